@@ -1,0 +1,36 @@
+#pragma once
+// Deflate decoding (raw or zlib-wrapped) that stops at an output limit.
+
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace drel::base {
+
+enum class InflateFormat { Raw, Zlib };
+
+struct Inflated {
+    std::vector<uint8_t> bytes;
+    // The stream's end marker was reached. False when the input ran out first
+    // (a truncated stream: what was decoded is kept) or when the output limit
+    // stopped decoding.
+    bool stream_end = false;
+    // Decoding stopped because `bytes` reached the output limit.
+    bool limit_reached = false;
+};
+
+inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+
+// Decodes at most max_output bytes; memory use stays within that bound
+// whatever the input would expand to. Data after the end of the stream is
+// ignored. Fails with the decoder's text on corrupt data.
+std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, InflateFormat format,
+                                             uint64_t max_output = kNoLimit);
+
+// Compresses with the best ratio, raw deflate or zlib-wrapped.
+std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat format, int level = 9);
+
+}  // namespace drel::base

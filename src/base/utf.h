@@ -1,0 +1,74 @@
+#pragma once
+// UTF-16 and UTF-8 conversion and position arithmetic.
+//
+// The HWP formats store UTF-16LE text; the programs work in UTF-8. The readers
+// need three decodings of the same units: strict (an invalid surrogate is an
+// error), lossy (an invalid surrogate becomes U+FFFD) and dropping (a lone
+// surrogate is left out).
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drel::base {
+
+// Where strict decoding found an invalid surrogate (index of the code unit).
+struct Utf16Error {
+    size_t unit_index = 0;
+};
+
+enum class Utf16Mode { Strict, Lossy, DropLone };
+
+// Decodes UTF-16 code units. Strict fails on the first unpaired surrogate.
+std::expected<std::string, Utf16Error> utf16_to_utf8_strict(std::span<const uint16_t> units);
+std::string utf16_to_utf8_lossy(std::span<const uint16_t> units);
+std::string utf16_to_utf8_drop_lone(std::span<const uint16_t> units);
+
+// The same over little-endian bytes (an odd last byte is ignored).
+std::vector<uint16_t> le_bytes_to_units(std::span<const uint8_t> bytes);
+std::expected<std::string, Utf16Error> utf16le_to_utf8_strict(std::span<const uint8_t> bytes);
+std::string utf16le_to_utf8_lossy(std::span<const uint8_t> bytes);
+std::string utf16le_to_utf8_drop_lone(std::span<const uint8_t> bytes);
+
+// UTF-8 to UTF-16 units / little-endian bytes. Input is assumed valid UTF-8;
+// invalid sequences become U+FFFD.
+std::u16string utf8_to_utf16(std::string_view s);
+std::vector<uint8_t> utf8_to_utf16le(std::string_view s);
+
+// Appends the UTF-8 form of a code point (surrogates and values above
+// U+10FFFF become U+FFFD).
+void append_utf8(std::string& out, char32_t cp);
+
+// Decodes one code point at pos and advances pos. Invalid or truncated
+// sequences yield U+FFFD and advance by one byte. pos must be < s.size().
+char32_t decode_utf8(std::string_view s, size_t& pos);
+
+// Converts arbitrary bytes to valid UTF-8, replacing every invalid sequence
+// by U+FFFD. `replaced` (when given) is set to whether anything was replaced.
+std::string utf8_lossy(std::string_view bytes, bool* replaced = nullptr);
+bool is_valid_utf8(std::string_view bytes);
+
+// Number of UTF-16 code units of a code point (1 or 2).
+inline size_t utf16_units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+
+// Number of UTF-16 code units of a UTF-8 text.
+size_t utf16_length(std::string_view s);
+// Number of code points of a UTF-8 text.
+size_t char_count(std::string_view s);
+// Byte offset in s of the code point with the given index (s.size() when past the end).
+size_t utf8_offset_of_char(std::string_view s, size_t char_index);
+// Byte offset in s where the UTF-16 position u16_pos falls (rounded up to
+// the next whole code point; s.size() when past the end).
+size_t utf8_offset_of_utf16(std::string_view s, size_t u16_pos);
+// UTF-16 position of a byte offset (the offset is clamped to the text).
+size_t utf16_offset_of_utf8(std::string_view s, size_t byte_offset);
+
+// Code points of a UTF-8 text.
+std::u32string utf8_to_utf32(std::string_view s);
+std::string utf32_to_utf8(std::u32string_view s);
+
+}  // namespace drel::base
