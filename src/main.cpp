@@ -1,13 +1,14 @@
-// drel: the command-line front end. Commands arrive with the front-end work;
-// for now it answers the version and help options.
-#include <cstdio>
-#include <cstring>
+// drel: the command-line front end of the document library.
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "cli/dispatch.h"
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "-V") == 0 || std::strcmp(argv[1], "--version") == 0)) {
-        std::printf("drel v%s\n", DREL_VERSION);
-        return 0;
-    }
-    std::printf("drel v%s\n", DREL_VERSION);
-    return 0;
+    drel::cli::init_console();
+    std::vector<std::string> args;
+    args.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+    return drel::cli::dispatch_command(args);
 }

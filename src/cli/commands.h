@@ -1,0 +1,25 @@
+#pragma once
+// The command handlers of drel. Each takes the arguments after the command
+// name and returns the process exit status: 0 on success, 1 when it reported
+// an error ("오류: ...") about the document or output it was asked for.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace drel::cli {
+
+using Args = std::span<const std::string>;
+
+int cmd_info(Args args);
+int cmd_dump(Args args);
+int cmd_diag(Args args);
+int cmd_dump_records(Args args);
+int cmd_thumbnail(Args args);
+int cmd_ir_diff(Args args);
+int cmd_system_fonts();
+
+// Commands whose subsystem is not part of this build yet: one error line.
+int cmd_not_built(std::string_view command);
+
+}  // namespace drel::cli

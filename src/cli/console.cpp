@@ -1,0 +1,110 @@
+#include "cli/console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "base/utf.h"
+
+namespace drel::cli {
+
+void init_console() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
+void out(std::string_view text) {
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void err(std::string_view text) {
+    if (text.empty()) return;
+    // Keep the order of interleaved result and error lines on a shared terminal.
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void flush_out() { std::fflush(stdout); }
+
+std::filesystem::path path_from_arg(std::string_view arg) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
+#else
+    return std::filesystem::path(std::string(arg));
+#endif
+}
+
+std::string path_text(const std::filesystem::path& p) {
+#ifdef _WIN32
+    auto u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+#else
+    return base::utf8_lossy(p.native());
+#endif
+}
+
+namespace {
+std::string os_error_text(int code) { return std::system_category().message(code); }
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr open_file(const std::filesystem::path& p, const char* mode) {
+#ifdef _WIN32
+    std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
+    return FilePtr(_wfopen(p.c_str(), wmode.c_str()));
+#else
+    return FilePtr(std::fopen(p.c_str(), mode));
+#endif
+}
+}  // namespace
+
+std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::filesystem::path& p) {
+    errno = 0;
+    FilePtr f = open_file(p, "rb");
+    if (!f) return std::unexpected(os_error_text(errno ? errno : ENOENT));
+    std::vector<uint8_t> bytes;
+    uint8_t buf[1 << 16];
+    for (;;) {
+        size_t n = std::fread(buf, 1, sizeof buf, f.get());
+        bytes.insert(bytes.end(), buf, buf + n);
+        if (n < sizeof buf) {
+            if (std::ferror(f.get())) return std::unexpected(os_error_text(errno ? errno : EIO));
+            break;
+        }
+    }
+    return bytes;
+}
+
+std::expected<void, std::string> write_whole_file(const std::filesystem::path& p,
+                                                  const std::vector<uint8_t>& bytes) {
+    errno = 0;
+    FilePtr f = open_file(p, "wb");
+    if (!f) return std::unexpected(os_error_text(errno ? errno : EACCES));
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+        return std::unexpected(os_error_text(errno ? errno : EIO));
+    std::FILE* raw = f.release();
+    if (std::fclose(raw) != 0) return std::unexpected(os_error_text(errno ? errno : EIO));
+    return {};
+}
+
+void create_folders(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+}
+
+}  // namespace drel::cli

@@ -1,0 +1,56 @@
+#pragma once
+// Console and file access of the drel tool.
+//
+// Standard output and standard error are written as raw bytes (no newline
+// translation), so dumps, base64 text and UTF-8 messages reach the caller
+// exactly as built. Paths are the argument bytes as given (UTF-8 on this
+// platform).
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace drel::cli {
+
+// Puts both standard streams in binary mode where the platform has a text mode.
+void init_console();
+
+// Raw writes; nothing is added.
+void out(std::string_view text);
+void err(std::string_view text);
+void flush_out();
+
+// One formatted line with a line feed.
+template <typename... Args>
+void outln(fmt::format_string<Args...> f, Args&&... args) {
+    std::string s = fmt::format(f, std::forward<Args>(args)...);
+    s.push_back('\n');
+    out(s);
+}
+template <typename... Args>
+void errln(fmt::format_string<Args...> f, Args&&... args) {
+    std::string s = fmt::format(f, std::forward<Args>(args)...);
+    s.push_back('\n');
+    err(s);
+}
+
+// A path built from argument bytes (UTF-8).
+std::filesystem::path path_from_arg(std::string_view arg);
+// The display text of a path (its bytes, invalid UTF-8 replaced).
+std::string path_text(const std::filesystem::path& p);
+
+// Reads a whole file; the error is the operating system's description.
+std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::filesystem::path& p);
+// Writes a whole file (created or truncated).
+std::expected<void, std::string> write_whole_file(const std::filesystem::path& p,
+                                                  const std::vector<uint8_t>& bytes);
+// Creates a folder and its missing parents; errors are ignored by callers.
+void create_folders(const std::filesystem::path& p);
+
+}  // namespace drel::cli
