@@ -1,0 +1,405 @@
+#include "platform/cfb.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/byte_cursor.h"
+#include "base/utf.h"
+
+namespace drel::platform {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr size_t kHeaderSize = 512;
+constexpr size_t kDirEntrySize = 128;
+constexpr uint64_t kMiniSectorSize = 64;
+
+uint16_t le16(std::span<const uint8_t> d, size_t off) { return base::ByteCursor::peek<uint16_t>(d, off); }
+uint32_t le32(std::span<const uint8_t> d, size_t off) { return base::ByteCursor::peek<uint32_t>(d, off); }
+uint64_t le64(std::span<const uint8_t> d, size_t off) { return base::ByteCursor::peek<uint64_t>(d, off); }
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool names_equal_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+    return true;
+}
+
+// Name of a directory entry: the first name_len - 2 bytes (the count holds
+// the terminating NUL), at most 62 bytes, UTF-16LE with U+FFFD for unpaired
+// surrogates.
+std::string entry_name(std::span<const uint8_t> entry, size_t name_len) {
+    if (name_len < 3) return {};
+    size_t n = std::min<size_t>(name_len, 64) - 2;
+    return base::utf16le_to_utf8_lossy(entry.subspan(0, n));
+}
+
+CfbObjectType object_type_of(uint8_t t) {
+    switch (t) {
+        case 1: return CfbObjectType::Storage;
+        case 2: return CfbObjectType::Stream;
+        case 5: return CfbObjectType::Root;
+        default: return CfbObjectType::Unused;
+    }
+}
+
+}  // namespace
+
+std::expected<CompoundFile, std::string> CompoundFile::open(std::span<const uint8_t> bytes, CfbMode mode) {
+    const bool strict = mode == CfbMode::Strict;
+    if (bytes.size() < kHeaderSize)
+        return std::unexpected(strict ? fmt::format("CFB 헤더보다 짧은 파일: {} 바이트", bytes.size())
+                                      : std::string("파일이 너무 작음"));
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
+        return std::unexpected(strict ? std::string("CFB 시그니처 불일치") : std::string("CFB 매직 넘버 불일치"));
+
+    CompoundFile cf;
+    cf.mode_ = mode;
+    cf.data_ = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    std::span<const uint8_t> d = *cf.data_;
+    const uint16_t sector_shift = le16(d, 30);
+    const uint16_t mini_shift = le16(d, 32);
+    if (!strict) {
+        if (sector_shift < 9 || sector_shift > 12)
+            return std::unexpected(fmt::format("CFB 섹터 크기 지수가 사양 범위를 벗어남: {}", sector_shift));
+        if (mini_shift >= 64)
+            return std::unexpected(fmt::format("CFB 미니 섹터 크기 지수가 사양 범위를 벗어남: {}", mini_shift));
+        cf.sector_size_ = uint64_t{1} << sector_shift;
+        cf.mini_cutoff_ = le32(d, 56);
+        cf.open_tolerant();
+        return cf;
+    }
+    auto r = cf.open_strict();
+    if (!r) return std::unexpected(r.error());
+    return cf;
+}
+
+std::expected<void, std::string> CompoundFile::open_strict() {
+    std::span<const uint8_t> d = *data_;
+    const uint16_t major = le16(d, 26);
+    const uint16_t byte_order = le16(d, 28);
+    const uint16_t sector_shift = le16(d, 30);
+    const uint16_t mini_shift = le16(d, 32);
+    if (byte_order != 0xFFFE) return std::unexpected(fmt::format("CFB 바이트 순서 표시 오류: 0x{:04X}", byte_order));
+    if (!((major == 3 && sector_shift == 9) || (major == 4 && sector_shift == 12)))
+        return std::unexpected(fmt::format("CFB 버전과 섹터 크기 불일치: 버전 {}, 섹터 지수 {}", major, sector_shift));
+    if (mini_shift != 6) return std::unexpected(fmt::format("CFB 미니 섹터 크기 지수 오류: {}", mini_shift));
+    mini_cutoff_ = le32(d, 56);
+    if (mini_cutoff_ != 4096) return std::unexpected(fmt::format("CFB 미니 스트림 기준 크기 오류: {}", mini_cutoff_));
+    sector_size_ = uint64_t{1} << sector_shift;
+    const uint64_t ss = sector_size_;
+    const uint64_t file_sectors = d.size() / ss > 0 ? d.size() / ss - 1 : 0;  // whole sectors after the header
+    auto sector_inside = [&](uint32_t s) { return s <= kCfbMaxRegSect && s < file_sectors; };
+
+    // FAT sector list: header DIFAT, then the DIFAT chain.
+    const uint32_t num_fat = le32(d, 44);
+    if (num_fat > file_sectors)
+        return std::unexpected(fmt::format("CFB FAT 섹터 수가 파일보다 큼: {}", num_fat));
+    std::vector<uint32_t> fat_sectors;
+    fat_sectors.reserve(num_fat);
+    for (uint32_t i = 0; i < num_fat && i < 109; ++i) fat_sectors.push_back(le32(d, 76 + 4 * size_t{i}));
+    if (num_fat > 109) {
+        std::vector<bool> seen(file_sectors, false);
+        uint32_t s = le32(d, 68);
+        while (fat_sectors.size() < num_fat) {
+            if (!sector_inside(s)) return std::unexpected(fmt::format("CFB DIFAT 섹터가 파일 밖: {}", s));
+            if (seen[s]) return std::unexpected(std::string("CFB DIFAT 체인 순환"));
+            seen[s] = true;
+            auto sec = d.subspan((uint64_t{s} + 1) * ss, ss);
+            const size_t per = ss / 4 - 1;
+            for (size_t i = 0; i < per && fat_sectors.size() < num_fat; ++i) fat_sectors.push_back(le32(sec, 4 * i));
+            s = le32(sec, 4 * per);
+        }
+    }
+    fat_.reserve(fat_sectors.size() * (ss / 4));
+    for (uint32_t s : fat_sectors) {
+        if (!sector_inside(s)) return std::unexpected(fmt::format("CFB FAT 섹터가 파일 밖: {}", s));
+        auto sec = d.subspan((uint64_t{s} + 1) * ss, ss);
+        for (size_t i = 0; i < ss / 4; ++i) fat_.push_back(le32(sec, 4 * i));
+    }
+
+    // Directory.
+    auto dir = read_chain(le32(d, 48), kCfbNoLimit, true);
+    if (!dir) return std::unexpected("CFB 디렉터리: " + dir.error());
+    const size_t count = dir->size() / kDirEntrySize;
+    if (count == 0) return std::unexpected(std::string("CFB 디렉터리가 비어 있음"));
+    entries_.resize(count);
+    std::span<const uint8_t> dd = *dir;
+    for (size_t i = 0; i < count; ++i) {
+        auto e = dd.subspan(i * kDirEntrySize, kDirEntrySize);
+        CfbDirEntry& out = entries_[i];
+        out.raw_object_type = e[66];
+        if (out.raw_object_type != 0 && object_type_of(out.raw_object_type) == CfbObjectType::Unused)
+            return std::unexpected(fmt::format("CFB 디렉터리 항목 {}의 종류 오류: {}", i, out.raw_object_type));
+        out.object_type = object_type_of(out.raw_object_type);
+        if (out.object_type == CfbObjectType::Unused) continue;
+        const uint16_t name_len = le16(e, 64);
+        if (name_len > 64 || name_len % 2 != 0)
+            return std::unexpected(fmt::format("CFB 디렉터리 항목 {}의 이름 길이 오류: {}", i, name_len));
+        out.name = entry_name(e, name_len);
+        out.left = le32(e, 68);
+        out.right = le32(e, 72);
+        out.child = le32(e, 76);
+        for (uint32_t id : {out.left, out.right, out.child})
+            if (id != kCfbNoStream && id >= count)
+                return std::unexpected(fmt::format("CFB 디렉터리 항목 {}의 연결 번호 오류: {}", i, id));
+        out.start_sector = le32(e, 116);
+        out.size = le64(e, 120);
+        if (le16(d, 26) == 3) out.size &= 0xFFFFFFFFu;  // version 3 leaves the high half undefined
+        if (out.object_type == CfbObjectType::Root && i != 0)
+            return std::unexpected(fmt::format("CFB 루트 항목이 처음이 아님: {}", i));
+    }
+    if (entries_[0].object_type != CfbObjectType::Root)
+        return std::unexpected(std::string("CFB 첫 디렉터리 항목이 루트가 아님"));
+
+    // Tree: every storage's children in sibling-tree order, each entry once.
+    std::vector<bool> reached(count, false);
+    reached[0] = true;
+    children_.assign(count, {});
+    std::vector<uint32_t> stack;
+    std::vector<std::pair<uint32_t, std::string>> todo = {{0, "/"}};
+    while (!todo.empty()) {
+        auto [id, path] = std::move(todo.back());
+        todo.pop_back();
+        walk_.push_back({path, entries_[id].object_type, id});
+        if (entries_[id].object_type == CfbObjectType::Stream) continue;
+        std::vector<uint32_t>& kids = children_[id];
+        uint32_t node = entries_[id].child;
+        stack.clear();
+        while (node != kCfbNoStream || !stack.empty()) {
+            while (node != kCfbNoStream) {
+                if (reached[node]) return std::unexpected(fmt::format("CFB 디렉터리 트리 순환: 항목 {}", node));
+                if (entries_[node].object_type == CfbObjectType::Unused)
+                    return std::unexpected(fmt::format("CFB 디렉터리 트리에 빈 항목: {}", node));
+                reached[node] = true;
+                stack.push_back(node);
+                node = entries_[node].left;
+            }
+            node = stack.back();
+            stack.pop_back();
+            kids.push_back(node);
+            node = entries_[node].right;
+        }
+        const std::string prefix = path == "/" ? path : path + "/";
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.emplace_back(*it, prefix + entries_[*it].name);
+    }
+
+    // Mini FAT and mini stream.
+    const uint32_t mini_fat_start = le32(d, 60);
+    if (mini_fat_start <= kCfbMaxRegSect) {
+        auto mf = read_chain(mini_fat_start, kCfbNoLimit, true);
+        if (!mf) return std::unexpected("CFB 미니 FAT: " + mf.error());
+        mini_fat_.reserve(mf->size() / 4);
+        for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.push_back(le32(*mf, i));
+    }
+    const CfbDirEntry& root = entries_[0];
+    if (root.size > 0) {
+        auto ms = read_chain(root.start_sector, root.size, false);
+        if (!ms) return std::unexpected("CFB 미니 스트림: " + ms.error());
+        mini_stream_ = std::move(*ms);
+    }
+    return {};
+}
+
+void CompoundFile::open_tolerant() {
+    std::span<const uint8_t> d = *data_;
+    const uint64_t ss = sector_size_;
+    const uint64_t file_sectors = d.size() / ss > 0 ? d.size() / ss - 1 : 0;
+    auto sector_inside = [&](uint32_t s) { return uint64_t{s} < file_sectors; };
+
+    std::vector<uint32_t> fat_sectors;
+    std::unordered_set<uint32_t> listed;
+    auto add_fat_sector = [&](uint32_t v) {
+        if (v >= kCfbEndOfChain) return;
+        if (listed.insert(v).second) fat_sectors.push_back(v);
+    };
+    const uint32_t num_fat = le32(d, 44);
+    for (uint32_t i = 0; i < num_fat && i < 109; ++i) add_fat_sector(le32(d, 76 + 4 * size_t{i}));
+    const uint32_t num_difat = le32(d, 72);
+    uint32_t s = le32(d, 68);
+    if (num_difat != 0 && s != kCfbEndOfChain) {
+        std::vector<bool> seen(file_sectors, false);
+        uint32_t counted = 0;
+        while (true) {
+            if (!sector_inside(s) || seen[s]) break;
+            seen[s] = true;
+            ++counted;
+            auto sec = d.subspan((uint64_t{s} + 1) * ss, ss);
+            const size_t per = ss / 4 - 1;
+            for (size_t i = 0; i < per; ++i) add_fat_sector(le32(sec, 4 * i));
+            s = le32(sec, 4 * per);
+            if (s == kCfbEndOfChain || s == kCfbFreeSect || counted >= num_difat) break;
+        }
+    }
+    for (uint32_t fs : fat_sectors) {
+        if (!sector_inside(fs)) continue;
+        auto sec = d.subspan((uint64_t{fs} + 1) * ss, ss);
+        for (size_t i = 0; i < ss / 4; ++i) fat_.push_back(le32(sec, 4 * i));
+    }
+
+    auto dir = read_chain(le32(d, 48), kCfbNoLimit, true);  // tolerant reads never fail
+    std::span<const uint8_t> dd = dir ? std::span<const uint8_t>(*dir) : std::span<const uint8_t>();
+    for (size_t i = 0; i + kDirEntrySize <= dd.size(); i += kDirEntrySize) {
+        auto e = dd.subspan(i, kDirEntrySize);
+        const CfbObjectType t = object_type_of(e[66]);
+        if (t == CfbObjectType::Unused) continue;
+        CfbDirEntry out;
+        out.raw_object_type = e[66];
+        out.object_type = t;
+        out.name = entry_name(e, le16(e, 64));
+        out.start_sector = le32(e, 116);
+        out.size = le64(e, 120);
+        entries_.push_back(std::move(out));
+    }
+
+    const uint32_t num_mini_fat = le32(d, 64);
+    const uint32_t mini_fat_start = le32(d, 60);
+    if (num_mini_fat != 0 && mini_fat_start != kCfbEndOfChain) {
+        auto mf = read_chain(mini_fat_start, kCfbNoLimit, true);
+        if (mf)
+            for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.push_back(le32(*mf, i));
+    }
+    if (!entries_.empty() && entries_[0].object_type == CfbObjectType::Root) {
+        auto ms = read_chain(entries_[0].start_sector, kCfbNoLimit, true);
+        if (ms) mini_stream_ = std::move(*ms);
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) walk_.push_back({"/" + entries_[i].name, entries_[i].object_type, i});
+}
+
+std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_chain(uint32_t start, uint64_t need,
+                                                                          bool whole_sectors) const {
+    std::span<const uint8_t> d = *data_;
+    const uint64_t ss = sector_size_;
+    const uint64_t file_sectors = d.size() / ss > 0 ? d.size() / ss - 1 : 0;
+    const bool strict = mode_ == CfbMode::Strict;
+    std::vector<uint8_t> out;
+    if (need != kCfbNoLimit) out.reserve(static_cast<size_t>(std::min<uint64_t>(need, d.size())));
+    std::vector<bool> seen(strict ? fat_.size() : file_sectors, false);
+    uint32_t s = start;
+    while (out.size() < need) {
+        if (s >= kCfbEndOfChain) break;
+        if (strict) {
+            if (s > kCfbMaxRegSect || s >= fat_.size())
+                return std::unexpected(fmt::format("체인이 FAT 밖을 가리킴: {}", s));
+            if (seen[s]) return std::unexpected(fmt::format("체인 순환: 섹터 {}", s));
+            const uint64_t off = (uint64_t{s} + 1) * ss;
+            const uint64_t take = whole_sectors ? ss : std::min<uint64_t>(ss, need - out.size());
+            if (off > d.size() || d.size() - off < take)
+                return std::unexpected(fmt::format("섹터가 파일 밖: {}", s));
+            seen[s] = true;
+            out.insert(out.end(), d.begin() + static_cast<ptrdiff_t>(off),
+                       d.begin() + static_cast<ptrdiff_t>(off + take));
+            s = fat_[s];
+        } else {
+            if (uint64_t{s} >= file_sectors || seen[s]) break;
+            seen[s] = true;
+            const uint64_t off = (uint64_t{s} + 1) * ss;
+            out.insert(out.end(), d.begin() + static_cast<ptrdiff_t>(off),
+                       d.begin() + static_cast<ptrdiff_t>(off + ss));
+            if (s >= fat_.size()) break;
+            s = fat_[s];
+        }
+    }
+    if (strict && need != kCfbNoLimit && out.size() < need)
+        return std::unexpected(fmt::format("체인이 크기보다 짧음: {} < {}", out.size(), need));
+    if (out.size() > need) out.resize(static_cast<size_t>(need));
+    return out;
+}
+
+std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(uint32_t start,
+                                                                               uint64_t need) const {
+    const bool strict = mode_ == CfbMode::Strict;
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(need, mini_stream_.size())));
+    std::vector<bool> seen(mini_fat_.size(), false);
+    uint32_t m = start;
+    while (out.size() < need) {
+        if (m >= kCfbEndOfChain) break;
+        const uint64_t off = uint64_t{m} * kMiniSectorSize;
+        if (strict) {
+            if (m >= mini_fat_.size()) return std::unexpected(fmt::format("미니 체인이 미니 FAT 밖을 가리킴: {}", m));
+            if (seen[m]) return std::unexpected(fmt::format("미니 체인 순환: 섹터 {}", m));
+            const uint64_t take = std::min<uint64_t>(kMiniSectorSize, need - out.size());
+            if (off > mini_stream_.size() || mini_stream_.size() - off < take)
+                return std::unexpected(fmt::format("미니 섹터가 미니 스트림 밖: {}", m));
+            seen[m] = true;
+            out.insert(out.end(), mini_stream_.begin() + static_cast<ptrdiff_t>(off),
+                       mini_stream_.begin() + static_cast<ptrdiff_t>(off + take));
+            m = mini_fat_[m];
+        } else {
+            if (m < seen.size() && seen[m]) break;
+            if (off + kMiniSectorSize > mini_stream_.size()) break;
+            if (m < seen.size()) seen[m] = true;
+            out.insert(out.end(), mini_stream_.begin() + static_cast<ptrdiff_t>(off),
+                       mini_stream_.begin() + static_cast<ptrdiff_t>(off + kMiniSectorSize));
+            if (m >= mini_fat_.size()) break;
+            m = mini_fat_[m];
+        }
+    }
+    if (strict && out.size() < need)
+        return std::unexpected(fmt::format("미니 체인이 크기보다 짧음: {} < {}", out.size(), need));
+    if (out.size() > need) out.resize(static_cast<size_t>(need));
+    return out;
+}
+
+std::optional<size_t> CompoundFile::find(std::string_view path) const {
+    if (mode_ == CfbMode::Tolerant) {
+        while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+        const size_t slash = path.rfind('/');
+        std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (last.empty()) return std::nullopt;
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].name == last) return i;
+        return std::nullopt;
+    }
+    size_t node = 0;
+    size_t pos = 0;
+    while (pos < path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view comp = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (comp.empty()) continue;
+        if (entries_[node].object_type == CfbObjectType::Stream) return std::nullopt;
+        const auto& kids = children_[node];
+        auto it = std::find_if(kids.begin(), kids.end(),
+                               [&](uint32_t k) { return names_equal_nocase(entries_[k].name, comp); });
+        if (it == kids.end()) return std::nullopt;
+        node = *it;
+    }
+    return node;
+}
+
+bool CompoundFile::is_stream(std::string_view path) const {
+    auto i = find(path);
+    return i && entries_[*i].object_type == CfbObjectType::Stream;
+}
+
+bool CompoundFile::is_storage(std::string_view path) const {
+    auto i = find(path);
+    return i && (entries_[*i].object_type == CfbObjectType::Storage || entries_[*i].object_type == CfbObjectType::Root);
+}
+
+std::expected<std::vector<uint8_t>, std::string> CompoundFile::read(size_t index, uint64_t max_bytes) const {
+    if (index >= entries_.size()) return std::unexpected(fmt::format("없는 디렉터리 항목: {}", index));
+    const CfbDirEntry& e = entries_[index];
+    if (e.object_type != CfbObjectType::Stream)
+        return std::unexpected(fmt::format("스트림이 아님 (type={})", e.raw_object_type));
+    const uint64_t need = std::min(e.size, max_bytes);
+    if (need == 0) return std::vector<uint8_t>{};
+    if (e.size < mini_cutoff_) return read_mini_chain(e.start_sector, need);
+    return read_chain(e.start_sector, need, false);
+}
+
+std::expected<std::vector<uint8_t>, std::string> CompoundFile::read(std::string_view path, uint64_t max_bytes) const {
+    auto i = find(path);
+    if (!i) return std::unexpected(fmt::format("항목 없음: {}", path));
+    return read(*i, max_bytes);
+}
+
+}  // namespace drel::platform

@@ -1,0 +1,140 @@
+#pragma once
+// Compound-file (OLE2 structured storage) reader.
+//
+// One parser with two modes:
+//
+// Strict mode reads the container the way the format describes it and refuses
+// anything it cannot trust. Callers that get a refusal fall back to the
+// tolerant mode, and a document opened that way loses what only the strict
+// reader offers (the tree of storages: previews and the streams kept for
+// writing back), so every refusal below has a price for the user:
+//   - a file shorter than the 512-byte header, or a wrong signature;
+//   - a byte-order mark other than FE FF;
+//   - a major version other than 3 (512-byte sectors) or 4 (4096-byte
+//     sectors), or a sector shift that does not match the version;
+//   - a mini sector shift other than 6 or a mini stream cutoff other than 4096;
+//   - a FAT sector list (header DIFAT and DIFAT chain) that loops, points
+//     outside the file or holds fewer FAT sectors than the header announces;
+//   - a directory, mini FAT or mini stream chain that loops, leaves the FAT,
+//     or points at a sector outside the file;
+//   - a first directory entry that is not the root, an entry of an unknown
+//     object type, a name length above 64 bytes or odd, a sibling or child
+//     id past the end of the directory, or a directory tree that reaches an
+//     entry twice;
+//   - a mini stream shorter than the root entry says.
+// A stream whose own chain is broken (loop, sector outside the file, chain
+// shorter than the stream size) does not stop the container from opening;
+// reading that stream fails.
+//
+// Tolerant mode gets streams out of damaged containers: it ignores the tree
+// and serves entries by their last path component, stops every chain at the
+// first repeated sector, sector outside the file or end marker, and returns
+// short streams instead of failing. It refuses only a file shorter than
+// 512 bytes, a wrong signature, a sector shift outside 9..12 and a mini
+// sector shift of 64 or more.
+//
+// Both modes work on their own copy of the file bytes. All size arithmetic
+// is 64-bit; nothing is allocated beyond what the file itself can hold.
+
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drel::platform {
+
+enum class CfbMode { Strict, Tolerant };
+
+enum class CfbObjectType : uint8_t { Unused = 0, Storage = 1, Stream = 2, Root = 5 };
+
+inline constexpr uint32_t kCfbMaxRegSect = 0xFFFFFFFA;
+inline constexpr uint32_t kCfbDifSect = 0xFFFFFFFC;
+inline constexpr uint32_t kCfbFatSect = 0xFFFFFFFD;
+inline constexpr uint32_t kCfbEndOfChain = 0xFFFFFFFE;
+inline constexpr uint32_t kCfbFreeSect = 0xFFFFFFFF;
+inline constexpr uint32_t kCfbNoStream = 0xFFFFFFFF;
+inline constexpr uint64_t kCfbNoLimit = std::numeric_limits<uint64_t>::max();
+
+struct CfbDirEntry {
+    std::string name;  // UTF-8
+    CfbObjectType object_type = CfbObjectType::Unused;
+    uint8_t raw_object_type = 0;
+    uint32_t left = kCfbNoStream;
+    uint32_t right = kCfbNoStream;
+    uint32_t child = kCfbNoStream;
+    uint32_t start_sector = kCfbEndOfChain;
+    uint64_t size = 0;
+};
+
+// One entry of the depth-first walk: its path ("/" for the root, then
+// "/Name" and "/Storage/Name") and the index of the entry in entries().
+struct CfbWalkEntry {
+    std::string path;
+    CfbObjectType object_type = CfbObjectType::Unused;
+    size_t index = 0;
+};
+
+class CompoundFile {
+public:
+    // Copies the bytes and parses the header, the FAT, the directory, the
+    // mini FAT and the mini stream. Fails with a text naming the fault.
+    static std::expected<CompoundFile, std::string> open(std::span<const uint8_t> bytes,
+                                                         CfbMode mode = CfbMode::Strict);
+
+    CfbMode mode() const { return mode_; }
+    uint64_t sector_size() const { return sector_size_; }
+    uint32_t mini_stream_cutoff() const { return mini_cutoff_; }
+
+    // Strict: every directory entry by directory id (unused ones included).
+    // Tolerant: the entries of object type 1, 2 or 5 in directory order.
+    const std::vector<CfbDirEntry>& entries() const { return entries_; }
+
+    // Strict: the entry at a path through the tree ("/BodyText/Section0";
+    // names compare without regard to ASCII case, "/" is the root).
+    // Tolerant: the first entry whose name equals the last path component.
+    std::optional<size_t> find(std::string_view path) const;
+    bool is_stream(std::string_view path) const;
+    bool is_storage(std::string_view path) const;
+
+    // Reads at most max_bytes of a stream entry (the whole stream by
+    // default). Strict mode fails on a broken chain; tolerant mode returns
+    // what the chain holds.
+    std::expected<std::vector<uint8_t>, std::string> read(size_t index,
+                                                          uint64_t max_bytes = kCfbNoLimit) const;
+    std::expected<std::vector<uint8_t>, std::string> read(std::string_view path,
+                                                          uint64_t max_bytes = kCfbNoLimit) const;
+
+    // Depth-first walk from the root, storages before their children and
+    // siblings in tree order. Tolerant mode has no tree: its walk lists the
+    // kept entries in directory order with "/" + name as the path.
+    const std::vector<CfbWalkEntry>& walk() const { return walk_; }
+
+private:
+    CompoundFile() = default;
+
+    std::expected<void, std::string> open_strict();
+    void open_tolerant();
+    // Reads a regular-sector chain; strict mode fails where tolerant stops.
+    std::expected<std::vector<uint8_t>, std::string> read_chain(uint32_t start, uint64_t need,
+                                                                bool whole_sectors) const;
+    std::expected<std::vector<uint8_t>, std::string> read_mini_chain(uint32_t start,
+                                                                     uint64_t need) const;
+
+    CfbMode mode_ = CfbMode::Strict;
+    std::shared_ptr<const std::vector<uint8_t>> data_;
+    uint64_t sector_size_ = 512;
+    uint32_t mini_cutoff_ = 4096;
+    std::vector<uint32_t> fat_;
+    std::vector<uint32_t> mini_fat_;
+    std::vector<uint8_t> mini_stream_;
+    std::vector<CfbDirEntry> entries_;
+    std::vector<std::vector<uint32_t>> children_;  // strict: per storage id, children in tree order
+    std::vector<CfbWalkEntry> walk_;
+};
+
+}  // namespace drel::platform

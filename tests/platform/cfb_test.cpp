@@ -1,0 +1,256 @@
+#include "platform/cfb.h"
+#include "platform/cfb_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "base/byte_cursor.h"
+
+namespace drel::platform {
+namespace {
+
+std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 9));
+    return v;
+}
+
+uint32_t u32_at(const std::vector<uint8_t>& f, size_t off) { return base::ByteCursor::peek<uint32_t>(f, off); }
+void set_u32(std::vector<uint8_t>& f, size_t off, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[off + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void set_u16(std::vector<uint8_t>& f, size_t off, uint16_t v) {
+    f[off] = static_cast<uint8_t>(v);
+    f[off + 1] = static_cast<uint8_t>(v >> 8);
+}
+// Byte offset of directory entry i in a file our writer made (directory in
+// one chain of consecutive sectors).
+size_t dir_entry_offset(const std::vector<uint8_t>& f, size_t i) { return (u32_at(f, 48) + 1) * 512 + i * 128; }
+size_t fat_entry_offset(const std::vector<uint8_t>& f, uint32_t s) { return (u32_at(f, 76) + 1) * 512 + s * 4; }
+
+// Directory ids follow the order of creation: 0 root, 1 FileHeader,
+// 2 BodyText, 3 Section0, 4 Section1, 5 BinData, 6 BIN0001.png, 7 PrvText.
+std::vector<uint8_t> sample_file() {
+    CfbWriter w;
+    EXPECT_TRUE(w.add_stream("/FileHeader", pattern(256, 1)));
+    EXPECT_TRUE(w.add_stream("/BodyText/Section0", pattern(5000, 2)));
+    EXPECT_TRUE(w.add_stream("/BodyText/Section1", pattern(4095, 3)));
+    EXPECT_TRUE(w.add_stream("/BinData/BIN0001.png", pattern(4096, 4)));
+    EXPECT_TRUE(w.add_stream("/PrvText", {}));
+    return w.finish();
+}
+
+TEST(Cfb, RoundTripBothModes) {
+    auto file = sample_file();
+    for (auto mode : {CfbMode::Strict, CfbMode::Tolerant}) {
+        auto cf = CompoundFile::open(file, mode);
+        ASSERT_TRUE(cf) << cf.error();
+        struct Case { const char* path; std::vector<uint8_t> want; };
+        const Case cases[] = {{"/FileHeader", pattern(256, 1)},
+                              {"/BodyText/Section0", pattern(5000, 2)},
+                              {"/BodyText/Section1", pattern(4095, 3)},
+                              {"/BinData/BIN0001.png", pattern(4096, 4)},
+                              {"/PrvText", {}}};
+        for (const auto& c : cases) {
+            EXPECT_TRUE(cf->is_stream(c.path)) << c.path;
+            auto got = cf->read(c.path);
+            ASSERT_TRUE(got) << c.path << ": " << got.error();
+            EXPECT_EQ(*got, c.want) << c.path;
+        }
+        auto part = cf->read("/BodyText/Section0", 10);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->size(), 10u);
+    }
+}
+
+TEST(Cfb, StrictWalkAndLookup) {
+    auto cf = CompoundFile::open(sample_file());
+    ASSERT_TRUE(cf) << cf.error();
+    std::vector<std::string> paths;
+    for (const auto& e : cf->walk()) paths.push_back(e.path);
+    // Depth first, siblings in name order (shorter names first).
+    const std::vector<std::string> want = {"/", "/BinData", "/BinData/BIN0001.png", "/PrvText", "/BodyText",
+                                           "/BodyText/Section0", "/BodyText/Section1", "/FileHeader"};
+    EXPECT_EQ(paths, want);
+    EXPECT_TRUE(cf->is_stream("/bodytext/SECTION0"));
+    EXPECT_TRUE(cf->is_storage("/BodyText"));
+    EXPECT_TRUE(cf->is_storage("/"));
+    EXPECT_FALSE(cf->is_stream("/BodyText"));
+    EXPECT_FALSE(cf->is_stream("/Section0"));
+    EXPECT_FALSE(cf->is_stream("/FileHeader/x"));
+}
+
+TEST(Cfb, ManyFatSectorsUseDifatChain) {
+    CfbWriter w;
+    auto big = pattern(9 * 1024 * 1024, 9);
+    ASSERT_TRUE(w.add_stream("/Big", big));
+    auto file = w.finish();
+    EXPECT_GT(u32_at(file, 44), 109u);
+    EXPECT_EQ(u32_at(file, 72), 1u);
+    for (auto mode : {CfbMode::Strict, CfbMode::Tolerant}) {
+        auto cf = CompoundFile::open(file, mode);
+        ASSERT_TRUE(cf) << cf.error();
+        auto got = cf->read("/Big");
+        ASSERT_TRUE(got) << got.error();
+        EXPECT_EQ(*got, big);
+    }
+}
+
+TEST(Cfb, WriterRejectsBadPaths) {
+    CfbWriter w;
+    EXPECT_FALSE(w.add_stream("/", {}));
+    EXPECT_FALSE(w.add_stream("/" + std::string(32, 'a'), {}));
+    ASSERT_TRUE(w.add_stream("/A", {1}));
+    EXPECT_FALSE(w.add_stream("/A/B", {1}));
+    EXPECT_FALSE(w.add_storage("/a"));
+}
+
+// Damage that strict mode refuses and tolerant mode reads through.
+TEST(Cfb, StrictRefusalsTolerantOpens) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* strict_text;  // part of the strict error
+        bool tolerant_reads_header = true;
+    };
+    const Case cases[] = {
+        {"byte_order", [](auto& f) { set_u16(f, 28, 0xFEFF); }, "바이트 순서"},
+        {"version4_with_512", [](auto& f) { set_u16(f, 26, 4); }, "버전"},
+        {"mini_shift", [](auto& f) { set_u16(f, 32, 7); }, "미니 섹터"},
+        {"cutoff", [](auto& f) { set_u32(f, 56, 2048); }, "기준 크기"},
+        {"sibling_cycle", [](auto& f) { set_u32(f, dir_entry_offset(f, 1) + 68, 1); }, "순환"},
+        {"child_out_of_range", [](auto& f) { set_u32(f, dir_entry_offset(f, 2) + 76, 999); }, "연결 번호"},
+                // Without a root first there is no mini stream; a 66-byte name length
+        // reads 31 units, NULs included, so "FileHeader" is not found.
+        {"first_not_root", [](auto& f) { f[dir_entry_offset(f, 0) + 66] = 1; }, "루트", false},
+        {"name_length", [](auto& f) { set_u16(f, dir_entry_offset(f, 1) + 64, 66); }, "이름 길이", false},
+        {"unknown_type", [](auto& f) { f[dir_entry_offset(f, 7) + 66] = 3; }, "종류"},
+        {"directory_loop", [](auto& f) { set_u32(f, fat_entry_offset(f, u32_at(f, 48)), u32_at(f, 48)); }, "순환"},
+        {"fat_sector_outside",
+         [](auto& f) {
+             set_u32(f, 44, 2);
+             set_u32(f, 80, 5000);
+         },
+         "FAT"},
+    };
+    for (const auto& c : cases) {
+        auto file = sample_file();
+        c.damage(file);
+        auto strict = CompoundFile::open(file, CfbMode::Strict);
+        ASSERT_FALSE(strict) << c.name;
+        EXPECT_NE(strict.error().find(c.strict_text), std::string::npos) << c.name << ": " << strict.error();
+        auto tolerant = CompoundFile::open(file, CfbMode::Tolerant);
+        ASSERT_TRUE(tolerant) << c.name << ": " << tolerant.error();
+        auto fh = tolerant->read("FileHeader");
+        EXPECT_EQ(fh && *fh == pattern(256, 1), c.tolerant_reads_header) << c.name;
+    }
+}
+
+TEST(Cfb, StrictStreamWithBrokenChainFailsOnRead) {
+    auto file = sample_file();
+    // Section0 (5000 bytes, regular sectors) loops back on its first sector.
+    const uint32_t first = u32_at(file, dir_entry_offset(file, 3) + 116);
+    set_u32(file, fat_entry_offset(file, first + 1), first);
+    auto strict = CompoundFile::open(file, CfbMode::Strict);
+    ASSERT_TRUE(strict) << strict.error();
+    auto r = strict->read("/BodyText/Section0");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("순환"), std::string::npos) << r.error();
+    EXPECT_TRUE(strict->read("/FileHeader"));
+    // Tolerant: sectors first and first + 1 once each, short of the size.
+    auto tolerant = CompoundFile::open(file, CfbMode::Tolerant);
+    ASSERT_TRUE(tolerant);
+    auto t = tolerant->read("Section0");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->size(), 1024u);
+    auto whole = pattern(5000, 2);
+    EXPECT_TRUE(std::equal(t->begin(), t->end(), whole.begin()));
+}
+
+TEST(Cfb, ChainPastEndOfFileIsShortInTolerantMode) {
+    auto file = sample_file();
+    const uint32_t first = u32_at(file, dir_entry_offset(file, 3) + 116);
+    set_u32(file, fat_entry_offset(file, first + 2), 100000);
+    auto strict = CompoundFile::open(file, CfbMode::Strict);
+    ASSERT_TRUE(strict);
+    EXPECT_FALSE(strict->read("/BodyText/Section0"));
+    auto tolerant = CompoundFile::open(file, CfbMode::Tolerant);
+    ASSERT_TRUE(tolerant);
+    auto t = tolerant->read("/BodyText/Section0");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->size(), 1536u);
+}
+
+TEST(Cfb, TolerantHeaderChecks) {
+    struct Case { size_t size; uint16_t shift; uint16_t mini_shift; const char* error; };
+    const Case cases[] = {
+        {511, 9, 6, "파일이 너무 작음"},
+        {512, 9, 6, nullptr},
+        {512, 8, 6, "CFB 섹터 크기 지수가 사양 범위를 벗어남: 8"},
+        {512, 13, 6, "CFB 섹터 크기 지수가 사양 범위를 벗어남: 13"},
+        {512, 12, 64, "CFB 미니 섹터 크기 지수가 사양 범위를 벗어남: 64"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> f(c.size, 0);
+        const uint8_t sig[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        std::copy(std::begin(sig), std::end(sig), f.begin());
+        if (c.size >= 34) {
+            set_u16(f, 30, c.shift);
+            set_u16(f, 32, c.mini_shift);
+        }
+        auto cf = CompoundFile::open(f, CfbMode::Tolerant);
+        if (c.error) {
+            ASSERT_FALSE(cf);
+            EXPECT_EQ(cf.error(), c.error);
+        } else {
+            ASSERT_TRUE(cf) << cf.error();
+            EXPECT_TRUE(cf->entries().empty());
+        }
+    }
+    std::vector<uint8_t> wrong(512, 0);
+    auto cf = CompoundFile::open(wrong, CfbMode::Tolerant);
+    ASSERT_FALSE(cf);
+    EXPECT_EQ(cf.error(), "CFB 매직 넘버 불일치");
+    EXPECT_FALSE(CompoundFile::open(std::vector<uint8_t>(3, 0)));
+}
+
+TEST(Cfb, TolerantFindsByLastComponentFirstInDirectory) {
+    CfbWriter w;
+    ASSERT_TRUE(w.add_stream("/BodyText/Section0", {1, 2, 3}));
+    ASSERT_TRUE(w.add_stream("/Other/Section0", {4, 5}));
+    ASSERT_TRUE(w.add_stream("/Small", pattern(100, 5)));
+    auto cf = CompoundFile::open(w.finish(), CfbMode::Tolerant);
+    ASSERT_TRUE(cf);
+    for (const char* p : {"/BodyText/Section0", "Section0", "/Other/Section0"}) {
+        auto r = cf->read(p);
+        ASSERT_TRUE(r) << p;
+        EXPECT_EQ(*r, (std::vector<uint8_t>{1, 2, 3})) << p;
+    }
+    auto storage = cf->read("BodyText");
+    ASSERT_FALSE(storage);
+    EXPECT_EQ(storage.error(), "스트림이 아님 (type=1)");
+    auto small = cf->read("/Small");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(*small, pattern(100, 5));
+    EXPECT_FALSE(cf->find("/"));
+    EXPECT_FALSE(cf->find("Missing"));
+}
+
+TEST(Cfb, TolerantDeduplicatesHeaderFatSectors) {
+    auto file = sample_file();
+    const uint32_t fat0 = u32_at(file, 76);
+    set_u32(file, 44, 4);
+    set_u32(file, 80, fat0);
+    set_u32(file, 84, 0xFFFFFFFF);
+    set_u32(file, 88, 0xFFFFFFFE);
+    auto cf = CompoundFile::open(file, CfbMode::Tolerant);
+    ASSERT_TRUE(cf);
+    auto r = cf->read("Section0");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, pattern(5000, 2));
+}
+
+}  // namespace
+}  // namespace drel::platform
