@@ -1,0 +1,80 @@
+#pragma once
+// Per-document layout state handed to every layout operation: resolution,
+// render switches, page counters, and the lists and caches that survive from
+// one layout call to the next. The page-tree driver prepares it for each page.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "renderer/layout/paragraph_layout/numbering.h"
+#include "renderer/layout/render_tree.h"
+
+namespace drel::model {
+struct HwpParagraph;
+}
+
+namespace drel::layout {
+
+// One border segment of a paragraph, appended by paragraph layout and merged
+// into boxes at the end of each column.
+struct ParagraphBorderSegment {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    uint16_t border_fill_id = 0;
+    double bottom = 0.0;
+};
+
+// An item that ends below its column.
+struct LayoutOverflow {
+    std::string item_kind;  // "FullParagraph", "PartialParagraph", "Table", "PartialTable", "Shape"
+    size_t column_index = 0;
+    size_t para_index = 0;
+    double y = 0.0;
+    double bottom = 0.0;
+    double overflow = 0.0;  // y - bottom
+    uint32_t page_index = 0;
+};
+
+// The field being edited, which paragraph layout marks.
+struct ActiveField {
+    size_t section_index = 0;
+    size_t para_index = 0;
+    size_t control_index = 0;
+    CellPath cell_path;
+};
+
+struct LayoutEngine {
+    std::string document_text;                          // replaces U+0017
+    std::vector<ParagraphBorderSegment> paragraph_borders;
+    std::vector<LayoutOverflow> overflows;
+    double dpi = 96.0;
+    NumberingState numbering;
+    // Head texts of numbered paragraphs inside table cells, by paragraph identity.
+    std::unordered_map<const model::HwpParagraph*, std::string> cell_heads;
+    std::set<std::pair<uint32_t, bool>> suppressed_header_footer;  // (page index, is header)
+    std::unordered_set<size_t> pagination_paragraphs;
+    std::optional<ActiveField> active_field;
+    uint32_t total_page_count = 0;                      // replaces U+0016
+    uint32_t current_page_number = 0;                   // replaces U+0015
+    bool show_transparent_borders = false;
+    bool clip_body = true;
+    bool show_control_codes = false;
+
+    // Read by table and picture layout: the width of the page being laid out
+    // (0 when unset) and the top of the outermost table being laid out.
+    double current_page_width = 0.0;
+    std::optional<double> outer_table_y;
+
+    double px(double hwpunit) const { return hwpunit * dpi / 7200.0; }
+};
+
+LayoutEngine create_layout_engine(double dpi);
+
+}  // namespace drel::layout
