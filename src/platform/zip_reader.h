@@ -1,0 +1,81 @@
+#pragma once
+// ZIP archive reader over bytes in memory.
+//
+// Entries are found by their exact raw name (the bytes stored in the central
+// directory, letter case included; the first of two equal names wins) and
+// read whole, stored or deflated. Every read stops after limit + 1 bytes have
+// been inflated, whatever sizes the headers claim, and each archive can carry
+// a budget on all bytes inflated through it, so a small archive that would
+// inflate to gigabytes, or one part read again and again, is stopped early
+// with bounded memory and time.
+//
+// An archive is not thread-safe; share it behind a lock.
+
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drel::platform {
+
+enum class ZipReadErrorKind : uint8_t {
+    Missing,          // no entry of that name
+    TooLarge,         // more bytes than the read's limit
+    BudgetExhausted,  // the archive's inflate budget is used up
+    Corrupt,          // the entry cannot be opened or inflated, or its CRC is wrong
+};
+
+struct ZipReadError {
+    ZipReadErrorKind kind = ZipReadErrorKind::Corrupt;
+    std::string message;
+};
+
+inline constexpr uint64_t kZipNoLimit = std::numeric_limits<uint64_t>::max();
+
+class ZipArchive {
+public:
+    // Opens an archive over shared bytes, which it keeps alive.
+    static std::expected<ZipArchive, std::string> open(std::shared_ptr<const std::vector<uint8_t>> bytes);
+    // Opens an archive over borrowed bytes that must outlive it.
+    static std::expected<ZipArchive, std::string> open_borrowed(std::span<const uint8_t> bytes);
+
+    ZipArchive(ZipArchive&&) noexcept;
+    ZipArchive& operator=(ZipArchive&&) noexcept;
+    ~ZipArchive();
+
+    size_t entry_count() const;
+    // Raw name of the entry at an index (archive order).
+    std::string entry_name(size_t index) const;
+    // Raw names of all entries in archive order.
+    std::vector<std::string> entry_names() const;
+    // Index of the first entry with exactly this name.
+    std::optional<size_t> find(std::string_view name) const;
+    // The size the central directory claims (not trusted for limits).
+    uint64_t declared_size(size_t index) const;
+
+    // Reads a whole entry, inflating at most limit + 1 bytes.
+    std::expected<std::vector<uint8_t>, ZipReadError> read(size_t index, uint64_t limit = kZipNoLimit);
+    std::expected<std::vector<uint8_t>, ZipReadError> read(std::string_view name, uint64_t limit = kZipNoLimit);
+
+    // Caps the bytes inflated by all later reads together; a read that would
+    // go past it fails with BudgetExhausted. Bytes inflated count whether the
+    // read succeeds or not.
+    void set_inflate_budget(uint64_t bytes);
+    uint64_t inflated_total() const { return inflated_total_; }
+
+    struct Impl;  // opaque
+
+private:
+    explicit ZipArchive(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> impl_;
+    uint64_t budget_ = kZipNoLimit;
+    uint64_t inflated_total_ = 0;
+};
+
+}  // namespace drel::platform

@@ -1,0 +1,166 @@
+#include "platform/zip_reader.h"
+#include "platform/zip_writer.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace drel::platform {
+namespace {
+
+std::vector<uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+
+std::shared_ptr<const std::vector<uint8_t>> shared(std::vector<uint8_t> v) {
+    return std::make_shared<const std::vector<uint8_t>>(std::move(v));
+}
+
+// Raw deflate of `n` zero bytes, made in 1 MiB steps so the test never holds
+// the inflated size in memory.
+std::vector<uint8_t> deflate_zeros(uint64_t n) {
+    z_stream zs{};
+    deflateInit2(&zs, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> zeros(1 << 20, 0), out, buf(1 << 16);
+    uint64_t left = n;
+    int flush = Z_NO_FLUSH;
+    do {
+        size_t step = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+        left -= step;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        zs.next_in = zeros.data();
+        zs.avail_in = static_cast<uInt>(step);
+        do {
+            zs.next_out = buf.data();
+            zs.avail_out = static_cast<uInt>(buf.size());
+            deflate(&zs, flush);
+            out.insert(out.end(), buf.data(), buf.data() + (buf.size() - zs.avail_out));
+        } while (zs.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&zs);
+    return out;
+}
+
+TEST(Zip, WriteReadRoundTripIsDeterministic) {
+    auto build = [] {
+        ZipWriter w;
+        w.add("mimetype", "application/hwp+zip", ZipMethod::Stored);
+        w.add("Contents/header.xml", std::string(5000, 'x'), ZipMethod::Deflated);
+        w.add("BinData/한글.png", std::string("\x89PNG", 4), ZipMethod::Stored);
+        w.add("empty", "", ZipMethod::Deflated);
+        return *w.finish();
+    };
+    auto a = build();
+    EXPECT_EQ(a, build());
+    auto z = ZipArchive::open(shared(a));
+    ASSERT_TRUE(z) << z.error();
+    EXPECT_EQ(z->entry_names(),
+              (std::vector<std::string>{"mimetype", "Contents/header.xml", "BinData/한글.png", "empty"}));
+    EXPECT_EQ(*z->read("mimetype"), bytes_of("application/hwp+zip"));
+    EXPECT_EQ(*z->read("Contents/header.xml"), bytes_of(std::string(5000, 'x')));
+    EXPECT_EQ(*z->read("BinData/한글.png"), bytes_of("\x89PNG"));
+    EXPECT_TRUE(z->read("empty")->empty());
+    EXPECT_EQ(z->read("empty", 0)->size(), 0u);
+}
+
+TEST(Zip, NamesAreExactAndTheFirstOfTwinsWins) {
+    ZipWriter w;
+    w.add("Contents/header.xml", "first");
+    w.add("Contents/header.xml", "second");
+    w.add("contents/content.hpf", "x");
+    auto z = ZipArchive::open(shared(*w.finish()));
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->find("Contents/header.xml"), 0u);
+    EXPECT_EQ(*z->read("Contents/header.xml"), bytes_of("first"));
+    EXPECT_FALSE(z->find("Contents/content.hpf"));
+    EXPECT_FALSE(z->find("contents/header.xml"));
+    auto missing = z->read("Contents/content.hpf");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ZipReadErrorKind::Missing);
+}
+
+TEST(Zip, LimitCountsBytesActuallyInflated) {
+    const std::string data(1000, 'a');
+    ZipWriter w;
+    w.add("exact", data);
+    // Headers that claim ten bytes for a mebibyte.
+    std::vector<uint8_t> raw = deflate_zeros(1 << 20);
+    w.add_precompressed("liar", raw, ZipMethod::Deflated, 0, 10);
+    auto z = ZipArchive::open(shared(*w.finish()));
+    ASSERT_TRUE(z);
+    EXPECT_TRUE(z->read("exact", 1000));
+    auto over = z->read("exact", 999);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().kind, ZipReadErrorKind::TooLarge);
+    EXPECT_EQ(over.error().message, "entry exceeds 999 byte limit");
+    EXPECT_EQ(z->declared_size(1), 10u);
+    auto liar = z->read("liar", 100);
+    ASSERT_FALSE(liar);
+    EXPECT_EQ(liar.error().kind, ZipReadErrorKind::TooLarge);
+}
+
+TEST(Zip, BombStopsAfterLimitPlusOneByte) {
+    ZipWriter w;
+    w.add_precompressed("bomb", deflate_zeros(64u << 20), ZipMethod::Deflated, 0, 64u << 20);
+    auto z = ZipArchive::open(shared(*w.finish()));
+    ASSERT_TRUE(z);
+    auto r = z->read("bomb", 1 << 20);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, ZipReadErrorKind::TooLarge);
+    EXPECT_EQ(z->inflated_total(), (1u << 20) + 1);
+}
+
+TEST(Zip, BudgetCoversRepeatedReads) {
+    ZipWriter w;
+    w.add("part", std::string(1000, 'p'));
+    auto z = ZipArchive::open(shared(*w.finish()));
+    ASSERT_TRUE(z);
+    z->set_inflate_budget(2500);
+    EXPECT_TRUE(z->read("part"));
+    EXPECT_TRUE(z->read("part"));
+    auto third = z->read("part");
+    ASSERT_FALSE(third);
+    EXPECT_EQ(third.error().kind, ZipReadErrorKind::BudgetExhausted);
+    EXPECT_LE(z->inflated_total(), 2501u);
+    // A later small read still fails: the budget stays used up.
+    EXPECT_FALSE(z->read("part", 10));
+}
+
+TEST(Zip, CorruptEntriesFail) {
+    ZipWriter w;
+    w.add_precompressed("badcrc", bytes_of("abc"), ZipMethod::Stored, 12345, 3);
+    w.add_precompressed("baddeflate", bytes_of("\xff\xff\xff\xff"), ZipMethod::Deflated, 0, 4);
+    auto bytes = *w.finish();
+    auto z = ZipArchive::open(shared(bytes));
+    ASSERT_TRUE(z);
+    for (const char* name : {"badcrc", "baddeflate"}) {
+        auto r = z->read(name);
+        ASSERT_FALSE(r) << name;
+        EXPECT_EQ(r.error().kind, ZipReadErrorKind::Corrupt) << name;
+    }
+}
+
+TEST(Zip, UnsupportedMethodIsRefused) {
+    ZipWriter w;
+    w.add("x", "data", ZipMethod::Stored);
+    auto bytes = *w.finish();
+    bytes[8] = 12;  // local header method: bzip2
+    // central directory method: offset of the central header + 10
+    size_t cd = bytes.size() - 22 - (46 + 1);
+    bytes[cd + 10] = 12;
+    auto z = ZipArchive::open(shared(bytes));
+    ASSERT_TRUE(z);
+    auto r = z->read("x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, ZipReadErrorKind::Corrupt);
+}
+
+TEST(Zip, NotAnArchive) {
+    EXPECT_FALSE(ZipArchive::open(shared(bytes_of("PK\x03\x04 but nothing else"))));
+    EXPECT_FALSE(ZipArchive::open(shared({})));
+    EXPECT_FALSE(ZipArchive::open(nullptr));
+    std::vector<uint8_t> b = bytes_of("hello");
+    EXPECT_FALSE(ZipArchive::open_borrowed(b));
+}
+
+}  // namespace
+}  // namespace drel::platform
