@@ -1,0 +1,48 @@
+#pragma once
+// Text measurement without a shaping engine: one advance per character from
+// the run's embedded font, the built-in metrics database or the em rule,
+// scaled by the width ratio, with letter spacing and tab handling.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "renderer/text_style.h"
+
+namespace drel::text {
+
+// The font-backed advance of one character in px (a multiple of 1/75 px), or
+// nothing when neither the embedded face nor the metrics database knows it.
+std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double size);
+
+// Width of a run, with tab stops, auto right tab and default tab steps.
+double measure_text_width(std::string_view text, const TextStyle& style);
+
+// x after each character: one entry more than the text has characters, the
+// first 0. Inline tabs of the style are used for the first TABs.
+std::vector<double> compute_char_positions(std::string_view text, const TextStyle& style);
+
+// Width with default tab steps only (no tab stops, no inline tabs).
+double measure_text_extent(std::string_view text, const TextStyle& style);
+
+// Where tab leaders are drawn, from the positions of compute_char_positions.
+std::vector<TabLeaderSegment> tab_leader_segments(std::string_view text, const std::vector<double>& positions,
+                                                  const TextStyle& style,
+                                                  const std::vector<InlineTab>& inline_tabs);
+
+// Cluster lengths per code point: the first code point of an old-Hangul jamo
+// cluster (leading, vowel, optional trailing) gets its length 1-3, the others
+// in it 0; every other code point 1.
+std::vector<uint8_t> cluster_lengths(std::u32string_view chars);
+
+// Each cluster's start character index and text.
+std::vector<std::pair<size_t, std::string>> split_text_clusters(std::string_view text);
+
+// True when DREL_DEBUG_TAB_POS asks for the right-tab trace on standard error.
+bool debug_tab_positions_enabled();
+
+}  // namespace drel::text

@@ -1,0 +1,97 @@
+#include "renderer/pua_oldhangul.h"
+
+#include <array>
+
+#include "base/utf.h"
+
+namespace drel::text {
+namespace {
+
+constexpr char32_t kSealMark = 0xF012B;   // drawn as "(인)"
+constexpr char32_t kDroppedMark = 0xF081C;  // never drawn
+
+// Symbol-font bullet codes shown as Unicode symbols.
+// TODO(layout): call the page-layout bullet-symbol mapping once it exists; until
+// then this keeps every character.
+char32_t map_bullet_symbol(char32_t c) { return c; }
+
+void append_jamo(std::string& out, std::u16string_view jamo) {
+    for (char16_t u : jamo) base::append_utf8(out, u);
+}
+
+template <typename Map>
+std::optional<std::string> convert(std::string_view text, Map&& map) {
+    std::optional<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t start = pos;
+        const char32_t c = base::decode_utf8(text, pos);
+        std::string piece;
+        const bool changed = map(c, piece);
+        if (changed && !out) out.emplace(text.substr(0, start));
+        if (out) {
+            if (changed)
+                *out += piece;
+            else
+                out->append(text.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::u16string_view> pua_to_jamo(char32_t c) {
+    const auto keys = detail::pua_keys();
+    if (c < keys.front() || c > keys.back()) return std::nullopt;
+    size_t base = c >= keys[2830] ? 2830 : 0;
+    static constexpr std::array<size_t, 12> kSteps = {1415, 707, 354, 177, 88, 44, 22, 11, 6, 3, 1, 1};
+    for (size_t step : kSteps) {
+        const size_t probe = base + step;
+        if (probe < kPuaTableSize && keys[probe] <= c) base = probe;
+    }
+    if (keys[base] != c) return std::nullopt;
+    const auto starts = detail::pua_jamo_starts();
+    return std::u16string_view(detail::pua_jamo().data() + starts[base], starts[base + 1] - starts[base]);
+}
+
+std::optional<std::string> convert_pua_old_hangul(std::string_view text) {
+    return convert(text, [](char32_t c, std::string& piece) {
+        if (c == kDroppedMark) return true;
+        if (c == kSealMark) {
+            piece = "(인)";
+            return true;
+        }
+        const char32_t mapped = map_bullet_symbol(c);
+        if (auto jamo = pua_to_jamo(mapped)) {
+            append_jamo(piece, *jamo);
+            return true;
+        }
+        if (mapped != c) {
+            base::append_utf8(piece, mapped);
+            return true;
+        }
+        return false;
+    });
+}
+
+std::string pua_display_text(std::string_view text) {
+    auto converted = convert_pua_old_hangul(text);
+    return converted ? std::move(*converted) : std::string(text);
+}
+
+std::optional<std::string> convert_pua_table_only(std::string_view text) {
+    return convert(text, [](char32_t c, std::string& piece) {
+        if (c == kSealMark) {
+            piece = "(인)";
+            return true;
+        }
+        if (auto jamo = pua_to_jamo(c)) {
+            append_jamo(piece, *jamo);
+            return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace drel::text

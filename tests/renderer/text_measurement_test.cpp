@@ -1,0 +1,173 @@
+#include "renderer/layout/text_measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "renderer/font_metrics_data.h"
+
+namespace drel::text {
+namespace {
+
+TextStyle style(std::string family, double size) {
+    TextStyle s;
+    s.font_family = std::move(family);
+    s.font_size = size;
+    return s;
+}
+
+TEST(FontMetrics, TellingValues) {
+    struct Case {
+        const char* family;
+        char32_t c;
+        uint16_t em;
+        uint16_t advance;
+    };
+    const Case cases[] = {
+        {"HCR Batang", U' ', 1000, 300},      {"HCR Batang", U'!', 1000, 320},
+        {"HCR Batang", U'가', 1000, 970},     {"HCR Batang", U'힣', 1000, 970},
+        {"Malgun Gothic", U' ', 2048, 720},   {"Malgun Gothic", U'\u3000', 2048, 2048},
+        {"Arial", U' ', 2048, 569},           {"Arial", U'A', 2048, 1366},
+        {"Times New Roman", U' ', 2048, 512}, {"Times New Roman", U'A', 2048, 1479},
+    };
+    for (const auto& c : cases) {
+        const FontMetrics* m = find_font_metrics(c.family, false, false);
+        ASSERT_TRUE(m) << c.family;
+        EXPECT_EQ(m->units_per_em, c.em) << c.family;
+        EXPECT_EQ(metrics_advance(*m, c.c), c.advance) << c.family << " " << uint32_t(c.c);
+    }
+}
+
+TEST(FontMetrics, LookupPasses) {
+    // Aliases.
+    ASSERT_TRUE(find_font_metrics("함초롬바탕", false, false));
+    EXPECT_EQ(find_font_metrics("함초롬바탕", false, false)->name, "HCR Batang");
+    EXPECT_EQ(find_font_metrics("한컴돋움", false, false)->name, "HCR Dotum");
+    EXPECT_EQ(find_font_metrics("맑은 고딕", false, false)->name, "Malgun Gothic");
+    // Exact variant, then same weight upright, then anything.
+    const FontMetrics* bi = find_font_metrics("Arial", true, true);
+    ASSERT_TRUE(bi);
+    EXPECT_TRUE(bi->bold && bi->italic);
+    const FontMetrics* hb = find_font_metrics("HCR Batang", true, true);
+    ASSERT_TRUE(hb);
+    EXPECT_TRUE(hb->bold && !hb->italic);
+    EXPECT_FALSE(find_font_metrics("No Such Family", false, false));
+    EXPECT_FALSE(find_font_metrics("arial", false, false));  // byte-exact
+    // Coverage tables: upright HCR only.
+    EXPECT_TRUE(builtin_glyph_advance("HCR Batang", false, false, U'漢'));
+    EXPECT_FALSE(builtin_glyph_advance("HCR Batang", false, true, U'漢'));
+    EXPECT_FALSE(builtin_glyph_advance("Arial", false, false, U'漢'));
+}
+
+TEST(TextMeasurement, EdgeCases) {
+    EXPECT_EQ(measure_text_width("", style("Arial", 12)), 0);
+    EXPECT_EQ(compute_char_positions("", style("Arial", 12)), std::vector<double>{0});
+
+    // 970/1000 at 16 px, a multiple of 1/75.
+    EXPECT_DOUBLE_EQ(measure_text_width("가", style("함초롬바탕", 16)), 15.52);
+    EXPECT_DOUBLE_EQ(measure_text_width("가", style("Missing Family", 16)), 16);
+    EXPECT_DOUBLE_EQ(measure_text_width("a", style("Missing Family", 16)), 8);
+    // Space rule: half an em, except for the families that use their tables.
+    EXPECT_DOUBLE_EQ(measure_text_width(" ", style("Times New Roman", 12)), 6);
+    EXPECT_DOUBLE_EQ(measure_text_width(" ", style("Liberation Serif", 12)), 3);
+    // Font size 0 measures as 12.
+    EXPECT_DOUBLE_EQ(measure_text_width("가", style("Missing Family", 0)), 12);
+
+    TextStyle sup = style("Missing Family", 20);
+    sup.superscript = true;
+    EXPECT_DOUBLE_EQ(measure_text_width("A", sup), 7);
+
+    TextStyle rel = style("Missing Family", 20);
+    rel.ratio = 0.9;
+    rel.letter_spacing = -2;
+    rel.spacing_is_relative = true;
+    EXPECT_DOUBLE_EQ(measure_text_width("가", rel), 16.2);
+
+    // Three conjoining jamo: one cluster of one em.
+    const std::string jamo = "\u1100\u1161\u11A8";
+    EXPECT_EQ(cluster_lengths(U"\u1100\u1161\u11A8"), (std::vector<uint8_t>{3, 0, 0}));
+    EXPECT_DOUBLE_EQ(measure_text_width(jamo, style("Missing Family", 10)), 10);
+    EXPECT_EQ(compute_char_positions(jamo, style("Missing Family", 10)), (std::vector<double>{0, 10, 10, 10}));
+    const auto clusters = split_text_clusters("a" + jamo + "b");
+    ASSERT_EQ(clusters.size(), 3u);
+    EXPECT_EQ(clusters[1].first, 1u);
+    EXPECT_EQ(clusters[1].second, jamo);
+    EXPECT_EQ(clusters[2].first, 4u);
+}
+
+TEST(TextMeasurement, GlyphAdvanceTruncatesTo75ths) {
+    const TextStyle s = style("Arial", 12);
+    // 'A' 1366/2048 at 12 px = 8.00390625 -> 600.29 -> 600/75 = 8.
+    EXPECT_DOUBLE_EQ(*glyph_advance(s, U'A', 12), 8.0);
+    // Middle dot and quotes of one em or more become half an em.
+    const TextStyle m = style("Malgun Gothic", 12);
+    const auto q = glyph_advance(m, U'\u2018', 12);
+    ASSERT_TRUE(q);
+    EXPECT_LT(*q, 12.0);
+    EXPECT_FALSE(glyph_advance(style("Missing", 12), U'A', 12));
+}
+
+TEST(TextMeasurement, DefaultTabStep) {
+    TextStyle s = style("Missing Family", 10);
+    // "aa" = 10 px, TAB to 40 (4 x size).
+    EXPECT_DOUBLE_EQ(measure_text_width("aa\t", s), 40);
+    s.line_x_offset = 30;
+    EXPECT_DOUBLE_EQ(measure_text_width("aa\t", s), 50);
+    EXPECT_DOUBLE_EQ(measure_text_extent("aa\t", s), 50);
+    // Size 0: step 48.
+    EXPECT_DOUBLE_EQ(measure_text_width("\t", style("Missing Family", 0)), 48);
+}
+
+TEST(TextMeasurement, TabStops) {
+    // "a" = 5 px at size 10; the text after the TAB "aaaaaaaaaa" = 50 px.
+    TextStyle s = style("Missing Family", 10);
+    s.tab_stops = {{200, 1, 0}};
+    EXPECT_DOUBLE_EQ(measure_text_width("a\taaaaaaaaaa", s), 200);
+    s.tab_stops = {{200, 2, 0}};
+    EXPECT_DOUBLE_EQ(measure_text_width("a\taaaaaaaaaa", s), 225);
+    s.tab_stops = {{200, 0, 0}};
+    EXPECT_DOUBLE_EQ(measure_text_width("a\taaaaaaaaaa", s), 250);
+    // Past every stop with auto right tab: right-aligned at the available width.
+    s.tab_stops = {{2, 0, 0}};
+    s.auto_tab_right = true;
+    s.available_width = 300;
+    EXPECT_DOUBLE_EQ(measure_text_width("a\taaaaaaaaaa", s), 300);
+    // A stop within 0.5 px of the position is skipped.
+    TextStyle t = style("Missing Family", 200);
+    t.tab_stops = {{100.3, 0, 0}, {150, 0, 0}};
+    EXPECT_DOUBLE_EQ(measure_text_width("a\t", t), 150);  // 'a' = 100 px
+    // A tab never moves backwards.
+    TextStyle b = style("Missing Family", 10);
+    b.tab_stops = {{20, 1, 0}};
+    EXPECT_DOUBLE_EQ(measure_text_width("aa\taaaaaaaaaa", b), 60);
+}
+
+TEST(TextMeasurement, InlineTabs) {
+    TextStyle s = style("Missing Family", 10);
+    s.tab_stops = {{500, 0, 0}};
+    s.inline_tabs = {{7200, 3, 0}};
+    const auto pos = compute_char_positions("a\tb\tc", s);
+    ASSERT_EQ(pos.size(), 6u);
+    EXPECT_DOUBLE_EQ(pos[2] - pos[1], 96);  // exactly one inch at 96 px per inch
+    EXPECT_DOUBLE_EQ(pos[4], 500);         // the second TAB uses the tab stops
+    const auto leaders = tab_leader_segments("a\tb\tc", pos, s, s.inline_tabs);
+    ASSERT_EQ(leaders.size(), 1u);
+    EXPECT_DOUBLE_EQ(leaders[0].start_x, 5);
+    EXPECT_DOUBLE_EQ(leaders[0].end_x, 101 - 2.5);
+    EXPECT_EQ(leaders[0].leader, 3);
+}
+
+TEST(TextMeasurement, SpacingAndJustification) {
+    TextStyle s = style("Missing Family", 10);
+    s.letter_spacing = 1;
+    s.space_letter_spacing = 3;
+    EXPECT_DOUBLE_EQ(measure_text_width("a a", s), 6 + 8 + 6);
+    s.extra_word_spacing = 2;
+    s.extra_char_spacing = 0.5;
+    EXPECT_DOUBLE_EQ(measure_text_width("a a", s), 6.5 + 10.5 + 6.5);
+    // Figure space: half an em, letter spacing, no word spacing.
+    EXPECT_DOUBLE_EQ(measure_text_width("\u2007", s), 5 + 1 + 0.5);
+}
+
+}  // namespace
+}  // namespace drel::text
