@@ -1,0 +1,84 @@
+#pragma once
+// Small building blocks shared by every record of the document model: byte
+// lists, shared immutable buffers, the value-semantic owning box and the
+// four-character control ids.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace drel::model {
+
+// An owned byte list (record payloads kept for writing back).
+using Bytes = std::vector<uint8_t>;
+
+// Large immutable bytes (pictures, kept streams): copying the handle never
+// copies the bytes. A null handle means "absent".
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+inline SharedBytes make_shared_bytes(Bytes bytes) {
+    return std::make_shared<const Bytes>(std::move(bytes));
+}
+
+// An owning pointer with value semantics: copying a Box copies the payload,
+// moving it moves the pointer. Used for large control payloads so that a
+// control stays small. A Box is never null except after being moved from;
+// only assignment and destruction are valid on a moved-from Box.
+//
+// T may be incomplete where a Box<T> member is declared; it must be complete
+// where the Box is constructed, copied or destroyed.
+template <typename T>
+class Box {
+public:
+    Box() : p_(new T()) {}
+    Box(const T& v) : p_(new T(v)) {}              // NOLINT: implicit by design
+    Box(T&& v) : p_(new T(std::move(v))) {}        // NOLINT: implicit by design
+    Box(const Box& o) : p_(o.p_ ? new T(*o.p_) : nullptr) {}
+    Box(Box&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Box& operator=(const Box& o) {
+        if (this != &o) {
+            T* n = o.p_ ? new T(*o.p_) : nullptr;
+            delete p_;
+            p_ = n;
+        }
+        return *this;
+    }
+    Box& operator=(Box&& o) noexcept {
+        if (this != &o) {
+            delete p_;
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    ~Box() { delete p_; }
+
+    T& operator*() { return *p_; }
+    const T& operator*() const { return *p_; }
+    T* operator->() { return p_; }
+    const T* operator->() const { return p_; }
+    T* get() { return p_; }
+    const T* get() const { return p_; }
+
+private:
+    T* p_;
+};
+
+// A control id: four ASCII characters, the first in the most significant
+// byte ("tbl " is 0x74626C20). HWP 5 stores it little-endian.
+constexpr uint32_t make_ctrl_id(char a, char b, char c, char d) {
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+           uint32_t(uint8_t(d));
+}
+constexpr uint32_t make_ctrl_id(std::string_view s) {
+    return s.size() == 4 ? make_ctrl_id(s[0], s[1], s[2], s[3]) : 0;
+}
+
+// A Unicode scalar value held in a "character" field; a UTF-16 surrogate
+// read from a file is stored as U+0000 (see char_from_u16).
+constexpr char32_t char_from_u16(uint16_t v) {
+    return (v >= 0xD800 && v <= 0xDFFF) ? U'\0' : char32_t(v);
+}
+
+}  // namespace drel::model

@@ -1,0 +1,51 @@
+#include "model/doc_info.h"
+
+namespace drel::model {
+
+uint8_t border_fill_center_line(uint16_t attr) {
+    if (!(attr & 0x2000)) return 0;
+    const bool b8 = attr & 0x0100;
+    const bool b10 = attr & 0x0400;
+    if (b8 && !b10) return 1;
+    if (!b8 && b10) return 2;
+    return 3;
+}
+
+void decode_char_shape_attr(CharShape& cs) {
+    const uint32_t a = cs.attr;
+    cs.italic = a & 1;
+    cs.bold = (a >> 1) & 1;
+    switch ((a >> 2) & 3) {
+        case 1: cs.underline_type = 1; break;
+        case 3: cs.underline_type = 2; break;
+        default: cs.underline_type = 0; break;
+    }
+    cs.underline_shape = uint8_t((a >> 4) & 0xF);
+    cs.outline_type = uint8_t((a >> 8) & 0x7);
+    cs.shadow_type = uint8_t((a >> 11) & 0x3);
+    cs.emboss = (a >> 13) & 1;
+    cs.engrave = (a >> 14) & 1;
+    cs.superscript = (a >> 15) & 1;
+    cs.subscript = (a >> 16) & 1;
+    cs.strikeout = (a & 0x180000) != 0;
+    cs.sym_mark = uint8_t((a >> 21) & 0xF);
+    cs.use_font_space = (a >> 25) & 1;
+    cs.strikeout_shape = uint8_t((a >> 26) & 0xF);
+    cs.use_kerning = (a >> 30) & 1;
+}
+
+void decode_para_shape_attr1(ParaShape& ps) {
+    const uint32_t a = ps.attr1;
+    ps.line_spacing_type = LineSpacingType(a & 3);
+    const uint32_t align = (a >> 2) & 7;
+    ps.alignment = align <= 5 ? Alignment(align) : Alignment::Justify;
+    ps.head_type = HeadType((a >> 23) & 3);
+    ps.level = uint8_t((a >> 25) & 7);
+}
+
+const FontFace* DocInfo::font_face(size_t lang, size_t id) const {
+    if (lang >= font_faces.size() || id >= font_faces[lang].size()) return nullptr;
+    return &font_faces[lang][id];
+}
+
+}  // namespace drel::model

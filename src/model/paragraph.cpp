@@ -1,0 +1,423 @@
+#include "model/paragraph.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include "base/utf.h"
+
+namespace drel::model {
+
+namespace {
+
+constexpr uint32_t kU32Max = std::numeric_limits<uint32_t>::max();
+
+uint32_t add_sat(uint32_t a, uint64_t b) {
+    const uint64_t s = uint64_t(a) + b;
+    return s > kU32Max ? kU32Max : uint32_t(s);
+}
+uint32_t sub_sat(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
+uint32_t clamp_u32(uint64_t v) { return v > kU32Max ? kU32Max : uint32_t(v); }
+
+// The code point at character index i (U+0000 sentinel with `found` false
+// when the text is shorter).
+char32_t char_at(std::string_view text, size_t i, bool* found) {
+    const size_t at = base::utf8_offset_of_char(text, i);
+    if (at >= text.size()) {
+        if (found) *found = false;
+        return 0;
+    }
+    if (found) *found = true;
+    size_t pos = at;
+    return base::decode_utf8(text, pos);
+}
+
+size_t count_tabs(std::string_view s) { return size_t(std::count(s.begin(), s.end(), '\t')); }
+
+// The paragraph units of a UTF-8 text (tab 8, astral 2, else 1).
+uint64_t text_units(std::string_view s) {
+    uint64_t d = 0;
+    size_t pos = 0;
+    while (pos < s.size()) d += paragraph_units(base::decode_utf8(s, pos));
+    return d;
+}
+
+// The id of the last run (in order) whose start is at most p; the first
+// run's id when p lies before every run; absent without runs.
+std::optional<uint32_t> run_id_at(const std::vector<CharShapeRef>& runs, uint32_t p) {
+    if (runs.empty()) return std::nullopt;
+    std::optional<uint32_t> id;
+    for (const CharShapeRef& r : runs) {
+        if (r.start <= p) id = r.char_shape_id;
+    }
+    return id ? id : runs.front().char_shape_id;
+}
+
+}  // namespace
+
+HwpParagraph HwpParagraph::new_empty() {
+    HwpParagraph p;
+    p.line_segs.push_back(LineSeg{0, 0, 1000, 1000, 850, 600, 0, 0, 0x60000});
+    p.char_count = 1;
+    return p;
+}
+
+size_t HwpParagraph::text_char_count() const { return base::char_count(text); }
+
+uint32_t HwpParagraph::utf16_position_of_char(size_t i) const {
+    const size_t m = char_offsets.size();
+    if (i < m) return char_offsets[i];
+    if (m == 0) return 0;
+    bool found = false;
+    const char32_t last = char_at(text, m - 1, &found);
+    return add_sat(char_offsets[m - 1], found ? paragraph_units(last) : 1);
+}
+
+std::optional<uint32_t> HwpParagraph::char_shape_id_at(size_t char_index) const {
+    if (char_shapes.empty()) return std::nullopt;
+    return run_id_at(char_shapes, utf16_position_of_char(char_index));
+}
+
+void HwpParagraph::insert_text_at_char(size_t i, std::string_view s) {
+    if (s.empty()) return;
+    const size_t n = text_char_count();
+    const size_t m = char_offsets.size();
+    uint32_t u;
+    if (m == 0) {
+        u = clamp_u32(uint64_t(8) * controls.size());
+    } else if (i > n) {
+        u = add_sat(utf16_position_of_char(m), uint64_t(8) * (i - n));
+    } else if (i < m) {
+        u = char_offsets[i];
+    } else {
+        u = utf16_position_of_char(m);
+    }
+    insert_text_utf16(std::min(i, n), u, s);
+}
+
+void HwpParagraph::insert_text_utf16(size_t i, uint32_t u, std::string_view s_in) {
+    if (s_in.empty()) return;
+    std::string repaired;
+    std::string_view s = s_in;
+    if (!base::is_valid_utf8(s)) {
+        repaired = base::utf8_lossy(s);
+        s = repaired;
+    }
+    const size_t n = text_char_count();
+    i = std::min(i, n);
+    const size_t w = base::char_count(s);
+    const uint64_t d = text_units(s);
+
+    // Tab extensions stay one group per tab: new tabs get empty groups.
+    const size_t at = base::utf8_offset_of_char(text, i);
+    const size_t tabs_before = count_tabs(std::string_view(text).substr(0, at));
+    const size_t new_tabs = count_tabs(s);
+    if (new_tabs > 0 && tabs_before <= tab_ext.size()) {
+        tab_ext.insert(tab_ext.begin() + std::ptrdiff_t(tabs_before), new_tabs, TabExt{});
+    }
+
+    // 1. Text.
+    text.insert(at, s);
+
+    // 2. Offsets (only where the offsets reach the insertion point).
+    if (i <= char_offsets.size()) {
+        for (size_t k = i; k < char_offsets.size(); ++k) char_offsets[k] = add_sat(char_offsets[k], d);
+        std::vector<uint32_t> fresh;
+        fresh.reserve(w);
+        uint64_t pos = u;
+        size_t p = 0;
+        while (p < s.size()) {
+            fresh.push_back(clamp_u32(pos));
+            pos += paragraph_units(base::decode_utf8(s, p));
+        }
+        char_offsets.insert(char_offsets.begin() + std::ptrdiff_t(i), fresh.begin(), fresh.end());
+    }
+
+    // 3. Runs and line segments: text inserted at u joins the run before it
+    // (at position 0 it joins the first run).
+    auto shift_start = [&](uint32_t& v) {
+        if (v > u || (v == u && v != 0)) v = add_sat(v, d);
+    };
+    for (CharShapeRef& r : char_shapes) shift_start(r.start);
+    for (LineSeg& l : line_segs) shift_start(l.text_start);
+
+    // 4. Range tags.
+    for (RangeTag& t : range_tags) {
+        if (t.start >= u) t.start = add_sat(t.start, d);
+        if (t.end >= u) t.end = add_sat(t.end, d);
+    }
+
+    // 5, 6. Field ranges and field-end markers (character indexes).
+    for (FieldRange& f : field_ranges) {
+        if (f.start_char_idx > i) f.start_char_idx += w;
+        if (f.end_char_idx >= i) f.end_char_idx += w;
+    }
+    for (FieldEndMarker& mk : field_end_markers) {
+        if (mk.char_position >= i) mk.char_position += w;
+    }
+
+    // 7. Header count (characters, not units).
+    char_count = add_sat(char_count, w);
+}
+
+size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
+    const size_t n = text_char_count();
+    if (k == 0 || i >= n) return 0;
+    const size_t r = std::min(n - i, k);
+    const size_t j = i + r;
+
+    const uint32_t e = utf16_position_of_char(i);
+    uint32_t f = utf16_position_of_char(j);
+    if (f < e) f = e;  // disordered offsets: remove nothing from the position space
+    const uint32_t delta = f - e;
+
+    // Text and tab extensions.
+    const size_t bi = base::utf8_offset_of_char(text, i);
+    const size_t bj = base::utf8_offset_of_char(text, j);
+    const size_t tabs_before = count_tabs(std::string_view(text).substr(0, bi));
+    const size_t tabs_gone = count_tabs(std::string_view(text).substr(bi, bj - bi));
+    if (tabs_gone > 0 && tabs_before < tab_ext.size()) {
+        const size_t last = std::min(tab_ext.size(), tabs_before + tabs_gone);
+        tab_ext.erase(tab_ext.begin() + std::ptrdiff_t(tabs_before), tab_ext.begin() + std::ptrdiff_t(last));
+    }
+    text.erase(bi, bj - bi);
+
+    // Offsets.
+    if (i < char_offsets.size()) {
+        const size_t stop = std::min(j, char_offsets.size());
+        char_offsets.erase(char_offsets.begin() + std::ptrdiff_t(i), char_offsets.begin() + std::ptrdiff_t(stop));
+        for (size_t x = i; x < char_offsets.size(); ++x) char_offsets[x] = sub_sat(char_offsets[x], delta);
+    }
+
+    // Stored positions.
+    auto move_pos = [&](uint32_t& v) {
+        if (v >= f) {
+            v -= delta;
+        } else if (v > e) {
+            v = e;
+        }
+    };
+    for (CharShapeRef& run : char_shapes) move_pos(run.start);
+    for (LineSeg& l : line_segs) move_pos(l.text_start);
+    for (RangeTag& t : range_tags) {
+        move_pos(t.start);
+        move_pos(t.end);
+    }
+
+    // Character indexes.
+    auto move_idx = [&](size_t& x) {
+        if (x >= j) {
+            x -= r;
+        } else if (x > i) {
+            x = i;
+        }
+    };
+    for (FieldRange& fr : field_ranges) {
+        move_idx(fr.start_char_idx);
+        move_idx(fr.end_char_idx);
+    }
+    std::erase_if(field_ranges, [](const FieldRange& fr) { return fr.end_char_idx < fr.start_char_idx; });
+    for (FieldEndMarker& mk : field_end_markers) move_idx(mk.char_position);
+
+    char_count = char_count > r ? uint32_t(char_count - r) : 0;
+    return r;
+}
+
+std::vector<size_t> HwpParagraph::control_char_positions() const {
+    std::vector<size_t> out;
+    out.reserve(controls.size());
+    if (controls.empty()) return out;
+    const size_t n = text_char_count();
+
+    // Field ends occupy 8-unit slots of their own in the gap before the
+    // character they precede; they are set aside so that a control after a
+    // field end keeps its own character index.
+    auto ends_at = [&](size_t x) {
+        size_t c = 0;
+        for (const FieldRange& fr : field_ranges) c += fr.end_char_idx == x;
+        for (const FieldEndMarker& mk : field_end_markers) c += mk.char_position == x;
+        return c;
+    };
+    const bool any_ends = !field_ranges.empty() || !field_end_markers.empty();
+
+    uint64_t q = 0;
+    size_t x = 0;
+    size_t pos = 0;
+    while (pos < text.size() && out.size() < controls.size()) {
+        const char32_t c = base::decode_utf8(text, pos);
+        const uint64_t o = x < char_offsets.size() ? char_offsets[x] : q;
+        if (o >= q + 8) {
+            uint64_t slots = (o - q) / 8;
+            if (any_ends) {
+                const size_t set_aside = ends_at(x);
+                slots = slots > set_aside ? slots - set_aside : 0;
+            }
+            while (slots > 0 && out.size() < controls.size()) {
+                out.push_back(x);
+                --slots;
+            }
+        }
+        q = o + paragraph_units(c);
+        ++x;
+    }
+    while (out.size() < controls.size()) out.push_back(n);
+    return out;
+}
+
+HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
+    const size_t n = text_char_count();
+    const size_t m = char_offsets.size();
+    const size_t h = std::min(a, n);
+    const uint32_t e = m == 0 ? clamp_u32(h) : utf16_position_of_char(h);
+
+    // Which controls go: those at or after h, except the controls of fields
+    // that start in the head (they stay with their field).
+    const std::vector<size_t> positions = control_char_positions();
+    std::vector<bool> stays_for_field(controls.size(), false);
+    for (const FieldRange& fr : field_ranges) {
+        if (fr.start_char_idx < h && fr.control_idx < controls.size()) stays_for_field[fr.control_idx] = true;
+    }
+    std::vector<bool> moves(controls.size(), false);
+    size_t t = 0;
+    for (size_t k = 0; k < controls.size(); ++k) {
+        moves[k] = positions[k] >= h && !stays_for_field[k];
+        if (moves[k] && positions[k] == h && h < n) ++t;
+    }
+    const uint32_t b = h == n ? e : sub_sat(e, clamp_u32(uint64_t(8) * t));
+
+    HwpParagraph tail;
+
+    // Text.
+    const size_t bh = base::utf8_offset_of_char(text, h);
+    tail.text = text.substr(bh);
+    const size_t head_tabs = count_tabs(std::string_view(text).substr(0, bh));
+    text.resize(bh);
+
+    // Offsets.
+    if (h < m) {
+        for (size_t x = h; x < m; ++x) tail.char_offsets.push_back(sub_sat(char_offsets[x], b));
+        char_offsets.resize(h);
+    }
+
+    // Runs.
+    const uint32_t in_effect = run_id_at(char_shapes, e).value_or(0);
+    std::vector<CharShapeRef> head_runs;
+    bool tail_has_run_at_e = false;
+    for (const CharShapeRef& r : char_shapes) {
+        if (r.start < e) {
+            head_runs.push_back(r);
+        } else {
+            if (r.start == e) tail_has_run_at_e = true;
+            tail.char_shapes.push_back(CharShapeRef{r.start - b, r.char_shape_id});
+        }
+    }
+    if (head_runs.empty()) head_runs.push_back(CharShapeRef{0, in_effect});
+    if (!tail_has_run_at_e) tail.char_shapes.insert(tail.char_shapes.begin(), CharShapeRef{0, in_effect});
+    char_shapes = std::move(head_runs);
+
+    // Line segments: one fresh segment each, shaped like the first one.
+    LineSeg seg{0, 0, 400, 400, 320, 0, 0, 0, 0x60000};
+    if (!line_segs.empty() && line_segs.front().line_height >= 1) {
+        const LineSeg& f = line_segs.front();
+        seg = LineSeg{0, 0, f.line_height, f.text_height, f.baseline_distance, f.line_spacing, 0, f.segment_width, f.tag};
+    }
+    line_segs.assign(1, seg);
+    tail.line_segs.assign(1, seg);
+
+    // Range tags.
+    std::vector<RangeTag> head_tags;
+    for (const RangeTag& tg : range_tags) {
+        if (tg.start >= e) {
+            tail.range_tags.push_back(RangeTag{tg.start - b, sub_sat(tg.end, b), tg.tag});
+        } else if (tg.end <= e) {
+            head_tags.push_back(tg);
+        }
+    }
+    range_tags = std::move(head_tags);
+
+    // Controls and their kept data, renumbered in both halves.
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    std::vector<size_t> new_index(controls.size(), kNone);
+    std::vector<Control> head_controls;
+    std::vector<std::optional<Bytes>> head_data;
+    const bool has_data = !control_data.empty();
+    if (has_data && control_data.size() < controls.size()) control_data.resize(controls.size());
+    for (size_t k = 0; k < controls.size(); ++k) {
+        if (moves[k]) {
+            new_index[k] = tail.controls.size();
+            tail.controls.push_back(std::move(controls[k]));
+            if (has_data) tail.control_data.push_back(std::move(control_data[k]));
+        } else {
+            new_index[k] = head_controls.size();
+            head_controls.push_back(std::move(controls[k]));
+            if (has_data) head_data.push_back(std::move(control_data[k]));
+        }
+    }
+    // Kept data of controls beyond the control list stays with the head.
+    for (size_t k = controls.size(); k < control_data.size(); ++k) head_data.push_back(std::move(control_data[k]));
+    controls = std::move(head_controls);
+    control_data = std::move(head_data);
+
+    // Field ranges.
+    std::vector<FieldRange> head_ranges;
+    for (const FieldRange& fr : field_ranges) {
+        const bool known = fr.control_idx < moves.size();
+        if (fr.start_char_idx < h) {
+            FieldRange nr = fr;
+            nr.end_char_idx = std::min(fr.end_char_idx, h);
+            if (known) nr.control_idx = new_index[fr.control_idx];
+            head_ranges.push_back(nr);
+        } else if (known && moves[fr.control_idx]) {
+            tail.field_ranges.push_back(
+                FieldRange{fr.start_char_idx - h, fr.end_char_idx - h, new_index[fr.control_idx]});
+        }
+    }
+    field_ranges = std::move(head_ranges);
+
+    // Field-end markers.
+    std::vector<FieldEndMarker> head_markers;
+    for (const FieldEndMarker& mk : field_end_markers) {
+        if (mk.char_position > h) {
+            FieldEndMarker nm = mk;
+            nm.char_position -= h;
+            tail.field_end_markers.push_back(nm);
+        } else {
+            head_markers.push_back(mk);
+        }
+    }
+    field_end_markers = std::move(head_markers);
+    std::sort(tail.field_end_markers.begin(), tail.field_end_markers.end(),
+              [](const FieldEndMarker& x, const FieldEndMarker& y) {
+                  return std::tie(x.char_position, x.begin_id_ref, x.field_id, x.end_data) <
+                         std::tie(y.char_position, y.begin_id_ref, y.field_id, y.end_data);
+              });
+
+    // Tab extensions follow their tabs.
+    if (tab_ext.size() > head_tabs) {
+        tail.tab_ext.assign(tab_ext.begin() + std::ptrdiff_t(head_tabs), tab_ext.end());
+        tab_ext.resize(head_tabs);
+    }
+
+    // Headers.
+    char_count = clamp_u32(uint64_t(h) +
+                           8 * uint64_t(controls.size() + field_ranges.size() + field_end_markers.size()) + 1);
+    if (text.empty() && controls.empty()) has_para_text = false;
+
+    const size_t tail_chars = n - h;
+    tail.char_count = clamp_u32(uint64_t(tail_chars) +
+                                8 * uint64_t(tail.controls.size() + tail.field_ranges.size() +
+                                             tail.field_end_markers.size()) +
+                                1);
+    tail.control_mask = 0;
+    tail.para_shape_id = para_shape_id;
+    tail.style_id = style_id;
+    tail.break_type = 0;
+    tail.break_flags = 0;
+    tail.char_count_msb = false;
+    tail.has_para_text = !tail.text.empty();
+    tail.line_segs_reflowed = line_segs_reflowed;
+    tail.raw_extra = raw_extra;
+    return tail;
+}
+
+}  // namespace drel::model

@@ -1,0 +1,149 @@
+#pragma once
+// A paragraph of the document model and its text editing.
+//
+// Two coordinate systems: `text` is UTF-8 addressed by character index (one
+// per Unicode scalar value); everything the HWP formats store (run starts,
+// line segments, range tags, control slots) is a UTF-16 position in the HWP 5
+// paragraph text, where a BMP character takes 1 unit, an astral character 2,
+// a tab 8, and every control, field end and field-end marker an 8-unit slot
+// of its own. `char_offsets[i]` is the position of character i.
+//
+// This header completes the whole paragraph/control/shape tree; include it
+// (or "model/model.h") rather than control.h or shape.h alone.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/common.h"
+
+namespace drel::model {
+
+struct Control;
+
+// A character-shape run; it extends to the next run's start.
+struct CharShapeRef {
+    uint32_t start = 0;  // UTF-16 position
+    uint32_t char_shape_id = 0;
+    friend constexpr bool operator==(const CharShapeRef&, const CharShapeRef&) = default;
+};
+
+// One line of the paragraph's last layout (HWPX: textpos, vertpos, vertsize,
+// textheight, baseline, spacing, horzpos, horzsize, flags).
+struct LineSeg {
+    uint32_t text_start = 0;  // UTF-16 position
+    int32_t vertical_pos = 0;
+    int32_t line_height = 0;
+    int32_t text_height = 0;
+    int32_t baseline_distance = 0;
+    int32_t line_spacing = 0;
+    int32_t column_start = 0;
+    int32_t segment_width = 0;
+    uint32_t tag = 0;
+    friend constexpr bool operator==(const LineSeg&, const LineSeg&) = default;
+};
+
+struct RangeTag {
+    uint32_t start = 0;  // UTF-16 positions
+    uint32_t end = 0;
+    uint32_t tag = 0;  // kind in the high 8 bits, data in the low 24
+    friend constexpr bool operator==(const RangeTag&, const RangeTag&) = default;
+};
+
+// The character range a field control covers (character indexes).
+struct FieldRange {
+    size_t start_char_idx = 0;
+    size_t end_char_idx = 0;
+    size_t control_idx = 0;
+    friend constexpr bool operator==(const FieldRange&, const FieldRange&) = default;
+};
+
+// A field-end mark that closes no field range, kept to be written back.
+struct FieldEndMarker {
+    size_t char_position = 0;  // character index
+    uint32_t begin_id_ref = 0;
+    uint32_t field_id = 0;
+    uint32_t end_data = 0;
+    friend constexpr bool operator==(const FieldEndMarker&, const FieldEndMarker&) = default;
+};
+
+using TabExt = std::array<uint16_t, 7>;
+
+struct HwpParagraph {
+    std::string text;
+    std::vector<uint32_t> char_offsets;
+    std::vector<CharShapeRef> char_shapes;
+    std::vector<LineSeg> line_segs;
+    std::vector<RangeTag> range_tags;
+    std::vector<FieldRange> field_ranges;
+    std::vector<FieldEndMarker> field_end_markers;
+    std::vector<Control> controls;
+    // Parallel to `controls`: the CTRL_DATA bytes read with each control.
+    std::vector<std::optional<Bytes>> control_data;
+    Bytes raw_extra;  // PARA_HEADER bytes beyond the first 12
+    std::vector<TabExt> tab_ext;  // one group per tab character of `text`
+    uint32_t char_count = 0;      // HWP 5 text units incl. the paragraph end
+    bool char_count_msb = false;
+    uint32_t control_mask = 0;
+    uint16_t para_shape_id = 0;
+    uint8_t style_id = 0;
+    uint8_t break_type = 0;   // 0 none, 1 section, 2 multi-column, 3 page, 4 column
+    uint8_t break_flags = 0;  // bit 0 section, 1 multi-column, 2 page, 3 column
+    bool has_para_text = false;
+    bool line_segs_reflowed = false;
+
+    // A paragraph with empty text and lists, one default line segment
+    // {0, 0, 1000, 1000, 850, 600, 0, 0, 0x60000} and char_count 1.
+    static HwpParagraph new_empty();
+
+    // Number of characters of `text`.
+    size_t text_char_count() const;
+
+    // UTF-16 position of character index i: char_offsets[i] when present;
+    // else the end of the last offset's character; else 0.
+    uint32_t utf16_position_of_char(size_t i) const;
+
+    // The character-shape id in effect at character index i; absent without runs.
+    std::optional<uint32_t> char_shape_id_at(size_t char_index) const;
+
+    // Inserts `s` before character `char_index` (clamped), choosing its position.
+    void insert_text_at_char(size_t char_index, std::string_view s);
+
+    // Inserts `s` before character `char_index`, giving its first character
+    // the UTF-16 position `utf16_pos`.
+    void insert_text_utf16(size_t char_index, uint32_t utf16_pos, std::string_view s);
+
+    // Deletes up to `count` characters from `start`; returns how many were deleted.
+    size_t delete_text_range(size_t start, size_t count);
+
+    // Splits at character `char_index`: this paragraph keeps the head, the
+    // returned paragraph is the tail.
+    HwpParagraph split_paragraph_at(size_t char_index);
+
+    // For each control, the index of the character that follows its slot;
+    // controls after the last character get the character count.
+    std::vector<size_t> control_char_positions() const;
+};
+
+inline HwpParagraph new_empty_paragraph() { return HwpParagraph::new_empty(); }
+
+// break_type from the header's break byte: page, column, section, multi-column.
+constexpr uint8_t break_type_from_flags(uint8_t flags) {
+    if (flags & 0x04) return 3;
+    if (flags & 0x08) return 4;
+    if (flags & 0x01) return 1;
+    if (flags & 0x02) return 2;
+    return 0;
+}
+
+// UTF-16 units a character takes in the paragraph position space: 8 for a
+// tab, 2 above U+FFFF, else 1.
+constexpr uint32_t paragraph_units(char32_t c) { return c == U'\t' ? 8 : (c >= 0x10000 ? 2 : 1); }
+
+}  // namespace drel::model
+
+#include "model/control.h"

@@ -1,0 +1,280 @@
+#pragma once
+// Drawing objects ("gso " controls): lines, rectangles, ellipses, arcs,
+// polygons, curves, groups, pictures, charts and OLE objects.
+//
+// Include "model/paragraph.h" (or "model/model.h") for the complete tree.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/common.h"
+#include "model/control_common.h"
+#include "model/doc_info.h"
+
+namespace drel::model {
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend constexpr bool operator==(const Point&, const Point&) = default;
+};
+
+// An affine transform: x' = a·x + b·y + c, y' = d·x + e·y + f.
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+    friend constexpr bool operator==(const Matrix&, const Matrix&) = default;
+};
+
+// The product l · r of two affine transforms.
+Matrix multiply(const Matrix& l, const Matrix& r);
+
+// The composed rendering matrix T · R1 · S1 · … · Rn · Sn from a stored
+// translation and n (scale, rotation) pairs in stored order (scale first).
+Matrix compose_shape_matrix(const Matrix& translation, const std::vector<std::pair<Matrix, Matrix>>& scale_rotation);
+
+// Geometry common to every drawing object. A component never read has the
+// identity matrix and everything else 0/false/empty (the default here).
+struct ShapeComponent {
+    uint32_t ctrl_id = 0;
+    bool id_doubled = false;
+    int32_t offset_x = 0;
+    int32_t offset_y = 0;
+    uint16_t group_level = 0;
+    uint16_t local_version = 0;
+    uint32_t org_width = 0;
+    uint32_t org_height = 0;
+    uint32_t cur_width = 0;
+    uint32_t cur_height = 0;
+    uint32_t flags = 0;
+    bool horz_flip = false;  // flags bit 0
+    bool vert_flip = false;  // flags bit 1
+    int16_t rotation = 0;
+    int32_t rotation_center_x = 0;
+    int32_t rotation_center_y = 0;
+    Matrix matrix;
+    Bytes raw_matrix;  // the stored matrix block, verbatim
+    bool rotate_image = false;
+};
+
+struct ShapeBorderLine {
+    uint32_t color = 0;
+    int32_t width = 0;
+    uint32_t attr = 0;  // style, caps, arrowheads (decoded by consumers)
+    uint8_t outline_style = 0;  // 0 normal, 1 outer, 2 inner
+};
+
+struct ShapeShadow {
+    uint32_t kind = 0;
+    uint32_t color = 0;
+    int32_t offset_x = 0;
+    int32_t offset_y = 0;
+    uint8_t alpha = 0;
+};
+
+// The text box of a plain shape; never has zero paragraphs.
+struct DrawText {
+    std::vector<HwpParagraph> paragraphs;
+    uint32_t list_attr = 0;
+    VertAlign vert_align = VertAlign::Top;  // from list_attr bits 5-6
+    Margins16 margins{};                    // left, right, top, bottom
+    uint32_t max_width = 0;
+    Bytes raw;
+};
+
+// list_attr bits 5-6: 1 Center, 2 Bottom, otherwise Top.
+constexpr VertAlign draw_text_vert_align(uint32_t list_attr) {
+    switch ((list_attr >> 5) & 3) {
+        case 1: return VertAlign::Center;
+        case 2: return VertAlign::Bottom;
+        default: return VertAlign::Top;
+    }
+}
+
+struct DrawingObjAttr {
+    ShapeComponent component;
+    ShapeBorderLine line;
+    FillInfo fill;
+    ShapeShadow shadow;
+    uint32_t instance_id = 0;
+    std::optional<DrawText> text_box;
+    std::optional<Caption> caption;
+};
+
+struct ConnectorPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint16_t kind = 0;
+};
+
+struct Connector {
+    uint32_t kind = 0;
+    uint32_t start_subject_id = 0;
+    uint32_t start_subject_index = 0;
+    uint32_t end_subject_id = 0;
+    uint32_t end_subject_index = 0;
+    std::vector<ConnectorPoint> control_points;
+    Bytes raw;
+};
+
+struct LineShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    Point start;
+    Point end;
+    bool is_reverse_hv = false;
+    std::optional<Connector> connector;  // present exactly for "$col"
+};
+
+struct RectangleShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    uint8_t round_ratio = 0;
+    std::array<int32_t, 4> x{};
+    std::array<int32_t, 4> y{};
+};
+
+struct EllipseShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    uint32_t attr = 0;
+    Point center, axis1, axis2, start1, end1, start2, end2;
+};
+
+struct ArcShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    uint8_t arc_type = 0;
+    Point center, axis1, axis2;
+};
+
+struct PolygonShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    std::vector<Point> points;
+};
+
+struct CurveShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    std::vector<Point> points;
+    std::vector<uint8_t> segment_types;
+};
+
+struct ShapeObject;
+
+struct GroupShape {
+    CommonObjAttr common;
+    ShapeComponent component;
+    std::vector<ShapeObject> children;
+    std::optional<Caption> caption;
+};
+
+enum class ChartType : uint8_t { Bar, Column, Line, Pie, Area, Scatter, Unknown };
+
+// One data series of a chart (filled by the HWPX and DOCX paths; empty from HWP 5).
+struct ChartSeries {
+    std::string name;
+    std::vector<std::string> categories;
+    std::vector<double> values;
+};
+
+struct ChartShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    ChartType chart_type = ChartType::Unknown;
+    std::vector<ChartSeries> series;
+    Bytes raw_chart_data;
+    std::optional<std::vector<HwpParagraph>> paragraphs;  // absent from HWP 5
+};
+
+struct OleShape {
+    CommonObjAttr common;
+    DrawingObjAttr drawing;
+    int32_t extent_x = 0;
+    int32_t extent_y = 0;
+    uint32_t bin_data_id = 0;
+    uint8_t object_kind = 0;
+    uint8_t flags = 0;
+    Bytes raw;
+    std::optional<std::vector<HwpParagraph>> paragraphs;  // absent from HWP 5
+};
+
+// Picture effects (shadow, glow, soft edge, reflection) kept by non-HWP 5
+// readers as their XML text; absent from HWP 5.
+struct PictureEffects {
+    std::string xml;
+};
+
+struct Picture {
+    CommonObjAttr common;
+    ShapeComponent component;
+    ShapeBorderLine border;
+    std::array<Point, 4> image_rect{};  // pt0 … pt3
+    std::array<int32_t, 4> crop{};      // left, top, right, bottom
+    Margins16 inner_margins{};          // left, right, top, bottom
+    int8_t brightness = 0;
+    int8_t contrast = 0;
+    uint8_t effect = 0;
+    uint16_t bin_data_id = 0;
+    uint8_t border_alpha = 0;
+    uint32_t instance_id = 0;
+    uint8_t alpha = 0;
+    uint32_t dim_width = 0;
+    uint32_t dim_height = 0;
+    Bytes raw;
+    std::optional<Caption> caption;
+    std::optional<std::string> href;
+    std::optional<PictureEffects> effects;
+};
+
+enum class ShapeKind : uint8_t { Line, Rectangle, Ellipse, Arc, Polygon, Curve, Group, Picture, Chart, Ole };
+
+// A drawing object. The variant order is fixed (dumps, layout and writers
+// dispatch on it); pictures, charts and OLE objects are boxed.
+struct ShapeObject {
+    using Value = std::variant<LineShape, RectangleShape, EllipseShape, ArcShape, PolygonShape, CurveShape,
+                               GroupShape, Box<Picture>, Box<ChartShape>, Box<OleShape>>;
+    Value value;
+
+    ShapeKind kind() const { return ShapeKind(value.index()); }
+
+    template <class T>
+    T* get_if() {
+        if constexpr (std::is_same_v<T, Picture> || std::is_same_v<T, ChartShape> || std::is_same_v<T, OleShape>) {
+            auto* b = std::get_if<Box<T>>(&value);
+            return b ? b->get() : nullptr;
+        } else {
+            return std::get_if<T>(&value);
+        }
+    }
+    template <class T>
+    const T* get_if() const {
+        return const_cast<ShapeObject*>(this)->get_if<T>();
+    }
+
+    // Every kind begins with its placement.
+    CommonObjAttr& common();
+    const CommonObjAttr& common() const;
+    // The geometry: the drawing's component, or the group's or picture's own.
+    ShapeComponent& component();
+    const ShapeComponent& component() const;
+    // The drawing attributes of plain shapes, charts and OLE objects; null
+    // for groups and pictures.
+    DrawingObjAttr* drawing();
+    const DrawingObjAttr* drawing() const;
+    // The caption, wherever the kind keeps it (null when absent).
+    Caption* caption();
+    const Caption* caption() const;
+};
+
+// "직선", "사각형", "타원", "호", "다각형", "곡선", "묶음", "그림(묶음내)", "차트", "OLE".
+std::string_view shape_display_name(ShapeKind kind);
+
+}  // namespace drel::model
+
+#include "model/paragraph.h"
