@@ -23,11 +23,11 @@ uint64_t le64(std::span<const uint8_t> d, size_t off) { return base::ByteCursor:
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool names_equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
+std::string child_key(uint32_t parent, std::string_view name) {
+    std::string key = std::to_string(parent);
+    key.push_back('/');
+    for (char c : name) key.push_back(ascii_upper(c));
+    return key;
 }
 
 // Name of a directory entry: the first name_len - 2 bytes (the count holds
@@ -160,7 +160,6 @@ std::expected<void, std::string> CompoundFile::open_strict() {
     // Tree: every storage's children in sibling-tree order, each entry once.
     std::vector<bool> reached(count, false);
     reached[0] = true;
-    children_.assign(count, {});
     std::vector<uint32_t> stack;
     std::vector<std::pair<uint32_t, std::string>> todo = {{0, "/"}};
     while (!todo.empty()) {
@@ -168,7 +167,7 @@ std::expected<void, std::string> CompoundFile::open_strict() {
         todo.pop_back();
         walk_.push_back({path, entries_[id].object_type, id});
         if (entries_[id].object_type == CfbObjectType::Stream) continue;
-        std::vector<uint32_t>& kids = children_[id];
+        std::vector<uint32_t> kids;
         uint32_t node = entries_[id].child;
         stack.clear();
         while (node != kCfbNoStream || !stack.empty()) {
@@ -185,6 +184,7 @@ std::expected<void, std::string> CompoundFile::open_strict() {
             kids.push_back(node);
             node = entries_[node].right;
         }
+        for (uint32_t k : kids) child_index_.try_emplace(child_key(id, entries_[k].name), k);
         const std::string prefix = path == "/" ? path : path + "/";
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.emplace_back(*it, prefix + entries_[*it].name);
     }
@@ -268,7 +268,10 @@ void CompoundFile::open_tolerant() {
         auto ms = read_chain(entries_[0].start_sector, kCfbNoLimit, true);
         if (ms) mini_stream_ = std::move(*ms);
     }
-    for (size_t i = 0; i < entries_.size(); ++i) walk_.push_back({"/" + entries_[i].name, entries_[i].object_type, i});
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        walk_.push_back({"/" + entries_[i].name, entries_[i].object_type, i});
+        name_index_.try_emplace(entries_[i].name, static_cast<uint32_t>(i));
+    }
 }
 
 std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_chain(uint32_t start, uint64_t need,
@@ -353,9 +356,9 @@ std::optional<size_t> CompoundFile::find(std::string_view path) const {
         const size_t slash = path.rfind('/');
         std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
         if (last.empty()) return std::nullopt;
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].name == last) return i;
-        return std::nullopt;
+        auto it = name_index_.find(std::string(last));
+        if (it == name_index_.end()) return std::nullopt;
+        return it->second;
     }
     size_t node = 0;
     size_t pos = 0;
@@ -366,11 +369,9 @@ std::optional<size_t> CompoundFile::find(std::string_view path) const {
         pos = end + 1;
         if (comp.empty()) continue;
         if (entries_[node].object_type == CfbObjectType::Stream) return std::nullopt;
-        const auto& kids = children_[node];
-        auto it = std::find_if(kids.begin(), kids.end(),
-                               [&](uint32_t k) { return names_equal_nocase(entries_[k].name, comp); });
-        if (it == kids.end()) return std::nullopt;
-        node = *it;
+        auto it = child_index_.find(child_key(static_cast<uint32_t>(node), comp));
+        if (it == child_index_.end()) return std::nullopt;
+        node = it->second;
     }
     return node;
 }

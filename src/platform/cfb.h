@@ -44,6 +44,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace drel::platform {
@@ -133,7 +134,10 @@ private:
     std::vector<uint32_t> mini_fat_;
     std::vector<uint8_t> mini_stream_;
     std::vector<CfbDirEntry> entries_;
-    std::vector<std::vector<uint32_t>> children_;  // strict: per storage id, children in tree order
+    // strict: "parent id/UPPER-CASE NAME" -> the first child of that name
+    std::unordered_map<std::string, uint32_t> child_index_;
+    // tolerant: name -> the first entry of that name
+    std::unordered_map<std::string, uint32_t> name_index_;
     std::vector<CfbWalkEntry> walk_;
 };
 

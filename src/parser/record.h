@@ -1,0 +1,95 @@
+#pragma once
+// The record stream of HWP 5 content streams (DocInfo and the BodyText
+// sections, after decompression): a flat sequence of tagged records whose
+// nesting is given only by their levels.
+//
+// Record layout (little-endian): a u32 header with the tag id in bits 0-9,
+// the level in bits 10-19 and the size in bits 20-31; when the size field is
+// 4095 a u32 extended size follows; then the payload.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/byte_cursor.h"
+#include "model/errors.h"
+
+namespace drel::parser {
+
+struct HwpRecord {
+    std::vector<uint8_t> data;  // the payload, exactly `size` bytes
+    uint32_t size = 0;
+    uint16_t tag_id = 0;
+    uint16_t level = 0;
+};
+
+// Tag numbers the readers dispatch on.
+namespace tags {
+inline constexpr uint16_t DOCUMENT_PROPERTIES = 16;
+inline constexpr uint16_t ID_MAPPINGS = 17;
+inline constexpr uint16_t BIN_DATA = 18;
+inline constexpr uint16_t FACE_NAME = 19;
+inline constexpr uint16_t BORDER_FILL = 20;
+inline constexpr uint16_t CHAR_SHAPE = 21;
+inline constexpr uint16_t TAB_DEF = 22;
+inline constexpr uint16_t NUMBERING = 23;
+inline constexpr uint16_t BULLET = 24;
+inline constexpr uint16_t PARA_SHAPE = 25;
+inline constexpr uint16_t STYLE = 26;
+inline constexpr uint16_t PARA_HEADER = 66;
+inline constexpr uint16_t PARA_TEXT = 67;
+inline constexpr uint16_t PARA_CHAR_SHAPE = 68;
+inline constexpr uint16_t PARA_LINE_SEG = 69;
+inline constexpr uint16_t PARA_RANGE_TAG = 70;
+inline constexpr uint16_t CTRL_HEADER = 71;
+inline constexpr uint16_t LIST_HEADER = 72;
+inline constexpr uint16_t PAGE_DEF = 73;
+inline constexpr uint16_t FOOTNOTE_SHAPE = 74;
+inline constexpr uint16_t PAGE_BORDER_FILL = 75;
+inline constexpr uint16_t SHAPE_COMPONENT = 76;
+inline constexpr uint16_t TABLE = 77;
+inline constexpr uint16_t SC_LINE = 78;
+inline constexpr uint16_t SC_RECT = 79;
+inline constexpr uint16_t SC_ELLIPSE = 80;
+inline constexpr uint16_t SC_ARC = 81;
+inline constexpr uint16_t SC_POLYGON = 82;
+inline constexpr uint16_t SC_CURVE = 83;
+inline constexpr uint16_t SHAPE_COMPONENT_OLE = 84;
+inline constexpr uint16_t SC_PICTURE = 85;
+inline constexpr uint16_t SC_CONTAINER = 86;
+inline constexpr uint16_t CTRL_DATA = 87;
+inline constexpr uint16_t EQEDIT = 88;
+inline constexpr uint16_t FORM_OBJECT = 91;
+inline constexpr uint16_t MEMO_SHAPE = 92;
+inline constexpr uint16_t MEMO_LIST = 93;
+inline constexpr uint16_t CHART_DATA = 95;
+}  // namespace tags
+
+// The name of a tag from the table above, or an empty view.
+std::string_view tag_name(uint16_t tag_id);
+
+// Splits a whole stream into records. A tail of 1 to 3 bytes is ignored; a
+// record running past the end fails the whole split with UnexpectedEof, a
+// cut extended-size field with IoError.
+std::expected<std::vector<HwpRecord>, model::RecordError> read_records(std::span<const uint8_t> stream);
+
+// An I/O failure of the string readers.
+struct StringReadError {
+    enum class Kind { UnexpectedEnd, InvalidData };
+    Kind kind = Kind::UnexpectedEnd;
+    std::string text;
+};
+
+// The text of an unexpected end of data ("failed to fill whole buffer").
+inline constexpr std::string_view kShortReadText = "failed to fill whole buffer";
+
+// A u16 count and that many UTF-16LE code units, decoded strictly. On short
+// data the cursor moves to the end.
+std::expected<std::string, StringReadError> read_utf16_string(base::ByteCursor& cursor);
+// n UTF-16LE code units, decoded strictly.
+std::expected<std::string, StringReadError> read_utf16_units(base::ByteCursor& cursor, size_t n);
+
+}  // namespace drel::parser
