@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/inflate.h"
+#include "model/bin_data_resolvers.h"
 
 namespace drel::parser {
 namespace {
@@ -77,15 +78,7 @@ std::expected<std::vector<uint8_t>, CfbError> read_section_stream_default(const 
 
 std::expected<std::vector<uint8_t>, CfbError> read_bin_data_stream_limited(const CfbContainer& cfb,
                                                                            std::string_view name, size_t limit) {
-    const std::string path = fmt::format("/BinData/{}", name);
-    auto index = cfb.find(path);
-    if (!index || cfb.entries()[*index].object_type != platform::CfbObjectType::Stream)
-        return std::unexpected(CfbError{CfbError::StreamNotFound{path}});
-    const uint64_t cap = limit == std::numeric_limits<size_t>::max() ? platform::kCfbNoLimit : uint64_t{limit} + 1;
-    auto bytes = cfb.read(*index, cap);
-    if (!bytes) return std::unexpected(CfbError{CfbError::StreamError{fmt::format("{}: {}", path, bytes.error())}});
-    if (bytes->size() > limit) return limit_exceeded(limit);
-    return std::move(*bytes);
+    return model::read_bin_data_stream_limited(cfb, name, limit);
 }
 
 std::vector<std::string> list_cfb_streams(const CfbContainer& cfb) {
@@ -109,15 +102,7 @@ std::expected<std::vector<uint8_t>, CfbError> decompress_stream(std::span<const 
 
 std::expected<std::vector<uint8_t>, CfbError> decompress_stream_limited(std::span<const uint8_t> bytes,
                                                                         size_t limit) {
-    const uint64_t cap = uint64_t{limit} == base::kNoLimit ? base::kNoLimit : uint64_t{limit} + 1;
-    auto raw = base::inflate(bytes, base::InflateFormat::Raw, cap);
-    if (raw && raw->bytes.size() <= limit) return std::move(raw->bytes);
-    const bool raw_over = raw.has_value();
-    raw = {};  // free the first attempt's output before the second
-    auto z = base::inflate(bytes, base::InflateFormat::Zlib, cap);
-    if (z && z->bytes.size() <= limit) return std::move(z->bytes);
-    if (!raw_over && !z) return std::unexpected(CfbError{CfbError::DecompressError{z.error()}});
-    return limit_exceeded(limit);
+    return model::decompress_stream_limited(bytes, limit);
 }
 
 // ---- Tolerant reader -------------------------------------------------------

@@ -1,0 +1,59 @@
+#include "parser/bin_data_loader.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "model/bin_data_resolvers.h"
+
+namespace drel::parser {
+namespace {
+
+// The extension an item's content carries: what follows "BINxxxx." in its
+// stream name ("dat" or "OLE" for an entry without one).
+std::string effective_extension(const std::string& stream_name) {
+    const size_t dot = stream_name.find('.');
+    return dot == std::string::npos ? std::string() : stream_name.substr(dot + 1);
+}
+
+template <typename Resolver, typename Exists>
+std::vector<model::BinDataContent> register_items(const std::shared_ptr<Resolver>& resolver,
+                                                  const std::vector<model::BinDataEntry>& entries, Exists exists,
+                                                  std::string_view missing_suffix) {
+    std::vector<model::BinDataContent> out;
+    for (const auto& entry : entries) {
+        if (entry.data_type == model::BinDataType::Link) continue;
+        const std::string name = model::bin_data_stream_name(entry);
+        if (!exists(name)) {
+            fmt::print(stderr, "경고: BinData '{}' 스트림 없음{}\n", name, missing_suffix);
+            continue;
+        }
+        if (!resolver) continue;
+        out.push_back(model::BinDataContent::lazy(entry.id, name, resolver, effective_extension(name)));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<model::BinDataContent> load_bin_data(const CfbContainer& cfb, std::span<const uint8_t> file,
+                                                 const std::vector<model::BinDataEntry>& entries, bool compressed) {
+    std::shared_ptr<model::Hwp5BinResolver> resolver;
+    if (auto opened = model::Hwp5BinResolver::open(file, entries, compressed)) resolver = std::move(*opened);
+    return register_items(
+        resolver, entries, [&](const std::string& name) { return cfb.is_stream(fmt::format("/BinData/{}", name)); },
+        "");
+}
+
+std::vector<model::BinDataContent> load_bin_data_lenient(const LenientCfbReader& reader,
+                                                         std::span<const uint8_t> file,
+                                                         const std::vector<model::BinDataEntry>& entries,
+                                                         bool compressed) {
+    std::shared_ptr<model::LenientHwp5BinResolver> resolver;
+    if (auto opened = model::LenientHwp5BinResolver::open(file, entries, compressed)) resolver = std::move(*opened);
+    return register_items(
+        resolver, entries,
+        [&](const std::string& name) { return read_lenient_cfb_stream(reader, name).has_value(); }, " (lenient)");
+}
+
+}  // namespace drel::parser

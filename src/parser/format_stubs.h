@@ -1,0 +1,22 @@
+#pragma once
+// Stand-ins for the HWPX and HWP 3 readers until they exist: format
+// detection routes to these. Each reader replaces its stand-in by its own
+// entry (drel::hwpx::parse_hwpx, drel::hwp3::parse_hwp3) in parse_document.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+
+#include "model/document.h"
+#include "model/errors.h"
+
+namespace drel::parser {
+
+// True when the bytes open as a ZIP archive holding both
+// "Contents/content.hpf" and "Contents/header.xml".
+bool is_hwpx_package(std::span<const uint8_t> bytes);
+
+std::expected<model::HwpDocument, model::HwpxError> parse_hwpx_unavailable(std::span<const uint8_t> bytes);
+std::expected<model::HwpDocument, model::Hwp3Error> parse_hwp3_unavailable(std::span<const uint8_t> bytes);
+
+}  // namespace drel::parser
