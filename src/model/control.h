@@ -334,6 +334,9 @@ struct Equation {
     std::string version;
     std::string font_name;
     Bytes raw_ctrl_data;
+    // The caption list an equation control may carry ("수식 1" and the like);
+    // kept so that its text and controls are not lost.
+    std::optional<Caption> caption;
 };
 
 struct Field {

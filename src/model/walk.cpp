@@ -64,6 +64,9 @@ struct Walker {
             case ControlKind::HiddenComment:
                 push_list(c.hidden_comment()->paragraphs);
                 break;
+            case ControlKind::Equation:
+                push_caption(c.equation()->caption);
+                break;
             case ControlKind::Field:
                 push_list(c.field()->memo_paragraphs);
                 break;

@@ -6,7 +6,8 @@
 // in control order — SectionDef: master pages; Table: cells in order, then
 // the caption; Shape: the drawing object's lists (for_each_shape_paragraph);
 // Picture: caption; Header, Footer, Footnote, Endnote, HiddenComment: their
-// paragraphs; Field: memo paragraphs — then the paragraph itself.
+// paragraphs; Equation: caption; Field: memo paragraphs — then the paragraph
+// itself.
 //
 // The walks use an explicit stack, so nesting depth costs heap, not call
 // stack. A visitor may change the paragraph it is given (its nested
