@@ -1,0 +1,43 @@
+#pragma once
+// The pixel geometry of one page of a section: paper size, header, body,
+// footnote and footer areas and one rectangle per text column, from the
+// section's page definition and column definition.
+
+#include <cstdint>
+#include <vector>
+
+namespace drel::model {
+struct PageDef;
+struct ColumnDef;
+}  // namespace drel::model
+
+namespace drel::core {
+
+// A rectangle in pixels relative to the paper's top-left corner.
+struct Rect {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct PageAreas {
+    std::vector<Rect> columns;  // left to right
+    double page_width = 0.0;
+    double page_height = 0.0;
+    Rect header_area;
+    Rect body_area;
+    Rect footnote_area;  // all zeros; pagination grows the notes itself
+    Rect footer_area;
+    double dpi = 96.0;
+    uint32_t separator_color = 0;
+    uint8_t separator_type = 0;
+    uint8_t separator_width = 0;
+    bool operator==(const PageAreas&) const = default;
+};
+
+// Never fails: margins larger than the paper give a negative body size.
+PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& columns, double dpi);
+
+}  // namespace drel::core

@@ -1,0 +1,97 @@
+#include "renderer/pagination/control_position.h"
+
+#include <algorithm>
+
+#include "base/utf.h"
+#include "renderer/pagination/model_access.h"
+
+namespace drel::text {
+namespace {
+
+// Width in UTF-16 units of each character of the text.
+std::vector<uint8_t> char_widths(const std::string& text) {
+    std::vector<uint8_t> w;
+    size_t pos = 0;
+    while (pos < text.size()) w.push_back(uint8_t(base::utf16_units(base::decode_utf8(text, pos))));
+    return w;
+}
+
+// Field ranges whose closing marker takes a slot of its own.
+bool counted_field_end(const model::HwpParagraph& p, const model::FieldRange& r) {
+    if (r.control_idx >= p.controls.size()) return false;
+    const model::Field* f = ir::field(p.controls[r.control_idx]);
+    return f && (f->field_type == model::FieldType::ClickHere || f->field_type == model::FieldType::Hyperlink ||
+                 f->field_type == model::FieldType::Memo);
+}
+
+size_t counted_ends_at(const model::HwpParagraph& p, size_t char_index) {
+    size_t n = 0;
+    for (const model::FieldRange& r : p.field_ranges)
+        if (r.end_char_idx == char_index && counted_field_end(p, r)) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::vector<size_t> control_char_indices(const model::HwpParagraph& p) {
+    const size_t n = p.controls.size();
+    std::vector<size_t> out;
+    if (n == 0) return out;
+    out.reserve(n);
+    if (p.char_offsets.empty()) {
+        size_t objects = 0;
+        for (const model::Control& c : p.controls) {
+            out.push_back(objects);
+            if (ir::table(c) || ir::shape(c) || ir::picture(c) || ir::equation(c)) ++objects;
+        }
+        return out;
+    }
+    const std::vector<uint8_t> widths = char_widths(p.text);
+    auto fill = [&](int64_t gap, size_t index) {
+        for (int64_t k = gap / 8; k > 0 && out.size() < n; --k) out.push_back(index);
+    };
+    fill(std::max<int64_t>(int64_t(p.char_offsets[0]) - 8 * int64_t(counted_ends_at(p, 0)), 0), 0);
+    for (size_t j = 0; j + 1 < p.char_offsets.size() && out.size() < n; ++j) {
+        const int64_t end = int64_t(p.char_offsets[j]) + (j < widths.size() ? widths[j] : 1);
+        const int64_t next = p.char_offsets[j + 1];
+        if (next > end) fill(std::max<int64_t>(next - end - 8 * int64_t(counted_ends_at(p, j + 1)), 0), j + 1);
+    }
+    const size_t chars = widths.size();
+    while (out.size() < n) out.push_back(chars);
+    return out;
+}
+
+std::optional<uint32_t> control_text_position(const model::HwpParagraph& p, size_t index) {
+    if (p.char_offsets.empty() || index >= p.controls.size()) return std::nullopt;
+    const std::vector<size_t> idx = control_char_indices(p);
+    if (index >= idx.size()) return std::nullopt;
+    const size_t k = idx[index];
+    const std::vector<uint8_t> widths = char_widths(p.text);
+    uint64_t base = 0;
+    if (k > 0) {
+        if (k - 1 >= p.char_offsets.size() || k - 1 >= widths.size()) return std::nullopt;
+        base = uint64_t(p.char_offsets[k - 1]) + widths[k - 1];
+    }
+    uint64_t e = 0;
+    for (size_t c = 0; c < index; ++c)
+        if (idx[c] == k) ++e;
+    for (const model::FieldRange& r : p.field_ranges)
+        if (r.end_char_idx == k && r.control_idx < index && counted_field_end(p, r)) ++e;
+    if (e > 0x1FFFFFFF) return std::nullopt;
+    const uint64_t pos = base + 8 * e;
+    if (pos > 0xFFFFFFFFu) return std::nullopt;
+    if (k < p.char_offsets.size() && pos + 8 > p.char_offsets[k]) return std::nullopt;
+    return uint32_t(pos);
+}
+
+std::optional<size_t> control_line_index(const model::HwpParagraph& p, size_t index) {
+    if (p.line_segs.empty()) return std::nullopt;
+    const auto pos = control_text_position(p, index);
+    if (!pos) return std::nullopt;
+    std::optional<size_t> line;
+    for (size_t j = 0; j < p.line_segs.size(); ++j)
+        if (int64_t(p.line_segs[j].text_start) <= int64_t(*pos)) line = j;
+    return line;
+}
+
+}  // namespace drel::text

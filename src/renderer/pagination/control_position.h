@@ -1,0 +1,27 @@
+#pragma once
+// Where a paragraph's controls stand in its text: every control takes an
+// 8-unit slot in the UTF-16 position space of the stored paragraph text, in
+// the gaps that `char_offsets` leaves between characters.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/paragraph.h"
+
+namespace drel::text {
+
+// For every control, the index of the character that follows its slot;
+// controls after the last character get the character count.
+std::vector<size_t> control_char_indices(const model::HwpParagraph& paragraph);
+
+// Start of control `index`'s slot, or nothing when it cannot be placed.
+std::optional<uint32_t> control_text_position(const model::HwpParagraph& paragraph, size_t index);
+
+// Index of the line segment that holds control `index`: the last segment whose
+// text_start is at most the control's position; nothing when the position is
+// unknown or the paragraph has no segments.
+std::optional<size_t> control_line_index(const model::HwpParagraph& paragraph, size_t index);
+
+}  // namespace drel::text

@@ -1,0 +1,193 @@
+#pragma once
+// What pagination hands to the rest of the system: for one section, its pages,
+// and for each page its columns with the body items placed in them, the
+// footnotes that fall on it, its header and footer, page number and geometry.
+//
+// Everything refers back into the document model by index (paragraph index in
+// the section, control index in the paragraph, line index, table row), so a
+// result is valid only as long as the section it was computed from is
+// unchanged. All lengths are pixels at the dpi the section was paginated with.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "document_core/column_areas.h"
+#include "model/control.h"
+
+namespace drel::text {
+
+using core::PageAreas;
+
+// One body item of a column.
+struct PageItem {
+    // The whole paragraph.
+    struct FullParagraph {
+        size_t para_index = 0;
+        bool operator==(const FullParagraph&) const = default;
+    };
+    // Lines [start_line, end_line) of the paragraph.
+    struct PartialParagraph {
+        size_t para_index = 0;
+        size_t start_line = 0;
+        size_t end_line = 0;
+        bool operator==(const PartialParagraph&) const = default;
+    };
+    // The whole table (control `control_index` of the paragraph).
+    struct Table {
+        size_t para_index = 0;
+        size_t control_index = 0;
+        bool operator==(const Table&) const = default;
+    };
+    // Rows [start_row, end_row) of a table. A row cut at a page end shows up
+    // as the last row of one piece (with a non-zero split_end_content_limit)
+    // and the first row of the next (split_start_content_offset = what was
+    // shown before).
+    struct PartialTable {
+        size_t para_index = 0;
+        size_t control_index = 0;
+        size_t start_row = 0;
+        size_t end_row = 0;
+        bool is_continuation = false;
+        double split_start_content_offset = 0.0;
+        double split_end_content_limit = 0.0;
+        bool operator==(const PartialTable&) const = default;
+    };
+    // A drawing object, picture or equation, or a table wrapped behind or in
+    // front of the text.
+    struct Shape {
+        size_t para_index = 0;
+        size_t control_index = 0;
+        bool operator==(const Shape&) const = default;
+    };
+
+    std::variant<FullParagraph, PartialParagraph, Table, PartialTable, Shape> value;
+
+    PageItem() = default;
+    template <typename T>
+    PageItem(T v) : value(std::move(v)) {}  // NOLINT: implicit from each variant
+
+    size_t para_index() const {
+        return std::visit([](const auto& v) { return v.para_index; }, value);
+    }
+    template <typename T>
+    const T* get_if() const { return std::get_if<T>(&value); }
+    bool operator==(const PageItem&) const = default;
+};
+
+// Where a footnote control stands. Every variant ends with the number stored
+// in the footnote control.
+struct FootnoteRef {
+    struct Body {
+        size_t para_index = 0;
+        size_t control_index = 0;
+        uint16_t number = 0;
+        bool operator==(const Body&) const = default;
+    };
+    struct TableCell {
+        size_t para_index = 0;
+        size_t control_index = 0;  // the table
+        size_t cell_index = 0;
+        size_t cell_para_index = 0;
+        size_t cell_control_index = 0;
+        uint16_t number = 0;
+        bool operator==(const TableCell&) const = default;
+    };
+    struct ShapeText {
+        size_t para_index = 0;
+        size_t control_index = 0;  // the drawing object
+        size_t text_para_index = 0;
+        size_t text_control_index = 0;
+        uint16_t number = 0;
+        bool operator==(const ShapeText&) const = default;
+    };
+
+    std::variant<Body, TableCell, ShapeText> value;
+
+    FootnoteRef() = default;
+    template <typename T>
+    FootnoteRef(T v) : value(std::move(v)) {}  // NOLINT: implicit from each variant
+
+    size_t para_index() const {
+        return std::visit([](const auto& v) { return v.para_index; }, value);
+    }
+    uint16_t number() const {
+        return std::visit([](const auto& v) { return v.number; }, value);
+    }
+    bool operator==(const FootnoteRef&) const = default;
+};
+
+// One step down through a table: table control, cell, cell paragraph.
+struct CellPathStep {
+    size_t control_index = 0;
+    size_t cell_index = 0;
+    size_t para_index = 0;
+    bool operator==(const CellPathStep&) const = default;
+};
+
+// Where a header or footer control stands.
+struct HeaderFooterRef {
+    std::vector<CellPathStep> cell_path;  // empty for a top-level paragraph
+    size_t para_index = 0;                // top-level paragraph
+    size_t control_index = 0;             // in the innermost paragraph
+    size_t section_index = 0;
+    bool operator==(const HeaderFooterRef&) const = default;
+};
+
+// A paragraph set beside a square-wrapped object instead of being placed.
+struct WrapAroundPara {
+    size_t para_index = 0;
+    size_t anchor_para_index = 0;
+    bool has_content = false;
+    bool operator==(const WrapAroundPara&) const = default;
+};
+
+// A master page chosen for a page: section index and index in its list.
+struct MasterPageRef {
+    size_t section_index = 0;
+    size_t master_index = 0;
+    bool operator==(const MasterPageRef&) const = default;
+};
+
+// One column of one zone of a page.
+struct ColumnContent {
+    std::vector<PageItem> items;
+    // Collected while the column is filled; moved to the result's list when
+    // the section result is assembled.
+    std::vector<WrapAroundPara> wrap_around_paras;
+    // Areas of a zone opened by a multi-column break with its own column
+    // definition; empty for the page's first zone.
+    std::optional<PageAreas> zone_areas;
+    double zone_y_offset = 0.0;  // top of the zone below the body top
+    uint16_t column_index = 0;
+};
+
+// One page.
+struct PageContent {
+    PageAreas areas;
+    std::vector<ColumnContent> columns;  // all zones, top zone first
+    std::vector<FootnoteRef> footnotes;
+    std::optional<HeaderFooterRef> header;
+    std::optional<HeaderFooterRef> footer;
+    size_t section_index = 0;
+    std::optional<model::PageNumberPos> page_number_pos;
+    uint32_t page_index = 0;
+    uint32_t page_num = 0;
+    std::optional<model::PageHide> page_hide;
+    // Filled by the document's pagination driver, never by the engine.
+    std::optional<MasterPageRef> master_page;
+    std::vector<MasterPageRef> overlay_master_pages;
+};
+
+// One section's pagination.
+struct PaginationResult {
+    std::vector<PageContent> pages;  // never empty once paginated
+    std::vector<WrapAroundPara> wrap_around_paras;
+    std::set<size_t> hidden_empty_paras;
+};
+
+}  // namespace drel::text
