@@ -1,0 +1,72 @@
+#pragma once
+// BodyText section streams: records grouped into paragraphs by level, the
+// paragraph header, text, runs, line segments and range tags, the section
+// and column definitions with their page records, master pages and the
+// records kept after the last paragraph. The same paragraph reader serves
+// every paragraph list inside controls (cells, captions, headers, notes,
+// text boxes, memos).
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "model/document.h"
+#include "model/errors.h"
+#include "parser/record.h"
+
+namespace drel::parser {
+
+// Paragraphs (and drawing-object groups) nest at most this deep; deeper
+// content is dropped.
+inline constexpr int kMaxParagraphNesting = 64;
+
+// One level of the reader's paragraph nesting, counted per thread. Taking a
+// level fails when the limit is reached; a taken level is given back when the
+// guard goes out of scope, on every way out.
+class NestingGuard {
+public:
+    NestingGuard();
+    ~NestingGuard();
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+    // False when the limit was already reached (nothing was taken).
+    bool entered() const { return entered_; }
+    // The levels currently taken on this thread.
+    static int depth();
+
+private:
+    bool entered_ = false;
+};
+
+// Reads one decompressed section stream. raw_stream is left absent.
+std::expected<model::Section, model::BodyTextError> parse_section(std::span<const uint8_t> bytes);
+
+// Every paragraph found in the records; a paragraph that fails is dropped.
+std::vector<model::HwpParagraph> parse_paragraphs(std::span<const HwpRecord> records);
+
+// One paragraph: the records from its PARA_HEADER to the end of its range.
+std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::span<const HwpRecord> records);
+
+// Decodes a PARA_TEXT payload into the paragraph's text, char_offsets,
+// field_ranges, field_end_markers and tab_ext (replacing them).
+void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& para);
+
+// The master pages held by list-header blocks (a section definition's child
+// records, or the extended master pages after the last paragraph, which
+// carry no section attribute word).
+std::vector<model::MasterPage> parse_list_header_blocks(std::span<const model::RawRecord> records,
+                                                        std::optional<uint32_t> section_attr);
+
+// For a LIST_HEADER at `level` at index i that does not directly follow a
+// MEMO_LIST of the same level: (i, index where its paragraphs end).
+std::optional<std::pair<size_t, size_t>> list_header_span(std::span<const model::RawRecord> records, size_t i,
+                                                          uint16_t level);
+std::optional<std::pair<size_t, size_t>> list_header_span(std::span<const HwpRecord> records, size_t i,
+                                                          uint16_t level);
+
+}  // namespace drel::parser
