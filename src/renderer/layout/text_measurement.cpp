@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "renderer/embedded_font.h"
 #include "renderer/font_metrics_data.h"
+#include "renderer/style_resolver.h"
 
 namespace drel::text {
 namespace {
@@ -222,6 +223,42 @@ bool debug_tab_positions_enabled() {
         return v && *v && std::string_view(v) != "0";
     }();
     return enabled;
+}
+
+TextStyle resolve_text_style(const ResolvedStyleSet& styles, uint32_t char_shape_id, size_t slot) {
+    TextStyle t;
+    if (char_shape_id >= styles.char_styles.size()) return t;
+    const ResolvedCharStyle& cs = styles.char_styles[char_shape_id];
+    const bool in_range = slot < kLangSlots;
+    t.font_family = in_range && !cs.font_families[slot].empty() ? cs.font_families[slot] : cs.font_family;
+    t.font_face = in_range ? cs.font_faces[slot] : cs.font_faces[0];
+    t.font_size = cs.font_size;
+    t.letter_spacing = in_range ? cs.letter_spacings[slot] : cs.letter_spacing;
+    t.space_letter_spacing = cs.letter_spacings[1];
+    t.ratio = in_range ? cs.ratios[slot] : cs.ratio;
+    t.spacing_is_relative = true;
+    t.text_color = cs.text_color;
+    t.shadow_color = cs.shadow_color;
+    t.underline_color = cs.underline_color;
+    t.strikeout_color = cs.strikeout_color;
+    t.shade_color = cs.shade_color;
+    t.shadow_offset_x = cs.shadow_offset_x * cs.font_size / 100.0;
+    t.shadow_offset_y = cs.shadow_offset_y * cs.font_size / 100.0;
+    t.use_font_space = cs.use_font_space != 0;
+    t.bold = cs.bold != 0;
+    t.italic = cs.italic != 0;
+    t.strikeout = cs.strikeout != 0;
+    t.emboss = cs.emboss != 0;
+    t.engrave = cs.engrave != 0;
+    t.superscript = cs.superscript != 0;
+    t.subscript = cs.subscript != 0;
+    t.underline_type = cs.underline_type;
+    t.underline_shape = cs.underline_shape;
+    t.strikeout_shape = cs.strikeout_shape;
+    t.outline_type = cs.outline_type;
+    t.shadow_type = cs.shadow_type;
+    t.sym_mark = cs.sym_mark;
+    return t;
 }
 
 std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double size) {

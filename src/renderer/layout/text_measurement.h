@@ -15,6 +15,13 @@
 
 namespace drel::text {
 
+struct ResolvedStyleSet;
+
+// The style of a run with character shape `char_shape_id` in font-language
+// slot `slot`; the default style when the id has no resolved style. Layout
+// inputs (tab stops, widths, offsets) are left for the caller to set.
+TextStyle resolve_text_style(const ResolvedStyleSet& styles, uint32_t char_shape_id, size_t slot);
+
 // The font-backed advance of one character in px (a multiple of 1/75 px), or
 // nothing when neither the embedded face nor the metrics database knows it.
 std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double size);
