@@ -14,6 +14,7 @@
 #include "base/numeric.h"
 #include "base/siphash.h"
 #include "base/utf.h"
+#include "model/document.h"
 #include "renderer/sfnt.h"
 
 namespace drel::text {
@@ -77,6 +78,23 @@ std::shared_ptr<EmbeddedFontFace> load_font_face(uint16_t bin_data_id,
     out->italic = italic;
     out->bytes = std::move(bytes);
     return out;
+}
+
+void load_embedded_fonts(model::HwpDocument& document) {
+    std::vector<std::shared_ptr<const EmbeddedFontFace>> faces;
+    uint64_t total = 0;
+    for (const auto& item : document.bin_data_contents) {
+        std::string ext = item.extension;
+        for (char& c : ext)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (ext != "ttf" && ext != "otf") continue;
+        const uint64_t budget = total > kEmbeddedFontBudget ? 0 : kEmbeddedFontBudget - total;
+        auto bytes = item.bin_data_shared_bytes_limited(std::min(budget, kEmbeddedFontLimit));
+        if (!bytes) continue;
+        total += bytes->size();
+        if (auto face = load_font_face(item.bin_data_id, std::move(bytes))) faces.push_back(std::move(face));
+    }
+    document.doc_info.embedded_fonts = std::move(faces);
 }
 
 std::optional<double> face_glyph_advance(const EmbeddedFontFace& face, char32_t c, double size,

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace drel::model {
+struct HwpDocument;
+}
+
 namespace drel::text {
 
 // Each embedded font file at most 32 MiB, and 128 MiB per document.
@@ -44,6 +48,10 @@ using SharedFontFace = std::shared_ptr<const EmbeddedFontFace>;
 // Reads face 0 of the bytes; nothing when they are not a readable font.
 std::shared_ptr<EmbeddedFontFace> load_font_face(uint16_t bin_data_id,
                                                  std::shared_ptr<const std::vector<uint8_t>> bytes);
+
+// Loads every ttf/otf binary item of the document (at most 32 MiB each and
+// 128 MiB in all) and replaces the DocInfo's embedded_fonts with the faces.
+void load_embedded_fonts(model::HwpDocument& document);
 
 // The key of an embedded font's bytes.
 std::string embedded_font_key(const std::vector<uint8_t>& bytes);

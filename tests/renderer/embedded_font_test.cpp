@@ -5,6 +5,7 @@
 #include <cmath>
 #include <regex>
 
+#include "model/document.h"
 #include "renderer/font_fixture.h"
 #include "renderer/layout/text_measurement.h"
 
@@ -119,6 +120,38 @@ TEST(EmbeddedFont, CharSpacingRuns) {
     // Unreadable font: every cluster falls back; a wide character counts two columns.
     EXPECT_EQ(char_spacing_runs("가a", {1, 2, 3}, 10, 2), (Runs{{0, 20}, {1, 40}}));
     EXPECT_EQ(char_spacing_runs("ab", bytes, 10, -100), (Runs{{0, -50}}));
+}
+
+}  // namespace
+}  // namespace drel::text
+
+namespace drel::text {
+namespace {
+
+model::BinDataContent font_item(uint16_t id, size_t size, std::string ext) {
+    std::vector<uint8_t> bytes = testing::build_font(testing::FontSpec{});
+    if (bytes.size() < size) bytes.resize(size, 0);
+    return model::BinDataContent::in_memory(id, std::move(bytes), std::move(ext));
+}
+
+TEST(EmbeddedFont, DocumentLimits) {
+    constexpr size_t kMiB = 1 << 20;
+    model::HwpDocument doc;
+    doc.bin_data_contents.push_back(font_item(1, 40 * kMiB, "ttf"));
+    doc.bin_data_contents.push_back(font_item(2, 1000, "TTF"));
+    doc.bin_data_contents.push_back(font_item(3, 1000, "ttc"));
+    doc.bin_data_contents.push_back(font_item(4, 1000, "OtF"));
+    doc.bin_data_contents.push_back(model::BinDataContent::in_memory(5, {1, 2, 3}, "ttf"));
+    load_embedded_fonts(doc);
+    ASSERT_EQ(doc.doc_info.embedded_fonts.size(), 2u);
+    EXPECT_EQ(doc.doc_info.embedded_fonts[0]->bin_data_id, 2);
+    EXPECT_EQ(doc.doc_info.embedded_fonts[1]->bin_data_id, 4);
+
+    model::HwpDocument five;
+    for (uint16_t i = 1; i <= 5; ++i) five.bin_data_contents.push_back(font_item(i, 30 * kMiB, "ttf"));
+    load_embedded_fonts(five);
+    ASSERT_EQ(five.doc_info.embedded_fonts.size(), 4u);
+    EXPECT_EQ(five.doc_info.embedded_fonts[3]->bin_data_id, 4);
 }
 
 }  // namespace
