@@ -6,8 +6,6 @@ namespace drel::cli {
 int cmd_info(Args) { return cmd_not_built("info"); }
 int cmd_dump(Args) { return cmd_not_built("dump"); }
 int cmd_diag(Args) { return cmd_not_built("diag"); }
-int cmd_dump_records(Args) { return cmd_not_built("dump-records"); }
-int cmd_thumbnail(Args) { return cmd_not_built("thumbnail"); }
 int cmd_ir_diff(Args) { return cmd_not_built("ir-diff"); }
 
 }  // namespace drel::cli
