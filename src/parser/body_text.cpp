@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/byte_cursor.h"
 #include "base/utf.h"
@@ -558,6 +559,24 @@ std::expected<model::Section, model::BodyTextError> parse_section(std::span<cons
     if (auto expanded = expand_memo_references(section, records); !expanded)
         return std::unexpected(std::move(expanded.error()));
     return section;
+}
+
+}  // namespace drel::parser
+
+namespace drel::parser {
+
+model::Section read_section_stream(std::vector<uint8_t> stream, uint32_t index, SectionSource source) {
+    auto section = parse_section(stream);
+    model::SharedBytes kept = model::make_shared_bytes(std::move(stream));
+    if (section) {
+        section->raw_stream = std::move(kept);
+        return std::move(*section);
+    }
+    fmt::print(stderr, "경고: Section{} 파싱 실패{}: {}\n", index, source == SectionSource::Lenient ? " (lenient)" : "",
+               model::to_string(section.error()));
+    model::Section empty;
+    empty.raw_stream = std::move(kept);
+    return empty;
 }
 
 }  // namespace drel::parser

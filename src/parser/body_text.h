@@ -46,6 +46,17 @@ private:
 // Reads one decompressed section stream. raw_stream is left absent.
 std::expected<model::Section, model::BodyTextError> parse_section(std::span<const uint8_t> bytes);
 
+// Which container reader a section came from (only the warning differs).
+enum class SectionSource { Standard, Lenient };
+
+// A section as the document keeps it: read from its decompressed stream,
+// with raw_stream holding that stream. A section whose records cannot be
+// read is reported on standard error ("경고: Section<i> 파싱 실패: ...") and
+// becomes an empty section that still keeps its stream, so that saving the
+// document writes the section back unchanged instead of dropping it.
+model::Section read_section_stream(std::vector<uint8_t> stream, uint32_t index,
+                                   SectionSource source = SectionSource::Standard);
+
 // Every paragraph found in the records; a paragraph that fails is dropped.
 std::vector<model::HwpParagraph> parse_paragraphs(std::span<const HwpRecord> records);
 
