@@ -1,0 +1,563 @@
+#include "renderer/composer.h"
+
+#include <algorithm>
+
+#include "base/utf.h"
+#include "renderer/composer/table_fit.h"
+#include "renderer/pagination/control_position.h"
+#include "renderer/pua_oldhangul.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::text {
+namespace {
+
+// A paragraph's characters with their byte offsets in the UTF-8 text.
+struct CharTable {
+    std::u32string chars;
+    std::vector<size_t> bytes;  // one more entry than chars
+
+    explicit CharTable(std::string_view text) {
+        chars.reserve(text.size());
+        bytes.reserve(text.size() + 1);
+        size_t pos = 0;
+        while (pos < text.size()) {
+            bytes.push_back(pos);
+            chars.push_back(base::decode_utf8(text, pos));
+        }
+        bytes.push_back(text.size());
+    }
+    size_t size() const { return chars.size(); }
+};
+
+// Index of the first character whose offset is at least `pos`.
+size_t first_offset_at_least(const std::vector<uint32_t>& offsets, uint64_t pos) {
+    size_t lo = 0, hi = offsets.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (offsets[mid] < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// A UTF-16 position as a character index: by the offsets when there are
+// any, else the position itself; never beyond `count`.
+size_t position_to_index(const std::vector<uint32_t>& offsets, uint64_t pos, size_t count) {
+    if (!offsets.empty()) return std::min(first_offset_at_least(offsets, pos), count);
+    return static_cast<size_t>(std::min<uint64_t>(pos, count));
+}
+
+bool is_neutral(char32_t c) {
+    return c <= 0x2F || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7F) ||
+           (c >= 0xA0 && c <= 0xBF);
+}
+
+bool is_isolated_symbol(char32_t c) { return c >= 0xF02CE && c <= 0xF02E1; }
+
+bool has_inline_table(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls)
+        if (const auto* t = c.table(); t && t->common.treat_as_char) return true;
+    return false;
+}
+
+size_t char_length(std::string_view s) { return base::char_count(s); }
+
+ComposedLine line_from_segment(const model::LineSeg& seg, int32_t line_height) {
+    ComposedLine l;
+    l.line_height = line_height;
+    l.baseline_distance = seg.baseline_distance;
+    l.segment_width = seg.segment_width;
+    l.column_start = seg.column_start;
+    l.line_spacing = seg.line_spacing;
+    return l;
+}
+
+std::vector<ComposedRun> runs_for(const CharTable& ct, const std::string& text, size_t a, size_t b,
+                                  const model::HwpParagraph& p) {
+    if (a >= b) return {};
+    const std::string_view line(text.data() + ct.bytes[a], ct.bytes[b] - ct.bytes[a]);
+    return build_line_runs(line, a, b, p.char_offsets, p.char_shapes);
+}
+
+std::vector<size_t> used_segments(const model::HwpParagraph& p, const CharTable& ct) {
+    std::vector<size_t> used;
+    const auto& segs = p.line_segs;
+    bool whitespace_only = p.controls.empty();
+    for (char32_t c : ct.chars)
+        if (!is_white_space(c)) {
+            whitespace_only = false;
+            break;
+        }
+    if (whitespace_only && !segs.empty()) {
+        bool same_row = true;
+        for (size_t i = 1; i < segs.size(); ++i)
+            if (segs[i].vertical_pos != segs[i - 1].vertical_pos ||
+                !(segs[i].column_start > segs[i - 1].column_start)) {
+                same_row = false;
+                break;
+            }
+        if (same_row) return {0};
+    }
+    used.resize(segs.size());
+    for (size_t i = 0; i < segs.size(); ++i) used[i] = i;
+    return used;
+}
+
+void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedParagraph& out) {
+    const size_t v = ct.size();
+    const auto& segs = p.line_segs;
+    if (segs.empty()) {
+        if (v == 0) return;
+        ComposedLine l;
+        l.line_height = 400;
+        l.baseline_distance = 320;
+        ComposedRun r;
+        r.text = p.text;
+        r.char_shape_id = p.char_shapes.empty() ? 0 : p.char_shapes.front().char_shape_id;
+        l.runs = split_runs_by_language({r});
+        out.lines.push_back(std::move(l));
+        return;
+    }
+    const bool inline_table = has_inline_table(p);
+    const std::vector<size_t> used = used_segments(p, ct);
+    for (size_t k = 0; k < used.size(); ++k) {
+        const model::LineSeg& seg = segs[used[k]];
+        const uint64_t start_pos = seg.text_start;
+        const uint64_t end_pos = k + 1 < used.size() ? uint64_t{segs[used[k + 1]].text_start}
+                                 : p.char_count != 0 ? uint64_t{p.char_count}
+                                                     : uint64_t{v} + 1;
+        const size_t a = position_to_index(p.char_offsets, start_pos, v);
+        const size_t b = std::max(a, position_to_index(p.char_offsets, end_pos, v));
+
+        const int32_t table_height = (inline_table && seg.text_height > 0 && seg.text_height < seg.line_height / 3)
+                                         ? seg.text_height
+                                         : seg.line_height;
+        size_t first = a;
+        int32_t height = table_height;
+        if (inline_table) {
+            size_t lf = a;
+            while (lf < b && ct.chars[lf] != U'\n') ++lf;
+            if (lf < b) {
+                if (lf > a) {
+                    auto runs = runs_for(ct, p.text, a, lf, p);
+                    if (!out.lines.empty()) {
+                        ComposedLine& prev = out.lines.back();
+                        prev.runs.insert(prev.runs.end(), std::make_move_iterator(runs.begin()),
+                                         std::make_move_iterator(runs.end()));
+                        prev.has_line_break = true;
+                    } else {
+                        ComposedLine l = line_from_segment(seg, table_height);
+                        l.char_start = a;
+                        l.runs = std::move(runs);
+                        l.has_line_break = true;
+                        out.lines.push_back(std::move(l));
+                    }
+                }
+                first = lf + 1;
+                height = seg.line_height;
+            }
+        }
+        size_t end = std::max(first, b);
+        bool line_break = false;
+        while (end > first && ct.chars[end - 1] == U'\n') {
+            --end;
+            line_break = true;
+        }
+        ComposedLine l = line_from_segment(seg, height);
+        l.char_start = first;
+        l.has_line_break = line_break;
+        l.runs = runs_for(ct, p.text, first, end, p);
+        out.lines.push_back(std::move(l));
+    }
+}
+
+void compose_controls(const model::HwpParagraph& p, ComposedParagraph& out) {
+    if (p.controls.empty()) return;
+    const std::vector<size_t> positions = control_char_indices(p);
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const model::Control& c = p.controls[k];
+        using K = model::ControlKind;
+        switch (c.kind()) {
+            case K::Table: out.control_kinds.push_back({k, 0}); break;
+            case K::Shape:
+            case K::Picture:
+            case K::Equation: out.control_kinds.push_back({k, 1}); break;
+            case K::SectionDef:
+            case K::ColumnDef: out.control_kinds.push_back({k, 2}); break;
+            default: break;
+        }
+        const size_t pos = k < positions.size() ? positions[k] : 0;
+        if (auto ic = inline_object_width(c, pos, p)) {
+            ic->control_index = k;
+            out.inline_controls.push_back(*ic);
+        }
+        if (c.kind() == K::Footnote) {
+            const auto* note = c.get_if<K::Footnote>();
+            out.footnote_markers.push_back({pos, note ? note->number : uint16_t{0}});
+        }
+    }
+}
+
+// Places the runs of overlapped characters at their positions.
+void place_overlaps(const model::HwpParagraph& p, ComposedParagraph& out) {
+    struct Pending {
+        size_t position;
+        ComposedRun run;
+    };
+    std::vector<Pending> pending;
+    std::vector<size_t> positions;
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const auto* ov = p.controls[k].get_if<model::ControlKind::CharOverlap>();
+        if (!ov || ov->chars.empty()) continue;
+        if (positions.empty()) positions = control_char_indices(p);
+        ComposedRun r;
+        for (char32_t ch : ov->chars) base::append_utf8(r.text, ch);
+        r.char_shape_id = 0;
+        for (uint32_t id : ov->char_shape_ids)
+            if (id != 0xFFFFFFFFu) {
+                r.char_shape_id = id;
+                break;
+            }
+        r.char_overlap = ComposedRun::Overlap{ov->border_type, ov->inner_char_size};
+        pending.push_back({k < positions.size() ? positions[k] : 0, std::move(r)});
+    }
+    if (pending.empty()) return;
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending& x, const Pending& y) { return x.position < y.position; });
+
+    if (out.lines.empty()) {
+        ComposedLine l;
+        if (!p.line_segs.empty()) {
+            l.line_height = p.line_segs[0].line_height;
+            l.baseline_distance = p.line_segs[0].baseline_distance;
+            l.line_spacing = p.line_segs[0].line_spacing;
+        } else {
+            l.line_height = 400;
+            l.baseline_distance = 340;
+        }
+        for (auto& pr : pending) l.runs.push_back(std::move(pr.run));
+        out.lines.push_back(std::move(l));
+        return;
+    }
+
+    for (auto& pr : pending) {
+        // The line: by counting the characters of ordinary runs, line after line.
+        std::vector<size_t> lengths(out.lines.size(), 0);
+        for (size_t li = 0; li < out.lines.size(); ++li)
+            for (const auto& r : out.lines[li].runs)
+                if (!r.char_overlap) lengths[li] += char_length(r.text);
+        size_t line_index = out.lines.size() - 1;  // past the end: the last line
+        for (size_t li = 0, count = 0; li < out.lines.size(); count += lengths[li], ++li) {
+            if (count == pr.position || count + lengths[li] > pr.position) {
+                line_index = li;
+                break;
+            }
+        }
+        size_t c = 0;  // characters before the line
+        for (size_t li = 0; li < line_index; ++li) c += lengths[li];
+        auto& runs = out.lines[line_index].runs;
+        bool placed = false;
+        for (size_t ri = 0; ri < runs.size(); ++ri) {
+            if (runs[ri].char_overlap) continue;
+            const size_t len = char_length(runs[ri].text);
+            if (pr.position == c) {
+                runs.insert(runs.begin() + ri, std::move(pr.run));
+                placed = true;
+                break;
+            }
+            if (pr.position > c && pr.position < c + len) {
+                ComposedRun tail = runs[ri];
+                const size_t cut = base::utf8_offset_of_char(runs[ri].text, pr.position - c);
+                tail.text = runs[ri].text.substr(cut);
+                runs[ri].text.resize(cut);
+                runs.insert(runs.begin() + ri + 1, std::move(pr.run));
+                runs.insert(runs.begin() + ri + 2, std::move(tail));
+                placed = true;
+                break;
+            }
+            c += len;
+        }
+        if (!placed) runs.push_back(std::move(pr.run));
+    }
+}
+
+// Moves each isolated symbol of an ordinary run into a run of its own.
+void isolate_symbols(ComposedParagraph& out) {
+    for (auto& line : out.lines) {
+        bool any = false;
+        for (const auto& r : line.runs) {
+            if (r.char_overlap) continue;
+            for (char32_t ch : base::utf8_to_utf32(r.text))
+                if (is_isolated_symbol(ch)) any = true;
+        }
+        if (!any) continue;
+        std::vector<ComposedRun> runs;
+        for (auto& r : line.runs) {
+            if (r.char_overlap) {
+                runs.push_back(std::move(r));
+                continue;
+            }
+            ComposedRun cur = r;
+            cur.text.clear();
+            size_t pos = 0;
+            while (pos < r.text.size()) {
+                const size_t start = pos;
+                const char32_t ch = base::decode_utf8(r.text, pos);
+                if (is_isolated_symbol(ch)) {
+                    if (!cur.text.empty()) runs.push_back(cur);
+                    cur.text.clear();
+                    ComposedRun sym = r;
+                    sym.text = r.text.substr(start, pos - start);
+                    sym.char_overlap = ComposedRun::Overlap{4, 0};
+                    runs.push_back(std::move(sym));
+                } else {
+                    cur.text.append(r.text, start, pos - start);
+                }
+            }
+            if (!cur.text.empty()) runs.push_back(std::move(cur));
+        }
+        line.runs = std::move(runs);
+    }
+}
+
+void fill_display_text(ComposedParagraph& out) {
+    for (auto& line : out.lines)
+        for (auto& r : line.runs)
+            if (auto converted = convert_pua_table_only(r.text)) r.display_text = std::move(*converted);
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
+                                         const std::vector<uint32_t>& char_offsets,
+                                         const std::vector<model::CharShapeRef>& char_shapes) {
+    if (line_text.empty() || end <= first) return {};
+    if (char_shapes.empty()) {
+        ComposedRun r;
+        r.text = std::string(line_text);
+        return split_runs_by_language({r});
+    }
+    const size_t len = end - first;
+    struct Boundary {
+        size_t offset;
+        uint32_t id;
+    };
+    std::vector<Boundary> bounds;
+    for (const auto& ref : char_shapes) {
+        const size_t idx = char_offsets.empty() ? static_cast<size_t>(ref.start)
+                                                : first_offset_at_least(char_offsets, ref.start);
+        if (idx >= end) continue;
+        bounds.push_back({idx < first ? 0 : idx - first, ref.char_shape_id});
+    }
+    std::stable_sort(bounds.begin(), bounds.end(),
+                     [](const Boundary& x, const Boundary& y) { return x.offset < y.offset; });
+    std::vector<Boundary> unique;
+    for (const auto& b : bounds) {
+        if (!unique.empty() && unique.back().offset == b.offset)
+            unique.back() = b;
+        else
+            unique.push_back(b);
+    }
+
+    const uint64_t start_pos = first < char_offsets.size() ? uint64_t{char_offsets[first]} : uint64_t{first};
+    uint32_t in_effect = char_shapes.front().char_shape_id;
+    for (const auto& ref : char_shapes)
+        if (ref.start <= start_pos) in_effect = ref.char_shape_id;
+
+    // Byte offset of each character of the line.
+    std::vector<size_t> bytes;
+    bytes.reserve(len + 1);
+    for (size_t pos = 0; pos < line_text.size();) {
+        bytes.push_back(pos);
+        base::decode_utf8(line_text, pos);
+    }
+    bytes.resize(len + 1, line_text.size());
+    const auto slice = [&](size_t a, size_t b) {
+        return std::string(line_text.substr(bytes[a], bytes[b] - bytes[a]));
+    };
+
+    std::vector<ComposedRun> runs;
+    if (!unique.empty() && unique.front().offset > 0) {
+        ComposedRun r;
+        r.text = slice(0, std::min(unique.front().offset, len));
+        r.char_shape_id = in_effect;
+        runs.push_back(std::move(r));
+    }
+    for (size_t i = 0; i < unique.size(); ++i) {
+        const size_t a = std::min(unique[i].offset, len);
+        const size_t b = i + 1 < unique.size() ? std::min(unique[i + 1].offset, len) : len;
+        if (a >= b) continue;
+        ComposedRun r;
+        r.text = slice(a, b);
+        r.char_shape_id = unique[i].id;
+        runs.push_back(std::move(r));
+    }
+    if (runs.empty()) {
+        ComposedRun r;
+        r.text = std::string(line_text);
+        r.char_shape_id = in_effect;
+        runs.push_back(std::move(r));
+    }
+    return split_runs_by_language(runs);
+}
+
+std::vector<ComposedRun> split_runs_by_language(const std::vector<ComposedRun>& runs) {
+    std::vector<ComposedRun> out;
+    for (const auto& run : runs) {
+        if (run.text.empty()) {
+            out.push_back(run);
+            continue;
+        }
+        size_t current = 0;
+        for (size_t pos = 0; pos < run.text.size();) {
+            const uint8_t slot = classify_char_language(base::decode_utf8(run.text, pos));
+            if (slot != 0) {
+                current = slot;
+                break;
+            }
+        }
+        const auto emit = [&](size_t a, size_t b, size_t slot) {
+            ComposedRun r;
+            r.text = run.text.substr(a, b - a);
+            r.lang_slot = slot;
+            r.char_shape_id = run.char_shape_id;
+            r.char_overlap = run.char_overlap;
+            out.push_back(std::move(r));
+        };
+        size_t cut = 0;
+        for (size_t pos = 0; pos < run.text.size();) {
+            const size_t start = pos;
+            const char32_t c = base::decode_utf8(run.text, pos);
+            if (is_neutral(c)) continue;
+            const uint8_t slot = classify_char_language(c);
+            if (slot != current) {
+                if (start > cut) emit(cut, start, current);
+                cut = start;
+                current = slot;
+            }
+        }
+        emit(cut, run.text.size(), current);
+    }
+    return out;
+}
+
+std::optional<InlineControl> inline_object_width(const model::Control& control, size_t position,
+                                                 const model::HwpParagraph& paragraph) {
+    using K = model::ControlKind;
+    int64_t width = 0;
+    switch (control.kind()) {
+        case K::Table: {
+            const auto* t = control.table();
+            if (!t || !t->common.treat_as_char) return std::nullopt;
+            const int32_t avail = paragraph.line_segs.empty() ? 0 : paragraph.line_segs[0].segment_width;
+            if (!detail::inline_table_fits(*t, avail, paragraph.text, paragraph.controls)) return std::nullopt;
+            width = detail::inline_table_width(*t);
+            break;
+        }
+        case K::Shape: {
+            const auto* s = control.get_if<K::Shape>();
+            if (!s || !s->common().treat_as_char) return std::nullopt;
+            width = s->common().width;
+            break;
+        }
+        case K::Picture: {
+            const auto* pic = control.get_if<K::Picture>();
+            if (!pic || !pic->common.treat_as_char) return std::nullopt;
+            width = pic->common.width;
+            break;
+        }
+        case K::Equation: {
+            const auto* eq = control.get_if<K::Equation>();
+            if (!eq) return std::nullopt;
+            width = eq->common.width;
+            break;
+        }
+        case K::FormObject: {
+            const auto* f = control.get_if<K::FormObject>();
+            if (!f) return std::nullopt;
+            width = f->width;
+            break;
+        }
+        default:
+            return std::nullopt;
+    }
+    InlineControl ic;
+    ic.position = position;
+    ic.width = static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
+    return ic;
+}
+
+ComposedParagraph compose_paragraph(const model::HwpParagraph& paragraph) {
+    ComposedParagraph out;
+    out.para_shape_id = paragraph.para_shape_id;
+    out.tab_ext.assign(paragraph.tab_ext.begin(), paragraph.tab_ext.end());
+    const CharTable ct(paragraph.text);
+    compose_lines(paragraph, ct, out);
+    compose_controls(paragraph, out);
+    place_overlaps(paragraph, out);
+    isolate_symbols(out);
+    fill_display_text(out);
+    return out;
+}
+
+std::vector<ComposedParagraph> compose_paragraphs(const std::vector<model::HwpParagraph>& paragraphs) {
+    std::vector<ComposedParagraph> out;
+    out.reserve(paragraphs.size());
+    for (const auto& p : paragraphs) out.push_back(compose_paragraph(p));
+    return out;
+}
+
+std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::optional<char32_t> suffix) {
+    std::string out;
+    if (number_shape == 1 && number >= 1 && number <= 20)
+        base::append_utf8(out, static_cast<char32_t>(0x2460 + number - 1));
+    else if (number_shape == 4 && number >= 1 && number <= 26)
+        out.push_back(static_cast<char>('A' + number - 1));
+    else if (number_shape == 5 && number >= 1 && number <= 26)
+        out.push_back(static_cast<char>('a' + number - 1));
+    else
+        out = std::to_string(number);
+    if (suffix && *suffix != 0)
+        base::append_utf8(out, *suffix);
+    else
+        out.push_back(')');
+    return out;
+}
+
+std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars) {
+    if (chars.empty()) return std::nullopt;
+    struct Digit {
+        uint8_t style;
+        char digit;
+    };
+    std::vector<Digit> digits;
+    digits.reserve(chars.size());
+    for (char32_t c : chars) {
+        if (c >= 0xF0289 && c <= 0xF0291)
+            digits.push_back({0, static_cast<char>('1' + (c - 0xF0289))});
+        else if (c >= 0xF0292 && c <= 0xF029B)
+            digits.push_back({1, static_cast<char>('0' + (c - 0xF0292))});
+        else if (c >= 0xF0491 && c <= 0xF0499)
+            digits.push_back({0, static_cast<char>('1' + (c - 0xF0491))});
+        else if (c >= 0xF049A && c <= 0xF04A3)
+            digits.push_back({1, static_cast<char>('0' + (c - 0xF049A))});
+        else if (c >= 0xF04A4 && c <= 0xF04AD)
+            digits.push_back({2, static_cast<char>('0' + (c - 0xF04A4))});
+        else
+            return std::nullopt;
+    }
+    std::stable_sort(digits.begin(), digits.end(), [](const Digit& a, const Digit& b) { return a.style < b.style; });
+    std::string out;
+    for (const auto& d : digits) out.push_back(d.digit);
+    return out;
+}
+
+}  // namespace drel::text

@@ -1,0 +1,103 @@
+#pragma once
+// The paragraph composer: a paragraph's text cut into lines along its stored
+// line segments, each line cut into runs of one character shape and one
+// font-language slot, with the controls that layout places beside the text.
+// Nothing is measured and no line is broken here.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/paragraph.h"
+
+namespace drel::text {
+
+struct ComposedRun {
+    struct Overlap {
+        uint8_t border_type = 0;
+        uint8_t inner_char_size = 0;
+        friend bool operator==(const Overlap&, const Overlap&) = default;
+    };
+    std::string text;                          // as in the paragraph (line feeds at a line end removed)
+    std::optional<std::string> display_text;  // the text to draw when it differs
+    size_t lang_slot = 0;
+    uint32_t char_shape_id = 0;
+    std::optional<Overlap> char_overlap;  // drawn as overlapped characters
+    friend bool operator==(const ComposedRun&, const ComposedRun&) = default;
+};
+
+struct ComposedLine {
+    std::vector<ComposedRun> runs;
+    size_t char_start = 0;  // index of the line's first character
+    int32_t line_height = 0;
+    int32_t baseline_distance = 0;
+    int32_t segment_width = 0;
+    int32_t column_start = 0;
+    int32_t line_spacing = 0;
+    bool has_line_break = false;
+    friend bool operator==(const ComposedLine&, const ComposedLine&) = default;
+};
+
+// kind: 0 table, 1 shape, picture or equation, 2 section or column definition.
+struct ComposedControl {
+    size_t control_index = 0;
+    uint8_t kind = 0;
+    friend bool operator==(const ComposedControl&, const ComposedControl&) = default;
+};
+
+// A control that takes width inside a line.
+struct InlineControl {
+    size_t position = 0;  // index of the character that follows the control
+    int32_t width = 0;    // HWPUNIT
+    size_t control_index = 0;
+    friend bool operator==(const InlineControl&, const InlineControl&) = default;
+};
+
+struct FootnoteMarker {
+    size_t position = 0;
+    uint16_t number = 0;
+    friend bool operator==(const FootnoteMarker&, const FootnoteMarker&) = default;
+};
+
+struct ComposedParagraph {
+    std::vector<ComposedLine> lines;
+    std::vector<ComposedControl> control_kinds;
+    std::vector<InlineControl> inline_controls;
+    std::vector<FootnoteMarker> footnote_markers;
+    std::vector<std::array<uint16_t, 7>> tab_ext;
+    uint16_t para_shape_id = 0;
+    std::optional<std::string> numbering_text;  // never set by the composer
+    friend bool operator==(const ComposedParagraph&, const ComposedParagraph&) = default;
+};
+
+ComposedParagraph compose_paragraph(const model::HwpParagraph& paragraph);
+std::vector<ComposedParagraph> compose_paragraphs(const std::vector<model::HwpParagraph>& paragraphs);
+
+// The runs of the characters [first, end) of a paragraph; `line_text` is
+// their text.
+std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
+                                         const std::vector<uint32_t>& char_offsets,
+                                         const std::vector<model::CharShapeRef>& char_shapes);
+
+// Splits runs where the font-language slot changes; punctuation, digits'
+// neighbours and spaces never split a run.
+std::vector<ComposedRun> split_runs_by_language(const std::vector<ComposedRun>& runs);
+
+// The inline entry of a control that takes width in a line, if it does.
+std::optional<InlineControl> inline_object_width(const model::Control& control, size_t position,
+                                                 const model::HwpParagraph& paragraph);
+
+// A note number as shown: circled digits (shape 1), letters (4, 5) or decimal,
+// then the suffix (')' when the suffix is 0).
+std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::optional<char32_t> suffix);
+
+// Digits drawn with the private-use digit glyphs, as ASCII text.
+std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars);
+
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+
+}  // namespace drel::text

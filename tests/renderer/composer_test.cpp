@@ -1,0 +1,255 @@
+#include "renderer/composer.h"
+
+#include <gtest/gtest.h>
+
+#include "base/utf.h"
+
+namespace drel::text {
+namespace {
+
+using model::ControlKind;
+
+// A paragraph whose characters take their ordinary positions, with `gaps`
+// control slots (8 units each) before the given character indexes.
+model::HwpParagraph para(std::u32string_view text, std::vector<size_t> slots_before = {}) {
+    model::HwpParagraph p;
+    p.text = base::utf32_to_utf8(text);
+    uint32_t pos = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (size_t s : slots_before)
+            if (s == i) pos += 8;
+        p.char_offsets.push_back(pos);
+        pos += model::paragraph_units(text[i]);
+    }
+    p.char_count = pos + 1;
+    p.has_para_text = true;
+    return p;
+}
+
+model::LineSeg seg(uint32_t start, int32_t vpos = 0, int32_t height = 1000, int32_t text_height = 1000,
+                   int32_t column_start = 0) {
+    model::LineSeg s;
+    s.text_start = start;
+    s.vertical_pos = vpos;
+    s.line_height = height;
+    s.text_height = text_height;
+    s.baseline_distance = 850;
+    s.column_start = column_start;
+    s.segment_width = 40000;
+    return s;
+}
+
+model::Control inline_table() {
+    model::HwpTable t;
+    t.common.treat_as_char = true;
+    t.cols = 1;
+    t.rows = 1;
+    model::HwpCell cell;
+    cell.col_span = cell.row_span = 1;
+    cell.width = 100000;  // too wide for the line: composition still sees a treat-as-char table
+    t.cells.push_back(cell);
+    return model::Control::make<ControlKind::Table>(std::move(t));
+}
+
+model::Control overlap(std::u32string chars, std::vector<uint32_t> ids = {0xFFFFFFFF, 7}) {
+    model::CharOverlap ov;
+    ov.chars.assign(chars.begin(), chars.end());
+    ov.char_shape_ids = std::move(ids);
+    ov.border_type = 2;
+    ov.inner_char_size = 80;
+    return model::Control::make<ControlKind::CharOverlap>(std::move(ov));
+}
+
+std::vector<std::string> texts(const ComposedLine& l) {
+    std::vector<std::string> out;
+    for (const auto& r : l.runs) out.push_back(r.text);
+    return out;
+}
+
+TEST(Composer, SimpleParagraph) {
+    model::HwpParagraph p = para(U"가나다");
+    p.line_segs = {seg(0)};
+    p.char_shapes = {{0, 5}};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 1u);
+    ASSERT_EQ(c.lines[0].runs.size(), 1u);
+    EXPECT_EQ(c.lines[0].runs[0].text, "가나다");
+    EXPECT_EQ(c.lines[0].runs[0].char_shape_id, 5u);
+    EXPECT_EQ(c.lines[0].runs[0].lang_slot, 0u);
+    EXPECT_EQ(c.lines[0].line_height, 1000);
+    EXPECT_EQ(c.lines[0].baseline_distance, 850);
+}
+
+TEST(Composer, LanguageSplits) {
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::string, size_t>> runs;
+    };
+    const Case cases[] = {
+        {"가A", {{"가", 0}, {"A", 1}}},
+        {"가, A", {{"가, ", 0}, {"A", 1}}},
+        {"  A가", {{"  A", 1}, {"가", 0}}},
+        {"1,000원", {{"1,000", 1}, {"원", 0}}},
+        {"漢字와", {{"漢字", 2}, {"와", 0}}},
+        {"", {{"", 0}}},
+    };
+    for (const auto& c : cases) {
+        ComposedRun r;
+        r.text = c.text;
+        r.char_shape_id = 3;
+        const auto out = split_runs_by_language({r});
+        ASSERT_EQ(out.size(), c.runs.size()) << c.text;
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].text, c.runs[i].first) << c.text;
+            EXPECT_EQ(out[i].lang_slot, c.runs[i].second) << c.text;
+            EXPECT_EQ(out[i].char_shape_id, 3u);
+        }
+    }
+}
+
+TEST(Composer, CharShapeRuns) {
+    model::HwpParagraph p = para(U"abcdef");
+    p.line_segs = {seg(0), seg(3)};
+    p.char_shapes = {{0, 1}, {2, 2}, {2, 3}, {5, 4}};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"ab", "c"}));
+    EXPECT_EQ(c.lines[0].runs[1].char_shape_id, 3u);  // the later of two refs at one position
+    EXPECT_EQ(texts(c.lines[1]), (std::vector<std::string>{"de", "f"}));
+    EXPECT_EQ(c.lines[1].runs[0].char_shape_id, 3u);  // in effect at the line start
+    EXPECT_EQ(c.lines[1].runs[1].char_shape_id, 4u);
+    EXPECT_EQ(c.lines[1].char_start, 3u);
+}
+
+TEST(Composer, LineBreaksAndWhitespace) {
+    model::HwpParagraph p = para(U"abc\n\n");
+    p.line_segs = {seg(0)};
+    ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"abc"}));
+    EXPECT_TRUE(c.lines[0].has_line_break);
+
+    model::HwpParagraph spaces = para(U"  ");
+    spaces.line_segs = {seg(0, 0, 1000, 1000, 0), seg(1, 0, 1000, 1000, 5000)};
+    EXPECT_EQ(compose_paragraph(spaces).lines.size(), 1u);
+    spaces.line_segs[1].vertical_pos = 1600;
+    EXPECT_EQ(compose_paragraph(spaces).lines.size(), 2u);
+}
+
+TEST(Composer, InlineTableLines) {
+    model::HwpParagraph p = para(U"가", {0});
+    p.controls.push_back(inline_table());
+    p.line_segs = {seg(0, 0, 3000, 900)};
+    EXPECT_EQ(compose_paragraph(p).lines[0].line_height, 900);
+    p.line_segs = {seg(0, 0, 3000, 1000)};
+    EXPECT_EQ(compose_paragraph(p).lines[0].line_height, 3000);
+
+    // A second segment of two syllables and a line feed.
+    model::HwpParagraph q = para(U"가나다\n", {0});
+    q.controls.push_back(inline_table());
+    q.line_segs = {seg(0, 0, 3000, 1000), seg(9, 3000)};
+    ComposedParagraph c = compose_paragraph(q);
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"가", "나다"}));
+    EXPECT_TRUE(c.lines[0].has_line_break);
+    EXPECT_TRUE(c.lines[1].runs.empty());
+
+    model::HwpParagraph r = para(U"xa\nb", {0});
+    r.controls.push_back(inline_table());
+    r.line_segs = {seg(0, 0, 3000, 900), seg(9, 3000, 2000, 500)};
+    c = compose_paragraph(r);
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"x", "a"}));
+    EXPECT_EQ(texts(c.lines[1]), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(c.lines[1].char_start, 3u);
+    EXPECT_EQ(c.lines[1].line_height, 2000);  // the segment's own height after the cut
+    EXPECT_EQ(c.inline_controls.size(), 0u);   // the table is too wide for the line
+    ASSERT_EQ(c.control_kinds.size(), 1u);
+    EXPECT_EQ(c.control_kinds[0].kind, 0);
+}
+
+TEST(Composer, WithoutSegments) {
+    model::HwpParagraph p = para(U"a");
+    p.char_shapes = {{0, 9}};
+    ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(c.lines[0].line_height, 400);
+    EXPECT_EQ(c.lines[0].baseline_distance, 320);
+    EXPECT_EQ(c.lines[0].runs[0].char_shape_id, 9u);
+    EXPECT_TRUE(compose_paragraph(para(U"")).lines.empty());
+
+    model::HwpParagraph o;
+    o.controls.push_back(overlap(U"①"));
+    c = compose_paragraph(o);
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(c.lines[0].line_height, 400);
+    EXPECT_EQ(c.lines[0].baseline_distance, 340);
+    ASSERT_EQ(c.lines[0].runs.size(), 1u);
+    EXPECT_EQ(c.lines[0].runs[0].text, "①");
+    EXPECT_EQ(c.lines[0].runs[0].char_shape_id, 7u);
+    EXPECT_EQ(c.lines[0].runs[0].char_overlap, (ComposedRun::Overlap{2, 80}));
+}
+
+TEST(Composer, OverlapInsideRun) {
+    model::HwpParagraph p = para(U"abcd", {2});
+    p.controls.push_back(overlap(U"가"));
+    p.line_segs = {seg(0)};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"ab", "가", "cd"}));
+    EXPECT_TRUE(c.lines[0].runs[1].char_overlap);
+    EXPECT_FALSE(c.lines[0].runs[2].char_overlap);
+}
+
+TEST(Composer, DisplayTextAndSymbols) {
+    model::HwpParagraph p = para(U"서\U000F012Ba\U000F02D0b\uE0BC");
+    p.line_segs = {seg(0)};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 1u);
+    const auto& runs = c.lines[0].runs;
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].text, base::utf32_to_utf8(U"서\U000F012B"));
+    EXPECT_EQ(runs[0].display_text, "서(인)");
+    EXPECT_EQ(runs[1].text, "a");
+    EXPECT_EQ(runs[2].text, base::utf32_to_utf8(U"\U000F02D0"));
+    EXPECT_EQ(runs[2].char_overlap, (ComposedRun::Overlap{4, 0}));
+    EXPECT_EQ(runs[3].text, "b");
+    EXPECT_EQ(runs[4].display_text, base::utf32_to_utf8(U"\u115F\u1161\u11AE"));
+}
+
+TEST(Composer, AutoNumberText) {
+    EXPECT_EQ(format_auto_number_text(1, 1, std::nullopt), "①)");
+    EXPECT_EQ(format_auto_number_text(21, 1, U'.'), "21.");
+    EXPECT_EQ(format_auto_number_text(3, 5, U'.'), "c.");
+    EXPECT_EQ(format_auto_number_text(27, 4, U'.'), "27.");
+    EXPECT_EQ(format_auto_number_text(2, 4, U'\0'), "B)");
+}
+
+TEST(Composer, PuaDigits) {
+    EXPECT_EQ(decode_pua_digit_sequence(U"\U000F0292\U000F028A"), "20");
+    EXPECT_EQ(decode_pua_digit_sequence(U"\U000F04A4\U000F0491\U000F049A"), "100");
+    EXPECT_FALSE(decode_pua_digit_sequence(U"0"));
+    EXPECT_FALSE(decode_pua_digit_sequence(U""));
+}
+
+TEST(Composer, ControlLists) {
+    model::HwpParagraph p = para(U"ab", {1});
+    model::Note note;
+    note.number = 3;
+    p.controls.push_back(model::Control::make<ControlKind::Footnote>(std::move(note)));
+    model::Equation eq;
+    eq.common.width = 1234;
+    p.controls.push_back(model::Control::make<ControlKind::Equation>(std::move(eq)));
+    p.char_offsets = {0, 17};
+    p.line_segs = {seg(0)};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.footnote_markers.size(), 1u);
+    EXPECT_EQ(c.footnote_markers[0], (FootnoteMarker{1, 3}));
+    ASSERT_EQ(c.inline_controls.size(), 1u);
+    EXPECT_EQ(c.inline_controls[0], (InlineControl{1, 1234, 1}));
+    ASSERT_EQ(c.control_kinds.size(), 1u);
+    EXPECT_EQ(c.control_kinds[0], (ComposedControl{1, 1}));
+}
+
+}  // namespace
+}  // namespace drel::text
