@@ -1,0 +1,213 @@
+#include "parser/hwp5.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "base/byte_cursor.h"
+#include "parser/auto_number.h"
+#include "parser/bin_data_loader.h"
+#include "parser/body_text.h"
+#include "parser/doc_info.h"
+#include "parser/format_stubs.h"
+#include "parser/preview.h"
+
+namespace drel::parser {
+namespace {
+
+using model::CfbError;
+using model::ParseError;
+
+constexpr std::string_view kHwpSignature = "HWP Document File";
+
+bool starts_with(std::span<const uint8_t> b, std::initializer_list<uint8_t> sig) {
+    return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin());
+}
+bool starts_with_text(std::span<const uint8_t> b, std::string_view s) {
+    return b.size() >= s.size() && std::memcmp(b.data(), s.data(), s.size()) == 0;
+}
+
+std::unexpected<ParseError> fail(CfbError e) { return std::unexpected(ParseError{std::move(e)}); }
+
+void warn(const std::string& line) { fmt::print(stderr, "{}\n", line); }
+
+// FileHeader checks shared by both paths: the fields, or the error that ends
+// the load (a bad header or a password-protected file).
+std::expected<FileHeaderFields, ParseError> check_header(std::span<const uint8_t> stream) {
+    auto fields = parse_file_header(stream);
+    if (!fields) return std::unexpected(ParseError{fields.error()});
+    if (fields->encrypted) return std::unexpected(ParseError{model::EncryptedDocument{}});
+    return *fields;
+}
+
+// Parses DocInfo and fills the document's tables; takes the stream's size
+// from the budget.
+std::expected<void, ParseError> read_doc_info_into(model::HwpDocument& doc, std::vector<uint8_t> stream,
+                                                   ReadBudget& budget) {
+    budget.remaining -= std::min(budget.remaining, stream.size());
+    auto parsed = parse_doc_info(stream);
+    if (!parsed) return std::unexpected(ParseError{parsed.error()});
+    doc.doc_info = std::move(parsed->doc_info);
+    doc.doc_properties = std::move(parsed->doc_properties);
+    doc.doc_info.raw_stream = model::make_shared_bytes(std::move(stream));
+    return {};
+}
+
+// One section from its decompressed stream; an empty section (with a
+// warning) when its records cannot be parsed.
+model::Section section_from_stream(std::vector<uint8_t> stream, uint32_t index, std::string_view how) {
+    auto section = parse_section(stream);
+    if (!section) {
+        warn(fmt::format("경고: Section{} 파싱 실패{}: {}", index, how, model::to_string(section.error())));
+        return model::Section{};
+    }
+    section->raw_stream = model::make_shared_bytes(std::move(stream));
+    return std::move(*section);
+}
+
+model::FileHeader file_header_of(std::span<const uint8_t> raw, const FileHeaderFields& f) {
+    model::FileHeader h;
+    h.raw_data = model::Bytes(raw.begin(), raw.end());
+    h.version = f.version;
+    h.properties = f.properties;
+    h.compressed = f.compressed;
+    h.encrypted = false;
+    return h;
+}
+
+std::expected<model::HwpDocument, ParseError> parse_hwp5_tolerant(std::span<const uint8_t> bytes,
+                                                                 const CfbError& strict_error) {
+    warn(fmt::format("표준 CFB 파서 실패: {}, lenient 파서로 재시도...", model::to_string(strict_error)));
+    auto reader = parse_lenient_cfb(bytes);
+    if (!reader) return fail(strict_error);
+
+    auto header_stream = read_lenient_cfb_stream(*reader, "FileHeader");
+    if (!header_stream) return fail(header_stream.error());
+    auto fields = check_header(*header_stream);
+    if (!fields) return std::unexpected(fields.error());
+
+    model::HwpDocument doc;
+    doc.header = file_header_of(*header_stream, *fields);
+    ReadBudget budget;
+    auto doc_info = read_doc_info_stream_lenient(*reader, fields->compressed, budget.per_stream);
+    if (!doc_info) return fail(doc_info.error());
+    if (auto r = read_doc_info_into(doc, std::move(*doc_info), budget); !r) return std::unexpected(r.error());
+
+    const uint32_t count = count_lenient_section_streams(*reader);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t cap = std::min(budget.per_stream, budget.remaining);
+        auto stream = read_section_stream_lenient(*reader, i, fields->compressed, cap);
+        if (!stream) return fail(stream.error());
+        if (stream->size() > budget.remaining) return fail(CfbError{CfbError::LimitExceeded{budget.remaining}});
+        budget.remaining -= stream->size();
+        doc.sections.push_back(section_from_stream(std::move(*stream), i, " (lenient)"));
+    }
+    doc.bin_data_contents = load_bin_data_lenient(*reader, bytes, doc.doc_info.bin_data_list, fields->compressed);
+    assign_auto_numbers(doc);
+    return doc;
+}
+
+}  // namespace
+
+std::string_view library_version() { return "0.7.2"; }
+
+std::expected<FileHeaderFields, model::HeaderError> parse_file_header(std::span<const uint8_t> stream) {
+    if (stream.size() < kFileHeaderMinSize)
+        return std::unexpected(model::HeaderError{model::HeaderError::TooShort{stream.size()}});
+    if (!starts_with_text(stream, kHwpSignature))
+        return std::unexpected(model::HeaderError{model::HeaderError::InvalidSignature{}});
+    FileHeaderFields f;
+    f.version = model::HwpVersion::from_u32(base::ByteCursor::peek<uint32_t>(stream, 32));
+    f.properties = base::ByteCursor::peek<uint32_t>(stream, 36);
+    f.compressed = f.properties & 0x1;
+    f.encrypted = f.properties & 0x2;
+    return f;
+}
+
+std::expected<std::vector<model::Section>, ParseError> parse_body_text_sections(const CfbContainer& cfb,
+                                                                              uint32_t count, bool compressed,
+                                                                              ReadBudget& budget) {
+    std::vector<model::Section> sections;
+    sections.reserve(std::min<uint32_t>(count, 4096));
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t cap = std::min(budget.per_stream, budget.remaining);
+        auto stream = read_section_stream(cfb, i, compressed, cap);
+        if (!stream) return fail(stream.error());
+        if (stream->size() > budget.remaining) return fail(CfbError{CfbError::LimitExceeded{budget.remaining}});
+        budget.remaining -= stream->size();
+        sections.push_back(section_from_stream(std::move(*stream), i, ""));
+    }
+    return sections;
+}
+
+std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count) {
+    std::unordered_set<size_t> read_sections;
+    for (uint32_t i = 0; i < section_count; ++i) {
+        auto at = cfb.find(fmt::format("/BodyText/Section{}", i));
+        if (at && cfb.entries()[*at].object_type == platform::CfbObjectType::Stream) read_sections.insert(*at);
+    }
+    std::vector<model::ExtraStream> out;
+    for (const auto& e : cfb.walk()) {
+        if (e.object_type != platform::CfbObjectType::Stream) continue;
+        const std::string& p = e.path;
+        if (p == "/FileHeader" || p == "/DocInfo" || p == "/PrvText" || p == "/PrvImage" || p.starts_with("/BinData/"))
+            continue;
+        const bool in_body = p.starts_with("/BodyText/");
+        if (in_body && read_sections.contains(e.index)) continue;
+        auto data = cfb.read(e.index);
+        if (!data) continue;
+        if (in_body) warn(fmt::format("경고: {} 스트림은 구역으로 읽지 못해 그대로 보존합니다", p));
+        out.push_back(model::ExtraStream{p, model::make_shared_bytes(std::move(*data))});
+    }
+    return out;
+}
+
+std::expected<model::HwpDocument, ParseError> parse_hwp5(std::span<const uint8_t> bytes) {
+    auto cfb = open_cfb(bytes);
+    if (!cfb) return parse_hwp5_tolerant(bytes, cfb.error());
+
+    auto header_stream = read_cfb_stream(*cfb, "/FileHeader");
+    if (!header_stream) return fail(header_stream.error());
+    auto fields = check_header(*header_stream);
+    if (!fields) return std::unexpected(fields.error());
+
+    model::HwpDocument doc;
+    doc.header = file_header_of(*header_stream, *fields);
+    ReadBudget budget;
+    auto doc_info = read_doc_info_stream(*cfb, fields->compressed, budget.per_stream);
+    if (!doc_info) return fail(doc_info.error());
+    if (auto r = read_doc_info_into(doc, std::move(*doc_info), budget); !r) return std::unexpected(r.error());
+
+    const uint32_t count = count_section_streams(*cfb);
+    auto sections = parse_body_text_sections(*cfb, count, fields->compressed, budget);
+    if (!sections) return std::unexpected(sections.error());
+    doc.sections = std::move(*sections);
+    doc.preview = read_preview(*cfb);
+    doc.bin_data_contents = load_bin_data(*cfb, bytes, doc.doc_info.bin_data_list, fields->compressed);
+    doc.extra_streams = collect_extra_streams(*cfb, count);
+    assign_auto_numbers(doc);
+    return doc;
+}
+
+std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uint8_t> bytes) {
+    const std::initializer_list<uint8_t> kZip = {0x50, 0x4B, 0x03, 0x04};
+    if (bytes.size() >= 8 && starts_with(bytes, kZip) && is_hwpx_package(bytes)) {
+        auto doc = parse_hwpx_unavailable(bytes);
+        if (!doc) return std::unexpected(ParseError{doc.error()});
+        return std::move(*doc);
+    }
+    if (bytes.size() >= 8 && starts_with(bytes, {0xD0, 0xCF, 0x11, 0xE0})) return parse_hwp5(bytes);
+    if (starts_with_text(bytes, kHwpSignature)) {
+        auto doc = parse_hwp3_unavailable(bytes);
+        if (!doc) return std::unexpected(ParseError{doc.error()});
+        return std::move(*doc);
+    }
+    if (starts_with(bytes, kZip))
+        return std::unexpected(ParseError{model::HwpxError{model::HwpxError::MissingFile{
+            "ZIP 컨테이너지만 HWPX 필수 항목(Contents/content.hpf, Contents/header.xml)이 없거나 읽을 수 없습니다"}}});
+    return parse_hwp5(bytes);
+}
+
+}  // namespace drel::parser

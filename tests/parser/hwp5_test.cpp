@@ -1,0 +1,231 @@
+#include "parser/hwp5.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "parser/hwp5_fixture.h"
+#include "parser/record.h"
+
+namespace drel::parser {
+namespace {
+
+using testing::ByteList;
+using testing::Hwp5Fixture;
+using testing::hwp_record;
+
+Hwp5Fixture basic_fixture() {
+    Hwp5Fixture f;
+    f.sections = {testing::simple_paragraph(u"hello")};
+    return f;
+}
+
+// Raw deflate of n zero bytes, made in pieces so the test never holds n bytes.
+ByteList deflate_zeros(uint64_t n) {
+    z_stream zs{};
+    deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> zeros(1 << 20, 0), out, buf(1 << 16);
+    uint64_t left = n;
+    int flush = Z_NO_FLUSH;
+    do {
+        const uint64_t take = std::min<uint64_t>(left, zeros.size());
+        zs.next_in = zeros.data();
+        zs.avail_in = static_cast<uInt>(take);
+        left -= take;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = buf.data();
+            zs.avail_out = static_cast<uInt>(buf.size());
+            deflate(&zs, flush);
+            out.insert(out.end(), buf.begin(), buf.end() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&zs);
+    return out;
+}
+
+struct BadInput {
+    const char* name;
+    ByteList bytes;
+    const char* error;       // ParseError text
+    const char* stderr_text; // what standard error gets
+};
+
+TEST(Hwp5Entry, BadInputTable) {
+    Hwp5Fixture short_header = basic_fixture();
+    short_header.header_size = 100;
+    Hwp5Fixture header255 = basic_fixture();
+    header255.header_size = 255;
+    Hwp5Fixture encrypted = basic_fixture();
+    encrypted.properties = 3;
+    Hwp5Fixture bomb = basic_fixture();
+    bomb.streams = {{"/BodyText/Section1", deflate_zeros(0x10000000ull + 4096)}};
+    Hwp5Fixture bad_doc_info = basic_fixture();
+    bad_doc_info.doc_info = ByteList{0x43, 0x00, 0x80, 0x02, 1, 2};
+    Hwp5Fixture no_doc_info = basic_fixture();
+    no_doc_info.properties = 0;
+    ByteList sig = testing::file_header_stream(0, 0);
+    sig[0] = 'X';
+    platform::CfbWriter wrong_sig;
+    ASSERT_TRUE(wrong_sig.add_stream("/FileHeader", sig));
+    ASSERT_TRUE(wrong_sig.add_stream("/DocInfo", {}));
+    platform::CfbWriter missing_doc_info;
+    ASSERT_TRUE(missing_doc_info.add_stream("/FileHeader", testing::file_header_stream(0, 0)));
+
+    const std::string hwp3_text = "HWP Document File V3.00 \x1A\x01\x02\x03\x04\x05";
+    const BadInput cases[] = {
+        {"three_bytes", {1, 2, 3}, "CFB 오류: CFB 열기 실패: CFB 헤더보다 짧은 파일: 3 바이트",
+         "표준 CFB 파서 실패: CFB 열기 실패: CFB 헤더보다 짧은 파일: 3 바이트, lenient 파서로 재시도...\n"},
+        {"header_100", short_header.build(), "헤더 오류: FileHeader 크기 부족: 100 (최소 256)", ""},
+        {"header_255", header255.build(), "헤더 오류: FileHeader 크기 부족: 255 (최소 256)", ""},
+        {"wrong_signature", wrong_sig.finish(), "헤더 오류: HWP 시그니처가 일치하지 않습니다", ""},
+        {"encrypted", encrypted.build(), "암호화된 문서는 지원하지 않습니다", ""},
+        {"missing_doc_info", missing_doc_info.finish(), "CFB 오류: 스트림 없음: /DocInfo", ""},
+        {"bad_doc_info", bad_doc_info.build(),
+         "DocInfo 오류: DocInfo 레코드 오류: 레코드 데이터 부족: tag=67, 필요=40, 가용=2", ""},
+        {"section_bomb", bomb.build(), "CFB 오류: 스트림이 268435456 바이트 상한을 초과했습니다", ""},
+        {"zip_without_parts", {0x50, 0x4B, 0x03, 0x04, 0, 0},
+         "HWPX 오류: 필수 파일 누락: ZIP 컨테이너지만 HWPX 필수 항목(Contents/content.hpf, Contents/header.xml)이 "
+         "없거나 읽을 수 없습니다",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        auto r = parse_document(c.bytes);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(model::to_string(r.error()), c.error) << c.name;
+        EXPECT_EQ(err, c.stderr_text) << c.name;
+    }
+    auto hwp3 = parse_document(ByteList(hwp3_text.begin(), hwp3_text.end()));
+    ASSERT_FALSE(hwp3);
+    EXPECT_TRUE(std::holds_alternative<model::Hwp3Error>(hwp3.error().value));
+}
+
+TEST(Hwp5Entry, HeaderFieldsAndVersion) {
+    Hwp5Fixture f = basic_fixture();
+    f.version = 0x05050000;  // bytes 00 00 05 05
+    f.properties = 1 | 0x100;
+    auto doc = parse_document(f.build());
+    ASSERT_TRUE(doc) << model::to_string(doc.error());
+    EXPECT_EQ(model::to_string(doc->header.version), "5.5.0.0");
+    EXPECT_EQ(doc->header.properties, 0x101u);
+    EXPECT_TRUE(doc->header.compressed);
+    EXPECT_FALSE(doc->header.encrypted);
+    ASSERT_TRUE(doc->header.raw_data);
+    EXPECT_EQ(doc->header.raw_data->size(), 256u);
+    ASSERT_EQ(doc->sections.size(), 1u);
+    ASSERT_TRUE(doc->sections[0].raw_stream);
+    EXPECT_EQ(*doc->sections[0].raw_stream, f.sections[0]);
+    ASSERT_TRUE(doc->doc_info.raw_stream);
+    EXPECT_TRUE(doc->extra_entries.empty());
+}
+
+TEST(Hwp5Entry, UncompressedAndEmptyBody) {
+    Hwp5Fixture f;
+    f.properties = 0;
+    f.doc_info = hwp_record(tags::CHAR_SHAPE, 0, ByteList(72, 0));
+    auto doc = parse_hwp5(f.build());
+    ASSERT_TRUE(doc) << model::to_string(doc.error());
+    EXPECT_TRUE(doc->sections.empty());
+    EXPECT_EQ(doc->doc_info.char_shapes.size(), 1u);
+    EXPECT_FALSE(doc->preview);
+}
+
+TEST(Hwp5Entry, CorruptSectionBecomesEmpty) {
+    Hwp5Fixture f = basic_fixture();
+    ByteList broken = hwp_record(tags::PARA_HEADER, 0, ByteList(12, 0));
+    broken.resize(broken.size() - 4);  // the header claims 12 bytes, 8 are there
+    f.sections = {testing::simple_paragraph(u"a"), broken, testing::simple_paragraph(u"c")};
+    ::testing::internal::CaptureStderr();
+    auto doc = parse_hwp5(f.build());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->sections.size(), 3u);
+    EXPECT_TRUE(doc->sections[1].paragraphs.empty());
+    EXPECT_FALSE(doc->sections[1].raw_stream);
+    EXPECT_TRUE(doc->sections[2].raw_stream);
+    EXPECT_EQ(err, "경고: Section1 파싱 실패: BodyText 레코드 오류: 레코드 데이터 부족: tag=66, 필요=12, 가용=8\n");
+}
+
+TEST(Hwp5Entry, SectionAfterGapIsKeptForWriting) {
+    Hwp5Fixture f = basic_fixture();
+    f.sections.push_back(testing::simple_paragraph(u"b"));
+    const ByteList third = f.pack(testing::simple_paragraph(u"d"));
+    f.streams = {{"/BodyText/Section3", third},
+                 {"/Scripts/DefaultJScript", {1, 2, 3}},
+                 {"/BinData/BIN0009.png", {4}},
+                 {"/PrvText", {0x41, 0}}};
+    ::testing::internal::CaptureStderr();
+    auto doc = parse_hwp5(f.build());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->sections.size(), 2u);
+    ASSERT_EQ(doc->extra_streams.size(), 2u);
+    EXPECT_EQ(doc->extra_streams[0].path, "/Scripts/DefaultJScript");
+    EXPECT_EQ(doc->extra_streams[1].path, "/BodyText/Section3");
+    EXPECT_EQ(*doc->extra_streams[1].data, third);
+    EXPECT_EQ(err, "경고: /BodyText/Section3 스트림은 구역으로 읽지 못해 그대로 보존합니다\n");
+}
+
+TEST(Hwp5Entry, BudgetLimitsLaterSections) {
+    Hwp5Fixture f = basic_fixture();
+    f.sections = {ByteList(800, 0), ByteList(800, 0)};
+    auto cfb = open_cfb(f.build());
+    ASSERT_TRUE(cfb);
+    ReadBudget budget{1000, 1500};
+    ::testing::internal::CaptureStderr();
+    auto r = parse_body_text_sections(*cfb, 2, true, budget);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(model::to_string(r.error()), "CFB 오류: 스트림이 700 바이트 상한을 초과했습니다");
+}
+
+TEST(Hwp5Entry, TolerantRetry) {
+    ByteList file = basic_fixture().build();
+    file[28] = 0xFF;  // byte-order mark FFFF: refused by the strict reader only
+    ::testing::internal::CaptureStderr();
+    auto doc = parse_document(file);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(doc) << model::to_string(doc.error());
+    EXPECT_EQ(err, "표준 CFB 파서 실패: CFB 열기 실패: CFB 바이트 순서 표시 오류: 0xFFFF, lenient 파서로 재시도...\n");
+    EXPECT_EQ(doc->sections.size(), 1u);
+    EXPECT_FALSE(doc->preview);
+    EXPECT_TRUE(doc->extra_streams.empty());
+}
+
+TEST(Hwp5Entry, BinDataItemsAreLazy) {
+    Hwp5Fixture f = basic_fixture();
+    // An empty extension text leaves the extension absent.
+    auto entry = [](uint16_t attr, uint16_t id, std::u16string_view ext) {
+        ByteList b;
+        base::put_le<uint16_t>(b, attr);
+        base::put_le<uint16_t>(b, id);
+        if (!ext.empty()) base::put_le<uint16_t>(b, static_cast<uint16_t>(ext.size()));
+        for (char16_t u : ext) base::put_le<uint16_t>(b, u);
+        return hwp_record(tags::BIN_DATA, 0, b);
+    };
+    ByteList link;
+    base::put_le<uint16_t>(link, 0);
+    base::put_le<uint16_t>(link, 0);
+    f.doc_info = testing::concat({entry(1, 10, u"png"), entry(1, 2, u"jpg"), hwp_record(tags::BIN_DATA, 0, link),
+                                  entry(2, 1, u"")});
+    const ByteList picture = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    f.streams = {{"/BinData/BIN000A.png", f.pack(picture)}, {"/BinData/BIN0001.OLE", {0x07, 0xFF}}};
+    ::testing::internal::CaptureStderr();
+    auto doc = parse_hwp5(f.build());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(err, "경고: BinData 'BIN0002.jpg' 스트림 없음\n");
+    ASSERT_EQ(doc->bin_data_contents.size(), 2u);
+    EXPECT_EQ(doc->bin_data_contents[0].bin_data_id, 10);
+    EXPECT_EQ(doc->bin_data_contents[0].extension, "png");
+    auto bytes = doc->bin_data_contents[0].bin_data_bytes_limited(1000);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, picture);
+    EXPECT_EQ(doc->bin_data_contents[1].extension, "OLE");
+    EXPECT_EQ(doc->bin_data_contents[1].bin_data_size(), 2u);
+}
+
+}  // namespace
+}  // namespace drel::parser
