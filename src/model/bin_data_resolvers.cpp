@@ -30,15 +30,32 @@ void warn(std::string_view line) {
 
 // ---- Decoding ---------------------------------------------------------------
 
+namespace {
+
+// One inflate attempt. Input that runs out before the stream ends keeps what
+// was decoded (a truncated stream), but a "stream" that yields nothing at all
+// before the input runs out was not deflate data: that counts as an error,
+// so that short stored items fall back to their stored bytes.
+std::expected<base::Inflated, std::string> inflate_attempt(std::span<const uint8_t> stored,
+                                                           base::InflateFormat format, uint64_t cap) {
+    auto r = base::inflate(stored, format, cap);
+    if (r && !r->stream_end && !r->limit_reached && r->bytes.empty() && !stored.empty()) {
+        return std::unexpected(std::string("incomplete deflate data"));
+    }
+    return r;
+}
+
+}  // namespace
+
 std::expected<Bytes, CfbError> decompress_stream_limited(std::span<const uint8_t> stored, uint64_t limit) {
     const uint64_t cap = cap_for(limit);
     bool over = false;
-    auto raw = base::inflate(stored, base::InflateFormat::Raw, cap);
+    auto raw = inflate_attempt(stored, base::InflateFormat::Raw, cap);
     if (raw) {
         if (raw->bytes.size() <= limit) return std::move(raw->bytes);
         over = true;
     }
-    auto zlib = base::inflate(stored, base::InflateFormat::Zlib, cap);
+    auto zlib = inflate_attempt(stored, base::InflateFormat::Zlib, cap);
     if (zlib) {
         if (zlib->bytes.size() <= limit) return std::move(zlib->bytes);
         over = true;
@@ -95,7 +112,7 @@ Bytes Hwp5BinResolverBase::load(std::string_view name) const {
     // Whole-item loads are still bounded: a small stream must not be able to
     // inflate without end.
     Bytes bytes;
-    auto inflated = decompress_stream_limited(*stored, kBinDataLoadLimit);
+    auto inflated = decompress_stream_limited(*stored, load_limit_);
     if (inflated) {
         bytes = std::move(*inflated);
     } else if (std::holds_alternative<CfbError::LimitExceeded>(inflated.error().value)) {

@@ -51,6 +51,11 @@ public:
     const BinDataCompressionMap& compression_map() const { return compression_; }
     bool is_ole_stream(std::string_view name) const { return ole_streams_.contains(std::string(name)); }
 
+    // The most bytes a whole-item `load` inflates to (kBinDataLoadLimit);
+    // an item that inflates further loads as empty with a warning.
+    uint64_t load_limit() const { return load_limit_; }
+    void set_load_limit(uint64_t limit) { load_limit_ = limit; }
+
     std::string debug_text() const override;
     Bytes load(std::string_view name) const override;
     std::optional<Bytes> load_limited(std::string_view name, uint64_t limit) const override;
@@ -70,6 +75,7 @@ private:
     std::string failure_words_;
     std::unordered_set<std::string> ole_streams_;
     BinDataCompressionMap compression_;
+    uint64_t load_limit_ = kBinDataLoadLimit;
 };
 
 // Items of an HWP 5 file read through the strict compound-file reader. The

@@ -24,13 +24,6 @@ Matrix compose_shape_matrix(const Matrix& translation, const std::vector<std::pa
     return m;
 }
 
-namespace {
-
-template <class T>
-constexpr bool kHasDrawing = requires(T& t) { t.drawing; };
-
-}  // namespace
-
 CommonObjAttr& ShapeObject::common() {
     return std::visit([](auto& v) -> CommonObjAttr& {
         if constexpr (requires { v->common; }) {
