@@ -4,6 +4,8 @@
 
 #include "base/utf.h"
 #include "renderer/composer/table_fit.h"
+#include "renderer/number_formats.h"
+#include "renderer/pagination/pagination.h"
 #include "renderer/pagination/control_position.h"
 #include "renderer/pua_oldhangul.h"
 #include "renderer/style_resolver.h"
@@ -322,6 +324,11 @@ void isolate_symbols(ComposedParagraph& out) {
     }
 }
 
+std::string pua_table_text(const std::string& text) {
+    auto converted = convert_pua_table_only(text);
+    return converted ? std::move(*converted) : text;
+}
+
 void fill_display_text(ComposedParagraph& out) {
     for (auto& line : out.lines)
         for (auto& r : line.runs)
@@ -530,6 +537,104 @@ std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::
     else
         out.push_back(')');
     return out;
+}
+
+const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef& ref,
+                                                              const std::vector<model::HwpParagraph>& paragraphs) {
+    static const std::vector<model::HwpParagraph> kNone;
+    using K = model::ControlKind;
+    const auto note_at = [](const std::vector<model::HwpParagraph>& list, size_t para,
+                            size_t control) -> const std::vector<model::HwpParagraph>& {
+        if (para >= list.size() || control >= list[para].controls.size()) return kNone;
+        const auto* note = list[para].controls[control].get_if<K::Footnote>();
+        return note ? note->paragraphs : kNone;
+    };
+    const auto control_at = [&](size_t para, size_t control) -> const model::Control* {
+        if (para >= paragraphs.size() || control >= paragraphs[para].controls.size()) return nullptr;
+        return &paragraphs[para].controls[control];
+    };
+    if (const auto* body = std::get_if<FootnoteRef::Body>(&ref.value))
+        return note_at(paragraphs, body->para_index, body->control_index);
+    if (const auto* cell = std::get_if<FootnoteRef::TableCell>(&ref.value)) {
+        const model::Control* c = control_at(cell->para_index, cell->control_index);
+        const model::HwpTable* t = c ? c->table() : nullptr;
+        if (!t || cell->cell_index >= t->cells.size()) return kNone;
+        return note_at(t->cells[cell->cell_index].paragraphs, cell->cell_para_index, cell->cell_control_index);
+    }
+    if (const auto* shape = std::get_if<FootnoteRef::ShapeText>(&ref.value)) {
+        const model::Control* c = control_at(shape->para_index, shape->control_index);
+        const model::ShapeObject* so = c ? c->get_if<K::Shape>() : nullptr;
+        const model::DrawingObjAttr* d = so ? so->drawing() : nullptr;
+        if (!d || !d->text_box) return kNone;
+        return note_at(d->text_box->paragraphs, shape->text_para_index, shape->text_control_index);
+    }
+    return kNone;
+}
+
+void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page) {
+    std::vector<const model::AutoNumber*> numbers;
+    bool any_page = false;
+    for (const auto& c : p.controls)
+        if (const auto* n = c.get_if<model::ControlKind::AutoNumber>()) {
+            numbers.push_back(n);
+            any_page = any_page || n->number_type == model::NumberType::Page;
+        }
+    if (!any_page) return;
+
+    const CharTable ct(p.text);
+    std::vector<size_t> placeholders;
+    for (size_t i = 0; i < ct.size() && i < p.char_offsets.size(); ++i) {
+        if (ct.chars[i] != U' ') continue;
+        const int64_t next = i + 1 < p.char_offsets.size() ? int64_t{p.char_offsets[i + 1]}
+                                                          : int64_t{p.char_count} - 1;
+        const int64_t span = std::max<int64_t>(next - p.char_offsets[i], 0);
+        if (span >= 8 && span % 8 == 0) placeholders.push_back(i);
+    }
+    if (placeholders.size() != numbers.size()) return;
+
+    std::vector<std::optional<std::string>> texts(numbers.size());
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        const model::AutoNumber& n = *numbers[k];
+        if (n.number_type != model::NumberType::Page) continue;
+        std::string t;
+        if (n.format == 129 && n.user_symbol != 0)
+            base::append_utf8(t, n.user_symbol);
+        else if (page >= 65536)
+            t = std::to_string(page);
+        else
+            t = format_number(static_cast<uint16_t>(page), number_format_kind_from_hwp(n.format));
+        texts[k] = std::move(t);
+    }
+
+    for (auto& line : lines) {
+        size_t index = line.char_start;
+        for (auto& run : line.runs) {
+            const size_t count = base::char_count(run.text);
+            bool inside = false;
+            for (size_t k = 0; k < placeholders.size(); ++k)
+                inside = inside || (texts[k] && placeholders[k] >= index && placeholders[k] < index + count);
+            if (inside) {
+                std::string rebuilt;
+                size_t i = index;
+                for (size_t pos = 0; pos < run.text.size(); ++i) {
+                    const size_t start = pos;
+                    const char32_t c = base::decode_utf8(run.text, pos);
+                    bool replaced = false;
+                    if (c == U' ')
+                        for (size_t k = 0; k < placeholders.size(); ++k)
+                            if (placeholders[k] == i && texts[k]) {
+                                rebuilt += *texts[k];
+                                replaced = true;
+                                break;
+                            }
+                    if (!replaced) rebuilt.append(run.text, start, pos - start);
+                }
+                run.text = std::move(rebuilt);
+                if (run.display_text) run.display_text = pua_table_text(run.text);
+            }
+            index += count;
+        }
+    }
 }
 
 std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars) {

@@ -15,6 +15,8 @@
 
 namespace drel::text {
 
+struct FootnoteRef;
+
 struct ComposedRun {
     struct Overlap {
         uint8_t border_type = 0;
@@ -93,6 +95,16 @@ std::optional<InlineControl> inline_object_width(const model::Control& control, 
 // A note number as shown: circled digits (shape 1), letters (4, 5) or decimal,
 // then the suffix (')' when the suffix is 0).
 std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::optional<char32_t> suffix);
+
+// The paragraphs of the footnote a reference names; empty when the path does
+// not lead to a footnote.
+const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef& ref,
+                                                              const std::vector<model::HwpParagraph>& paragraphs);
+
+// Writes page number `page` into the space placeholders that page-number
+// auto-number controls left in the paragraph's text, in the composed runs.
+void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
+                                   uint32_t page);
 
 // Digits drawn with the private-use digit glyphs, as ASCII text.
 std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars);

@@ -253,3 +253,78 @@ TEST(Composer, ControlLists) {
 
 }  // namespace
 }  // namespace drel::text
+
+#include "renderer/pagination/pagination.h"
+
+namespace drel::text {
+namespace {
+
+model::Control page_number(uint8_t format, char32_t symbol = 0) {
+    model::AutoNumber n;
+    n.number_type = model::NumberType::Page;
+    n.format = format;
+    n.user_symbol = symbol;
+    return model::Control::make<ControlKind::AutoNumber>(n);
+}
+
+std::string joined(const std::vector<ComposedLine>& lines) {
+    std::string out;
+    for (const auto& l : lines)
+        for (const auto& r : l.runs) out += r.text;
+    return out;
+}
+
+TEST(Composer, PageNumberPlaceholders) {
+    // '-', the placeholder space spanning an 8-unit slot, a plain space, '-'.
+    model::HwpParagraph p = para(U"-  -");
+    p.char_offsets = {0, 1, 9, 10};
+    p.char_count = 12;
+    p.line_segs = {seg(0)};
+    p.controls.push_back(page_number(0));
+    struct Case {
+        model::Control control;
+        uint32_t page;
+        const char* want;
+    };
+    const Case cases[] = {
+        {page_number(0), 12, "-12 -"},
+        {page_number(2), 12, "-XII -"},
+        {page_number(8), 3, "-다 -"},
+        {page_number(129, U'*'), 7, "-* -"},
+        {page_number(2), 70000, "-70000 -"},
+    };
+    for (const auto& c : cases) {
+        p.controls = {c.control};
+        ComposedParagraph composed = compose_paragraph(p);
+        fill_page_number_placeholders(composed.lines, p, c.page);
+        EXPECT_EQ(joined(composed.lines), c.want);
+    }
+    // Two page-number controls but one placeholder: nothing changes.
+    p.controls = {page_number(0), page_number(0)};
+    ComposedParagraph composed = compose_paragraph(p);
+    fill_page_number_placeholders(composed.lines, p, 5);
+    EXPECT_EQ(joined(composed.lines), "-  -");
+}
+
+TEST(Composer, FootnotePaths) {
+    std::vector<model::HwpParagraph> body(2);
+    model::Note note;
+    note.paragraphs.resize(3);
+    body[1].controls.push_back(model::Control::make<ControlKind::Footnote>(note));
+    body[1].controls.push_back(page_number(0));
+    EXPECT_EQ(resolve_footnote_path(FootnoteRef::Body{1, 0, 1}, body).size(), 3u);
+    EXPECT_TRUE(resolve_footnote_path(FootnoteRef::Body{1, 1, 1}, body).empty());  // not a footnote
+    EXPECT_TRUE(resolve_footnote_path(FootnoteRef::Body{5, 0, 1}, body).empty());
+    EXPECT_TRUE(resolve_footnote_path(FootnoteRef::TableCell{1, 0, 0, 0, 0, 1}, body).empty());
+
+    model::HwpTable t;
+    t.cells.resize(2);
+    t.cells[1].paragraphs.resize(1);
+    t.cells[1].paragraphs[0].controls.push_back(model::Control::make<ControlKind::Footnote>(note));
+    body[0].controls.push_back(model::Control::make<ControlKind::Table>(t));
+    EXPECT_EQ(resolve_footnote_path(FootnoteRef::TableCell{0, 0, 1, 0, 0, 1}, body).size(), 3u);
+    EXPECT_TRUE(resolve_footnote_path(FootnoteRef::TableCell{0, 0, 2, 0, 0, 1}, body).empty());
+}
+
+}  // namespace
+}  // namespace drel::text
