@@ -1,0 +1,39 @@
+#pragma once
+// Bounded decoders for the raster formats that SVG viewers do not draw (BMP,
+// PCX) and a PNG encoder, so pictures can be re-encoded for embedding.
+// Every decoder checks the header against the bytes it has and against a
+// limit on the decoded size before it allocates.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace drel::platform {
+
+// Decoded pictures are held as 8-bit RGBA, row by row from the top.
+struct RgbaImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4
+    bool has_alpha = false;       // some pixel is not fully opaque
+};
+
+// Largest decoded picture (RGBA bytes) any decoder allocates: 512 MiB.
+inline constexpr uint64_t kImageDecodeLimit = 536870912;
+
+// Windows bitmaps: core and info headers (12 to 124 bytes), 1/4/8/16/24/32
+// bits, uncompressed, RLE8, RLE4 and bit-field layouts, bottom-up or top-down.
+std::optional<RgbaImage> decode_bmp(std::span<const uint8_t> bytes, uint64_t limit = kImageDecodeLimit);
+
+// ZSoft PCX: 8-bit palette pictures (palette at the end of the file), 24-bit
+// three-plane pictures, 1-bit monochrome and 16-colour planar pictures.
+// `white_transparent` gives pure white pixels alpha 0.
+std::optional<RgbaImage> decode_pcx(std::span<const uint8_t> bytes, bool white_transparent,
+                                    uint64_t limit = kImageDecodeLimit);
+
+// PNG of a decoded picture: RGB when every pixel is opaque, else RGBA.
+// Nothing when the picture is empty or the encoder fails.
+std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image);
+
+}  // namespace drel::platform
