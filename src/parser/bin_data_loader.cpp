@@ -38,8 +38,11 @@ std::vector<model::BinDataContent> register_items(const std::shared_ptr<Resolver
 
 std::vector<model::BinDataContent> load_bin_data(const CfbContainer& cfb, std::span<const uint8_t> file,
                                                  const std::vector<model::BinDataEntry>& entries, bool compressed) {
-    std::shared_ptr<model::Hwp5BinResolver> resolver;
-    if (auto opened = model::Hwp5BinResolver::open(file, entries, compressed)) resolver = std::move(*opened);
+    // The resolver's container is a second one over the same immutable file
+    // bytes (copying the container shares its byte buffer).
+    (void)file;
+    auto resolver = std::make_shared<model::Hwp5BinResolver>(
+        cfb, model::bin_data_ole_streams(entries), model::build_bin_data_compression_map(entries, compressed));
     return register_items(
         resolver, entries, [&](const std::string& name) { return cfb.is_stream(fmt::format("/BinData/{}", name)); },
         "");
@@ -49,8 +52,9 @@ std::vector<model::BinDataContent> load_bin_data_lenient(const LenientCfbReader&
                                                          std::span<const uint8_t> file,
                                                          const std::vector<model::BinDataEntry>& entries,
                                                          bool compressed) {
-    std::shared_ptr<model::LenientHwp5BinResolver> resolver;
-    if (auto opened = model::LenientHwp5BinResolver::open(file, entries, compressed)) resolver = std::move(*opened);
+    (void)file;
+    auto resolver = std::make_shared<model::LenientHwp5BinResolver>(
+        reader.file(), model::bin_data_ole_streams(entries), model::build_bin_data_compression_map(entries, compressed));
     return register_items(
         resolver, entries,
         [&](const std::string& name) { return read_lenient_cfb_stream(reader, name).has_value(); }, " (lenient)");
