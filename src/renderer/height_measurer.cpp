@@ -1,0 +1,596 @@
+#include "renderer/height_measurer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "base/numeric.h"
+#include "base/utf.h"
+#include "renderer/composer.h"
+#include "renderer/pagination/model_access.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::text {
+namespace {
+
+using model::HwpCell;
+using model::HwpParagraph;
+using model::HwpTable;
+
+constexpr double kEps8 = 8.0 * 2.220446049250313e-16;
+
+// Line spacing kinds as resolved para styles store them.
+constexpr uint8_t kPercent = 0;
+constexpr uint8_t kFixed = 1;
+constexpr uint8_t kSpaceOnly = 2;
+
+double px(double v, double dpi) { return v * dpi / 7200.0; }
+
+// Spacing that follows a line of font size `font` under a line-spacing rule,
+// never negative.
+double spacing_for(uint8_t kind, double value, double font) {
+    double s;
+    if (kind == kPercent)
+        s = (value / 100.0 - 1.0) * font;
+    else if (kind == kSpaceOnly)
+        s = value;
+    else  // Fixed, Minimum
+        s = value - font;
+    return std::max(s, 0.0);
+}
+
+struct ParaRule {
+    bool has_style = false;
+    uint8_t kind = kPercent;
+    double value = 160.0;
+    double before = 0.0;
+    double after = 0.0;
+};
+
+ParaRule para_rule(const ResolvedStyleSet& styles, uint32_t para_shape_id) {
+    ParaRule r;
+    if (para_shape_id < styles.para_styles.size()) {
+        const auto& ps = styles.para_styles[para_shape_id];
+        r.has_style = true;
+        r.kind = ps.line_spacing_type;
+        r.value = ps.line_spacing;
+        r.before = ps.spacing_before;
+        r.after = ps.spacing_after;
+    }
+    return r;
+}
+
+double char_font_size(const ResolvedStyleSet& styles, uint32_t id) {
+    return id < styles.char_styles.size() ? styles.char_styles[id].font_size : 0.0;
+}
+
+bool is_visible_cp(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFC) return false;
+    switch (c) {
+        case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+        case 0x202F: case 0x205F: case 0x3000:
+            return false;
+        default:
+            break;
+    }
+    if (c >= 0x2000 && c <= 0x200A) return false;
+    return true;
+}
+
+// Per-call state: the dpi, the styles and the measurements of nested tables,
+// so that a table nested n levels deep is measured once rather than about
+// 3^n times.
+class Measurer {
+public:
+    Measurer(double dpi, const ResolvedStyleSet& styles) : dpi_(dpi), styles_(styles) {}
+
+    MeasuredTable table(const HwpTable& t, size_t para_index, size_t control_index, size_t depth);
+    MeasuredCell cell(const HwpCell& c, const HwpTable& t, size_t depth);
+    CellControlHeights controls(const std::vector<HwpParagraph>& paras, size_t depth);
+
+private:
+    const std::vector<double>& text_entries(const std::vector<HwpParagraph>& paras,
+                                            std::vector<size_t>* counts);
+    double nested_total(const HwpTable& t, size_t depth);
+    std::pair<double, double> paddings(const HwpCell& c, const HwpTable& t) const;
+    double required_height(const HwpCell& c, const HwpTable& t, size_t depth);
+
+    double dpi_;
+    const ResolvedStyleSet& styles_;
+    std::map<std::pair<const HwpTable*, size_t>, double> nested_totals_;
+    struct Entries {
+        std::vector<double> heights;
+        std::vector<size_t> counts;
+    };
+    std::unordered_map<const std::vector<HwpParagraph>*, Entries> entries_;
+};
+
+// Algorithm A: one entry per line of the cell's paragraphs (cached per list).
+const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph>& paras,
+                                                  std::vector<size_t>* counts) {
+    auto it = entries_.find(&paras);
+    if (it == entries_.end()) {
+        Entries e;
+        const size_t n = paras.size();
+        for (size_t k = 0; k < n; ++k) {
+            const HwpParagraph& p = paras[k];
+            const ParaRule rule = para_rule(styles_, p.para_shape_id);
+            const double before = (rule.has_style && k > 0) ? rule.before : 0.0;
+            const double after = (rule.has_style && k + 1 < n) ? rule.after : 0.0;
+            const bool last_para = k + 1 == n;
+            const size_t start = e.heights.size();
+            const ComposedParagraph cp = compose_paragraph(p);
+            if (!cp.lines.empty()) {
+                const size_t m = cp.lines.size();
+                for (size_t j = 0; j < m; ++j) {
+                    const ComposedLine& line = cp.lines[j];
+                    double font = 0.0;
+                    for (const auto& run : line.runs) font = std::max(font, char_font_size(styles_, run.char_shape_id));
+                    double lh = px(line.line_height, dpi_);
+                    double ls = px(line.line_spacing, dpi_);
+                    if (font > 0.0 && font > lh + kEps8 * std::fabs(font)) {
+                        lh = font;
+                        ls = spacing_for(rule.kind, rule.value, font);
+                    }
+                    double entry = (last_para && j + 1 == m) ? lh : lh + ls;
+                    if (j == 0) entry += before;
+                    if (j + 1 == m) entry += after;
+                    e.heights.push_back(entry);
+                }
+            } else if (!p.controls.empty() &&
+                       std::any_of(p.line_segs.begin(), p.line_segs.end(),
+                                   [](const model::LineSeg& s) { return s.line_height > 0 || s.line_spacing > 0; })) {
+                const size_t m = p.line_segs.size();
+                for (size_t j = 0; j < m; ++j) {
+                    const double lh = px(p.line_segs[j].line_height, dpi_);
+                    const double ls = px(p.line_segs[j].line_spacing, dpi_);
+                    double entry = (last_para && j + 1 == m) ? lh : lh + ls;
+                    if (j == 0) entry += before;
+                    if (j + 1 == m) entry += after;
+                    e.heights.push_back(entry);
+                }
+            } else {
+                const uint32_t id = p.char_shape_id_at(0).value_or(0);
+                double font = id < styles_.char_styles.size() ? styles_.char_styles[id].font_size : 0.0;
+                if (!(font > 0.0)) font = px(1000, dpi_);
+                const double spacing = rule.has_style ? spacing_for(rule.kind, rule.value, font) : px(600, dpi_);
+                e.heights.push_back(before + font + spacing + after);
+            }
+            e.counts.push_back(e.heights.size() - start);
+        }
+        it = entries_.emplace(&paras, std::move(e)).first;
+    }
+    if (counts) *counts = it->second.counts;
+    return it->second.heights;
+}
+
+double Measurer::nested_total(const HwpTable& t, size_t depth) {
+    const auto key = std::make_pair(&t, depth);
+    auto it = nested_totals_.find(key);
+    if (it != nested_totals_.end()) return it->second;
+    const double h = table(t, 0, 0, depth).total_height;
+    nested_totals_.emplace(key, h);
+    return h;
+}
+
+// Algorithm D.
+CellControlHeights Measurer::controls(const std::vector<HwpParagraph>& paras, size_t depth) {
+    CellControlHeights r;
+    for (const HwpParagraph& p : paras) {
+        for (const model::Control& c : p.controls) {
+            if (const HwpTable* t = ir::table(c)) {
+                const double h = nested_total(*t, depth + 1);
+                r.has_nested_table = true;
+                if (t->common.treat_as_char)
+                    r.inline_height = std::max(r.inline_height, h);
+                else
+                    r.stacked_height += h;
+            } else if (const model::ShapeObject* s = ir::shape(c)) {
+                const auto& cm = ir::shape_common(*s);
+                const double h = px(cm.height, dpi_);
+                if (cm.treat_as_char)
+                    r.inline_height = std::max(r.inline_height, h);
+                else
+                    r.stacked_height += h;
+            } else if (const model::Picture* pic = ir::picture(c)) {
+                const double h = px(pic->common.height, dpi_);
+                if (pic->common.treat_as_char || (paras.size() == 1 && is_picture_only_cell(p, 1, *pic)))
+                    r.inline_height = std::max(r.inline_height, h);
+                else
+                    r.stacked_height += h;
+            } else if (const model::Equation* eq = ir::equation(c)) {
+                const double h = equation_height_px(*eq, dpi_);
+                if (eq->common.treat_as_char)
+                    r.inline_height = std::max(r.inline_height, h);
+                else
+                    r.stacked_height += h;
+            }
+        }
+    }
+    return r;
+}
+
+std::pair<double, double> Measurer::paddings(const HwpCell& c, const HwpTable& t) const {
+    const auto& pad = c.has_margin ? c.padding : t.padding;
+    // Padding order: left, right, top, bottom.
+    return {px(int16_t(pad[2]), dpi_), px(int16_t(pad[3]), dpi_)};
+}
+
+// Steps B3.1 to B3.5: the height a single cell asks of its rows.
+double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t depth) {
+    const auto [top, bottom] = paddings(c, t);
+    double content = 0.0;
+    if (c.text_direction != 0) {
+        double widest = 0.0;
+        for (const HwpParagraph& p : c.paragraphs)
+            for (const model::LineSeg& s : p.line_segs) widest = std::max(widest, px(s.segment_width, dpi_));
+        content = widest > 0.0 ? widest : px(400, dpi_);
+    } else {
+        for (double v : text_entries(c.paragraphs, nullptr)) content += v;
+    }
+    const CellControlHeights ctl = controls(c.paragraphs, depth);
+    content += ctl.stacked_height;
+    content = std::isnan(content) ? ctl.inline_height : std::max(content, ctl.inline_height);
+    if (ctl.has_nested_table) {
+        int32_t e = 0;
+        for (const HwpParagraph& p : c.paragraphs) {
+            if (p.line_segs.empty()) continue;
+            const auto& last = p.line_segs.back();
+            e = std::max(e, base::saturating_add<int32_t>(last.vertical_pos, last.line_height));
+        }
+        content = std::max(content, px(e, dpi_));
+    }
+    const int32_t declared = int32_t(c.height);
+    const double h = declared < 0 ? 0.0 : px(declared, dpi_);
+    const double p = top + bottom;
+    if (h > 0.0 && content <= h && p > h * 0.5) return h;
+    return p + content;
+}
+
+MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
+    MeasuredCell mc;
+    auto [top, bottom] = paddings(c, t);
+    const double h = px(int32_t(c.height), dpi_);
+    if (h > 0.0 && h <= top + bottom) {
+        const double f = (h * 0.5) / (top + bottom);
+        top *= f;
+        bottom *= f;
+    }
+    mc.padding_top = top;
+    mc.padding_bottom = bottom;
+    mc.line_heights = text_entries(c.paragraphs, &mc.para_line_counts);
+    const CellControlHeights ctl = controls(c.paragraphs, depth);
+    double sum = 0.0;
+    for (double v : mc.line_heights) sum += v;
+    sum += ctl.stacked_height;
+    mc.content_height = std::isnan(sum) ? ctl.inline_height : std::max(ctl.inline_height, sum);
+    mc.has_nested_table = ctl.has_nested_table;
+    mc.row = c.row;
+    mc.col = c.col;
+    mc.row_span = c.row_span;
+    return mc;
+}
+
+// Algorithm B.
+MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t control_index, size_t depth) {
+    MeasuredTable mt;
+    mt.para_index = para_index;
+    mt.control_index = control_index;
+    const size_t rows = t.rows;
+    if (depth >= kMaxTableMeasureDepth) {
+        mt.row_heights.assign(rows, 0.0);
+        mt.row_offsets.assign(rows + 1, 0.0);
+        mt.page_break = model::TablePageBreak::None;
+        return mt;
+    }
+
+    std::vector<double> rh(rows, 0.0);
+    std::vector<double> required(rows, 0.0);
+
+    // B2: declared heights of single-row cells.
+    for (const HwpCell& c : t.cells) {
+        if (c.row_span == 1 && c.row < rows && int32_t(c.height) >= 0)
+            rh[c.row] = std::max(rh[c.row], px(int32_t(c.height), dpi_));
+    }
+    // B3: content of single-row cells.
+    for (const HwpCell& c : t.cells) {
+        if (c.row_span != 1 || c.row >= rows) continue;
+        const double r = required_height(c, t, depth);
+        required[c.row] = std::max(required[c.row], r);
+        rh[c.row] = std::max(rh[c.row], r);
+    }
+    // B4: declared heights of multi-row cells.
+    struct Span {
+        size_t row, span;
+        double h;
+    };
+    std::vector<Span> spans;
+    for (const HwpCell& c : t.cells) {
+        if (c.row_span <= 1 || size_t(c.row) + c.row_span > rows || int32_t(c.height) < 0) continue;
+        const double h = px(int32_t(c.height), dpi_);
+        auto it = std::find_if(spans.begin(), spans.end(),
+                               [&](const Span& s) { return s.row == c.row && s.span == c.row_span; });
+        if (it == spans.end())
+            spans.push_back(Span{c.row, c.row_span, h});
+        else
+            it->h = std::max(it->h, h);
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.span < b.span; });
+    auto range_sum = [&](size_t a, size_t b) {
+        double s = 0.0;
+        for (size_t i = a; i < b; ++i) s += rh[i];
+        return s;
+    };
+    bool changed = true;
+    for (size_t pass = 0; changed && pass < rows + spans.size(); ++pass) {
+        changed = false;
+        for (const Span& e : spans) {
+            const double s = range_sum(e.row, e.row + e.span);
+            const auto z = zero_height_rows(rh, e.row, e.row + e.span);
+            if (z.size() == 1) {
+                rh[z[0]] = std::max(e.h - s, 0.0);
+                changed = true;
+            }
+        }
+    }
+    for (const Span& e : spans) {
+        const double s = range_sum(e.row, e.row + e.span);
+        const auto z = zero_height_rows(rh, e.row, e.row + e.span);
+        if (z.empty()) continue;
+        const double share = std::max(e.h - s, 0.0) / double(z.size());
+        for (size_t i : z) rh[i] = share;
+    }
+    // B5: content of multi-row cells.
+    for (const HwpCell& c : t.cells) {
+        if (c.row_span <= 1 || size_t(c.row) + c.row_span > rows) continue;
+        const double r = required_height(c, t, depth);
+        const double s = range_sum(c.row, c.row + c.row_span);
+        if (r > s) rh[c.row + c.row_span - 1] += r - s;
+    }
+    // B6: rows nobody gave a height.
+    for (double& h : rh)
+        if (h <= 0.0) h = px(400, dpi_);
+
+    const double sp = px(int16_t(t.cell_spacing), dpi_);
+    // B7: fit the last row to the declared height.
+    if (!t.common.treat_as_char && rows > 1 && t.common.height != 0 &&
+        std::all_of(t.cells.begin(), t.cells.end(),
+                    [](const HwpCell& c) { return c.row_span == 1 && int32_t(c.height) >= 0; })) {
+        const double s = range_sum(0, rows - 1);
+        const double target = px(t.common.height, dpi_) - double(rows - 1) * sp - s;
+        if (target > 0.0 && target < rh[rows - 1] && target >= required[rows - 1]) rh[rows - 1] = target;
+    }
+    // B8: table height.
+    double height = range_sum(0, rows) + (rows > 0 ? double(rows - 1) * sp : 0.0);
+    const double declared = px(t.common.height, dpi_);
+    if (t.common.treat_as_char && declared > 0.0 && height > declared + 1.0) {
+        const double f = declared / height;
+        for (double& h : rh) h *= f;
+        height = declared;
+    }
+    // B9: row offsets.
+    mt.row_offsets.assign(rows + 1, 0.0);
+    if (rows > 0) mt.row_offsets[1] = rh[0];
+    for (size_t i = 2; i <= rows; ++i) mt.row_offsets[i] = mt.row_offsets[i - 1] + rh[i - 1] + sp;
+    mt.row_heights = std::move(rh);
+
+    // B10: caption.
+    double gap = 0.0;
+    if (t.caption && (t.caption->direction == model::CaptionDirection::Top ||
+                      t.caption->direction == model::CaptionDirection::Bottom)) {
+        mt.caption_height = measure_caption_height(dpi_, &*t.caption, styles_);
+        gap = px(int16_t(t.caption->gap), dpi_);
+    }
+    // B11: cells, with nested tables counted in their content.
+    for (const HwpCell& c : t.cells) {
+        if (c.row < rows) mt.cells.push_back(cell(c, t, depth));
+    }
+    for (MeasuredCell& mc : mt.cells) {
+        if (!mc.has_nested_table) continue;
+        auto it = std::find_if(t.cells.begin(), t.cells.end(),
+                               [&](const HwpCell& c) { return c.row == mc.row && c.col == mc.col; });
+        if (it == t.cells.end()) continue;
+        double sum = 0.0;
+        for (const HwpParagraph& p : it->paragraphs)
+            for (const model::Control& c : p.controls)
+                if (const HwpTable* nested = ir::table(c)) sum += nested_total(*nested, depth + 1);
+        mc.content_height = std::max(mc.content_height, sum);
+    }
+    // B12.
+    mt.total_height = height + mt.caption_height + (mt.caption_height > 0.0 ? gap : 0.0);
+    mt.cell_spacing = sp;
+    mt.repeat_header = t.repeat_header;
+    mt.page_break = t.page_break;
+    mt.has_header_cells =
+        std::any_of(t.cells.begin(), t.cells.end(), [](const HwpCell& c) { return c.row == 0 && c.is_header; });
+    return mt;
+}
+
+}  // namespace
+
+MeasuredTable measure_table(double dpi, const HwpTable& table, size_t para_index, size_t control_index,
+                            const ResolvedStyleSet& styles, size_t depth) {
+    Measurer m(dpi, styles);
+    return m.table(table, para_index, control_index, depth);
+}
+
+MeasuredCell measure_cell(const HwpCell& cell, const HwpTable& table, double dpi, const ResolvedStyleSet& styles,
+                          size_t depth) {
+    Measurer m(dpi, styles);
+    return m.cell(cell, table, depth);
+}
+
+CellControlHeights measure_cell_controls(double dpi, const std::vector<HwpParagraph>& paragraphs,
+                                         const ResolvedStyleSet& styles, size_t depth) {
+    Measurer m(dpi, styles);
+    return m.controls(paragraphs, depth);
+}
+
+double measure_caption_height(double dpi, const model::Caption* caption, const ResolvedStyleSet& styles) {
+    if (!caption || caption->paragraphs.empty()) return 0.0;
+    double sum = 0.0;
+    for (const HwpParagraph& p : caption->paragraphs) {
+        if (!p.line_segs.empty()) {
+            const size_t m = p.line_segs.size();
+            for (size_t j = 0; j < m; ++j) {
+                sum += px(p.line_segs[j].line_height, dpi);
+                if (j + 1 < m) sum += px(p.line_segs[j].line_spacing, dpi);
+            }
+        } else {
+            const ParaRule rule = para_rule(styles, p.para_shape_id);
+            const uint32_t id = p.char_shape_id_at(0).value_or(0);
+            double font = id < styles.char_styles.size() ? styles.char_styles[id].font_size : 0.0;
+            if (!(font > 0.0)) font = px(1000, dpi);
+            sum += font + (rule.has_style ? spacing_for(rule.kind, rule.value, font) : px(600, dpi));
+        }
+    }
+    return sum;
+}
+
+std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, size_t row, double consumed) {
+    const size_t n = t.row_heights.size();
+    const double b = row < n ? t.row_heights[row] : 0.0;
+    double result = 0.0;
+    for (const MeasuredCell& c : t.cells) {
+        if (!(c.row <= row && row < c.row + c.row_span)) continue;
+        double g = b;
+        if (c.row_span >= 2) {
+            const size_t end = std::min(n, c.row + c.row_span);
+            g = 0.0;
+            for (size_t i = c.row; i < end; ++i) g += t.row_heights[i];
+            if (end > c.row) g += double(end - c.row - 1) * t.cell_spacing;
+        }
+        double l = 0.0;
+        for (double v : c.line_heights) l += v;
+        double need = c.has_nested_table
+                          ? c.content_height
+                          : std::min(c.content_height, std::max(l, std::max(g - c.padding_top - c.padding_bottom, 0.0)));
+        if (consumed > 0.0) {
+            if (l < need * 0.5) {
+                need = std::max(need - consumed, 0.0);
+            } else {
+                double x = consumed;
+                size_t j = 0;
+                while (j < c.line_heights.size() && x > 0.0 && x >= c.line_heights[j]) {
+                    x -= c.line_heights[j];
+                    ++j;
+                }
+                double rest = 0.0;
+                for (size_t k = j; k < c.line_heights.size(); ++k) rest += c.line_heights[k];
+                need = std::min(need, rest);
+            }
+        }
+        result = std::max(result, need);
+    }
+    return {result, b};
+}
+
+bool is_picture_only_cell(const HwpParagraph& paragraph, size_t cell_paragraph_count, const model::Picture& pic) {
+    if (cell_paragraph_count != 1 || paragraph.controls.size() != 1 || has_visible_text(paragraph.text)) return false;
+    if (pic.common.treat_as_char) return false;
+    return !pic.caption && pic.common.text_wrap == model::TextWrap::TopAndBottom &&
+           pic.common.vert_rel_to == model::VertRelTo::Para && pic.common.vert_align == model::VertAlign::Top &&
+           pic.common.vertical_offset == 0;
+}
+
+std::vector<size_t> zero_height_rows(const std::vector<double>& row_heights, size_t begin, size_t end) {
+    std::vector<size_t> out;
+    end = std::min(end, row_heights.size());
+    for (size_t i = begin; i < end; ++i)
+        if (row_heights[i] == 0.0) out.push_back(i);
+    return out;
+}
+
+double equation_height_px(const model::Equation& eq, double dpi) {
+    // The object height when the document stores one; otherwise one line of
+    // the equation's base font size.
+    if (eq.common.height != 0) return px(eq.common.height, dpi);
+    return px(eq.font_size, dpi);
+}
+
+// --- Table placement tests ---------------------------------------------------
+
+bool is_visible_char(char32_t c) { return is_visible_cp(c); }
+
+bool has_visible_text(std::string_view s) {
+    size_t pos = 0;
+    while (pos < s.size())
+        if (is_visible_cp(base::decode_utf8(s, pos))) return true;
+    return false;
+}
+
+int32_t table_width_for_line(const HwpTable& t) {
+    std::vector<uint32_t> widest(t.cols, 0);
+    for (const HwpCell& c : t.cells) {
+        if (c.col_span != 1 || c.col >= t.cols) continue;
+        widest[c.col] = std::max(widest[c.col], uint32_t(c.width));
+    }
+    int32_t total = 0;
+    for (uint32_t w : widest) total = int32_t(uint32_t(total) + (w == 0 ? 1800u : w));
+    return total;
+}
+
+std::vector<const HwpTable*> inline_tables(const std::vector<model::Control>& controls) {
+    std::vector<const HwpTable*> out;
+    for (const model::Control& c : controls)
+        if (const HwpTable* t = ir::table(c); t && t->common.treat_as_char) out.push_back(t);
+    return out;
+}
+
+bool tables_fit_in_line(const HwpTable& table, int32_t available, std::string_view text,
+                        const std::vector<model::Control>& controls) {
+    if (has_visible_text(text)) {
+        const int32_t limit = base::to_i32(double(available) * 0.9);
+        return table_width_for_line(table) < limit;
+    }
+    const auto tables = inline_tables(controls);
+    if (tables.size() < 2) return false;
+    int64_t sum = 0;
+    for (const HwpTable* t : tables) sum += table_width_for_line(*t);
+    return sum <= available;
+}
+
+bool is_table_only_paragraph(const HwpTable& t, const HwpParagraph& p) {
+    const auto& c = t.common;
+    if (c.treat_as_char || c.text_wrap != model::TextWrap::TopAndBottom || c.vert_rel_to != model::VertRelTo::Para ||
+        c.vert_align != model::VertAlign::Top)
+        return false;
+    const bool has_page_hide = std::any_of(p.controls.begin(), p.controls.end(),
+                                           [](const model::Control& k) { return ir::page_hide(k) != nullptr; });
+    if (c.vertical_offset != 0 && (int32_t(c.vertical_offset) < 0 || !has_page_hide)) return false;
+    if (p.line_segs.size() != 1 || p.line_segs[0].segment_width != 0) return false;
+    if (p.controls.empty()) return false;
+    size_t tables = 0;
+    for (const model::Control& k : p.controls) {
+        if (ir::table(k))
+            ++tables;
+        else if (!ir::page_hide(k))
+            return false;
+    }
+    if (tables != 1) return false;
+    return !has_visible_text(p.text);
+}
+
+bool is_table_below_text(const HwpTable& t, const HwpParagraph& p) {
+    const auto& c = t.common;
+    if (p.line_segs.empty() || c.treat_as_char || c.text_wrap != model::TextWrap::Square ||
+        c.vert_rel_to != model::VertRelTo::Para || c.vert_align != model::VertAlign::Top ||
+        c.horz_rel_to != model::HorzRelTo::Column || !(int32_t(c.horizontal_offset) > 0))
+        return false;
+    const int32_t w = p.line_segs.front().segment_width;
+    if (w <= 0 || !(uint32_t(c.width) < uint32_t(w) / 2)) return false;
+    if (c.vertical_offset == 0) return false;
+    const auto& first = p.line_segs.front();
+    const auto& last = p.line_segs.back();
+    const int64_t span = int64_t(last.vertical_pos) + last.line_height - first.vertical_pos;
+    if (int64_t(uint32_t(c.vertical_offset)) < span) return false;
+    size_t tables = 0;
+    for (const model::Control& k : p.controls)
+        if (ir::table(k)) ++tables;
+    if (tables != 1) return false;
+    return has_visible_text(p.text);
+}
+
+}  // namespace drel::text

@@ -1,0 +1,109 @@
+#pragma once
+// Table measurement before placement (row heights, row positions, the lines of
+// every cell, the table's height with its caption) and the yes/no tests on a
+// paragraph's tables (does a table sit in the text line, is the paragraph
+// nothing but a table, is the table a small block below the text).
+//
+// Every result is in pixels at the caller's dpi: v HWPUNIT is v * dpi / 7200.
+// Nothing here fails and nothing in the document is changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/control.h"
+#include "model/paragraph.h"
+
+namespace drel::text {
+
+struct ResolvedStyleSet;
+
+// Tables nested deeper than this are measured as empty.
+inline constexpr size_t kMaxTableMeasureDepth = 10;
+
+struct MeasuredCell {
+    // One entry per measured line of the cell's paragraphs, each including the
+    // spacing that follows it and the paragraph spacing that belongs to it.
+    std::vector<double> line_heights;
+    std::vector<size_t> para_line_counts;  // entries per paragraph
+    size_t row = 0;
+    size_t col = 0;
+    size_t row_span = 0;
+    double padding_top = 0.0;
+    double padding_bottom = 0.0;
+    double content_height = 0.0;  // without padding
+    bool has_nested_table = false;
+    bool operator==(const MeasuredCell&) const = default;
+};
+
+struct MeasuredTable {
+    std::vector<double> row_heights;
+    // Top of each row relative to the table's top, plus a final entry.
+    std::vector<double> row_offsets;
+    std::vector<MeasuredCell> cells;  // cells whose row is below the row count
+    size_t para_index = 0;
+    size_t control_index = 0;
+    double total_height = 0.0;  // table + caption + caption gap
+    double caption_height = 0.0;
+    double cell_spacing = 0.0;
+    bool repeat_header = false;
+    bool has_header_cells = false;
+    model::TablePageBreak page_break = model::TablePageBreak::None;
+    bool operator==(const MeasuredTable&) const = default;
+};
+
+struct CellControlHeights {
+    double stacked_height = 0.0;  // objects that take their own vertical room
+    double inline_height = 0.0;   // the tallest object that sits in a line
+    bool has_nested_table = false;
+};
+
+// depth is 0 for a top-level table. Nested tables are measured once per call
+// however often the steps ask for them.
+MeasuredTable measure_table(double dpi, const model::HwpTable& table, size_t para_index,
+                            size_t control_index, const ResolvedStyleSet& styles, size_t depth = 0);
+
+MeasuredCell measure_cell(const model::HwpCell& cell, const model::HwpTable& table, double dpi,
+                          const ResolvedStyleSet& styles, size_t depth);
+
+CellControlHeights measure_cell_controls(double dpi, const std::vector<model::HwpParagraph>& paragraphs,
+                                         const ResolvedStyleSet& styles, size_t depth);
+
+// 0 without a caption or caption paragraphs.
+double measure_caption_height(double dpi, const model::Caption* caption, const ResolvedStyleSet& styles);
+
+// (height still needed by the row's cells after `consumed` px of the row was
+// placed, the row's height or 0 past the end).
+std::pair<double, double> remaining_row_content_height(const MeasuredTable& table, size_t row,
+                                                       double consumed);
+
+bool is_picture_only_cell(const model::HwpParagraph& paragraph, size_t cell_paragraph_count,
+                          const model::Picture& picture);
+
+// Indices in [begin, end) whose height is exactly 0.0.
+std::vector<size_t> zero_height_rows(const std::vector<double>& row_heights, size_t begin, size_t end);
+
+// Height of one equation in px as measurement and pagination use it.
+double equation_height_px(const model::Equation& equation, double dpi);
+
+// --- Table placement tests ---------------------------------------------------
+
+// A code point that is not white space, not a control character, not U+FFFC.
+bool is_visible_char(char32_t c);
+bool has_visible_text(std::string_view utf8);
+
+// The table's width (HWPUNIT): per column the widest single-column cell,
+// 1800 for a column without one.
+int32_t table_width_for_line(const model::HwpTable& table);
+
+// The Table controls whose table flows as a character, in order.
+std::vector<const model::HwpTable*> inline_tables(const std::vector<model::Control>& controls);
+
+bool tables_fit_in_line(const model::HwpTable& table, int32_t available_width, std::string_view text,
+                        const std::vector<model::Control>& controls);
+bool is_table_only_paragraph(const model::HwpTable& table, const model::HwpParagraph& paragraph);
+bool is_table_below_text(const model::HwpTable& table, const model::HwpParagraph& paragraph);
+
+}  // namespace drel::text

@@ -1,0 +1,1146 @@
+#include "renderer/pagination/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "base/numeric.h"
+#include "base/utf.h"
+#include "document_core/section_measure.h"
+#include "renderer/height_measurer.h"
+#include "renderer/pagination/control_position.h"
+#include "renderer/pagination/header_footer.h"
+#include "renderer/pagination/model_access.h"
+#include "renderer/pagination/page_numbering.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::text {
+
+std::string PaginationError::to_string() const {
+    return fmt::format("쪽 나누기가 진행되지 않습니다: 구역 {}, 문단 {}, 쪽 {}", section_index, para_index, page_count);
+}
+
+namespace {
+
+using core::MeasuredParagraph;
+using model::HwpParagraph;
+using model::HwpTable;
+
+constexpr uint8_t kFixedSpacing = 1;
+
+bool is_space(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+bool only_space(std::string_view s) {
+    size_t pos = 0;
+    while (pos < s.size())
+        if (!is_space(base::decode_utf8(s, pos))) return false;
+    return true;
+}
+
+// Empty once control characters are removed and white space is trimmed.
+bool blank_without_controls(std::string_view s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const char32_t c = base::decode_utf8(s, pos);
+        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) continue;
+        if (!is_space(c)) return false;
+    }
+    return true;
+}
+
+bool is_page_or_paper(model::VertRelTo r) { return r == model::VertRelTo::Page || r == model::VertRelTo::Paper; }
+
+class Paginator {
+public:
+    Paginator(double dpi, const std::vector<HwpParagraph>& paras, const core::MeasuredSection& ms,
+              const model::PageDef& page_def, const model::ColumnDef& col_def, size_t section,
+              const ResolvedStyleSet& styles, bool hide_empty)
+        : dpi_(dpi), paras_(paras), ms_(ms), page_def_(page_def), section_(section), styles_(styles),
+          hide_empty_(hide_empty) {
+        fn_separator_ = px(400);
+        fn_gap_ = px(3000);
+        default_table_height_ = px(1000);
+        const int64_t text_w =
+            int64_t(page_def.width) - (int64_t(page_def.margin_left) + int64_t(page_def.margin_right));
+        half_text_width_ = text_w / 2;
+        page_areas_ = core::column_areas(page_def, col_def, dpi);
+        column_count_ = std::max<uint16_t>(col_def.column_count, 1);
+        for (const MeasuredTable& t : ms.tables) tables_.emplace(std::make_pair(t.para_index, t.control_index), &t);
+    }
+
+    std::expected<PaginationResult, PaginationError> run();
+
+private:
+    // --- small helpers ---
+    double px(double v) const { return v * dpi_ / 7200.0; }
+    const MeasuredParagraph* measured(size_t i) const { return i < ms_.paragraphs.size() ? &ms_.paragraphs[i] : nullptr; }
+    const MeasuredTable* measured_table(size_t para, size_t control) const {
+        auto it = tables_.find({para, control});
+        return it == tables_.end() ? nullptr : it->second;
+    }
+    double body_height() const { return page_areas_.body_area.height; }
+    double avail() const {
+        return body_height() - footnote_height_ - (footnote_height_ > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_;
+    }
+    double advances(size_t i, size_t a, size_t b) const {
+        const MeasuredParagraph* m = measured(i);
+        if (!m) return 0.0;
+        double s = 0.0;
+        b = std::min(b, m->line_heights.size());
+        for (size_t j = a; j < b; ++j) s += m->line_heights[j] + m->line_spacings[j];
+        return s;
+    }
+    const ResolvedParaStyle* para_style(const HwpParagraph& p) const {
+        return p.para_shape_id < styles_.para_styles.size() ? &styles_.para_styles[p.para_shape_id] : nullptr;
+    }
+    bool column_has_items() const { return !items_.empty(); }
+    const core::Rect* column_rect() const {
+        return column_index_ < page_areas_.columns.size() ? &page_areas_.columns[column_index_] : nullptr;
+    }
+
+    // --- moves ---
+    void new_page();
+    void ensure_page() {
+        if (pages_.empty()) push_page();
+    }
+    void push_page();
+    void finish_column();
+    void advance();
+    void break_page() {
+        finish_column();
+        new_page();
+    }
+
+    // --- footnotes ---
+    double footnote_height_of(const model::Note& note) const;
+    void count_footnote(double h);
+    void push_footnote(FootnoteRef ref, const model::Note& note);
+
+    // --- steps ---
+    bool paragraph(size_t i);
+    void place_text(size_t i, double h);
+    void place_controls(size_t i, double h, double c0);
+    void place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0);
+    bool place_table(size_t i, size_t k, const HwpTable& t, double h, double c0);
+    void place_table_paragraph(size_t i, size_t k, const HwpTable& t, double aB, double cap, double th,
+                               double extra, double sb2, double z, double c0);
+    bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t, double z,
+                     double v, double cap, double sb2, double bc, bool caption_on_top);
+    void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
+    double tac_table_block_height(size_t i, double h) const;
+    void adjust_for_inline_tables(size_t i, double h, double c0);
+
+    // --- inputs ---
+    double dpi_;
+    const std::vector<HwpParagraph>& paras_;
+    const core::MeasuredSection& ms_;
+    const model::PageDef& page_def_;
+    size_t section_;
+    const ResolvedStyleSet& styles_;
+    bool hide_empty_;
+    std::map<std::pair<size_t, size_t>, const MeasuredTable*> tables_;
+
+    double fn_separator_ = 0.0;
+    double fn_gap_ = 0.0;
+    double default_table_height_ = 0.0;
+    int64_t half_text_width_ = 0;
+
+    // --- working state ---
+    PaginationResult result_;
+    std::vector<PageContent>& pages_ = result_.pages;
+    std::vector<PageItem> items_;
+    std::vector<WrapAroundPara> wraps_;
+    double current_height_ = 0.0;
+    uint16_t column_index_ = 0;
+    uint16_t column_count_ = 1;
+    core::PageAreas page_areas_;
+    std::optional<core::PageAreas> zone_areas_;
+    double zone_y_offset_ = 0.0;
+    bool zone_started_ = false;
+    bool table_placed_ = false;
+    double footnote_height_ = 0.0;
+    bool first_footnote_pending_ = true;
+    std::optional<int32_t> vpos_base_;
+    int hidden_count_ = 0;
+    size_t hidden_pages_ = 0;
+    struct Anchor {
+        size_t para = 0;
+        int32_t column_start = 0;
+        int32_t segment_width = 0;
+        bool by_picture = false;
+    };
+    std::optional<Anchor> anchor_;
+    bool neg_pending_ = false;
+    double neg_x_ = 0.0;
+    double neg_y_ = 0.0;
+
+    // No-progress guard: pages started in a row without any item placed.
+    size_t empty_pages_in_a_row_ = 0;
+    std::optional<PaginationError> error_;
+    size_t current_para_ = 0;
+};
+
+// --- moves -----------------------------------------------------------------
+
+void Paginator::push_page() {
+    PageContent page;
+    page.areas = page_areas_;
+    page.section_index = section_;
+    page.page_index = uint32_t(std::min<size_t>(pages_.size(), UINT32_MAX));
+    pages_.push_back(std::move(page));
+}
+
+void Paginator::new_page() {
+    // A page that received nothing before the next one starts means the
+    // engine is not moving forward; a few in a row stop pagination.
+    if (!pages_.empty() && pages_.back().columns.empty() && pages_.back().footnotes.empty()) {
+        if (++empty_pages_in_a_row_ > 2 && !error_)
+            error_ = PaginationError{section_, current_para_, pages_.size()};
+    } else {
+        empty_pages_in_a_row_ = 0;
+    }
+    push_page();
+    column_index_ = 0;
+    current_height_ = 0.0;
+    footnote_height_ = 0.0;
+    zone_y_offset_ = 0.0;
+    first_footnote_pending_ = true;
+    vpos_base_.reset();
+    zone_started_ = false;
+    table_placed_ = false;
+    zone_areas_.reset();
+    wraps_.clear();
+}
+
+void Paginator::finish_column() {
+    if (items_.empty()) return;
+    ensure_page();
+    ColumnContent col;
+    col.items = std::move(items_);
+    col.wrap_around_paras = std::move(wraps_);
+    col.zone_areas = zone_areas_;
+    col.zone_y_offset = zone_y_offset_;
+    col.column_index = column_index_;
+    pages_.back().columns.push_back(std::move(col));
+    items_.clear();
+    wraps_.clear();
+}
+
+void Paginator::advance() {
+    finish_column();
+    if (column_index_ + 1 < column_count_) {
+        ++column_index_;
+        current_height_ = 0.0;
+    } else {
+        new_page();
+    }
+}
+
+// --- footnotes ---------------------------------------------------------------
+
+double Paginator::footnote_height_of(const model::Note& note) const {
+    double h = 0.0;
+    for (const HwpParagraph& p : note.paragraphs) {
+        if (p.line_segs.empty()) {
+            h += px(600) + px(1000);
+            continue;
+        }
+        for (const model::LineSeg& s : p.line_segs) h += px(s.line_height);
+    }
+    return h > 0.0 ? h : px(1600);
+}
+
+void Paginator::count_footnote(double h) {
+    if (first_footnote_pending_) {
+        footnote_height_ += fn_separator_;
+        first_footnote_pending_ = false;
+    }
+    footnote_height_ += h;
+}
+
+void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
+    if (pages_.empty()) return;
+    pages_.back().footnotes.push_back(std::move(ref));
+    count_footnote(footnote_height_of(note));
+}
+
+// --- the section ---------------------------------------------------------------
+
+std::expected<PaginationResult, PaginationError> Paginator::run() {
+    for (size_t i = 0; i < paras_.size(); ++i) {
+        current_para_ = i;
+        paragraph(i);
+        if (error_) return std::unexpected(*error_);
+    }
+    finish_column();
+    ensure_page();
+    for (PageContent& page : pages_)
+        for (ColumnContent& col : page.columns) {
+            for (WrapAroundPara& w : col.wrap_around_paras) result_.wrap_around_paras.push_back(w);
+            col.wrap_around_paras.clear();
+        }
+    const PageControls pc = collect_page_controls(paras_, section_);
+    renumber_section_pages(pages_, pc.page_number_pos, pc.page_hides, pc.new_numbers, 1);
+    assign_headers_footers(pages_, paras_, ms_, styles_, dpi_, pc.candidates);
+    return std::move(result_);
+}
+
+// Steps C1 to C15 for paragraph i. Returns false when the paragraph was set
+// beside a wrapped object instead of being placed.
+bool Paginator::paragraph(size_t i) {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    double h = m ? m->total_height : 0.0;
+    const bool block = m && m->has_block_table;
+    const ResolvedParaStyle* style = para_style(p);
+    const auto& segs = p.line_segs;
+
+    // C1: hide blank lines at the bottom of a page.
+    if (hide_empty_) {
+        if (pages_.size() != hidden_pages_) {
+            hidden_count_ = 0;
+            hidden_pages_ = pages_.size();
+        }
+        if (p.controls.empty() && blank_without_controls(p.text) && column_has_items() &&
+            current_height_ + h > std::max(avail(), 0.0) && hidden_count_ < 2) {
+            result_.hidden_empty_paras.insert(i);
+            ++hidden_count_;
+            h = 0.0;
+        }
+    }
+
+    // C2: a pending negative-spacing group ends here.
+    if (neg_pending_ && !block) {
+        if (!(style && style->line_spacing_type == kFixedSpacing)) {
+            if (neg_x_ > neg_y_) current_height_ += neg_x_ - neg_y_;
+            neg_pending_ = false;
+        }
+    }
+
+    // C3: column break.
+    if (p.break_type == 4 && column_has_items()) advance();
+
+    // C4: multi-column break opens a new zone.
+    if (p.break_type == 2) {
+        finish_column();
+        double zone_h = current_height_;
+        if (i > 0) {
+            for (size_t j = i; j-- > 0;) {
+                if (paras_[j].line_segs.empty()) continue;
+                const auto& last = paras_[j].line_segs.back();
+                const double v = px(double(last.vertical_pos) + last.line_height + last.line_spacing);
+                if (v >= 1.0) zone_h = v;
+                break;
+            }
+        }
+        zone_y_offset_ += zone_h;
+        column_index_ = 0;
+        current_height_ = 0.0;
+        zone_started_ = true;
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = ir::column_def(c)) {
+                column_count_ = std::max<uint16_t>(cd->column_count, 1);
+                page_areas_ = core::column_areas(page_def_, *cd, dpi_);
+                zone_areas_ = page_areas_;
+                break;
+            }
+    }
+
+    // C5: page break.
+    if ((p.break_type == 3 || p.break_type == 1 || (style && style->page_break_before)) && column_has_items())
+        break_page();
+
+    // C6: a full-page picture behind the text.
+    bool background = false;
+    {
+        bool first_case = false, second_case = false;
+        if (!segs.empty()) {
+            first_case = i > 0 && segs.front().vertical_pos == 0 && !paras_[i - 1].line_segs.empty() &&
+                         paras_[i - 1].line_segs.back().vertical_pos >= 1;
+            if (segs.front().vertical_pos >= 1 && i + 1 < paras_.size() && !paras_[i + 1].line_segs.empty() &&
+                paras_[i + 1].line_segs.front().vertical_pos == 0) {
+                for (const model::Control& c : p.controls)
+                    if (const model::Picture* pic = ir::picture(c); pic && pic->common.flow_with_text)
+                        second_case = true;
+            }
+        }
+        if ((first_case || second_case) && only_space(p.text)) {
+            bool full_page = false;
+            for (const model::Control& c : p.controls) {
+                const model::Picture* pic = ir::picture(c);
+                if (!pic) continue;
+                const auto& cm = pic->common;
+                if (!cm.treat_as_char && cm.text_wrap == model::TextWrap::BehindText &&
+                    cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top &&
+                    cm.vertical_offset == 0 && px(cm.height) + h >= body_height()) {
+                    full_page = true;
+                    break;
+                }
+            }
+            if (full_page) {
+                if (column_has_items()) {
+                    const bool all_blank = std::all_of(items_.begin(), items_.end(), [&](const PageItem& it) {
+                        const auto* fp = it.get_if<PageItem::FullParagraph>();
+                        return fp && fp->para_index < paras_.size() && only_space(paras_[fp->para_index].text) &&
+                               paras_[fp->para_index].controls.empty();
+                    });
+                    if (all_blank) {
+                        items_.clear();
+                        current_height_ = 0.0;
+                        vpos_base_.reset();
+                    } else {
+                        break_page();
+                    }
+                }
+                background = second_case;
+            }
+        }
+    }
+
+    // C7 and C8: a block-table paragraph that does not fit moves on.
+    const auto tac_tables = inline_tables(p.controls);
+    {
+        const double d = (block && !tac_tables.empty()) ? tac_table_block_height(i, h) : h;
+        double t = 0.0;
+        if (!tac_tables.empty() && !segs.empty() && segs.back().line_spacing > 0) t = px(segs.back().line_spacing);
+        const double a = std::max(avail(), 0.0) + 0.5;
+        if (a < d + current_height_ && a < d + current_height_ - t && tac_tables.size() < 2 && block &&
+            column_has_items())
+            advance();
+    }
+
+    // C9.
+    ensure_page();
+    if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
+
+    // C10: follow the stored bottom of the previous paragraph.
+    if (table_placed_ && i > 0 && vpos_base_) {
+        const HwpParagraph& prev = paras_[i - 1];
+        bool floating = false;
+        for (const model::Control& c : prev.controls) {
+            if (const model::ShapeObject* s = ir::shape(c)) {
+                const auto& cm = ir::shape_common(*s);
+                if (cm.treat_as_char || cm.text_wrap == model::TextWrap::BehindText ||
+                    cm.text_wrap == model::TextWrap::InFrontOfText)
+                    floating = true;
+            } else if (const model::Picture* pic = ir::picture(c)) {
+                if (pic->common.treat_as_char) floating = true;
+            } else if (ir::equation(c)) {
+                floating = true;
+            }
+        }
+        if (!floating) {
+            const double wcol =
+                page_areas_.columns.empty() ? page_areas_.body_area.width : page_areas_.columns.front().width;
+            const int32_t w = base::to_i32(wcol * 7200.0 / dpi_);
+            const model::LineSeg* found = nullptr;
+            for (size_t j = prev.line_segs.size(); j-- > 0;) {
+                const auto& s = prev.line_segs[j];
+                if (s.segment_width >= 1 && std::llabs(int64_t(s.segment_width) - w) < 3000) {
+                    found = &s;
+                    break;
+                }
+            }
+            if (found && !(found->vertical_pos == 0 && i - 1 != 0)) {
+                const double b = px(double(int64_t(found->vertical_pos) - *vpos_base_ + found->line_height +
+                                           found->line_spacing));
+                if (b > current_height_ && b > 0.0 && b <= std::max(avail(), 0.0)) current_height_ = b;
+            }
+        }
+    }
+
+    // C11: paragraphs that flow beside a square-wrapped object.
+    if (anchor_) {
+        bool objects = false;
+        for (const model::Control& c : p.controls)
+            if (ir::shape(c) || ir::picture(c) || ir::footnote(c) || ir::equation(c)) objects = true;
+        if (objects == block) {
+            const int32_t cs = segs.empty() ? 0 : segs.front().column_start;
+            const int32_t sw = segs.empty() ? 0 : segs.front().segment_width;
+            const bool blank = p.controls.empty() && only_space(p.text);
+            const bool any_match = std::any_of(segs.begin(), segs.end(), [&](const model::LineSeg& s) {
+                return s.column_start == anchor_->column_start && s.segment_width == anchor_->segment_width;
+            });
+            const bool wrap = (cs == anchor_->column_start && sw == anchor_->segment_width) ||
+                              (any_match && (blank || anchor_->by_picture)) ||
+                              (!any_match && anchor_->segment_width == 0 && sw > 0 && sw < half_text_width_ && blank);
+            if (wrap) {
+                wraps_.push_back(WrapAroundPara{i, anchor_->para, !blank});
+                return false;
+            }
+            anchor_.reset();
+        }
+    }
+
+    // C12: text.
+    if (!block && !background) place_text(i, h);
+
+    // C13 to C15: controls.
+    const double c0 = current_height_;
+    const size_t pages_before = pages_.size();
+    place_controls(i, h, c0);
+    const bool page_started = pages_.size() != pages_before;
+
+    if (block && !page_started) table_placed_ = true;
+    if (block && tac_tables.empty()) {
+        for (const model::Control& c : p.controls)
+            if (const HwpTable* t = ir::table(c);
+                t && !t->common.treat_as_char && t->common.text_wrap == model::TextWrap::Square) {
+                anchor_ = Anchor{i, segs.empty() ? 0 : segs.front().column_start,
+                                 segs.empty() ? 0 : segs.front().segment_width, false};
+                break;
+            }
+    }
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const model::Picture* pic = ir::picture(c))
+            cm = &pic->common;
+        else if (const model::ShapeObject* s = ir::shape(c); s && ir::shape_is_picture(*s))
+            cm = &ir::shape_common(*s);
+        if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square) continue;
+        if (!segs.empty() && (segs.front().column_start >= 1 || segs.front().segment_width >= 1)) {
+            anchor_ = Anchor{i, segs.front().column_start, segs.front().segment_width, true};
+            break;
+        }
+    }
+
+    // C14 and C15.
+    const bool inline_handled = !tac_tables.empty() && h > 0.0 && !page_started;
+    if (inline_handled) adjust_for_inline_tables(i, h, c0);
+    if (inline_handled && !segs.empty()) {
+        neg_pending_ = false;
+        if (segs.front().line_spacing < 0) {
+            neg_pending_ = true;
+            neg_x_ = px(segs.front().line_height);
+            neg_y_ = block ? 0.0 : h;
+        }
+    } else if (neg_pending_ && !block) {
+        neg_y_ += h;
+    }
+    return true;
+}
+
+// C7: the height of a paragraph with a block table and treat-as-char tables.
+double Paginator::tac_table_block_height(size_t i, double) const {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    double d = 0.0;
+    size_t k = 0;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci) {
+        const HwpTable* t = ir::table(p.controls[ci]);
+        if (!t || !t->common.treat_as_char) continue;
+        if (const MeasuredTable* mt = measured_table(i, ci)) {
+            d += mt->total_height - mt->caption_height;
+            if (mt->caption_height > 0.0 && t->caption) d -= px(int16_t(t->caption->gap));
+        }
+        d += px(t->outer_margin[2]);
+        if (k < p.line_segs.size() && p.line_segs[k].line_spacing > 0) d += px(p.line_segs[k].line_spacing);
+        ++k;
+    }
+    for (const model::LineSeg& s : p.line_segs)
+        if (s.text_height > 0 && int64_t(s.text_height) * 3 < s.line_height)
+            d += px(double(s.text_height) + s.line_spacing);
+    if (m) d += m->spacing_before + m->spacing_after;
+    return d;
+}
+
+// C12.
+void Paginator::place_text(size_t i, double h) {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    const auto& segs = p.line_segs;
+
+    // C12.1: lines that the stored layout already spread over columns.
+    if (column_count_ >= 2 && column_index_ == 0 && zone_started_) {
+        std::vector<size_t> cuts;
+        for (size_t k = 1; k < segs.size(); ++k)
+            if (segs[k].vertical_pos < segs[k - 1].vertical_pos) cuts.push_back(k);
+        if (!cuts.empty()) {
+            const size_t pieces = cuts.size() + 1;
+            size_t a = 0;
+            for (size_t n = 0; n < pieces; ++n) {
+                const size_t b = n < cuts.size() ? cuts[n] : segs.size();
+                items_.push_back(PageItem::PartialParagraph{i, a, b});
+                current_height_ += m ? advances(i, a, b) : h / double(pieces);
+                if (n + 1 < pieces) advance();
+                a = b;
+            }
+            return;
+        }
+    }
+
+    // C12.2: the whole paragraph.
+    const double r = std::max(avail(), 0.0);
+    double tl = segs.empty() ? 0.0 : px(segs.back().line_spacing);
+    if (h + current_height_ > r && h * 0.5 > r - current_height_) tl = 0.0;
+    const size_t lines = m ? m->line_heights.size() : 0;
+    if (r + 0.5 >= h - tl + current_height_ || lines == 0) {
+        items_.push_back(PageItem::FullParagraph{i});
+        current_height_ += h;
+        return;
+    }
+
+    // C12.3: split by lines.
+    if ((current_height_ >= r || m->line_heights[0] > std::max(r - current_height_, 0.0)) && column_has_items())
+        advance();
+    size_t s = 0;
+    for (;;) {
+        const double budget = s == 0 ? std::max(std::max(avail() - current_height_, 0.0) - m->spacing_before, 0.0)
+                                     : std::max(avail(), 0.0);
+        double running = 0.0;
+        size_t e = s;
+        for (size_t j = s; j < lines; ++j) {
+            if (j > s && running + m->line_heights[j] > budget) break;
+            running += m->line_heights[j] + m->line_spacings[j];
+            e = j + 1;
+        }
+        const double piece = (s == 0 ? m->spacing_before : 0.0) + advances(i, s, e) +
+                             (e == lines ? m->spacing_after : 0.0);
+        if (s == 0 && e == lines) {
+            if (!items_.empty() &&
+                (items_.back().get_if<PageItem::Table>() || items_.back().get_if<PageItem::PartialTable>()))
+                running -= m->line_spacings[lines - 1];
+            if (running > budget && column_has_items()) {
+                advance();
+                continue;
+            }
+            items_.push_back(PageItem::FullParagraph{i});
+            current_height_ += piece;
+            return;
+        }
+        items_.push_back(PageItem::PartialParagraph{i, s, e});
+        if (!vpos_base_ && s < segs.size()) vpos_base_ = segs[s].vertical_pos;
+        current_height_ += piece;
+        if (e == lines) return;
+        advance();
+        if (!vpos_base_ && e < segs.size()) vpos_base_ = segs[e].vertical_pos;
+        s = e;
+    }
+}
+
+// C13.
+void Paginator::place_controls(size_t i, double h, double c0) {
+    const HwpParagraph& p = paras_[i];
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const model::Control& c = p.controls[k];
+        if (const HwpTable* t = ir::table(c)) {
+            place_table(i, k, *t, h, c0);
+        } else if (const model::ShapeObject* s = ir::shape(c)) {
+            items_.push_back(PageItem::Shape{i, k});
+            if (const model::DrawText* tb = ir::shape_text_box(*s)) {
+                for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
+                    const auto& ctrls = tb->paragraphs[tp].controls;
+                    for (size_t tc = 0; tc < ctrls.size(); ++tc)
+                        if (const model::Note* n = ir::footnote(ctrls[tc]))
+                            push_footnote(FootnoteRef::ShapeText{i, k, tp, tc, n->number}, *n);
+                }
+            }
+        } else if (const model::Picture* pic = ir::picture(c)) {
+            items_.push_back(PageItem::Shape{i, k});
+            place_picture(i, k, *pic, h, c0);
+        } else if (ir::equation(c)) {
+            items_.push_back(PageItem::Shape{i, k});
+        } else if (const model::Note* n = ir::footnote(c)) {
+            push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
+        }
+    }
+}
+
+void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0) {
+    const auto& cm = pic.common;
+    if (cm.treat_as_char ||
+        (cm.text_wrap != model::TextWrap::Square && cm.text_wrap != model::TextWrap::TopAndBottom))
+        return;
+    const HwpParagraph& p = paras_[i];
+    const auto& segs = p.line_segs;
+    // margins: left, right, top, bottom
+    const double m_left = px(cm.margins[0]), m_right = px(cm.margins[1]);
+    const double m_top = px(cm.margins[2]), m_bottom = px(cm.margins[3]);
+    if (cm.text_wrap == model::TextWrap::Square && !pic.caption && cm.vert_rel_to == model::VertRelTo::Paper &&
+        cm.horz_rel_to == model::HorzRelTo::Paper && cm.vert_align == model::VertAlign::Top &&
+        cm.horz_align == model::HorzAlign::Left && !segs.empty() && px(segs.front().segment_width) > 0.0) {
+        const double sw = px(segs.front().segment_width);
+        const core::Rect rect = column_rect() ? *column_rect() : page_areas_.body_area;
+        const double left = px(int32_t(cm.horizontal_offset)) - m_left;
+        const double right = px(int32_t(cm.horizontal_offset)) + px(cm.width) + m_right;
+        const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + m_bottom;
+        if (sw < rect.width && rect.x + rect.width > left && rect.x < right && rect.y < bottom) {
+            current_height_ = std::max(current_height_, bottom - rect.y);
+            return;
+        }
+    } else if (cm.vert_align == model::VertAlign::Top && cm.vert_rel_to == model::VertRelTo::Para &&
+               segs.size() == 1 && !has_visible_text(p.text)) {
+        size_t objects = 0;
+        for (const model::Control& c : p.controls)
+            if (ir::table(c) || ir::shape(c) || ir::picture(c)) ++objects;
+        if (objects == 1) {
+            current_height_ = std::max(current_height_, m_bottom + px(cm.height) + px(int32_t(cm.vertical_offset)) +
+                                                            std::max(c0 - h, 0.0));
+            return;
+        }
+    }
+    (void)k;
+    current_height_ += px(cm.height) + m_top + m_bottom;
+}
+
+// C14: a line of treat-as-char tables takes what the stored lines say.
+void Paginator::adjust_for_inline_tables(size_t i, double h, double c0) {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    const auto& segs = p.line_segs;
+    double sum = 0.0;
+    size_t k = 0;
+    double margins = 0.0;
+    size_t tac_count = 0;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci) {
+        const HwpTable* t = ir::table(p.controls[ci]);
+        if (!t || !t->common.treat_as_char) continue;
+        ++tac_count;
+        margins += px(t->outer_margin[2]);
+        if (k < segs.size()) {
+            const MeasuredTable* mt = measured_table(i, ci);
+            sum += std::max(mt ? mt->total_height : 0.0, px(segs[k].line_height));
+            if (segs[k].line_spacing >= 1) sum += px(segs[k].line_spacing);
+        }
+        ++k;
+    }
+    if (sum > 0.0 && !segs.empty()) {
+        const double sb = m ? m->spacing_before : 0.0;
+        const double sa = m ? m->spacing_after : 0.0;
+        sum += sa + (c0 >= 1.0 ? sb : 0.0) + margins;
+        if (segs.size() > tac_count) sum += px(double(segs.back().line_height) + segs.back().line_spacing);
+    } else {
+        sum = h;
+    }
+    if (sum < current_height_ - c0) current_height_ = c0 + sum;
+}
+
+// --- tables --------------------------------------------------------------------
+
+void Paginator::table_cell_footnotes(size_t i, size_t k, const HwpTable& t) {
+    for (size_t ci = 0; ci < t.cells.size(); ++ci) {
+        const auto& cps = t.cells[ci].paragraphs;
+        for (size_t cp = 0; cp < cps.size(); ++cp)
+            for (size_t cc = 0; cc < cps[cp].controls.size(); ++cc)
+                if (const model::Note* n = ir::footnote(cps[cp].controls[cc]))
+                    push_footnote(FootnoteRef::TableCell{i, k, ci, cp, cc, n->number}, *n);
+    }
+}
+
+// Table control k of paragraph i. Returns true when the table took part in
+// the column flow (steps A8 to A10).
+bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, double c0) {
+    const HwpParagraph& p = paras_[i];
+    const auto& segs = p.line_segs;
+    const auto& cm = t.common;
+    const MeasuredParagraph* m = measured(i);
+
+    // A1 to A3: tables that take no height.
+    if (cm.text_wrap == model::TextWrap::BehindText || cm.text_wrap == model::TextWrap::InFrontOfText) {
+        items_.push_back(PageItem::Shape{i, k});
+        return false;
+    }
+    if (cm.treat_as_char &&
+        tables_fit_in_line(t, segs.empty() ? 0 : segs.front().segment_width, p.text, p.controls))
+        return false;
+    if (!cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
+        cm.vert_rel_to != model::VertRelTo::Para &&
+        (cm.vert_align == model::VertAlign::Center || cm.vert_align == model::VertAlign::Bottom)) {
+        items_.push_back(PageItem::Table{i, k});
+        return false;
+    }
+
+    // A4: body height and caption part.
+    const MeasuredTable* mt = measured_table(i, k);
+    const bool vertical_caption = t.caption && (t.caption->direction == model::CaptionDirection::Top ||
+                                                t.caption->direction == model::CaptionDirection::Bottom);
+    double th = 0.0, cap = 0.0;
+    if (mt) {
+        th = mt->total_height - mt->caption_height;
+        if (mt->caption_height > 0.0 && t.caption) th -= px(int16_t(t.caption->gap));
+        if (!t.caption || vertical_caption) {
+            cap = mt->caption_height > 0.0 ? mt->caption_height : 0.0;
+            if (vertical_caption) cap += px(int16_t(t.caption->gap));
+        }
+    } else {
+        for (size_t r = 0; r < t.rows; ++r) {
+            double row = 0.0;
+            for (const model::HwpCell& c : t.cells)
+                if (c.row == r && c.row_span == 1) row = std::max(row, px(int32_t(c.height)));
+            th += row;
+        }
+        if (!(th > 0.0)) th = default_table_height_;
+    }
+
+    // A5: footnotes inside the table and the room they leave.
+    double fn = 0.0;
+    size_t fn_count = 0;
+    for (const model::HwpCell& c : t.cells)
+        for (const HwpParagraph& cp : c.paragraphs)
+            for (const model::Control& cc : cp.controls)
+                if (const model::Note* n = ir::footnote(cc)) {
+                    fn += footnote_height_of(*n);
+                    ++fn_count;
+                }
+    if (fn_count > 0 && first_footnote_pending_) fn += fn_separator_;
+    const double fn_total = footnote_height_ + fn;
+    const double avail_t =
+        std::max(body_height() - fn_total - (fn_total > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
+
+    // A6: spacings around the table.
+    double sb = m ? m->spacing_before : 0.0;
+    const double sa = m ? m->spacing_after : 0.0;
+    if (current_height_ < 1.0) sb = 0.0;
+    double ls = 0.0, extra = 0.0;
+    const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
+    const bool para_rel = cm.vert_rel_to == model::VertRelTo::Para;
+    const double sb2 = !top_bottom ? sb : (para_rel ? sb : 0.0);
+    if (cm.treat_as_char) {
+        if (k < segs.size() && segs[k].line_spacing > 0) ls = px(segs[k].line_spacing);
+        extra = sa + sb + px(t.outer_margin[2]) + ls;
+    } else {
+        if (!segs.empty() && !is_table_only_paragraph(t, p) && segs.back().line_spacing > 0)
+            ls = px(segs.back().line_spacing);
+        extra = sa + sb2 + ls;
+    }
+    bool earlier_table = false;
+    for (size_t ci = 0; ci < k; ++ci)
+        if (ir::table(p.controls[ci])) earlier_table = true;
+    const int32_t voff = int32_t(cm.vertical_offset);
+    const size_t lines = m ? m->line_heights.size() : 0;
+    double z = 0.0;
+    if (top_bottom && para_rel && voff != 0 && m && !p.text.empty() && !earlier_table) z = advances(i, 0, lines);
+
+    // A7: the height the table needs.
+    const auto tacs = inline_tables(p.controls);
+    double aB;
+    if (is_table_below_text(t, p)) {
+        aB = m ? advances(i, 0, lines) + extra - ls : h;
+    } else if (cm.treat_as_char && (h <= 0.0 || tacs.size() > 1)) {
+        if (tacs.size() <= 1) {
+            aB = th + extra;
+        } else {
+            size_t j = 0;
+            for (size_t ci = 0; ci < k; ++ci)
+                if (const HwpTable* x = ir::table(p.controls[ci]); x && x->common.treat_as_char) ++j;
+            if (j < segs.size()) {
+                aB = px(segs[j].line_height);
+                if (j + 1 < tacs.size() && segs[j].line_spacing > 0) {
+                    const double sp = px(segs[j].line_spacing);
+                    const double room = avail_t - current_height_ + 0.5;
+                    if (!(aB <= room && room < aB + sp)) aB += sp;
+                }
+            } else {
+                aB = th + extra;
+            }
+        }
+    } else if (cm.treat_as_char) {
+        const double hh = th + extra;
+        const double r = std::max(std::max(avail(), 0.0) - current_height_, 0.0) + 0.5;
+        aB = (hh - ls <= r && r < hh) ? hh - ls : hh;
+    } else {
+        aB = th + extra;
+    }
+
+    // A8: treat-as-char tables move whole.
+    if (cm.treat_as_char) {
+        if (!(avail_t + 0.5 >= current_height_ + aB) && column_has_items()) advance();
+        place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
+        table_cell_footnotes(i, k, t);
+        return true;
+    }
+
+    // A9: other tables fit, move whole or split.
+    double df = aB;
+    if (top_bottom && para_rel && voff != 0) {
+        const double o = z > 0.0 ? px(voff) + z : std::max(px(voff), sb2);
+        df = std::max(o + c0 - current_height_ + th + cap + std::max(extra - sb2, 0.0), th + extra);
+    }
+    const double r = avail_t + 0.5;
+    if (r >= current_height_ + df) {
+        place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
+    } else if (r >= th + cap && t.page_break == model::TablePageBreak::None) {
+        if (column_has_items()) advance();
+        place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
+    } else if (!mt || mt->row_heights.empty()) {
+        if (column_has_items()) advance();
+        items_.push_back(PageItem::Table{i, k});
+        current_height_ += th;
+    } else {
+        const bool on_top = t.caption && t.caption->direction == model::CaptionDirection::Top;
+        double bc = 0.0;
+        if (mt->caption_height > 0.0 && !on_top) {
+            bc = mt->caption_height + (t.caption ? px(int16_t(t.caption->gap)) : 0.0);
+            if (!segs.empty() && segs.front().line_spacing > 0) bc += px(segs.front().line_spacing);
+        }
+        if (!split_table(i, k, t, *mt, avail_t, z, px(voff), cap, sb2, bc, on_top)) return true;
+    }
+    table_cell_footnotes(i, k, t);
+    return true;
+}
+
+// B: the table's paragraph with its text lines before and after the table.
+void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, double aB, double cap, double th,
+                                      double extra, double sb2, double z, double c0) {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    const auto& cm = t.common;
+    const auto& segs = p.line_segs;
+    if (!m) {
+        items_.push_back(PageItem::Table{i, k});
+        current_height_ += aB + cap;
+        return;
+    }
+    const size_t lines = m->line_heights.size();
+    const bool tac = cm.treat_as_char;
+    const bool square = !tac && cm.text_wrap == model::TextWrap::Square;
+    const size_t line_feeds = size_t(std::count(p.text.begin(), p.text.end(), '\n'));
+    bool earlier_table = false, later_table = false;
+    for (size_t ci = 0; ci < p.controls.size(); ++ci)
+        if (ci != k && ir::table(p.controls[ci])) (ci < k ? earlier_table : later_table) = true;
+
+    // B1: lines before the table.
+    size_t L = 0;
+    bool found = false;
+    if (tac && has_visible_text(p.text)) {
+        if (auto line = control_line_index(p, k)) {
+            L = std::min(*line, lines);
+            found = true;
+        }
+    } else if (!tac && cm.vertical_offset != 0 && !p.text.empty()) {
+        L = lines;
+        found = true;
+    }
+    if (!found || L == 0) L = (tac && line_feeds > 0 && lines > 1) ? std::min(lines - 1, line_feeds) : 0;
+    if (!square && !earlier_table && L > 0) {
+        items_.push_back(PageItem::PartialParagraph{i, 0, L});
+        if (tac && line_feeds > 0) {
+            for (size_t j = 0; j < L && j < segs.size(); ++j)
+                current_height_ += px(segs[j].text_height) + px(segs[j].line_spacing);
+        } else {
+            current_height_ += advances(i, 0, L);
+        }
+    }
+
+    // B2: the table.
+    items_.push_back(PageItem::Table{i, k});
+    const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
+    const bool para_rel = cm.vert_rel_to == model::VertRelTo::Para;
+    const int32_t voff = int32_t(cm.vertical_offset);
+    if (tac || !top_bottom || (cm.vert_align != model::VertAlign::Top && !para_rel) || (para_rel && voff == 0)) {
+        current_height_ += aB + cap;
+    } else if (is_page_or_paper(cm.vert_rel_to) && cm.vert_align == model::VertAlign::Top) {
+        const double top_y = column_rect() ? column_rect()->y : page_areas_.body_area.y;
+        const double margin = cm.vert_rel_to == model::VertRelTo::Paper ? px(t.outer_margin[2]) : 0.0;
+        current_height_ = std::max(current_height_, extra + th + cap + px(voff) + margin - top_y);
+    } else if (para_rel && voff < 0) {
+        double top = std::max({current_height_, c0 + px(voff), 0.0});
+        top = std::min(top, std::max(std::max(avail(), 0.0) - th, 0.0));
+        current_height_ = std::max(current_height_, top + th + cap + extra);
+    } else if (para_rel && voff > 0) {
+        const double top = z > 0.0 ? current_height_ + px(voff) : c0 + std::max(sb2, px(voff));
+        current_height_ = std::max(current_height_, top + th + cap + std::max(extra - sb2, 0.0));
+    } else {
+        current_height_ += aB + cap;
+    }
+
+    // B3: lines after the table.
+    size_t w;
+    if (tac)
+        w = (line_feeds > 0 && L > 0) ? lines : std::max<size_t>(L, 1);
+    else
+        w = (earlier_table && !later_table) ? 0 : L;
+    if (!later_table && inline_tables(p.controls).size() < 2 && w < lines && !p.text.empty() && !square) {
+        bool already = false;
+        if (w == 0)
+            for (const PageItem& it : items_)
+                if (const auto* pp = it.get_if<PageItem::PartialParagraph>();
+                    pp && pp->para_index == i && pp->start_line == 0)
+                    already = true;
+        if (!already) {
+            items_.push_back(PageItem::PartialParagraph{i, w, lines});
+            current_height_ += advances(i, w, lines);
+        }
+    }
+}
+
+// A10: split a table by rows. Returns false when it stopped on the guard.
+bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t, double z,
+                            double v, double cap, double sb2, double bc, bool caption_on_top) {
+    const auto& rh = mt.row_heights;
+    const auto& off = mt.row_offsets;
+    const size_t n = rh.size();
+    const double sp = mt.cell_spacing;
+    const MeasuredParagraph* m = measured(i);
+    (void)t;
+
+    // Largest top + bottom padding and smallest first line of a row's
+    // single-row cells.
+    auto row_padding = [&](size_t r) {
+        double pad = 0.0;
+        for (const MeasuredCell& c : mt.cells)
+            if (c.row == r && c.row_span == 1) pad = std::max(pad, c.padding_top + c.padding_bottom);
+        return pad;
+    };
+    auto multi_line = [&](size_t r) {
+        for (const MeasuredCell& c : mt.cells)
+            if (c.row == r && c.row_span == 1 && c.line_heights.size() > 1) return true;
+        return false;
+    };
+    // Smallest height of the first line not yet shown after `shown` px.
+    auto first_unshown_line = [&](size_t r, double shown) {
+        double best = INFINITY;
+        for (const MeasuredCell& c : mt.cells) {
+            if (c.row != r || c.row_span != 1) continue;
+            double x = shown;
+            size_t j = 0;
+            while (j < c.line_heights.size() && x > 0.0 && x >= c.line_heights[j]) x -= c.line_heights[j++];
+            if (j < c.line_heights.size()) best = std::min(best, c.line_heights[j]);
+        }
+        return best;
+    };
+    // Height of rows [a, r] for a piece starting at row a whose first row
+    // takes `first` px.
+    auto rows_height = [&](size_t a, size_t r, double first) { return first + (off[r + 1] - off[a + 1]); };
+
+    // Before the first piece: move on when even row 0 cannot start here.
+    const double space = avail_t - current_height_ - z - v;
+    if (rh[0] > space && column_has_items()) {
+        bool go_on = false;
+        if (multi_line(0)) {
+            double first_line = INFINITY;
+            for (const MeasuredCell& c : mt.cells)
+                if (c.row == 0 && c.row_span == 1 && !c.line_heights.empty())
+                    first_line = std::min(first_line, c.line_heights[0]);
+            go_on = space >= first_line + row_padding(0);
+        }
+        if (!go_on) advance();
+    }
+    const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
+
+    size_t a = 0;
+    double o = 0.0;
+    bool cont = false;
+    // Progress guard: each piece must take a row or at least 10 px of one.
+    double max_pieces = double(n) + 2.0;
+    for (double r : rh) max_pieces += std::ceil(std::max(r, 0.0) / 10.0);
+    double last_rem = -1.0;
+    size_t last_rem_row = SIZE_MAX;
+    double last_shown = 0.0;
+    for (size_t piece_no = 0;; ++piece_no) {
+        if (double(piece_no) > max_pieces) {
+            if (!error_) error_ = PaginationError{section_, i, pages_.size()};
+            return false;
+        }
+        double rem = 0.0;
+        if (o > 0.0) {
+            rem = remaining_row_content_height(mt, a, o).first;
+            // A cut row whose cells show nothing more at a larger offset (a
+            // single line taller than the page) still shrinks by what the
+            // previous piece showed, so the row ends.
+            if (a == last_rem_row && rem >= last_rem) rem = std::max(last_rem - last_shown, 0.0);
+            if (rem <= 0.0) {
+                o = 0.0;
+                ++a;
+                if (a >= n) return true;
+            }
+        }
+        const bool at_start = a == 0 && o == 0.0;
+        const double first_h = o == 0.0 ? rh[a] : rem + row_padding(a);
+        double budget;
+        if (!cont) {
+            budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
+                                  (at_start ? z + v : 0.0),
+                              0.0) -
+                     (at_start ? sb2 : 0.0);
+            budget = std::max(budget, 0.0);
+        } else {
+            budget = std::max(avail(), 0.0) - hd;
+        }
+
+        // Rows taken whole: f is the first row that does not fit.
+        size_t f = a;
+        if (rows_height(a, a, first_h) <= budget) {
+            // Bisection over the row bottoms.
+            size_t lo = a, hi = n - 1;  // row lo fits
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo + 1) / 2;
+                if (rows_height(a, mid, first_h) <= budget)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            f = lo + 1;
+        }
+        size_t end = std::max(f, a + 1);
+        double split_end = 0.0;
+        if (f < n) {
+            const double shown_before = f == a ? o : 0.0;
+            const double taken = f > a ? rows_height(a, f - 1, first_h) + sp : 0.0;
+            const double s = budget - taken - row_padding(f);
+            const double need = f == a ? rem : remaining_row_content_height(mt, f, 0.0).first;
+            const bool cut_lines = multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
+                                   first_unshown_line(f, shown_before) <= s;
+            const bool cut_tall = rh[f] > body_height() && s >= 10.0;
+            if (cut_lines || cut_tall) {
+                end = f + 1;
+                split_end = s;
+            }
+        }
+        // A caption below the table needs room after the last row.
+        if (bc > 0.0 && end == n && split_end == 0.0 && end > a + 1) {
+            const double rows = rows_height(a, n - 1, first_h);
+            if (bc + (cont ? hd : 0.0) + rows > budget) end = n - 1;
+        }
+
+        if (end == n && split_end == 0.0) {
+            if (!cont && a == 0 && o == 0.0) {
+                items_.push_back(PageItem::Table{i, k});
+            } else {
+                items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0});
+            }
+            double rows = off[n] - off[a] - o - (a > 0 ? sp : 0.0);
+            current_height_ += rows + bc + (cont ? hd : 0.0) + (m ? m->spacing_after : 0.0);
+            return true;
+        }
+        items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
+        advance();
+        if (split_end > 0.0) {
+            const double prev_o = (end - 1 == a) ? o : 0.0;
+            last_rem_row = end - 1;
+            last_rem = end - 1 == a ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
+            last_shown = split_end;
+            a = end - 1;
+            o = split_end + prev_o;
+        } else {
+            a = end;
+            o = 0.0;
+            last_rem_row = SIZE_MAX;
+        }
+        cont = true;
+        if (a >= n) return true;
+    }
+}
+
+}  // namespace
+
+std::expected<PaginationResult, PaginationError> paginate_section(
+    double dpi, const std::vector<HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
+    const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
+    const ResolvedStyleSet& styles, bool hide_empty_lines) {
+    Paginator p(dpi, paragraphs, measured, page_def, column_def, section_index, styles, hide_empty_lines);
+    return p.run();
+}
+
+}  // namespace drel::text

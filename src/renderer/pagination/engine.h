@@ -1,0 +1,36 @@
+#pragma once
+// The pagination engine: assigns one section's paragraphs to pages and
+// columns from heights measured beforehand, following the line positions the
+// document stores where it can and summing measured heights where it cannot.
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "renderer/pagination/pagination.h"
+
+namespace drel::core {
+struct MeasuredSection;
+}
+
+namespace drel::text {
+
+struct ResolvedStyleSet;
+
+// Pagination stops with this error instead of looping when it stops making
+// progress (a guard; well-formed and damaged documents alike never reach it
+// while the engine works as designed).
+struct PaginationError {
+    size_t section_index = 0;
+    size_t para_index = 0;
+    size_t page_count = 0;
+    std::string to_string() const;
+};
+
+std::expected<PaginationResult, PaginationError> paginate_section(
+    double dpi, const std::vector<model::HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
+    const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
+    const ResolvedStyleSet& styles, bool hide_empty_lines);
+
+}  // namespace drel::text

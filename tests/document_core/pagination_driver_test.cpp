@@ -1,0 +1,127 @@
+#include "document_core/pagination_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "model/document.h"
+#include "renderer/pagination/pagination_fixtures.h"
+
+namespace drel::core {
+namespace {
+
+using namespace drel::testing::pg;
+
+// The document core's pagination state for a test document.
+struct Core {
+    model::HwpDocument doc;
+    std::vector<std::vector<text::ComposedParagraph>> composed;
+    text::ResolvedStyleSet st = styles();
+    std::vector<text::PaginationResult> pagination;
+    std::vector<MeasuredSection> measured_sections;
+    std::vector<std::vector<text::MeasuredTable>> measured_tables;
+    std::vector<bool> dirty_sections;
+    std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
+    std::vector<std::vector<uint16_t>> para_column_index;
+
+    void compose() {
+        composed.clear();
+        for (const auto& s : doc.sections) {
+            composed.emplace_back();
+            for (const auto& p : s.paragraphs) composed.back().push_back(text::compose_paragraph(p));
+        }
+    }
+    PaginationRunStats run() {
+        auto r = paginate_document_fields(PaginationFields{doc, composed, st, kDpi, pagination, measured_sections,
+                                                           measured_tables, dirty_sections, dirty_paragraphs,
+                                                           para_column_index});
+        EXPECT_TRUE(r.has_value());
+        return r ? *r : PaginationRunStats{};
+    }
+    std::vector<uint32_t> page_nums() const {
+        std::vector<uint32_t> out;
+        for (const auto& r : pagination)
+            for (const auto& p : r.pages) out.push_back(p.page_num);
+        return out;
+    }
+};
+
+// A section of `pages` full pages (five one-line paragraphs each).
+model::Section section(size_t pages) {
+    model::Section s;
+    s.section_def.page_def = page();
+    for (size_t i = 0; i < pages * 5; ++i) s.paragraphs.push_back(text_para(1, int32_t(i % 5) * 20));
+    return s;
+}
+
+TEST(PaginateDocument, NoSectionsGivesOnePage) {
+    Core c;
+    c.run();
+    ASSERT_EQ(c.pagination.size(), 1u);
+    ASSERT_EQ(c.pagination[0].pages.size(), 1u);
+    EXPECT_EQ(c.pagination[0].pages[0].page_num, 1u);
+}
+
+TEST(PaginateDocument, PageNumbersContinueAcrossSections) {
+    Core c;
+    c.doc.doc_properties.page_start_num = 0;  // counts as 1
+    c.doc.sections = {section(2), section(1), section(2)};
+    c.doc.sections[2].section_def.page_start_number = 10;
+    c.compose();
+    c.run();
+    EXPECT_EQ(c.page_nums(), (std::vector<uint32_t>{1, 2, 3, 10, 11}));
+}
+
+TEST(PaginateDocument, EditedSectionIsTheOnlyOnePaginatedAgain) {
+    Core c;
+    for (int i = 0; i < 5; ++i) c.doc.sections.push_back(section(2));
+    c.compose();
+    EXPECT_EQ(c.run().paginated, 5u);
+    const auto before = c.pagination;
+
+    // A second call with nothing dirty changes nothing.
+    const PaginationRunStats idle = c.run();
+    EXPECT_EQ(idle.paginated + idle.renumbered, 0u);
+
+    // Section 3 grows by a page.
+    for (int i = 0; i < 5; ++i) c.doc.sections[2].paragraphs.push_back(text_para(1, i * 20));
+    c.compose();
+    c.dirty_sections[2] = true;
+    c.dirty_paragraphs[2].reset();
+    const PaginationRunStats s = c.run();
+    EXPECT_EQ(s.paginated, 1u);
+    EXPECT_EQ(s.renumbered, 2u);
+    EXPECT_EQ(c.pagination[0].pages.size(), before[0].pages.size());
+    EXPECT_EQ(c.pagination[2].pages.size(), 3u);
+    EXPECT_EQ(c.page_nums(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+TEST(PaginateDocument, HeadersInheritAcrossSectionsAndHideOnFirstPage) {
+    Core c;
+    c.doc.sections = {section(1), section(2)};
+    c.doc.sections[0].paragraphs[0].controls.push_back(header_control());
+    c.doc.sections[1].section_def.hide_header = true;
+    c.compose();
+    c.run();
+    ASSERT_TRUE(c.pagination[0].pages[0].header);
+    EXPECT_FALSE(c.pagination[1].pages[0].header);
+    ASSERT_TRUE(c.pagination[1].pages[1].header);
+    EXPECT_EQ(c.pagination[1].pages[1].header->section_index, 0u);
+}
+
+TEST(PaginateDocument, ParagraphColumnIndexFollowsTheLastColumn) {
+    Core c;
+    model::Section s = section(1);
+    s.paragraphs.clear();
+    s.paragraphs.push_back(text_para(8));
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    s.paragraphs[0].controls.push_back(control<model::ControlKind::ColumnDef>(two));
+    c.doc.sections = {s};
+    c.compose();
+    c.run();
+    ASSERT_EQ(c.para_column_index[0].size(), 1u);
+    EXPECT_EQ(c.para_column_index[0][0], 1u);
+}
+
+}  // namespace
+}  // namespace drel::core

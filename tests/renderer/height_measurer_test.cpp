@@ -1,0 +1,170 @@
+#include "renderer/height_measurer.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "renderer/pagination/pagination_fixtures.h"
+
+namespace drel::text {
+namespace {
+
+using namespace drel::testing::pg;
+
+double px(double v) { return v * 96.0 / 7200.0; }
+
+model::HwpCell sized_cell(uint16_t row, uint16_t col, uint16_t row_span, uint32_t height, size_t lines = 0) {
+    model::HwpCell c = cell(row, col, lines);
+    c.row_span = row_span;
+    c.height = height;
+    if (lines == 0) c.paragraphs.clear();
+    return c;
+}
+
+TEST(MeasureTable, NoRows) {
+    model::HwpTable t;
+    const MeasuredTable m = measure_table(kDpi, t, 3, 1, styles());
+    EXPECT_TRUE(m.row_heights.empty());
+    EXPECT_EQ(m.row_offsets, std::vector<double>{0.0});
+    EXPECT_EQ(m.total_height, 0.0);
+    EXPECT_EQ(m.para_index, 3u);
+    EXPECT_EQ(m.control_index, 1u);
+}
+
+TEST(MeasureTable, PaddingOverHalfTheDeclaredHeightKeepsTheHeight) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = 1;
+    model::HwpCell c = sized_cell(0, 0, 1, 500, 0);
+    c.padding = {0, 0, 300, 300};
+    t.cells.push_back(c);
+    const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+    EXPECT_DOUBLE_EQ(m.row_heights[0], px(500));
+    // The paddings are scaled to take half the cell together.
+    EXPECT_NEAR(m.cells[0].padding_top, px(125), 1e-12);
+    EXPECT_NEAR(m.cells[0].padding_bottom, px(125), 1e-12);
+}
+
+TEST(MeasureTable, SpanningCellFillsTheZeroRow) {
+    model::HwpTable t;
+    t.rows = 2;
+    t.cols = 2;
+    t.cells.push_back(sized_cell(0, 0, 2, 3000));
+    t.cells.push_back(sized_cell(0, 1, 1, 1000));
+    const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+    ASSERT_EQ(m.row_heights.size(), 2u);
+    EXPECT_DOUBLE_EQ(m.row_heights[0], px(1000));
+    EXPECT_DOUBLE_EQ(m.row_heights[1], px(2000));
+    EXPECT_DOUBLE_EQ(m.row_offsets[2], px(3000));
+}
+
+TEST(MeasureTable, TwoZeroRowsShareTheSpan) {
+    model::HwpTable t;
+    t.rows = 2;
+    t.cols = 1;
+    t.cells.push_back(sized_cell(0, 0, 2, 3000));
+    const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+    EXPECT_DOUBLE_EQ(m.row_heights[0], px(1500));
+    EXPECT_DOUBLE_EQ(m.row_heights[1], px(1500));
+}
+
+TEST(MeasureTable, InlineTableScaledOnlyBeyondOnePixel) {
+    for (const auto& [declared, scaled] : {std::pair{2963u, false}, std::pair{2850u, true}}) {
+        model::HwpTable t = block_table({1, 1});  // 40 px of rows
+        t.common.treat_as_char = true;
+        t.common.height = declared;
+        const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+        const double total = m.row_heights[0] + m.row_heights[1];
+        if (scaled)
+            EXPECT_NEAR(total, px(declared), 1e-9);
+        else
+            EXPECT_DOUBLE_EQ(total, 40.0);
+    }
+}
+
+TEST(MeasureTable, SideCaptionAddsNothing) {
+    model::HwpTable t = block_table({1});
+    model::Caption cap;
+    cap.direction = model::CaptionDirection::Left;
+    cap.paragraphs.push_back(text_para(2));
+    t.caption = cap;
+    EXPECT_DOUBLE_EQ(measure_table(kDpi, t, 0, 0, styles()).total_height, 20.0);
+    t.caption->direction = model::CaptionDirection::Bottom;
+    t.caption->gap = 750;
+    const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+    EXPECT_DOUBLE_EQ(m.caption_height, 40.0);
+    EXPECT_DOUBLE_EQ(m.total_height, 20.0 + 40.0 + 10.0);
+}
+
+// A chain of tables nested `levels` deep, each cell holding the next table.
+model::HwpTable nested(size_t levels) {
+    model::HwpTable t = block_table({1});
+    if (levels > 1) {
+        model::HwpParagraph p;
+        p.controls.push_back(control<model::ControlKind::Table>(nested(levels - 1)));
+        t.cells[0].paragraphs.push_back(std::move(p));
+    }
+    return t;
+}
+
+TEST(MeasureTable, EleventhLevelMeasuresEmpty) {
+    // Each level adds its own line (20 px) and the line of the paragraph that
+    // holds the next table (20 px). Ten levels end in a plain one-line table;
+    // with eleven, the table at depth 10 counts as empty.
+    EXPECT_DOUBLE_EQ(measure_table(kDpi, nested(10), 0, 0, styles()).total_height, 9 * 40.0 + 20.0);
+    EXPECT_DOUBLE_EQ(measure_table(kDpi, nested(11), 0, 0, styles()).total_height, 10 * 40.0);
+}
+
+TEST(RemainingRowContentHeight, SkipsWholeShownLines) {
+    MeasuredTable t;
+    t.row_heights = {100.0};
+    MeasuredCell c;
+    c.row = 0;
+    c.row_span = 1;
+    c.line_heights = {20, 20, 20, 20};
+    c.content_height = 80;
+    t.cells.push_back(c);
+    EXPECT_EQ(remaining_row_content_height(t, 0, 0.0), std::make_pair(80.0, 100.0));
+    EXPECT_EQ(remaining_row_content_height(t, 0, 40.0).first, 40.0);
+    EXPECT_EQ(remaining_row_content_height(t, 3, 0.0), std::make_pair(0.0, 0.0));
+}
+
+TEST(ZeroHeightRows, OnlyExactZeros) {
+    EXPECT_EQ(zero_height_rows(std::vector<double>{0.0, -1.0, std::nan(""), 0.0, 5.0}, 0, 5), (std::vector<size_t>{0, 3}));
+}
+
+TEST(TablesFitInLine, Table) {
+    model::HwpTable t;  // one column without width: 1800
+    t.cols = 1;
+    std::vector<model::Control> none;
+    EXPECT_TRUE(tables_fit_in_line(t, 2100, "abc", none));
+    EXPECT_FALSE(tables_fit_in_line(t, 2000, "abc", none));
+    model::HwpTable a, b;
+    a.cols = b.cols = 1;
+    a.common.treat_as_char = b.common.treat_as_char = true;
+    model::HwpCell ca = cell(0, 0, 0), cb = cell(0, 0, 0);
+    ca.width = 3000;
+    cb.width = 4000;
+    a.cells.push_back(ca);
+    b.cells.push_back(cb);
+    std::vector<model::Control> two;
+    two.push_back(control<model::ControlKind::Table>(a));
+    two.push_back(control<model::ControlKind::Table>(b));
+    EXPECT_TRUE(tables_fit_in_line(a, 7000, " \t\xEF\xBF\xBC", two));
+    EXPECT_FALSE(tables_fit_in_line(a, 6999, " ", two));
+    std::vector<model::Control> one;
+    one.push_back(control<model::ControlKind::Table>(a));
+    EXPECT_FALSE(tables_fit_in_line(a, 70000, " ", one));
+}
+
+TEST(IsTableOnlyParagraph, OffsetNeedsPageHide) {
+    model::HwpTable t = block_table({1});
+    t.common.vertical_offset = 500;
+    model::HwpParagraph p = table_para(t);
+    EXPECT_FALSE(is_table_only_paragraph(t, p));
+    p.controls.push_back(control<model::ControlKind::PageHide>(model::PageHide{}));
+    EXPECT_TRUE(is_table_only_paragraph(t, p));
+}
+
+}  // namespace
+}  // namespace drel::text

@@ -1,0 +1,222 @@
+#include "renderer/pagination/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "renderer/pagination/pagination_fixtures.h"
+
+namespace drel::text {
+namespace {
+
+using namespace drel::testing::pg;
+
+PaginationResult paginate(const std::vector<model::HwpParagraph>& paras, const core::MeasuredSection& ms,
+                          bool hide_empty = false, const model::PageDef& pd = page()) {
+    auto r = paginate_section(kDpi, paras, ms, pd, one_column(), 0, styles(), hide_empty);
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().to_string());
+    return r ? *r : PaginationResult{};
+}
+
+PaginationResult paginate(const std::vector<model::HwpParagraph>& paras) {
+    return paginate(paras, measure(paras, styles()));
+}
+
+std::vector<PageItem> items_of(const PageContent& page) {
+    std::vector<PageItem> out;
+    for (const auto& c : page.columns) out.insert(out.end(), c.items.begin(), c.items.end());
+    return out;
+}
+
+TEST(PaginateSection, EmptySectionGivesOnePageNumberedOne) {
+    const PaginationResult r = paginate({});
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_TRUE(r.pages[0].columns.empty());
+    EXPECT_TRUE(r.pages[0].footnotes.empty());
+    EXPECT_EQ(r.pages[0].page_index, 0u);
+    EXPECT_EQ(r.pages[0].page_num, 1u);
+}
+
+TEST(PaginateSection, ParagraphsFillPagesInOrder) {
+    std::vector<model::HwpParagraph> paras;
+    for (int i = 0; i < 7; ++i) paras.push_back(text_para(1, (i % 5) * 20));
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 2u);
+    EXPECT_EQ(items_of(r.pages[0]).size(), 5u);
+    EXPECT_EQ(items_of(r.pages[1]).size(), 2u);
+    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::FullParagraph{5}));
+    EXPECT_EQ(r.pages[1].page_num, 2u);
+}
+
+TEST(PaginateSection, TallParagraphSplitsIntoPartialParagraphs) {
+    std::vector<model::HwpParagraph> paras{text_para(12)};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 3u);
+    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::PartialParagraph{0, 0, 5}));
+    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialParagraph{0, 5, 10}));
+    EXPECT_EQ(items_of(r.pages[2])[0], PageItem(PageItem::PartialParagraph{0, 10, 12}));
+}
+
+TEST(PaginateSection, LineTallerThanPageStillTakesOnePiece) {
+    std::vector<model::HwpParagraph> paras{text_para(2)};
+    core::MeasuredSection ms;
+    ms.paragraphs.push_back(measured_lines(0, 2, 150.0));
+    const PaginationResult r = paginate(paras, ms);
+    ASSERT_EQ(r.pages.size(), 2u);
+    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::PartialParagraph{0, 0, 1}));
+    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialParagraph{0, 1, 2}));
+}
+
+TEST(PaginateSection, PageBreakBeforeFirstParagraphMakesNoEmptyPage) {
+    std::vector<model::HwpParagraph> paras{text_para(1), text_para(1)};
+    paras[0].break_type = 3;
+    paras[1].break_type = 3;
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 2u);
+    EXPECT_EQ(items_of(r.pages[0]).size(), 1u);
+    EXPECT_EQ(items_of(r.pages[1])[0].para_index(), 1u);
+}
+
+TEST(PaginateSection, HideEmptyLinesHidesAtMostTwoPerPage) {
+    std::vector<model::HwpParagraph> paras;
+    for (int i = 0; i < 5; ++i) paras.push_back(text_para(1, i * 20));
+    for (int i = 0; i < 3; ++i) paras.push_back(text_para(1, 0, ""));
+    const PaginationResult r = paginate(paras, measure(paras, styles()), true);
+    EXPECT_EQ(r.hidden_empty_paras, (std::set<size_t>{5, 6}));
+    ASSERT_EQ(r.pages.size(), 2u);
+    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::FullParagraph{7}));
+}
+
+TEST(PaginateSection, SplitTableRepeatsCutRowAsContinuation) {
+    // Header row of one line, then a row of six lines: 150 px on 100 px pages.
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1, 6}, true, false))};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 2u);
+    const auto first = items_of(r.pages[0]);
+    const auto second = items_of(r.pages[1]);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    const auto* a = first[0].get_if<PageItem::PartialTable>();
+    const auto* b = second[0].get_if<PageItem::PartialTable>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->start_row, 0u);
+    EXPECT_EQ(a->end_row, 2u);
+    EXPECT_FALSE(a->is_continuation);
+    EXPECT_DOUBLE_EQ(a->split_end_content_limit, 80.0);
+    EXPECT_EQ(b->start_row, 1u);
+    EXPECT_EQ(b->end_row, 2u);
+    EXPECT_TRUE(b->is_continuation);
+    EXPECT_DOUBLE_EQ(b->split_start_content_offset, 80.0);
+}
+
+// Rows of 20 px: the continuation reserves room for the header row only when
+// the table asks to repeat it and has header cells.
+size_t rows_on_second_page(bool header_cells, bool repeat) {
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1, 1, 1, 1, 1, 1, 1, 1, 1}, header_cells, repeat))};
+    const PaginationResult r = paginate(paras);
+    EXPECT_GE(r.pages.size(), 2u);
+    const auto second = items_of(r.pages[1]);
+    const auto* p = second[0].get_if<PageItem::PartialTable>();
+    EXPECT_TRUE(p && p->is_continuation);
+    return p ? p->end_row - p->start_row : 0;
+}
+
+TEST(PaginateSection, RepeatedHeaderRowReservedOnlyWhenAsked) {
+    EXPECT_EQ(rows_on_second_page(true, true), 4u);
+    EXPECT_EQ(rows_on_second_page(true, false), 4u);  // 4 rows remain either way
+    std::vector<model::HwpParagraph> paras{table_para(block_table(std::vector<size_t>(12, 1), true, true))};
+    PaginationResult with = paginate(paras);
+    std::vector<model::HwpParagraph> plain{table_para(block_table(std::vector<size_t>(12, 1), true, false))};
+    PaginationResult without = paginate(plain);
+    const auto with2 = items_of(with.pages[1]);
+    const auto without2 = items_of(without.pages[1]);
+    const auto* w = with2[0].get_if<PageItem::PartialTable>();
+    const auto* wo = without2[0].get_if<PageItem::PartialTable>();
+    ASSERT_TRUE(w && wo);
+    EXPECT_EQ(w->end_row - w->start_row, 4u);   // 100 px less the 20 px header row
+    EXPECT_EQ(wo->end_row - wo->start_row, 5u);  // the whole page
+    std::vector<model::HwpParagraph> no_cells{table_para(block_table(std::vector<size_t>(12, 1), false, true))};
+    PaginationResult nc = paginate(no_cells);
+    const auto nc2 = items_of(nc.pages[1]);
+    ASSERT_TRUE(nc2[0].get_if<PageItem::PartialTable>());
+    EXPECT_EQ(nc2[0].get_if<PageItem::PartialTable>()->end_row - nc2[0].get_if<PageItem::PartialTable>()->start_row,
+              5u);
+}
+
+TEST(PaginateSection, TableThatFitsWholeIsATableItem) {
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1, 1}))};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::Table{0, 0}));
+}
+
+TEST(PaginateSection, HeaderDefinedOnPageThreeFirstShowsOnPageThree) {
+    std::vector<model::HwpParagraph> paras;
+    for (int i = 0; i < 20; ++i) paras.push_back(text_para(1, (i % 5) * 20));
+    paras[11].controls.push_back(header_control());
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 4u);
+    EXPECT_FALSE(r.pages[0].header);
+    EXPECT_FALSE(r.pages[1].header);
+    ASSERT_TRUE(r.pages[2].header);
+    EXPECT_EQ(r.pages[2].header->para_index, 11u);
+    EXPECT_EQ(r.pages[2].header->control_index, 0u);
+    EXPECT_TRUE(r.pages[3].header);
+}
+
+TEST(PaginateSection, OddAndEvenHeadersFollowThePageNumber) {
+    std::vector<model::HwpParagraph> paras;
+    for (int i = 0; i < 20; ++i) paras.push_back(text_para(1, (i % 5) * 20));
+    paras[0].controls.push_back(header_control(model::HeaderFooterApply::Odd));
+    paras[0].controls.push_back(header_control(model::HeaderFooterApply::Even));
+    // Page 3 (index 2) restarts its numbering at 5: pages are 1, 2, 5, 6.
+    paras[10].controls.push_back(new_number_control(5));
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 4u);
+    const uint32_t nums[] = {1, 2, 5, 6};
+    const size_t ctrl[] = {0, 1, 0, 1};
+    for (size_t p = 0; p < 4; ++p) {
+        EXPECT_EQ(r.pages[p].page_num, nums[p]);
+        ASSERT_TRUE(r.pages[p].header);
+        EXPECT_EQ(r.pages[p].header->control_index, ctrl[p]) << "page " << p;
+    }
+}
+
+TEST(PaginateSection, FootnotesSitOnThePageOfTheirReference) {
+    std::vector<model::HwpParagraph> paras;
+    for (int i = 0; i < 8; ++i) paras.push_back(text_para(1, (i % 5) * 20));
+    paras[1].controls.push_back(footnote_control(1));
+    paras[6].controls.push_back(footnote_control(2));
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    ASSERT_GE(r.pages.size(), 1u);
+    ASSERT_EQ(r.pages[0].footnotes.size(), 2u);
+    EXPECT_EQ(r.pages[0].footnotes[0].number(), 1);
+    // A footnote reserves its height, the separator and the note gap, so a
+    // short page moves later text on.
+    std::vector<model::HwpParagraph> tight;
+    for (int i = 0; i < 6; ++i) tight.push_back(text_para(1, (i % 5) * 20));
+    tight[0].controls.push_back(footnote_control(1));
+    tight[5].controls.push_back(footnote_control(2));
+    const PaginationResult t = paginate(tight);
+    ASSERT_EQ(t.pages.size(), 2u);
+    ASSERT_EQ(t.pages[0].footnotes.size(), 1u);
+    EXPECT_EQ(t.pages[0].footnotes[0], FootnoteRef(FootnoteRef::Body{0, 0, 1}));
+    ASSERT_EQ(t.pages[1].footnotes.size(), 1u);
+    EXPECT_EQ(t.pages[1].footnotes[0].number(), 2);
+    EXPECT_EQ(items_of(t.pages[1]).back().para_index(), 5u);
+}
+
+TEST(PaginateSection, ColumnBreakMovesToNextColumn) {
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    std::vector<model::HwpParagraph> paras{text_para(1), text_para(1), text_para(1)};
+    paras[1].break_type = 4;
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 2u);
+    EXPECT_EQ(r->pages[0].columns[1].column_index, 1u);
+    EXPECT_EQ(r->pages[0].columns[1].items.size(), 2u);
+}
+
+}  // namespace
+}  // namespace drel::text
