@@ -565,7 +565,7 @@ std::expected<model::Section, model::BodyTextError> parse_section(std::span<cons
 
 namespace drel::parser {
 
-model::Section read_section_stream(std::vector<uint8_t> stream, uint32_t index, SectionSource source) {
+model::Section load_section(std::vector<uint8_t> stream, uint32_t index, SectionSource source) {
     auto section = parse_section(stream);
     model::SharedBytes kept = model::make_shared_bytes(std::move(stream));
     if (section) {

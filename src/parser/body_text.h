@@ -54,7 +54,7 @@ enum class SectionSource { Standard, Lenient };
 // read is reported on standard error ("경고: Section<i> 파싱 실패: ...") and
 // becomes an empty section that still keeps its stream, so that saving the
 // document writes the section back unchanged instead of dropping it.
-model::Section read_section_stream(std::vector<uint8_t> stream, uint32_t index,
+model::Section load_section(std::vector<uint8_t> stream, uint32_t index,
                                    SectionSource source = SectionSource::Standard);
 
 // Every paragraph found in the records; a paragraph that fails is dropped.

@@ -55,16 +55,10 @@ std::expected<void, ParseError> read_doc_info_into(model::HwpDocument& doc, std:
     return {};
 }
 
-// One section from its decompressed stream; an empty section (with a
-// warning) when its records cannot be parsed.
+// One section from its decompressed stream; an empty section that keeps the
+// stream (with a warning) when its records cannot be parsed.
 model::Section section_from_stream(std::vector<uint8_t> stream, uint32_t index, std::string_view how) {
-    auto section = parse_section(stream);
-    if (!section) {
-        warn(fmt::format("경고: Section{} 파싱 실패{}: {}", index, how, model::to_string(section.error())));
-        return model::Section{};
-    }
-    section->raw_stream = model::make_shared_bytes(std::move(stream));
-    return std::move(*section);
+    return load_section(std::move(stream), index, how.empty() ? SectionSource::Standard : SectionSource::Lenient);
 }
 
 model::FileHeader file_header_of(std::span<const uint8_t> raw, const FileHeaderFields& f) {

@@ -373,7 +373,7 @@ TEST(SectionReader, UnreadableSectionKeepsItsStream) {
     auto bytes = fixture::text_paragraph(0, "x").stream();
     bytes.insert(bytes.end(), {0x43, 0x00, 0x80, 0x02, 1, 2});
     testing::internal::CaptureStderr();
-    model::Section s = read_section_stream(bytes, 1);
+    model::Section s = load_section(bytes, 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(s.paragraphs.empty());
     ASSERT_TRUE(s.raw_stream);
@@ -381,7 +381,7 @@ TEST(SectionReader, UnreadableSectionKeepsItsStream) {
     EXPECT_EQ(err, "경고: Section1 파싱 실패: BodyText 레코드 오류: 레코드 데이터 부족: tag=67, 필요=40, 가용=2\n");
 
     testing::internal::CaptureStderr();
-    model::Section good = read_section_stream(fixture::text_paragraph(0, "y").stream(), 0, SectionSource::Lenient);
+    model::Section good = load_section(fixture::text_paragraph(0, "y").stream(), 0, SectionSource::Lenient);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(good.paragraphs.size(), 1u);
     ASSERT_TRUE(good.raw_stream);

@@ -143,7 +143,9 @@ TEST(Hwp5Entry, CorruptSectionBecomesEmpty) {
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->sections.size(), 3u);
     EXPECT_TRUE(doc->sections[1].paragraphs.empty());
-    EXPECT_FALSE(doc->sections[1].raw_stream);
+    // The unreadable section keeps its stream, so saving writes it back unchanged.
+    ASSERT_TRUE(doc->sections[1].raw_stream);
+    EXPECT_EQ(*doc->sections[1].raw_stream, broken);
     EXPECT_TRUE(doc->sections[2].raw_stream);
     EXPECT_EQ(err, "경고: Section1 파싱 실패: BodyText 레코드 오류: 레코드 데이터 부족: tag=66, 필요=12, 가용=8\n");
 }

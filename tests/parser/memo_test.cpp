@@ -134,7 +134,7 @@ TEST(MemoExpansion, BudgetExhaustedFailsTheSection) {
 
     // Loading goes on with an empty section that keeps its stream.
     testing::internal::CaptureStderr();
-    model::Section kept = read_section_stream(bytes, 0);
+    model::Section kept = load_section(bytes, 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("메모 참조 확장"), std::string::npos);
     EXPECT_TRUE(kept.paragraphs.empty());
     ASSERT_TRUE(kept.raw_stream);
