@@ -52,6 +52,9 @@ const std::unordered_map<std::string_view, std::span<const FontMetrics>>& family
             map.emplace(records[i].name, records.subspan(i, j - i));
             i = j;
         }
+        // Aliases resolve through the same map.
+        for (const auto& [from, to] : kAliases)
+            if (auto it = map.find(to); it != map.end()) map.emplace(from, it->second);
         return map;
     }();
     return index;
@@ -66,9 +69,8 @@ std::string_view font_family_alias(std::string_view family) {
 }
 
 const FontMetrics* find_font_metrics(std::string_view family, bool bold, bool italic) {
-    const std::string_view name = font_family_alias(family);
     const auto& index = family_index();
-    const auto found = index.find(name);
+    const auto found = index.find(family);
     if (found == index.end()) return nullptr;
     const auto records = found->second;
     const uint8_t b = bold ? 1 : 0;
@@ -76,7 +78,6 @@ const FontMetrics* find_font_metrics(std::string_view family, bool bold, bool it
     const FontMetrics* same_weight_upright = nullptr;
     const FontMetrics* any = nullptr;
     for (const FontMetrics& r : records) {
-        if (r.name != name) continue;
         if (r.bold == b && r.italic == it) return &r;
         if (!same_weight_upright && r.bold == b && r.italic == 0) same_weight_upright = &r;
         if (!any) any = &r;
