@@ -11,6 +11,8 @@ template <class... F>
 struct Overload : F... {
     using F::operator()...;
 };
+template <class... F>
+Overload(F...) -> Overload<F...>;
 }  // namespace
 
 std::string to_string(const DocumentCoreError& e) {
