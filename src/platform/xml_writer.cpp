@@ -139,16 +139,18 @@ void XmlWriter::text(std::string_view text) {
 
 void XmlWriter::cdata(std::string_view text) {
     close_pending();
+    std::string body;
+    escape_into(text, body, [](char, std::string&) { return false; });
     out_ += "<![CDATA[";
     size_t pos = 0;
     while (true) {
-        size_t cut = text.find("]]>", pos);
-        if (cut == std::string_view::npos) break;
-        escape_into(text.substr(pos, cut + 2 - pos), out_, [](char, std::string&) { return false; });
+        size_t cut = body.find("]]>", pos);
+        if (cut == std::string::npos) break;
+        out_.append(body, pos, cut + 2 - pos);
         out_ += "]]><![CDATA[";
         pos = cut + 2;
     }
-    escape_into(text.substr(pos), out_, [](char, std::string&) { return false; });
+    out_.append(body, pos);
     out_ += "]]>";
 }
 

@@ -57,6 +57,18 @@ TEST(XmlWriter, EscapingSurvivesAReadBack) {
     EXPECT_EQ(text, expect);
 }
 
+TEST(XmlWriter, DroppedCharactersCannotCloseASection) {
+    // A control character between "]]" and ">" is left out; what remains
+    // must still not end the CDATA section, the comment or the instruction.
+    XmlWriter w;
+    w.start_element("a");
+    w.cdata("x]]\x01>y");
+    w.comment("-\x02-");
+    w.processing_instruction("pi", "?\x03>");
+    w.end_element();
+    EXPECT_TRUE(xml_check_well_formed(w.str())) << w.str();
+}
+
 TEST(XmlWriter, RawPassesBytesThrough) {
     XmlWriter w;
     w.start_element("a");
