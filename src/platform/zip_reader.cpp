@@ -109,6 +109,15 @@ std::expected<std::vector<uint8_t>, ZipReadError> ZipArchive::read(std::string_v
 }
 
 std::expected<std::vector<uint8_t>, ZipReadError> ZipArchive::read(size_t index, uint64_t limit) {
+    return read_into<std::vector<uint8_t>>(index, limit);
+}
+
+std::expected<std::string, ZipReadError> ZipArchive::read_string(size_t index, uint64_t limit) {
+    return read_into<std::string>(index, limit);
+}
+
+template <typename Buffer>
+std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t limit) {
     using K = ZipReadErrorKind;
     if (index >= impl_->names.size()) return std::unexpected(ZipReadError{K::Missing, "no such entry in the archive"});
     zip_t* z = impl_->zip;
@@ -130,7 +139,7 @@ std::expected<std::vector<uint8_t>, ZipReadError> ZipArchive::read(size_t index,
     zip_file_t* f = zip_fopen_index(z, index, 0);
     if (!f) return std::unexpected(ZipReadError{K::Corrupt, zip_strerror(z)});
 
-    std::vector<uint8_t> out;
+    Buffer out;
     uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     constexpr uint64_t kFirstReserve = 64u << 20;
     uint64_t first = declared < kFirstReserve ? declared + 1 : kFirstReserve;

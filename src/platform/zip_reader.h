@@ -61,6 +61,8 @@ public:
     // Reads a whole entry, inflating at most limit + 1 bytes.
     std::expected<std::vector<uint8_t>, ZipReadError> read(size_t index, uint64_t limit = kZipNoLimit);
     std::expected<std::vector<uint8_t>, ZipReadError> read(std::string_view name, uint64_t limit = kZipNoLimit);
+    // The same into a string (no second copy for text parts).
+    std::expected<std::string, ZipReadError> read_string(size_t index, uint64_t limit = kZipNoLimit);
 
     // Caps the bytes inflated by all later reads together; a read that would
     // go past it fails with BudgetExhausted. Bytes inflated count whether the
@@ -72,6 +74,8 @@ public:
 
 private:
     explicit ZipArchive(std::unique_ptr<Impl> impl);
+    template <typename Buffer>
+    std::expected<Buffer, ZipReadError> read_into(size_t index, uint64_t limit);
 
     std::unique_ptr<Impl> impl_;
     uint64_t budget_ = kZipNoLimit;
