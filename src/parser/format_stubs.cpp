@@ -1,17 +1,15 @@
 #include "parser/format_stubs.h"
 
-#include "platform/zip_reader.h"
+#include "parser/hwpx/mod.h"
+#include "parser/hwpx/package.h"
 
 namespace drel::parser {
 
-bool is_hwpx_package(std::span<const uint8_t> bytes) {
-    auto zip = platform::ZipArchive::open_borrowed(bytes);
-    if (!zip) return false;
-    return zip->find("Contents/content.hpf").has_value() && zip->find("Contents/header.xml").has_value();
-}
+// The HWPX reader exists: both forward to it.
+bool is_hwpx_package(std::span<const uint8_t> bytes) { return hwpx::is_hwpx_package(bytes); }
 
-std::expected<model::HwpDocument, model::HwpxError> parse_hwpx_unavailable(std::span<const uint8_t>) {
-    return std::unexpected(model::HwpxError{model::HwpxError::ConversionError{"HWPX 읽기는 아직 지원하지 않습니다"}});
+std::expected<model::HwpDocument, model::HwpxError> parse_hwpx_unavailable(std::span<const uint8_t> bytes) {
+    return hwpx::parse_hwpx(bytes);
 }
 
 std::expected<model::HwpDocument, model::Hwp3Error> parse_hwp3_unavailable(std::span<const uint8_t>) {

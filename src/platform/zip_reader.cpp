@@ -141,26 +141,27 @@ std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t
 
     Buffer out;
     uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    constexpr uint64_t kFirstReserve = 64u << 20;
-    uint64_t first = declared < kFirstReserve ? declared + 1 : kFirstReserve;
-    out.reserve(static_cast<size_t>(std::min(first, cap)));
+    // Trust the declared size only up to what the caller accepts anyway.
+    uint64_t first = declared < cap ? declared + 1 : cap;
+    if (first != kZipNoLimit) out.reserve(static_cast<size_t>(first));
     std::optional<ZipReadError> failure;
+    // Inflate in chunks and append, so memory follows the bytes that really
+    // arrive, whatever the headers claim.
+    std::vector<char> chunk(64u << 10);
     while (out.size() < cap) {
-        if (out.size() == out.capacity()) {
-            uint64_t grow = std::max<uint64_t>(out.capacity() * 2, 64u << 10);
-            out.reserve(static_cast<size_t>(std::min(grow, cap)));
-        }
-        size_t room = static_cast<size_t>(std::min<uint64_t>(out.capacity() - out.size(), cap - out.size()));
-        size_t old = out.size();
-        out.resize(old + room);
-        zip_int64_t got = zip_fread(f, out.data() + old, room);
+        size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cap - out.size()));
+        zip_int64_t got = zip_fread(f, chunk.data(), want);
         if (got < 0) {
-            out.resize(old);
             failure = ZipReadError{K::Corrupt, zip_file_strerror(f)};
             break;
         }
-        out.resize(old + static_cast<size_t>(got));
         if (got == 0) break;
+        size_t n = static_cast<size_t>(got);
+        if (out.size() + n > out.capacity()) {
+            uint64_t grow = std::max<uint64_t>(uint64_t{out.capacity()} * 2, out.size() + n);
+            out.reserve(static_cast<size_t>(std::min(grow, cap)));
+        }
+        out.insert(out.end(), chunk.data(), chunk.data() + n);
     }
     zip_fclose(f);
     inflated_total_ += out.size();

@@ -18,25 +18,30 @@ std::shared_ptr<const std::vector<uint8_t>> shared(std::vector<uint8_t> v) {
 // Raw deflate of `n` zero bytes, made in 1 MiB steps so the test never holds
 // the inflated size in memory.
 std::vector<uint8_t> deflate_zeros(uint64_t n) {
-    z_stream zs{};
-    deflateInit2(&zs, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> zeros(1 << 20, 0), out, buf(1 << 16);
-    uint64_t left = n;
-    int flush = Z_NO_FLUSH;
-    do {
-        size_t step = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
-        left -= step;
-        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        zs.next_in = zeros.data();
-        zs.avail_in = static_cast<uInt>(step);
-        do {
-            zs.next_out = buf.data();
-            zs.avail_out = static_cast<uInt>(buf.size());
-            deflate(&zs, flush);
-            out.insert(out.end(), buf.data(), buf.data() + (buf.size() - zs.avail_out));
-        } while (zs.avail_out == 0);
-    } while (flush != Z_FINISH);
-    deflateEnd(&zs);
+    // One mebibyte of zeros ends in a full flush, so its bytes can be
+    // repeated; a final empty block closes the stream.
+    auto block = [](size_t size, int flush) {
+        z_stream zs{};
+        deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        std::vector<uint8_t> in(size, 0), out(size / 2 + 1024);
+        zs.next_in = in.data();
+        zs.avail_in = static_cast<uInt>(in.size());
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        deflate(&zs, flush);
+        out.resize(out.size() - zs.avail_out);
+        deflateEnd(&zs);
+        return out;
+    };
+    const std::vector<uint8_t> mib = block(1 << 20, Z_FULL_FLUSH);
+    std::vector<uint8_t> out;
+    for (uint64_t i = 0; i < n >> 20; ++i) out.insert(out.end(), mib.begin(), mib.end());
+    if (n & 0xFFFFF) {
+        auto tail = block(static_cast<size_t>(n & 0xFFFFF), Z_FULL_FLUSH);
+        out.insert(out.end(), tail.begin(), tail.end());
+    }
+    auto end = block(0, Z_FINISH);
+    out.insert(out.end(), end.begin(), end.end());
     return out;
 }
 

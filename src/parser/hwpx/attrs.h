@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <limits>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <string_view>
