@@ -200,11 +200,13 @@ std::set<uint16_t> owning_chart_numbers(const std::vector<model::BinDataContent>
     return out;
 }
 
-std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const uint8_t> bytes, ReviewReader* review) {
+std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const uint8_t> bytes,
+                                                               const HwpxReadOptions& options) {
+    ReviewReader* review = options.review;
     auto opened = open_zip_bytes(bytes);
     if (!opened) return std::unexpected(std::move(opened.error()));
     platform::ZipArchive& archive = *opened;
-    archive.set_inflate_budget(kPackageInflateBudget);
+    archive.set_inflate_budget(options.inflate_budget);
 
     model::HwpDocument doc;
     for (std::string_view name : {"version.xml", "settings.xml", "Preview/PrvText.txt", "Preview/PrvImage.png"}) {

@@ -48,10 +48,15 @@ public:
                                                             std::span<const uint8_t> package) = 0;
 };
 
-// Reads the package; the bytes are only read. Without a review reader the
-// track-change state is not looked at.
+struct HwpxReadOptions {
+    // Without a review reader the track-change state is not looked at.
+    ReviewReader* review = nullptr;
+    uint64_t inflate_budget = kPackageInflateBudget;
+};
+
+// Reads the package; the bytes are only read.
 std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const uint8_t> bytes,
-                                                               ReviewReader* review = nullptr);
+                                                               const HwpxReadOptions& options = {});
 
 // Rewrites every binaryItemIDRef (except on font and substFont elements) that
 // names a binary item to "image" + its position (1-based); other text is
