@@ -152,6 +152,9 @@ std::expected<void, model::HwpxError> read_para_pr(const XmlEvent& tag, bool has
         } else if (a.name == "snapToGrid") set_bit(ps.attr1, 8, attr_bool(a));
         else if (a.name == "fontLineHeight") set_bit(ps.attr1, 22, attr_bool(a));
     });
+    // Margins written as children of a margin element outside any unit
+    // switch hold their values like a switch's default branch does.
+    bool in_margin = false;
     while (has_content) {
         auto ev = reader.next();
         if (!ev) return std::unexpected(xml_error("paraPr: ", ev.error()));
@@ -159,9 +162,14 @@ std::expected<void, model::HwpxError> read_para_pr(const XmlEvent& tag, bool has
         std::string_view local = ev->local_name();
         if (ev->kind == XmlEventKind::End) {
             if (local == "paraPr") break;
+            if (local == "margin") in_margin = false;
             continue;
         }
         if (!ev->is_start_or_empty()) continue;
+        if (in_margin && margin_slot(local) < 5) {
+            if (auto v = ev->attributes().find("value")) *margin_field(ps, local) = attr_i32(*v);
+            continue;
+        }
         if (local == "align") {
             for_each_attr(*ev, [&](const XmlAttr& a) {
                 if (a.name == "horizontal") ps.alignment = parse_para_horizontal_align(attr_string(a));
@@ -201,6 +209,7 @@ std::expected<void, model::HwpxError> read_para_pr(const XmlEvent& tag, bool has
                 else if (a.name == "eAsianNum" && attr_bool(a)) ps.attr2 |= kBit(5);
             });
         } else if (local == "margin") {
+            in_margin = ev->kind == XmlEventKind::Start;
             for_each_attr(*ev, [&](const XmlAttr& a) {
                 if (a.name == "left") ps.margin_left = attr_i32(a);
                 else if (a.name == "right") ps.margin_right = attr_i32(a);

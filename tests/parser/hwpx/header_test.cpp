@@ -340,8 +340,17 @@ TEST(HwpxHeader, ParaPrAttributesAndChildren) {
     auto a = para_of("<hh:paraPr><align horizontal=\"CENTER\" vertical=\"BOTTOM\"/></hh:paraPr>");
     EXPECT_EQ(a.alignment, model::Alignment::Center);
     EXPECT_EQ((a.attr1 >> 20) & 3, 3u);
-    auto m = para_of("<hh:paraPr><hh:margin left=\"100\"><hc:left value=\"7\"/></hh:margin></hh:paraPr>");
+    auto m = para_of("<hh:paraPr><hh:margin left=\"100\"/></hh:paraPr>");
     EXPECT_EQ(m.margin_left, 100);
+    // Children of a margin outside a switch are read as written (a
+    // package without unit switches keeps its indents).
+    auto plain = para_of(
+        "<hh:paraPr><hh:margin><hc:intent value=\"-2800\" unit=\"HWPUNIT\"/><hc:left value=\"7\"/>"
+        "<hc:prev value=\"568\"/></hh:margin><hc:right value=\"9\"/></hh:paraPr>");
+    EXPECT_EQ(plain.indent, -2800);
+    EXPECT_EQ(plain.margin_left, 7);
+    EXPECT_EQ(plain.spacing_before, 568);
+    EXPECT_EQ(plain.margin_right, 0);
     auto prefixed = para_of("<hh:paraPr hh:snapToGrid=\"0\"/>");
     EXPECT_NE(prefixed.attr1 & 0x100, 0u);
     auto border = para_of(
