@@ -80,6 +80,7 @@ void begin_page_svg(SvgRenderer& r, double width, double height) {
     r.page_width = width;
     r.page_height = height;
     r.output.clear();
+    r.output.reserve(256 * 1024);
     r.defs.clear();
     r.marker_ids.clear();
     r.image_filter_ids.clear();

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/number_format.h"
 #include "base/utf.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/pua_oldhangul.h"
@@ -160,21 +161,34 @@ void draw_text_run(SvgRenderer& r, std::string_view raw_text, double x, double b
 
     const double scale = style.ratio > 0.0 ? style.ratio : 1.0;
     const bool scaled = std::abs(scale - 1.0) > 0.01;
+    // The hot loop of text pages: elements are appended piece by piece.
     auto glyphs = [&](double dx, double dy, std::string_view fill) {
         const std::string attrs = fmt::format(R"~({} fill="{}")~", fonts, fill);
+        const std::string scale_text = fixed(scale, 4);
+        std::string& out = r.output;
         for (const auto& [index, cluster] : clusters) {
             if (is_blank_cluster(cluster)) continue;
             const double cx = x + pos_at(index) + dx;
             const double cy = baseline + dy;
             if (scaled) {
-                r.output += fmt::format(R"~(<text transform="translate({},{}) scale({},1)" {}>{}</text>)~"
-                                        "\n",
-                                        num(cx), num(cy), fixed(scale, 4), attrs, escape_svg_text(cluster));
+                out += "<text transform=\"translate(";
+                base::append_f64(out, cx);
+                out += ',';
+                base::append_f64(out, cy);
+                out += ") scale(";
+                out += scale_text;
+                out += ",1)\" ";
             } else {
-                r.output += fmt::format(R"~(<text x="{}" y="{}" {}>{}</text>)~"
-                                        "\n",
-                                        num(cx), num(cy), attrs, escape_svg_text(cluster));
+                out += "<text x=\"";
+                base::append_f64(out, cx);
+                out += "\" y=\"";
+                base::append_f64(out, cy);
+                out += "\" ";
             }
+            out += attrs;
+            out += '>';
+            append_escaped(out, cluster);
+            out += "</text>\n";
         }
     };
     if (style.shadow_type != 0) {
