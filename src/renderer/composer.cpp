@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/utf.h"
-#include "renderer/composer/table_fit.h"
+#include "renderer/height_measurer.h"
 #include "renderer/number_formats.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/pagination/control_position.h"
@@ -465,8 +465,8 @@ std::optional<InlineControl> inline_object_width(const model::Control& control, 
             const auto* t = control.table();
             if (!t || !t->common.treat_as_char) return std::nullopt;
             const int32_t avail = paragraph.line_segs.empty() ? 0 : paragraph.line_segs[0].segment_width;
-            if (!detail::inline_table_fits(*t, avail, paragraph.text, paragraph.controls)) return std::nullopt;
-            width = detail::inline_table_width(*t);
+            if (!tables_fit_in_line(*t, avail, paragraph.text, paragraph.controls)) return std::nullopt;
+            width = table_width_for_line(*t);
             break;
         }
         case K::Shape: {

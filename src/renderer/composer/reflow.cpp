@@ -1,0 +1,651 @@
+#include "renderer/composer/reflow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "base/numeric.h"
+#include "base/utf.h"
+#include "renderer/composer/line_breaking.h"
+#include "renderer/height_measurer.h"
+#include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/control_position.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::text {
+namespace {
+
+using Kind = LineToken::Kind;
+
+bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
+
+// Line units: 1/75 px, whatever the dpi.
+int64_t units(double px) { return base::to_i32(px * 75.0); }
+
+int32_t sat_add(int64_t a, int64_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+uint32_t char_shape_at(const std::vector<model::CharShapeRef>& runs, uint64_t pos) {
+    if (runs.empty()) return 0;
+    uint32_t id = runs.front().char_shape_id;
+    bool found = false;
+    for (const auto& r : runs)
+        if (r.start <= pos) {
+            id = r.char_shape_id;
+            found = true;
+        }
+    return found ? id : runs.front().char_shape_id;
+}
+
+uint64_t position_of(const std::vector<uint32_t>& offsets, size_t i) { return i < offsets.size() ? offsets[i] : i; }
+
+// Text styles of one reflow, by (char shape, slot).
+class StyleCache {
+public:
+    explicit StyleCache(const ResolvedStyleSet& styles) : styles_(styles) {}
+
+    const TextStyle& get(uint32_t id, uint8_t slot) {
+        const uint64_t key = (uint64_t{id} << 8) | slot;
+        auto it = cache_.find(key);
+        if (it == cache_.end()) it = cache_.emplace(key, resolve_text_style(styles_, id, slot)).first;
+        return it->second;
+    }
+
+private:
+    const ResolvedStyleSet& styles_;
+    std::unordered_map<uint64_t, TextStyle> cache_;
+};
+
+double size_of(const TextStyle& st) { return st.font_size > 0 ? st.font_size : 12.0; }
+
+double extent_of(char32_t c, const TextStyle& st) {
+    std::string s;
+    base::append_utf8(s, c);
+    return measure_text_extent(s, st);
+}
+
+struct Measured {
+    std::vector<double> widths;
+    double font_size = 0;
+    uint8_t last_slot = 0;
+};
+
+// Measures word[0..] whose first character has index `first` in the paragraph.
+Measured measure_chars(std::u32string_view word, size_t first, const std::vector<uint32_t>& offsets,
+                       const std::vector<model::CharShapeRef>& shapes, StyleCache& cache, uint8_t start_slot) {
+    Measured m;
+    m.widths.reserve(word.size());
+    uint8_t slot = start_slot;
+    for (size_t j = 0; j < word.size(); ++j) {
+        const char32_t c = word[j];
+        if (!is_symbol_char(c)) slot = classify_char_language(c);
+        const TextStyle& st = cache.get(char_shape_at(shapes, position_of(offsets, first + j)), slot);
+        m.widths.push_back(extent_of(c, st));
+        m.font_size = std::max(m.font_size, size_of(st));
+    }
+    m.last_slot = slot;
+    return m;
+}
+
+struct LineEntry {
+    size_t start = 0;
+    size_t end = 0;
+    double font = 0;
+};
+
+struct SegmentRule {
+    double dpi = 96;
+    int32_t width = 0;
+    uint32_t tag = 0x60000;
+    uint8_t spacing_type = 0;
+    double spacing = 160;
+
+    int32_t fixed_value() const { return base::to_i32(spacing * 7200.0 / dpi); }
+    // Fixed and minimum spacing: what the fixed height leaves above a line of height h.
+    int32_t spacing_above(int32_t h) const {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{fixed_value()} - h, 0, INT32_MAX));
+    }
+
+    model::LineSeg make(double size) const {
+        model::LineSeg seg;
+        const int32_t h = base::round_i32(size * 7200.0 / dpi);
+        seg.line_height = seg.text_height = h;
+        seg.baseline_distance = base::to_i32(h * 0.85);
+        switch (spacing_type) {
+            case 0: seg.line_spacing = base::to_i32(std::max(h * (spacing - 100.0) / 100.0, 0.0)); break;
+            case 2: seg.line_spacing = fixed_value(); break;
+            default: seg.line_spacing = spacing_above(h); break;
+        }
+        seg.column_start = 0;
+        seg.segment_width = width;
+        seg.tag = tag;
+        return seg;
+    }
+};
+
+// Fills lines from the token list.
+class LineFiller {
+public:
+    LineFiller(const std::vector<LineToken>& tokens, const std::u32string& chars, int64_t avail_first,
+               int64_t avail_other, double tab_step)
+        : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), step_(tab_step) {}
+
+    std::vector<LineEntry> run() {
+        if (tokens_.empty()) return {LineEntry{0, 0, 0}};
+        for (size_t t = 0; t < tokens_.size(); ++t) take(t);
+        const LineToken& last = tokens_.back();
+        const size_t end = last.kind == Kind::Text ? last.end : last.kind == Kind::InlineBox ? last.start : last.start + 1;
+        if (end >= s_) emit(s_, end, m_);
+        if (lines_.empty()) lines_.push_back({0, chars_.size(), 0});
+        return std::move(lines_);
+    }
+
+private:
+    struct Candidate {
+        size_t end;
+        int64_t x;
+        double m;
+    };
+
+    int64_t avail() const { return first_line_ ? avail_first_ : avail_other_; }
+
+    void emit(size_t a, size_t b, double font) {
+        lines_.push_back({a, b, font});
+        first_line_ = false;
+        cand_.reset();
+    }
+
+    void take(size_t t) {
+        const LineToken& tok = tokens_[t];
+        switch (tok.kind) {
+            case Kind::Space:
+                cand_ = Candidate{tok.start, x_, std::max(m_, tok.font_size)};
+                m_ = std::max(m_, tok.font_size);
+                x_ += units(tok.width);
+                break;
+            case Kind::Tab: {
+                const int64_t next = units(step_ * (std::floor(x_ / 75.0 / step_) + 1));
+                const double m2 = std::max(m_, tok.font_size);
+                if (next <= avail() || s_ >= tok.start) {
+                    cand_ = Candidate{tok.start, x_, m2};
+                    x_ = next;
+                    m_ = m2;
+                } else if (!cand_) {
+                    emit(s_, tok.start, m2);
+                    s_ = tok.start;
+                    x_ = units(step_);
+                    m_ = tok.font_size;
+                } else {
+                    const Candidate c = *cand_;
+                    emit(s_, c.end, c.m);
+                    s_ = c.end;
+                    x_ = units(step_ * (std::floor((x_ - c.x) / 75.0 / step_) + 1));
+                    m_ = m2;
+                }
+                break;
+            }
+            case Kind::LineBreak:
+                emit(s_, tok.start + 1, m_);
+                s_ = tok.start + 1;
+                x_ = 0;
+                m_ = 0;
+                break;
+            case Kind::InlineBox: {
+                const int64_t w = units(tok.width);
+                if (x_ + w <= avail() + 15 || s_ >= tok.start) {
+                    x_ += w;
+                    m_ = std::max(m_, tok.font_size);
+                } else {
+                    emit(s_, tok.start, std::max(m_, tok.font_size));
+                    s_ = tok.start;
+                    x_ = w;
+                    m_ = tok.font_size;
+                }
+                break;
+            }
+            case Kind::Text:
+                take_text(t);
+                break;
+        }
+    }
+
+    void take_text(size_t t) {
+        const LineToken& tok = tokens_[t];
+        const int64_t w = units(tok.width);
+        const double fs = tok.font_size;
+        if (x_ + w <= avail() + 15) {
+            x_ += w;
+            m_ = std::max(m_, fs);
+            cand_ = Candidate{tok.end, x_, m_};
+            return;
+        }
+        if (cand_ && s_ < tok.start) {
+            const Candidate c = *cand_;
+            emit(s_, c.end, c.m);
+            size_t start = c.end;
+            while (start < chars_.size() && chars_[start] == U' ') ++start;
+            s_ = start;
+            x_ = 0;
+            for (size_t k = 0; k < t; ++k) {
+                const LineToken& o = tokens_[k];
+                if (o.kind == Kind::Text || o.kind == Kind::Space || o.kind == Kind::InlineBox)
+                    if (o.start >= s_) x_ += units(o.width);
+            }
+            if (x_ + w <= avail_other_ + 15) {
+                x_ += w;
+                m_ = fs;
+                cand_ = Candidate{tok.end, x_, fs};
+                return;
+            }
+        }
+        split(tok);
+    }
+
+    void split(const LineToken& tok) {
+        const double fs = tok.font_size;
+        int64_t a = avail();
+        struct SplitCand {
+            size_t index;
+            int64_t x;
+            bool usable;
+        };
+        std::optional<SplitCand> sc;
+        const double full = std::max(fs, 12.0);
+        for (size_t i = tok.start; i < tok.end; ++i) {
+            int64_t u;
+            if (i - tok.start < tok.char_widths.size()) {
+                u = units(tok.char_widths[i - tok.start]);
+            } else {
+                const char32_t c = i < chars_.size() ? chars_[i] : U' ';
+                const bool wide = (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3040 && c <= 0x30FF) ||
+                                  (c >= 0x3130 && c <= 0x318F) || (c >= 0x3400 && c <= 0x4DBF) ||
+                                  (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) ||
+                                  (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                                  (c >= 0xFF00 && c <= 0xFFEF);
+                u = units(wide ? full : full * 0.5);
+            }
+            std::optional<SplitCand> cut;
+            if (i > s_ && is_break_allowed(chars_, i)) {
+                if (x_ + u > a)
+                    cut = SplitCand{i, x_, true};
+                else {
+                    sc = SplitCand{i, x_, true};
+                    x_ += u;
+                }
+            } else {
+                if (x_ + u <= a)
+                    x_ += u;
+                else if (sc && sc->usable)
+                    cut = sc;
+                else {
+                    sc = SplitCand{i, x_, false};
+                    x_ += u;
+                }
+            }
+            if (cut) {
+                emit(s_, cut->index, fs);
+                s_ = cut->index;
+                x_ = x_ + u - cut->x;
+                a = avail_other_;
+                sc.reset();
+            }
+        }
+        cand_.reset();
+        m_ = fs;
+    }
+
+    const std::vector<LineToken>& tokens_;
+    const std::u32string& chars_;
+    int64_t avail_first_, avail_other_;
+    double step_;
+    std::vector<LineEntry> lines_;
+    size_t s_ = 0;
+    int64_t x_ = 0;
+    double m_ = 0;
+    std::optional<Candidate> cand_;
+    bool first_line_ = true;
+};
+
+const model::CommonObjAttr* treat_as_char_common(const model::Control& c) {
+    using K = model::ControlKind;
+    const model::CommonObjAttr* common = nullptr;
+    switch (c.kind()) {
+        case K::Table: common = &c.table()->common; break;
+        case K::Shape: common = &c.get_if<K::Shape>()->common(); break;
+        case K::Picture: common = &c.get_if<K::Picture>()->common; break;
+        case K::Equation: common = &c.get_if<K::Equation>()->common; break;
+        default: return nullptr;
+    }
+    return common->treat_as_char ? common : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint32_t>> control_code_unit_positions(const model::HwpParagraph& p) {
+    std::vector<uint32_t> out;
+    if (p.controls.empty()) return out;
+    if (p.text.empty()) {
+        for (size_t k = 0; k < p.controls.size(); ++k) out.push_back(static_cast<uint32_t>(std::min<uint64_t>(8 * k, UINT32_MAX)));
+        return out;
+    }
+    if (p.char_offsets.empty()) return std::nullopt;
+    uint64_t gap_start = 0;
+    size_t pos = 0, i = 0;
+    while (pos < p.text.size() && out.size() < p.controls.size()) {
+        const char32_t c = base::decode_utf8(p.text, pos);
+        if (i >= p.char_offsets.size()) break;
+        const uint64_t off = p.char_offsets[i];
+        for (uint64_t slot = gap_start; slot + 8 <= off && out.size() < p.controls.size(); slot += 8)
+            out.push_back(static_cast<uint32_t>(std::min<uint64_t>(slot, UINT32_MAX)));
+        gap_start = off + model::paragraph_units(c);
+        ++i;
+    }
+    for (uint64_t slot = gap_start; out.size() < p.controls.size(); slot += 8)
+        out.push_back(static_cast<uint32_t>(std::min<uint64_t>(slot, UINT32_MAX)));
+    return out;
+}
+
+std::vector<double> measure_word_chars(std::string_view word, size_t first, const std::vector<uint32_t>& char_offsets,
+                                       const std::vector<model::CharShapeRef>& char_shapes,
+                                       const ResolvedStyleSet& styles, uint8_t start_slot) {
+    const std::u32string chars = base::utf8_to_utf32(word);
+    StyleCache cache(styles);
+    return measure_chars(chars, first, char_offsets, char_shapes, cache, start_slot).widths;
+}
+
+std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, const std::vector<size_t>& char_indices,
+                                                const std::optional<std::vector<uint32_t>>& code_units,
+                                                const ResolvedStyleSet& styles, double dpi, size_t k) {
+    if (k >= p.controls.size()) return std::nullopt;
+    const model::Control& c = p.controls[k];
+    const model::CommonObjAttr* common = treat_as_char_common(c);
+    if (!common) return std::nullopt;
+    const size_t index = k < char_indices.size() ? char_indices[k] : 0;
+    const uint64_t pos = code_units && k < code_units->size() ? uint64_t{(*code_units)[k]} : position_of(p.char_offsets, index);
+    const TextStyle st = resolve_text_style(styles, char_shape_at(p.char_shapes, pos), 0);
+    double fs = positive_finite(st.font_size) ? st.font_size : 12.0;
+    if (st.superscript || st.subscript) fs *= 0.7;
+
+    double width = 0;
+    using K = model::ControlKind;
+    if (c.kind() == K::Table) {
+        const int32_t avail = p.line_segs.empty() ? 0 : p.line_segs[0].segment_width;
+        if (!tables_fit_in_line(*c.table(), avail, p.text, p.controls)) return std::nullopt;
+        width = table_width_for_line(*c.table()) * dpi / 7200.0;
+    } else {
+        // Equations without a stored width would take the laid-out width; the
+        // stored object width is what documents carry.
+        width = common->width * dpi / 7200.0;
+    }
+    LineToken tok;
+    tok.kind = Kind::InlineBox;
+    tok.start = tok.end = index;
+    tok.width = width;
+    tok.font_size = fs;
+    return tok;
+}
+
+void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleSet& styles, double dpi) {
+    p.line_segs_reflowed = true;
+    if (!(dpi > 0)) dpi = 96;
+    SegmentRule rule;
+    rule.dpi = dpi;
+    rule.width = base::to_i32(width * 7200.0 / dpi);
+    const int32_t y0 = p.line_segs.empty() ? 0 : p.line_segs.front().vertical_pos;
+    if (!p.line_segs.empty() && p.line_segs.front().tag != 0) rule.tag = p.line_segs.front().tag;
+
+    const ResolvedParaStyle* ps = p.para_shape_id < styles.para_styles.size() ? &styles.para_styles[p.para_shape_id] : nullptr;
+    double indent = 0, tab_step = 48;
+    uint8_t break_latin = 0;
+    bool hangul_words = true;
+    if (ps) {
+        rule.spacing = ps->line_spacing;
+        rule.spacing_type = ps->line_spacing_type;
+        indent = ps->indent;
+        if (ps->default_tab_width > 0) tab_step = ps->default_tab_width;
+        break_latin = ps->break_latin_word;
+        hangul_words = ps->break_non_latin_word == 0;
+    }
+    double base_size = 12;
+    if (!p.char_shapes.empty()) {
+        const uint32_t id = p.char_shapes.front().char_shape_id;
+        if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
+            base_size = styles.char_styles[id].font_size;
+    }
+    // The number or bullet head takes no width until paragraph heads are measured here.
+    const double head_first = 0, head_other = 0;
+    const int64_t avail_first = units(std::max(width - std::max(indent, 0.0) - head_first, 1.0));
+    const int64_t avail_other = units(std::max(width - std::max(-indent, 0.0) - head_other, 1.0));
+
+    if (p.text.empty() && p.controls.empty()) {
+        model::LineSeg seg = rule.make(base_size);
+        seg.text_start = 0;
+        seg.vertical_pos = 0;
+        p.line_segs = {seg};
+        return;
+    }
+
+    const std::u32string chars = base::utf8_to_utf32(p.text);
+    StyleCache cache(styles);
+    const auto& offsets = p.char_offsets;
+    const auto& shapes = p.char_shapes;
+
+    // Tokens from the text.
+    std::vector<LineToken> text_tokens;
+    uint8_t slot = 0;
+    for (size_t i = 0; i < chars.size();) {
+        const char32_t c = chars[i];
+        const uint32_t id = char_shape_at(shapes, position_of(offsets, i));
+        LineToken tok;
+        tok.start = i;
+        if (c == U'\t') {
+            tok.kind = Kind::Tab;
+            tok.font_size = size_of(cache.get(id, slot));
+            text_tokens.push_back(std::move(tok));
+            ++i;
+            continue;
+        }
+        if (c == U'\n') {
+            tok.kind = Kind::LineBreak;
+            text_tokens.push_back(std::move(tok));
+            ++i;
+            continue;
+        }
+        if (c == U' ') {
+            const TextStyle& st = cache.get(id, slot);
+            tok.kind = Kind::Space;
+            tok.width = extent_of(c, st);
+            tok.font_size = size_of(st);
+            text_tokens.push_back(std::move(tok));
+            ++i;
+            continue;
+        }
+        const uint8_t own = classify_char_language(c);
+        size_t end = i + 1;
+        bool word = false;
+        uint8_t word_slot = slot;
+        if (is_reflow_hangul(c) && hangul_words) {
+            while (end < chars.size()) {
+                const char32_t d = chars[end];
+                const uint8_t ds = classify_char_language(d);
+                if (d == U'\t' || d == U'\n' || d == U' ' || (ds == 1 && !is_reflow_hangul(d)) || ds == 2 || ds == 3)
+                    break;
+                ++end;
+            }
+            while (end < chars.size() && is_line_start_forbidden(chars[end])) ++end;
+            word = true;
+        } else if (is_reflow_hangul(c)) {
+            word_slot = own;
+        } else if (own == 1 && break_latin < 2) {
+            while (end < chars.size()) {
+                const char32_t d = chars[end];
+                if (d == U'\t' || d == U'\n' || d == U' ') break;
+                if (!(classify_char_language(d) == 1 || is_symbol_char(d))) break;
+                ++end;
+                if (break_latin == 1 && d == U'-') break;
+            }
+            word = true;
+        } else if (own == 1) {
+            word_slot = 1;
+        } else if (own == 2 || own == 3) {
+            word_slot = own;
+        } else {
+            word_slot = is_symbol_char(c) ? slot : own;
+        }
+        Measured m;
+        if (word) {
+            m = measure_chars(std::u32string_view(chars).substr(i, end - i), i, offsets, shapes, cache, slot);
+        } else {
+            const TextStyle& st = cache.get(id, word_slot);
+            m.widths = {extent_of(c, st)};
+            m.font_size = size_of(st);
+            m.last_slot = word_slot;
+        }
+        tok.kind = Kind::Text;
+        tok.end = end;
+        for (double w : m.widths) tok.width += w;
+        tok.font_size = m.font_size;
+        tok.char_widths = std::move(m.widths);
+        slot = m.last_slot;
+        text_tokens.push_back(std::move(tok));
+        i = end;
+    }
+
+    // Tokens from the controls, merged in before the text tokens they precede.
+    std::vector<LineToken> control_tokens;
+    const std::vector<size_t> char_indices = control_char_indices(p);
+    const auto code_units = control_code_unit_positions(p);
+    for (size_t k = 0; k < p.controls.size(); ++k)
+        if (auto t = measure_inline_control(p, char_indices, code_units, styles, dpi, k)) control_tokens.push_back(std::move(*t));
+
+    std::vector<LineToken> tokens;
+    tokens.reserve(text_tokens.size() + control_tokens.size());
+    size_t next_control = 0;
+    for (auto& t : text_tokens) {
+        while (next_control < control_tokens.size() && control_tokens[next_control].start <= t.start)
+            tokens.push_back(std::move(control_tokens[next_control++]));
+        // Glue text that may not be broken apart.
+        if (t.kind == Kind::Text && !tokens.empty() && tokens.back().kind == Kind::Text &&
+            tokens.back().end == t.start && !is_break_allowed(chars, t.start)) {
+            LineToken& prev = tokens.back();
+            prev.end = t.end;
+            prev.width += t.width;
+            prev.char_widths.insert(prev.char_widths.end(), t.char_widths.begin(), t.char_widths.end());
+            prev.font_size = std::max(prev.font_size, t.font_size);
+            continue;
+        }
+        tokens.push_back(std::move(t));
+    }
+    while (next_control < control_tokens.size()) tokens.push_back(std::move(control_tokens[next_control++]));
+
+    LineFiller filler(tokens, chars, avail_first, avail_other, tab_step);
+    const std::vector<LineEntry> lines = filler.run();
+
+    // Segments.
+    std::vector<model::LineSeg> segs;
+    segs.reserve(lines.size());
+    for (size_t li = 0; li < lines.size(); ++li) {
+        model::LineSeg seg = rule.make(lines[li].font > 0 ? lines[li].font : base_size);
+        const size_t start = lines[li].start;
+        if (li == 0) {
+            seg.text_start = 0;
+        } else if (start < offsets.size()) {
+            seg.text_start = offsets[start];
+        } else if (!offsets.empty()) {
+            const size_t last = offsets.size() - 1;
+            const uint32_t len = last < chars.size() ? static_cast<uint32_t>(base::utf16_units(chars[last])) : 1;
+            seg.text_start = offsets[last] + len;
+        } else {
+            seg.text_start = static_cast<uint32_t>(std::min<size_t>(start, UINT32_MAX));
+        }
+        segs.push_back(seg);
+    }
+
+    // Inline objects raise their line.
+    for (size_t k = 0; k < p.controls.size(); ++k) {
+        const model::Control& c = p.controls[k];
+        const model::CommonObjAttr* common = treat_as_char_common(c);
+        if (!common) continue;
+        int64_t t = 0;
+        using K = model::ControlKind;
+        if (c.kind() == K::Table) {
+            const auto& tm = c.table()->outer_margin;
+            t = int64_t{common->height} + std::max<int64_t>(tm[2], 0) + std::max<int64_t>(tm[3], 0);
+        } else if (c.kind() == K::Equation) {
+            t = base::to_i32(equation_height_px(*c.get_if<K::Equation>(), dpi) * 7200.0 / dpi);
+        } else {
+            const auto top = static_cast<int16_t>(common->margins[2]);
+            const auto bottom = static_cast<int16_t>(common->margins[3]);
+            t = std::max<int64_t>(top, 0) + int64_t{common->height} + std::max<int64_t>(bottom, 0);
+            const model::Caption* cap = c.kind() == K::Shape ? c.get_if<K::Shape>()->caption()
+                                                             : (c.get_if<K::Picture>()->caption
+                                                                    ? &*c.get_if<K::Picture>()->caption
+                                                                    : nullptr);
+            if (cap) {
+                const double ch = measure_caption_height(dpi, cap, styles);
+                if (ch > 0) {
+                    const int64_t cc = base::to_i32(ch * 7200.0 / dpi);
+                    if (cap->direction == model::CaptionDirection::Top ||
+                        cap->direction == model::CaptionDirection::Bottom)
+                        t = cc + t + cap->gap;
+                    else
+                        t = std::max(t, cc);
+                }
+            }
+        }
+        uint64_t pos;
+        if (code_units && k < code_units->size()) {
+            pos = (*code_units)[k];
+        } else {
+            const size_t index = k < char_indices.size() ? char_indices[k] : 0;
+            if (index < offsets.size())
+                pos = offsets[index];
+            else
+                pos = (offsets.empty() ? 0 : offsets.back()) + (chars.empty() ? 0 : base::utf16_units(chars.back()));
+        }
+        model::LineSeg* target = nullptr;
+        for (auto& seg : segs)
+            if (seg.text_start <= pos) target = &seg;
+        if (!target) continue;
+        const int32_t ti = static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+        if (target->line_height < ti) {
+            target->line_height = target->text_height = ti;
+            target->baseline_distance = base::to_i32(ti * 0.85);
+            if (rule.spacing_type == 1 || rule.spacing_type == 3)
+                target->line_spacing = rule.spacing_above(ti);
+        }
+    }
+
+    // Vertical positions.
+    int32_t y = y0;
+    for (auto& seg : segs) {
+        seg.vertical_pos = y;
+        y = sat_add(int64_t{y} + seg.line_height, seg.line_spacing);
+    }
+    p.line_segs = std::move(segs);
+}
+
+void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from) {
+    count = std::min(count, paragraphs.size());
+    if (from >= count) return;
+    const auto end_of = [](const model::HwpParagraph& p) -> int32_t {
+        if (p.line_segs.empty()) return 0;
+        const auto& s = p.line_segs.back();
+        return sat_add(int64_t{s.vertical_pos} + s.line_height, s.line_spacing);
+    };
+    int32_t y;
+    if (from == 0)
+        y = paragraphs[0].line_segs.empty() ? 0 : paragraphs[0].line_segs.front().vertical_pos;
+    else
+        y = end_of(paragraphs[from - 1]);
+    for (size_t i = from; i < count; ++i) {
+        auto& p = paragraphs[i];
+        if (p.line_segs.empty()) continue;
+        const int64_t d = int64_t{y} - p.line_segs.front().vertical_pos;
+        for (auto& s : p.line_segs) s.vertical_pos = sat_add(s.vertical_pos, d);
+        y = end_of(p);
+    }
+}
+
+}  // namespace drel::text

@@ -1,0 +1,54 @@
+#pragma once
+// Line-segment reflow: breaks a paragraph's text into lines for a text width
+// and writes fresh line segments, and restacks the segments of following
+// paragraphs.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/paragraph.h"
+
+namespace drel::text {
+
+struct ResolvedStyleSet;
+
+// One unit of line filling.
+struct LineToken {
+    enum class Kind : uint8_t { Text, Space, Tab, LineBreak, InlineBox };
+    Kind kind = Kind::Text;
+    size_t start = 0;  // Text: first character; other kinds: the character index
+    size_t end = 0;    // Text: one past the last character
+    double width = 0;  // px
+    double font_size = 0;
+    std::vector<double> char_widths;  // Text only
+};
+
+// Recomputes the paragraph's line segments for a text width of `width` px at
+// `dpi`; sets line_segs_reflowed.
+void reflow_paragraph(model::HwpParagraph& paragraph, double width, const ResolvedStyleSet& styles, double dpi);
+
+// Moves the segments of paragraphs [from, count) so that each starts where the
+// previous one ends.
+void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t count, size_t from);
+
+// Widths of the characters of a word that starts at character `first`; the
+// starting slot is the running font-language slot before the word.
+std::vector<double> measure_word_chars(std::string_view word, size_t first, const std::vector<uint32_t>& char_offsets,
+                                       const std::vector<model::CharShapeRef>& char_shapes,
+                                       const ResolvedStyleSet& styles, uint8_t start_slot);
+
+// The InlineBox token of a treat-as-char object that takes width in a line.
+std::optional<LineToken> measure_inline_control(const model::HwpParagraph& paragraph,
+                                                const std::vector<size_t>& char_indices,
+                                                const std::optional<std::vector<uint32_t>>& code_unit_positions,
+                                                const ResolvedStyleSet& styles, double dpi, size_t index);
+
+// UTF-16 position of every control's 8-unit slot; nothing when the text is not
+// empty but the paragraph has no character offsets.
+std::optional<std::vector<uint32_t>> control_code_unit_positions(const model::HwpParagraph& paragraph);
+
+}  // namespace drel::text

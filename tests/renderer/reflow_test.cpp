@@ -1,0 +1,247 @@
+#include "renderer/composer/reflow.h"
+
+#include <gtest/gtest.h>
+
+#include "base/utf.h"
+#include "renderer/composer/line_breaking.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::text {
+namespace {
+
+using model::ControlKind;
+
+// A style set whose only character style is a family the metrics database
+// does not know, so Hangul is one em and Latin half an em.
+ResolvedStyleSet styles(double size = 10, uint8_t latin = 0, uint8_t non_latin = 0,
+                        uint8_t spacing_type = 0, double spacing = 160) {
+    ResolvedStyleSet set;
+    ResolvedCharStyle cs;
+    cs.font_family = "Unknown Test Family";
+    cs.font_families.fill(cs.font_family);
+    cs.font_size = size;
+    cs.ratios.fill(1.0);
+    cs.ratio = 1.0;
+    set.char_styles.push_back(cs);
+    ResolvedParaStyle ps;
+    ps.break_latin_word = latin;
+    ps.break_non_latin_word = non_latin;
+    ps.line_spacing_type = spacing_type;
+    ps.line_spacing = spacing;
+    ps.default_tab_width = 48;
+    set.para_styles.push_back(ps);
+    return set;
+}
+
+model::HwpParagraph para(std::u32string_view text, std::vector<size_t> slots_before = {}) {
+    model::HwpParagraph p;
+    p.text = base::utf32_to_utf8(text);
+    uint32_t pos = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (size_t s : slots_before)
+            if (s == i) pos += 8;
+        p.char_offsets.push_back(pos);
+        pos += model::paragraph_units(text[i]);
+    }
+    p.char_count = pos + 1;
+    p.char_shapes = {{0, 0}};
+    return p;
+}
+
+std::vector<uint32_t> starts(const model::HwpParagraph& p) {
+    std::vector<uint32_t> out;
+    for (const auto& s : p.line_segs) out.push_back(s.text_start);
+    return out;
+}
+
+TEST(Reflow, EmptyParagraph) {
+    model::HwpParagraph p;
+    p.char_shapes = {{0, 0}};
+    const ResolvedStyleSet set = styles(1000 * 96 / 7200.0);
+    reflow_paragraph(p, 300, set, 96);
+    EXPECT_TRUE(p.line_segs_reflowed);
+    ASSERT_EQ(p.line_segs.size(), 1u);
+    const auto& s = p.line_segs[0];
+    EXPECT_EQ(s.line_height, 1000);
+    EXPECT_EQ(s.text_height, 1000);
+    EXPECT_EQ(s.baseline_distance, 850);
+    EXPECT_EQ(s.line_spacing, 600);
+    EXPECT_EQ(s.vertical_pos, 0);
+    EXPECT_EQ(s.segment_width, 22500);
+    EXPECT_EQ(s.tag, 0x60000u);
+
+    p.line_segs = {model::LineSeg{}};
+    p.line_segs[0].tag = 0x123;
+    p.line_segs[0].vertical_pos = 500;
+    reflow_paragraph(p, 300, set, 96);
+    EXPECT_EQ(p.line_segs[0].tag, 0x123u);
+    EXPECT_EQ(p.line_segs[0].vertical_pos, 0);
+}
+
+TEST(Reflow, ForcedBreaks) {
+    model::HwpParagraph p = para(U"ab\ncd");
+    reflow_paragraph(p, 300, styles(), 96);
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 3}));
+    model::HwpParagraph q = para(U"ab\n");
+    reflow_paragraph(q, 300, styles(), 96);
+    EXPECT_EQ(starts(q), (std::vector<uint32_t>{0, 3}));
+    EXPECT_EQ(q.line_segs[1].vertical_pos, q.line_segs[0].line_height + q.line_segs[0].line_spacing);
+}
+
+TEST(Reflow, HangulWordAndCharacterModes) {
+    // Ten syllables per 100 px line at 10 px.
+    const std::u32string text = U"가나다라 마바사아자차카타";
+    model::HwpParagraph words = para(text);
+    reflow_paragraph(words, 100, styles(10, 0, 0), 96);
+    EXPECT_EQ(starts(words), (std::vector<uint32_t>{0, 5}));  // the break is at the space
+    model::HwpParagraph chars = para(text);
+    reflow_paragraph(chars, 100, styles(10, 0, 1), 96);
+    EXPECT_EQ(starts(chars), (std::vector<uint32_t>{0, 10}));  // 4 + space (5 px) + 5 = 95 px, 1 more does not fit
+}
+
+TEST(Reflow, LatinWordModes) {
+    // "aa well-known": 'a' is 5 px; the line holds 60 px.
+    const std::u32string text = U"aa well-known";
+    struct Case {
+        uint8_t mode;
+        std::vector<uint32_t> want;
+    };
+    const Case cases[] = {
+        {0, {0, 3}},     // one unit: moves to the next line whole
+        {1, {0, 8}},     // breaks after the hyphen
+        {2, {0, 10}},    // between any two letters: ten characters of 5 px fill the first line
+    };
+    for (const auto& c : cases) {
+        model::HwpParagraph p = para(text);
+        reflow_paragraph(p, 50, styles(10, c.mode, 0), 96);
+        EXPECT_EQ(starts(p), c.want) << int(c.mode);
+    }
+}
+
+TEST(Reflow, BracketsAndPunctuationStayAttached) {
+    // Character mode, 40 px: "(" may not end a line and ")" and "." may not start one, so
+    // "(라)." moves to the next line whole although "(" alone would still fit.
+    model::HwpParagraph p = para(U"가나 다(라).");
+    reflow_paragraph(p, 40, styles(10, 0, 1), 96);
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 4}));
+}
+
+TEST(Reflow, OverlongWordSplits) {
+    // A Latin word of 20 letters (100 px) in a 32 px line: split where letters allow.
+    model::HwpParagraph p = para(U"abcdefghijklmnopqrst");
+    reflow_paragraph(p, 32, styles(10, 0, 0), 96);
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 6, 12, 18}));
+}
+
+TEST(Reflow, Tolerance) {
+    // Ten syllables = 100 px; a width 0.2 px short still holds them.
+    model::HwpParagraph p = para(U"가나다라마바사아자차");
+    reflow_paragraph(p, 99.8, styles(10, 0, 1), 96);
+    EXPECT_EQ(p.line_segs.size(), 1u);
+    reflow_paragraph(p, 99.7, styles(10, 0, 1), 96);
+    EXPECT_EQ(p.line_segs.size(), 2u);
+}
+
+TEST(Reflow, Tabs) {
+    // A tab at the start moves to 48 px; "\t가가가" = 48 + 30 = 78 px fits 80.
+    model::HwpParagraph p = para(U"\t가가가");
+    reflow_paragraph(p, 80, styles(10, 0, 1), 96);
+    EXPECT_EQ(p.line_segs.size(), 1u);
+    // A 60 px Hangul word fills the line; the tab (to 96 px) breaks at the word's end and
+    // takes one full step on the next line.
+    model::HwpParagraph q = para(U"가가가가가가\t가");
+    reflow_paragraph(q, 60, styles(10, 0, 0), 96);
+    EXPECT_EQ(starts(q), (std::vector<uint32_t>{0, 6}));
+}
+
+TEST(Reflow, SpacesAfterABreakAreSkipped) {
+    model::HwpParagraph p = para(U"가나다   라마바");
+    reflow_paragraph(p, 40, styles(10, 0, 0), 96);
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 6}));
+}
+
+TEST(Reflow, InlinePictureRaisesLine) {
+    model::HwpParagraph p = para(U"가나", {1});
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.width = 750;  // 10 px
+    pic.common.height = 3000;
+    p.controls.push_back(model::Control::make<ControlKind::Picture>(std::move(pic)));
+    reflow_paragraph(p, 300, styles(1000 * 96 / 7200.0), 96);
+    ASSERT_EQ(p.line_segs.size(), 1u);
+    EXPECT_EQ(p.line_segs[0].line_height, 3000);
+    EXPECT_EQ(p.line_segs[0].text_height, 3000);
+    EXPECT_EQ(p.line_segs[0].baseline_distance, 2550);
+    EXPECT_EQ(p.line_segs[0].line_spacing, 600);
+
+    // Fixed spacing of 2000 HWPUNIT (stored resolved as px).
+    reflow_paragraph(p, 300, styles(1000 * 96 / 7200.0, 0, 0, 1, 2000 * 96 / 7200.0), 96);
+    EXPECT_EQ(p.line_segs[0].line_height, 3000);
+    EXPECT_EQ(p.line_segs[0].line_spacing, 0);
+}
+
+TEST(Reflow, WideInlineTableTakesNoWidthButRaisesLine) {
+    model::HwpParagraph p = para(U"가나", {1});
+    model::HwpTable t;
+    t.common.treat_as_char = true;
+    t.common.height = 5000;
+    t.outer_margin = {0, 0, 100, -50};
+    t.cols = 1;
+    model::HwpCell cell;
+    cell.col_span = 1;
+    cell.width = 1000000;
+    t.cells.push_back(cell);
+    p.controls.push_back(model::Control::make<ControlKind::Table>(std::move(t)));
+    reflow_paragraph(p, 15, styles(10, 0, 1), 96);
+    // No width from the table: "가" fits the 15 px first line, "나" the next.
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 9}));
+    // The table's slot (position 1) lies on the first line.
+    EXPECT_EQ(p.line_segs[0].line_height, 5100);
+    EXPECT_EQ(p.line_segs[0].baseline_distance, 4335);
+    EXPECT_EQ(p.line_segs[1].line_height, 750);
+    EXPECT_EQ(p.line_segs[1].vertical_pos, 5100 + 450);
+}
+
+TEST(Reflow, SpacingTypes) {
+    model::HwpParagraph p = para(U"가");
+    const double size = 1000 * 96 / 7200.0;
+    reflow_paragraph(p, 300, styles(size, 0, 0, 0, 100), 96);
+    EXPECT_EQ(p.line_segs[0].line_spacing, 0);
+    reflow_paragraph(p, 300, styles(size, 0, 0, 0, 90), 96);
+    EXPECT_EQ(p.line_segs[0].line_spacing, 0);
+    reflow_paragraph(p, 300, styles(size, 0, 0, 2, 200 * 96 / 7200.0), 96);
+    EXPECT_EQ(p.line_segs[0].line_spacing, 200);
+    reflow_paragraph(p, 300, styles(size, 0, 0, 3, 1500 * 96 / 7200.0), 96);
+    EXPECT_EQ(p.line_segs[0].line_spacing, 500);
+}
+
+TEST(Reflow, Restack) {
+    std::vector<model::HwpParagraph> ps(3);
+    ps[0].line_segs = {model::LineSeg{}};
+    ps[0].line_segs[0].vertical_pos = 100;
+    ps[0].line_segs[0].line_height = 1000;
+    ps[0].line_segs[0].line_spacing = 600;
+    ps[2].line_segs = ps[0].line_segs;
+    ps[2].line_segs.push_back(ps[0].line_segs[0]);
+    ps[2].line_segs[1].vertical_pos = 1700;
+    restack_line_segs(ps, 3, 0);
+    EXPECT_EQ(ps[0].line_segs[0].vertical_pos, 100);
+    EXPECT_TRUE(ps[1].line_segs.empty());
+    EXPECT_EQ(ps[2].line_segs[0].vertical_pos, 1700);
+    EXPECT_EQ(ps[2].line_segs[1].vertical_pos, 3300);
+    restack_line_segs(ps, 3, 2);  // the paragraph before has no segments: it ends at 0
+    EXPECT_EQ(ps[2].line_segs[0].vertical_pos, 0);
+    EXPECT_EQ(ps[2].line_segs[1].vertical_pos, 1600);
+    restack_line_segs(ps, 3, 5);  // nothing
+    restack_line_segs(ps, 10, 1);
+    EXPECT_EQ(ps[2].line_segs[0].vertical_pos, 1700);
+}
+
+TEST(Reflow, BreakRules) {
+    const std::u32string s = U"a(b";
+    EXPECT_FALSE(is_break_allowed(s, 2));
+    EXPECT_TRUE(is_symbol_char(U'('));
+}
+
+}  // namespace
+}  // namespace drel::text
