@@ -27,23 +27,30 @@ PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& cols,
 
     uint32_t w = page.width, h = page.height;
     if (page.landscape) std::swap(w, h);
+    // A margin stored as a negative number reads as a huge unsigned one and
+    // would push the body millions of pixels off the page; it counts as 0.
+    auto margin = [](uint32_t v) { return v > kI32Max ? 0u : v; };
+    const uint32_t m_left = margin(page.margin_left), m_right = margin(page.margin_right);
+    const uint32_t m_top = margin(page.margin_top), m_bottom = margin(page.margin_bottom);
+    const uint32_t m_header = margin(page.margin_header), m_footer = margin(page.margin_footer);
+    const uint32_t m_gutter = margin(page.margin_gutter);
     a.page_width = double(w) * s;
     a.page_height = double(h) * s;
 
-    const int32_t left = clamp_i32(base::saturating_add(page.margin_left, page.margin_gutter));
-    const int32_t top = clamp_i32(base::saturating_add(page.margin_top, page.margin_header));
-    const int32_t right = clamp_i32(sub_or_zero(w, page.margin_right));
-    const uint32_t b1 = sub_or_zero(h, page.margin_footer);
-    const int32_t bottom = clamp_i32(sub_or_zero(b1, page.margin_bottom));
+    const int32_t left = clamp_i32(base::saturating_add(m_left, m_gutter));
+    const int32_t top = clamp_i32(base::saturating_add(m_top, m_header));
+    const int32_t right = clamp_i32(sub_or_zero(w, m_right));
+    const uint32_t b1 = sub_or_zero(h, m_footer);
+    const int32_t bottom = clamp_i32(sub_or_zero(b1, m_bottom));
 
     // Differences in 32-bit signed arithmetic; both operands are in [0, 2^31).
     const int32_t body_w = right - left;
     const int32_t body_h = bottom - top;
     a.body_area = Rect{left * s, top * s, body_w * s, body_h * s};
 
-    const int32_t top_only = clamp_i32(page.margin_top);
+    const int32_t top_only = clamp_i32(m_top);
     a.header_area = Rect{left * s, top_only * s, a.body_area.width, (top - top_only) * s};
-    const int32_t f = clamp_i32(sub_or_zero(h, page.margin_bottom)) - bottom;
+    const int32_t f = clamp_i32(sub_or_zero(h, m_bottom)) - bottom;
     a.footer_area = Rect{left * s, bottom * s, a.body_area.width, f * s};
     a.footnote_area = Rect{};
 

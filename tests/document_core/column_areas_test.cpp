@@ -88,13 +88,24 @@ TEST(ColumnAreas, MarginsLargerThanPaperGiveNegativeBody) {
     EXPECT_LT(a.body_area.height, 0.0);
 }
 
-TEST(ColumnAreas, HugeMarginsSaturate) {
+TEST(ColumnAreas, NegativeStoredMarginsCountAsZero) {
+    // Header and footer margins of -995 and -2125 as the file stores them.
+    model::PageDef d = a4();
+    d.margin_header = uint32_t(-995);
+    d.margin_footer = uint32_t(-2125);
+    const PageAreas a = column_areas(d, model::ColumnDef{}, 96.0);
+    EXPECT_NEAR(a.body_area.y, 5668 * 96.0 / 7200, 1e-9);
+    EXPECT_NEAR(a.body_area.height, (84186 - 4252 - 5668) * 96.0 / 7200, 1e-9);
+    EXPECT_EQ(a.header_area.height, 0.0);
+}
+
+TEST(ColumnAreas, LargeMarginSumsSaturate) {
     model::PageDef d;
-    d.width = 0xFFFFFFFF;
-    d.height = 0xFFFFFFFF;
-    d.margin_left = 0xFFFFFFFF;
-    d.margin_gutter = 0xFFFFFFFF;
-    d.margin_top = 0xFFFFFFFF;
+    d.width = 0x7FFFFFFF;
+    d.height = 0x7FFFFFFF;
+    d.margin_left = 0x7FFFFFFF;
+    d.margin_gutter = 0x7FFFFFFF;
+    d.margin_top = 0x7FFFFFFF;
     d.margin_header = 5;
     const PageAreas a = column_areas(d, model::ColumnDef{}, 96.0);
     EXPECT_TRUE(std::isfinite(a.body_area.width));

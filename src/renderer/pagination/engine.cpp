@@ -864,7 +864,9 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     // A9: other tables fit, move whole or split.
     double df = aB;
     if (top_bottom && para_rel && voff != 0) {
-        const double o = z > 0.0 ? px(voff) + z : std::max(px(voff), sb2);
+        // The offset is measured from the top of the paragraph, whose text
+        // lines above the table it already covers.
+        const double o = z > 0.0 ? px(voff) : std::max(px(voff), sb2);
         df = std::max(o + c0 - current_height_ + th + cap + std::max(extra - sb2, 0.0), th + extra);
     }
     const double r = avail_t + 0.5;
@@ -949,7 +951,7 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         top = std::min(top, std::max(std::max(avail(), 0.0) - th, 0.0));
         current_height_ = std::max(current_height_, top + th + cap + extra);
     } else if (para_rel && voff > 0) {
-        const double top = z > 0.0 ? current_height_ + px(voff) : c0 + std::max(sb2, px(voff));
+        const double top = z > 0.0 ? c0 + px(voff) : c0 + std::max(sb2, px(voff));
         current_height_ = std::max(current_height_, top + th + cap + std::max(extra - sb2, 0.0));
     } else {
         current_height_ += aB + cap;

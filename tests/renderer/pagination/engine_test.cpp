@@ -141,6 +141,24 @@ TEST(PaginateSection, RepeatedHeaderRowReservedOnlyWhenAsked) {
               5u);
 }
 
+TEST(PaginateSection, TableBelowTextLinesStartsAtItsOffsetFromTheParagraphTop) {
+    // A table 25 px below the top of its paragraph, under the paragraph's
+    // one text line: it ends at 85 px, so five more lines still fit a 200 px
+    // page (counting the text line twice would end it at 105 px).
+    model::HwpTable t = block_table({1, 1, 1});
+    t.common.vertical_offset = 25 * kPx;
+    model::HwpParagraph p = text_para(1, 0, "abc");
+    p.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    std::vector<model::HwpParagraph> paras{p, text_para(5, 90)};
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    ASSERT_EQ(r.pages.size(), 1u);
+    const auto items = items_of(r.pages[0]);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], PageItem(PageItem::PartialParagraph{0, 0, 1}));
+    EXPECT_EQ(items[1], PageItem(PageItem::Table{0, 0}));
+    EXPECT_EQ(items[2], PageItem(PageItem::FullParagraph{1}));
+}
+
 TEST(PaginateSection, TableThatFitsWholeIsATableItem) {
     std::vector<model::HwpParagraph> paras{table_para(block_table({1, 1}))};
     const PaginationResult r = paginate(paras);
