@@ -1,0 +1,92 @@
+#pragma once
+// The document facade: one loaded document and everything derived from it
+// (resolved styles, composed paragraphs, pagination, the layout engine and
+// the render options). Every document-core command and query works on it.
+//
+// Members are added by the subsystems that own their types; a member's
+// value after load is given beside it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document_core/error.h"
+#include "model/document.h"
+#include "renderer/layout/layout_engine.h"
+#include "renderer/pagination/pagination.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::core {
+
+// The kind of bytes a document came from.
+enum class SourceFormat : uint8_t { Hwp5 = 0, Hwpx = 1, Hwp3 = 2, Unknown = 3 };
+
+// A paragraph whose stored line segments are missing or suspect.
+struct LineLayoutCheck {
+    enum class Location : uint8_t { BodyParagraph = 0, TableCellParagraph = 1 };
+    // 0: no line segments but text; 1: one segment of line height 0;
+    // 2 (HWPX only): one segment for a long text without line feeds.
+    enum class Kind : uint8_t { MissingLineSegs = 0, ZeroHeightLine = 1, SingleLongLine = 2 };
+
+    Location location = Location::BodyParagraph;
+    uint64_t section_index = 0;
+    uint64_t paragraph_index = 0;       // the body paragraph (holding the table for a cell)
+    uint64_t control_index = 0;         // cell paragraphs: the table's control index
+    uint64_t cell_paragraph_index = 0;  // cell paragraphs: index within the cell
+    uint32_t cell_address = 0;          // cell paragraphs: column << 16 | row
+    Kind kind = Kind::MissingLineSegs;
+
+    friend bool operator==(const LineLayoutCheck&, const LineLayoutCheck&) = default;
+};
+
+inline constexpr const char* kDefaultFallbackFontPath = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+struct DocumentCore {
+    model::HwpDocument document;
+    std::vector<text::PaginationResult> pagination;  // one per section, by paginate_document
+    text::ResolvedStyleSet styles;                   // resolved at `dpi`
+    std::string fallback_font_path = kDefaultFallbackFontPath;
+    std::vector<bool> dirty_sections;                // all true after load
+    std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
+    std::vector<std::vector<uint16_t>> para_column_index;
+    std::vector<LineLayoutCheck> line_layout_checks;
+    double dpi = 96.0;
+    layout::LayoutEngine layout_engine = layout::create_layout_engine(96.0);
+    bool show_para_marks = false;
+    bool show_control_codes = false;
+    bool debug_overlay = false;
+    bool batch_mode = false;
+    SourceFormat source_format = SourceFormat::Unknown;
+
+    // Settings copied into the layout engine before a page is built; no
+    // operation changes them.
+    std::string layout_document_text;
+    std::optional<layout::ActiveField> layout_active_field;
+    bool show_transparent_borders = false;
+    bool clip_body = true;
+};
+
+// An empty document (no sections) with the defaults above; source format Hwp5.
+DocumentCore new_empty_document();
+
+// The sum of the sections' page counts, at least 1.
+uint32_t page_count(const DocumentCore& core);
+
+// Render options: store the value and drop cached page renders.
+void set_show_paragraph_marks(DocumentCore& core, bool on);
+void set_show_control_codes(DocumentCore& core, bool on);
+
+// {"version":"5.1.0.0","sectionCount":1,"pageCount":1,"encrypted":false,
+//  "fallbackFont":"…","fontsUsed":["…",…]}
+std::string document_info_json(const DocumentCore& core);
+
+// The document's embedded font files (ttf, otf, ttc items of at most 32 MiB,
+// 128 MiB in all), in item order.
+std::vector<std::vector<uint8_t>> collect_embedded_font_files(const DocumentCore& core);
+
+// The number of characters of the first paragraph; 0 without one.
+size_t first_paragraph_char_count(const std::vector<model::HwpParagraph>* paragraphs);
+
+}  // namespace drel::core

@@ -1,0 +1,129 @@
+#include "document_core/document_loading.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/utf.h"
+#include "document_core/load_passes.h"
+#include "parser/format_stubs.h"
+#include "parser/hwp5.h"
+#include "renderer/embedded_font.h"
+
+namespace drel::core {
+
+SourceFormat sniff_source_format(std::span<const uint8_t> bytes) {
+    if (bytes.size() <= 7) return SourceFormat::Unknown;
+    if (bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 && bytes[3] == 4 && parser::is_hwpx_package(bytes))
+        return SourceFormat::Hwpx;
+    if (bytes[0] == 0xD0 && bytes[1] == 0xCF && bytes[2] == 0x11 && bytes[3] == 0xE0) return SourceFormat::Hwp5;
+    static constexpr char kHwp3Signature[] = "HWP Document File";
+    if (bytes.size() >= 17 && std::memcmp(bytes.data(), kHwp3Signature, 17) == 0) return SourceFormat::Hwp3;
+    return SourceFormat::Unknown;
+}
+
+namespace {
+
+std::optional<LineLayoutCheck::Kind> judge_paragraph(const model::HwpParagraph& p, bool from_hwpx) {
+    if (p.line_segs.empty()) {
+        if (p.text.empty()) return std::nullopt;
+        return LineLayoutCheck::Kind::MissingLineSegs;
+    }
+    if (p.line_segs.size() != 1) return std::nullopt;
+    if (p.line_segs.front().line_height == 0) return LineLayoutCheck::Kind::ZeroHeightLine;
+    if (from_hwpx && p.text.find('\n') == std::string::npos && base::char_count(p.text) > 40)
+        return LineLayoutCheck::Kind::SingleLongLine;
+    return std::nullopt;
+}
+
+// Every paragraph list of a section the load cleans up: the body, then the
+// master pages.
+template <class F>
+void for_each_section_list(model::Section& section, F&& f) {
+    f(section.paragraphs);
+    for (auto& mp : section.section_def.master_pages) f(mp.paragraphs);
+}
+
+}  // namespace
+
+std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::Section>& sections, bool from_hwpx) {
+    std::vector<LineLayoutCheck> checks;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        const auto& paras = sections[s].paragraphs;
+        for (size_t p = 0; p < paras.size(); ++p) {
+            if (auto kind = judge_paragraph(paras[p], from_hwpx)) {
+                LineLayoutCheck c;
+                c.section_index = s;
+                c.paragraph_index = p;
+                c.kind = *kind;
+                checks.push_back(c);
+            }
+            const auto& controls = paras[p].controls;
+            for (size_t ci = 0; ci < controls.size(); ++ci) {
+                const model::HwpTable* table = controls[ci].table();
+                if (!table) continue;
+                for (const auto& cell : table->cells) {
+                    for (size_t k = 0; k < cell.paragraphs.size(); ++k) {
+                        auto kind = judge_paragraph(cell.paragraphs[k], from_hwpx);
+                        if (!kind) continue;
+                        LineLayoutCheck c;
+                        c.location = LineLayoutCheck::Location::TableCellParagraph;
+                        c.section_index = s;
+                        c.paragraph_index = p;
+                        c.control_index = ci;
+                        c.cell_paragraph_index = k;
+                        c.cell_address = (uint32_t(cell.col) << 16) | cell.row;
+                        c.kind = *kind;
+                        checks.push_back(c);
+                    }
+                }
+            }
+        }
+    }
+    return checks;
+}
+
+std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes) {
+    const SourceFormat format = sniff_source_format(bytes);
+    auto parsed = parser::parse_document(bytes);
+    if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
+
+    DocumentCore core;
+    core.source_format = format;
+    core.document = std::move(*parsed);
+    model::HwpDocument& doc = core.document;
+
+    for (auto& section : doc.sections)
+        for_each_section_list(section, [](std::vector<model::HwpParagraph>& list) {
+            for_each_paragraph_preorder(list, [](model::HwpParagraph& p) { clear_excess_line_segs(p); });
+        });
+
+    text::load_embedded_fonts(doc);
+    core.styles = text::resolve_styles(doc.doc_info, core.dpi);
+    core.line_layout_checks = build_line_layout_checks(doc.sections, format == SourceFormat::Hwpx);
+
+    // Composition of the stored line segments (compose_sections) joins here
+    // with the section composer.
+
+    for (auto& section : doc.sections) {
+        for (auto& p : section.paragraphs) {
+            clear_click_here_guide_text(p);
+            for (auto& c : p.controls)
+                if (auto* t = c.table()) clear_click_here_guide_text_in_table(*t);
+        }
+    }
+
+    // Paragraph composition (`composed`) and the first pagination
+    // (paginate_document) join here with the composer and the pagination
+    // driver; until then the document has no pages and page_count is 1.
+    core.dirty_sections.assign(doc.sections.size(), true);
+
+    // The review baseline (ensure_review_baseline) joins here with the HWPX
+    // writer; documents without review entries need none.
+    return core;
+}
+
+std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes) {
+    return load_document(bytes);
+}
+
+}  // namespace drel::core

@@ -1,0 +1,31 @@
+#pragma once
+// From the bytes of a document file to a ready DocumentCore: format
+// sniffing, parsing, load-time clean-ups, style resolution, composition and
+// the first pagination.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "document_core/document_core.h"
+
+namespace drel::core {
+
+// The kind of bytes, from their first bytes: 7 bytes or fewer Unknown; a ZIP
+// signature with the HWPX parts Hwpx; D0 CF 11 E0 Hwp5; "HWP Document File"
+// Hwp3; anything else (a ZIP without the HWPX parts too) Unknown.
+SourceFormat sniff_source_format(std::span<const uint8_t> bytes);
+
+// The paragraphs (body paragraphs and the cell paragraphs of their tables,
+// one level deep) whose stored line segments are missing or suspect. The
+// long-single-line rule applies only to documents read from HWPX.
+std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::Section>& sections, bool from_hwpx);
+
+// The whole load. A parse failure is InvalidFile with the reader's message.
+std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes);
+
+// The front end's entry: load_document, result passed on unchanged.
+std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes);
+
+}  // namespace drel::core

@@ -1,0 +1,229 @@
+// Document loading: sniffing, load-time passes, line-layout checks, the
+// core's small queries and whole loads of documents built here.
+#include <gtest/gtest.h>
+
+#include "document_core/document_core.h"
+#include "document_core/document_loading.h"
+#include "base/utf.h"
+#include "document_core/load_passes.h"
+#include "parser/hwp5_fixture.h"
+#include "parser/record.h"
+#include "platform/zip_writer.h"
+
+namespace drel::core {
+namespace {
+
+using model::HwpParagraph;
+using model::LineSeg;
+
+std::vector<uint8_t> bytes_of(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+std::vector<uint8_t> zip_with(std::initializer_list<std::string_view> names) {
+    platform::ZipWriter w;
+    for (auto n : names) w.add(n, std::string_view("x"));
+    auto z = w.finish();
+    EXPECT_TRUE(z);
+    return z ? *z : std::vector<uint8_t>{};
+}
+
+TEST(DocumentLoading, SniffSourceFormat) {
+    std::vector<uint8_t> cfb = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    EXPECT_EQ(sniff_source_format({}), SourceFormat::Unknown);
+    EXPECT_EQ(sniff_source_format(std::vector<uint8_t>(cfb.begin(), cfb.begin() + 7)), SourceFormat::Unknown);
+    EXPECT_EQ(sniff_source_format(cfb), SourceFormat::Hwp5);
+    EXPECT_EQ(sniff_source_format(bytes_of("HWP Document File V3.00 \x1a\x01\x02")), SourceFormat::Hwp3);
+    EXPECT_EQ(sniff_source_format(bytes_of("HWP Document Fil")), SourceFormat::Unknown);
+    EXPECT_EQ(sniff_source_format(zip_with({"Contents/content.hpf", "Contents/header.xml"})), SourceFormat::Hwpx);
+    EXPECT_EQ(sniff_source_format(zip_with({"Contents/header.xml"})), SourceFormat::Unknown);
+}
+
+TEST(DocumentLoading, UnreadableInputIsInvalidFile) {
+    for (const auto& input : {std::vector<uint8_t>{}, bytes_of("abcde"), bytes_of("0123456789abcdef")}) {
+        auto core = load_document(input);
+        ASSERT_FALSE(core);
+        ASSERT_TRUE(std::holds_alternative<DocumentCoreError::InvalidFile>(core.error().value));
+        EXPECT_TRUE(to_string(core.error()).starts_with("유효하지 않은 파일: CFB 오류: ")) << to_string(core.error());
+    }
+    auto zip = load_document(zip_with({"mimetype"}));
+    ASSERT_FALSE(zip);
+    EXPECT_EQ(to_string(zip.error()),
+              "유효하지 않은 파일: HWPX 오류: 필수 파일 누락: ZIP 컨테이너지만 HWPX 필수 항목(Contents/content.hpf, "
+              "Contents/header.xml)이 없거나 읽을 수 없습니다");
+}
+
+HwpParagraph paragraph_with_segs(size_t segs, uint32_t char_count, std::string text = "x") {
+    HwpParagraph p;
+    p.text = std::move(text);
+    p.char_count = char_count;
+    for (size_t i = 0; i < segs; ++i) p.line_segs.push_back(LineSeg{uint32_t(i), 0, 1000, 1000, 850, 600, 0, 0, 0});
+    return p;
+}
+
+TEST(DocumentLoading, ExcessLineSegmentsAreDropped) {
+    struct Case {
+        size_t segs;
+        uint32_t char_count;
+        bool kept;
+    };
+    for (const Case c : {Case{200, 100, false}, Case{100, 50, true}, Case{65, 0, false}, Case{65, 1, true},
+                         Case{64, 0, true}, Case{70, 0xFFFFFFFF, true}}) {
+        auto p = paragraph_with_segs(c.segs, c.char_count);
+        clear_excess_line_segs(p);
+        EXPECT_EQ(p.line_segs.size(), c.kept ? c.segs : 0u) << c.segs << "/" << c.char_count;
+    }
+}
+
+TEST(DocumentLoading, PreorderWalkVisitsParagraphBeforeItsControls) {
+    HwpParagraph outer = paragraph_with_segs(0, 1, "outer");
+    model::HwpTable table;
+    model::HwpCell cell;
+    cell.paragraphs = {paragraph_with_segs(0, 1, "cell")};
+    table.cells.push_back(cell);
+    outer.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(table)));
+    std::vector<HwpParagraph> list = {outer, paragraph_with_segs(0, 1, "next")};
+    std::vector<std::string> seen;
+    for_each_paragraph_preorder(list, [&](HwpParagraph& p) { seen.push_back(p.text); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer", "cell", "next"}));
+}
+
+TEST(DocumentLoading, LineLayoutChecks) {
+    model::Section s;
+    s.paragraphs.push_back(paragraph_with_segs(0, 1, "text without lines"));  // kind 0
+    s.paragraphs.push_back(paragraph_with_segs(0, 1, ""));                    // nothing
+    auto zero = paragraph_with_segs(1, 1, "a");
+    zero.line_segs[0].line_height = 0;
+    s.paragraphs.push_back(zero);                                             // kind 1
+    s.paragraphs.push_back(paragraph_with_segs(1, 42, std::string(41, 'x')));  // kind 2 from HWPX only
+    s.paragraphs.push_back(paragraph_with_segs(1, 42, std::string(40, 'x')));  // nothing
+    s.paragraphs.push_back(paragraph_with_segs(1, 42, std::string(41, 'x') + "\n"));
+    s.paragraphs.push_back(paragraph_with_segs(2, 42, "two lines"));
+    model::HwpTable table;
+    model::HwpCell cell;
+    cell.col = 2;
+    cell.row = 3;
+    cell.paragraphs = {paragraph_with_segs(1, 1, "ok"), paragraph_with_segs(0, 1, "missing")};
+    table.cells.push_back(cell);
+    auto holder = paragraph_with_segs(1, 9, "");
+    holder.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(table)));
+    s.paragraphs.push_back(holder);
+
+    using K = LineLayoutCheck::Kind;
+    using L = LineLayoutCheck::Location;
+    const std::vector<model::Section> sections = {s};
+    auto hwp5 = build_line_layout_checks(sections, false);
+    std::vector<LineLayoutCheck> expected = {
+        {L::BodyParagraph, 0, 0, 0, 0, 0, K::MissingLineSegs},
+        {L::BodyParagraph, 0, 2, 0, 0, 0, K::ZeroHeightLine},
+        {L::TableCellParagraph, 0, 7, 0, 1, (2u << 16) | 3u, K::MissingLineSegs},
+    };
+    EXPECT_EQ(hwp5, expected);
+    auto hwpx = build_line_layout_checks(sections, true);
+    expected.insert(expected.begin() + 2, LineLayoutCheck{L::BodyParagraph, 0, 3, 0, 0, 0, K::SingleLongLine});
+    EXPECT_EQ(hwpx, expected);
+}
+
+HwpParagraph click_here_paragraph(std::string text, std::string guide, uint32_t attr) {
+    HwpParagraph p;
+    p.text = std::move(text);
+    uint32_t pos = 0;
+    for (size_t i = 0; i < base::char_count(p.text); ++i) p.char_offsets.push_back(pos++);
+    model::Field f;
+    f.field_type = model::FieldType::ClickHere;
+    f.attr = attr;
+    f.command = "Clickhere:set:30:Direction:wstring:" + std::to_string(base::utf8_to_utf16(guide).size()) + ":" + guide +
+                " HelpState:wstring:0: ";
+    p.controls.push_back(model::Control::make<model::ControlKind::Field>(std::move(f)));
+    return p;
+}
+
+TEST(DocumentLoading, ClickHereGuideTextIsCleared) {
+    // Guide text, guide text + spaces: cleared; modified field or other text: kept.
+    struct Case {
+        std::string text;
+        uint32_t attr;
+        std::string after;
+    };
+    for (const Case& c : {Case{"입력하세요", 0, ""}, Case{"입력하세요  ", 0, ""}, Case{"입력하세요", 0x8000, "입력하세요"},
+                          Case{"홍길동", 0, "홍길동"}}) {
+        auto p = click_here_paragraph(c.text, "입력하세요", c.attr);
+        p.field_ranges.push_back({0, base::char_count(c.text), 0});
+        clear_click_here_guide_text(p);
+        EXPECT_EQ(p.text, c.after) << c.text;
+    }
+    // Two fields in one paragraph both lose their guide text.
+    auto p = click_here_paragraph("이름|이름", "이름", 0);
+    p.controls.push_back(p.controls[0]);
+    p.field_ranges = {{0, 2, 0}, {3, 5, 1}};
+    clear_click_here_guide_text(p);
+    EXPECT_EQ(p.text, "|");
+}
+
+TEST(DocumentCore, EmptyCoreAndPageCount) {
+    auto core = new_empty_document();
+    EXPECT_EQ(core.source_format, SourceFormat::Hwp5);
+    EXPECT_EQ(core.fallback_font_path, "/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
+    EXPECT_EQ(core.dpi, 96.0);
+    EXPECT_EQ(page_count(core), 1u);
+    core.pagination.resize(2);
+    core.pagination[0].pages.resize(3);
+    EXPECT_EQ(page_count(core), 3u);
+}
+
+TEST(DocumentCore, DocumentInfoJson) {
+    auto core = new_empty_document();
+    core.document.header.version = model::HwpVersion{5, 1, 0, 0};
+    core.document.sections.resize(2);
+    model::FontFace a, b;
+    a.name = "함초롬돋움";
+    b.name = "Arial";
+    core.document.doc_info.font_faces = {{a, b}, {a}, {}, {}, {}, {}, {}};
+    EXPECT_EQ(document_info_json(core),
+              "{\"version\":\"5.1.0.0\",\"sectionCount\":2,\"pageCount\":1,\"encrypted\":false,"
+              "\"fallbackFont\":\"/usr/share/fonts/truetype/nanum/NanumGothic.ttf\","
+              "\"fontsUsed\":[\"Arial\",\"함초롬돋움\"]}");
+}
+
+TEST(DocumentCore, EmbeddedFontFiles) {
+    auto core = new_empty_document();
+    auto item = [](uint16_t id, size_t size, std::string ext) {
+        return model::BinDataContent::in_memory(id, std::vector<uint8_t>(size, uint8_t(id)), std::move(ext));
+    };
+    const size_t MiB = 1 << 20;
+    core.document.bin_data_contents = {item(1, MiB, "TTF"), item(2, 10, "woff"), item(3, 40 * MiB, "otf"),
+                                       item(4, 2 * MiB, "ttc")};
+    auto files = collect_embedded_font_files(core);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].size(), MiB);
+    EXPECT_EQ(files[1].size(), 2 * MiB);
+    EXPECT_EQ(files[1][0], 4);
+
+    // 100 MiB of fonts, then 30 MiB: the last would pass 128 MiB and is dropped, and so is every later one.
+    core.document.bin_data_contents.clear();
+    for (uint16_t i = 0; i < 5; ++i) core.document.bin_data_contents.push_back(item(i, 20 * MiB, "ttf"));
+    core.document.bin_data_contents.push_back(item(9, 30 * MiB, "ttf"));
+    core.document.bin_data_contents.push_back(item(10, 1, "ttf"));
+    EXPECT_EQ(collect_embedded_font_files(core).size(), 5u);
+}
+
+TEST(DocumentCore, FirstParagraphCharCount) {
+    std::vector<HwpParagraph> paras = {paragraph_with_segs(0, 1, "가나다"), paragraph_with_segs(0, 1, "x")};
+    EXPECT_EQ(first_paragraph_char_count(&paras), 3u);
+    std::vector<HwpParagraph> none;
+    EXPECT_EQ(first_paragraph_char_count(&none), 0u);
+    EXPECT_EQ(first_paragraph_char_count(nullptr), 0u);
+}
+
+TEST(DocumentLoading, LoadsHwp5Document) {
+    testing::Hwp5Fixture f;
+    f.sections = {testing::simple_paragraph(u"첫 문단"), testing::simple_paragraph(u"둘째 구역")};
+    auto core = load_document(f.build());
+    ASSERT_TRUE(core) << to_string(core.error());
+    EXPECT_EQ(core->source_format, SourceFormat::Hwp5);
+    EXPECT_EQ(core->document.sections.size(), 2u);
+    EXPECT_EQ(core->dirty_sections, (std::vector<bool>{true, true}));
+    ASSERT_EQ(core->document.sections[0].paragraphs.size(), 1u);
+    EXPECT_EQ(core->document.sections[0].paragraphs[0].text, "첫 문단");
+}
+
+}  // namespace
+}  // namespace drel::core
