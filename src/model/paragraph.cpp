@@ -62,6 +62,8 @@ HwpParagraph HwpParagraph::new_empty() {
     return p;
 }
 
+HwpParagraph new_empty_paragraph() { return HwpParagraph::new_empty(); }
+
 size_t HwpParagraph::text_char_count() const { return base::char_count(text); }
 
 uint32_t HwpParagraph::utf16_position_of_char(size_t i) const {

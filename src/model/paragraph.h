@@ -129,7 +129,8 @@ struct HwpParagraph {
     std::vector<size_t> control_char_positions() const;
 };
 
-inline HwpParagraph new_empty_paragraph() { return HwpParagraph::new_empty(); }
+// The same as HwpParagraph::new_empty().
+HwpParagraph new_empty_paragraph();
 
 // break_type from the header's break byte: page, column, section, multi-column.
 constexpr uint8_t break_type_from_flags(uint8_t flags) {
