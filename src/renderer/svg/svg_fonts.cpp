@@ -229,25 +229,4 @@ std::vector<std::string_view> font_alias_names(std::string_view family) {
     return {};
 }
 
-bool is_headline_font_family(std::string_view family_list) {
-    std::string_view first = family_list.substr(0, family_list.find(','));
-    auto trim_space = [](std::string_view& s) {
-        while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
-        while (!s.empty() && (s.back() == ' ' || (s.back() >= '\t' && s.back() <= '\r'))) s.remove_suffix(1);
-    };
-    auto trim_char = [](std::string_view& s, char c) {
-        while (!s.empty() && s.front() == c) s.remove_prefix(1);
-        while (!s.empty() && s.back() == c) s.remove_suffix(1);
-    };
-    trim_space(first);
-    trim_char(first, '\'');
-    trim_char(first, '"');
-    static constexpr std::string_view kHeadline[] = {"HY견고딕",  "HY그래픽",   "HYHeadLine M",     "HY견명조B",
-                                                     "HY그래픽M", "HY헤드라인M", "HYHeadLine Medium"};
-    for (std::string_view h : kHeadline) {
-        if (first == h) return true;
-    }
-    return false;
-}
-
 }  // namespace drel::render

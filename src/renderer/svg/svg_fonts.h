@@ -31,8 +31,4 @@ std::string escape_css_string(std::string_view s);
 // Other names of the same or a like typeface; empty for a name that is no key.
 std::vector<std::string_view> font_alias_names(std::string_view family);
 
-// True when the first name of a family list is one of the HY headline
-// families, which are always drawn bold.
-bool is_headline_font_family(std::string_view family_list);
-
 }  // namespace drel::render

@@ -9,6 +9,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/style_resolver.h"
 #include "renderer/svg/svg_draw.h"
 #include "renderer/svg/svg_fonts.h"
 #include "renderer/svg/svg_format.h"
@@ -289,7 +290,7 @@ void draw_rotated_glyphs(SvgRenderer& r, const layout::TextRunNode& run, const l
                                     R"~(dominant-baseline="central")~",
                                     escape_svg_text(svg_font_family_value(style)), num(s),
                                     svg_color_hex(style.text_color));
-    if (style.bold || is_headline_font_family(style.font_family)) attrs += R"~( font-weight="bold")~";
+    if (style.bold || text::is_headline_font_family(style.font_family)) attrs += R"~( font-weight="bold")~";
     if (style.italic) attrs += R"~( font-style="italic")~";
     size_t pos = 0;
     while (pos < run.text.size()) {

@@ -8,10 +8,12 @@
 
 #include "base/number_format.h"
 #include "base/utf.h"
+#include "renderer/composer.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/pua_oldhangul.h"
 #include "renderer/svg/svg_draw.h"
 #include "renderer/svg/svg_fonts.h"
+#include "renderer/style_resolver.h"
 #include "renderer/svg/svg_format.h"
 #include "renderer/svg/svg_text_helpers.h"
 
@@ -22,33 +24,6 @@ using detail::num;
 
 namespace detail {
 
-std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars) {
-    if (chars.empty()) return std::nullopt;
-    std::vector<std::pair<int, char>> digits;  // (style, digit)
-    digits.reserve(chars.size());
-    for (char32_t c : chars) {
-        int style = 0, digit = 0;
-        if (c >= 0xF0289 && c <= 0xF0291) {
-            style = 0, digit = static_cast<int>(c - 0xF0289) + 1;
-        } else if (c >= 0xF0292 && c <= 0xF029B) {
-            style = 1, digit = static_cast<int>(c - 0xF0292);
-        } else if (c >= 0xF0491 && c <= 0xF0499) {
-            style = 0, digit = static_cast<int>(c - 0xF0491) + 1;
-        } else if (c >= 0xF049A && c <= 0xF04A3) {
-            style = 1, digit = static_cast<int>(c - 0xF049A);
-        } else if (c >= 0xF04A4 && c <= 0xF04AD) {
-            style = 2, digit = static_cast<int>(c - 0xF04A4);
-        } else {
-            return std::nullopt;
-        }
-        digits.emplace_back(style, static_cast<char>('0' + digit));
-    }
-    std::stable_sort(digits.begin(), digits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& d : digits) out.push_back(d.second);
-    return out;
-}
-
 double effective_font_size(double font_size) {
     return font_size > 0.0 && std::isfinite(font_size) ? font_size : 12.0;
 }
@@ -56,7 +31,7 @@ double effective_font_size(double font_size) {
 std::string font_attributes(const text::TextStyle& style, std::string_view size_text) {
     std::string a = fmt::format(R"~(font-family="{}" font-size="{}")~", escape_svg_text(svg_font_family_value(style)),
                                 size_text);
-    if (style.bold || is_headline_font_family(style.font_family)) a += R"~( font-weight="bold")~";
+    if (style.bold || text::is_headline_font_family(style.font_family)) a += R"~( font-weight="bold")~";
     if (style.italic) a += R"~( font-style="italic")~";
     return a;
 }
@@ -278,7 +253,7 @@ void draw_char_overlap(SvgRenderer& r, std::string_view text, const layout::Text
         }
     };
 
-    if (auto digits = detail::decode_pua_digit_sequence(chars)) {
+    if (auto digits = text::decode_pua_digit_sequence(chars)) {
         if (border == 0) frame_fill = "none";
         const double cx = x + u * 0.5, cy = y + height * 0.5, rad = u * 0.5;
         frame(border == 0 ? 1 : border, cx, cy, rad);

@@ -9,10 +9,6 @@
 
 namespace drel::render::detail {
 
-// The digits that a run of private-use digit glyphs stands for, ordered by
-// digit style; nothing when any character is not such a glyph.
-std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars);
-
 // The font size, 12 when it is not a positive finite number.
 double effective_font_size(double font_size);
 

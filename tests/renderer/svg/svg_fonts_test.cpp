@@ -71,12 +71,5 @@ TEST(SvgFontCss, EscapingAndAliases) {
     EXPECT_EQ(font_alias_names("바탕"), (std::vector<std::string_view>{"바탕", "Batang", "AppleMyungjo"}));
 }
 
-TEST(SvgFontHeadline, FirstEntryOnly) {
-    EXPECT_TRUE(is_headline_font_family("'HY헤드라인M', serif"));
-    EXPECT_TRUE(is_headline_font_family(" \"HY견고딕\" "));
-    EXPECT_FALSE(is_headline_font_family("serif, 'HY헤드라인M'"));
-    EXPECT_FALSE(is_headline_font_family("hy견고딕"));
-}
-
 }  // namespace
 }  // namespace drel::render

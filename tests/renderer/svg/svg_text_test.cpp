@@ -163,11 +163,5 @@ TEST(SvgCharOverlap, InvertedSquareAndDigitRun) {
     EXPECT_NE(r.output.find("textLength=\"7.00\""), std::string::npos);
 }
 
-TEST(SvgCharOverlap, PuaDigitSequenceOrder) {
-    EXPECT_EQ(detail::decode_pua_digit_sequence(U"\U000F0292\U000F028A"), "20");
-    EXPECT_EQ(detail::decode_pua_digit_sequence(U"0"), std::nullopt);
-    EXPECT_EQ(detail::decode_pua_digit_sequence(U""), std::nullopt);
-}
-
 }  // namespace
 }  // namespace drel::render
