@@ -1,0 +1,276 @@
+#include "document_core/section_composition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/numeric.h"
+#include "base/utf.h"
+#include "document_core/column_areas.h"
+#include "model/document.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/embedded_font.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::core {
+namespace {
+
+using model::HwpParagraph;
+
+// Paragraph lists nest through tables, text boxes and notes; deeper lists
+// than this are left as they are.
+constexpr int kMaxDepth = 64;
+
+double px(double v, double dpi) { return v * dpi / 7200.0; }
+
+int32_t height_i32(uint32_t h) { return int32_t(std::min<uint32_t>(h, uint32_t(std::numeric_limits<int32_t>::max()))); }
+
+void compose_list(std::vector<HwpParagraph>& paras, double width, const text::ResolvedStyleSet& styles, double dpi,
+                  int depth);
+void compose_shape(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi,
+                   int depth);
+
+// Width of a caption: side captions at their own width; captions above or
+// below at the widest of their width, last width and the object's width.
+double caption_width(const model::Caption& c, double object_px, double list_px, double dpi) {
+    const double own = px(c.width, dpi);
+    if (c.direction != model::CaptionDirection::Top && c.direction != model::CaptionDirection::Bottom)
+        return std::max(own, 1.0);
+    const double object = object_px <= 1.0 ? list_px : object_px;
+    return std::max({own, px(c.max_width, dpi), object, 1.0});
+}
+
+// The segment that holds the control whose slot starts at `pos`.
+size_t line_of(const HwpParagraph& p, const std::optional<std::vector<uint32_t>>& positions, size_t index) {
+    if (!positions || index >= positions->size() || p.line_segs.size() == 1) return 0;
+    const uint32_t pos = (*positions)[index];
+    if (pos < p.line_segs.front().text_start) return 0;
+    size_t line = 0;
+    for (size_t j = 0; j < p.line_segs.size(); ++j)
+        if (p.line_segs[j].text_start <= pos) line = j;
+    return line;
+}
+
+void compose_controls(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+    const double o = std::max(width, 1.0);
+    for (model::Control& c : p.controls) {
+        if (model::HwpTable* t = c.table()) {
+            if (t->caption)
+                compose_list(t->caption->paragraphs, caption_width(*t->caption, px(t->common.width, dpi), o, dpi),
+                             styles, dpi, depth + 1);
+            for (model::HwpCell& cell : t->cells) {
+                const auto& pad = cell.has_margin ? cell.padding : t->padding;
+                const double w = px(double(cell.width) - double(pad[0]) - double(pad[1]), dpi);
+                compose_list(cell.paragraphs, std::max(w, 1.0), styles, dpi, depth + 1);
+            }
+        } else if (model::ShapeObject* s = c.shape()) {
+            compose_shape(*s, width, styles, dpi, depth + 1);
+        } else if (model::Picture* pic = c.picture()) {
+            if (pic->caption)
+                compose_list(pic->caption->paragraphs,
+                             caption_width(*pic->caption, px(pic->common.width, dpi), o, dpi), styles, dpi,
+                             depth + 1);
+        } else if (model::HeaderFooter* hf = c.header_footer()) {
+            compose_list(hf->paragraphs, width, styles, dpi, depth + 1);
+        } else if (model::Note* n = c.note()) {
+            compose_list(n->paragraphs, width, styles, dpi, depth + 1);
+        } else if (model::HiddenComment* hc = c.hidden_comment()) {
+            compose_list(hc->paragraphs, width, styles, dpi, depth + 1);
+        }
+    }
+}
+
+void compose_list(std::vector<HwpParagraph>& paras, double width, const text::ResolvedStyleSet& styles, double dpi,
+                  int depth) {
+    if (depth > kMaxDepth) return;
+    for (HwpParagraph& p : paras) {
+        const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
+                                            [](const model::LineSeg& s) { return s.line_height != 0; });
+        const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
+        if (!has_height && !bare) {
+            double margins = 0.0;
+            if (p.para_shape_id < styles.para_styles.size())
+                margins = styles.para_styles[p.para_shape_id].margin_left +
+                          styles.para_styles[p.para_shape_id].margin_right;
+            text::reflow_paragraph(p, std::max(width - margins, 1.0), styles, dpi);
+            fit_lines_to_inline_tables(p);
+        }
+        fit_lines_to_inline_equations(p);
+        compose_controls(p, width, styles, dpi, depth);
+    }
+}
+
+void compose_shape(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi,
+                   int depth) {
+    if (depth > kMaxDepth) return;
+    const double attr = px(shape.common().width, dpi);
+    const double own = attr > 1.0 ? attr : width;
+    if (model::GroupShape* g = shape.get_if<model::GroupShape>()) {
+        for (model::ShapeObject& child : g->children) compose_shape(child, own, styles, dpi, depth + 1);
+        if (g->caption)
+            compose_list(g->caption->paragraphs, caption_width(*g->caption, own, own, dpi), styles, dpi, depth + 1);
+        return;
+    }
+    auto extra_list = [&](std::optional<std::vector<HwpParagraph>>& list, const model::Caption* like) {
+        if (!list) return;
+        const double w = like ? caption_width(*like, own, own, dpi) : std::max(own, 1.0);
+        compose_list(*list, w, styles, dpi, depth + 1);
+    };
+    if (model::ChartShape* ch = shape.get_if<model::ChartShape>()) extra_list(ch->paragraphs, shape.caption());
+    if (model::OleShape* ole = shape.get_if<model::OleShape>()) extra_list(ole->paragraphs, shape.caption());
+    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) {
+        const double w = own - px(double(d->text_box->margins[0]) + d->text_box->margins[1], dpi);
+        compose_list(d->text_box->paragraphs, std::max(w, 1.0), styles, dpi, depth + 1);
+    }
+    if (model::Caption* c = shape.caption())
+        compose_list(c->paragraphs, caption_width(*c, own, own, dpi), styles, dpi, depth + 1);
+}
+
+bool table_needs_repair(const model::HwpTable& t) {
+    if (t.common.height == 0 || !t.raw_ctrl_data.empty()) return false;
+    return t.common.treat_as_char || t.common.text_wrap == model::TextWrap::TopAndBottom;
+}
+bool block_table_extent(const model::HwpTable& t) {
+    return !t.common.treat_as_char && t.common.text_wrap == model::TextWrap::TopAndBottom && t.common.height != 0 &&
+           t.raw_ctrl_data.empty();
+}
+bool block_picture_extent(const model::Picture& p) {
+    return !p.common.treat_as_char && p.common.text_wrap == model::TextWrap::TopAndBottom && p.common.height != 0;
+}
+
+void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
+    auto& paras = sec.paragraphs;
+    model::ColumnDef cd;
+    bool found = false;
+    for (const HwpParagraph& p : paras) {
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* d = c.column_def()) {
+                cd = *d;
+                found = true;
+                break;
+            }
+        if (found) break;
+    }
+    const PageAreas areas = column_areas(sec.section_def.page_def, cd, dpi);
+    const double width = areas.columns.empty() ? areas.body_area.width : areas.columns.front().width;
+
+    // Where the stored layout starts a new page or column, before composing.
+    std::vector<std::vector<bool>> breaks(paras.size());
+    int32_t prev = 0;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        for (const model::LineSeg& s : paras[i].line_segs) {
+            breaks[i].push_back(s.vertical_pos == 0 && prev > 0);
+            prev = s.vertical_pos;
+        }
+    }
+    const bool usable = std::all_of(paras.begin(), paras.end(), [](const HwpParagraph& p) {
+        const bool heights = std::any_of(p.line_segs.begin(), p.line_segs.end(),
+                                         [](const model::LineSeg& s) { return s.line_height != 0; });
+        return heights || (p.line_segs.empty() && p.text.empty() && p.controls.empty());
+    });
+
+    compose_list(paras, width, styles, dpi, 0);
+    for (model::MasterPage& mp : sec.section_def.master_pages) compose_list(mp.paragraphs, width, styles, dpi, 0);
+
+    if (usable) return;
+    bool objects = false;
+    for (const HwpParagraph& p : paras)
+        for (const model::Control& c : p.controls) {
+            if (const model::HwpTable* t = c.table(); t && table_needs_repair(*t)) objects = true;
+            if (const model::Picture* pic = c.picture(); pic && block_picture_extent(*pic)) objects = true;
+        }
+    if (!objects) return;
+
+    // Stack the lines again from the top, restarting where the stored layout
+    // started a page or column, and leave room for block objects.
+    int64_t g = 0;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        HwpParagraph& p = paras[i];
+        const auto& flags = breaks[i];
+        if (!flags.empty() && flags[0]) g = 0;
+        int64_t advance = 0;
+        for (size_t k = 0; k < p.line_segs.size(); ++k) {
+            model::LineSeg& s = p.line_segs[k];
+            if (k < flags.size() && flags[k]) g = 0;
+            s.vertical_pos = int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX));
+            const bool text = s.text_height >= 1 && s.text_height <= s.line_height;
+            g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
+            advance += int64_t(s.line_height) + s.line_spacing;
+        }
+        for (const model::Control& c : p.controls) {
+            int64_t extent = -1;
+            if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
+                extent = int64_t(t->common.height) + t->common.vertical_offset + t->outer_margin[2] +
+                         t->outer_margin[3];
+            else if (const model::Picture* pic = c.picture(); pic && block_picture_extent(*pic))
+                extent = int64_t(pic->common.height) + pic->common.vertical_offset;
+            if (extent >= 0 && advance < extent) g += extent - advance;
+        }
+    }
+}
+
+}  // namespace
+
+void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi) {
+    for (model::Section& s : sections) compose_section(s, styles, dpi);
+}
+
+void compose_paragraph_list(std::vector<HwpParagraph>& paragraphs, double width, const text::ResolvedStyleSet& styles,
+                            double dpi) {
+    compose_list(paragraphs, width, styles, dpi, 0);
+}
+
+void compose_shape_text(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi) {
+    compose_shape(shape, width, styles, dpi, 0);
+}
+
+void fit_lines_to_inline_tables(HwpParagraph& p) {
+    if (p.line_segs.empty()) return;
+    const auto positions = text::control_code_unit_positions(p);
+    for (size_t i = 0; i < p.controls.size(); ++i) {
+        const model::HwpTable* t = p.controls[i].table();
+        if (!t || !t->common.treat_as_char || !t->raw_ctrl_data.empty() || t->common.height == 0) continue;
+        model::LineSeg& s = p.line_segs[line_of(p, positions, i)];
+        s.line_height = std::max(s.line_height, height_i32(t->common.height));
+    }
+}
+
+void fit_lines_to_inline_equations(HwpParagraph& p) {
+    if (p.line_segs.empty()) return;
+    size_t pos = 0;
+    while (pos < p.text.size()) {
+        const char32_t c = base::decode_utf8(p.text, pos);
+        if (c > 0x1F && c != 0xFFFC) return;
+    }
+    const auto positions = text::control_code_unit_positions(p);
+    const bool single = p.line_segs.size() == 1;
+    for (size_t i = 0; i < p.controls.size(); ++i) {
+        const model::Equation* eq = p.controls[i].equation();
+        if (!eq || !eq->common.treat_as_char || eq->common.height == 0) continue;
+        const int32_t h = height_i32(eq->common.height);
+        const uint16_t v = uint16_t(eq->baseline);
+        int32_t b = 0;
+        if (v >= 1 && v <= 100)
+            b = int32_t(std::min<int64_t>(int64_t(h) * v / 100, INT32_MAX));
+        else if (v >= 101 && v <= 32767)
+            b = v;
+        model::LineSeg& s = p.line_segs[line_of(p, positions, i)];
+        if (single) {
+            s.line_height = std::max(s.line_height, h);
+            s.text_height = std::max(s.text_height, s.line_height);
+            s.baseline_distance = std::max(s.baseline_distance, std::max(int32_t(double(s.line_height) * 0.85), b));
+        } else if (s.line_height < h) {
+            s.line_height = h;
+            s.text_height = std::max(s.text_height, h);
+            s.baseline_distance = std::max(s.baseline_distance, std::max(int32_t(double(h) * 0.85), b));
+        }
+    }
+}
+
+void recompose_document(model::HwpDocument& document) {
+    text::load_embedded_fonts(document);
+    const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
+    compose_sections(document.sections, styles, 96.0);
+}
+
+}  // namespace drel::core

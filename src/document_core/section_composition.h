@@ -1,0 +1,42 @@
+#pragma once
+// Gives every paragraph line segments that fit the width it is laid out at:
+// stored segments that carry heights are kept, missing or flat ones are
+// computed again; lines holding in-line tables and equations are raised, and
+// the vertical positions of stored layouts without heights are repaired.
+
+#include <vector>
+
+namespace drel::model {
+struct HwpDocument;
+struct HwpParagraph;
+struct Section;
+struct ShapeObject;
+}  // namespace drel::model
+
+namespace drel::text {
+struct ResolvedStyleSet;
+}
+
+namespace drel::core {
+
+// Composes every paragraph of every section (body and master pages).
+void compose_sections(std::vector<model::Section>& sections, const text::ResolvedStyleSet& styles, double dpi);
+
+// One paragraph list at a width in px, with the lists inside its controls.
+void compose_paragraph_list(std::vector<model::HwpParagraph>& paragraphs, double width,
+                            const text::ResolvedStyleSet& styles, double dpi);
+
+// The text box, caption and group members of a drawing object.
+void compose_shape_text(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi);
+
+// Raises the line that holds a treat-as-char table to the table's height.
+void fit_lines_to_inline_tables(model::HwpParagraph& paragraph);
+
+// Raises the line that holds a treat-as-char equation to its height.
+void fit_lines_to_inline_equations(model::HwpParagraph& paragraph);
+
+// Embedded fonts, styles at 96 dpi and composition for a document built in
+// memory; touches no document core.
+void recompose_document(model::HwpDocument& document);
+
+}  // namespace drel::core

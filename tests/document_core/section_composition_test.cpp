@@ -1,0 +1,102 @@
+#include "document_core/section_composition.h"
+
+#include <gtest/gtest.h>
+
+#include "model/document.h"
+#include "renderer/pagination/pagination_fixtures.h"
+
+namespace drel::core {
+namespace {
+
+using namespace drel::testing::pg;
+
+model::Section one_section(std::vector<model::HwpParagraph> paras) {
+    model::Section s;
+    s.section_def.page_def = page(800, 600);
+    s.paragraphs = std::move(paras);
+    return s;
+}
+
+TEST(ComposeSections, StoredSegmentsWithHeightsAreKept) {
+    std::vector<model::Section> secs{one_section({text_para(2), text_para(1, 40)})};
+    const auto before = secs[0].paragraphs;
+    compose_sections(secs, styles(), kDpi);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(secs[0].paragraphs[i].line_segs, before[i].line_segs);
+        EXPECT_FALSE(secs[0].paragraphs[i].line_segs_reflowed);
+    }
+}
+
+TEST(ComposeSections, FlatSegmentIsComputedAgain) {
+    model::HwpParagraph p = text_para(1);
+    p.line_segs[0].line_height = 0;
+    std::vector<model::Section> secs{one_section({p})};
+    compose_sections(secs, styles(), kDpi);
+    const auto& q = secs[0].paragraphs[0];
+    EXPECT_TRUE(q.line_segs_reflowed);
+    ASSERT_FALSE(q.line_segs.empty());
+    EXPECT_GT(q.line_segs[0].line_height, 0);
+    // Composed at the body width of the 600 px page.
+    EXPECT_EQ(q.line_segs[0].segment_width, 600 * kPx);
+}
+
+TEST(ComposeSections, CellComposedAtItsWidthLessMargins) {
+    model::HwpTable t = block_table({1});
+    t.cells[0].width = 10000;
+    t.cells[0].has_margin = true;
+    t.cells[0].padding = {510, 510, 0, 0};
+    t.cells[0].paragraphs[0].text = "abc";
+    t.cells[0].paragraphs[0].char_offsets = {0, 1, 2};
+    t.cells[0].paragraphs[0].line_segs.clear();
+    // A caption below a 5000-wide table, own width 3000, last width 0.
+    model::Caption cap;
+    cap.direction = model::CaptionDirection::Bottom;
+    cap.width = 3000;
+    model::HwpParagraph cp;
+    cp.text = "cap";
+    cp.char_offsets = {0, 1, 2};
+    cap.paragraphs.push_back(cp);
+    t.caption = cap;
+    t.common.width = 5000;
+    std::vector<model::Section> secs{one_section({table_para(std::move(t))})};
+    compose_sections(secs, styles(), kDpi);
+    const model::HwpTable& out = *secs[0].paragraphs[0].controls[0].table();
+    ASSERT_FALSE(out.cells[0].paragraphs[0].line_segs.empty());
+    EXPECT_EQ(out.cells[0].paragraphs[0].line_segs[0].segment_width, 10000 - 1020);
+    ASSERT_FALSE(out.caption->paragraphs[0].line_segs.empty());
+    EXPECT_EQ(out.caption->paragraphs[0].line_segs[0].segment_width, 5000);
+}
+
+TEST(FitLinesToInlineEquations, RaisesTheLine) {
+    model::HwpParagraph p;
+    model::LineSeg s = seg(0);
+    s.line_height = 1000;
+    s.text_height = 1000;
+    s.baseline_distance = 850;
+    p.line_segs.push_back(s);
+    model::Equation eq;
+    eq.common.treat_as_char = true;
+    eq.common.height = 2000;
+    p.controls.push_back(control<model::ControlKind::Equation>(eq));
+    fit_lines_to_inline_equations(p);
+    EXPECT_EQ(p.line_segs[0].line_height, 2000);
+    EXPECT_EQ(p.line_segs[0].text_height, 2000);
+    EXPECT_GE(p.line_segs[0].baseline_distance, 1700);
+}
+
+TEST(FitLinesToInlineTables, LineTakesTheTableHeight) {
+    model::HwpParagraph p;
+    p.line_segs = {seg(0), seg(20, 20, 0, 5)};
+    p.text = "abcdefgh";
+    p.char_offsets = {0, 1, 2, 3, 4, 13, 14, 15};  // the table's slot follows 'e'
+    model::HwpTable t = block_table({1});
+    t.common.treat_as_char = true;
+    t.common.height = 6000;
+    p.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    fit_lines_to_inline_tables(p);
+    EXPECT_EQ(p.line_segs[0].line_height, 20 * kPx);
+    EXPECT_EQ(p.line_segs[1].line_height, 6000);
+}
+
+}  // namespace
+}  // namespace drel::core
