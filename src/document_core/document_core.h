@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "document_core/error.h"
+#include "document_core/section_measure.h"
 #include "model/document.h"
+#include "renderer/composer.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/style_resolver.h"
@@ -47,8 +50,11 @@ struct DocumentCore {
     model::HwpDocument document;
     std::vector<text::PaginationResult> pagination;  // one per section, by paginate_document
     text::ResolvedStyleSet styles;                   // resolved at `dpi`
+    std::vector<std::vector<text::ComposedParagraph>> composed;  // per section, one per paragraph
     std::string fallback_font_path = kDefaultFallbackFontPath;
+    std::vector<std::vector<text::MeasuredTable>> measured_tables;  // owned by pagination
     std::vector<bool> dirty_sections;                // all true after load
+    std::vector<MeasuredSection> measured_sections;  // incremental measurement cache of pagination
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
     std::vector<std::vector<uint16_t>> para_column_index;
     std::vector<LineLayoutCheck> line_layout_checks;

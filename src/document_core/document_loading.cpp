@@ -5,6 +5,7 @@
 
 #include "base/utf.h"
 #include "document_core/load_passes.h"
+#include "document_core/pagination_driver.h"
 #include "parser/format_stubs.h"
 #include "parser/hwp5.h"
 #include "renderer/embedded_font.h"
@@ -44,6 +45,15 @@ void for_each_section_list(model::Section& section, F&& f) {
 }
 
 }  // namespace
+
+void paginate_core(DocumentCore& core) {
+    PaginationFields fields{core.document,          core.composed,         core.styles,
+                            core.dpi,               core.pagination,       core.measured_sections,
+                            core.measured_tables,   core.dirty_sections,   core.dirty_paragraphs,
+                            core.para_column_index};
+    // The engine stops only for lack of progress; the pages made so far stay.
+    (void)paginate_document_fields(fields);
+}
 
 std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::Section>& sections, bool from_hwpx) {
     std::vector<LineLayoutCheck> checks;
@@ -112,10 +122,10 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uin
         }
     }
 
-    // Paragraph composition (`composed`) and the first pagination
-    // (paginate_document) join here with the composer and the pagination
-    // driver; until then the document has no pages and page_count is 1.
+    core.composed.reserve(doc.sections.size());
+    for (const auto& section : doc.sections) core.composed.push_back(text::compose_paragraphs(section.paragraphs));
     core.dirty_sections.assign(doc.sections.size(), true);
+    paginate_core(core);
 
     // The review baseline (ensure_review_baseline) joins here with the HWPX
     // writer; documents without review entries need none.

@@ -25,6 +25,10 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
 // The whole load. A parse failure is InvalidFile with the reader's message.
 std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes);
 
+// Measures and paginates the dirty sections and every section after them
+// (the document's pagination driver) and drops cached page renders.
+void paginate_core(DocumentCore& core);
+
 // The front end's entry: load_document, result passed on unchanged.
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes);
 

@@ -220,7 +220,12 @@ TEST(DocumentLoading, LoadsHwp5Document) {
     ASSERT_TRUE(core) << to_string(core.error());
     EXPECT_EQ(core->source_format, SourceFormat::Hwp5);
     EXPECT_EQ(core->document.sections.size(), 2u);
-    EXPECT_EQ(core->dirty_sections, (std::vector<bool>{true, true}));
+    // Every section was paginated at load: one page each, nothing left dirty.
+    EXPECT_EQ(core->dirty_sections, (std::vector<bool>{false, false}));
+    ASSERT_EQ(core->pagination.size(), 2u);
+    EXPECT_EQ(page_count(*core), 2u);
+    ASSERT_EQ(core->composed.size(), 2u);
+    EXPECT_EQ(core->composed[0].size(), 1u);
     ASSERT_EQ(core->document.sections[0].paragraphs.size(), 1u);
     EXPECT_EQ(core->document.sections[0].paragraphs[0].text, "첫 문단");
 }
