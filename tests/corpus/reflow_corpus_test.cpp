@@ -56,35 +56,37 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
     DREL_REQUIRE_CORPUS();
     std::map<std::string, Tally> by_family;
     Tally all;
-    for (const auto& path : corpus_files("hwp5")) {
-        const auto bytes = read_file(path);
-        auto doc = parser::parse_document(bytes);
-        if (!doc) continue;
-        const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96);
-        model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
-            const auto family = simple_family(p, styles);
-            if (!family) return;
-            model::HwpParagraph copy = p;
-            text::reflow_paragraph(copy, p.line_segs[0].segment_width * 96.0 / 7200.0, styles, 96);
-            bool same = copy.line_segs.size() == p.line_segs.size();
-            for (size_t i = 0; same && i < p.line_segs.size(); ++i)
-                same = copy.line_segs[i].text_start == p.line_segs[i].text_start;
-            for (Tally* t : {&all, &by_family[*family]}) {
-                ++t->total;
-                t->agree += same;
-                if (p.line_segs.size() > 1) {
-                    ++t->multi_total;
-                    t->multi_agree += same;
+    for (const char* kind : {"hwp5", "hwpx", "hwp3"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto doc = parser::parse_document(bytes);
+            if (!doc) continue;
+            const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96);
+            model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
+                const auto family = simple_family(p, styles);
+                if (!family) return;
+                model::HwpParagraph copy = p;
+                text::reflow_paragraph(copy, p.line_segs[0].segment_width * 96.0 / 7200.0, styles, 96);
+                bool same = copy.line_segs.size() == p.line_segs.size();
+                for (size_t i = 0; same && i < p.line_segs.size(); ++i)
+                    same = copy.line_segs[i].text_start == p.line_segs[i].text_start;
+                for (Tally* t : {&all, &by_family[*family]}) {
+                    ++t->total;
+                    t->agree += same;
+                    if (p.line_segs.size() > 1) {
+                        ++t->multi_total;
+                        t->multi_agree += same;
+                    }
                 }
-            }
-            if (!same && std::getenv("DREL_REFLOW_DIFF")) {
-                std::printf("DIFF %s [%s] stored:", path.filename().c_str(), family->c_str());
-                for (const auto& s : p.line_segs) std::printf(" %u", s.text_start);
-                std::printf(" ours:");
-                for (const auto& s : copy.line_segs) std::printf(" %u", s.text_start);
-                std::printf(" | %s\n", p.text.substr(0, 200).c_str());
-            }
-        });
+                if (!same && std::getenv("DREL_REFLOW_DIFF")) {
+                    std::printf("DIFF %s [%s] stored:", path.filename().c_str(), family->c_str());
+                    for (const auto& s : p.line_segs) std::printf(" %u", s.text_start);
+                    std::printf(" ours:");
+                    for (const auto& s : copy.line_segs) std::printf(" %u", s.text_start);
+                    std::printf(" | %s\n", p.text.substr(0, 200).c_str());
+                }
+            });
+        }
     }
     const auto pct = [](size_t a, size_t t) { return t ? 100.0 * a / t : 0.0; };
     std::printf("reflow agreement: %zu/%zu paragraphs (%.1f%%), multi-line %zu/%zu (%.1f%%)\n", all.agree,
