@@ -244,21 +244,27 @@ void place_overlaps(const model::HwpParagraph& p, ComposedParagraph& out) {
         return;
     }
 
+    // Characters of the ordinary runs before each line; placing overlap runs never changes them.
+    std::vector<size_t> before(out.lines.size() + 1, 0);
+    for (size_t li = 0; li < out.lines.size(); ++li) {
+        size_t len = 0;
+        for (const auto& r : out.lines[li].runs)
+            if (!r.char_overlap) len += char_length(r.text);
+        before[li + 1] = before[li] + len;
+    }
     for (auto& pr : pending) {
-        // The line: by counting the characters of ordinary runs, line after line.
-        std::vector<size_t> lengths(out.lines.size(), 0);
-        for (size_t li = 0; li < out.lines.size(); ++li)
-            for (const auto& r : out.lines[li].runs)
-                if (!r.char_overlap) lengths[li] += char_length(r.text);
-        size_t line_index = out.lines.size() - 1;  // past the end: the last line
-        for (size_t li = 0, count = 0; li < out.lines.size(); count += lengths[li], ++li) {
-            if (count == pr.position || count + lengths[li] > pr.position) {
-                line_index = li;
-                break;
-            }
+        // The first line whose start count equals the position or whose end
+        // count exceeds it; past the end, the last line.
+        size_t lo = 0, hi = out.lines.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (before[mid] < pr.position && before[mid + 1] <= pr.position)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
-        size_t c = 0;  // characters before the line
-        for (size_t li = 0; li < line_index; ++li) c += lengths[li];
+        const size_t line_index = std::min(lo, out.lines.size() - 1);
+        size_t c = before[line_index];  // characters before the line
         auto& runs = out.lines[line_index].runs;
         bool placed = false;
         for (size_t ri = 0; ri < runs.size(); ++ri) {

@@ -201,6 +201,22 @@ TEST(Composer, OverlapInsideRun) {
     EXPECT_FALSE(c.lines[0].runs[2].char_overlap);
 }
 
+TEST(Composer, OverlapAtLineBoundaryAndEnd) {
+    model::HwpParagraph p = para(U"abcd", {2});
+    p.controls.push_back(overlap(U"가"));
+    p.line_segs = {seg(0), seg(10)};  // "ab" | "cd"
+    ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(texts(c.lines[1]), (std::vector<std::string>{"가", "cd"}));
+
+    model::HwpParagraph q = para(U"abcd");
+    q.controls.push_back(overlap(U"나"));
+    q.line_segs = {seg(0), seg(2)};
+    c = compose_paragraph(q);  // the control follows the last character
+    EXPECT_EQ(texts(c.lines[1]), (std::vector<std::string>{"cd", "나"}));
+}
+
 TEST(Composer, DisplayTextAndSymbols) {
     model::HwpParagraph p = para(U"서\U000F012Ba\U000F02D0b\uE0BC");
     p.line_segs = {seg(0)};

@@ -129,7 +129,9 @@ class LineFiller {
 public:
     LineFiller(const std::vector<LineToken>& tokens, const std::u32string& chars, int64_t avail_first,
                int64_t avail_other, double tab_step)
-        : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), step_(tab_step) {}
+        : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), step_(tab_step) {
+        for (size_t k = 1; k < tokens_.size() && sorted_; ++k) sorted_ = tokens_[k - 1].start <= tokens_[k].start;
+    }
 
     std::vector<LineEntry> run() {
         if (tokens_.empty()) return {LineEntry{0, 0, 0}};
@@ -226,12 +228,7 @@ private:
             size_t start = c.end;
             while (start < chars_.size() && chars_[start] == U' ') ++start;
             s_ = start;
-            x_ = 0;
-            for (size_t k = 0; k < t; ++k) {
-                const LineToken& o = tokens_[k];
-                if (o.kind == Kind::Text || o.kind == Kind::Space || o.kind == Kind::InlineBox)
-                    if (o.start >= s_) x_ += units(o.width);
-            }
+            x_ = carried_width(t);
             if (x_ + w <= avail_other_ + 15) {
                 x_ += w;
                 m_ = fs;
@@ -240,6 +237,20 @@ private:
             }
         }
         split(tok);
+    }
+
+    // Width of the tokens before token t that lie at or after the line start.
+    // Tokens come in position order, so the walk goes back from t and stops
+    // at the first token before the line start.
+    int64_t carried_width(size_t t) const {
+        int64_t x = 0;
+        for (size_t k = t; k-- > 0;) {
+            const LineToken& o = tokens_[k];
+            if (sorted_ && o.start < s_) break;
+            if ((o.kind == Kind::Text || o.kind == Kind::Space || o.kind == Kind::InlineBox) && o.start >= s_)
+                x += units(o.width);
+        }
+        return x;
     }
 
     void split(const LineToken& tok) {
@@ -305,6 +316,7 @@ private:
     double m_ = 0;
     std::optional<Candidate> cand_;
     bool first_line_ = true;
+    bool sorted_ = true;
 };
 
 const model::CommonObjAttr* treat_as_char_common(const model::Control& c) {
