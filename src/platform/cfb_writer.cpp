@@ -12,10 +12,8 @@
 namespace drel::platform {
 namespace {
 
-constexpr uint64_t kSector = 512;
 constexpr uint64_t kMini = 64;
 constexpr uint64_t kCutoff = 4096;
-constexpr uint64_t kPerFat = kSector / 4;
 
 uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
@@ -95,6 +93,9 @@ std::expected<void, std::string> CfbWriter::add_storage(std::string_view path) {
 }
 
 std::vector<uint8_t> CfbWriter::finish() const {
+    const bool v4 = version_ == CfbVersion::V4;
+    const uint64_t kSector = v4 ? 4096 : 512;
+    const uint64_t kPerFat = kSector / 4;
     const size_t n = nodes_.size();
     std::vector<uint32_t> start(n, kCfbEndOfChain);
     std::vector<uint32_t> fat;
@@ -254,12 +255,12 @@ std::vector<uint8_t> CfbWriter::finish() const {
     for (uint8_t b : {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) h.push_back(b);
     h.resize(24, 0);
     base::put_le<uint16_t>(h, 0x003E);  // minor version
-    base::put_le<uint16_t>(h, 3);       // major version
-    base::put_le<uint16_t>(h, 0xFFFE);  // byte order
-    base::put_le<uint16_t>(h, 9);       // sector shift
+    base::put_le<uint16_t>(h, v4 ? 4 : 3);   // major version
+    base::put_le<uint16_t>(h, 0xFFFE);       // byte order
+    base::put_le<uint16_t>(h, v4 ? 12 : 9);  // sector shift
     base::put_le<uint16_t>(h, 6);       // mini sector shift
     h.resize(40, 0);
-    base::put_le<uint32_t>(h, 0);  // directory sectors (0 for version 3)
+    base::put_le<uint32_t>(h, v4 ? static_cast<uint32_t>(dir_sectors) : 0);  // directory sectors (0 for version 3)
     base::put_le<uint32_t>(h, static_cast<uint32_t>(fat_sectors));
     base::put_le<uint32_t>(h, static_cast<uint32_t>(dir_start));
     base::put_le<uint32_t>(h, 0);  // transaction signature

@@ -98,6 +98,33 @@ TEST(Cfb, ManyFatSectorsUseDifatChain) {
     }
 }
 
+TEST(Cfb, Version4Sectors) {
+    CfbWriter w(CfbVersion::V4);
+    auto big = pattern(70000, 5);
+    ASSERT_TRUE(w.add_stream("/FileHeader", pattern(256, 1)));
+    ASSERT_TRUE(w.add_stream("/BodyText/Section0", big));
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(w.add_stream("/Many/S" + std::to_string(i), pattern(100 + i, 7)));
+    auto file = w.finish();
+    EXPECT_EQ(file.size() % 4096, 0u);
+    EXPECT_EQ(base::ByteCursor::peek<uint16_t>(file, 26), 4);
+    EXPECT_EQ(base::ByteCursor::peek<uint16_t>(file, 30), 12);
+    for (auto mode : {CfbMode::Strict, CfbMode::Tolerant}) {
+        auto cf = CompoundFile::open(file, mode);
+        ASSERT_TRUE(cf) << cf.error();
+        EXPECT_EQ(cf->sector_size(), 4096u);
+        auto s0 = cf->read("/BodyText/Section0");
+        ASSERT_TRUE(s0) << s0.error();
+        EXPECT_EQ(*s0, big);
+        auto s39 = cf->read("/Many/S39");
+        ASSERT_TRUE(s39);
+        EXPECT_EQ(*s39, pattern(139, 7));
+    }
+    // A version 3 header with 4096-byte sectors is refused by the strict mode.
+    set_u16(file, 26, 3);
+    EXPECT_FALSE(CompoundFile::open(file, CfbMode::Strict));
+    EXPECT_TRUE(CompoundFile::open(file, CfbMode::Tolerant));
+}
+
 TEST(Cfb, WriterRejectsBadPaths) {
     CfbWriter w;
     EXPECT_FALSE(w.add_stream("/", {}));
