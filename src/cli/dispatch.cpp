@@ -122,8 +122,6 @@ int run_version(Args) {
 }
 int run_system_fonts(Args) { return cmd_system_fonts(); }
 
-int not_built_dump_pages(Args) { return cmd_not_built("dump-pages"); }
-int not_built_export_svg(Args) { return cmd_not_built("export-svg"); }
 int not_built_export_pdf(Args) { return cmd_not_built("export-pdf"); }
 int not_built_hwpx_roundtrip(Args) { return cmd_not_built("hwpx-roundtrip"); }
 int not_built_equation_signatures(Args) { return cmd_not_built("equation-signatures"); }
@@ -151,8 +149,8 @@ const Command kCommands[] = {
     {"diag", Takes::Args, cmd_diag},
     {"dump-records", Takes::Args, cmd_dump_records},
     {"thumbnail", Takes::Args, cmd_thumbnail},
-    {"dump-pages", Takes::Args, not_built_dump_pages},
-    {"export-svg", Takes::Args, not_built_export_svg},
+    {"dump-pages", Takes::Args, cmd_dump_pages},
+    {"export-svg", Takes::Args, cmd_export_svg},
     {"export-pdf", Takes::Args, not_built_export_pdf},
     {"export-png", Takes::Nothing, run_export_png},
     {"ir-diff", Takes::Args, cmd_ir_diff},
