@@ -1,0 +1,87 @@
+#include "renderer/layout/body_paragraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/text_measurement.h"
+
+namespace drel::layout {
+
+double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
+                             const BodyParagraphRequest& r) {
+    if (r.composed) {
+        ParagraphLayoutOptions opt;
+        opt.section_index = ctx.section_index;
+        opt.para_index = r.para_index;
+        opt.last_item_of_column = r.last_item;
+        opt.filter_segment_width = r.uneven;
+        opt.expected_segment_width = r.column_width_hwpunit;
+        opt.source = r.paragraph;
+        return layout_paragraph(engine, tree, parent, *r.composed, ctx.styles, r.column, r.y, r.start_line,
+                                r.end_line, opt, ctx.bin_data);
+    }
+    if (!r.paragraph) return r.y;
+    const model::HwpParagraph& p = *r.paragraph;
+    const text::ResolvedParaStyle* ps = para_style_of(ctx.styles, p.para_shape_id);
+    double y = r.y;
+    if (r.start_line == 0 && ps && ps->spacing_before > 0 && !(std::abs(y - r.column.y) < 1.0))
+        y += ps->spacing_before;
+
+    auto make_run = [&](double baseline, const BoundingBox& box) {
+        TextRunNode run;
+        uint32_t id = char_shape_at(p, 0).value_or(0);
+        run.style = text::resolve_text_style(ctx.styles, id, 0);
+        run.section_index = ctx.section_index;
+        run.para_index = r.para_index;
+        run.text = p.text;
+        run.baseline = baseline;
+        run.para_shape_id = p.para_shape_id;
+        return tree.make_node(std::move(run), box);
+    };
+
+    const size_t segs = p.line_segs.size();
+    if (segs == 0) {
+        uint32_t id = char_shape_at(p, 0).value_or(0);
+        double h = id < ctx.styles.char_styles.size() ? ctx.styles.char_styles[id].font_size : 0.0;
+        if (!(h > 0)) h = engine.px(1000);
+        double extra;
+        if (!ps) {
+            extra = engine.px(600);
+        } else {
+            switch (ps->line_spacing_type) {
+                case 0: extra = (ps->line_spacing / 100.0 - 1.0) * h; break;
+                case 2: extra = ps->line_spacing; break;
+                default: extra = ps->line_spacing - h; break;
+            }
+            extra = std::max(extra, 0.0);
+        }
+        BoundingBox box{r.column.x, y, r.column.width, h};
+        RenderNode line = tree.make_node(TextLineNode{ctx.section_index, r.para_index, h, 0.85 * h}, box);
+        if (!p.text.empty()) line.children.push_back(make_run(0.85 * h, box));
+        parent.children.push_back(std::move(line));
+        y += h;
+        if (!r.last_item) y += extra;
+    } else {
+        const size_t end = std::min(r.end_line, segs);
+        for (size_t i = r.start_line; i < end; ++i) {
+            const auto& s = p.line_segs[i];
+            const double g = engine.px(s.line_height);
+            const double f = engine.px(s.baseline_distance);
+            double baseline = (0.8 * g <= 0) ? f : (std::isnan(f) ? 0.64 * g : std::max(0.64 * g, f));
+            // Lines below the column stay in order; the body clip hides them.
+            BoundingBox box{r.column.x, y, r.column.width, g};
+            RenderNode line = tree.make_node(TextLineNode{ctx.section_index, r.para_index, g, baseline}, box);
+            if (i == r.start_line && !p.text.empty()) line.children.push_back(make_run(baseline, box));
+            parent.children.push_back(std::move(line));
+            y += g;
+            const bool last_seg = (i + 1 == segs) && r.end_line >= segs;
+            if (!(last_seg && r.last_item)) y += engine.px(s.line_spacing);
+        }
+    }
+    if (r.end_line < segs) return y;
+    if (ps && ps->spacing_after > 0) y += ps->spacing_after;
+    return y;
+}
+
+}  // namespace drel::layout

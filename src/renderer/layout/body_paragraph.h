@@ -1,0 +1,27 @@
+#pragma once
+// A range of lines of one body paragraph in a column: through paragraph layout
+// when the paragraph has a composed form, else one line per stored segment.
+
+#include "renderer/layout/layout_context.h"
+#include "renderer/layout/layout_engine.h"
+#include "renderer/layout/render_tree.h"
+
+namespace drel::layout {
+
+struct BodyParagraphRequest {
+    const model::HwpParagraph* paragraph = nullptr;
+    const text::ComposedParagraph* composed = nullptr;  // null: the stored-segment fallback
+    BoundingBox column;
+    double y = 0.0;
+    size_t start_line = 0;
+    size_t end_line = 0;
+    size_t para_index = 0;
+    bool last_item = false;
+    bool uneven = false;
+    int32_t column_width_hwpunit = 0;
+};
+
+double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
+                             const BodyParagraphRequest& request);
+
+}  // namespace drel::layout

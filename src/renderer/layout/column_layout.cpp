@@ -1,0 +1,924 @@
+#include "renderer/layout/column_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "base/numeric.h"
+#include "renderer/layout/body_paragraph.h"
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+
+namespace drel::layout {
+
+namespace {
+
+using model::ControlKind;
+using model::TextWrap;
+
+constexpr uint8_t kAlignLeft = 1;
+constexpr uint8_t kSpacingFixed = 1;
+
+const model::CommonObjAttr* object_common(const model::Control& c) {
+    if (const auto* t = c.table()) return &t->common;
+    if (const auto* s = c.shape()) return &s->common();
+    if (const auto* p = c.picture()) return &p->common;
+    if (const auto* e = c.equation()) return &e->common;
+    return nullptr;
+}
+
+const model::Control* control_of(const SectionContext& ctx, size_t p, size_t c) {
+    const auto* para = ctx.paragraph(p);
+    return (para && c < para->controls.size()) ? &para->controls[c] : nullptr;
+}
+
+// Start of an object along one axis: offset placed in a span by alignment.
+double place_in_span(double start, double length, double size, double offset, int align) {
+    // align: 0 start (Top/Left/Inside), 1 centre, 2 end (Bottom/Right/Outside)
+    if (align == 1) return start + (length - size) / 2 + offset;
+    if (align == 2) return start + length - size - offset;
+    return start + offset;
+}
+int vert_align_code(model::VertAlign a) {
+    return a == model::VertAlign::Center ? 1 : (a == model::VertAlign::Top || a == model::VertAlign::Inside) ? 0 : 2;
+}
+int horz_align_code(model::HorzAlign a) {
+    return a == model::HorzAlign::Center ? 1 : (a == model::HorzAlign::Right || a == model::HorzAlign::Outside) ? 2 : 0;
+}
+
+// The control of a Table or Shape item, when it is a non-treat-as-char
+// top-and-bottom table, picture or drawing object.
+const model::CommonObjAttr* floor_object(const SectionContext& ctx, const text::PageItem& item) {
+    size_t p, c;
+    if (const auto* t = item.get_if<text::PageItem::Table>()) { p = t->para_index; c = t->control_index; }
+    else if (const auto* s = item.get_if<text::PageItem::Shape>()) { p = s->para_index; c = s->control_index; }
+    else return nullptr;
+    const auto* ctrl = control_of(ctx, p, c);
+    if (!ctrl) return nullptr;
+    if (ctrl->kind() != ControlKind::Table && ctrl->kind() != ControlKind::Shape && ctrl->kind() != ControlKind::Picture)
+        return nullptr;
+    const auto* common = object_common(*ctrl);
+    if (!common || common->treat_as_char || common->text_wrap != TextWrap::TopAndBottom) return nullptr;
+    return common;
+}
+
+double table_rows_height_hwp(const model::HwpTable& t) {
+    std::map<uint16_t, double> rows;
+    for (const auto& cell : t.cells) {
+        if (cell.row_span != 1) continue;
+        double content = 0.0;
+        for (const auto& p : cell.paragraphs)
+            if (!p.line_segs.empty())
+                content = std::max(content, double(p.line_segs.back().vertical_pos) + p.line_segs.back().line_height);
+        const auto& m = cell.has_margin ? cell.padding : t.padding;
+        double h = std::max<double>(static_cast<int32_t>(cell.height),
+                                    content + std::max<int>(m[2], 0) + std::max<int>(m[3], 0));
+        rows[cell.row] = std::max(rows[cell.row], h);
+    }
+    double sum = 0.0;
+    for (auto& [r, h] : rows) sum += h;
+    return sum;
+}
+
+void set_floor(std::map<size_t, double>& floors, size_t para, double y) {
+    auto [it, inserted] = floors.emplace(para, y);
+    if (!inserted && y > it->second) it->second = y;
+}
+
+std::map<size_t, double> collect_column_floors(const LayoutEngine& engine, const text::ColumnContent& col,
+                                               const SectionContext& ctx, const BoundingBox& body,
+                                               const BoundingBox& column) {
+    std::map<size_t, double> floors;
+    const double paper_h = body.y + body.height + body.y;
+    const double paper_w = body.width + 2 * body.x;
+    for (const auto& item : col.items) {
+        const auto* c = floor_object(ctx, item);
+        if (!c || c->vert_rel_to == model::VertRelTo::Para) continue;
+        const auto* ctrl = [&]() -> const model::Control* {
+            if (const auto* t = item.get_if<text::PageItem::Table>()) return control_of(ctx, t->para_index, t->control_index);
+            const auto* s = item.get_if<text::PageItem::Shape>();
+            return control_of(ctx, s->para_index, s->control_index);
+        }();
+        double w = engine.px(static_cast<double>(c->width));
+        double h_hwp = static_cast<double>(c->height);
+        if (const auto* t = ctrl->table()) h_hwp = std::max(h_hwp, table_rows_height_hwp(*t));
+        double h = engine.px(h_hwp);
+        double hs, hl;
+        if (c->horz_rel_to == model::HorzRelTo::Page) { hs = body.x; hl = body.width; }
+        else if (c->horz_rel_to == model::HorzRelTo::Paper) { hs = 0; hl = paper_w; }
+        else { hs = column.x; hl = column.width; }
+        double left = place_in_span(hs, hl, w, engine.px(c->horizontal_offset), horz_align_code(c->horz_align));
+        if (!(column.x <= left + w && left <= column.x + column.width)) continue;
+        double vs = c->vert_rel_to == model::VertRelTo::Paper ? 0.0 : body.y;
+        double vl = c->vert_rel_to == model::VertRelTo::Paper ? paper_h : body.height;
+        double top = place_in_span(vs, vl, h, engine.px(c->vertical_offset), vert_align_code(c->vert_align));
+        if (top > column.y + column.height / 3) continue;
+        set_floor(floors, item.para_index(), top + h + engine.px(c->margins[3]));
+    }
+    return floors;
+}
+
+bool tables_fit_in_line(const LayoutEngine& engine, const model::HwpTable& t, int32_t first_segment_width) {
+    // A treat-as-char table sits in its text line when the line is wide enough for it.
+    return first_segment_width > 0 && engine.px(static_cast<double>(t.common.width)) <= engine.px(first_segment_width);
+}
+
+int32_t first_segment_width(const model::HwpParagraph& p) {
+    return p.line_segs.empty() ? 0 : p.line_segs.front().segment_width;
+}
+
+size_t first_line_with_drawn_char(const text::ComposedParagraph& cp) {
+    for (size_t i = 0; i < cp.lines.size(); ++i)
+        for (const auto& r : cp.lines[i].runs)
+            if (text_has_drawn_char(r.text)) return i;
+    return cp.lines.size();
+}
+size_t last_line_with_drawn_char(const text::ComposedParagraph& cp) {
+    for (size_t i = cp.lines.size(); i-- > 0;)
+        for (const auto& r : cp.lines[i].runs)
+            if (text_has_drawn_char(r.text)) return i;
+    return 0;
+}
+
+const char* item_kind_name(const text::PageItem& item) {
+    switch (item.value.index()) {
+        case 0: return "FullParagraph";
+        case 1: return "PartialParagraph";
+        case 2: return "Table";
+        case 3: return "PartialTable";
+        default: return "Shape";
+    }
+}
+
+struct ColumnState {
+    double cursor = 0.0;
+    std::unordered_map<size_t, double> para_start;
+    std::map<size_t, double> floors;
+    std::optional<int32_t> origin;
+    std::optional<std::pair<double, double>> pending_negative;  // base y, line height
+    bool host_text = false;
+    BoundingBox box;
+    bool uneven = false;
+    int32_t width_hwp = 0;
+};
+
+class ColumnLayout {
+public:
+    ColumnLayout(LayoutEngine& engine, RenderTree& tree, std::vector<PageLevelObject>& page_objects,
+                 const text::PageContent& page, const SectionContext& ctx, const PageGeometry& geometry,
+                 size_t column_index)
+        : engine_(engine), tree_(tree), objects_(page_objects), page_(page), ctx_(ctx), geo_(geometry),
+          column_index_(column_index) {}
+
+    RenderNode run(const text::ColumnContent& col, ColumnState& st) {
+        RenderNode column = tree_.make_node(ColumnNode{col.column_index}, st.box);
+        engine_.paragraph_borders.clear();
+        const BoundingBox paper{0, 0, geo_.paper_width, geo_.paper_height};
+        std::optional<size_t> prev_para;
+        for (size_t i = 0; i < col.items.size(); ++i) {
+            const text::PageItem& item = col.items[i];
+            const size_t p = item.para_index();
+            const bool last = (i + 1 == col.items.size());
+
+            bool floored = false;
+            if (auto it = st.floors.find(p); it != st.floors.end() && it->second > st.cursor) {
+                st.cursor = it->second;
+                floored = true;
+            }
+            if (!floored && i > 0 && prev_para && *prev_para != p && !st.host_text) sync(st, *prev_para);
+            if (st.pending_negative) {
+                const auto* para = ctx_.paragraph(p);
+                const auto* ps = para ? para_style_of(ctx_.styles, para->para_shape_id) : nullptr;
+                if (!(ps && ps->line_spacing_type == kSpacingFixed)) {
+                    st.cursor = std::max(st.cursor, st.pending_negative->first + st.pending_negative->second);
+                    st.pending_negative.reset();
+                }
+            }
+
+            std::visit([&](const auto& v) { dispatch(v, column, st, last, paper); }, item.value);
+            after_item(item, st);
+
+            if (st.cursor > st.box.y + st.box.height + 2.0) report_overflow(item, st);
+            prev_para = p;
+        }
+        place_deferred(col, column, st, paper);
+        draw_paragraph_borders(engine_, tree_, column, ctx_.styles);
+        return column;
+    }
+
+private:
+    void sync(ColumnState& st, size_t prev) {
+        const auto* pp = ctx_.paragraph(prev);
+        if (!pp) return;
+        for (const auto& c : pp->controls) {
+            if (c.kind() != ControlKind::Shape) continue;
+            const auto& common = c.shape()->common();
+            if (!common.treat_as_char &&
+                (common.text_wrap == TextWrap::BehindText || common.text_wrap == TextWrap::InFrontOfText))
+                return;
+        }
+        const model::LineSeg* seg = nullptr;
+        for (size_t k = pp->line_segs.size(); k-- > 0;) {
+            const auto& s = pp->line_segs[k];
+            if (s.segment_width > 0 && std::abs(int64_t(st.width_hwp) - s.segment_width) < 3000) {
+                seg = &s;
+                break;
+            }
+        }
+        if (!seg || (seg->vertical_pos == 0 && prev != 0)) return;
+        const int64_t b = int64_t(seg->vertical_pos) + seg->line_height + seg->line_spacing;
+        int64_t o;
+        if (st.origin) {
+            o = *st.origin;
+        } else {
+            int64_t offset = px_to_hwpunit_i32(st.cursor - st.box.y, engine_.dpi) +
+                             std::max<int32_t>(pp->line_segs.back().line_spacing, 0);
+            if (b - offset >= 0) {
+                o = b - offset;
+                st.origin = base::saturating_cast<int32_t>(double(o));
+            } else {
+                o = b;
+            }
+        }
+        const double y = engine_.px(double(b - o)) + st.box.y;
+        if (st.box.y <= y && y <= st.box.y + st.box.height && y >= st.cursor - 1) st.cursor = y;
+    }
+
+    void after_item(const text::PageItem& item, ColumnState& st) {
+        const size_t p = item.para_index();
+        const auto* para = ctx_.paragraph(p);
+        if (st.host_text && para && !para->line_segs.empty() && para->line_segs.front().line_spacing < 0) {
+            const auto& s = para->line_segs.front();
+            const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+            double base = st.cursor - std::max(engine_.px(double(s.line_height) + s.line_spacing), 0.0) -
+                          (ps ? ps->spacing_after : 0.0);
+            st.pending_negative = std::make_pair(base, engine_.px(s.line_height));
+        }
+        const size_t kind = item.value.index();
+        if (kind == 2 || kind == 3) {
+            st.origin.reset();
+        } else if (kind <= 1) {
+            if (st.host_text) st.origin.reset();
+        } else {
+            const auto* s = item.get_if<text::PageItem::Shape>();
+            const auto* ctrl = control_of(ctx_, s->para_index, s->control_index);
+            bool keep = false;
+            if (ctrl && (ctrl->kind() == ControlKind::Picture || ctrl->kind() == ControlKind::Shape) && !st.host_text) {
+                const auto* c = object_common(*ctrl);
+                if (c->treat_as_char && c->height != 0 && para)
+                    for (const auto& seg : para->line_segs)
+                        if (seg.line_height >= 0 && uint32_t(seg.line_height) >= c->height) keep = true;
+            }
+            if (!keep) st.origin.reset();
+        }
+    }
+
+    void report_overflow(const text::PageItem& item, const ColumnState& st) {
+        const double bottom = st.box.y + st.box.height;
+        LayoutOverflow o{item_kind_name(item), column_index_, item.para_index(), st.cursor, bottom,
+                         st.cursor - bottom, page_.page_index};
+        std::string line = format_overflow_line(o);
+        line += '\n';
+        std::fputs(line.c_str(), stderr);
+        engine_.overflows.push_back(std::move(o));
+    }
+
+    BodyParagraphRequest body_request(const ColumnState& st, size_t p, const text::ComposedParagraph* cp,
+                                      size_t start, size_t end, bool last) {
+        BodyParagraphRequest r;
+        r.paragraph = ctx_.paragraph(p);
+        r.composed = cp;
+        r.column = st.box;
+        r.y = st.cursor;
+        r.start_line = start;
+        r.end_line = end;
+        r.para_index = p;
+        r.last_item = last;
+        r.uneven = st.uneven;
+        r.column_width_hwpunit = st.width_hwp;
+        return r;
+    }
+
+    double lay_lines(RenderNode& column, const ColumnState& st, size_t p, const text::ComposedParagraph& cp,
+                     size_t start, size_t end, double y) {
+        ParagraphLayoutOptions opt;
+        opt.section_index = ctx_.section_index;
+        opt.para_index = p;
+        opt.source = ctx_.paragraph(p);
+        opt.filter_segment_width = st.uneven;
+        opt.expected_segment_width = st.width_hwp;
+        return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt, ctx_.bin_data);
+    }
+
+    void advance_for(const model::HwpParagraph& para) {
+        const auto* ps = para_style_of(ctx_.styles, para.para_shape_id);
+        if (!ps) return;
+        uint16_t id = numbering_id_for(*ps, ctx_.outline_numbering_id);
+        if (id != 0)
+            advance_numbering(engine_.numbering, id, ps->level, paragraph_numbering_restart(para),
+                              paragraph_numbering_start(para));
+    }
+
+    void dispatch(const text::PageItem::FullParagraph& it, RenderNode& column, ColumnState& st, bool last,
+                  const BoundingBox&) {
+        const size_t p = it.para_index;
+        const auto* para = ctx_.paragraph(p);
+        if (!para) return;
+        const auto* cp = ctx_.composed_of(p);
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        const double start_y = st.cursor;
+        if (engine_.pagination_paragraphs.count(p)) {
+            if (cp) {
+                st.para_start[p] = st.cursor;
+                lay_lines(column, st, p, *cp, 0, cp->lines.size(), st.cursor);
+            }
+            return;
+        }
+        const int32_t seg_w = first_segment_width(*para);
+        const model::HwpTable* host = nullptr;
+        bool inline_fit = false, has_equation = false, has_inline_object = false, square_table = false;
+        for (const auto& c : para->controls) {
+            if (const auto* t = c.table()) {
+                bool fits = t->common.treat_as_char && tables_fit_in_line(engine_, *t, seg_w);
+                if (!host && !fits) host = t;
+                if (fits) inline_fit = true;
+                if (!t->common.treat_as_char && t->common.text_wrap == TextWrap::Square) square_table = true;
+            } else if (c.kind() == ControlKind::Equation) {
+                has_equation = true;
+            } else if (const auto* common = object_common(c); common && common->treat_as_char) {
+                has_inline_object = true;
+            }
+        }
+        bool composed_marks_drawn = false;
+        if (host) {
+            advance_for(*para);
+            if (ps && ps->spacing_before > 0) st.cursor = start_y + ps->spacing_before;
+            if (!square_table && cp && text_has_visible_non_space(para->text)) {
+                st.para_start[p] = st.cursor;
+                size_t first = first_line_with_drawn_char(*cp);
+                st.cursor = lay_lines(column, st, p, *cp, first, cp->lines.size(), st.cursor);
+                composed_marks_drawn = !cp->footnote_markers.empty();
+            }
+        } else {
+            // Paragraphs whose treat-as-char tables sit in their text line are
+            // drawn with the common line layout until the inline-table line
+            // form takes them (inline_fit && !has_equation && !has_inline_object && one line).
+            (void)inline_fit;
+            (void)has_equation;
+            (void)has_inline_object;
+            std::optional<text::ComposedParagraph> with_head =
+                build_paragraph_head_text(engine_.numbering, cp, *para, ctx_.styles, ctx_.outline_numbering_id);
+            const text::ComposedParagraph* use = with_head ? &*with_head : cp;
+            st.para_start[p] = start_y;
+            const size_t lines = use ? use->lines.size() : para->line_segs.size();
+            st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_, body_request(st, p, use, 0, lines, last));
+            composed_marks_drawn = use && !use->footnote_markers.empty();
+        }
+        // Treat-as-char drawing objects keep the paragraph at least as tall as they are.
+        double tallest = 0.0;
+        bool has_inline_shape = false;
+        for (const auto& c : para->controls)
+            if (const auto* s = c.shape(); s && s->common().treat_as_char) {
+                has_inline_shape = true;
+                tallest = std::max(tallest, engine_.px(static_cast<double>(s->common().height)));
+            }
+        if (has_inline_shape) {
+            double h = tallest;
+            for (size_t k = 0; k < para->line_segs.size(); ++k) {
+                const auto& s = para->line_segs[k];
+                bool drop_spacing = last && k + 1 == para->line_segs.size();
+                h = std::max(h, engine_.px(double(s.line_height) + (drop_spacing ? 0 : std::max(s.line_spacing, 0))));
+            }
+            auto it2 = st.para_start.find(p);
+            double top = it2 != st.para_start.end() ? it2->second : st.cursor;
+            if (h > 0 && top + h > st.cursor) st.cursor = top + h + (ps ? ps->spacing_after : 0.0);
+        }
+        if (!composed_marks_drawn) {
+            std::vector<RenderNode> none;
+            add_note_markers(tree_, none, *para);
+            for (auto& n : none) column.children.push_back(std::move(n));
+        }
+        st.host_text = false;
+    }
+
+    void dispatch(const text::PageItem::PartialParagraph& it, RenderNode& column, ColumnState& st, bool last,
+                  const BoundingBox&) {
+        const size_t p = it.para_index;
+        const auto* para = ctx_.paragraph(p);
+        if (!para) return;
+        const auto* cp = ctx_.composed_of(p);
+        if (st.host_text && cp) {
+            const int32_t seg_w = first_segment_width(*para);
+            bool has_blocking_inline_table = false;
+            for (const auto& c : para->controls)
+                if (const auto* t = c.table(); t && t->common.treat_as_char && !tables_fit_in_line(engine_, *t, seg_w))
+                    has_blocking_inline_table = true;
+            if (has_blocking_inline_table) {
+                bool visible = false;
+                for (size_t k = it.start_line; k < std::min(it.end_line, cp->lines.size()) && !visible; ++k)
+                    for (const auto& r : cp->lines[k].runs)
+                        if (text_has_visible_non_space(r.text)) visible = true;
+                if (!visible) return;  // skipped; the host-text flag stays set
+            }
+        }
+        std::optional<text::ComposedParagraph> with_head;
+        if (it.start_line == 0)
+            with_head = build_paragraph_head_text(engine_.numbering, cp, *para, ctx_.styles, ctx_.outline_numbering_id);
+        const text::ComposedParagraph* use = with_head ? &*with_head : cp;
+        st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_,
+                                          body_request(st, p, use, it.start_line, it.end_line, last));
+        st.host_text = false;
+    }
+
+    void dispatch(const text::PageItem::Table& it, RenderNode& column, ColumnState& st, bool,
+                  const BoundingBox& paper) {
+        const size_t p = it.para_index, c = it.control_index;
+        const auto* para = ctx_.paragraph(p);
+        if (!para) return;
+        const auto* cp = ctx_.composed_of(p);
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        const auto* table = table_at(*para, c);
+        const double y0 = st.cursor;
+        const bool at_top = std::abs(y0 - st.box.y) < 1.0;
+
+        auto rec = st.para_start.find(p);
+        if (rec == st.para_start.end()) st.para_start[p] = y0;
+        else if (table && table->common.treat_as_char && y0 > rec->second + 1.0) rec->second = y0;
+        const double P = st.para_start.count(p) ? st.para_start[p] : y0;
+
+        double y1 = y0;
+        if (table && table->common.treat_as_char) {
+            if (!st.host_text && !at_top && ps && ps->spacing_before > 0) y1 += ps->spacing_before;
+            if (table->outer_margin[2] > 0) y1 += engine_.px(table->outer_margin[2]);
+        } else if (!at_top && ps && ps->spacing_before > 0) {
+            y1 += ps->spacing_before;
+        }
+
+        bool partial_elsewhere = false;
+        for (const auto& col : page_.columns)
+            for (const auto& other : col.items)
+                if (const auto* pp = other.get_if<text::PageItem::PartialParagraph>(); pp && pp->para_index == p)
+                    partial_elsewhere = true;
+        const bool skip_host_text = (table && table->common.treat_as_char) || partial_elsewhere ||
+                                    (table && !table->common.treat_as_char && table->common.text_wrap == TextWrap::Square);
+        if (!skip_host_text && cp && text_has_drawn_char(para->text)) {
+            st.para_start[p] = y1;
+            lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp), last_line_with_drawn_char(*cp) + 1, y1);
+        }
+
+        if (!table) {
+            finish_plain_table(st, *para, ps, y1, it);
+            return;
+        }
+        const auto& cm = table->common;
+        const uint8_t alignment = ps ? ps->alignment : kAlignLeft;
+        const double L = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
+        const double R = ps ? ps->margin_right : 0.0;
+        TableRequest req;
+        req.para_index = p;
+        req.control_index = c;
+        req.area = st.box;
+        req.y = y1;
+        req.measured = ctx_.measured_table(p, c);
+        req.alignment = alignment;
+        req.left_indent = L;
+        req.right_margin = R;
+        req.para_start_y = P;
+        req.inline_table = cm.treat_as_char;
+
+        const bool paper_top_bottom =
+            !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Paper;
+        if (paper_top_bottom) {
+            double h = req.measured ? req.measured->total_height : engine_.px(static_cast<double>(cm.height));
+            double top = place_in_span(0, geo_.paper_height, h, engine_.px(cm.vertical_offset), vert_align_code(cm.vert_align));
+            if (top < geo_.body.y) {
+                RenderNode temp = tree_.make_node(ColumnNode{0}, geo_.body);
+                req.area = geo_.body;
+                layout_table(engine_, tree_, temp, *table, ctx_, req);
+                for (auto& n : temp.children)
+                    objects_.push_back(PageLevelObject{std::move(n), uint8_t(cm.text_wrap == TextWrap::BehindText ? 0 : 1), cm.z_order});
+                st.cursor = y1;
+                st.host_text = false;
+                return;
+            }
+        }
+        if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square && cm.horz_rel_to == model::HorzRelTo::Para) {
+            double free = std::max(std::max(st.box.width - L - R, 0.0) - engine_.px(static_cast<double>(cm.width)), 0.0);
+            double share = (alignment == 3) ? free / 2 : (alignment == 2) ? free : 0.0;
+            req.explicit_x = st.box.x + L + share;
+        } else if (cm.treat_as_char) {
+            if (auto pos = find_inline_control_position(tree_, ctx_.section_index, p, c, CellPath{})) {
+                req.explicit_x = pos->x;
+                req.y = pos->y;
+            }
+        }
+        const double yt = layout_table(engine_, tree_, column, *table, ctx_, req);
+        (void)paper;
+
+        if (cm.treat_as_char) {
+            const model::HwpTable* next = nullptr;
+            for (size_t k = c + 1; k < para->controls.size(); ++k)
+                if (const auto* t = para->controls[k].table()) { next = t; break; }
+            const auto& segs = para->line_segs;
+            if (next && next->common.treat_as_char) {
+                double gap = 0.0;
+                if (c + 1 < segs.size()) {
+                    const auto& a = segs[c];
+                    const auto& b = segs[c + 1];
+                    gap = b.vertical_pos < a.vertical_pos ? engine_.px(std::max(a.line_spacing, 0))
+                                                          : engine_.px(double(b.vertical_pos) - (double(a.vertical_pos) + a.line_height));
+                }
+                st.cursor = yt + gap;
+            } else {
+                double cur = yt;
+                if (c < segs.size()) {
+                    const auto& s = segs[c];
+                    if (s.line_spacing > 0) cur = yt + engine_.px(s.line_spacing);
+                    else if (s.line_spacing < 0) cur = y1 + std::max(engine_.px(double(s.line_spacing) + s.line_height), 0.0);
+                }
+                if (ps && ps->spacing_after > 0) cur += ps->spacing_after;
+                if (table->outer_margin[3] > 0) cur += engine_.px(table->outer_margin[3]);
+                st.cursor = cur;
+            }
+            st.host_text = true;
+            return;
+        }
+        if (paper_top_bottom && engine_.px(cm.vertical_offset) < geo_.body.y) {
+            st.cursor = yt;
+        } else {
+            st.cursor = yt;
+            if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
+            if (!para->line_segs.empty() && !is_table_only_paragraph(*para, *table)) {
+                const auto& ls = para->line_segs.back();
+                st.cursor += ls.line_spacing > 0 ? engine_.px(ls.line_spacing) : engine_.px(ls.line_height);
+            }
+        }
+        lay_inline_tables(column, st, *para, p, c, P, cp);
+    }
+
+    static bool is_table_only_paragraph(const model::HwpParagraph& para, const model::HwpTable& t) {
+        const auto& cm = t.common;
+        bool has_hide = false;
+        size_t tables = 0;
+        for (const auto& c : para.controls) {
+            if (c.kind() == ControlKind::Table) ++tables;
+            else if (c.kind() == ControlKind::PageHide) has_hide = true;
+            else return false;
+        }
+        if (cm.treat_as_char || cm.text_wrap != TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
+            cm.vert_align != model::VertAlign::Top)
+            return false;
+        if (!(cm.vertical_offset == 0 || (cm.vertical_offset > 0 && has_hide))) return false;
+        if (para.line_segs.size() != 1 || para.line_segs[0].segment_width != 0 || tables != 1) return false;
+        return !text_has_visible_non_space(para.text);
+    }
+
+    void finish_plain_table(ColumnState& st, const model::HwpParagraph& para, const text::ResolvedParaStyle* ps,
+                            double y1, const text::PageItem::Table& it) {
+        st.cursor = y1;
+        if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
+        if (!para.line_segs.empty()) {
+            const auto& ls = para.line_segs.back();
+            st.cursor += ls.line_spacing > 0 ? engine_.px(ls.line_spacing) : engine_.px(ls.line_height);
+        }
+        (void)it;
+        st.host_text = false;
+    }
+
+    void lay_inline_tables(RenderNode& column, ColumnState& st, const model::HwpParagraph& para, size_t p, size_t c,
+                           double P, const text::ComposedParagraph* cp) {
+        const int32_t seg_w = first_segment_width(para);
+        const auto* ps = para_style_of(ctx_.styles, para.para_shape_id);
+        for (size_t k = 0; k < para.controls.size(); ++k) {
+            if (k == c) continue;
+            const auto* t = para.controls[k].table();
+            if (!t || !t->common.treat_as_char || !tables_fit_in_line(engine_, *t, seg_w)) continue;
+            TableRequest req;
+            req.para_index = p;
+            req.control_index = k;
+            req.area = st.box;
+            req.y = P;
+            req.measured = ctx_.measured_table(p, k);
+            req.alignment = (cp && ps) ? ps->alignment : kAlignLeft;
+            req.inline_table = true;
+            req.para_start_y = P;
+            if (auto pos = find_inline_control_position(tree_, ctx_.section_index, p, k, CellPath{})) {
+                req.explicit_x = pos->x;
+                req.y = pos->y;
+            }
+            st.cursor = std::max(st.cursor, layout_table(engine_, tree_, column, *t, ctx_, req));
+        }
+        st.host_text = false;
+    }
+
+    void dispatch(const text::PageItem::PartialTable& it, RenderNode& column, ColumnState& st, bool,
+                  const BoundingBox&) {
+        const size_t p = it.para_index, c = it.control_index;
+        const auto* para = ctx_.paragraph(p);
+        if (!para) return;
+        const auto* table = table_at(*para, c);
+        const auto* cp = ctx_.composed_of(p);
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        if (!it.is_continuation && !(table && table->common.treat_as_char) && cp && text_has_drawn_char(para->text)) {
+            st.para_start[p] = st.cursor;
+            lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp), last_line_with_drawn_char(*cp) + 1, st.cursor);
+        }
+        if (!table) return;
+        double y = st.cursor;
+        const auto& cm = table->common;
+        if (!cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+            cm.vertical_offset != 0)
+            if (auto rec = st.para_start.find(p); rec != st.para_start.end()) y = rec->second;
+        const double L = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
+        st.cursor = layout_partial_table(engine_, tree_, column, *table, ctx_, p, c, st.box.x, st.box.width, y,
+                                         it.start_row, it.end_row, it.is_continuation, L, ctx_.measured_table(p, c));
+        if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
+        if (cm.treat_as_char && table->outer_margin[3] > 0) st.cursor += engine_.px(table->outer_margin[3]);
+    }
+
+    void dispatch(const text::PageItem::Shape& it, RenderNode& column, ColumnState& st, bool,
+                  const BoundingBox& paper) {
+        const size_t p = it.para_index, c = it.control_index;
+        st.para_start.try_emplace(p, st.cursor);
+        const auto* ctrl = control_of(ctx_, p, c);
+        if (!ctrl) return;
+        const auto* pic = ctrl->picture();
+        if (!pic) return;
+        const auto& cm = pic->common;
+        const auto* para = ctx_.paragraph(p);
+        const auto* ps = para ? para_style_of(ctx_.styles, para->para_shape_id) : nullptr;
+        const uint8_t alignment = ps ? ps->alignment : kAlignLeft;
+        if (cm.treat_as_char) return;  // drawn by paragraph layout; captions join with the caption layout
+        const double anchor = st.para_start.count(p) ? st.para_start[p] : st.cursor;
+        if (cm.vert_rel_to == model::VertRelTo::Para || cm.horz_rel_to == model::HorzRelTo::Column ||
+            cm.horz_rel_to == model::HorzRelTo::Para) {
+            BoundingBox para_box{st.box.x, anchor, st.box.width, st.box.height - (anchor - st.box.y)};
+            double yp = layout_floating_picture(engine_, tree_, column, *pic, para_box, st.box, geo_.body, paper, ctx_,
+                                                alignment, anchor, p, c);
+            if (cm.horz_rel_to == model::HorzRelTo::Column) {
+                double w = object_size_px(engine_, cm, st.box, geo_.body, paper).first;
+                double left = place_in_span(st.box.x, st.box.width, w, engine_.px(cm.horizontal_offset),
+                                            horz_align_code(cm.horz_align));
+                if (left < st.box.x + st.box.width) st.cursor = yp;
+            } else {
+                st.cursor = yp;
+            }
+            return;
+        }
+        RenderNode temp = tree_.make_node(ColumnNode{0}, paper);
+        layout_floating_picture(engine_, tree_, temp, *pic, paper, st.box, geo_.body, paper, ctx_, kAlignLeft, 0.0, p, c);
+        for (auto& n : temp.children)
+            objects_.push_back(PageLevelObject{std::move(n), uint8_t(cm.text_wrap == TextWrap::BehindText ? 0 : 1), cm.z_order});
+    }
+
+    struct Floating {
+        size_t p, c;
+        double anchor;
+        int32_t z;
+        uint8_t alignment;
+    };
+
+    void place_deferred(const text::ColumnContent& col, RenderNode& column, ColumnState& st, const BoundingBox& paper) {
+        std::vector<Floating> recs;
+        for (const auto& item : col.items) {
+            const auto* s = item.get_if<text::PageItem::Shape>();
+            if (!s) continue;
+            const auto* ctrl = control_of(ctx_, s->para_index, s->control_index);
+            int32_t z = 0;
+            if (ctrl && (ctrl->kind() == ControlKind::Shape || ctrl->kind() == ControlKind::Table))
+                z = object_common(*ctrl)->z_order;
+            auto rec = st.para_start.find(s->para_index);
+            const auto* para = ctx_.paragraph(s->para_index);
+            const auto* ps = para ? para_style_of(ctx_.styles, para->para_shape_id) : nullptr;
+            recs.push_back(Floating{s->para_index, s->control_index,
+                                    rec != st.para_start.end() ? rec->second : st.box.y, z,
+                                    ps ? ps->alignment : kAlignLeft});
+        }
+        std::stable_sort(recs.begin(), recs.end(), [](const Floating& a, const Floating& b) { return a.z < b.z; });
+
+        TextBoxContinuations continuations = route_linked_boxes(recs);
+
+        for (const auto& r : recs) {
+            const auto* ctrl = control_of(ctx_, r.p, r.c);
+            if (ctrl && ctrl->table()) {
+                const auto& cm = ctrl->table()->common;
+                RenderNode temp = tree_.make_node(ColumnNode{0}, paper);
+                TableRequest req;
+                req.para_index = r.p;
+                req.control_index = r.c;
+                req.area = st.box;
+                req.y = r.anchor;
+                req.alignment = r.alignment;
+                req.para_start_y = r.anchor;
+                layout_table(engine_, tree_, temp, *ctrl->table(), ctx_, req);
+                for (auto& n : temp.children)
+                    objects_.push_back(PageLevelObject{std::move(n), uint8_t(cm.text_wrap == TextWrap::BehindText ? 0 : 1), cm.z_order});
+            } else if (ctrl && ctrl->shape()) {
+                const auto& cm = ctrl->shape()->common();
+                bool in_column = (cm.horz_rel_to == model::HorzRelTo::Column || cm.horz_rel_to == model::HorzRelTo::Para) &&
+                                 cm.vert_rel_to == model::VertRelTo::Para;
+                if (in_column) {
+                    layout_shape_control(engine_, tree_, column, ctx_.paragraphs, r.p, r.c, ctx_, st.box, geo_.body,
+                                         paper, r.anchor, r.alignment, continuations);
+                } else {
+                    RenderNode temp = tree_.make_node(ColumnNode{0}, paper);
+                    layout_shape_control(engine_, tree_, temp, ctx_.paragraphs, r.p, r.c, ctx_, st.box, geo_.body,
+                                         paper, r.anchor, r.alignment, continuations);
+                    for (auto& n : temp.children)
+                        objects_.push_back(PageLevelObject{std::move(n), uint8_t(cm.text_wrap == TextWrap::BehindText ? 0 : 1), cm.z_order});
+                }
+            } else {
+                layout_shape_control(engine_, tree_, column, ctx_.paragraphs, r.p, r.c, ctx_, st.box, geo_.body, paper,
+                                     r.anchor, r.alignment, continuations);
+            }
+        }
+    }
+
+    TextBoxContinuations route_linked_boxes(const std::vector<Floating>& recs) {
+        struct Candidate { size_t p, c; int32_t w; };
+        struct Overflow { size_t p, c; std::vector<model::HwpParagraph> paras; int32_t w; };
+        std::vector<Candidate> candidates;
+        std::vector<Overflow> overflows;
+        for (const auto& r : recs) {
+            const auto* ctrl = control_of(ctx_, r.p, r.c);
+            const auto* shape = ctrl ? ctrl->shape() : nullptr;
+            if (!shape || shape->kind() != model::ShapeKind::Rectangle) continue;
+            const model::DrawText* box = (shape->drawing() && shape->drawing()->text_box) ? &*shape->drawing()->text_box : nullptr;
+            if (!box) continue;
+            const auto& paras = box->paragraphs;
+            bool all_empty = std::all_of(paras.begin(), paras.end(), [](const auto& q) { return q.text.empty(); });
+            if (all_empty) {
+                int32_t w = (!paras.empty() && !paras[0].line_segs.empty()) ? paras[0].line_segs[0].segment_width : 0;
+                candidates.push_back({r.p, r.c, w});
+                continue;
+            }
+            if (paras.size() < 2) continue;
+            const auto& first = paras[0];
+            int64_t b = first.line_segs.empty() ? 0 : std::max<int64_t>(int64_t(first.line_segs.back().vertical_pos) + first.line_segs.back().line_height, 0);
+            int32_t wf = first.line_segs.empty() ? 0 : first.line_segs[0].segment_width;
+            for (size_t k = 1; k < paras.size(); ++k) {
+                const auto& q = paras[k];
+                if (q.line_segs.empty()) continue;
+                if (q.line_segs[0].segment_width != wf && q.line_segs[0].vertical_pos < b) {
+                    overflows.push_back({r.p, r.c, std::vector<model::HwpParagraph>(paras.begin() + k, paras.end()),
+                                         q.line_segs[0].segment_width});
+                    break;
+                }
+                b = std::max<int64_t>(b, int64_t(q.line_segs.back().vertical_pos) + q.line_segs.back().line_height);
+            }
+        }
+        TextBoxContinuations out;
+        for (auto& o : overflows) {
+            if (candidates.empty()) {
+                // Nothing in this column receives the rest of the chain: say so instead of losing it quietly.
+                std::string line = fmt::format(
+                    "LAYOUT_OVERFLOW: page={}, col={}, para={}, type=TextBox, control={}, paragraphs={} not shown\n",
+                    page_.page_index, column_index_, o.p, o.c, o.paras.size());
+                std::fputs(line.c_str(), stderr);
+                continue;
+            }
+            size_t best = 0;
+            for (size_t k = 1; k < candidates.size(); ++k)
+                if (std::abs(int64_t(candidates[k].w) - o.w) < std::abs(int64_t(candidates[best].w) - o.w)) best = k;
+            out[{candidates[best].p, candidates[best].c}] = std::move(o.paras);
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+        }
+        return out;
+    }
+
+    LayoutEngine& engine_;
+    RenderTree& tree_;
+    std::vector<PageLevelObject>& objects_;
+    const text::PageContent& page_;
+    const SectionContext& ctx_;
+    const PageGeometry& geo_;
+    size_t column_index_;
+};
+
+}  // namespace
+
+PageGeometry page_geometry(const core::PageAreas& areas) {
+    PageGeometry g;
+    for (const auto& r : areas.columns) g.columns.push_back(to_box(r));
+    g.paper_width = areas.page_width;
+    g.paper_height = areas.page_height;
+    g.body = to_box(areas.body_area);
+    return g;
+}
+
+std::map<size_t, double> collect_page_floors(const LayoutEngine& engine, const text::PageContent& page,
+                                             const SectionContext& ctx, const BoundingBox& body) {
+    std::map<size_t, double> floors;
+    const double paper_h = body.y + body.height + body.y;
+    for (const auto& col : page.columns) {
+        for (const auto& item : col.items) {
+            const auto* c = floor_object(ctx, item);
+            if (!c) continue;
+            const double w = engine.px(static_cast<double>(c->width));
+            if (w < 0.8 * body.width) continue;
+            const double h = engine.px(static_cast<double>(c->height));
+            const bool paper = c->vert_rel_to == model::VertRelTo::Paper;
+            const double top = place_in_span(paper ? 0.0 : body.y, paper ? paper_h : body.height, h,
+                                             engine.px(c->vertical_offset), vert_align_code(c->vert_align));
+            if (top > body.y + body.height / 3) continue;
+            set_floor(floors, item.para_index(), top + h + engine.px(c->margins[3]));
+        }
+    }
+    return floors;
+}
+
+void draw_paragraph_borders(LayoutEngine& engine, RenderTree& tree, RenderNode& column,
+                            const text::ResolvedStyleSet& styles) {
+    std::vector<ParagraphBorderSegment> boxes;
+    for (const auto& s : engine.paragraph_borders) {
+        if (!boxes.empty() && boxes.back().border_fill_id == s.border_fill_id && s.y - boxes.back().bottom < 30.0) {
+            boxes.back().bottom = s.bottom;
+        } else {
+            boxes.push_back(s);
+        }
+    }
+    engine.paragraph_borders.clear();
+    std::vector<RenderNode> nodes;
+    for (const auto& b : boxes) {
+        if (!(b.bottom - b.y > 0)) continue;
+        RectangleNode rect;
+        size_t index = b.border_fill_id == 0 ? 0 : b.border_fill_id - 1u;
+        if (index < styles.border_fills.size()) {
+            const auto& fill = styles.border_fills[index];
+            if (fill.has_solid) rect.style.fill_color = fill.solid_color;
+            bool stroke = std::any_of(fill.borders.begin(), fill.borders.end(),
+                                      [](const model::BorderLine& l) { return l.line_type != 0 && l.width != 0; });
+            if (stroke) {
+                rect.style.stroke_color = fill.borders[2].color;
+                rect.style.stroke_width = border_index_width_px(fill.borders[2].width);
+            }
+        }
+        nodes.push_back(tree.make_node(std::move(rect), BoundingBox{b.x, b.y, b.width, b.bottom - b.y}));
+    }
+    column.children.insert(column.children.begin(), std::make_move_iterator(nodes.begin()),
+                           std::make_move_iterator(nodes.end()));
+}
+
+void layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& body,
+                         std::vector<PageLevelObject>& page_objects, const text::PageContent& page,
+                         const SectionContext& ctx, const PageGeometry& geometry) {
+    std::map<size_t, double> page_floors;
+    if (geometry.columns.size() >= 2) page_floors = collect_page_floors(engine, page, ctx, geometry.body);
+    double greatest_y = 0.0;
+    double remembered_zone = -1.0;
+    double imposed_top = 0.0;
+    for (size_t ci = 0; ci < page.columns.size(); ++ci) {
+        const text::ColumnContent& col = page.columns[ci];
+        const PageGeometry zone = col.zone_areas ? page_geometry(*col.zone_areas) : geometry;
+        if (std::abs(col.zone_y_offset - remembered_zone) > 0.1) {
+            imposed_top = col.zone_y_offset > 0 ? greatest_y : 0.0;
+            remembered_zone = col.zone_y_offset;
+        }
+        ColumnState st;
+        st.box = col.column_index < zone.columns.size() ? zone.columns[col.column_index] : zone.body;
+        if (st.box.y < imposed_top) {
+            st.box.height = std::max(st.box.y + st.box.height - imposed_top, 0.0);
+            st.box.y = imposed_top;
+        }
+        st.floors = collect_column_floors(engine, col, ctx, geometry.body, st.box);
+        for (const auto& [p, y] : page_floors) set_floor(st.floors, p, y);
+        st.cursor = st.box.y;
+        for (const auto& [p, y] : page_floors) st.cursor = std::max(st.cursor, y);
+        if (zone.columns.size() > 1) {
+            double widest = 0.0, narrowest = std::numeric_limits<double>::infinity();
+            for (const auto& r : zone.columns) {
+                widest = std::max(widest, r.width);
+                narrowest = std::min(narrowest, r.width);
+            }
+            st.uneven = px_to_hwpunit_i32(widest - narrowest, engine.dpi) > 1000;
+        }
+        st.width_hwp = px_to_hwpunit_i32(st.box.width, engine.dpi);
+        if (!col.items.empty()) {
+            const auto& first = col.items.front();
+            const auto* para = ctx.paragraph(first.para_index());
+            if (para && !para->line_segs.empty()) {
+                if (const auto* pp = first.get_if<text::PageItem::PartialParagraph>()) {
+                    if (pp->start_line < para->line_segs.size()) st.origin = para->line_segs[pp->start_line].vertical_pos;
+                } else if (first.get_if<text::PageItem::FullParagraph>() || first.get_if<text::PageItem::Table>()) {
+                    st.origin = para->line_segs.front().vertical_pos;
+                } else if (const auto* s = first.get_if<text::PageItem::Shape>()) {
+                    const auto* ctrl = control_of(ctx, s->para_index, s->control_index);
+                    if (ctrl && (ctrl->kind() == ControlKind::Picture || ctrl->kind() == ControlKind::Shape) &&
+                        object_common(*ctrl)->treat_as_char)
+                        st.origin = para->line_segs.front().vertical_pos;
+                }
+            }
+        }
+        ColumnLayout layout(engine, tree, page_objects, page, ctx, geometry, ci);
+        RenderNode column = layout.run(col, st);
+        body.children.push_back(std::move(column));
+        greatest_y = std::max(greatest_y, st.cursor);
+    }
+}
+
+}  // namespace drel::layout

@@ -1,0 +1,166 @@
+#include "renderer/layout/footnote_area.h"
+
+#include <algorithm>
+
+#include "base/utf.h"
+#include "renderer/layout/page_parts.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/text_measurement.h"
+
+namespace drel::layout {
+
+namespace {
+
+std::span<const model::HwpParagraph> note_of(const model::HwpParagraph* p, size_t control) {
+    if (!p || control >= p->controls.size()) return {};
+    const auto& c = p->controls[control];
+    if (c.kind() != model::ControlKind::Footnote) return {};
+    return c.note()->paragraphs;
+}
+
+uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
+
+}  // namespace
+
+std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef& ref,
+                                                         std::span<const model::HwpParagraph> paras) {
+    auto para_at = [&](std::span<const model::HwpParagraph> list, size_t i) -> const model::HwpParagraph* {
+        return i < list.size() ? &list[i] : nullptr;
+    };
+    if (const auto* b = std::get_if<text::FootnoteRef::Body>(&ref.value)) return note_of(para_at(paras, b->para_index), b->control_index);
+    if (const auto* t = std::get_if<text::FootnoteRef::TableCell>(&ref.value)) {
+        const auto* p = para_at(paras, t->para_index);
+        const auto* table = p ? table_at(*p, t->control_index) : nullptr;
+        if (!table || t->cell_index >= table->cells.size()) return {};
+        return note_of(para_at(table->cells[t->cell_index].paragraphs, t->cell_para_index), t->cell_control_index);
+    }
+    const auto& s = std::get<text::FootnoteRef::ShapeText>(ref.value);
+    const auto* p = para_at(paras, s.para_index);
+    if (!p || s.control_index >= p->controls.size()) return {};
+    const auto* shape = p->controls[s.control_index].shape();
+    if (!shape || !shape->drawing() || !shape->drawing()->text_box) return {};
+    return note_of(para_at(shape->drawing()->text_box->paragraphs, s.text_para_index), s.text_control_index);
+}
+
+RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,
+                                const SectionContext& ctx, const BoundingBox& body,
+                                const BoundingBox& footnote_area, const model::NoteShape& shape) {
+    const double a = engine.px(static_cast<int16_t>(shape.separator_margin_top));
+    const double b = engine.px(static_cast<int16_t>(shape.separator_margin_bottom));
+    const double between = engine.px(static_cast<int16_t>(shape.note_spacing));
+    const double s = std::max(border_index_width_px(shape.separator_line_width), 0.5);
+
+    double total = a + s + b;
+    for (size_t i = 0; i < refs.size(); ++i) {
+        for (const auto& p : footnote_paragraphs(refs[i], ctx.paragraphs)) {
+            if (p.line_segs.empty()) total += engine.px(400);
+            for (const auto& seg : p.line_segs) total += engine.px(seg.line_height);
+        }
+        if (i + 1 < refs.size()) total += between;
+    }
+    BoundingBox area = footnote_area;
+    if (total > 0) {
+        double h = std::min(0.5 * body.height, total);
+        area = BoundingBox{body.x, body.y + body.height - h, body.width, h};
+    }
+    RenderNode node = tree.make_node(FootnoteAreaNode{}, area);
+
+    const int32_t length = static_cast<int32_t>(shape.separator_length);
+    const double len = length <= 0 ? area.width / 3 : std::min(length / 50000.0, 1.0) * area.width;
+    const double ys = area.y + a;
+    LineNode sep;
+    sep.style.width = s;
+    sep.style.color = shape.separator_color;
+    sep.x1 = area.x;
+    sep.y1 = ys;
+    sep.x2 = area.x + len;
+    sep.y2 = ys;
+    node.children.push_back(tree.make_node(sep, BoundingBox{area.x, ys - s / 2, len, s}));
+
+    double y = ys + s + b;
+    for (size_t i = 0; i < refs.size(); ++i) {
+        auto paras = footnote_paragraphs(refs[i], ctx.paragraphs);
+        std::optional<char32_t> suffix;
+        if (shape.suffix_char != 0) suffix = shape.suffix_char;
+        std::string number = text::format_auto_number_text(refs[i].number(), shape.number_format, suffix);
+        for (size_t k = 0; k < paras.size(); ++k) {
+            const model::HwpParagraph& p = paras[k];
+            text::ComposedParagraph cp = text::compose_paragraph(p);
+            const bool last_para = (k + 1 == paras.size());
+            if (k >= 1) {
+                ParagraphLayoutOptions opt;
+                opt.section_index = i;
+                opt.para_index = note_para_index(k);
+                y = layout_paragraph(engine, tree, node, cp, ctx.styles, area, y, 0, cp.lines.size(), opt, ctx.bin_data);
+                if (last_para && !cp.lines.empty()) y -= engine.px(cp.lines.back().line_spacing);
+                continue;
+            }
+            const uint32_t char_shape = p.char_shapes.empty() ? 0 : p.char_shapes.front().char_shape_id;
+            bool own_number = false;
+            if (!p.controls.empty() && p.controls.front().auto_number() &&
+                p.controls.front().auto_number()->number_type == model::NumberType::Footnote && !p.text.empty() &&
+                p.text[0] == ' ' && (p.char_offsets.empty() || p.char_offsets[0] == 0) &&
+                (base::char_count(p.text) == 1 || (p.char_offsets.size() > 1 && p.char_offsets[1] > 7))) {
+                own_number = true;
+                while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.pop_back();
+            }
+            if (cp.lines.empty()) {
+                const double e = engine.px(400);
+                node.children.push_back(tree.make_node(TextLineNode{std::nullopt, std::nullopt, e, 0.8 * e},
+                                                       BoundingBox{area.x, y, area.width, e}));
+                y += e;
+                continue;
+            }
+            for (size_t li = 0; li < cp.lines.size(); ++li) {
+                const auto& cl = cp.lines[li];
+                const double lh = engine.px(cl.line_height);
+                const double bl = engine.px(cl.baseline_distance);
+                RenderNode line = tree.make_node(TextLineNode{std::nullopt, std::nullopt, lh, bl},
+                                                 BoundingBox{area.x, y, area.width, lh});
+                double x = area.x;
+                if (li == 0) {
+                    text::TextStyle st = text::resolve_text_style(ctx.styles, char_shape, 0);
+                    if (!own_number) st.font_size = std::max(0.9 * st.font_size, 8.0);
+                    const double w = text::measure_text_width(number, st);
+                    TextRunNode run;
+                    run.style = st;
+                    run.section_index = i;
+                    run.para_index = note_para_index(k);
+                    run.text = number;
+                    run.baseline = bl;
+                    line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, lh}));
+                    x += w;
+                }
+                uint64_t c = cl.char_start;
+                for (const auto& r : cl.runs) {
+                    std::string t = r.display_text ? *r.display_text : r.text;
+                    uint64_t offset = c;
+                    if (own_number && c == 0 && !t.empty() && t[0] == ' ') {
+                        t.erase(0, 1);
+                        offset = 1;
+                    }
+                    text::TextStyle st = text::resolve_text_style(ctx.styles, r.char_shape_id, r.lang_slot);
+                    const double w = text::measure_text_width(t, st);
+                    TextRunNode run;
+                    run.style = st;
+                    run.section_index = i;
+                    run.para_index = note_para_index(k);
+                    run.text = std::move(t);
+                    run.char_offset = offset;
+                    run.char_shape_id = r.char_shape_id;
+                    run.baseline = bl;
+                    line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, lh}));
+                    x += w;
+                    c += base::char_count(r.text);
+                }
+                node.children.push_back(std::move(line));
+                y += lh;
+                if (!(last_para && li + 1 == cp.lines.size())) y += engine.px(cl.line_spacing);
+            }
+        }
+        if (i + 1 < refs.size()) y += between;
+    }
+    return node;
+}
+
+}  // namespace drel::layout

@@ -1,0 +1,22 @@
+#pragma once
+// The footnotes of a page at the bottom of its body, below a short separator.
+
+#include <span>
+#include <vector>
+
+#include "model/control.h"
+#include "renderer/layout/layout_context.h"
+#include "renderer/layout/layout_engine.h"
+#include "renderer/layout/render_tree.h"
+
+namespace drel::layout {
+
+// The paragraphs of the note a reference names; empty when it leads nowhere.
+std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef& ref,
+                                                         std::span<const model::HwpParagraph> section_paragraphs);
+
+RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,
+                                const SectionContext& ctx, const BoundingBox& body_area,
+                                const BoundingBox& footnote_area, const model::NoteShape& shape);
+
+}  // namespace drel::layout

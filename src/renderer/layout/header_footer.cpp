@@ -1,0 +1,188 @@
+#include "renderer/layout/header_footer.h"
+
+#include <string>
+
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+
+namespace drel::layout {
+
+namespace {
+
+void replace_all(std::string& s, std::string_view from, const std::string& to) {
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+uint8_t alignment_of(const SectionContext& ctx, const model::HwpParagraph& p) {
+    const auto* ps = para_style_of(ctx.styles, p.para_shape_id);
+    return ps ? ps->alignment : 1;
+}
+
+ParagraphLayoutOptions furniture_options(size_t k, const model::HwpParagraph& p) {
+    ParagraphLayoutOptions opt;
+    opt.section_index = 0;
+    opt.para_index = static_cast<uint64_t>(-1) - k;  // -1 - k, wrapped
+    opt.source = &p;
+    return opt;
+}
+
+}  // namespace
+
+void substitute_page_fields(const LayoutEngine& engine, std::vector<text::ComposedLine>& lines, uint32_t page_num) {
+    const std::string page = std::to_string(page_num);
+    const std::string total = std::to_string(engine.total_page_count);
+    for (auto& line : lines) {
+        for (auto& run : line.runs) {
+            for (std::string* t : {&run.text, run.display_text ? &*run.display_text : nullptr}) {
+                if (!t || t->find_first_of("\x15\x16\x17") == std::string::npos) continue;
+                replace_all(*t, "\x15", page);
+                replace_all(*t, "\x16", total);
+                replace_all(*t, "\x17", engine.document_text);
+            }
+        }
+    }
+}
+
+void clear_cell_clipping(RenderNode& node) {
+    walk_render_nodes_mut(node, [](RenderNode& n) {
+        if (auto* cell = n.as<TableCellNode>()) cell->clip = false;
+    });
+}
+
+void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, RenderNode& target,
+                                     std::span<const model::HwpParagraph> paragraphs, const SectionContext& ctx,
+                                     const BoundingBox& area, uint32_t page_num) {
+    double y = area.y;
+    for (size_t k = 0; k < paragraphs.size(); ++k) {
+        const model::HwpParagraph& p = paragraphs[k];
+        bool has_table = false, has_shape = false, has_picture = false;
+        for (const auto& c : p.controls) {
+            has_table |= c.kind() == model::ControlKind::Table;
+            has_shape |= c.kind() == model::ControlKind::Shape;
+            has_picture |= c.kind() == model::ControlKind::Picture;
+        }
+        auto lay_text = [&] {
+            text::ComposedParagraph cp = text::compose_paragraph(p);
+            substitute_page_fields(engine, cp.lines, page_num);
+            y = layout_paragraph(engine, tree, target, cp, ctx.styles, area, y, 0, cp.lines.size(),
+                                 furniture_options(k, p), ctx.bin_data);
+        };
+        if (has_table) {
+            for (size_t c = 0; c < p.controls.size(); ++c) {
+                const auto* t = p.controls[c].table();
+                if (!t) continue;
+                TableRequest req;
+                req.para_index = k;
+                req.control_index = c;
+                req.area = area;
+                req.y = y;
+                req.alignment = alignment_of(ctx, p);
+                req.para_start_y = y;
+                y = layout_table(engine, tree, target, *t, ctx, req);
+            }
+        } else if (has_picture) {
+            text::ComposedParagraph cp = text::compose_paragraph(p);
+            if (cp.inline_controls.empty()) {
+                for (size_t c = 0; c < p.controls.size(); ++c) {
+                    const auto* pic = p.controls[c].picture();
+                    if (!pic) continue;
+                    BoundingBox rect{area.x, y, area.width, area.height - (y - area.y)};
+                    layout_picture(engine, tree, target, *pic, rect, ctx, 1, std::nullopt, c);
+                    y += engine.px(static_cast<double>(pic->common.height));
+                }
+            } else {
+                lay_text();
+            }
+        } else if (has_shape) {
+            TextBoxContinuations none;
+            for (size_t c = 0; c < p.controls.size(); ++c)
+                if (p.controls[c].kind() == model::ControlKind::Shape)
+                    layout_shape_control(engine, tree, target, paragraphs, k, c, ctx, area, area, area, y, 1, none);
+            lay_text();
+        } else {
+            lay_text();
+        }
+        if (y >= area.y + area.height) break;
+    }
+}
+
+void layout_master_page(LayoutEngine& engine, RenderTree& tree, const model::MasterPage* master,
+                        double paper_width, double paper_height, const BoundingBox& body,
+                        const SectionContext& ctx, size_t section_index, uint32_t page_num) {
+    if (!master) return;
+    engine.current_page_number = page_num;
+    if (master->paragraphs.empty()) return;
+    const BoundingBox paper{0, 0, paper_width, paper_height};
+    RenderNode node = tree.make_node(MasterPageNode{}, paper);
+    double y = 0.0;
+    const auto& paras = master->paragraphs;
+    for (size_t k = 0; k < paras.size(); ++k) {
+        const model::HwpParagraph& p = paras[k];
+        if (p.controls.empty()) {
+            if (!p.text.empty()) {
+                text::ComposedParagraph cp = text::compose_paragraph(p);
+                substitute_page_fields(engine, cp.lines, page_num);
+                if (!p.line_segs.empty()) y = std::max(y, engine.px(p.line_segs.front().vertical_pos));
+                y = layout_paragraph(engine, tree, node, cp, ctx.styles, paper, y, 0, cp.lines.size(),
+                                     furniture_options(k, p), ctx.bin_data);
+            } else if (!p.line_segs.empty()) {
+                const auto& s = p.line_segs.front();
+                y = std::max(y, engine.px(double(s.vertical_pos) + s.line_height + s.line_spacing));
+            }
+            continue;
+        }
+        for (size_t c = 0; c < p.controls.size(); ++c) {
+            const auto& ctrl = p.controls[c];
+            if (const auto* t = ctrl.table()) {
+                TableRequest req;
+                req.para_index = k;
+                req.control_index = c;
+                req.area = paper;
+                req.y = 0.0;
+                req.alignment = alignment_of(ctx, p);
+                layout_table(engine, tree, node, *t, ctx, req);
+            } else if (ctrl.kind() == model::ControlKind::Shape || ctrl.kind() == model::ControlKind::Equation) {
+                TextBoxContinuations none;
+                layout_shape_control(engine, tree, node, paras, k, c, ctx, body, body, paper, body.y, 1, none);
+            } else if (const auto* pic = ctrl.picture()) {
+                const auto& cm = pic->common;
+                auto rel_w = [&](model::SizeRelTo r, double v) {
+                    if (r == model::SizeRelTo::Paper) return v * paper_width / 10000.0;
+                    if (r == model::SizeRelTo::Absolute) return engine.px(v);
+                    return v * body.width / 10000.0;
+                };
+                const double w = rel_w(cm.width_rel_to, cm.width);
+                const double h = cm.height_rel_to == model::SizeRelTo::Paper  ? cm.height * paper_height / 10000.0
+                                 : cm.height_rel_to == model::SizeRelTo::Page ? cm.height * body.height / 10000.0
+                                                                              : engine.px(static_cast<double>(cm.height));
+                double x = body.x, py = body.y;
+                if (!cm.treat_as_char) {
+                    const bool hp = cm.horz_rel_to == model::HorzRelTo::Paper;
+                    const double hb = hp ? 0.0 : body.x, he = hp ? paper_width : body.width;
+                    const double ox = engine.px(cm.horizontal_offset);
+                    switch (cm.horz_align) {
+                        case model::HorzAlign::Center: x = hb + (he - w) * 0.5 + ox; break;
+                        case model::HorzAlign::Right: case model::HorzAlign::Outside: x = hb + he - w - ox; break;
+                        default: x = hb + ox; break;
+                    }
+                    const bool vp = cm.vert_rel_to == model::VertRelTo::Paper;
+                    const double vb = vp ? 0.0 : body.y, ve = vp ? paper_height : body.height;
+                    const double oy = engine.px(cm.vertical_offset);
+                    switch (cm.vert_align) {
+                        case model::VertAlign::Center: py = vb + (ve - h) * 0.5 + oy; break;
+                        case model::VertAlign::Bottom: case model::VertAlign::Outside: py = vb + ve - h - oy; break;
+                        default: py = vb + oy; break;
+                    }
+                }
+                layout_picture(engine, tree, node, *pic, BoundingBox{x, py, w, h}, ctx, 1, section_index, c);
+            }
+        }
+    }
+    tree.root.children.push_back(std::move(node));
+}
+
+}  // namespace drel::layout

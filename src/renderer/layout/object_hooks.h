@@ -1,0 +1,89 @@
+#pragma once
+// The calls that page and column layout make into table, picture, drawing-
+// object and border layout. The bodies here are the first, simple forms
+// (boxes of the right size in the right place); the full table, picture,
+// shape and border modules replace them behind the same signatures.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/doc_info.h"
+#include "renderer/layout/layout_context.h"
+#include "renderer/layout/layout_engine.h"
+#include "renderer/layout/render_tree.h"
+
+namespace drel::layout {
+
+// Linked text-box paragraphs routed to the box that continues a chain.
+using TextBoxContinuations = std::map<std::pair<size_t, size_t>, std::vector<model::HwpParagraph>>;
+
+struct TableRequest {
+    size_t para_index = 0;
+    size_t control_index = 0;
+    BoundingBox area;
+    double y = 0.0;
+    const text::MeasuredTable* measured = nullptr;
+    uint8_t alignment = 1;  // Alignment of the host paragraph
+    double left_indent = 0.0;
+    double right_margin = 0.0;
+    std::optional<double> explicit_x;
+    bool inline_table = false;
+    double para_start_y = 0.0;
+};
+
+// A whole table into a Table node under `parent`; returns the y below it.
+double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
+                    const SectionContext& ctx, const TableRequest& request);
+
+// Rows [start_row, end_row) of a table on one page; returns the y below them.
+double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
+                            const SectionContext& ctx, size_t para_index, size_t control_index, double column_x,
+                            double column_width, double y, size_t start_row, size_t end_row, bool is_continuation,
+                            double left_indent, const text::MeasuredTable* measured);
+
+// The object's size in px from its common attributes against the areas.
+std::pair<double, double> object_size_px(const LayoutEngine& engine, const model::CommonObjAttr& common,
+                                         const BoundingBox& column, const BoundingBox& page, const BoundingBox& paper);
+
+// Where a floating object goes: x, y in px.
+std::pair<double, double> compute_object_position(const LayoutEngine& engine, const model::CommonObjAttr& common,
+                                                  double width, double height, const BoundingBox& para_box,
+                                                  const BoundingBox& column, const BoundingBox& page,
+                                                  const BoundingBox& paper, double para_y, uint8_t alignment);
+
+// A floating picture as an Image node under `parent`; returns the y below it.
+double layout_floating_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                               const model::Picture& picture, const BoundingBox& para_box, const BoundingBox& column,
+                               const BoundingBox& page, const BoundingBox& paper, const SectionContext& ctx,
+                               uint8_t alignment, double anchor_y, size_t para_index, size_t control_index);
+
+// A picture into the given area (header, footer and master-page pictures).
+void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::Picture& picture,
+                    const BoundingBox& area, const SectionContext& ctx, uint8_t alignment,
+                    std::optional<size_t> section_index, std::optional<size_t> control_index);
+
+// A drawing object, floating equation or text box of paragraph p, control c.
+void layout_shape_control(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                          std::span<const model::HwpParagraph> paragraphs, size_t para_index, size_t control_index,
+                          const SectionContext& ctx, const BoundingBox& column, const BoundingBox& page,
+                          const BoundingBox& paper, double para_y, uint8_t alignment,
+                          const TextBoxContinuations& continuations);
+
+// FootnoteMarker nodes for the paragraph's note controls, unless `nodes` already hold one.
+void add_note_markers(RenderTree& tree, std::vector<RenderNode>& nodes, const model::HwpParagraph& paragraph);
+
+// The position paragraph layout recorded for a treat-as-char control.
+std::optional<InlinePosition> find_inline_control_position(const RenderTree& tree, size_t section_index,
+                                                           size_t para_index, size_t control_index,
+                                                           const CellPath& path);
+
+// Line nodes that draw one border line from (x1, y1) to (x2, y2).
+std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::BorderLine& line, double x1, double y1,
+                                                double x2, double y2);
+
+// Head texts of numbered paragraphs inside table cells, for the whole document.
+void collect_cell_heads(LayoutEngine& engine);
+
+}  // namespace drel::layout
