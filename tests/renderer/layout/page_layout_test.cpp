@@ -1,0 +1,267 @@
+// Page layout fixtures, asserted through the render-tree dump and queries.
+#include "renderer/layout/page_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "renderer/layout/render_tree_dump.h"
+
+namespace drel::layout {
+namespace {
+
+using text::PageItem;
+
+model::HwpParagraph text_paragraph(const std::string& text, int32_t vpos, int32_t height = 1000,
+                                   uint16_t para_shape = 0) {
+    model::HwpParagraph p;
+    p.text = text;
+    p.para_shape_id = para_shape;
+    model::LineSeg seg;
+    seg.vertical_pos = vpos;
+    seg.line_height = height;
+    seg.text_height = height;
+    seg.baseline_distance = height * 85 / 100;
+    seg.line_spacing = 600;
+    seg.segment_width = 42520;
+    p.line_segs.push_back(seg);
+    return p;
+}
+
+core::PageAreas areas(int columns) {
+    core::PageAreas a;
+    a.page_width = 793.7;
+    a.page_height = 1122.5;
+    a.header_area = {75.6, 56.7, 642.5, 56.7};
+    a.body_area = {75.6, 113.4, 642.5, 907.1};
+    a.footer_area = {75.6, 1020.5, 642.5, 56.7};
+    const double gap = 22.5;
+    const double w = (a.body_area.width - (columns - 1) * gap) / columns;
+    for (int i = 0; i < columns; ++i) a.columns.push_back({a.body_area.x + i * (w + gap), a.body_area.y, w, a.body_area.height});
+    return a;
+}
+
+struct Doc {
+    std::vector<model::Section> sections;
+    std::vector<text::PaginationResult> pagination;
+    std::vector<std::vector<text::ComposedParagraph>> composed;
+    std::vector<std::vector<text::MeasuredTable>> tables;
+    text::ResolvedStyleSet styles;
+    std::vector<model::BinDataContent> bins;
+
+    Doc() {
+        text::ResolvedCharStyle cs;
+        cs.font_size = 13.333;
+        styles.char_styles.push_back(cs);
+        styles.para_styles.push_back(text::ResolvedParaStyle{});  // 0: plain
+        text::ResolvedParaStyle numbered;
+        numbered.head_type = 2;  // Number
+        numbered.num_id = 1;
+        styles.para_styles.push_back(numbered);  // 1: numbered level 0
+        model::Numbering n;
+        n.level_formats[0] = "^1.";
+        styles.numberings.push_back(n);
+    }
+
+    DocumentLayoutInputs inputs() {
+        composed.clear();
+        for (const auto& s : sections) {
+            std::vector<text::ComposedParagraph> list;
+            for (const auto& p : s.paragraphs) list.push_back(text::compose_paragraph(p));
+            composed.push_back(std::move(list));
+        }
+        tables.resize(sections.size());
+        return DocumentLayoutInputs{sections, pagination, composed, tables, styles, bins};
+    }
+};
+
+// One section of `n` pages, each holding paragraphs [k*per, (k+1)*per).
+Doc paged_doc(size_t pages, size_t per_page, uint16_t para_shape = 0) {
+    Doc d;
+    model::Section s;
+    text::PaginationResult r;
+    for (size_t k = 0; k < pages; ++k) {
+        text::PageContent page;
+        page.areas = areas(1);
+        page.page_index = static_cast<uint32_t>(k);
+        page.page_num = static_cast<uint32_t>(k + 1);
+        text::ColumnContent col;
+        for (size_t i = 0; i < per_page; ++i) {
+            size_t idx = s.paragraphs.size();
+            s.paragraphs.push_back(text_paragraph("item " + std::to_string(idx), static_cast<int32_t>(i * 1600), 1000, para_shape));
+            col.items.push_back(PageItem::FullParagraph{idx});
+        }
+        page.columns.push_back(col);
+        r.pages.push_back(page);
+    }
+    d.sections.push_back(std::move(s));
+    d.pagination.push_back(std::move(r));
+    return d;
+}
+
+std::vector<const RenderNode*> children_of_kind(const RenderNode& n, RenderNodeKind k) {
+    std::vector<const RenderNode*> out;
+    for (const auto& c : n.children)
+        if (c.kind() == k) out.push_back(&c);
+    return out;
+}
+
+TEST(PageLayout, PageChildrenComeInTheFixedOrder) {
+    Doc d = paged_doc(1, 2);
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    std::vector<RenderNodeKind> kinds;
+    for (const auto& c : tree->root.children) kinds.push_back(c.kind());
+    EXPECT_EQ(kinds, (std::vector<RenderNodeKind>{RenderNodeKind::PageBackground, RenderNodeKind::Header,
+                                                  RenderNodeKind::Body, RenderNodeKind::Footer}));
+    EXPECT_EQ(tree->root.id, 0u);
+}
+
+TEST(PageLayout, PageIndexBeyondTheDocumentIsReported) {
+    Doc d = paged_doc(2, 1);
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 2, false);
+    ASSERT_FALSE(tree);
+    EXPECT_EQ(tree.error().page_index, 2u);
+}
+
+TEST(PageLayout, TwoColumnSeparatorSitsInTheMiddleOfTheGap) {
+    Doc d = paged_doc(1, 1);
+    auto& page = d.pagination[0].pages[0];
+    page.areas = areas(2);
+    page.areas.separator_type = 1;
+    page.areas.separator_width = 0;
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    const RenderNode* body = children_of_kind(tree->root, RenderNodeKind::Body).at(0);
+    auto lines = children_of_kind(*body, RenderNodeKind::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& a = page.areas.columns[0];
+    const auto& b = page.areas.columns[1];
+    const double middle = (a.x + a.width + b.x) / 2;
+    EXPECT_DOUBLE_EQ(lines[0]->as<LineNode>()->x1, middle);
+    EXPECT_DOUBLE_EQ(lines[0]->bbox.x + lines[0]->bbox.width / 2, middle);
+    EXPECT_DOUBLE_EQ(lines[0]->as<LineNode>()->y1, a.y);
+    EXPECT_DOUBLE_EQ(lines[0]->as<LineNode>()->y2, a.y + a.height);
+}
+
+model::Control paper_picture(int32_t z, model::TextWrap wrap) {
+    model::Picture pic;
+    pic.common.vert_rel_to = model::VertRelTo::Paper;
+    pic.common.horz_rel_to = model::HorzRelTo::Paper;
+    pic.common.width = 7200;
+    pic.common.height = 7200;
+    pic.common.z_order = z;
+    pic.common.text_wrap = wrap;
+    return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+}
+
+TEST(PageLayout, PageLevelObjectsSortByLayerThenZOrder) {
+    Doc d = paged_doc(1, 1);
+    auto& para = d.sections[0].paragraphs[0];
+    para.controls.push_back(paper_picture(5, model::TextWrap::InFrontOfText));   // layer 1, z 5
+    para.controls.push_back(paper_picture(9, model::TextWrap::BehindText));      // layer 0, z 9
+    para.controls.push_back(paper_picture(-2, model::TextWrap::InFrontOfText));  // layer 1, z -2
+    auto& items = d.pagination[0].pages[0].columns[0].items;
+    for (size_t c = 0; c < 3; ++c) items.push_back(PageItem::Shape{0, c});
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    auto images = children_of_kind(tree->root, RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 3u);
+    std::vector<uint64_t> order;
+    for (const auto* n : images) order.push_back(*n->as<ImageNode>()->source.control_index);
+    EXPECT_EQ(order, (std::vector<uint64_t>{1, 2, 0}));
+    // Page-level objects come after the background and before the header.
+    EXPECT_TRUE(tree->root.children[1].is(RenderNodeKind::Image));
+    EXPECT_TRUE(tree->root.children[4].is(RenderNodeKind::Header));
+}
+
+TEST(PageLayout, HideHeaderRemovesTheHeaderAndKeepsThePageNumber) {
+    Doc d = paged_doc(1, 1);
+    auto& page = d.pagination[0].pages[0];
+    page.page_hide = model::PageHide{};
+    page.page_hide->hide_header = true;
+    model::PageNumberPos pos;
+    pos.position = 5;
+    page.page_number_pos = pos;
+    page.page_num = 7;
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(children_of_kind(tree->root, RenderNodeKind::Header).empty());
+    auto footers = children_of_kind(tree->root, RenderNodeKind::Footer);
+    ASSERT_EQ(footers.size(), 1u);
+    ASSERT_FALSE(footers[0]->children.empty());
+    const RenderNode& number_line = footers[0]->children.back();
+    ASSERT_EQ(number_line.children.size(), 1u);
+    EXPECT_EQ(number_line.children[0].as<TextRunNode>()->text, "7");
+}
+
+std::string first_head_on_page(const RenderTree& tree) {
+    for (const auto* run : find_render_nodes(tree.root, RenderNodeKind::TextRun)) {
+        const auto* r = run->as<TextRunNode>();
+        if (!r->char_offset && r->para_index && *r->para_index < (uint64_t{1} << 63)) return r->text;
+    }
+    return "";
+}
+
+TEST(PageLayout, NumberedListContinuesWhetherPagesAreBuiltInOrderOrAlone) {
+    Doc d = paged_doc(3, 2, 1);
+    auto in = d.inputs();
+    LayoutEngine in_order = create_layout_engine(96);
+    std::vector<std::string> heads;
+    for (uint32_t i = 0; i < 3; ++i) heads.push_back(first_head_on_page(*build_page_tree(in_order, in, i, false)));
+    EXPECT_EQ(heads, (std::vector<std::string>{"1.", "3.", "5."}));
+    LayoutEngine alone = create_layout_engine(96);
+    EXPECT_EQ(first_head_on_page(*build_page_tree(alone, in, 2, false)), "5.");
+    EXPECT_EQ(first_head_on_page(*build_page_tree(alone, in, 1, false)), "3.");
+}
+
+TEST(PageLayout, BuildingPagesInAnyOrderGivesTheSameTree) {
+    Doc d = paged_doc(6, 3, 1);
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    std::string first = dump_render_tree(*build_page_tree(engine, in, 4, false));
+    build_page_tree(engine, in, 1, false);
+    EXPECT_EQ(dump_render_tree(*build_page_tree(engine, in, 4, false)), first);
+}
+
+TEST(PageLayout, LinesSitAtTheirStoredVerticalPositions) {
+    Doc d = paged_doc(2, 5);
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    for (uint32_t page = 0; page < 2; ++page) {
+        auto tree = build_page_tree(engine, in, page, false);
+        ASSERT_TRUE(tree);
+        const double body_top = d.pagination[0].pages[page].areas.body_area.y;
+        for (const auto* line : find_render_nodes(tree->root, RenderNodeKind::TextLine)) {
+            const auto* tl = line->as<TextLineNode>();
+            if (!tl->para_index || *tl->para_index >= d.sections[0].paragraphs.size()) continue;
+            const auto& seg = d.sections[0].paragraphs[*tl->para_index].line_segs[0];
+            EXPECT_NEAR(line->bbox.y + tl->baseline, body_top + engine.px(seg.vertical_pos + seg.baseline_distance), 1.0)
+                << "page " << page << " para " << *tl->para_index;
+        }
+    }
+}
+
+TEST(PageLayout, LayeredFormMatchesTheTree) {
+    Doc d = paged_doc(1, 2);
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto layers = build_page_layers(engine, in, 0);
+    ASSERT_TRUE(layers);
+    const auto& root = std::get<LayerGroup>(layers->root.value);
+    ASSERT_EQ(root.children.size(), 4u);
+    EXPECT_TRUE(std::holds_alternative<LayerClip>(root.children[2].value));
+    EXPECT_EQ(std::get<LayerGroup>(root.children[1].value).layer, 1);
+    EXPECT_TRUE(engine.overflows.empty());
+}
+
+}  // namespace
+}  // namespace drel::layout
