@@ -69,7 +69,8 @@ struct Doc {
             composed.push_back(std::move(list));
         }
         tables.resize(sections.size());
-        return DocumentLayoutInputs{sections, pagination, composed, tables, styles, bins};
+        DocumentLayoutInputs in{sections, pagination, composed, tables, styles, bins, false, true, false, std::nullopt, {}, {}};
+        return in;
     }
 };
 
