@@ -49,8 +49,11 @@ bool read_master_page_part(platform::ZipArchive& archive, model::Section& sectio
 }
 
 // One section part with its master pages.
+using MasterPageHrefs = std::unordered_map<std::string_view, std::string_view>;
+
 std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipArchive& archive,
                                                                   const PackageManifest& manifest, size_t index,
+                                                                  const MasterPageHrefs& href_by_id,
                                                                   std::string_view header_text,
                                                                   ReviewReader* review) {
     const std::string& href = manifest.sections[index];
@@ -76,8 +79,6 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
     }
     model::Section section = std::move(*parsed);
 
-    std::unordered_map<std::string_view, std::string_view> href_by_id;
-    for (const auto& item : manifest.master_page_items) href_by_id[item.id] = item.href;
     std::vector<std::string> taken;
     std::unordered_set<std::string_view> taken_set;
     std::vector<std::string_view> unknown;
@@ -254,9 +255,12 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
         doc.doc_info.bin_data_list.push_back(std::move(e));
     }
 
+    // Master-page item id → href; a later item with the same id replaces an earlier one.
+    MasterPageHrefs href_by_id;
+    for (const auto& item : manifest->master_page_items) href_by_id[item.id] = item.href;
     doc.sections.reserve(manifest->sections.size());
     for (size_t i = 0; i < manifest->sections.size(); ++i) {
-        auto section = read_section_part(archive, *manifest, i, *header_text, review);
+        auto section = read_section_part(archive, *manifest, i, href_by_id, *header_text, review);
         if (!section) return std::unexpected(std::move(section.error()));
         doc.sections.push_back(std::move(*section));
     }
