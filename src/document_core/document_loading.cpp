@@ -6,6 +6,7 @@
 #include "base/utf.h"
 #include "document_core/load_passes.h"
 #include "document_core/pagination_driver.h"
+#include "document_core/section_composition.h"
 #include "parser/format_stubs.h"
 #include "parser/hwp5.h"
 #include "renderer/embedded_font.h"
@@ -111,8 +112,7 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uin
     core.styles = text::resolve_styles(doc.doc_info, core.dpi);
     core.line_layout_checks = build_line_layout_checks(doc.sections, format == SourceFormat::Hwpx);
 
-    // Composition of the stored line segments (compose_sections) joins here
-    // with the section composer.
+    compose_sections(doc.sections, core.styles, core.dpi);
 
     for (auto& section : doc.sections) {
         for (auto& p : section.paragraphs) {

@@ -5,6 +5,7 @@
 
 #include "cli/run_drel.h"
 #include "parser/hwp5_fixture.h"
+#include "model/common.h"
 #include "parser/record.h"
 
 namespace drel::cli {
@@ -52,6 +53,29 @@ ByteList id_mappings(std::initializer_list<uint32_t> counts) {
     return hwp_record(parser::tags::ID_MAPPINGS, 0, b);
 }
 
+// A section of one paragraph that holds the section definition (A4
+// portrait, 30 mm side margins) and the text.
+ByteList section_with_page(std::u16string_view text) {
+    ByteList units;
+    const uint32_t secd = model::make_ctrl_id("secd");
+    for (uint16_t u : {uint16_t(2), uint16_t(secd & 0xFFFF), uint16_t(secd >> 16), uint16_t(0), uint16_t(0),
+                       uint16_t(0), uint16_t(0), uint16_t(2)})
+        base::put_le<uint16_t>(units, u);
+    for (char16_t u : text) base::put_le<uint16_t>(units, u);
+    base::put_le<uint16_t>(units, 13);
+    ByteList header;
+    base::put_le<uint32_t>(header, static_cast<uint32_t>(units.size() / 2));
+    base::put_le<uint32_t>(header, 1u << 2);
+    header.resize(12, 0);
+    ByteList ctrl;
+    base::put_le<uint32_t>(ctrl, secd);
+    ctrl.resize(4 + 26, 0);
+    ByteList page;
+    for (uint32_t v : {59528u, 84188u, 8504u, 8504u, 5668u, 4252u, 4252u, 4252u, 0u, 0u}) base::put_le<uint32_t>(page, v);
+    return testing::concat({hwp_record(66, 0, header), hwp_record(67, 1, units), hwp_record(71, 1, ctrl),
+                            hwp_record(73, 2, page)});
+}
+
 // Two sections of one paragraph each, three binary data entries (an
 // embedded PNG of 7 bytes, a link, a storage without extension), two
 // Hangul faces and one Hanja face.
@@ -60,7 +84,7 @@ ByteList sample_document() {
     f.version = 0x05010200;
     f.doc_info = testing::concat({id_mappings({3, 2, 0, 1}), bin_data_entry(1, 10, u"png"), bin_data_entry(0, 0, u""),
                                   bin_data_entry(2, 1, u""), face(u"바탕"), face(u"돋움"), face(u"한자체")});
-    f.sections = {testing::simple_paragraph(u"첫째"), testing::simple_paragraph(u"둘째")};
+    f.sections = {section_with_page(u"첫째"), section_with_page(u"둘째")};
     const ByteList picture = {0x89, 'P', 'N', 'G', 1, 2, 3};
     f.streams = {{"/BinData/BIN000A.png", f.pack(picture)}, {"/BinData/BIN0001.OLE", {0x07, 0xFF}}};
     return f.build();
@@ -85,10 +109,10 @@ TEST(Info, ReportOfBuiltDocument) {
         "암호화: 아니오",
         "구역 수: 2",
         "페이지 수: 2",
-        "구역0 용지: 0×0 HWPUNIT, 방향=세로 (여백: 좌0 우0 상0 하0)",
-        "  머리말여백=0 꼬리말여백=0 제본여백=0",
-        "구역1 용지: 0×0 HWPUNIT, 방향=세로 (여백: 좌0 우0 상0 하0)",
-        "  머리말여백=0 꼬리말여백=0 제본여백=0",
+        "구역0 용지: 59528×84188 HWPUNIT, 방향=세로 (여백: 좌8504 우8504 상5668 하4252)",
+        "  머리말여백=4252 꼬리말여백=4252 제본여백=0",
+        "구역1 용지: 59528×84188 HWPUNIT, 방향=세로 (여백: 좌8504 우8504 상5668 하4252)",
+        "  머리말여백=4252 꼬리말여백=4252 제본여백=0",
         "폰트(한글): 바탕, 돋움",
         "폰트(한자): 한자체",
         "총 문단 수: 2",
@@ -132,7 +156,7 @@ TEST(Dump, BuiltDocumentAndFilters) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "=== 완료: 2 구역, 2 문단 ===");
     EXPECT_NE(r.out.find("=== 구역 1 ===\n"), std::string::npos);
-    EXPECT_NE(r.out.find("\n--- 문단 1.0 --- cc=3, text_len=2, controls=0 \n  텍스트: \"둘째\"\n"), std::string::npos)
+    EXPECT_NE(r.out.find("\n--- 문단 1.0 --- cc=11, text_len=2, controls=1 \n  텍스트: \"둘째\"\n"), std::string::npos)
         << r.out;
 
     // A section filter that matches nothing still prints the completion line.

@@ -1,6 +1,7 @@
 // drel info, dump, diag and thumbnail over every corpus document: no crash,
 // and the facts info prints agree with what the files hold.
 #include <map>
+#include <set>
 #include <regex>
 
 #include "base/base64.h"
@@ -147,7 +148,7 @@ TEST(CliCorpus, InfoOnHwp5FilesPrintsVersionSectionsAndBinData) {
     });
 }
 
-TEST(CliCorpus, InfoOnHwpxFilesPrintsSectionsAndBinData) {
+TEST(CliCorpus, InfoOnHwpxFilesPrintsVersionSectionsAndBinData) {
     DREL_REQUIRE_CORPUS();
     auto probe = run_drel({"info", corpus_files("hwpx").front().string()});
     if (probe.err.find(kNoHwpxReader) != std::string::npos) GTEST_SKIP() << "the HWPX reader is not built yet";
@@ -155,13 +156,40 @@ TEST(CliCorpus, InfoOnHwpxFilesPrintsSectionsAndBinData) {
         auto r = run_drel({"info", p.string()});
         if (auto e = check_run("info", r); !e.empty()) return e;
         if (r.status != 0) return {};
+        // Packages carry no file header: the reader gives every one version 5.1.0.0.
+        if (line_with_prefix(r.out, "버전: ") != "버전: 5.1.0.0") return "version line: " + line_with_prefix(r.out, "버전: ");
         auto bytes = read_file(p);
         auto zip = platform::ZipArchive::open_borrowed(bytes);
         if (!zip) return {};
+        // Parts the manifest marks as embedded (isEmbeded="1").
+        std::set<std::string> embedded;
+        if (auto hpf = zip->read("Contents/content.hpf", 1u << 24)) {
+            const std::string text(hpf->begin(), hpf->end());
+            static const std::regex item(R"(<[A-Za-z0-9]*:?item\s[^>]*>)");
+            static const std::regex href(R"re(\shref="([^"]*)")re");
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
+                const std::string tag = it->str();
+                std::smatch h;
+                if (tag.find("isEmbeded=\"1\"") != std::string::npos && std::regex_search(tag, h, href))
+                    embedded.insert(h[1]);
+            }
+        }
         size_t sections = 0;
+        const auto lines = split_lines(r.out);
         for (size_t i = 0; i < zip->entry_count(); ++i) {
             static const std::regex section(R"(Contents/section\d+\.xml)");
-            if (std::regex_match(zip->entry_name(i), section)) ++sections;
+            static const std::regex bin(R"(BinData/[^/]+\.([A-Za-z0-9]+))");
+            const std::string name = zip->entry_name(i);
+            std::smatch m;
+            if (std::regex_match(name, section)) ++sections;
+            if (!std::regex_match(name, m, bin) || !embedded.contains(name)) continue;
+            auto data = zip->read(i, 1u << 30);
+            if (!data) continue;
+            // Each embedded part is listed with its extension and its size.
+            const std::string want = ", ext: " + m[1].str() + ", loaded: " + std::to_string(data->size()) + " bytes)";
+            bool found = false;
+            for (const auto& l : lines) found = found || (l.starts_with("  [") && l.ends_with(want));
+            if (!found) return "no BinData line for " + name + " (" + want + ")";
         }
         if (line_with_prefix(r.out, "구역 수: ") != "구역 수: " + std::to_string(sections))
             return "section line: " + line_with_prefix(r.out, "구역 수: ") + ", package has " + std::to_string(sections);

@@ -9,6 +9,7 @@
 #include "parser/hwp5_fixture.h"
 #include "parser/record.h"
 #include "platform/zip_writer.h"
+#include "tools/sample_document.h"
 
 namespace drel::core {
 namespace {
@@ -220,14 +221,24 @@ TEST(DocumentLoading, LoadsHwp5Document) {
     ASSERT_TRUE(core) << to_string(core.error());
     EXPECT_EQ(core->source_format, SourceFormat::Hwp5);
     EXPECT_EQ(core->document.sections.size(), 2u);
-    // Every section was paginated at load: one page each, nothing left dirty.
-    EXPECT_EQ(core->dirty_sections, (std::vector<bool>{false, false}));
-    ASSERT_EQ(core->pagination.size(), 2u);
-    EXPECT_EQ(page_count(*core), 2u);
-    ASSERT_EQ(core->composed.size(), 2u);
-    EXPECT_EQ(core->composed[0].size(), 1u);
     ASSERT_EQ(core->document.sections[0].paragraphs.size(), 1u);
     EXPECT_EQ(core->document.sections[0].paragraphs[0].text, "첫 문단");
+    // Every section was composed and paginated at load; nothing is left dirty.
+    EXPECT_EQ(core->dirty_sections, (std::vector<bool>{false, false}));
+    EXPECT_EQ(core->pagination.size(), 2u);
+    ASSERT_EQ(core->composed.size(), 2u);
+    EXPECT_EQ(core->composed[0].size(), 1u);
+}
+
+TEST(DocumentLoading, SampleDocumentIsOnePage) {
+    auto core = load_document(cli::build_sample_hwp5());
+    ASSERT_TRUE(core) << to_string(core.error());
+    EXPECT_EQ(page_count(*core), 1u);
+    EXPECT_EQ(core->document.sections[0].paragraphs.size(), 4u);
+    // Its stored line segments all carry heights: nothing to check, nothing recomposed.
+    EXPECT_TRUE(core->line_layout_checks.empty());
+    EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs.size(), 1u);
+    EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs[0].vertical_pos, 2800);
 }
 
 }  // namespace

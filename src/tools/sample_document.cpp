@@ -1,0 +1,283 @@
+#include "tools/sample_document.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/byte_cursor.h"
+#include "base/inflate.h"
+#include "base/utf.h"
+#include "model/common.h"
+#include "platform/cfb_writer.h"
+#include "platform/zip_writer.h"
+
+namespace drel::cli {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A little-endian payload written field by field.
+struct Payload {
+    Bytes b;
+    template <class T>
+    Payload& put(T v) {
+        base::put_le<T>(b, v);
+        return *this;
+    }
+    Payload& u8(uint8_t v) { return put(v); }
+    Payload& u16(uint16_t v) { return put(v); }
+    Payload& i16(int16_t v) { return put(v); }
+    Payload& u32(uint32_t v) { return put(v); }
+    Payload& i32(int32_t v) { return put(v); }
+    Payload& zeros(size_t n) {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+    // A u16 length and the UTF-16LE units.
+    Payload& str(std::string_view utf8) {
+        auto units = base::utf8_to_utf16(utf8);
+        u16(static_cast<uint16_t>(units.size()));
+        for (char16_t u : units) u16(u);
+        return *this;
+    }
+};
+
+// A record stream built in order.
+struct Stream {
+    Bytes b;
+    void record(uint16_t tag, uint16_t level, const Bytes& data) {
+        const uint32_t size = static_cast<uint32_t>(data.size());
+        base::put_le<uint32_t>(b, tag | (uint32_t{level} << 10) | (std::min<uint32_t>(size, 4095) << 20));
+        if (size >= 4095) base::put_le<uint32_t>(b, size);
+        b.insert(b.end(), data.begin(), data.end());
+    }
+};
+
+// Record tags.
+constexpr uint16_t DOCUMENT_PROPERTIES = 16, ID_MAPPINGS = 17, BIN_DATA = 18, FACE_NAME = 19, BORDER_FILL = 20,
+                   CHAR_SHAPE = 21, TAB_DEF = 22, PARA_SHAPE = 25, STYLE = 26;
+constexpr uint16_t PARA_HEADER = 66, PARA_TEXT = 67, PARA_CHAR_SHAPE = 68, PARA_LINE_SEG = 69, CTRL_HEADER = 71,
+                   LIST_HEADER = 72, PAGE_DEF = 73, FOOTNOTE_SHAPE = 74, PAGE_BORDER_FILL = 75, TABLE = 77;
+
+// A4 portrait in HWPUNIT and its text width.
+constexpr uint32_t kPaperWidth = 59528, kPaperHeight = 84188, kMarginSide = 8504;
+constexpr int32_t kTextWidth = int32_t(kPaperWidth - 2 * kMarginSide);
+
+Bytes doc_info_stream() {
+    Stream s;
+    s.record(DOCUMENT_PROPERTIES, 0, Payload{}.u16(1).u16(1).u16(1).u16(1).u16(1).u16(1).u16(1).zeros(12).b);
+    // bin data 1; one face per language; 2 border fills; 2 char shapes; 1 tab def;
+    // no numbering or bullets; 2 para shapes; 1 style; no memo shapes.
+    Payload ids;
+    for (uint32_t v : {1u, 1u, 1u, 1u, 1u, 1u, 1u, 1u, 2u, 2u, 1u, 0u, 0u, 2u, 1u, 0u}) ids.u32(v);
+    s.record(ID_MAPPINGS, 0, ids.b);
+    // An embedded item stored compressed: /BinData/BIN0001.png.
+    s.record(BIN_DATA, 0, Payload{}.u16(0x0011).u16(1).str("png").b);
+    for (int lang = 0; lang < 7; ++lang) s.record(FACE_NAME, 0, Payload{}.u8(0x01).str("함초롬바탕").b);
+    for (int k = 0; k < 2; ++k) {
+        Payload bf;
+        bf.u16(0);
+        const uint8_t line = k == 0 ? 0 : 1;  // the second draws thin solid cell borders
+        for (int side = 0; side < 4; ++side) bf.u8(line).u8(1).u32(0);
+        bf.u8(0).u8(1).u32(0);
+        bf.u32(0).u32(0);  // no fill
+        s.record(BORDER_FILL, 0, bf.b);
+    }
+    for (int k = 0; k < 2; ++k) {
+        Payload cs;
+        for (int i = 0; i < 7; ++i) cs.u16(0);
+        for (int i = 0; i < 7; ++i) cs.u8(100);
+        for (int i = 0; i < 7; ++i) cs.u8(0);
+        for (int i = 0; i < 7; ++i) cs.u8(100);
+        for (int i = 0; i < 7; ++i) cs.u8(0);
+        cs.i32(k == 0 ? 1000 : 1600);  // 10 pt body, 16 pt title
+        cs.u32(k == 0 ? 0 : 2);        // the title is bold
+        cs.u8(10).u8(10).u32(0).u32(0).u32(0xFFFFFFFF).u32(0xB2B2B2).u16(0).u32(0);
+        s.record(CHAR_SHAPE, 0, cs.b);
+    }
+    s.record(TAB_DEF, 0, Payload{}.u32(0).u32(0).b);
+    for (int k = 0; k < 2; ++k) {
+        Payload ps;
+        ps.u32(k == 0 ? 0 : (3u << 2));  // justified body, centred title
+        ps.i32(0).i32(0).i32(0).i32(0).i32(k == 0 ? 0 : 1200).i32(160);
+        ps.u16(0).u16(0).u16(0);
+        ps.i16(0).i16(0).i16(0).i16(0);
+        ps.u32(0).u32(0).u32(0);
+        s.record(PARA_SHAPE, 0, ps.b);
+    }
+    s.record(STYLE, 0, Payload{}.str("바탕글").str("Normal").u8(0).u8(0).i16(1042).u16(0).u16(0).zeros(2).b);
+    return s.b;
+}
+
+// A paragraph: header, text (with the paragraph end), one run, one line per
+// entry of `lines` (text start, vertical position), and the controls' records.
+struct ParagraphSpec {
+    std::u16string units;  // the text units, controls included
+    uint16_t para_shape = 0;
+    uint32_t char_shape = 0;
+    uint32_t control_mask = 0;
+    int32_t line_height = 1000;
+    std::vector<std::pair<uint32_t, int32_t>> lines = {{0, 0}};
+    int32_t width = kTextWidth;
+    bool last_in_list = false;
+};
+
+void paragraph(Stream& s, uint16_t level, const ParagraphSpec& p, const std::function<void(Stream&)>& controls) {
+    const uint32_t count = static_cast<uint32_t>(p.units.size() + 1);
+    Payload header;
+    header.u32(count | (p.last_in_list ? 0x80000000u : 0)).u32(p.control_mask).u16(p.para_shape).u8(0).u8(0);
+    header.u16(1).u16(0).u16(static_cast<uint16_t>(p.lines.size())).u32(0).u16(0);
+    s.record(PARA_HEADER, level, header.b);
+    Payload text;
+    for (char16_t u : p.units) text.u16(u);
+    text.u16(13);
+    s.record(PARA_TEXT, level + 1, text.b);
+    s.record(PARA_CHAR_SHAPE, level + 1, Payload{}.u32(0).u32(p.char_shape).b);
+    Payload lines;
+    for (auto [start, vpos] : p.lines) {
+        const int32_t h = p.line_height;
+        lines.u32(start).i32(vpos).i32(h).i32(h).i32(h * 85 / 100).i32(h * 60 / 100).i32(0).i32(p.width).u32(0x60000);
+    }
+    s.record(PARA_LINE_SEG, level + 1, lines.b);
+    if (controls) controls(s);
+}
+
+// The 8 units of an extended control in paragraph text.
+std::u16string control_units(uint16_t code, std::string_view id) {
+    const uint32_t v = model::make_ctrl_id(id);
+    return {char16_t(code), char16_t(v & 0xFFFF), char16_t(v >> 16), 0, 0, 0, 0, char16_t(code)};
+}
+
+std::u16string u16(std::string_view utf8) { return base::utf8_to_utf16(utf8); }
+
+Bytes section_stream() {
+    Stream s;
+    // Paragraph 0: the section and column definitions and the title.
+    ParagraphSpec title;
+    title.units = control_units(2, "secd") + control_units(2, "cold") + u16("표본 문서");
+    title.para_shape = 1;
+    title.char_shape = 1;
+    title.control_mask = 1u << 2;
+    title.line_height = 1600;
+    paragraph(s, 0, title, [](Stream& st) {
+        Payload secd;
+        secd.u32(model::make_ctrl_id("secd")).u32(0).u16(1134).u16(0).u16(0).u32(8000).u16(0).u16(0).u16(0).u16(0).u16(0);
+        st.record(CTRL_HEADER, 1, secd.b);
+        Payload page;
+        page.u32(kPaperWidth).u32(kPaperHeight).u32(kMarginSide).u32(kMarginSide).u32(5668).u32(4252).u32(4252);
+        page.u32(4252).u32(0).u32(0);
+        st.record(PAGE_DEF, 2, page.b);
+        for (int k = 0; k < 2; ++k)
+            st.record(FOOTNOTE_SHAPE, 2, Payload{}.u32(0).u16(0).u16(0).u16(')').u16(1).u32(0).u16(850).u16(567).u16(283).u8(1).u8(1).u32(0).b);
+        for (int k = 0; k < 3; ++k) st.record(PAGE_BORDER_FILL, 2, Payload{}.u32(1).u16(1417).u16(1417).u16(1417).u16(1417).u16(1).b);
+        st.record(CTRL_HEADER, 1, Payload{}.u32(model::make_ctrl_id("cold")).u16(1u << 2 | 1u << 12).u16(0).u16(0).b);
+    });
+
+    ParagraphSpec body1;
+    body1.units = u16("이 문서는 drel 프로젝트의 코드가 직접 만든 HWP 5 표본입니다.");
+    body1.lines = {{0, 2800}};
+    paragraph(s, 0, body1, {});
+
+    ParagraphSpec body2;
+    body2.units = u16("아래 표는 셀 여섯 개로 되어 있습니다.");
+    body2.lines = {{0, 4400}};
+    paragraph(s, 0, body2, {});
+
+    // Paragraph 3: a 2 × 3 table treated as a character.
+    ParagraphSpec holder;
+    holder.units = control_units(11, "tbl ");
+    holder.control_mask = 1u << 11;
+    holder.lines = {{0, 6000}};
+    holder.line_height = 2 * 1800 + 200;
+    holder.last_in_list = true;
+    paragraph(s, 0, holder, [](Stream& st) {
+        const uint32_t col_width = uint32_t(kTextWidth / 3);
+        Payload common;
+        common.u32(0x00000001 | (1u << 21)).i32(0).i32(0).u32(col_width * 3).u32(2 * 1800).i32(0);
+        common.u16(283).u16(283).u16(283).u16(283).u32(1).i32(0).u16(0);
+        Payload header;
+        header.u32(model::make_ctrl_id("tbl "));
+        header.b.insert(header.b.end(), common.b.begin(), common.b.end());
+        st.record(CTRL_HEADER, 1, header.b);
+        Payload table;
+        table.u32(0x04000006).u16(2).u16(3).i16(0).i16(510).i16(510).i16(141).i16(141).u16(3).u16(3).u16(2).u16(0);
+        st.record(TABLE, 2, table.b);
+        const char* cells[2][3] = {{"항목", "수량", "비고"}, {"사과", "3", "국산"}};
+        for (uint16_t r = 0; r < 2; ++r) {
+            for (uint16_t c = 0; c < 3; ++c) {
+                Payload list;
+                list.u16(1).u16(0).u32(0).u16(c).u16(r).u16(1).u16(1).u32(col_width).u32(1800);
+                list.i16(510).i16(510).i16(141).i16(141).u16(2).zeros(13);
+                st.record(LIST_HEADER, 2, list.b);
+                ParagraphSpec cell;
+                cell.units = u16(cells[r][c]);
+                cell.width = int32_t(col_width) - 1020;
+                cell.last_in_list = true;
+                paragraph(st, 2, cell, {});
+            }
+        }
+    });
+    return s.b;
+}
+
+// A PNG of w × h pixels: white with a grey band where the title sits and
+// lighter lines where the text runs.
+Bytes sample_png(uint32_t w, uint32_t h) {
+    Bytes raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);  // no filter
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t v = 255;
+            if (y >= 12 && y < 16 && x >= w / 3 && x < 2 * w / 3) v = 96;
+            if ((y == 22 || y == 26) && x >= 10 && x + 10 < w) v = 176;
+            if (y >= 32 && y < 44 && x >= 10 && x + 10 < w && (y == 32 || y == 38 || y == 43 || x == 10 || x + 11 == w))
+                v = 128;
+            raw.insert(raw.end(), {v, v, v});
+        }
+    }
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto chunk = [&png](const char* type, const Bytes& data) {
+        Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        for (int i = 3; i >= 0; --i) png.push_back(uint8_t(data.size() >> (8 * i)));
+        png.insert(png.end(), body.begin(), body.end());
+        const uint32_t crc = platform::zip_crc32(body);
+        for (int i = 3; i >= 0; --i) png.push_back(uint8_t(crc >> (8 * i)));
+    };
+    Bytes ihdr;
+    for (uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i) ihdr.push_back(uint8_t(v >> (8 * i)));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", base::deflate(raw, base::InflateFormat::Zlib));
+    chunk("IEND", {});
+    return png;
+}
+
+Bytes file_header() {
+    Bytes h(256, 0);
+    const std::string_view sig = "HWP Document File";
+    std::copy(sig.begin(), sig.end(), h.begin());
+    const uint32_t version = 0x05000500;
+    for (int i = 0; i < 4; ++i) h[32 + i] = uint8_t(version >> (8 * i));
+    h[36] = 1;  // compressed
+    return h;
+}
+
+Bytes compress(const Bytes& plain) { return base::deflate(plain, base::InflateFormat::Raw); }
+
+}  // namespace
+
+std::vector<uint8_t> build_sample_hwp5() {
+    platform::CfbWriter w;
+    (void)w.add_stream("/FileHeader", file_header());
+    (void)w.add_stream("/DocInfo", compress(doc_info_stream()));
+    (void)w.add_stream("/BodyText/Section0", compress(section_stream()));
+    (void)w.add_stream("/BinData/BIN0001.png", compress(sample_png(16, 16)));
+    (void)w.add_stream("/PrvImage", sample_png(64, 90));
+    (void)w.add_stream("/PrvText", base::utf8_to_utf16le("<표본 문서>\r\n이 문서는 drel 프로젝트의 코드가 직접 만든 HWP 5 표본입니다.\r\n"));
+    return w.finish();
+}
+
+}  // namespace drel::cli

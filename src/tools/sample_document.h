@@ -1,0 +1,15 @@
+#pragma once
+// A small HWP 5 document made by our own code: the sample that the README's
+// commands run on and that tests load end to end.
+
+#include <cstdint>
+#include <vector>
+
+namespace drel::cli {
+
+// An HWP 5.0.5.0 compound file (compressed streams): one A4 section with a
+// title, two body paragraphs and a 2 × 3 table, one embedded PNG picture
+// item, a PNG preview (PrvImage) and the preview text (PrvText).
+std::vector<uint8_t> build_sample_hwp5();
+
+}  // namespace drel::cli

@@ -1,0 +1,69 @@
+// The sample document the project makes itself, run through the tool.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/base64.h"
+#include "cli/run_drel.h"
+#include "tools/sample_document.h"
+
+namespace drel::cli {
+namespace {
+
+using testing::run_drel;
+using testing::split_lines;
+
+TEST(SampleDocument, InfoDumpAndThumbnail) {
+    auto dir = testing::make_temp_dir("sample");
+    const auto bytes = build_sample_hwp5();
+    const auto file = dir / "sample.hwp";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    auto r = run_drel({"info", file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> expected = {
+        "파일: " + file.string(),
+        "크기: " + std::to_string(bytes.size()) + " bytes",
+        "버전: 5.0.5.0",
+        "압축: 예",
+        "암호화: 아니오",
+        "구역 수: 1",
+        "페이지 수: 1",
+        "구역0 용지: 59528×84188 HWPUNIT, 방향=세로 (여백: 좌8504 우8504 상5668 하4252)",
+        "  머리말여백=4252 꼬리말여백=4252 제본여백=0",
+        "폰트(한글): 함초롬바탕",
+        "폰트(영어): 함초롬바탕",
+        "폰트(한자): 함초롬바탕",
+        "폰트(일어): 함초롬바탕",
+        "폰트(기타): 함초롬바탕",
+        "폰트(기호): 함초롬바탕",
+        "폰트(사용자): 함초롬바탕",
+        "스타일: 바탕글",
+        "총 문단 수: 4",
+        "BinData:",
+        "  [0] Embedding (ID: 1, ext: png, loaded: 82 bytes)",
+        "표1 [구역0:문단3]: 2행×3열, 셀 6개, 쪽나눔=나눔(행 단위) (attr=0x04000006), 제목반복=true",
+    };
+    EXPECT_EQ(split_lines(r.out), expected) << r.out;
+
+    r = run_drel({"dump", file.string(), "-p", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  [0]   셀[5] r=1,c=2 rs=1,cs=1 h=1800 w=14173 pad=(510,510,141,141) aim=false bf=2 paras=1 "
+                         "text=\"국산\"\n"),
+              std::string::npos)
+        << r.out;
+
+    r = run_drel({"thumbnail", file.string(), "--base64"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto png = base::base64_decode(r.out.substr(0, r.out.size() - 1));
+    ASSERT_TRUE(png);
+    ASSERT_GE(png->size(), 24u);
+    EXPECT_EQ((*png)[1], 'P');
+    r = run_drel({"thumbnail", file.string(), "-o", (dir / "thumb.png").string()});
+    EXPECT_EQ(r.out, "썸네일 추출 완료: " + (dir / "thumb.png").string() + " (64x90, " + std::to_string(png->size()) +
+                         " bytes, png)\n");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace drel::cli
