@@ -3,9 +3,9 @@
 // limits. Each must load as a section and as a whole HWP 5 file.
 //
 // These sections are also the fuzzing seeds: with DREL_BODY_SEEDS_DIR set,
-// the test writes each as <name>.hwp (a whole compressed file, for
-// fuzz_hwp5) and <name>.section (the bare record stream, for
-// fuzz_body_text) into that folder.
+// the test writes each into that folder as hwp5/<name>.hwp and
+// hwp5/<name>-stored.hwp (whole files, compressed and not, for fuzz_hwp5)
+// and section/<name>.section (the bare record stream, for fuzz_body_text).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -258,8 +258,13 @@ TEST(BodySeeds, EverySeedLoads) {
         if (out_dir) {
             std::filesystem::create_directories(std::filesystem::path(out_dir) / "hwp5");
             std::filesystem::create_directories(std::filesystem::path(out_dir) / "section");
-            std::ofstream(std::filesystem::path(out_dir) / "hwp5" / (seed.name + ".hwp"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(file.build().data()), std::streamsize(file.build().size()));
+            for (uint32_t properties : {1u, 0u}) {
+                file.properties = properties;
+                const auto bytes = file.build();
+                const std::string name = seed.name + (properties ? ".hwp" : "-stored.hwp");
+                std::ofstream(std::filesystem::path(out_dir) / "hwp5" / name, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            }
             std::ofstream(std::filesystem::path(out_dir) / "section" / (seed.name + ".section"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
         }
