@@ -12,7 +12,14 @@ std::string format_page_dump(const DocumentCore& core, bool single_page, uint32_
         DumpSection s;
         s.pagination = &core.pagination[j];
         if (j < core.document.sections.size()) s.paragraphs = &core.document.sections[j].paragraphs;
-        // Paragraph measurements join here when the core keeps its measured sections.
+        if (j < core.measured_sections.size()) {
+            const MeasuredSection* measured = &core.measured_sections[j];
+            s.measure = [measured](size_t p) -> std::optional<DumpMeasure> {
+                if (p >= measured->paragraphs.size()) return std::nullopt;
+                const MeasuredParagraph& m = measured->paragraphs[p];
+                return DumpMeasure{m.spacing_before, m.spacing_after, m.line_heights, m.line_spacings};
+            };
+        }
         sections.push_back(std::move(s));
     }
     return format_page_dump(sections, core.dpi, single_page, page_index);
