@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct DocumentCore {
     // operation changes them.
     std::string layout_document_text;
     std::optional<layout::ActiveField> layout_active_field;
+    // (page index, is header) pairs whose header or footer is left out.
+    std::set<std::pair<uint32_t, bool>> suppressed_header_footer;
     bool show_transparent_borders = false;
     bool clip_body = true;
 };

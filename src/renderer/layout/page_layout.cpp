@@ -279,11 +279,12 @@ std::expected<RenderTree, PageOutOfRange> build_page_tree(LayoutEngine& engine, 
         return paragraphs;
     };
 
-    engine.suppressed_header_footer = doc.suppressed_header_footer;
+    if (doc.suppressed_header_footer) engine.suppressed_header_footer = *doc.suppressed_header_footer;
+    else engine.suppressed_header_footer.clear();
     uint32_t total = 0;
     for (const auto& r : doc.pagination) total += static_cast<uint32_t>(r.pages.size());
     engine.total_page_count = total;
-    engine.document_text = doc.document_text;
+    engine.document_text.assign(doc.document_text);
 
     std::span<const text::WrapAroundPara> wrap;
     if (f < doc.pagination.size()) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/document.h"
@@ -42,8 +43,8 @@ struct DocumentLayoutInputs {
     bool clip_body = true;
     bool show_control_codes = false;
     std::optional<ActiveField> active_field;
-    std::set<std::pair<uint32_t, bool>> suppressed_header_footer;
-    std::string document_text;
+    const std::set<std::pair<uint32_t, bool>>* suppressed_header_footer = nullptr;  // none suppressed when null
+    std::string_view document_text;
 };
 
 struct PageOutOfRange {

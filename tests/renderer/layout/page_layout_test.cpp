@@ -69,7 +69,7 @@ struct Doc {
             composed.push_back(std::move(list));
         }
         tables.resize(sections.size());
-        DocumentLayoutInputs in{sections, pagination, composed, tables, styles, bins, false, true, false, std::nullopt, {}, {}};
+        DocumentLayoutInputs in{sections, pagination, composed, tables, styles, bins, false, true, false, std::nullopt, nullptr, {}};
         return in;
     }
 };
