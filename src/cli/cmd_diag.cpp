@@ -4,19 +4,12 @@
 #include "cli/console.h"
 #include "cli/dump_text.h"
 #include "cli/load.h"
+#include "cli/reports.h"
 
 namespace drel::cli {
 
-int cmd_diag(Args args) {
-    if (args.empty()) {
-        err("오류: HWP 파일 경로를 지정해주세요.\n사용법: drel diag <파일.hwp>\n");
-        return 0;
-    }
-    auto core = read_and_load(args[0]);
-    if (!core) return 1;
-    const model::HwpDocument& doc = core->document;
+void write_diag(dump::Out& o, const model::HwpDocument& doc) {
     const model::DocInfo& info = doc.doc_info;
-    dump::Out o;
     o.line("=== DocInfo 요약 ===");
     o.line("  Numbering: {}개", info.numberings.size());
     for (size_t i = 0; i < info.numberings.size(); ++i) {
@@ -63,6 +56,17 @@ int cmd_diag(Args args) {
                    ps.num_id, dump::q(shown));
         }
     }
+}
+
+int cmd_diag(Args args) {
+    if (args.empty()) {
+        err("오류: HWP 파일 경로를 지정해주세요.\n사용법: drel diag <파일.hwp>\n");
+        return 0;
+    }
+    auto core = read_and_load(args[0]);
+    if (!core) return 1;
+    dump::Out o;
+    write_diag(o, core->document);
     return 0;
 }
 

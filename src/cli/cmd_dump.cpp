@@ -8,6 +8,7 @@
 #include "cli/dump_objects.h"
 #include "cli/load.h"
 #include "cli/options.h"
+#include "cli/reports.h"
 #include "document_core/text_utils.h"
 
 namespace drel::cli {
@@ -18,11 +19,6 @@ using dump::Out;
 using dump::q;
 
 constexpr std::string_view kDumpUsage = "사용법: drel dump <파일.hwp> [--section <번호>] [--para <번호>]";
-
-struct DumpFilters {
-    std::optional<uint64_t> section;
-    std::optional<uint64_t> para;
-};
 
 DumpFilters parse_dump_filters(Args args) {
     DumpFilters f;
@@ -231,16 +227,7 @@ void dump_paragraph(Out& o, const model::DocInfo& info, size_t j, size_t k, cons
 
 }  // namespace
 
-int cmd_dump(Args args) {
-    if (args.empty()) {
-        errln("오류: HWP 파일 경로를 지정해주세요.\n{}", kDumpUsage);
-        return 0;
-    }
-    const DumpFilters filters = parse_dump_filters(args);
-    auto core = read_and_load(args[0]);
-    if (!core) return 1;
-    const model::HwpDocument& doc = core->document;
-    Out o;
+void write_dump(Out& o, const model::HwpDocument& doc, const DumpFilters& filters) {
     if (!filters.section && !filters.para) dump_border_fills(o, doc.doc_info);
     size_t paragraph_total = 0;
     for (const auto& s : doc.sections) paragraph_total += s.paragraphs.size();
@@ -271,6 +258,18 @@ int cmd_dump(Args args) {
     }
     o.line("");
     o.line("=== 완료: {} 구역, {} 문단 ===", doc.sections.size(), paragraph_total);
+}
+
+int cmd_dump(Args args) {
+    if (args.empty()) {
+        errln("오류: HWP 파일 경로를 지정해주세요.\n{}", kDumpUsage);
+        return 0;
+    }
+    const DumpFilters filters = parse_dump_filters(args);
+    auto core = read_and_load(args[0]);
+    if (!core) return 1;
+    Out o;
+    write_dump(o, core->document, filters);
     return 0;
 }
 

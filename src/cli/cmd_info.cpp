@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/load.h"
+#include "cli/reports.h"
 #include "document_core/document_loading.h"
 
 namespace drel::cli {
@@ -114,7 +115,9 @@ void shape_lines(std::string& o, const std::string& where, const model::ShapeObj
     }
 }
 
-std::string info_report(const std::string& path, size_t file_size, const core::DocumentCore& core) {
+}  // namespace
+
+std::string info_report(std::string_view path, size_t file_size, const core::DocumentCore& core) {
     const model::HwpDocument& doc = core.document;
     std::string o;
     line(o, "파일: {}", path);
@@ -185,8 +188,6 @@ std::string info_report(const std::string& path, size_t file_size, const core::D
     }
     return o;
 }
-
-}  // namespace
 
 int cmd_info(Args args) {
     if (args.empty()) {

@@ -6,16 +6,12 @@
 #include "cli/console.h"
 #include "cli/dump_text.h"
 #include "cli/options.h"
+#include "cli/reports.h"
 #include "parser/hwp5.h"
 
 namespace drel::cli {
 
 namespace {
-
-struct IrDiffFilters {
-    std::optional<uint64_t> section;
-    std::optional<uint64_t> para;
-};
 
 IrDiffFilters parse_ir_diff_filters(Args args) {
     IrDiffFilters f;
@@ -91,7 +87,9 @@ std::vector<std::string> paragraph_differences(const model::HwpParagraph& a, con
     return d;
 }
 
-std::string ir_diff_report(const std::string& name_a, const std::string& name_b, const model::HwpDocument& a,
+}  // namespace
+
+std::string ir_diff_report(std::string_view name_a, std::string_view name_b, const model::HwpDocument& a,
                            const model::HwpDocument& b, const IrDiffFilters& filters) {
     std::string o;
     auto line = [&o](std::string_view s) {
@@ -183,8 +181,6 @@ std::string ir_diff_report(const std::string& name_a, const std::string& name_b,
     line(fmt::format("=== 비교 완료: 차이 {} 건 ===", count));
     return o;
 }
-
-}  // namespace
 
 int cmd_ir_diff(Args args) {
     if (args.size() < 2) {

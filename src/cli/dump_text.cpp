@@ -8,7 +8,10 @@ namespace drel::cli::dump {
 Out::~Out() { flush(); }
 
 void Out::flush() {
-    out(buf_);
+    if (sink_)
+        sink_->append(buf_);
+    else
+        out(buf_);
     buf_.clear();
 }
 

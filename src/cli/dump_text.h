@@ -15,9 +15,13 @@
 
 namespace drel::cli::dump {
 
-// Lines are collected here and written out in pieces.
+// Lines are collected here and written out in pieces: to standard output,
+// or appended to a text when one is given.
 class Out {
 public:
+    explicit Out(std::string* sink = nullptr) : sink_(sink) {}
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
     ~Out();
     template <class... A>
     void line(fmt::format_string<A...> f, A&&... a) {
@@ -37,6 +41,7 @@ private:
         if (buf_.size() >= (1u << 16)) flush();
     }
     std::string buf_;
+    std::string* sink_;
 };
 
 // Millimetres of an HWPUNIT length (value × 25.4 / 7200) with one or two decimals.
