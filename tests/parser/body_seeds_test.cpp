@@ -19,6 +19,7 @@
 #include "parser/body_text.h"
 #include "parser/hwp5.h"
 #include "parser/hwp5_fixture.h"
+#include "support/test_paths.h"
 
 namespace drel::parser {
 namespace {
@@ -82,14 +83,17 @@ Records section_definition() {
     return r;
 }
 
+// A paragraph at `level` holding a captioned 1 × 2 table; the first cell
+// holds the next table, `depth` tables in all.
 Records table(uint16_t level, int depth) {
-    Records sub = caption_list(level + 1, 4);
-    sub.add(tags::TABLE, level + 1, fixture::table_record(1, 2));
-    sub.add(tags::LIST_HEADER, level + 1, fixture::cell_header(0, 0));
-    if (depth > 1) sub.add_all(table(level + 1, depth - 1));
-    else sub.add_all(fixture::text_paragraph(level + 1, "cell"));
-    sub.add(tags::LIST_HEADER, level + 1, fixture::cell_header(0, 1));
-    sub.add_all(fixture::text_paragraph(level + 1, "right"));
+    const uint16_t inner = level + 2;
+    Records sub = caption_list(inner, 4);
+    sub.add(tags::TABLE, inner, fixture::table_record(1, 2));
+    sub.add(tags::LIST_HEADER, inner, fixture::cell_header(0, 0));
+    if (depth > 1) sub.add_all(table(inner, depth - 1));
+    else sub.add_all(fixture::text_paragraph(inner, "cell"));
+    sub.add(tags::LIST_HEADER, inner, fixture::cell_header(0, 1));
+    sub.add_all(fixture::text_paragraph(inner, "right"));
     Bytes data;
     data.raw(object_attrs(20000, 3000)).u32(0);
     return holder(level, "tbl ", 11, data, sub);
@@ -269,6 +273,44 @@ TEST(BodySeeds, EverySeedLoads) {
                 .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
         }
     }
+}
+
+TEST(BodySeeds, NestedTablesKeepSixtyFourLevels) {
+    auto section = parse_section(seeds()[1].records.stream());
+    ASSERT_TRUE(section);
+    int levels = 0;
+    const std::vector<model::HwpParagraph>* list = &section->paragraphs;
+    while (!list->empty()) {
+        ++levels;
+        const auto& p = list->front();
+        const model::HwpTable* t = p.controls.empty() ? nullptr : p.controls[0].table();
+        if (!t) break;
+        EXPECT_EQ(t->cells.size(), 2u) << levels;
+        ASSERT_TRUE(t->caption);
+        if (t->cells.empty()) break;
+        list = &t->cells[0].paragraphs;
+    }
+    EXPECT_EQ(levels, kMaxParagraphNesting);
+}
+
+// The tool opens the crafted files: 70 nested tables, the memo cycle.
+TEST(BodySeeds, ToolLoadsDeepTablesAndMemoCycle) {
+    const auto dir = std::filesystem::temp_directory_path() / "drel_body_seeds";
+    std::filesystem::create_directories(dir);
+    const auto all = seeds();
+    for (size_t index : {size_t{1}, size_t{4}}) {
+        const auto& seed = all[index];
+        testing::Hwp5Fixture file;
+        file.sections = {seed.records.stream()};
+        const auto bytes = file.build();
+        const auto path = dir / (seed.name + ".hwp");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+        const std::string cmd = fmt::format("\"{}\" info \"{}\" > /dev/null 2>&1", ::drel::testing::drel_binary().string(),
+                                            path.string());
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << seed.name;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BodySeeds, ControlsAndNumbersOfTheControlsSeed) {
