@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "corpus/corpus.h"
+#include "document_core/document_loading.h"
 #include "document_core/pagination_driver.h"
 #include "model/document.h"
 #include "parser/hwp5.h"
@@ -55,33 +56,15 @@ struct Outcome {
 Outcome paginate_file(const std::filesystem::path& path) {
     Outcome o;
     const auto bytes = read_file(path);
-    auto doc = parser::parse_document(bytes);
-    if (!doc) {
-        o.note = model::to_string(doc.error());
-        return o;
-    }
-    const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96.0);
-    std::vector<std::vector<text::ComposedParagraph>> composed;
-    for (const model::Section& s : doc->sections) {
-        composed.emplace_back();
-        for (const model::HwpParagraph& p : s.paragraphs) composed.back().push_back(text::compose_paragraph(p));
-    }
-    std::vector<text::PaginationResult> pagination;
-    std::vector<core::MeasuredSection> measured;
-    std::vector<std::vector<text::MeasuredTable>> tables;
-    std::vector<bool> dirty;
-    std::vector<std::optional<std::vector<bool>>> dirty_paras;
-    std::vector<std::vector<uint16_t>> columns;
-    auto r = core::paginate_document_fields(
-        core::PaginationFields{*doc, composed, styles, 96.0, pagination, measured, tables, dirty, dirty_paras, columns});
-    if (!r) {
-        o.note = r.error().to_string();
+    auto core = core::load_document(bytes);
+    if (!core) {
+        o.note = core::to_string(core.error());
         return o;
     }
     o.measurable = true;
-    for (const auto& sec : pagination) o.ours += sec.pages.size();
-    o.stored = stored_page_count(*doc, false);
-    o.strict = stored_page_count(*doc, true);
+    for (const auto& sec : core->pagination) o.ours += sec.pages.size();
+    o.stored = stored_page_count(core->document, false);
+    o.strict = stored_page_count(core->document, true);
     return o;
 }
 
