@@ -18,8 +18,9 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.filter_segment_width = r.uneven;
         opt.expected_segment_width = r.column_width_hwpunit;
         opt.source = r.paragraph;
+        opt.bin_data = ctx.bin_data;
         return layout_paragraph(engine, tree, parent, *r.composed, ctx.styles, r.column, r.y, r.start_line,
-                                r.end_line, opt, ctx.bin_data);
+                                r.end_line, opt);
     }
     if (!r.paragraph) return r.y;
     const model::HwpParagraph& p = *r.paragraph;

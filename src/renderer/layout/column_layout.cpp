@@ -312,7 +312,8 @@ private:
         opt.source = ctx_.paragraph(p);
         opt.filter_segment_width = st.uneven;
         opt.expected_segment_width = st.width_hwp;
-        return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt, ctx_.bin_data);
+        opt.bin_data = ctx_.bin_data;
+        return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);
     }
 
     void advance_for(const model::HwpParagraph& para) {

@@ -91,7 +91,8 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                 ParagraphLayoutOptions opt;
                 opt.section_index = i;
                 opt.para_index = note_para_index(k);
-                y = layout_paragraph(engine, tree, node, cp, ctx.styles, area, y, 0, cp.lines.size(), opt, ctx.bin_data);
+                opt.bin_data = ctx.bin_data;
+                y = layout_paragraph(engine, tree, node, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
                 if (last_para && !cp.lines.empty()) y -= engine.px(cp.lines.back().line_spacing);
                 continue;
             }

@@ -22,8 +22,9 @@ uint8_t alignment_of(const SectionContext& ctx, const model::HwpParagraph& p) {
     return ps ? ps->alignment : 1;
 }
 
-ParagraphLayoutOptions furniture_options(size_t k, const model::HwpParagraph& p) {
+ParagraphLayoutOptions furniture_options(size_t k, const model::HwpParagraph& p, const SectionContext& ctx) {
     ParagraphLayoutOptions opt;
+    opt.bin_data = ctx.bin_data;
     opt.section_index = 0;
     opt.para_index = static_cast<uint64_t>(-1) - k;  // -1 - k, wrapped
     opt.source = &p;
@@ -69,7 +70,7 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
             text::ComposedParagraph cp = text::compose_paragraph(p);
             substitute_page_fields(engine, cp.lines, page_num);
             y = layout_paragraph(engine, tree, target, cp, ctx.styles, area, y, 0, cp.lines.size(),
-                                 furniture_options(k, p), ctx.bin_data);
+                                 furniture_options(k, p, ctx));
         };
         if (has_table) {
             for (size_t c = 0; c < p.controls.size(); ++c) {
@@ -128,7 +129,7 @@ void layout_master_page(LayoutEngine& engine, RenderTree& tree, const model::Mas
                 substitute_page_fields(engine, cp.lines, page_num);
                 if (!p.line_segs.empty()) y = std::max(y, engine.px(p.line_segs.front().vertical_pos));
                 y = layout_paragraph(engine, tree, node, cp, ctx.styles, paper, y, 0, cp.lines.size(),
-                                     furniture_options(k, p), ctx.bin_data);
+                                     furniture_options(k, p, ctx));
             } else if (!p.line_segs.empty()) {
                 const auto& s = p.line_segs.front();
                 y = std::max(y, engine.px(double(s.vertical_pos) + s.line_height + s.line_spacing));

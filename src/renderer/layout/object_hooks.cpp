@@ -204,6 +204,60 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
     return out;
 }
 
+std::vector<double> compute_table_column_positions(const LayoutEngine& engine, const model::HwpTable& table,
+                                                   size_t column_count) {
+    std::vector<double> widths(column_count, 0.0);
+    for (const auto& cell : table.cells)
+        if (cell.col_span == 1 && cell.col < column_count)
+            widths[cell.col] = std::max(widths[cell.col], engine.px(static_cast<double>(cell.width)));
+    for (double& w : widths)
+        if (!(w > 0)) w = engine.px(1800);
+    return widths;
+}
+
+EquationExtent equation_box_px(const LayoutEngine& engine, const model::Equation& eq) {
+    EquationExtent e;
+    const double font = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
+    e.width = eq.common.width != 0 ? engine.px(static_cast<double>(eq.common.width)) : font;
+    e.height = eq.common.height != 0 ? engine.px(static_cast<double>(eq.common.height)) : font;
+    if (eq.baseline >= 1 && eq.baseline <= 100) e.baseline = e.height * eq.baseline / 100.0;
+    else if (eq.baseline > 100) e.baseline = engine.px(eq.baseline);
+    else e.baseline = 0.8 * e.height;
+    return e;
+}
+
+namespace {
+void append_escaped(std::string& out, std::string_view s) {
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+                break;
+        }
+    }
+}
+}  // namespace
+
+EquationNode equation_node(const LayoutEngine& engine, const model::Equation& eq) {
+    EquationNode n;
+    const EquationExtent e = equation_box_px(engine, eq);
+    n.font_size = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
+    n.color = eq.color;
+    n.color_text = color_to_hex(eq.color);
+    n.layout_width = e.width;
+    n.layout_height = e.height;
+    // The script as text on the baseline stands in for the laid-out formula.
+    n.svg = "<text x=\"0\" y=\"" + std::to_string(e.baseline) + "\" font-size=\"" + std::to_string(n.font_size) +
+            "\" fill=\"" + n.color_text + "\">";
+    append_escaped(n.svg, eq.script);
+    n.svg += "</text>";
+    return n;
+}
+
 void collect_cell_heads(LayoutEngine& engine) { engine.cell_heads.clear(); }
 
 }  // namespace drel::layout

@@ -83,6 +83,23 @@ std::optional<InlinePosition> find_inline_control_position(const RenderTree& tre
 std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::BorderLine& line, double x1, double y1,
                                                 double x2, double y2);
 
+// The width (px) of each of a table's columns, from the widths of the cells
+// that span one column; a column without one is 1800 HWPUNIT wide.
+std::vector<double> compute_table_column_positions(const LayoutEngine& engine, const model::HwpTable& table,
+                                                   size_t column_count);
+
+// The laid-out size of an equation (px) and its baseline from the top.
+struct EquationExtent {
+    double width = 0.0;
+    double height = 0.0;
+    double baseline = 0.0;
+};
+// Until the equation engine lays equations out, the size comes from the
+// object's own extent (the font size when it has none).
+EquationExtent equation_box_px(const LayoutEngine& engine, const model::Equation& equation);
+// The Equation node payload (drawing, colour, size); the caller sets the source location.
+EquationNode equation_node(const LayoutEngine& engine, const model::Equation& equation);
+
 // Head texts of numbered paragraphs inside table cells, for the whole document.
 void collect_cell_heads(LayoutEngine& engine);
 

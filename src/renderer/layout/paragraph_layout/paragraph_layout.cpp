@@ -4,205 +4,1279 @@
 #include <cmath>
 #include <limits>
 
+#include "base/numeric.h"
 #include "base/utf.h"
 #include "renderer/layout/layout_context.h"
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/text_measurement.h"
 
 namespace drel::layout {
 
 namespace {
 
-constexpr uint8_t kAlignJustify = 0, kAlignRight = 2, kAlignCenter = 3, kAlignDistribute = 4;
-constexpr uint8_t kSpacingPercent = 0, kSpacingSpaceOnly = 2;
+using model::ControlKind;
 
-double spacing_for_font(const text::ResolvedParaStyle* ps, double font) {
-    if (!ps) return 0.0;
-    double v = ps->line_spacing;
+constexpr uint8_t kJustify = 0, kRight = 2, kCenter = 3, kDistribute = 4, kSplit = 5;
+constexpr uint8_t kSpacingPercent = 0, kSpacingSpaceOnly = 2;
+constexpr uint64_t kPictureByteLimit = 268'435'456;  // 256 MiB
+constexpr uint64_t kNoEnd = std::numeric_limits<uint64_t>::max();
+constexpr uint32_t kLabelColor = 255;        // red
+constexpr uint32_t kFieldMarkColor = 26316;  // 0x0066CC
+
+// The para style values layout reads, with the defaults of a missing style.
+struct ParaValues {
+    std::vector<text::ResolvedTabStop> tab_stops;
+    double line_spacing = 160.0;
+    double margin_left = 0, margin_right = 0, indent = 0, spacing_before = 0, spacing_after = 0;
+    double default_tab_width = 0;
+    uint16_t border_fill_id = 0;
+    bool auto_tab_right = false;
+    uint8_t line_spacing_type = kSpacingPercent;
+    uint8_t alignment = kJustify;
+};
+
+ParaValues para_values(const text::ResolvedStyleSet& styles, uint16_t id) {
+    ParaValues v;
+    const auto* ps = para_style_of(styles, id);
+    if (!ps) return v;
+    v.tab_stops = ps->tab_stops;
+    v.line_spacing = ps->line_spacing;
+    v.margin_left = ps->margin_left;
+    v.margin_right = ps->margin_right;
+    v.indent = ps->indent;
+    v.spacing_before = ps->spacing_before;
+    v.spacing_after = ps->spacing_after;
+    v.default_tab_width = ps->default_tab_width;
+    v.border_fill_id = ps->border_fill_id;
+    v.auto_tab_right = ps->auto_tab_right != 0;
+    v.line_spacing_type = ps->line_spacing_type;
+    v.alignment = ps->alignment;
+    return v;
+}
+
+double spacing_for_font(const ParaValues& ps, double font) {
     double s;
-    if (ps->line_spacing_type == kSpacingPercent) s = font * (v / 100.0 - 1.0);
-    else if (ps->line_spacing_type == kSpacingSpaceOnly) s = v;
-    else s = v - font;
+    if (ps.line_spacing_type == kSpacingPercent) s = font * (ps.line_spacing / 100.0 - 1.0);
+    else if (ps.line_spacing_type == kSpacingSpaceOnly) s = ps.line_spacing;
+    else s = ps.line_spacing - font;
     return s < 0 ? 0.0 : s;
 }
 
-double effective_size(const text::TextStyle& st) { return st.font_size > 0 ? st.font_size : 12.0; }
+double positive_size(double size) { return (size > 0 && std::isfinite(size)) ? size : 12.0; }
 
-const std::string& run_text(const text::ComposedRun& r) { return r.display_text ? *r.display_text : r.text; }
+bool contains_f081c(std::string_view s) { return s.find("\xF3\xB0\xA0\x9C") != std::string_view::npos; }
+
+// The text a run shows and is measured by.
+const std::string& shown_text(const text::ComposedRun& r) {
+    return (r.display_text && !contains_f081c(r.text)) ? *r.display_text : r.text;
+}
+
+std::string note_mark_text(uint16_t number) { return std::to_string(number) + ")"; }
+
+double note_mark_size(double run_size) { return std::max(0.55 * positive_size(run_size), 7.0); }
+
+const model::BinDataContent* find_bin(std::span<const model::BinDataContent> items, uint16_t id) {
+    if (id == 0) return nullptr;
+    if (id - 1u < items.size()) return &items[id - 1];
+    for (const auto& b : items)
+        if (b.bin_data_id == id) return &b;
+    return nullptr;
+}
+
+std::string header_footer_pages(model::HeaderFooterApply a) {
+    switch (a) {
+        case model::HeaderFooterApply::Even: return "짝수 쪽";
+        case model::HeaderFooterApply::Odd: return "홀수 쪽";
+        default: return "양 쪽";
+    }
+}
+
+// An inline object of the paragraph, placed by its UTF-16 position.
+struct Entry {
+    uint64_t position = 0;
+    double width = 0.0;
+    size_t control_index = 0;
+    const model::Control* control = nullptr;
+    bool placed = false;
+};
+
+struct NoteMark {
+    uint64_t position = 0;
+    uint16_t number = 0;
+    size_t index = 0;  // in the composed paragraph's mark list
+};
+
+struct Label {
+    uint64_t position = 0;
+    std::string text;
+};
+
+// A marker collected for the line before it is inserted.
+struct Marker {
+    RenderNode node;
+    double x = 0.0;
+    double width = 0.0;
+};
+
+class ParagraphLayouter {
+public:
+    struct Line;
+    ParagraphLayouter(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const text::ComposedParagraph& cp,
+                      const text::ResolvedStyleSet& styles, const BoundingBox& area, const ParagraphLayoutOptions& opt)
+        : engine_(engine), tree_(tree), parent_(parent), cp_(cp), styles_(styles), area_(area), opt_(opt),
+          src_(opt.source), ps_(para_values(styles, cp.para_shape_id)), units_(opt.source) {}
+
+    double run(double y, size_t start_line, size_t end_line);
+
+private:
+    // ---- set-up ----
+    void build_entries();
+    void build_head(size_t start_line);
+    void build_control_lines();
+    void build_labels();
+    void build_inline_tabs();
+    double place_endnote_prefixes(double y);
+    double empty_paragraph_line(double y);
+
+    // ---- one line ----
+    double lay_line(size_t k, double y, size_t range_start, size_t range_end);
+    double measure_content(Line& ln);
+    double measure_run_width(const text::ComposedRun& r, const text::TextStyle& st, size_t run_first,
+                             size_t run_end, uint64_t lo, uint64_t hi);
+    void place_runs(Line& ln);
+    void place_plain_run(Line& ln, size_t i);
+    void place_run_with_entries(Line& ln, size_t i, std::vector<Entry*>& entries);
+    void place_entry(Line& ln, Entry& e);
+    void place_objects_only_line(Line& ln);
+    void place_labels_before(Line& ln, uint64_t position);
+    void place_markers(Line& ln);
+    text::TextStyle run_style(const Line& ln, size_t i, double x) const;
+    RenderNode text_run_node(const Line& ln, std::string text, const text::TextStyle& st, double x, double w,
+                             std::optional<uint64_t> char_offset, std::optional<uint32_t> char_shape_id);
+    void push_position(Line& ln) { ln.positions.emplace_back(ln.u16_cursor, ln.x); }
+    double x_of(const Line& ln, uint64_t pos) const;
+    void apply_pending_tab(Line& ln, double width);
+    void note_tab_after(Line& ln, const std::string& text, const text::TextStyle& st);
+    bool entry_belongs_to_line(const Entry& e, size_t k, const std::vector<bool>& line_has_runs) const;
+    void inline_table(Line& ln, Entry& e, const model::HwpTable& table, double y);
+    FormObjectNode form_node(const model::FormObject& form, size_t control_index) const;
+    bool field_is_active(size_t control_index) const;
+
+    LayoutEngine& engine_;
+    RenderTree& tree_;
+    RenderNode& parent_;
+    const text::ComposedParagraph& cp_;
+    const text::ResolvedStyleSet& styles_;
+    const BoundingBox& area_;
+    const ParagraphLayoutOptions& opt_;
+    const model::HwpParagraph* src_;
+    ParaValues ps_;
+    ParagraphUnits units_;
+
+    std::vector<Entry> entries_;
+    std::vector<NoteMark> marks_;
+    std::vector<Label> labels_;
+    std::vector<std::optional<size_t>> control_line_;
+    std::vector<text::InlineTab> inline_tabs_;
+    std::vector<size_t> line_first_char_;  // first character of each composed line
+    std::vector<bool> line_has_runs_;
+    std::optional<HeadMeasure> head_;
+    bool head_from_numbering_text_ = false;
+    double head_advance0_ = 0.0, head_advance_later_ = 0.0;
+    double endnote_extra_ = 0.0;
+    uint64_t char_offset_ = 0;  // running editing position
+
+public:
+    struct Line {
+        size_t k = 0;
+        const text::ComposedLine* cl = nullptr;
+        bool last_of_paragraph = false;
+        double top = 0.0;       // where the runs stand
+        double height = 0.0;
+        double baseline = 0.0;
+        double text_x = 0.0;    // after the alignment offset
+        double line_x = 0.0;
+        double width = 0.0;
+        double avail = 0.0;
+        double extra = 0.0;     // first-line extra offset of this line
+        double measure_origin = 0.0;  // x offset from the area's left edge where measuring starts
+        double x = 0.0;
+        double extra_space = 0.0, extra_char = 0.0;
+        uint64_t u16_start = 0, u16_end = kNoEnd;  // the line's share of the position space
+        std::vector<size_t> run_first;  // first character of each run
+        std::vector<uint64_t> run_lo, run_hi;  // each run's share of the position space
+        std::vector<text::TextStyle> styles;
+        std::vector<double> widths;
+        std::vector<std::pair<uint64_t, double>> positions;
+        uint64_t u16_cursor = 0;
+        std::vector<bool> label_placed;
+        std::vector<bool> mark_placed;
+        std::vector<Entry*> entries;  // the line's inline objects
+        bool suppress_text = false;
+        std::optional<std::pair<uint8_t, double>> pending_tab;  // kind (1 right, 2 centre, 3 auto), stop x from area
+        RenderNode node;
+    };
+};
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void ParagraphLayouter::build_entries() {
+    const auto measured = measure_inline_controls(cp_.inline_controls, src_, engine_);
+    entries_.reserve(measured.size());
+    for (const auto& m : measured) {
+        Entry e;
+        e.width = m.width;
+        e.control_index = m.control_index;
+        if (src_ && m.control_index < src_->controls.size()) {
+            e.control = &src_->controls[m.control_index];
+            e.position = units_.control_position(m.control_index);
+        } else {
+            e.position = units_.gap_before(static_cast<size_t>(m.position));
+        }
+        entries_.push_back(e);
+    }
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.position < b.position; });
+
+    // Note marks: the composer lists them in control order; with a source
+    // paragraph each takes the slot of its note control.
+    std::vector<size_t> note_controls;
+    if (src_)
+        for (size_t c = 0; c < src_->controls.size(); ++c)
+            if (src_->controls[c].kind() == ControlKind::Footnote) note_controls.push_back(c);
+    for (size_t i = 0; i < cp_.footnote_markers.size(); ++i) {
+        const auto& fm = cp_.footnote_markers[i];
+        NoteMark m;
+        m.number = fm.number;
+        m.index = i;
+        m.position = i < note_controls.size() ? units_.control_position(note_controls[i])
+                                              : units_.gap_before(static_cast<size_t>(fm.position));
+        marks_.push_back(m);
+    }
+}
+
+void ParagraphLayouter::build_head(size_t start_line) {
+    uint32_t default_id = 0;
+    for (size_t k = cp_.lines.size(); k-- > 0;)
+        if (!cp_.lines[k].runs.empty()) {
+            default_id = cp_.lines[k].runs.back().char_shape_id;
+            break;
+        }
+    const double dpi = engine_.dpi;
+    if (auto h = measure_number_head(cp_.para_shape_id, default_id, styles_, dpi, cp_.numbering_text);
+        h && !h->text.empty()) {
+        head_ = std::move(h);
+    } else if (src_) {
+        head_ = measure_head_of_paragraph(*src_, styles_, dpi);
+    } else {
+        head_ = measure_bullet_head(cp_.para_shape_id, default_id, styles_, dpi);
+    }
+    if (head_) {
+        head_advance0_ = std::max(head_->advance, 0.0);
+        head_advance_later_ = std::max(head_->hanging_indent, 0.0);
+        return;
+    }
+    if (start_line == 0 && cp_.numbering_text) {
+        text::TextStyle st;
+        if (!cp_.lines.empty() && !cp_.lines[0].runs.empty())
+            st = text::resolve_text_style(styles_, cp_.lines[0].runs[0].char_shape_id, cp_.lines[0].runs[0].lang_slot);
+        HeadMeasure h;
+        h.text = *cp_.numbering_text;
+        h.text_width = text::measure_text_width(h.text, st);
+        h.style = std::move(st);
+        h.advance = h.text_width;
+        h.hanging_indent = h.text_width;
+        head_advance0_ = head_advance_later_ = std::max(h.text_width, 0.0);
+        head_ = std::move(h);
+        head_from_numbering_text_ = true;
+    }
+}
+
+void ParagraphLayouter::build_control_lines() {
+    if (!src_ || src_->line_segs.size() != cp_.lines.size()) return;
+    control_line_.resize(src_->controls.size());
+    for (size_t c = 0; c < src_->controls.size(); ++c) {
+        const uint64_t pos = units_.control_position(c);
+        size_t line = 0;
+        for (size_t s = 0; s < src_->line_segs.size(); ++s)
+            if (uint64_t(uint32_t(src_->line_segs[s].text_start)) <= pos) line = s;
+        control_line_[c] = line;
+    }
+}
+
+void ParagraphLayouter::build_labels() {
+    if (!engine_.show_control_codes || !src_) return;
+    for (size_t c = 0; c < src_->controls.size(); ++c) {
+        std::string label = control_code_label(src_->controls[c]);
+        if (!label.empty()) labels_.push_back(Label{units_.control_position(c), std::move(label)});
+    }
+}
+
+void ParagraphLayouter::build_inline_tabs() {
+    inline_tabs_.reserve(cp_.tab_ext.size());
+    for (const auto& t : cp_.tab_ext)
+        inline_tabs_.push_back(text::InlineTab{t[0], static_cast<uint8_t>(t[1] & 0xFF), t[2]});
+}
+
+double ParagraphLayouter::place_endnote_prefixes(double y) {
+    if (!src_) return y;
+    double placed = 0.0;
+    for (const auto& c : src_->controls) {
+        if (c.kind() != ControlKind::Endnote) continue;
+        const auto* note = c.note();
+        std::string text = "문" + std::to_string(note ? note->number : 0) + ") ";
+        const uint32_t cs = src_->char_shapes.empty() ? 0 : src_->char_shapes.front().char_shape_id;
+        text::TextStyle st = text::resolve_text_style(styles_, cs, 0);
+        const double w = text::measure_text_width(text, st);
+        double h, b;
+        if (!cp_.lines.empty()) {
+            h = engine_.px(cp_.lines[0].line_height);
+            b = engine_.px(cp_.lines[0].baseline_distance);
+        } else {
+            h = 1.2 * positive_size(st.font_size);
+            b = 0.85 * positive_size(st.font_size);
+        }
+        const double x = area_.x + ps_.margin_left + std::max(placed, ps_.indent);
+        TextRunNode run;
+        run.style = std::move(st);
+        run.section_index = opt_.section_index;
+        run.para_index = opt_.para_index;
+        run.text = std::move(text);
+        run.cell_path = opt_.cell_path;
+        run.char_shape_id = cs;
+        run.baseline = b;
+        run.para_shape_id = cp_.para_shape_id;
+        run.char_offset = 0;
+        if (cs < styles_.char_styles.size()) run.border_fill_id = styles_.char_styles[cs].border_fill_id;
+        parent_.children.push_back(tree_.make_node(std::move(run), BoundingBox{x, y, w, h}));
+        placed += w;
+    }
+    endnote_extra_ = placed;
+    return y;
+}
+
+double ParagraphLayouter::empty_paragraph_line(double y) {
+    double height, baseline, spacing;
+    uint16_t border = 0;
+    if (src_) {
+        bool segs_usable = false;
+        for (const auto& s : src_->line_segs)
+            if (s.line_height >= 1 || s.line_spacing >= 1) segs_usable = true;
+        std::optional<uint32_t> cs = char_shape_at(*src_, 0);
+        if (cs && *cs < styles_.char_styles.size()) border = styles_.char_styles[*cs].border_fill_id;
+        if (!src_->controls.empty() && segs_usable && !src_->line_segs.empty()) {
+            const auto& s = src_->line_segs.front();
+            height = engine_.px(s.line_height);
+            baseline = engine_.px(s.baseline_distance);
+            spacing = engine_.px(s.line_spacing);
+            double eq_size = 0.0;
+            for (const auto& c : src_->controls)
+                if (const auto* eq = c.equation()) eq_size = std::max(eq_size, engine_.px(eq->font_size));
+            if (eq_size > 0) baseline = std::max(baseline, 0.8 * eq_size);
+        } else {
+            double f = 0.0;
+            if (cs && *cs < styles_.char_styles.size()) f = styles_.char_styles[*cs].font_size;
+            if (!(f > 0)) f = engine_.px(1000);
+            height = f;
+            baseline = 0.85 * f;
+            spacing = para_style_of(styles_, cp_.para_shape_id) ? spacing_for_font(ps_, f) : engine_.px(600);
+        }
+    } else {
+        height = engine_.px(1000);
+        baseline = engine_.px(850);
+        spacing = engine_.px(600);
+    }
+    RenderNode line = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, baseline},
+                                      BoundingBox{area_.x, y, area_.width, height});
+    TextRunNode run;
+    run.section_index = opt_.section_index;
+    run.para_index = opt_.para_index;
+    run.cell_path = opt_.cell_path;
+    run.baseline = baseline;
+    run.para_shape_id = cp_.para_shape_id;
+    run.char_offset = 0;
+    run.border_fill_id = border;
+    run.ends_paragraph = true;
+    line.children.push_back(tree_.make_node(std::move(run), BoundingBox{area_.x, y, 0, height}));
+    parent_.children.push_back(std::move(line));
+    return y + height + spacing;
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+double ParagraphLayouter::x_of(const Line& ln, uint64_t pos) const {
+    const auto& list = ln.positions;
+    if (list.empty()) return ln.x;
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        const auto [o0, x0] = list[i];
+        const auto [o1, x1] = list[i + 1];
+        if (o0 <= pos && pos <= o1) {
+            if (o0 == o1) return x0;
+            return x0 + double(pos - o0) / double(o1 - o0) * (x1 - x0);
+        }
+    }
+    if (list.size() == 1 && list[0].first == pos) return list[0].second;
+    return list.back().second;
+}
+
+bool ParagraphLayouter::entry_belongs_to_line(const Entry& e, size_t k, const std::vector<bool>& has_runs) const {
+    if (e.control_index >= control_line_.size() || !control_line_[e.control_index]) return true;
+    const size_t line = *control_line_[e.control_index];
+    if (line == k) return true;
+    const bool is_table = e.control && e.control->kind() == ControlKind::Table;
+    return !is_table && line < has_runs.size() && has_runs[line];
+}
+
+// ---------------------------------------------------------------------------
+// Styles and run nodes
+
+text::TextStyle ParagraphLayouter::run_style(const Line& ln, size_t i, double x) const {
+    text::TextStyle st = ln.styles[i];
+    st.line_x_offset = x - area_.x;
+    st.extra_word_spacing = ln.extra_space;
+    st.extra_char_spacing = ln.extra_char;
+    return st;
+}
+
+RenderNode ParagraphLayouter::text_run_node(const Line& ln, std::string text, const text::TextStyle& st, double x,
+                                            double w, std::optional<uint64_t> char_offset,
+                                            std::optional<uint32_t> char_shape_id) {
+    TextRunNode run;
+    run.style = st;
+    run.section_index = opt_.section_index;
+    run.para_index = opt_.para_index;
+    run.text = std::move(text);
+    run.cell_path = opt_.cell_path;
+    run.char_shape_id = char_shape_id;
+    run.baseline = ln.baseline;
+    run.para_shape_id = cp_.para_shape_id;
+    run.char_offset = char_offset;
+    if (char_shape_id && *char_shape_id < styles_.char_styles.size())
+        run.border_fill_id = styles_.char_styles[*char_shape_id].border_fill_id;
+    return tree_.make_node(std::move(run), BoundingBox{x, ln.top, w, ln.height});
+}
+
+// After a run that ends in a TAB: the stop that aligns the next run.
+void ParagraphLayouter::note_tab_after(Line& ln, const std::string& text, const text::TextStyle& st) {
+    ln.pending_tab.reset();
+    if (text.empty() || text.back() != '\t') return;
+    const size_t last_tab = text.rfind('\t');
+    const double w = text::measure_text_width(std::string_view(text).substr(0, last_tab), st);
+    const double x = st.line_x_offset + w + 0.5;
+    for (const auto& stop : ps_.tab_stops) {
+        double s = stop.position;
+        if (ln.avail > 0 && s > ln.avail) s = ln.avail;
+        if (s > x) {
+            if (stop.tab_type == 1 || stop.tab_type == 2) ln.pending_tab = std::make_pair(stop.tab_type, s);
+            return;
+        }
+    }
+    if (ps_.auto_tab_right && x < ln.avail) ln.pending_tab = std::make_pair(uint8_t{3}, ln.avail);
+}
+
+// Moves x for a run of `width` that follows a right or centre stop.
+void ParagraphLayouter::apply_pending_tab(Line& ln, double width) {
+    if (!ln.pending_tab) return;
+    const auto [kind, s] = *ln.pending_tab;
+    if (kind == 2) ln.x = area_.x + s - width * 0.5;
+    else ln.x = area_.x + s - width;
+    ln.pending_tab.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Measuring
+
+double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const text::TextStyle& st, size_t,
+                                            size_t, uint64_t lo, uint64_t hi) {
+    double w;
+    if (r.char_overlap) {
+        std::u32string chars;
+        size_t pos = 0;
+        while (pos < r.text.size()) chars.push_back(base::decode_utf8(r.text, pos));
+        const double size = positive_size(st.font_size);
+        w = text::decode_pua_digit_sequence(chars) ? size : size * double(chars.size());
+    } else {
+        w = text::measure_text_width(shown_text(r), st);
+    }
+    for (const auto& m : marks_)
+        if (m.position >= lo && m.position < hi) {
+            text::TextStyle ms = st;
+            ms.font_size = note_mark_size(st.font_size);
+            ms.superscript = ms.subscript = false;
+            w += text::measure_text_width(note_mark_text(m.number), ms);
+        }
+    return w;
+}
+
+double ParagraphLayouter::measure_content(Line& ln) {
+    // Simulated placement from the line start: runs advance x, a run after a
+    // right or centre stop moves to the stop.
+    const double start = ln.measure_origin;
+    ln.x = area_.x + start;
+    ln.pending_tab.reset();
+    ln.widths.assign(ln.styles.size(), 0.0);
+    for (size_t i = 0; i < ln.styles.size(); ++i) {
+        const auto& r = ln.cl->runs[i];
+        text::TextStyle st = ln.styles[i];
+        st.line_x_offset = ln.x - area_.x;
+        const double w = measure_run_width(r, st, ln.run_first[i], ln.run_first[i] + base::char_count(r.text),
+                                           ln.run_lo[i], ln.run_hi[i]);
+        apply_pending_tab(ln, w);
+        st.line_x_offset = ln.x - area_.x;
+        ln.x += w;
+        note_tab_after(ln, shown_text(r), st);
+    }
+    ln.pending_tab.reset();
+    return std::max(ln.x - (area_.x + start), 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Placing runs
+
+void ParagraphLayouter::place_labels_before(Line& ln, uint64_t position) {
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        const Label& l = labels_[i];
+        if (ln.label_placed[i] || l.position < ln.u16_start || l.position >= ln.u16_end || l.position > position)
+            continue;
+        ln.label_placed[i] = true;
+        text::TextStyle st = ln.styles.empty() ? text::resolve_text_style(styles_, 0, 0) : ln.styles.front();
+        for (size_t r = 0; r < ln.styles.size(); ++r)
+            if (ln.run_lo[r] <= l.position && l.position < ln.run_hi[r]) st = ln.styles[r];
+        st.font_size = positive_size(st.font_size) * 0.55;
+        st.text_color = kLabelColor;
+        st.line_x_offset = ln.x - area_.x;
+        const double w = text::measure_text_width(l.text, st);
+        RenderNode n = text_run_node(ln, l.text, st, ln.x, w, std::nullopt, std::nullopt);
+        auto* run = n.as<TextRunNode>();
+        run->marker = TextRunMarker{TextRunMarker::Kind::ControlCode, l.position};
+        run->para_shape_id = cp_.para_shape_id;
+        run->border_fill_id = 0;
+        ln.node.children.push_back(std::move(n));
+        ln.x += w;
+    }
+}
+
+void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
+    const text::ComposedRun& r = ln.cl->runs[i];
+    const std::string& shown = shown_text(r);
+    const size_t first = ln.run_first[i];
+    const size_t count = base::char_count(r.text);
+    text::TextStyle st = run_style(ln, i, ln.x);
+    double width = ln.widths[i];
+    if (!r.char_overlap) width = text::measure_text_width(shown, st);
+    apply_pending_tab(ln, width);
+    st.line_x_offset = ln.x - area_.x;
+
+    // Tab leaders.
+    if (shown.find('\t') != std::string::npos) {
+        text::TextStyle ps = st;
+        ps.inline_tabs.clear();
+        const auto positions = text::compute_char_positions(shown, ps);
+        const size_t tab0 = units_.tabs_before(first);
+        std::vector<text::InlineTab> tabs;
+        if (tab0 < inline_tabs_.size()) tabs.assign(inline_tabs_.begin() + std::ptrdiff_t(tab0), inline_tabs_.end());
+        st.tab_leaders = text::tab_leader_segments(shown, positions, ps, tabs);
+    }
+
+    const double run_x = ln.x;
+    const uint32_t cs_id = r.char_shape_id;
+    const text::ResolvedBorderFill* fill = nullptr;
+    if (cs_id < styles_.char_styles.size()) {
+        const uint16_t bf = styles_.char_styles[cs_id].border_fill_id;
+        if (bf != 0 && bf <= styles_.border_fills.size()) fill = &styles_.border_fills[bf - 1];
+    }
+    // The shaded box starts after leading spaces; a run of spaces only is covered whole.
+    double box_x = run_x, box_w = width;
+    if (!r.char_overlap) {
+        size_t lead = 0;
+        while (lead < shown.size() && shown[lead] == ' ') ++lead;
+        if (lead > 0 && lead < shown.size()) {
+            const double lw = text::measure_text_width(std::string_view(shown).substr(0, lead), st);
+            box_x = run_x + lw;
+            box_w = std::max(width - lw, 0.0);
+        }
+    }
+    if (fill && fill->has_solid) {
+        RectangleNode rect;
+        rect.style.fill_color = fill->solid_color;
+        ln.node.children.push_back(tree_.make_node(std::move(rect), BoundingBox{box_x, ln.top, box_w, ln.height}));
+    }
+    if (src_ && count > 0) {
+        const double per_char = box_w / double(count);
+        const uint64_t lo = units_.char_position(first), hi = units_.gap_before(first + count);
+        for (const auto& tag : src_->range_tags) {
+            if ((tag.tag >> 24) != 2) continue;
+            if (!(tag.start < hi && tag.end > lo)) continue;
+            const size_t a = units_.chars_before(tag.start, first, first + count);
+            const size_t b = units_.chars_before(tag.end, first, first + count);
+            if (b <= a) continue;
+            RectangleNode rect;
+            rect.style.fill_color = tag.tag & 0xFFFFFFu;
+            ln.node.children.push_back(tree_.make_node(
+                std::move(rect), BoundingBox{box_x + per_char * double(a), ln.top, per_char * double(b - a), ln.height}));
+        }
+    }
+
+    // Text split by the note marks due in this run.
+    const bool last_run = (i + 1 == ln.styles.size());
+    uint64_t offset = char_offset_;
+    size_t cut_char = 0;   // characters of the run already emitted
+    size_t cut_byte = 0;
+    double mark_widths = 0.0;
+    auto emit_text = [&](size_t end_char, size_t end_byte, bool final_piece) {
+        std::string piece = r.char_overlap ? r.text.substr(cut_byte, end_byte - cut_byte)
+                                           : shown.substr(cut_byte, end_byte - cut_byte);
+        double w = final_piece && cut_byte == 0 ? width : text::measure_text_width(piece, st);
+        if (r.char_overlap) w = width;
+        RenderNode n = text_run_node(ln, std::move(piece), st, ln.x, w, offset, cs_id);
+        auto* tr = n.as<TextRunNode>();
+        if (r.char_overlap) {
+            tr->char_overlap = true;
+            tr->overlap_kind = r.char_overlap->border_type;
+            tr->overlap_size = static_cast<int8_t>(r.char_overlap->inner_char_size);
+        }
+        if (final_piece && last_run) {
+            tr->ends_paragraph = ln.last_of_paragraph;
+            tr->ends_with_line_break = ln.cl->has_line_break;
+        }
+        ln.node.children.push_back(std::move(n));
+        ln.x += w;
+        offset += end_char - cut_char;
+        cut_char = end_char;
+        cut_byte = end_byte;
+    };
+    const bool can_split = !r.char_overlap && shown.size() == r.text.size();
+    for (size_t m = 0; m < marks_.size(); ++m) {
+        const NoteMark& mk = marks_[m];
+        if (ln.mark_placed[m] || mk.position < ln.run_lo[i] || mk.position >= ln.run_hi[i]) continue;
+        ln.mark_placed[m] = true;
+        size_t at = can_split ? units_.chars_before(mk.position, first, first + count) : count;
+        if (at > cut_char) {
+            size_t byte = cut_byte, c = cut_char;
+            while (c < at && byte < shown.size()) {
+                base::decode_utf8(shown, byte);
+                ++c;
+            }
+            emit_text(at, byte, false);
+        }
+        FootnoteMarkerNode fm;
+        fm.text = note_mark_text(mk.number);
+        fm.font_family = st.font_family;
+        fm.font_size = st.font_size;
+        fm.section_index = opt_.section_index.value_or(0);
+        fm.para_index = opt_.para_index;
+        fm.control_index = mk.index;
+        fm.color = st.text_color;
+        fm.number = mk.number;
+        text::TextStyle ms = st;
+        ms.font_size = note_mark_size(st.font_size);
+        ms.superscript = ms.subscript = false;
+        const double mw = text::measure_text_width(fm.text, ms);
+        ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
+        ln.x += mw;
+        mark_widths += mw;
+    }
+    if (cut_byte < (r.char_overlap ? r.text.size() : shown.size()) || cut_char == 0)
+        emit_text(count, r.char_overlap ? r.text.size() : shown.size(), true);
+
+    if (fill) {
+        const double top = ln.top, bottom = ln.top + ln.height;
+        auto add = [&](const model::BorderLine& line, double x1, double y1, double x2, double y2) {
+            for (auto& n : build_border_line_nodes(tree_, line, x1, y1, x2, y2)) ln.node.children.push_back(std::move(n));
+        };
+        add(fill->borders[0], box_x, top, box_x, bottom);
+        add(fill->borders[1], box_x + box_w, top, box_x + box_w, bottom);
+        add(fill->borders[2], box_x, top, box_x + box_w, top);
+        add(fill->borders[3], box_x, bottom, box_x + box_w, bottom);
+    }
+    (void)mark_widths;
+    note_tab_after(ln, shown, st);
+    const bool digits = r.char_overlap && [&] {
+        std::u32string chars;
+        size_t pos = 0;
+        while (pos < r.text.size()) chars.push_back(base::decode_utf8(r.text, pos));
+        return text::decode_pua_digit_sequence(chars).has_value();
+    }();
+    char_offset_ += digits ? 1 : count;
+}
+
+void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
+    e.placed = true;
+    if (!src_ || !e.control) return;
+    const model::Control& c = *e.control;
+    const double baseline_y = ln.top + ln.baseline;
+    const bool in_cell = opt_.cell_path.entries.has_value();
+    auto record = [&](double x, double y) {
+        tree_.inline_positions[make_inline_position_key(opt_.section_index.value_or(0), opt_.para_index,
+                                                        e.control_index, opt_.cell_path)] = InlinePosition{x, y};
+    };
+    if (const auto* pic = c.picture()) {
+        if (!opt_.bin_data) return;
+        const double h = engine_.px(static_cast<double>(pic->common.height));
+        const double y = std::max(baseline_y - h, ln.top);
+        ImageNode img;
+        img.source = SourceLocation{opt_.section_index, opt_.para_index, e.control_index};
+        if (const auto* bin = find_bin(*opt_.bin_data, pic->bin_data_id))
+            img.data = bin->bin_data_shared_bytes_limited(kPictureByteLimit);
+        const auto& cr = pic->crop;
+        if (cr[0] < cr[2] && cr[1] < cr[3] && !(cr[0] == 0 && cr[1] == 0 && cr[2] == 0 && cr[3] == 0))
+            img.crop = ImageCrop{cr[0], cr[1], cr[2], cr[3]};
+        if (pic->dim_width != 0 && pic->dim_height != 0) {
+            img.original_size = std::make_pair(engine_.px(pic->dim_width), engine_.px(pic->dim_height));
+            img.original_size_hwpunit = std::make_pair(base::saturating_cast<int32_t>(double(pic->dim_width)),
+                                                       base::saturating_cast<int32_t>(double(pic->dim_height)));
+        }
+        img.bin_data_id = pic->bin_data_id;
+        img.brightness = pic->brightness;
+        img.contrast = pic->contrast;
+        img.effect = pic->effect;
+        img.fill_mode = 16;
+        img.text_wrap = static_cast<uint8_t>(pic->common.text_wrap);
+        ln.node.children.push_back(tree_.make_node(std::move(img), BoundingBox{ln.x, y, e.width, h}));
+        ln.x += e.width;
+    } else if (const auto* shape = c.shape()) {
+        const double h = engine_.px(static_cast<double>(shape->common().height));
+        record(ln.x, std::max(baseline_y - h, ln.top));
+        ln.x += e.width;
+        ++char_offset_;
+    } else if (const auto* eq = c.equation()) {
+        const EquationExtent ext = equation_box_px(engine_, *eq);
+        const double y = ln.top + std::max(ln.baseline - ext.baseline, 0.0);
+        const double w = std::max(ext.width, e.width);
+        EquationNode n = equation_node(engine_, *eq);
+        n.source = SourceLocation{opt_.section_index, opt_.para_index, e.control_index};
+        if (opt_.cell_path.entries && !opt_.cell_path.entries->empty()) {
+            const auto& first = opt_.cell_path.entries->front();
+            n.source.para_index = opt_.cell_path.root_para_index;
+            n.cell_control_index = first.control_index;
+            n.cell_index = first.cell_index;
+            n.cell_para_index = first.para_index;
+        }
+        record(ln.x, y);
+        ln.node.children.push_back(tree_.make_node(std::move(n), BoundingBox{ln.x, y, w, ext.height}));
+        ln.x += w;
+        ++char_offset_;
+    } else if (const auto* table = c.table()) {
+        if (!table->common.treat_as_char || !opt_.bin_data || in_cell) {
+            ln.x += e.width;
+            return;
+        }
+        const double h = engine_.px(static_cast<double>(table->common.height));
+        const double y = std::max(baseline_y + engine_.px(table->outer_margin[3]) - h, ln.top);
+        record(ln.x, y);
+        inline_table(ln, e, *table, y);
+        ln.x += e.width;
+        ++char_offset_;
+    } else if (const auto* form = c.form_object()) {
+        const double h = engine_.px(static_cast<double>(form->height));
+        const double y = std::max(baseline_y - h, ln.top);
+        ln.node.children.push_back(tree_.make_node(form_node(*form, e.control_index), BoundingBox{ln.x, y, e.width, h}));
+        ln.x += e.width;
+    } else {
+        ln.x += e.width;
+    }
+}
+
+
+void ParagraphLayouter::inline_table(Line& ln, Entry& e, const model::HwpTable& table, double y) {
+    SectionContext ctx{{}, {}, {}, {}, styles_, opt_.bin_data ? *opt_.bin_data : std::span<const model::BinDataContent>{},
+                       static_cast<size_t>(opt_.section_index.value_or(0)), 0};
+    TableRequest req;
+    req.para_index = static_cast<size_t>(opt_.para_index);
+    req.control_index = e.control_index;
+    req.area = area_;
+    req.y = y;
+    req.alignment = ps_.alignment;
+    req.explicit_x = ln.x;
+    req.inline_table = true;
+    req.para_start_y = ln.top;
+    // The table's nodes go to the paragraph's parent, ahead of the line itself.
+    layout_table(engine_, tree_, parent_, table, ctx, req);
+}
+
+FormObjectNode ParagraphLayouter::form_node(const model::FormObject& form, size_t control_index) const {
+    FormObjectNode n;
+    if (opt_.cell_path.entries && !opt_.cell_path.entries->empty())
+        n.cell_context = FormCellContext{opt_.cell_path.root_para_index, opt_.cell_path.entries->front()};
+    n.caption = form.caption;
+    n.text = form.text;
+    n.fore_color_text = color_to_hex(form.fore_color);
+    n.back_color_text = color_to_hex(form.back_color);
+    n.name = form.name;
+    n.section_index = opt_.section_index.value_or(0);
+    n.para_index = opt_.para_index;
+    n.control_index = control_index;
+    n.value = static_cast<uint32_t>(form.value);
+    n.flags = form.enabled ? 1 : 0;
+    n.form_type = static_cast<uint8_t>(form.form_type);
+    return n;
+}
+
+void ParagraphLayouter::place_run_with_entries(Line& ln, size_t i, std::vector<Entry*>& entries) {
+    const text::ComposedRun& r = ln.cl->runs[i];
+    const std::string& shown = (shown_text(r).size() == r.text.size()) ? shown_text(r) : r.text;
+    const size_t first = ln.run_first[i];
+    const size_t count = base::char_count(r.text);
+    text::TextStyle st = run_style(ln, i, ln.x);
+    const bool last_run = (i + 1 == ln.styles.size());
+    size_t cut_char = 0, cut_byte = 0;
+    auto piece_until = [&](size_t at) {
+        size_t byte = cut_byte, c = cut_char;
+        while (c < at && byte < shown.size()) {
+            base::decode_utf8(shown, byte);
+            ++c;
+        }
+        std::string piece = shown.substr(cut_byte, byte - cut_byte);
+        cut_byte = byte;
+        const size_t n = c - cut_char;
+        cut_char = c;
+        return std::make_pair(std::move(piece), n);
+    };
+    for (Entry* e : entries) {
+        const size_t at = units_.chars_before(e->position, first, first + count);
+        auto [piece, n] = piece_until(at);
+        if (!piece.empty()) {
+            st.line_x_offset = ln.x - area_.x;
+            const double w = text::measure_text_width(piece, st);
+            if (!ln.suppress_text)
+                ln.node.children.push_back(text_run_node(ln, std::move(piece), st, ln.x, w, char_offset_, r.char_shape_id));
+            ln.x += w;
+            char_offset_ += n;
+        }
+        place_entry(ln, *e);
+    }
+    auto [rest, n] = piece_until(count);
+    st.line_x_offset = ln.x - area_.x;
+    const bool ends_line = last_run && (ln.last_of_paragraph || ln.cl->has_line_break);
+    if (!rest.empty() || ends_line) {
+        const double w = rest.empty() ? 0.0 : text::measure_text_width(rest, st);
+        if (!ln.suppress_text || rest.empty()) {
+            RenderNode node = text_run_node(ln, std::move(rest), st, ln.x, w, char_offset_, r.char_shape_id);
+            auto* tr = node.as<TextRunNode>();
+            if (last_run) {
+                tr->ends_paragraph = ln.last_of_paragraph;
+                tr->ends_with_line_break = ln.cl->has_line_break;
+            }
+            ln.node.children.push_back(std::move(node));
+        }
+        ln.x += w;
+        char_offset_ += n;
+    }
+    note_tab_after(ln, shown, st);
+}
+
+void ParagraphLayouter::place_objects_only_line(Line& ln) {
+    const bool in_cell = opt_.cell_path.entries.has_value();
+    std::vector<Entry*> here;
+    for (Entry* e : ln.entries)
+        if (!e->placed && e->position >= ln.u16_start && e->position < ln.u16_end) here.push_back(e);
+    if (src_ && opt_.bin_data && !in_cell)
+        for (Entry* e : here)
+            if (e->control && e->control->kind() == ControlKind::Table) place_entry(ln, *e);
+    if (src_)
+        for (Entry* e : here)
+            if (!e->placed && e->control && e->control->kind() == ControlKind::FormObject) place_entry(ln, *e);
+    if (src_ && opt_.bin_data) {
+        double total = 0.0;
+        bool any = false;
+        for (Entry* e : here) {
+            total += e->width;
+            any |= !e->placed && e->control && e->control->kind() == ControlKind::Picture;
+        }
+        if (any) {
+            const double free = std::max(ln.avail - total, 0.0);
+            if (ps_.alignment == kRight) ln.x += free;
+            else if (ps_.alignment == kCenter || ps_.alignment == kDistribute) ln.x += free * 0.5;
+            for (Entry* e : here)
+                if (!e->placed && e->control && e->control->kind() == ControlKind::Picture) place_entry(ln, *e);
+        }
+    }
+    for (Entry* e : here)
+        if (!e->placed && e->control &&
+            (e->control->kind() == ControlKind::Shape || e->control->kind() == ControlKind::Equation))
+            place_entry(ln, *e);
+    TextRunNode run;
+    run.section_index = opt_.section_index;
+    run.para_index = opt_.para_index;
+    run.cell_path = opt_.cell_path;
+    run.baseline = ln.baseline;
+    run.para_shape_id = cp_.para_shape_id;
+    run.char_offset = char_offset_;
+    run.ends_paragraph = ln.last_of_paragraph;
+    run.ends_with_line_break = ln.cl->has_line_break;
+    ln.node.children.push_back(tree_.make_node(std::move(run), BoundingBox{ln.text_x, ln.top, std::max(ln.avail, 0.0), ln.height}));
+}
+
+bool ParagraphLayouter::field_is_active(size_t control_index) const {
+    const auto& af = engine_.active_field;
+    if (!af) return false;
+    if (af->section_index != opt_.section_index.value_or(0) || af->para_index != opt_.para_index ||
+        af->control_index != control_index)
+        return false;
+    const auto& a = af->cell_path.entries;
+    const auto& b = opt_.cell_path.entries;
+    if (!a && !b) return true;
+    if (!a || !b || a->size() != b->size()) return false;
+    for (size_t i = 0; i < a->size(); ++i)
+        if ((*a)[i].control_index != (*b)[i].control_index || (*a)[i].cell_index != (*b)[i].cell_index) return false;
+    return true;
+}
+
+void ParagraphLayouter::place_markers(Line& ln) {
+    if (!src_) return;
+    std::vector<Marker> markers;
+    const text::TextStyle base = ln.styles.empty() ? text::TextStyle{} : ln.styles.back();
+    auto small = [&](uint32_t color) {
+        text::TextStyle st = base;
+        st.font_size = positive_size(base.font_size) * 0.55;
+        st.text_color = color;
+        st.tab_leaders.clear();
+        return st;
+    };
+    auto add = [&](std::string text, text::TextStyle st, double x, TextRunMarker marker, std::optional<uint64_t> offset) {
+        const double w = text.empty() ? 0.0 : text::measure_text_width(text, st);
+        RenderNode n = text_run_node(ln, std::move(text), st, x, w, offset, std::nullopt);
+        auto* tr = n.as<TextRunNode>();
+        tr->marker = marker;
+        tr->border_fill_id = 0;
+        markers.push_back(Marker{std::move(n), x, w});
+    };
+    auto in_line = [&](uint64_t pos) { return pos >= ln.u16_start && pos < ln.u16_end; };
+    const bool codes = engine_.show_control_codes;
+    for (const auto& fr : src_->field_ranges) {
+        if (fr.control_idx >= src_->controls.size()) continue;
+        const model::Field* f = src_->controls[fr.control_idx].field();
+        if (!f || f->field_type != model::FieldType::ClickHere) continue;
+        const uint64_t start = units_.control_position(fr.control_idx);
+        const uint64_t end = units_.gap_before(fr.end_char_idx);
+        const double xs = x_of(ln, units_.gap_before(fr.start_char_idx));
+        if (in_line(start)) {
+            if (codes) add("[누름틀 시작]", small(kFieldMarkColor), xs, TextRunMarker{TextRunMarker::Kind::FieldStart, 0}, std::nullopt);
+            if (fr.start_char_idx == fr.end_char_idx) {
+                add("", base, xs, TextRunMarker{}, fr.start_char_idx);
+                if (!field_is_active(fr.control_idx))
+                    if (auto guide = model::field_command_value(*f, "Direction:")) {
+                        text::TextStyle st = base;
+                        st.text_color = kLabelColor;
+                        st.italic = true;
+                        st.tab_leaders.clear();
+                        add(*guide, st, xs, TextRunMarker{}, std::nullopt);
+                    }
+            }
+        }
+        if (codes && in_line(std::max(end, start)))
+            add("[누름틀 끝]", small(kFieldMarkColor), x_of(ln, end), TextRunMarker{TextRunMarker::Kind::FieldEnd, 0},
+                std::nullopt);
+    }
+    if (codes)
+        for (size_t c = 0; c < src_->controls.size(); ++c)
+            if (src_->controls[c].kind() == ControlKind::Bookmark && in_line(units_.control_position(c)))
+                add("[책갈피]", small(kLabelColor), x_of(ln, units_.control_position(c)), TextRunMarker{}, std::nullopt);
+    if (markers.empty()) return;
+    std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.x < b.x; });
+    double shift = 0.0;
+    for (auto& m : markers) {
+        if (m.width == 0.0) continue;
+        const double nx = m.x + shift;
+        for (auto& child : ln.node.children)
+            if (child.bbox.x >= nx) child.bbox.x += m.width;
+        m.node.bbox.x = nx;
+        m.x = nx;
+        shift += m.width;
+    }
+    for (auto& m : markers) ln.node.children.push_back(std::move(m.node));
+}
+
+double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_t range_end) {
+    const text::ComposedLine& cl = cp_.lines[k];
+    Line ln;
+    ln.k = k;
+    ln.cl = &cl;
+    ln.last_of_paragraph = (k + 1 == cp_.lines.size());
+
+    // Characters of the line's runs and the line's share of the position space.
+    size_t c = cl.char_start;
+    for (const auto& r : cl.runs) {
+        ln.run_first.push_back(c);
+        c += base::char_count(r.text);
+    }
+    const bool by_segments = src_ && src_->line_segs.size() == cp_.lines.size();
+    if (by_segments) {
+        ln.u16_start = k == 0 ? 0 : uint64_t(uint32_t(src_->line_segs[k].text_start));
+        ln.u16_end = ln.last_of_paragraph ? kNoEnd : uint64_t(uint32_t(src_->line_segs[k + 1].text_start));
+    } else {
+        ln.u16_start = k == 0 ? 0 : units_.gap_before(cl.char_start);
+        ln.u16_end = ln.last_of_paragraph ? kNoEnd : units_.gap_before(cp_.lines[k + 1].char_start);
+    }
+    if (ln.u16_end < ln.u16_start) ln.u16_end = ln.u16_start;
+    for (size_t i = 0; i < cl.runs.size(); ++i) {
+        const uint64_t lo = i == 0 ? ln.u16_start : units_.gap_before(ln.run_first[i]);
+        const uint64_t hi = i + 1 == cl.runs.size() ? ln.u16_end : units_.gap_before(ln.run_first[i + 1]);
+        ln.run_lo.push_back(std::clamp(lo, ln.u16_start, ln.u16_end));
+        ln.run_hi.push_back(std::clamp(hi, ln.u16_start, ln.u16_end));
+    }
+
+    // 1. Lines composed for another column width are left to that column.
+    if (opt_.filter_segment_width && cl.segment_width > 0 &&
+        std::abs(int64_t(cl.segment_width) - opt_.expected_segment_width) >= 201)
+        return y;
+
+    char_offset_ = cl.char_start + (src_ ? units_.objects_before(cl.char_start) : 0);
+
+    // 2. Run styles and the largest font.
+    double largest = 0.0;
+    for (const auto& r : cl.runs) {
+        text::TextStyle st = text::resolve_text_style(styles_, r.char_shape_id, r.lang_slot);
+        st.tab_stops = ps_.tab_stops;
+        st.default_tab_width = ps_.default_tab_width;
+        st.auto_tab_right = ps_.auto_tab_right;
+        largest = std::max(largest, positive_size(st.font_size));
+        ln.styles.push_back(std::move(st));
+    }
+    if (k == 0 && head_) {
+        double hs = positive_size(head_->style.font_size);
+        if (head_->style.superscript || head_->style.subscript) hs *= 0.7;
+        largest = std::max(largest, hs);
+    }
+
+    // 3. Line height and spacing.
+    double height = engine_.px(cl.line_height);
+    double spacing = engine_.px(cl.line_spacing);
+    if (largest > 0 && largest > height + 8 * std::numeric_limits<double>::epsilon() * largest) {
+        height = largest;
+        spacing = spacing_for_font(ps_, largest);
+    }
+
+    // The line's inline objects.
+    for (auto& e : entries_)
+        if (entry_belongs_to_line(e, k, line_has_runs_)) ln.entries.push_back(&e);
+    bool has_shape = false, has_text_box_shape = false, has_table_in_line = false;
+    for (const Entry* e : ln.entries) {
+        if (!e->control) continue;
+        if (const auto* s = e->control->shape()) {
+            has_shape = true;
+            if (s->drawing() && s->drawing()->text_box) has_text_box_shape = true;
+        }
+        if (const auto* t = e->control->table(); t && t->common.treat_as_char && e->position >= ln.u16_start &&
+                                                e->position < ln.u16_end)
+            has_table_in_line = true;
+    }
+    ln.suppress_text = has_shape && has_text_box_shape;
+
+    // 4. Baseline; lines raised by an inline drawing object.
+    double box_shift = 0.0;
+    const double stored = engine_.px(cl.line_height);
+    if (has_shape && largest > 0 && stored > 1.5 * largest) {
+        ln.baseline = 0.85 * largest;
+        height = 1.2 * largest;
+        box_shift = std::max(stored - height, 0.0);
+    } else {
+        ln.baseline = engine_.px(cl.baseline_distance);
+        if (largest > 0) ln.baseline = std::max(ln.baseline, 0.8 * largest);
+    }
+    ln.height = height;
+    ln.top = y;
+
+    // 5-6. Indent and the line box across.
+    double indent = 0.0;
+    if (ps_.indent > 0 && k == 0) indent = ps_.indent;
+    if (ps_.indent < 0 && k != 0) indent = -ps_.indent;
+    ln.line_x = area_.x + ps_.margin_left + indent;
+    ln.width = area_.width - ps_.margin_left - indent - ps_.margin_right;
+    if (has_table_in_line && cl.segment_width > 0) {
+        const int64_t area_hwp = static_cast<int64_t>(base::saturating_cast<int32_t>(std::trunc(area_.width / engine_.dpi * 7200.0)));
+        if (int64_t(cl.segment_width) + cl.column_start < area_hwp - 200) {
+            ln.line_x = area_.x + engine_.px(cl.column_start) + ps_.margin_left + indent;
+            ln.width = engine_.px(cl.segment_width) - ps_.margin_left - indent - ps_.margin_right;
+        }
+    }
+
+    // 8. The line node takes its id before its children.
+    ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline},
+                              BoundingBox{ln.line_x, y + box_shift, ln.width, height});
+
+    // 9. Content width, justification and alignment.
+    ln.extra = (k == range_start) ? opt_.first_line_extra_x + endnote_extra_ : 0.0;
+    const double head_adv = (k == 0) ? head_advance0_ : head_advance_later_;
+    ln.avail = ln.width - ln.extra - std::max(head_adv, 0.0);
+    for (auto& st : ln.styles) st.available_width = ln.avail;
+    ln.measure_origin = (ln.line_x - area_.x) + ln.extra;
+    double w = measure_content(ln);
+    double objects = 0.0;
+    for (const Entry* e : ln.entries)
+        if (e->position >= ln.u16_start && e->position < ln.u16_end) objects += e->width;
+    if (objects > 0) w += objects;
+
+    size_t n = 0;
+    bool has_tab = false;
+    for (const auto& r : cl.runs) {
+        size_t pos = 0;
+        while (pos < r.text.size()) {
+            const char32_t ch = base::decode_utf8(r.text, pos);
+            if (ch == U'\t') has_tab = true;
+            else ++n;
+        }
+    }
+    const uint8_t align = ps_.alignment;
+    const bool range_reaches_end = range_end == cp_.lines.size();
+    const bool last_line = range_reaches_end && ln.last_of_paragraph;
+    if (cl.has_line_break || align != kJustify || last_line) {
+        if (n >= 2 && (align == kDistribute || (align == kSplit && !last_line && !cl.has_line_break)))
+            ln.extra_char = (ln.avail - w) / double(n);
+        else if (n >= 2 && w > ln.avail && !has_tab)
+            ln.extra_char = (ln.avail - w) / double(n);
+    } else {
+        // Trailing spaces not under an underline or strikeout are not stretched.
+        size_t total_spaces = 0, trailing = 0;
+        bool counting_trailing = true;
+        for (size_t i = cl.runs.size(); i-- > 0;) {
+            const auto& st = ln.styles[i];
+            const bool flagged = st.underline_type != 0 || st.strikeout;
+            std::u32string chars;
+            size_t pos = 0;
+            while (pos < cl.runs[i].text.size()) chars.push_back(base::decode_utf8(cl.runs[i].text, pos));
+            for (size_t j = chars.size(); j-- > 0;) {
+                if (chars[j] == U' ') {
+                    if (counting_trailing && !flagged) ++trailing;
+                    else {
+                        counting_trailing = false;
+                        ++total_spaces;
+                    }
+                } else {
+                    counting_trailing = false;
+                }
+            }
+        }
+        if (total_spaces > 0) {
+            double content = w;
+            if (trailing > 0) content -= text::measure_text_width(std::string(trailing, ' '), ln.styles.back());
+            double per = (ln.avail - content) / double(total_spaces);
+            const double space = ln.styles.empty() ? 0.0 : text::measure_text_width(" ", ln.styles.front());
+            ln.extra_space = std::max(per, -0.5 * space);
+        } else if (n >= 2) {
+            ln.extra_char = (ln.avail - w) / double(n);
+        }
+    }
+
+    ln.text_x = ln.line_x + ln.extra + (k != 0 ? head_advance_later_ : 0.0);
+    if (align == kRight) ln.text_x += std::max(ln.avail - w, 0.0);
+    else if (align == kCenter || (align == kDistribute && n < 2)) ln.text_x += std::max(ln.avail - w, 0.0) * 0.5;
+    ln.x = ln.text_x;
+
+    // Head run.
+    if (k == 0 && head_) {
+        RenderNode hn = text_run_node(ln, head_->text, head_->style, ln.text_x + head_->text_x, head_->text_width,
+                                      std::nullopt, std::nullopt);
+        hn.as<TextRunNode>()->border_fill_id = 0;
+        ln.node.children.push_back(std::move(hn));
+        ln.x = ln.text_x + head_advance0_;
+    }
+
+    // Runs, objects, labels.
+    ln.label_placed.assign(labels_.size(), false);
+    ln.mark_placed.assign(marks_.size(), false);
+    ln.positions.emplace_back(ln.u16_start, ln.x);
+    if (!cl.runs.empty()) {
+        for (size_t i = 0; i < cl.runs.size(); ++i) {
+            place_labels_before(ln, units_.char_position(ln.run_first[i]));
+            std::vector<Entry*> in_run;
+            for (Entry* e : ln.entries)
+                if (!e->placed && e->position >= ln.run_lo[i] && e->position < ln.run_hi[i]) in_run.push_back(e);
+            if (in_run.empty()) place_plain_run(ln, i);
+            else place_run_with_entries(ln, i, in_run);
+            ln.positions.emplace_back(ln.run_hi[i], ln.x);
+        }
+        ln.styles.assign(1, text::resolve_text_style(styles_, 0, 0));
+        place_labels_before(ln, kNoEnd);
+        ln.styles.assign(1, text::resolve_text_style(styles_, cl.runs.back().char_shape_id, cl.runs.back().lang_slot));
+    } else {
+        place_objects_only_line(ln);
+        ln.styles.assign(1, text::resolve_text_style(styles_, 0, 0));
+        place_labels_before(ln, kNoEnd);
+        ln.styles.clear();
+    }
+    place_markers(ln);
+
+    parent_.children.push_back(std::move(ln.node));
+
+    // 11. Advance.
+    y += height;
+    const bool drop_spacing = range_reaches_end && ln.last_of_paragraph && (opt_.last_para_of_cell || opt_.last_item_of_column);
+    if (spacing > 0 && !drop_spacing) y += spacing;
+    return y;
+}
+
+double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
+    const double start_y = y;
+    if (start_line == 0 && ps_.spacing_before > 0 && !(std::abs(y - area_.y) < 1.0)) y += ps_.spacing_before;
+    const double border_top = ps_.border_fill_id != 0 ? start_y : y;
+
+    build_entries();
+    build_head(start_line);
+    build_control_lines();
+    build_labels();
+    build_inline_tabs();
+    for (const auto& l : cp_.lines) line_has_runs_.push_back(!l.runs.empty());
+
+    const size_t count = cp_.lines.size();
+    end_line = std::min(end_line, count);
+    if (start_line == 0) y = place_endnote_prefixes(y);
+    bool reached_end = false;
+    if (count == 0) {
+        if (start_line == 0) {
+            y = empty_paragraph_line(y);
+            reached_end = true;
+        }
+    } else {
+        for (size_t k = start_line; k < end_line; ++k) y = lay_line(k, y, start_line, end_line);
+        reached_end = end_line == count && start_line < count;
+    }
+
+    if (ps_.border_fill_id != 0 && y > border_top)
+        engine_.paragraph_borders.push_back(ParagraphBorderSegment{area_.x, border_top, area_.width, ps_.border_fill_id, y});
+    if (reached_end && ps_.spacing_after > 0) y += ps_.spacing_after;
+    return y;
+}
 
 }  // namespace
+
+std::string control_code_label(const model::Control& control) {
+    using K = ControlKind;
+    switch (control.kind()) {
+        case K::Table: {
+            const auto* t = control.table();
+            return (t && t->common.treat_as_char) ? "[표]" : "";
+        }
+        case K::Shape: {
+            static constexpr const char* kNames[] = {"직선", "사각형", "타원", "호", "다각형", "곡선",
+                                                     "묶음", "그림(묶음내)", "차트", "OLE"};
+            const auto* s = control.shape();
+            const size_t k = s ? static_cast<size_t>(s->kind()) : 0;
+            return k < std::size(kNames) ? std::string("[") + kNames[k] + "]" : "";
+        }
+        case K::Picture: return "[그림]";
+        case K::Header: return "[머리말(" + header_footer_pages(control.header_footer()->apply) + ")]";
+        case K::Footer: return "[꼬리말(" + header_footer_pages(control.header_footer()->apply) + ")]";
+        case K::Footnote: return "[각주]";
+        case K::Endnote: return "[미주]";
+        case K::NewNumber: return "[새 번호]";
+        case K::PageNumberPos: return "[쪽 번호 위치]";
+        case K::Bookmark: return "[책갈피:" + control.bookmark()->name + "]";
+        case K::PageHide: return "[감추기]";
+        default: return "";
+    }
+}
 
 double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
                         const text::ComposedParagraph& composed, const text::ResolvedStyleSet& styles,
                         const BoundingBox& area, double y, size_t start_line, size_t end_line,
-                        const ParagraphLayoutOptions& opt, std::span<const model::BinDataContent> /*bin_data*/) {
-    const text::ResolvedParaStyle* ps = para_style_of(styles, composed.para_shape_id);
-    const double margin_left = ps ? ps->margin_left : 0.0;
-    const double margin_right = ps ? ps->margin_right : 0.0;
-    const double indent = ps ? ps->indent : 0.0;
-    const uint8_t alignment = ps ? ps->alignment : kAlignJustify;
-
-    const double start_y = y;
-    if (start_line == 0 && ps && ps->spacing_before > 0 && std::abs(y - area.y) >= 1.0) y += ps->spacing_before;
-    const double border_top = (ps && ps->border_fill_id != 0) ? start_y : y;
-
-    const size_t line_count = composed.lines.size();
-    end_line = std::min(end_line, line_count);
-
-    // Head text on the first line.
-    std::optional<text::TextStyle> head_style;
-    double head_width = 0.0;
-    if (start_line == 0 && composed.numbering_text && !composed.numbering_text->empty()) {
-        const text::ComposedRun* first = (!composed.lines.empty() && !composed.lines[0].runs.empty())
-                                             ? &composed.lines[0].runs[0]
-                                             : nullptr;
-        head_style = first ? text::resolve_text_style(styles, first->char_shape_id, first->lang_slot)
-                           : text::TextStyle{};
-        head_width = text::measure_text_width(*composed.numbering_text, *head_style);
-    }
-
-    uint64_t char_offset = 0;
-    if (start_line < line_count) char_offset = composed.lines[start_line].char_start;
-
-    if (line_count == 0 && start_line == 0) {
-        // The empty-paragraph line: one empty run at the paragraph's font size.
-        double f = 0.0;
-        if (opt.source) {
-            if (auto id = char_shape_at(*opt.source, 0); id && *id < styles.char_styles.size())
-                f = styles.char_styles[*id].font_size;
-        } else if (!styles.char_styles.empty()) {
-            f = styles.char_styles[0].font_size;
-        }
-        if (!(f > 0)) f = engine.px(1000);
-        double spacing = ps ? spacing_for_font(ps, f) : engine.px(600);
-        TextLineNode line_payload{opt.section_index, opt.para_index, f, 0.85 * f};
-        RenderNode line = tree.make_node(line_payload, BoundingBox{area.x + margin_left, y, area.width - margin_left - margin_right, f});
-        TextRunNode run;
-        run.section_index = opt.section_index;
-        run.para_index = opt.para_index;
-        run.cell_path = opt.cell_path;
-        run.baseline = 0.85 * f;
-        run.para_shape_id = composed.para_shape_id;
-        run.char_offset = 0;
-        run.ends_paragraph = true;
-        line.children.push_back(tree.make_node(std::move(run), BoundingBox{line.bbox.x, y, 0, f}));
-        parent.children.push_back(std::move(line));
-        y += f;
-        if (!(opt.last_item_of_column || opt.last_para_of_cell)) y += spacing;
-    }
-
-    std::vector<text::TextStyle> run_styles;
-    for (size_t k = start_line; k < end_line; ++k) {
-        const text::ComposedLine& cl = composed.lines[k];
-        size_t line_chars = 0;
-        for (const auto& r : cl.runs) line_chars += base::char_count(r.text);
-
-        if (opt.filter_segment_width && cl.segment_width > 0 &&
-            std::abs(static_cast<int64_t>(cl.segment_width) - opt.expected_segment_width) >= 201) {
-            char_offset += line_chars + (cl.has_line_break ? 1 : 0);
-            continue;
-        }
-
-        run_styles.clear();
-        double largest = 0.0;
-        for (const auto& r : cl.runs) {
-            run_styles.push_back(text::resolve_text_style(styles, r.char_shape_id, r.lang_slot));
-            largest = std::max(largest, effective_size(run_styles.back()));
-        }
-        if (k == 0 && head_style) {
-            double hs = effective_size(*head_style);
-            if (head_style->superscript || head_style->subscript) hs *= 0.7;
-            largest = std::max(largest, hs);
-        }
-
-        double line_height = engine.px(cl.line_height);
-        double line_spacing = engine.px(cl.line_spacing);
-        if (largest > 0 && largest > line_height + 8 * std::numeric_limits<double>::epsilon() * largest) {
-            line_height = largest;
-            line_spacing = spacing_for_font(ps, largest);
-        }
-        double baseline = engine.px(cl.baseline_distance);
-        if (largest > 0) baseline = std::max(baseline, 0.8 * largest);
-
-        double line_indent = 0.0;
-        if (indent > 0 && k == 0) line_indent = indent;
-        if (indent < 0 && k != 0) line_indent = -indent;
-        const double line_x = area.x + margin_left + line_indent;
-        const double line_w = area.width - margin_left - line_indent - margin_right;
-
-        RenderNode line = tree.make_node(TextLineNode{opt.section_index, opt.para_index, line_height, baseline},
-                                         BoundingBox{line_x, y, line_w, line_height});
-
-        double extra = (k == start_line) ? opt.first_line_extra_x : 0.0;
-        double text_w = 0.0;
-        std::vector<double> widths;
-        widths.reserve(cl.runs.size());
-        for (size_t i = 0; i < cl.runs.size(); ++i) {
-            widths.push_back(text::measure_text_width(run_text(cl.runs[i]), run_styles[i]));
-            text_w += widths.back();
-        }
-        const double head_advance = (k == 0 && head_style) ? head_width : 0.0;
-        const double avail = line_w - extra - head_advance;
-        double x = line_x + extra;
-        if (alignment == kAlignRight) x += std::max(avail - text_w, 0.0);
-        else if (alignment == kAlignCenter || (alignment == kAlignDistribute && line_chars < 2))
-            x += std::max(avail - text_w, 0.0) * 0.5;
-
-        if (k == 0 && head_style) {
-            TextRunNode head;
-            head.style = *head_style;
-            head.section_index = opt.section_index;
-            head.para_index = opt.para_index;
-            head.text = *composed.numbering_text;
-            head.cell_path = opt.cell_path;
-            head.baseline = baseline;
-            head.para_shape_id = composed.para_shape_id;
-            line.children.push_back(tree.make_node(std::move(head), BoundingBox{x, y, head_width, line_height}));
-            x += head_width;
-        }
-
-        const bool last_line_of_para = (k + 1 == line_count);
-        for (size_t i = 0; i < cl.runs.size(); ++i) {
-            const auto& r = cl.runs[i];
-            TextRunNode run;
-            run.style = run_styles[i];
-            run.section_index = opt.section_index;
-            run.para_index = opt.para_index;
-            run.text = run_text(r);
-            run.cell_path = opt.cell_path;
-            run.char_shape_id = r.char_shape_id;
-            run.baseline = baseline;
-            run.para_shape_id = composed.para_shape_id;
-            run.char_offset = char_offset;
-            if (r.char_shape_id < styles.char_styles.size())
-                run.border_fill_id = styles.char_styles[r.char_shape_id].border_fill_id;
-            if (r.char_overlap) {
-                run.char_overlap = true;
-                run.overlap_kind = r.char_overlap->border_type;
-                run.overlap_size = static_cast<int8_t>(r.char_overlap->inner_char_size);
-            }
-            const bool last_run = (i + 1 == cl.runs.size());
-            run.ends_paragraph = last_run && last_line_of_para;
-            run.ends_with_line_break = last_run && cl.has_line_break;
-            line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, widths[i], line_height}));
-            x += widths[i];
-            char_offset += base::char_count(r.text);
-        }
-        if (cl.has_line_break) char_offset += 1;
-
-        parent.children.push_back(std::move(line));
-        y += line_height;
-        const bool range_reaches_end = (end_line == line_count) && (k + 1 == end_line);
-        if (line_spacing > 0 && !(range_reaches_end && (opt.last_para_of_cell || opt.last_item_of_column)))
-            y += line_spacing;
-    }
-
-    if (end_line == line_count && ps) {
-        if (ps->spacing_after > 0) y += ps->spacing_after;
-        if (ps->border_fill_id != 0 && y > border_top)
-            engine.paragraph_borders.push_back(
-                ParagraphBorderSegment{area.x, border_top, area.width, ps->border_fill_id, y});
-    }
-    return y;
+                        const ParagraphLayoutOptions& options) {
+    ParagraphLayouter layouter(engine, tree, parent, composed, styles, area, options);
+    return layouter.run(y, start_line, end_line);
 }
 
 }  // namespace drel::layout

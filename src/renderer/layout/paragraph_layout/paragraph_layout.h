@@ -1,11 +1,9 @@
 #pragma once
 // Paragraph line layout: a range of lines of one composed paragraph becomes
-// TextLine nodes (with their runs) under a parent node.
-//
-// This is the first form: vertical metrics, margins and indents, alignment
-// (left, right, centre), the head text and plain text runs. Justification,
-// tabs, inline objects, field markers and control-code labels join later;
-// the signature already carries what they need.
+// TextLine nodes under a parent node, each holding the line's runs with their
+// shading, highlights, character borders, tab leaders and note marks, the
+// inline objects standing in the line, the paragraph head on the first line,
+// control-code labels and field markers.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +25,12 @@ struct ParagraphLayoutOptions {
     CellPath cell_path;            // present inside table cells and text boxes
     bool last_para_of_cell = false;
     bool last_item_of_column = false;
-    double first_line_extra_x = 0.0;
-    bool filter_segment_width = false;  // keep only lines composed for this width
+    double first_line_extra_x = 0.0;    // text boxes: the width of objects they place themselves
+    bool filter_segment_width = false;  // keep only lines composed for `expected_segment_width`
     int32_t expected_segment_width = 0;
-    const model::HwpParagraph* source = nullptr;
+    const model::HwpParagraph* source = nullptr;  // controls, runs, ranges; null for text without source
+    // The document's embedded items; absent: inline pictures and tables are not placed.
+    std::optional<std::span<const model::BinDataContent>> bin_data;
 };
 
 // Lays out lines [start_line, end_line) from y inside `area` and returns the
@@ -40,6 +40,10 @@ struct ParagraphLayoutOptions {
 double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
                         const text::ComposedParagraph& composed, const text::ResolvedStyleSet& styles,
                         const BoundingBox& area, double y, size_t start_line, size_t end_line,
-                        const ParagraphLayoutOptions& options, std::span<const model::BinDataContent> bin_data);
+                        const ParagraphLayoutOptions& options);
+
+// The label shown for a control when control codes are shown ("[표]"); empty
+// for controls without one.
+std::string control_code_label(const model::Control& control);
 
 }  // namespace drel::layout
