@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "renderer/layout/page_parts.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
 
 namespace drel::layout {
 
@@ -31,10 +32,154 @@ double ref_length(model::SizeRelTo rel, double paper, double page, double column
 }
 }  // namespace
 
+namespace {
+
+// Row heights (px) of a table: the measured ones, else the tallest one-row
+// cell of each row, else an even share of the object height.
+std::vector<double> row_heights_px(const LayoutEngine& engine, const model::HwpTable& table,
+                                   const text::MeasuredTable* m) {
+    const size_t rows = table.rows;
+    std::vector<double> h(rows, 0.0);
+    if (m && m->row_heights.size() == rows) return m->row_heights;
+    for (const auto& cell : table.cells)
+        if (cell.row_span == 1 && cell.row < rows && static_cast<int32_t>(cell.height) > 0)
+            h[cell.row] = std::max(h[cell.row], engine.px(static_cast<double>(cell.height)));
+    const double share = rows ? engine.px(static_cast<double>(table.common.height)) / double(rows) : 0.0;
+    for (double& v : h)
+        if (!(v > 0)) v = share;
+    return h;
+}
+
+void lay_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNode& cell_node, const model::HwpCell& cell,
+                      const model::HwpTable& table, size_t cell_index, const SectionContext& ctx,
+                      const TableRequest& r, const BoundingBox& box) {
+    const auto& pad = cell.has_margin ? cell.padding : table.padding;
+    const double l = engine.px(std::max<int>(pad[0], 0)), rt = engine.px(std::max<int>(pad[1], 0));
+    const double t = engine.px(std::max<int>(pad[2], 0));
+    const BoundingBox area{box.x + l, box.y + t, std::max(box.width - l - rt, 0.0), std::max(box.height - t, 0.0)};
+    CellPath path;
+    path.entries.emplace();
+    if (r.cell_path && r.cell_path->entries) {
+        *path.entries = *r.cell_path->entries;
+        path.root_para_index = r.cell_path->root_para_index;
+    } else {
+        path.root_para_index = r.para_index;
+    }
+    double y = area.y;
+    for (size_t k = 0; k < cell.paragraphs.size(); ++k) {
+        const model::HwpParagraph& p = cell.paragraphs[k];
+        path.entries->push_back(CellPathEntry{r.control_index, cell_index, k, cell.text_direction});
+        text::ComposedParagraph cp = text::compose_paragraph(p);
+        if (auto it = engine.cell_heads.find(&p); it != engine.cell_heads.end()) cp.numbering_text = it->second;
+        ParagraphLayoutOptions opt;
+        opt.section_index = ctx.section_index;
+        opt.para_index = r.para_index;
+        opt.cell_path = path;
+        opt.last_para_of_cell = k + 1 == cell.paragraphs.size();
+        opt.source = &p;
+        opt.bin_data = ctx.bin_data;
+        const double top = y;
+        y = layout_paragraph(engine, tree, cell_node, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
+        if (path.entries->size() < kMaxTableNesting) {
+            for (size_t c = 0; c < p.controls.size(); ++c) {
+                const auto* nested = p.controls[c].table();
+                if (!nested) continue;
+                TableRequest nr;
+                nr.para_index = r.para_index;
+                nr.control_index = c;
+                nr.area = area;
+                nr.y = top;
+                nr.inline_table = nested->common.treat_as_char;
+                nr.para_start_y = top;
+                nr.cell_path = &path;
+                y = std::max(y, layout_table(engine, tree, cell_node, *nested, ctx, nr));
+            }
+        }
+        path.entries->pop_back();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows [start_row, end_row) of a table as a Table node at (x, y); returns its height.
+double lay_table_rows(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
+                      const SectionContext& ctx, const TableRequest& r, double x, double y, size_t start_row,
+                      size_t end_row) {
+    const std::vector<double> widths = compute_table_column_positions(engine, table, table.cols);
+    const std::vector<double> heights = row_heights_px(engine, table, r.measured);
+    const double spacing = engine.px(table.cell_spacing);
+    std::vector<double> col_x(widths.size() + 1, 0.0), row_y(heights.size() + 1, 0.0);
+    for (size_t i = 0; i < widths.size(); ++i) col_x[i + 1] = col_x[i] + widths[i] + spacing;
+    for (size_t i = 0; i < heights.size(); ++i) row_y[i + 1] = row_y[i] + heights[i];
+    end_row = std::min(end_row, heights.size());
+    start_row = std::min(start_row, end_row);
+    const double w = widths.empty() ? engine.px(static_cast<double>(table.common.width)) : col_x.back() - spacing;
+    const double h = heights.empty() ? table_height_px(engine, table, r.measured) : row_y[end_row] - row_y[start_row];
+    const double top = y - row_y[start_row];
+    TableNode payload;
+    payload.source = SourceLocation{ctx.section_index, r.para_index, r.control_index};
+    payload.rows = table.rows;
+    payload.cols = table.cols;
+    payload.border_fill_id = table.border_fill_id;
+    RenderNode node = tree.make_node(payload, BoundingBox{x, y, w, h});
+    for (size_t i = 0; i < table.cells.size(); ++i) {
+        const model::HwpCell& cell = table.cells[i];
+        if (cell.col >= widths.size() || cell.row < start_row || cell.row >= end_row) continue;
+        const size_t c1 = std::min<size_t>(size_t(cell.col) + std::max<uint16_t>(cell.col_span, 1), widths.size());
+        const size_t r1 = std::min<size_t>(size_t(cell.row) + std::max<uint16_t>(cell.row_span, 1), end_row);
+        const BoundingBox box{x + col_x[cell.col], top + row_y[cell.row], col_x[c1] - col_x[cell.col] - spacing,
+                              row_y[r1] - row_y[cell.row]};
+        TableCellNode tc;
+        tc.cell_index = static_cast<uint32_t>(i);
+        tc.col = cell.col;
+        tc.row = cell.row;
+        tc.col_span = cell.col_span;
+        tc.row_span = cell.row_span;
+        tc.border_fill_id = cell.border_fill_id;
+        tc.clip = true;
+        tc.text_direction = cell.text_direction;
+        RenderNode cell_node = tree.make_node(tc, box);
+        const text::ResolvedBorderFill* fill = (cell.border_fill_id != 0 && cell.border_fill_id <= ctx.styles.border_fills.size())
+                                                   ? &ctx.styles.border_fills[cell.border_fill_id - 1]
+                                                   : nullptr;
+        if (fill && fill->has_solid) {
+            RectangleNode bg;
+            bg.style.fill_color = fill->solid_color;
+            cell_node.children.push_back(tree.make_node(std::move(bg), box));
+        }
+        lay_cell_content(engine, tree, cell_node, cell, table, i, ctx, r, box);
+        node.children.push_back(std::move(cell_node));
+        if (fill) {
+            const auto& b = fill->borders;
+            const double x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
+            auto add = [&](const model::BorderLine& line, double ax, double ay, double bx, double by) {
+                for (auto& n : build_border_line_nodes(tree, line, ax, ay, bx, by)) node.children.push_back(std::move(n));
+            };
+            add(b[0], x0, y0, x0, y1);
+            add(b[1], x1, y0, x1, y1);
+            add(b[2], x0, y0, x1, y0);
+            add(b[3], x0, y1, x1, y1);
+        }
+    }
+    parent.children.push_back(std::move(node));
+    return h;
+}
+
+double table_width_px(const LayoutEngine& engine, const model::HwpTable& table) {
+    const std::vector<double> widths = compute_table_column_positions(engine, table, table.cols);
+    if (widths.empty()) return engine.px(static_cast<double>(table.common.width));
+    double w = 0.0;
+    for (double v : widths) w += v;
+    return w + engine.px(table.cell_spacing) * double(widths.size() - 1);
+}
+
+}  // namespace
+
 double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
                     const SectionContext& ctx, const TableRequest& r) {
-    const double w = engine.px(static_cast<double>(table.common.width));
-    const double h = table_height_px(engine, table, r.measured);
+    const double w = table_width_px(engine, table);
     double x;
     if (r.explicit_x) {
         x = *r.explicit_x;
@@ -44,33 +189,19 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     } else {
         x = r.area.x + engine.px(table.common.horizontal_offset);
     }
-    TableNode payload;
-    payload.source = SourceLocation{ctx.section_index, r.para_index, r.control_index};
-    payload.rows = table.rows;
-    payload.cols = table.cols;
-    payload.border_fill_id = table.border_fill_id;
-    parent.children.push_back(tree.make_node(payload, BoundingBox{x, r.y, w, h}));
-    return r.y + h;
+    return r.y + lay_table_rows(engine, tree, parent, table, ctx, r, x, r.y, 0, table.rows);
 }
 
 double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
                             const SectionContext& ctx, size_t para_index, size_t control_index, double column_x,
                             double /*column_width*/, double y, size_t start_row, size_t end_row,
                             bool /*is_continuation*/, double left_indent, const text::MeasuredTable* measured) {
-    double h = 0.0;
-    if (measured && end_row < measured->row_offsets.size() && start_row <= end_row)
-        h = measured->row_offsets[end_row] - measured->row_offsets[start_row];
-    else if (table.rows > 0)
-        h = engine.px(static_cast<double>(table.common.height)) * static_cast<double>(end_row - std::min(start_row, end_row)) /
-            table.rows;
-    TableNode payload;
-    payload.source = SourceLocation{ctx.section_index, para_index, control_index};
-    payload.rows = table.rows;
-    payload.cols = table.cols;
-    payload.border_fill_id = table.border_fill_id;
-    parent.children.push_back(tree.make_node(
-        payload, BoundingBox{column_x + left_indent, y, engine.px(static_cast<double>(table.common.width)), h}));
-    return y + h;
+    TableRequest r;
+    r.para_index = para_index;
+    r.control_index = control_index;
+    r.measured = measured;
+    r.y = y;
+    return y + lay_table_rows(engine, tree, parent, table, ctx, r, column_x + left_indent, y, start_row, end_row);
 }
 
 std::pair<double, double> object_size_px(const LayoutEngine& engine, const model::CommonObjAttr& c,
@@ -206,12 +337,48 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
 
 std::vector<double> compute_table_column_positions(const LayoutEngine& engine, const model::HwpTable& table,
                                                    size_t column_count) {
-    std::vector<double> widths(column_count, 0.0);
-    for (const auto& cell : table.cells)
-        if (cell.col_span == 1 && cell.col < column_count)
-            widths[cell.col] = std::max(widths[cell.col], engine.px(static_cast<double>(cell.width)));
-    for (double& w : widths)
-        if (!(w > 0)) w = engine.px(1800);
+    // Column boundaries (HWPUNIT) from the cells: a cell that starts on a known
+    // boundary fixes the boundary at its end. Boundaries no cell fixes are
+    // spread evenly between their known neighbours.
+    std::vector<std::optional<double>> b(column_count + 1);
+    if (column_count == 0) return {};
+    b[0] = 0.0;
+    std::vector<const model::HwpCell*> cells;
+    cells.reserve(table.cells.size());
+    for (const auto& c : table.cells)
+        if (c.col < column_count && c.width > 0) cells.push_back(&c);
+    std::stable_sort(cells.begin(), cells.end(), [](const model::HwpCell* a, const model::HwpCell* c) { return a->col < c->col; });
+    auto propagate = [&] {
+        for (const model::HwpCell* c : cells) {
+            const size_t end = std::min<size_t>(size_t(c->col) + std::max<uint16_t>(c->col_span, 1), column_count);
+            if (b[c->col] && !b[end] && end > c->col) b[end] = *b[c->col] + double(c->width);
+        }
+    };
+    propagate();
+    for (size_t i = 1; i <= column_count; ++i) {
+        if (b[i]) continue;
+        size_t j = i;
+        while (j <= column_count && !b[j]) ++j;
+        const double from = *b[i - 1];
+        if (j <= column_count && *b[j] > from) {
+            const double step = (*b[j] - from) / double(j - i + 1);
+            for (size_t k = i; k < j; ++k) b[k] = from + step * double(k - i + 1);
+        } else {
+            b[i] = from + 1800.0;
+        }
+    }
+    std::vector<double> widths(column_count);
+    double total = 0.0;
+    for (size_t i = 0; i < column_count; ++i) {
+        const double w = *b[i + 1] - *b[i];
+        widths[i] = w > 0 ? w : 1800.0;
+        total += widths[i];
+    }
+    // Cells that disagree with each other are brought to the table's own width.
+    const double own = static_cast<double>(table.common.width) -
+                       double(column_count - 1) * static_cast<double>(table.cell_spacing);
+    const double scale = (table.common.width > 0 && own > 0 && total > 0) ? own / total : 1.0;
+    for (double& w : widths) w = engine.px(w * scale);
     return widths;
 }
 

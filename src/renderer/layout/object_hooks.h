@@ -31,9 +31,17 @@ struct TableRequest {
     std::optional<double> explicit_x;
     bool inline_table = false;
     double para_start_y = 0.0;
+    // Where the paragraph holding the table lies: null for a body paragraph;
+    // the path of the enclosing cell or text-box paragraph otherwise.
+    const CellPath* cell_path = nullptr;
 };
 
+// Nesting depth below which tables in table cells are laid out.
+inline constexpr size_t kMaxTableNesting = 32;
+
 // A whole table into a Table node under `parent`; returns the y below it.
+// The first form: cells on a grid of their column widths and row heights,
+// each with its border lines and its paragraphs (nested tables included).
 double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
                     const SectionContext& ctx, const TableRequest& request);
 
