@@ -214,6 +214,7 @@ public:
         std::vector<bool> label_placed;
         std::vector<bool> mark_placed;
         std::vector<Entry*> entries;  // the line's inline objects
+        std::vector<size_t> trailing_spaces;  // per run: its spaces at the end of a justified line
         bool suppress_text = false;
         std::optional<std::pair<uint8_t, double>> pending_tab;  // kind (1 right, 2 centre, 3 auto), stop x from area
         RenderNode node;
@@ -568,6 +569,8 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
     text::TextStyle st = run_style(ln, i, ln.x);
     double width = ln.widths[i];
     if (!r.char_overlap) width = text::measure_text_width(shown, st);
+    // Spaces at the end of a justified line keep their own width.
+    if (i < ln.trailing_spaces.size()) width -= double(ln.trailing_spaces[i]) * ln.extra_space;
     apply_pending_tab(ln, width);
     st.line_x_offset = ln.x - area_.x;
 
@@ -738,6 +741,7 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
         img.text_wrap = static_cast<uint8_t>(pic->common.text_wrap);
         ln.node.children.push_back(tree_.make_node(std::move(img), BoundingBox{ln.x, y, e.width, h}));
         ln.x += e.width;
+        ++char_offset_;
     } else if (const auto* shape = c.shape()) {
         const double h = engine_.px(static_cast<double>(shape->common().height));
         record(ln.x, std::max(baseline_y - h, ln.top));
@@ -776,6 +780,7 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
         const double y = std::max(baseline_y - h, ln.top);
         ln.node.children.push_back(tree_.make_node(form_node(*form, e.control_index), BoundingBox{ln.x, y, e.width, h}));
         ln.x += e.width;
+        ++char_offset_;
     } else {
         ln.x += e.width;
     }
@@ -1133,6 +1138,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         // Trailing spaces not under an underline or strikeout are not stretched.
         size_t total_spaces = 0, trailing = 0;
         bool counting_trailing = true;
+        ln.trailing_spaces.assign(cl.runs.size(), 0);
         for (size_t i = cl.runs.size(); i-- > 0;) {
             const auto& st = ln.styles[i];
             const bool flagged = st.underline_type != 0 || st.strikeout;
@@ -1141,8 +1147,10 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
             while (pos < cl.runs[i].text.size()) chars.push_back(base::decode_utf8(cl.runs[i].text, pos));
             for (size_t j = chars.size(); j-- > 0;) {
                 if (chars[j] == U' ') {
-                    if (counting_trailing && !flagged) ++trailing;
-                    else {
+                    if (counting_trailing && !flagged) {
+                        ++trailing;
+                        ++ln.trailing_spaces[i];
+                    } else {
                         counting_trailing = false;
                         ++total_spaces;
                     }

@@ -1,0 +1,478 @@
+// Paragraph line layout fixtures, asserted on the render tree and its dump.
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "base/utf.h"
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/render_tree_dump.h"
+#include "renderer/layout/text_measurement.h"
+
+namespace drel::layout {
+namespace {
+
+constexpr uint8_t kJustify = 0, kLeft = 1, kDistribute = 4, kSplit = 5;
+
+// A paragraph of `text` whose lines start at the given character indices;
+// every character takes one UTF-16 unit unless `offsets` says otherwise.
+model::HwpParagraph paragraph(const std::string& text, std::vector<size_t> line_starts = {0},
+                              std::vector<uint32_t> offsets = {}) {
+    model::HwpParagraph p;
+    p.text = text;
+    const size_t n = base::char_count(text);
+    if (offsets.empty())
+        for (size_t i = 0; i < n; ++i) offsets.push_back(static_cast<uint32_t>(i));
+    p.char_offsets = offsets;
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    for (size_t i = 0; i < line_starts.size(); ++i) {
+        model::LineSeg seg;
+        seg.text_start = line_starts[i] < offsets.size() ? offsets[line_starts[i]] : static_cast<uint32_t>(n);
+        seg.vertical_pos = static_cast<int32_t>(i * 1600);
+        seg.line_height = 1000;
+        seg.text_height = 1000;
+        seg.baseline_distance = 850;
+        seg.line_spacing = 600;
+        seg.segment_width = 30000;
+        p.line_segs.push_back(seg);
+    }
+    p.char_count = static_cast<uint32_t>((offsets.empty() ? 0 : offsets.back() + 1) + 1);
+    return p;
+}
+
+struct Fixture {
+    text::ResolvedStyleSet styles;
+    LayoutEngine engine = create_layout_engine(96);
+    RenderTree tree = make_page_tree(800, 1000, 0);
+    RenderNode parent = tree.make_node(ColumnNode{0}, BoundingBox{100, 100, 400, 800});
+
+    explicit Fixture(uint8_t alignment = kLeft) {
+        text::ResolvedCharStyle cs;
+        cs.font_size = 10.0;
+        styles.char_styles.push_back(cs);
+        text::ResolvedParaStyle ps;
+        ps.alignment = alignment;
+        styles.para_styles.push_back(ps);
+    }
+
+    double lay(const model::HwpParagraph& p, std::optional<text::ComposedParagraph> composed = std::nullopt,
+               size_t para_index = 0) {
+        const text::ComposedParagraph cp = composed ? *composed : text::compose_paragraph(p);
+        ParagraphLayoutOptions opt;
+        opt.section_index = 0;
+        opt.para_index = para_index;
+        opt.source = &p;
+        opt.bin_data = std::span<const model::BinDataContent>{};
+        return layout_paragraph(engine, tree, parent, cp, styles, parent.bbox, parent.bbox.y, 0, cp.lines.size(), opt);
+    }
+
+    std::vector<const RenderNode*> lines() const { return find_render_nodes(parent, RenderNodeKind::TextLine); }
+};
+
+std::vector<const RenderNode*> runs_of(const RenderNode& line) {
+    std::vector<const RenderNode*> out;
+    for (const auto& c : line.children)
+        if (c.is(RenderNodeKind::TextRun)) out.push_back(&c);
+    return out;
+}
+
+// The right edge of the line's last visible character.
+double right_edge_of_text(const RenderNode& line) {
+    double right = 0.0;
+    for (const auto* r : runs_of(line)) {
+        const auto* run = r->as<TextRunNode>();
+        size_t trailing = 0;
+        while (trailing < run->text.size() && run->text[run->text.size() - 1 - trailing] == ' ') ++trailing;
+        if (trailing == run->text.size()) continue;
+        text::TextStyle plain = run->style;
+        plain.extra_word_spacing = plain.extra_char_spacing = 0;
+        right = std::max(right, r->bbox.x + r->bbox.width - text::measure_text_width(std::string(trailing, ' '), plain));
+    }
+    return right;
+}
+
+TEST(ParagraphLayout, JustifiedLinesEndFlushRightExceptTheLastAndForcedBreaks) {
+    Fixture f(kJustify);
+    // Line 0 wraps, line 1 ends in a forced break, line 2 is the last.
+    const std::string text = "aa bb cc dd\nee ff gg";
+    model::HwpParagraph p = paragraph(text, {0, 6, 12});
+    f.lay(p);
+    auto lines = f.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const double line_right = lines[k]->bbox.x + lines[k]->bbox.width;
+        const double text_right = right_edge_of_text(*lines[k]);
+        if (k == 0) EXPECT_NEAR(text_right, line_right, 0.5) << "line " << k << dump_render_node(*lines[k]);
+        else EXPECT_LT(text_right, line_right - 50) << "line " << k;
+    }
+    EXPECT_TRUE(runs_of(*lines[1]).back()->as<TextRunNode>()->ends_with_line_break);
+    EXPECT_TRUE(runs_of(*lines[2]).back()->as<TextRunNode>()->ends_paragraph);
+}
+
+TEST(ParagraphLayout, JustificationLeavesTrailingSpacesAndNeverHalvesASpace) {
+    Fixture f(kJustify);
+    // The first line is too long: its spaces shrink, but to half a space at most.
+    model::HwpParagraph p = paragraph(std::string(60, 'a') + " " + std::string(60, 'b') + " c  " + "dd", {0, 125});
+    f.lay(p);
+    const auto lines = f.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    const auto* run = runs_of(*lines[0]).front()->as<TextRunNode>();
+    text::TextStyle plain = run->style;
+    plain.extra_word_spacing = plain.extra_char_spacing = 0;
+    const double space = text::measure_text_width(" ", plain);
+    EXPECT_LT(run->style.extra_word_spacing, 0.0);
+    EXPECT_GE(run->style.extra_word_spacing, -0.5 * space - 1e-9);
+}
+
+TEST(ParagraphLayout, DistributeStretchesEveryLineAndSplitAllButTheLast) {
+    for (uint8_t align : {kDistribute, kSplit}) {
+        Fixture f(align);
+        model::HwpParagraph p = paragraph("abcdefgh", {0, 4});
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const double right = lines[1]->bbox.x + lines[1]->bbox.width;
+        EXPECT_NEAR(right_edge_of_text(*lines[0]), right, 0.5);
+        if (align == kDistribute) EXPECT_NEAR(right_edge_of_text(*lines[1]), right, 0.5);
+        else EXPECT_LT(right_edge_of_text(*lines[1]), right - 50);
+    }
+    // A distributed line of one character is centred.
+    Fixture f(kDistribute);
+    f.lay(paragraph("a"));
+    const auto* run = runs_of(*f.lines()[0]).front();
+    EXPECT_NEAR(run->bbox.x + run->bbox.width / 2, 300.0, 0.5);
+}
+
+TEST(ParagraphLayout, RightAndCentreTabsAlignTheFollowingTextAtTheStop) {
+    for (uint8_t kind : {uint8_t{1}, uint8_t{2}}) {
+        Fixture f;
+        f.styles.para_styles[0].tab_stops.push_back(text::ResolvedTabStop{300.0, kind, 0});
+        text::ResolvedCharStyle bold = f.styles.char_styles[0];
+        bold.bold = 1;
+        f.styles.char_styles.push_back(bold);
+        model::HwpParagraph p = paragraph("left\tright");
+        p.char_shapes.push_back(model::CharShapeRef{5, 1});  // "right" in a run of its own
+        f.lay(p);
+        const auto runs = runs_of(*f.lines()[0]);
+        ASSERT_EQ(runs.size(), 2u);
+        const RenderNode& right = *runs[1];
+        EXPECT_EQ(right.as<TextRunNode>()->text, "right");
+        const double stop = f.parent.bbox.x + 300.0;
+        if (kind == 1) EXPECT_NEAR(right.bbox.x + right.bbox.width, stop, 1e-6);
+        else EXPECT_NEAR(right.bbox.x + right.bbox.width / 2, stop, 1e-6);
+    }
+}
+
+TEST(ParagraphLayout, AutomaticRightTabEndsTheFollowingTextAtTheLineEnd) {
+    Fixture f;
+    f.styles.para_styles[0].auto_tab_right = 1;
+    text::ResolvedCharStyle other = f.styles.char_styles[0];
+    other.italic = 1;
+    f.styles.char_styles.push_back(other);
+    model::HwpParagraph p = paragraph("x\tend");
+    p.char_shapes.push_back(model::CharShapeRef{2, 1});
+    f.lay(p);
+    const auto runs = runs_of(*f.lines()[0]);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_NEAR(runs[1]->bbox.x + runs[1]->bbox.width, 500.0, 1e-6);
+}
+
+// Char shape 1 draws with border fill 1: a solid shade and a top line.
+Fixture shaded_fixture() {
+    Fixture f;
+    text::ResolvedCharStyle shaded = f.styles.char_styles[0];
+    shaded.border_fill_id = 1;
+    f.styles.char_styles.push_back(shaded);
+    text::ResolvedBorderFill fill;
+    fill.has_solid = true;
+    fill.solid_color = 0x00FFFF;
+    fill.borders[2].line_type = 1;
+    fill.borders[2].width = 1;
+    f.styles.border_fills.push_back(fill);
+    return f;
+}
+
+TEST(ParagraphLayout, ShadingStartsAfterLeadingSpaces) {
+    Fixture f = shaded_fixture();
+    model::HwpParagraph p = paragraph("  ab");
+    p.char_shapes[0].char_shape_id = 1;
+    f.lay(p);
+    const RenderNode& line = *f.lines()[0];
+    const auto rects = find_render_nodes(line, RenderNodeKind::Rectangle);
+    ASSERT_EQ(rects.size(), 1u);
+    const auto* run = runs_of(line).front();
+    const double spaces = text::measure_text_width("  ", run->as<TextRunNode>()->style);
+    EXPECT_EQ(dump_render_node_line(*rects[0]).find("fill=#ffff00") != std::string::npos, true)
+        << dump_render_node_line(*rects[0]);
+    EXPECT_DOUBLE_EQ(rects[0]->bbox.x, run->bbox.x + spaces);
+    EXPECT_DOUBLE_EQ(rects[0]->bbox.x + rects[0]->bbox.width, run->bbox.x + run->bbox.width);
+    // The character border follows the shaded box: one top line across it.
+    const auto borders = find_render_nodes(line, RenderNodeKind::Line);
+    ASSERT_EQ(borders.size(), 1u);
+    EXPECT_DOUBLE_EQ(borders[0]->as<LineNode>()->x1, rects[0]->bbox.x);
+
+    // A run of spaces only is shaded whole.
+    Fixture g = shaded_fixture();
+    model::HwpParagraph q = paragraph("   ");
+    q.char_shapes[0].char_shape_id = 1;
+    g.lay(q);
+    const auto r2 = find_render_nodes(*g.lines()[0], RenderNodeKind::Rectangle);
+    ASSERT_EQ(r2.size(), 1u);
+    EXPECT_DOUBLE_EQ(r2[0]->bbox.x, runs_of(*g.lines()[0]).front()->bbox.x);
+}
+
+TEST(ParagraphLayout, HighlightCoversItsShareOfTheShadedWidth) {
+    Fixture f;
+    model::HwpParagraph p = paragraph("abcd");
+    p.range_tags.push_back(model::RangeTag{1, 3, (2u << 24) | 0x00FF00});
+    f.lay(p);
+    const RenderNode& line = *f.lines()[0];
+    const auto rects = find_render_nodes(line, RenderNodeKind::Rectangle);
+    ASSERT_EQ(rects.size(), 1u);
+    const auto* run = runs_of(line).front();
+    EXPECT_NEAR(rects[0]->bbox.width, run->bbox.width / 2, 1e-9);
+    EXPECT_NEAR(rects[0]->bbox.x, run->bbox.x + run->bbox.width / 4, 1e-9);
+}
+
+model::Control picture_control(uint32_t width, uint32_t height) {
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.width = width;
+    pic.common.height = height;
+    return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+}
+
+TEST(ParagraphLayout, InlineObjectsStandAtTheirPlaceAfterAnAstralCharacterAndAControl) {
+    // 가 (1 unit), U+1D11E (2 units), a bookmark slot (8 units), 나, a picture slot, 다.
+    Fixture f;
+    const std::string text = "가\U0001D11E나다";
+    model::HwpParagraph p = paragraph(text, {0}, {0, 1, 11, 20});
+    p.controls.push_back(model::Control::make<model::ControlKind::Bookmark>(model::Bookmark{"mark"}));
+    p.controls.push_back(picture_control(1500, 750));
+    f.lay(p);
+    const RenderNode& line = *f.lines()[0];
+    const auto images = find_render_nodes(line, RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    const auto runs = runs_of(line);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0]->as<TextRunNode>()->text, "가\U0001D11E나");
+    EXPECT_EQ(runs[1]->as<TextRunNode>()->text, "다");
+    EXPECT_DOUBLE_EQ(images[0]->bbox.x, runs[0]->bbox.x + runs[0]->bbox.width);
+    EXPECT_DOUBLE_EQ(runs[1]->bbox.x, images[0]->bbox.x + images[0]->bbox.width);
+    // The picture's editing position: 3 characters before it, none of them objects.
+    EXPECT_EQ(runs[1]->as<TextRunNode>()->char_offset, 4u);
+}
+
+TEST(ParagraphLayout, AnInlinePictureNeverRisesAboveItsLine) {
+    Fixture f;
+    model::HwpParagraph p = paragraph("a", {0}, {8});
+    p.controls.push_back(picture_control(3000, 3000));  // 40 px high, baseline 11.3 px
+    f.lay(p);
+    const auto images = find_render_nodes(*f.lines()[0], RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_DOUBLE_EQ(images[0]->bbox.y, f.lines()[0]->bbox.y);
+}
+
+model::HwpTable one_cell_table(std::vector<model::HwpParagraph> cell_paragraphs, bool treat_as_char) {
+    model::HwpTable t;
+    t.common.treat_as_char = treat_as_char;
+    t.common.width = 3000;
+    t.common.height = 1000;
+    t.rows = 1;
+    t.cols = 1;
+    model::HwpCell cell;
+    cell.col_span = cell.row_span = 1;
+    cell.width = 3000;
+    cell.height = 1000;
+    cell.paragraphs = std::move(cell_paragraphs);
+    t.cells.push_back(std::move(cell));
+    return t;
+}
+
+size_t count_labels(const RenderNode& root, const std::string& label) {
+    size_t n = 0;
+    for (const auto* r : find_render_nodes(root, RenderNodeKind::TextRun))
+        if (r->as<TextRunNode>()->text == label &&
+            r->as<TextRunNode>()->marker.kind == TextRunMarker::Kind::ControlCode)
+            ++n;
+    return n;
+}
+
+TEST(ParagraphLayout, ControlCodesShowOneTableLabelPerTableNestedTablesIncluded) {
+    Fixture f;
+    f.engine.show_control_codes = true;
+    // A cell paragraph holding a treat-as-char table of its own.
+    model::HwpParagraph inner = paragraph("x", {0}, {8});
+    inner.controls.push_back(
+        model::Control::make<model::ControlKind::Table>(one_cell_table({paragraph("y")}, true)));
+    model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(one_cell_table({inner}, true)));
+    text::ComposedParagraph cp = text::compose_paragraph(p);
+    // The table sits in the line whether or not the composer found it fits.
+    if (cp.inline_controls.empty()) cp.inline_controls.push_back(text::InlineControl{1, 3000, 0});
+    f.lay(p, cp);
+    EXPECT_EQ(count_labels(f.parent, "[표]"), 2u) << dump_render_node(f.parent);
+    EXPECT_EQ(find_render_nodes(f.parent, RenderNodeKind::Table).size(), 2u);
+
+    // Without control codes there are no labels; a floating table has none either.
+    Fixture g;
+    g.lay(p, cp);
+    EXPECT_EQ(count_labels(g.parent, "[표]"), 0u);
+    model::Control floating = model::Control::make<model::ControlKind::Table>(one_cell_table({}, false));
+    EXPECT_EQ(control_code_label(floating), "");
+}
+
+TEST(ParagraphLayout, ControlCodeLabelsNameTheirControls) {
+    model::HeaderFooter even;
+    even.apply = model::HeaderFooterApply::Even;
+    EXPECT_EQ(control_code_label(model::Control::make<model::ControlKind::Header>(even)), "[머리말(짝수 쪽)]");
+    EXPECT_EQ(control_code_label(model::Control::make<model::ControlKind::Footer>(model::HeaderFooter{})),
+              "[꼬리말(양 쪽)]");
+    EXPECT_EQ(control_code_label(model::Control::make<model::ControlKind::Bookmark>(model::Bookmark{"b"})),
+              "[책갈피:b]");
+    EXPECT_EQ(control_code_label(picture_control(1, 1)), "[그림]");
+    EXPECT_EQ(control_code_label(model::Control::make<model::ControlKind::PageHide>(model::PageHide{})), "[감추기]");
+}
+
+TEST(ParagraphLayout, BookmarkLabelAndMarkerOnTheLineThatHoldsIt) {
+    Fixture f;
+    f.engine.show_control_codes = true;
+    // Three lines; the bookmark stands before the first character of line 1.
+    model::HwpParagraph p = paragraph("aaa bbb ccc", {0, 4, 8}, {0, 1, 2, 3, 12, 13, 14, 15, 16, 17, 18});
+    p.line_segs[1].text_start = 4;  // the line begins with the bookmark's slot
+    p.controls.push_back(model::Control::make<model::ControlKind::Bookmark>(model::Bookmark{"here"}));
+    f.lay(p);
+    const auto lines = f.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(count_labels(*lines[k], "[책갈피:here]"), k == 1 ? 1u : 0u) << k;
+        size_t markers = 0;
+        for (const auto* r : runs_of(*lines[k])) markers += r->as<TextRunNode>()->text == "[책갈피]";
+        EXPECT_EQ(markers, k == 1 ? 1u : 0u) << k;
+    }
+}
+
+TEST(ParagraphLayout, EmptyClickHereFieldShowsItsGuideUnlessBeingEdited) {
+    for (bool editing : {false, true}) {
+        Fixture f;
+        model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
+        model::Field field;
+        field.field_type = model::FieldType::ClickHere;
+        field.command = "Direction:wstring:7:이름 입력 HelpState:wstring:0:";
+        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+        p.field_ranges.push_back(model::FieldRange{1, 1, 0});
+        if (editing) f.engine.active_field = ActiveField{0, 0, 0, CellPath{}};
+        f.lay(p);
+        const auto runs = runs_of(*f.lines()[0]);
+        const RenderNode* guide = nullptr;
+        for (const auto* r : runs)
+            if (r->as<TextRunNode>()->text == "이름 입력") guide = r;
+        if (editing) {
+            EXPECT_EQ(guide, nullptr);
+            continue;
+        }
+        ASSERT_NE(guide, nullptr);
+        EXPECT_EQ(guide->as<TextRunNode>()->style.text_color, 255u);
+        EXPECT_TRUE(guide->as<TextRunNode>()->style.italic);
+        // The text after the field moves right by the guide's width.
+        const RenderNode* text_run = runs.front();
+        EXPECT_EQ(text_run->as<TextRunNode>()->text, "ab");
+    }
+}
+
+TEST(ParagraphLayout, EveryParagraphAndLineBreakEndIsMarkedOnce) {
+    Fixture f;
+    std::vector<model::HwpParagraph> paras;
+    paras.push_back(paragraph("one\ntwo\nthree", {0, 4, 8}));
+    paras.push_back(paragraph(""));  // empty paragraph
+    model::HwpParagraph pic_only = paragraph("", {0}, {});
+    pic_only.controls.push_back(picture_control(1500, 1500));
+    paras.push_back(pic_only);
+    model::HwpParagraph ends_in_object = paragraph("ab", {0}, {0, 1});
+    ends_in_object.controls.push_back(picture_control(750, 750));
+    paras.push_back(ends_in_object);
+    double y = f.parent.bbox.y;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const text::ComposedParagraph cp = text::compose_paragraph(paras[i]);
+        ParagraphLayoutOptions opt;
+        opt.para_index = i;
+        opt.source = &paras[i];
+        opt.bin_data = std::span<const model::BinDataContent>{};
+        y = layout_paragraph(f.engine, f.tree, f.parent, cp, f.styles, f.parent.bbox, y, 0, cp.lines.size(), opt);
+    }
+    size_t ends = 0, breaks = 0;
+    for (const auto* r : find_render_nodes(f.parent, RenderNodeKind::TextRun)) {
+        ends += r->as<TextRunNode>()->ends_paragraph;
+        breaks += r->as<TextRunNode>()->ends_with_line_break;
+    }
+    EXPECT_EQ(ends, paras.size()) << dump_render_node(f.parent);
+    EXPECT_EQ(breaks, 2u);
+}
+
+TEST(ParagraphLayout, FootnoteMarkAfterTheLastRunOfTheLine) {
+    Fixture f;
+    model::HwpParagraph p = paragraph("abc", {0}, {0, 1, 2});
+    model::Note note;
+    note.number = 3;
+    p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+    f.lay(p);
+    const RenderNode& line = *f.lines()[0];
+    const auto marks = find_render_nodes(line, RenderNodeKind::FootnoteMarker);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->as<FootnoteMarkerNode>()->text, "3)");
+    const auto runs = runs_of(line);
+    EXPECT_DOUBLE_EQ(marks[0]->bbox.x, runs.back()->bbox.x + runs.back()->bbox.width);
+    // Drawn at 0.55 of the 10 px text, but never below 7 px.
+    EXPECT_NEAR(marks[0]->bbox.width, text::measure_text_width("3)", [] {
+                    text::TextStyle s;
+                    s.font_size = 7.0;
+                    return s;
+                }()),
+                1e-9);
+}
+
+TEST(ParagraphLayout, EmptyParagraphWithoutSourceData) {
+    Fixture f;
+    text::ComposedParagraph cp;
+    const double y = layout_paragraph(f.engine, f.tree, f.parent, cp, f.styles, f.parent.bbox, 100.0, 0, 0, {});
+    const auto lines = f.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0]->bbox.height, 1000 * 96.0 / 7200);
+    EXPECT_DOUBLE_EQ(lines[0]->as<TextLineNode>()->baseline, 850 * 96.0 / 7200);
+    EXPECT_DOUBLE_EQ(y, 100.0 + 1600 * 96.0 / 7200);
+}
+
+TEST(ParagraphLayout, SpacingBeforeIsDroppedAtTheAreaTopAndIndentsApplyByLine) {
+    Fixture f;
+    f.styles.para_styles[0].spacing_before = 10;
+    f.styles.para_styles[0].indent = -20;
+    model::HwpParagraph p = paragraph("aaaa bbbb", {0, 5});
+    f.lay(p);
+    auto lines = f.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0]->bbox.y, 100.0);
+    EXPECT_DOUBLE_EQ(lines[0]->bbox.x, 100.0);
+    EXPECT_DOUBLE_EQ(lines[1]->bbox.x, 120.0);
+    // Lower down the spacing before is added.
+    const double y = layout_paragraph(f.engine, f.tree, f.parent, text::compose_paragraph(p), f.styles, f.parent.bbox,
+                                      300.0, 0, 2, ParagraphLayoutOptions{});
+    (void)y;
+    lines = f.lines();
+    EXPECT_DOUBLE_EQ(lines[2]->bbox.y, 310.0);
+}
+
+TEST(ParagraphLayout, LinesBelowTheAreaStayInOrder) {
+    Fixture f;
+    f.parent.bbox.height = 20;  // room for one line
+    model::HwpParagraph p = paragraph("aa bb cc", {0, 3, 6});
+    f.lay(p);
+    const auto lines = f.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_LT(lines[0]->bbox.y, lines[1]->bbox.y);
+    EXPECT_LT(lines[1]->bbox.y, lines[2]->bbox.y);
+    EXPECT_GT(lines[2]->bbox.y, f.parent.bbox.y + f.parent.bbox.height);
+}
+
+}  // namespace
+}  // namespace drel::layout
