@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "base/byte_cursor.h"
 #include "base/inflate.h"
 #include "base/utf.h"
@@ -267,7 +269,162 @@ Bytes file_header() {
 
 Bytes compress(const Bytes& plain) { return base::deflate(plain, base::InflateFormat::Raw); }
 
+// ---- The HWPX twin ------------------------------------------------------------
+
+constexpr std::string_view kNamespaces =
+    R"(xmlns:ha="http://www.hancom.co.kr/hwpml/2011/app" xmlns:hp="http://www.hancom.co.kr/hwpml/2011/paragraph" )"
+    R"(xmlns:hs="http://www.hancom.co.kr/hwpml/2011/section" xmlns:hc="http://www.hancom.co.kr/hwpml/2011/core" )"
+    R"(xmlns:hh="http://www.hancom.co.kr/hwpml/2011/head" xmlns:hpf="http://www.hancom.co.kr/schema/2011/hpf" )"
+    R"(xmlns:opf="http://www.idpf.org/2007/opf/")";
+
+constexpr std::string_view kXmlDecl = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>)";
+
+std::string per_language(std::string_view element, std::string_view value) {
+    return fmt::format(R"(<hh:{0} hangul="{1}" latin="{1}" hanja="{1}" japanese="{1}" other="{1}" symbol="{1}" user="{1}"/>)",
+                       element, value);
+}
+
+std::string header_xml() {
+    std::string x{kXmlDecl};
+    x += fmt::format(R"(<hh:head {} version="1.4" secCnt="1">)", kNamespaces);
+    x += R"(<hh:beginNum page="1" footnote="1" endnote="1" pic="1" tbl="1" equation="1"/><hh:refList>)";
+    x += R"(<hh:fontfaces itemCnt="7">)";
+    for (std::string_view lang : {"HANGUL", "LATIN", "HANJA", "JAPANESE", "OTHER", "SYMBOL", "USER"})
+        x += fmt::format(R"(<hh:fontface lang="{}" fontCnt="1"><hh:font id="0" face="함초롬바탕" type="TTF" )"
+                         R"(isEmbedded="0"/></hh:fontface>)",
+                         lang);
+    x += R"(</hh:fontfaces><hh:borderFills itemCnt="2">)";
+    for (int k = 1; k <= 2; ++k) {
+        const char* line = k == 1 ? "NONE" : "SOLID";
+        x += fmt::format(R"(<hh:borderFill id="{}" threeD="0" shadow="0" centerLine="NONE" breakCellSeparateLine="0">)"
+                         R"(<hh:slash type="NONE" Crooked="0" isCounter="0"/><hh:backSlash type="NONE" Crooked="0" isCounter="0"/>)",
+                         k);
+        for (std::string_view side : {"leftBorder", "rightBorder", "topBorder", "bottomBorder"})
+            x += fmt::format(R"(<hh:{} type="{}" width="0.12 mm" color="#000000"/>)", side, line);
+        x += R"(<hh:diagonal type="NONE" width="0.12 mm" color="#000000"/></hh:borderFill>)";
+    }
+    x += R"(</hh:borderFills><hh:charProperties itemCnt="2">)";
+    for (int k = 0; k < 2; ++k) {
+        x += fmt::format(R"(<hh:charPr id="{}" height="{}" textColor="#000000" shadeColor="none" useFontSpace="0" )"
+                         R"(useKerning="0" symMark="NONE" borderFillIDRef="0">)",
+                         k, k == 0 ? 1000 : 1600);
+        x += per_language("fontRef", "0") + per_language("ratio", "100") + per_language("spacing", "0") +
+             per_language("relSz", "100") + per_language("offset", "0");
+        if (k == 1) x += "<hh:bold/>";
+        x += R"(<hh:underline type="NONE" shape="SOLID" color="#000000"/><hh:strikeout shape="NONE" color="#000000"/>)"
+             R"(<hh:outline type="NONE"/><hh:shadow type="NONE" color="#B2B2B2" offsetX="10" offsetY="10"/></hh:charPr>)";
+    }
+    x += R"(</hh:charProperties><hh:tabProperties itemCnt="1"><hh:tabPr id="0" autoTabLeft="0" autoTabRight="0"/>)"
+         R"(</hh:tabProperties><hh:paraProperties itemCnt="2">)";
+    for (int k = 0; k < 2; ++k) {
+        x += fmt::format(R"(<hh:paraPr id="{}" tabPrIDRef="0" condense="0" fontLineHeight="0" snapToGrid="0" )"
+                         R"(suppressLineNumbers="0" checked="0"><hh:align horizontal="{}" vertical="BASELINE"/>)"
+                         R"(<hh:heading type="NONE" idRef="0" level="0"/>)"
+                         R"(<hh:margin left="0" right="0" indent="0" prev="0" next="{}"/>)"
+                         R"(<hh:lineSpacing type="PERCENT" value="160" unit="HWPUNIT"/>)"
+                         R"(<hh:border borderFillIDRef="0" offsetLeft="0" offsetRight="0" offsetTop="0" offsetBottom="0" )"
+                         R"(connect="0" ignoreMargin="0"/></hh:paraPr>)",
+                         k, k == 0 ? "JUSTIFY" : "CENTER", k == 0 ? 0 : 1200);
+    }
+    x += R"(</hh:paraProperties><hh:styles itemCnt="1"><hh:style id="0" type="PARA" name="바탕글" engName="Normal" )"
+         R"(paraPrIDRef="0" charPrIDRef="0" nextStyleIDRef="0" langID="1042" lockForm="0"/></hh:styles>)";
+    x += R"(</hh:refList></hh:head>)";
+    return x;
+}
+
+std::string lineseg(int32_t vpos, int32_t height, int32_t width) {
+    return fmt::format(R"(<hp:linesegarray><hp:lineseg textpos="0" vertpos="{}" vertsize="{}" textheight="{}" )"
+                       R"(baseline="{}" spacing="{}" horzpos="0" horzsize="{}" flags="393216"/></hp:linesegarray>)",
+                       vpos, height, height, height * 85 / 100, height * 60 / 100, width);
+}
+
+std::string text_paragraph(int id, int para_pr, int char_pr, std::string_view text, int32_t vpos, int32_t height,
+                           int32_t width) {
+    return fmt::format(R"(<hp:p id="{}" paraPrIDRef="{}" styleIDRef="0" pageBreak="0" columnBreak="0" merged="0">)"
+                       R"(<hp:run charPrIDRef="{}"><hp:t>{}</hp:t></hp:run>{}</hp:p>)",
+                       id, para_pr, char_pr, text, lineseg(vpos, height, width));
+}
+
+std::string section_xml() {
+    std::string x{kXmlDecl};
+    x += fmt::format(R"(<hs:sec {}>)", kNamespaces);
+    // The title paragraph carries the section and column definitions.
+    x += R"(<hp:p id="0" paraPrIDRef="1" styleIDRef="0" pageBreak="0" columnBreak="0" merged="0"><hp:run charPrIDRef="1">)"
+         R"(<hp:secPr id="" textDirection="HORIZONTAL" spaceColumns="1134" tabStop="8000" outlineShapeIDRef="0" )"
+         R"(memoShapeIDRef="0" textVerticalWidthHead="0" masterPageCnt="0">)"
+         R"(<hp:grid lineGrid="0" charGrid="0" wonggojiFormat="0"/>)"
+         R"(<hp:startNum pageStartsOn="BOTH" page="0" pic="0" tbl="0" equation="0"/>)"
+         R"(<hp:visibility hideFirstHeader="0" hideFirstFooter="0" hideFirstMasterPage="0" border="SHOW_ALL" )"
+         R"(fill="SHOW_ALL" hideFirstPageNum="0" hideFirstEmptyLine="0" showLineNumber="0"/>)"
+         R"(<hp:pagePr landscape="WIDELY" width="59528" height="84188" gutterType="LEFT_ONLY">)"
+         R"(<hp:margin header="4252" footer="4252" gutter="0" left="8504" right="8504" top="5668" bottom="4252"/>)"
+         R"(</hp:pagePr></hp:secPr><hp:ctrl><hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="1" sameSz="1" )"
+         R"(sameGap="0"/></hp:ctrl><hp:t>표본 문서</hp:t></hp:run>)";
+    x += lineseg(0, 1600, kTextWidth) + "</hp:p>";
+    x += text_paragraph(1, 0, 0, "이 문서는 drel 프로젝트의 코드가 직접 만든 HWP 5 표본입니다.", 2800, 1000, kTextWidth);
+    x += text_paragraph(2, 0, 0, "아래 표는 셀 여섯 개로 되어 있습니다.", 4400, 1000, kTextWidth);
+    const uint32_t col_width = uint32_t(kTextWidth / 3);
+    x += R"(<hp:p id="3" paraPrIDRef="0" styleIDRef="0" pageBreak="0" columnBreak="0" merged="0"><hp:run charPrIDRef="0">)";
+    x += fmt::format(R"(<hp:tbl id="1" zOrder="0" numberingType="TABLE" textWrap="TOP_AND_BOTTOM" textFlow="BOTH_SIDES" )"
+                     R"(lock="0" dropcapstyle="None" pageBreak="CELL" repeatHeader="1" rowCnt="2" colCnt="3" )"
+                     R"(cellSpacing="0" borderFillIDRef="2" noAdjust="0">)"
+                     R"(<hp:sz width="{}" widthRelTo="ABSOLUTE" height="3600" heightRelTo="ABSOLUTE" protect="0"/>)"
+                     R"(<hp:pos treatAsChar="1" affectLSpacing="0" flowWithText="1" allowOverlap="0" holdAnchorAndSO="0" )"
+                     R"(vertRelTo="PARA" horzRelTo="COLUMN" vertAlign="TOP" horzAlign="LEFT" vertOffset="0" horzOffset="0"/>)"
+                     R"(<hp:outMargin left="283" right="283" top="283" bottom="283"/>)"
+                     R"(<hp:inMargin left="510" right="510" top="141" bottom="141"/>)",
+                     col_width * 3);
+    const char* cells[2][3] = {{"항목", "수량", "비고"}, {"사과", "3", "국산"}};
+    for (int r = 0; r < 2; ++r) {
+        x += "<hp:tr>";
+        for (int c = 0; c < 3; ++c) {
+            x += R"(<hp:tc name="" header="0" hasMargin="0" protect="0" editable="0" dirty="0" borderFillIDRef="2">)"
+                 R"(<hp:subList id="" textDirection="HORIZONTAL" lineWrap="BREAK" vertAlign="TOP" linkListIDRef="0" )"
+                 R"(linkListNextIDRef="0" textWidth="0" textHeight="0" hasTextRef="0" hasNumRef="0">)";
+            x += text_paragraph(0, 0, 0, cells[r][c], 0, 1000, int32_t(col_width) - 1020);
+            x += fmt::format(R"(</hp:subList><hp:cellAddr colAddr="{}" rowAddr="{}"/><hp:cellSpan colSpan="1" rowSpan="1"/>)"
+                             R"(<hp:cellSz width="{}" height="1800"/>)"
+                             R"(<hp:cellMargin left="510" right="510" top="141" bottom="141"/></hp:tc>)",
+                             c, r, col_width);
+        }
+        x += "</hp:tr>";
+    }
+    x += "</hp:tbl><hp:t/></hp:run>" + lineseg(6000, 3800, kTextWidth) + "</hp:p></hs:sec>";
+    return x;
+}
+
 }  // namespace
+
+std::vector<uint8_t> build_sample_hwpx() {
+    platform::ZipWriter z;
+    z.add("mimetype", std::string_view("application/hwp+zip"), platform::ZipMethod::Stored);
+    z.add("version.xml", std::string(kXmlDecl) +
+                             R"(<hv:HCFVersion xmlns:hv="http://www.hancom.co.kr/hwpml/2011/version" tagetApplication="WORDPROCESSOR" )"
+                             R"(major="5" minor="0" micro="5" buildNumber="0" os="1" xmlVersion="1.4" application="drel" appVersion="0.7.2"/>)");
+    z.add("Contents/header.xml", header_xml());
+    z.add("BinData/image1.png", sample_png(16, 16));
+    z.add("Contents/section0.xml", section_xml());
+    z.add("Preview/PrvText.txt", std::string_view("<표본 문서>\r\n이 문서는 drel 프로젝트의 코드가 직접 만든 HWP 5 표본입니다.\r\n"));
+    z.add("settings.xml", std::string(kXmlDecl) + R"(<ha:HWPApplicationSetting xmlns:ha="http://www.hancom.co.kr/hwpml/2011/app"/>)");
+    z.add("Preview/PrvImage.png", sample_png(64, 90));
+    z.add("META-INF/container.xml",
+          std::string(kXmlDecl) +
+              R"(<ocf:container xmlns:ocf="urn:oasis:names:tc:opendocument:xmlns:container" )"
+              R"(xmlns:hpf="http://www.hancom.co.kr/schema/2011/hpf"><ocf:rootfiles>)"
+              R"(<ocf:rootfile full-path="Contents/content.hpf" media-type="application/hwpml-package+xml"/>)"
+              R"(</ocf:rootfiles></ocf:container>)");
+    z.add("Contents/content.hpf",
+          std::string(kXmlDecl) + fmt::format(R"(<opf:package {} version="" unique-identifier="" id="">)", kNamespaces) +
+              R"(<opf:metadata><opf:title>표본 문서</opf:title><opf:language>ko</opf:language></opf:metadata>)"
+              R"(<opf:manifest><opf:item id="header" href="Contents/header.xml" media-type="application/xml"/>)"
+              R"(<opf:item id="image1" href="BinData/image1.png" media-type="image/png" isEmbeded="1"/>)"
+              R"(<opf:item id="section0" href="Contents/section0.xml" media-type="application/xml"/>)"
+              R"(<opf:item id="settings" href="settings.xml" media-type="application/xml"/></opf:manifest>)"
+              R"(<opf:spine><opf:itemref idref="header" linear="yes"/><opf:itemref idref="section0" linear="yes"/>)"
+              R"(</opf:spine></opf:package>)");
+    auto bytes = z.finish();
+    return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
+}
 
 std::vector<uint8_t> build_sample_hwp5() {
     platform::CfbWriter w;

@@ -12,4 +12,9 @@ namespace drel::cli {
 // item, a PNG preview (PrvImage) and the preview text (PrvText).
 std::vector<uint8_t> build_sample_hwp5();
 
+// The same document as an HWPX package (OWPML header and section parts
+// written as text, the same picture item and preview), so that the two
+// readers can be compared on one document (drel ir-diff).
+std::vector<uint8_t> build_sample_hwpx();
+
 }  // namespace drel::cli

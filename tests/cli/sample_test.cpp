@@ -65,5 +65,48 @@ TEST(SampleDocument, InfoDumpAndThumbnail) {
     std::filesystem::remove_all(dir);
 }
 
+std::filesystem::path write_bytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return p;
+}
+
+TEST(SampleDocument, SameDocumentInBothFormats) {
+    auto dir = testing::make_temp_dir("sample");
+    const auto hwp = write_bytes(dir / "sample.hwp", build_sample_hwp5());
+    const auto hwpx = write_bytes(dir / "sample.hwpx", build_sample_hwpx());
+
+    auto r = run_drel({"info", hwpx.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = split_lines(r.out);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "버전: 5.1.0.0");
+    EXPECT_EQ(lines[5], "구역 수: 1");
+    EXPECT_NE(r.out.find("\n폰트(사용자): 함초롬바탕\n스타일: 바탕글\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nBinData:\n  [0] Embedding (ID: 1, ext: png, loaded: 82 bytes)\n"), std::string::npos) << r.out;
+
+    // The readers agree on the document-wide tables; whatever else differs is
+    // reported paragraph by paragraph in the comparison's own format.
+    r = run_drel({"ir-diff", hwpx.string(), hwp.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    lines = split_lines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "=== IR 비교: sample.hwpx vs sample.hwp ===");
+    EXPECT_TRUE(lines.back().starts_with("=== 비교 완료: 차이 ") && lines.back().ends_with(" 건 ===")) << r.out;
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    EXPECT_EQ(r.out.find("[차이] 구역 수"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ParaShape"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[PS "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("TabDef"), std::string::npos) << r.out;
+    for (const auto& l : lines)
+        EXPECT_TRUE(l.empty() || l.starts_with("===") || l.starts_with("[차이] ") || l.starts_with("--- 문단 ") ||
+                    l.starts_with("  [차이] "))
+            << l;
+
+    r = run_drel({"thumbnail", hwpx.string(), "--data-uri"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("data:image/png;base64,iVBORw0KGgo")) << r.out;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace drel::cli
