@@ -1,10 +1,6 @@
 #pragma once
-// The section reader's entry points as the package reader uses them.
-//
-// section_stub.cpp holds stand-ins until the section reader exists: a
-// section reads as one with no paragraphs (its XML is still scanned, so a
-// malformed part fails as it will later), and a paragraph element is
-// consumed and read as an empty paragraph.
+// The section reader's entry points as the package reader uses them
+// (section.cpp; the element readers are in section_readers.h).
 
 #include <expected>
 #include <optional>
