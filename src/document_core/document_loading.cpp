@@ -6,6 +6,7 @@
 #include "base/utf.h"
 #include "document_core/load_passes.h"
 #include "document_core/pagination_driver.h"
+#include "document_core/review.h"
 #include "document_core/section_composition.h"
 #include "parser/format_stubs.h"
 #include "parser/hwp5.h"
@@ -127,8 +128,8 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uin
     core.dirty_sections.assign(doc.sections.size(), true);
     paginate_core(core);
 
-    // The review baseline (ensure_review_baseline) joins here with the HWPX
-    // writer; documents without review entries need none.
+    if (auto r = store_review_baseline(doc); !r)
+        return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{std::move(r.error())}});
     return core;
 }
 

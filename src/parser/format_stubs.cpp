@@ -1,5 +1,6 @@
 #include "parser/format_stubs.h"
 
+#include "document_core/review.h"
 #include "parser/hwpx/mod.h"
 #include "parser/hwpx/package.h"
 
@@ -9,7 +10,7 @@ namespace drel::parser {
 bool is_hwpx_package(std::span<const uint8_t> bytes) { return hwpx::is_hwpx_package(bytes); }
 
 std::expected<model::HwpDocument, model::HwpxError> parse_hwpx_unavailable(std::span<const uint8_t> bytes) {
-    return hwpx::parse_hwpx(bytes);
+    return core::parse_hwpx_reviewed(bytes);
 }
 
 std::expected<model::HwpDocument, model::Hwp3Error> parse_hwp3_unavailable(std::span<const uint8_t>) {
