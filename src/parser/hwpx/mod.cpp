@@ -67,15 +67,17 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
         if (!resolved) return std::unexpected(conversion_error(resolved.error()));
         xml = std::move(*resolved);
     }
-    auto refs = section_master_page_refs(xml);
-    if (!refs) {
-        warn(fmt::format("경고: {} masterPage 참조 파싱 실패: {}", href, model::to_string(refs.error())));
-        refs = std::vector<std::string>{};
-    }
+    // A broken part gives one warning and an empty section (its master-page
+    // references are not looked for).
     auto parsed = read_section_xml(xml);
     if (!parsed) {
         warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(parsed.error())));
         return model::Section{};
+    }
+    auto refs = section_master_page_refs(xml);
+    if (!refs) {
+        warn(fmt::format("경고: {} masterPage 참조 파싱 실패: {}", href, model::to_string(refs.error())));
+        refs = std::vector<std::string>{};
     }
     model::Section section = std::move(*parsed);
 

@@ -77,12 +77,12 @@ TEST(HwpxPackageRead, SectionOrderAndBrokenSections) {
     auto doc = parse(parts);
     ASSERT_TRUE(doc) << model::to_string(doc.error());
     EXPECT_EQ(doc->sections.size(), 2u);
-    // Each broken part warns twice: its master-page references and itself.
-    ASSERT_EQ(capture.lines().size(), 4u);
-    EXPECT_TRUE(capture.lines()[0].starts_with(
-        "경고: Contents/section10.xml masterPage 참조 파싱 실패: XML 파싱 오류: section masterPage refs: "));
-    EXPECT_TRUE(capture.lines()[1].starts_with("경고: Contents/section10.xml 파싱 실패: XML 파싱 오류: section: "));
-    EXPECT_TRUE(capture.lines()[3].starts_with("경고: Contents/section2.xml 파싱 실패: "));
+    // Each broken part warns once and reads as an empty section.
+    ASSERT_EQ(capture.lines().size(), 2u);
+    EXPECT_TRUE(capture.lines()[0].starts_with("경고: Contents/section10.xml 파싱 실패: XML 파싱 오류: section: "));
+    EXPECT_TRUE(capture.lines()[1].starts_with("경고: Contents/section2.xml 파싱 실패: "));
+    EXPECT_TRUE(doc->sections[0].paragraphs.empty());
+    EXPECT_TRUE(doc->sections[1].paragraphs.empty());
 }
 
 TEST(HwpxPackageRead, RepeatedSpineEntriesCountAgainstTheBudget) {
