@@ -19,6 +19,7 @@ int cmd_thumbnail(Args args);
 int cmd_ir_diff(Args args);
 int cmd_dump_pages(Args args);
 int cmd_export_svg(Args args);
+int cmd_export_pdf(Args args);
 int cmd_system_fonts();
 
 // Commands whose subsystem is not part of this build yet: one error line.

@@ -122,7 +122,6 @@ int run_version(Args) {
 }
 int run_system_fonts(Args) { return cmd_system_fonts(); }
 
-int not_built_export_pdf(Args) { return cmd_not_built("export-pdf"); }
 int not_built_hwpx_roundtrip(Args) { return cmd_not_built("hwpx-roundtrip"); }
 int not_built_equation_signatures(Args) { return cmd_not_built("equation-signatures"); }
 int not_built_smart_export(Args) { return cmd_not_built("smart-export-hwpx"); }
@@ -134,7 +133,7 @@ int not_built_test_caption(Args) { return cmd_not_built("test-caption"); }
 
 // export-png needs the raster back end, which this build does not carry.
 int run_export_png(Args) {
-    err("오류: export-png 명령은 DREL_RASTER 빌드 옵션이 활성화되어야 합니다.\n");
+    err("오류: export-png 명령은 DREL_RASTER 가 활성화되어야 합니다.\n");
     err("       cmake -S . -B build -DDREL_RASTER=ON && cmake --build build\n");
     return 1;
 }
@@ -151,7 +150,7 @@ const Command kCommands[] = {
     {"thumbnail", Takes::Args, cmd_thumbnail},
     {"dump-pages", Takes::Args, cmd_dump_pages},
     {"export-svg", Takes::Args, cmd_export_svg},
-    {"export-pdf", Takes::Args, not_built_export_pdf},
+    {"export-pdf", Takes::Args, cmd_export_pdf},
     {"export-png", Takes::Nothing, run_export_png},
     {"ir-diff", Takes::Args, cmd_ir_diff},
     {"hwpx-roundtrip", Takes::Args, not_built_hwpx_roundtrip},

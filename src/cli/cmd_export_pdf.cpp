@@ -1,0 +1,144 @@
+// export-pdf: every page (or one) in one PDF file.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "base/utf.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/load.h"
+#include "cli/options.h"
+#include "document_core/page_rendering.h"
+#include "renderer/pdf/pdf_export.h"
+
+namespace drel::cli {
+
+namespace {
+
+struct ExportPdfOptions {
+    std::string output;
+    std::optional<uint32_t> page;
+    std::vector<std::filesystem::path> font_paths;
+};
+
+// "output/" + the input's file stem + ".pdf"; the stem "output" when the
+// input has none or it is not UTF-8.
+std::string default_pdf_path(const std::string& input) {
+    std::string stem = path_from_arg(input).stem().string();
+    if (stem.empty() || !base::is_valid_utf8(stem)) stem = "output";
+    return "output/" + stem + ".pdf";
+}
+
+// Writes the file through a temporary neighbour renamed into place, so a
+// failed write never leaves a partial PDF under the output name.
+std::expected<void, std::string> write_pdf_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::filesystem::path part = file;
+    part += fmt::format(".part-{}", ::getpid());
+    if (auto written = write_whole_file(part, bytes); !written) {
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+        return written;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, file, ec);
+    if (ec) {
+        std::error_code rm;
+        std::filesystem::remove(part, rm);
+        return std::unexpected(ec.message());
+    }
+    return {};
+}
+
+}  // namespace
+
+int cmd_export_pdf(Args args) {
+    if (args.empty()) {
+        err("오류: HWP 파일 경로를 지정해주세요.\n");
+        err("사용법: drel export-pdf <파일.hwp> [-o 출력.pdf] [-p 페이지] [--font-path 경로]\n");
+        return 1;
+    }
+    const std::string& input = args[0];
+    ExportPdfOptions o;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o" || a == "--output") {
+            if (i + 1 >= args.size()) {
+                err("오류: --output 뒤에 파일 경로가 필요합니다.\n");
+                return 1;
+            }
+            o.output = args[++i];
+        } else if (a == "-p" || a == "--page") {
+            if (i + 1 >= args.size()) {
+                err("오류: --page 뒤에 페이지 번호가 필요합니다.\n");
+                return 1;
+            }
+            o.page = parse_u32(args[++i]);
+            if (!o.page) {
+                err("오류: 페이지 번호가 올바르지 않습니다.\n");
+                return 1;
+            }
+        } else if (a == "--font-path") {
+            if (i + 1 >= args.size()) {
+                err("오류: --font-path 뒤에 경로가 필요합니다.\n");
+                return 1;
+            }
+            o.font_paths.push_back(path_from_arg(args[++i]));
+        } else {
+            errln("알 수 없는 옵션: {}", a);
+        }
+    }
+    if (o.output.empty()) o.output = default_pdf_path(input);
+
+    auto core = read_and_load(input);
+    if (!core) return 1;
+    const uint32_t n = core::page_count(*core);
+    outln("문서 로드 완료: {} ({}페이지)", input, n);
+
+    const std::filesystem::path file = path_from_arg(o.output);
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        (void)std::filesystem::status(file.parent_path(), ec);
+        if (ec || !std::filesystem::exists(file.parent_path(), ec)) create_folders(file.parent_path());
+    }
+
+    std::vector<uint32_t> pages;
+    if (o.page) {
+        if (*o.page >= n) {
+            errln("오류: 페이지 번호가 범위를 벗어났습니다 (0~{})", static_cast<int64_t>(n) - 1);
+            return 1;
+        }
+        pages.push_back(*o.page);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) pages.push_back(i);
+    }
+
+    std::vector<std::string> svgs;
+    svgs.reserve(pages.size());
+    for (uint32_t i : pages) {
+        auto svg = core::render_page_svg_for_pdf(*core, i);
+        if (!svg) {
+            errln("오류: 페이지 {} 렌더링 실패 - {}", i, core::debug_string(svg.error()));
+            return 1;
+        }
+        svgs.push_back(std::move(*svg));
+    }
+
+    const auto fonts = core::collect_embedded_font_files(*core);
+    auto pdf = render::export_pdf(svgs, o.font_paths, fonts);
+    if (!pdf) {
+        errln("오류: PDF 변환 실패 - {}", render::format_pdf_export_error(pdf.error()));
+        return 1;
+    }
+    if (auto written = write_pdf_file(file, *pdf); !written) {
+        errln("오류: PDF 저장 실패 - {}", written.error());
+        return 1;
+    }
+    outln("  → {} ({}KB, {}페이지)", o.output, pdf->size() / 1024, pages.size());
+    outln("PDF 내보내기 완료");
+    return 0;
+}
+
+}  // namespace drel::cli

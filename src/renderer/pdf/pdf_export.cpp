@@ -1,0 +1,315 @@
+#include "renderer/pdf/pdf_export.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fmt/format.h>
+#include <librsvg/rsvg.h>
+
+#include "base/number_format.h"
+
+namespace drel::render {
+
+namespace {
+
+// ---- font family widening ----
+
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    std::string out;
+    size_t pos = 0;
+    bool any = false;
+    while (true) {
+        const size_t hit = s.find(from, pos);
+        if (hit == std::string::npos) break;
+        if (!any) out.reserve(s.size() + to.size());
+        any = true;
+        out.append(s, pos, hit - pos);
+        out += to;
+        pos = hit + from.size();
+    }
+    if (!any) return;
+    out.append(s, pos, std::string::npos);
+    s = std::move(out);
+}
+
+// ---- textLength ----
+
+struct TagAttr {
+    size_t start = 0;  // of the blank before the name
+    size_t size = 0;   // blank, name, '=', quoted value
+    std::string_view value;
+};
+
+// Finds ` name="value"` inside a start tag text.
+std::optional<TagAttr> find_attr(std::string_view tag, std::string_view name) {
+    size_t pos = 0;
+    while (true) {
+        const size_t hit = tag.find(name, pos);
+        if (hit == std::string_view::npos) return std::nullopt;
+        pos = hit + 1;
+        if (hit == 0) continue;
+        const char before = tag[hit - 1];
+        if (before != ' ' && before != '\n' && before != '\t' && before != '\r') continue;
+        size_t i = hit + name.size();
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        const char quote = tag[i];
+        const size_t close = tag.find(quote, i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return TagAttr{hit - 1, close + 1 - (hit - 1), tag.substr(i + 1, close - i - 1)};
+    }
+}
+
+std::optional<double> parse_number(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '+')) s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty()) return std::nullopt;
+    double v = 0.0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// ---- librsvg and cairo ----
+
+struct HandleDeleter {
+    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+};
+using Handle = std::unique_ptr<RsvgHandle, HandleDeleter>;
+
+std::string take_message(GError* error, std::string_view fallback) {
+    if (error == nullptr) return std::string(fallback);
+    std::string m = error->message != nullptr ? error->message : std::string(fallback);
+    g_error_free(error);
+    return m;
+}
+
+std::expected<Handle, std::string> parse_svg(std::string_view svg) {
+    GError* error = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (h == nullptr) return std::unexpected(take_message(error, "알 수 없는 오류"));
+    if (error != nullptr) g_error_free(error);
+    rsvg_handle_set_dpi(h, 96.0);
+    return Handle(h);
+}
+
+struct ParsedPage {
+    Handle handle;
+    double width = 0.0;   // px
+    double height = 0.0;  // px
+};
+
+// Parses a page and gives its textLength texts their length.
+std::expected<ParsedPage, std::string> parse_page(std::string_view page_svg) {
+    std::string text = add_pdf_font_fallbacks(page_svg);
+    std::vector<TextLengthEntry> entries = mark_text_lengths(text);
+    auto handle = parse_svg(text);
+    if (!handle) return std::unexpected(handle.error());
+    ParsedPage page;
+    gdouble w = 0.0, h = 0.0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle->get(), &w, &h)) {
+        RsvgRectangle ink{}, logical{};
+        if (!rsvg_handle_get_geometry_for_element(handle->get(), nullptr, &ink, &logical, nullptr)) {
+            return std::unexpected(std::string("페이지 크기를 알 수 없습니다"));
+        }
+        w = logical.width;
+        h = logical.height;
+    }
+    page.width = w;
+    page.height = h;
+    if (!entries.empty()) {
+        std::vector<double> widths;
+        widths.reserve(entries.size());
+        const RsvgRectangle viewport{0.0, 0.0, w, h};
+        for (const TextLengthEntry& e : entries) {
+            RsvgRectangle ink{}, logical{};
+            const std::string id = "#" + e.id;
+            double width = 0.0;
+            if (rsvg_handle_get_geometry_for_layer(handle->get(), id.c_str(), &viewport, &ink, &logical, nullptr)) {
+                width = logical.width > 0.0 ? logical.width : ink.width;
+            }
+            widths.push_back(width);
+        }
+        apply_text_lengths(text, entries, widths);
+        // Should the adjusted text not parse, the page is drawn as it was.
+        if (auto adjusted = parse_svg(text)) handle = std::move(adjusted);
+    }
+    page.handle = std::move(*handle);
+    return page;
+}
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+constexpr double kPointsPerPixel = 0.75;  // 72 pt per 96 px
+
+// Draws the pages onto one PDF surface. `single` selects the messages of a
+// one-page conversion.
+std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const std::string> pages,
+                                                               std::span<const std::filesystem::path> font_paths,
+                                                               std::span<const FontFileBytes> embedded_fonts,
+                                                               bool single) {
+    using Kind = PdfExportError::Kind;
+    const Kind convert_kind = single ? Kind::PdfConvert : Kind::PageConvert;
+    const PdfFontDatabase fonts = build_pdf_font_database(font_paths, embedded_fonts);
+
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_pdf_surface_create_for_stream(append_bytes, &bytes, 595.5, 842.25));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return std::unexpected(
+            PdfExportError{Kind::PdfConvert, cairo_status_to_string(cairo_surface_status(surface.get()))});
+    }
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "drel");
+
+    for (const std::string& svg : pages) {
+        auto page = parse_page(svg);
+        if (!page) return std::unexpected(PdfExportError{Kind::SvgParse, page.error()});
+        // The page box holds whole pixels: an A4 page of 793.71 x 1122.51 px
+        // becomes 595.5 x 842.25 pt. The drawing keeps its exact scale.
+        const float pw = static_cast<float>(std::ceil(page->width - 1e-6) * kPointsPerPixel);
+        const float ph = static_cast<float>(std::ceil(page->height - 1e-6) * kPointsPerPixel);
+        if (!(pw > 0.0f) || !(ph > 0.0f) || !std::isfinite(pw) || !std::isfinite(ph)) {
+            return std::unexpected(PdfExportError{
+                convert_kind, fmt::format("페이지 크기가 올바르지 않습니다 ({} x {})", base::format_f64(page->width),
+                                          base::format_f64(page->height))});
+        }
+        cairo_pdf_surface_set_size(surface.get(), pw, ph);
+        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), kPointsPerPixel, kPointsPerPixel);
+        const RsvgRectangle viewport{0.0, 0.0, page->width, page->height};
+        GError* error = nullptr;
+        if (!rsvg_handle_render_document(page->handle.get(), cr.get(), &viewport, &error)) {
+            return std::unexpected(PdfExportError{convert_kind, take_message(error, "그리기 실패")});
+        }
+        cairo_show_page(cr.get());
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+            return std::unexpected(PdfExportError{convert_kind, cairo_status_to_string(cairo_status(cr.get()))});
+        }
+    }
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return std::unexpected(
+            PdfExportError{Kind::PdfConvert, cairo_status_to_string(cairo_surface_status(surface.get()))});
+    }
+    surface.reset();
+    return bytes;
+}
+
+}  // namespace
+
+std::string format_pdf_export_error(const PdfExportError& e) {
+    switch (e.kind) {
+        case PdfExportError::Kind::NoPages: return "페이지가 없습니다";
+        case PdfExportError::Kind::SvgParse: return fmt::format("SVG 파싱 실패: {}", e.detail);
+        case PdfExportError::Kind::PageConvert: return fmt::format("SVG→chunk 변환 실패: {}", e.detail);
+        case PdfExportError::Kind::PdfConvert: return fmt::format("PDF 변환 실패: {}", e.detail);
+    }
+    return e.detail;
+}
+
+std::string add_pdf_font_fallbacks(std::string_view svg) {
+    std::string s(svg);
+    replace_all(s, "font-family=\"휴먼명조\"",
+                "font-family=\"휴먼명조, 바탕, Batang, AppleMyungjo, Noto Serif CJK KR, NanumMyeongjo, Noto Serif KR, "
+                "serif\"");
+    replace_all(s, "font-family=\"HCI Poppy\"",
+                "font-family=\"HCI Poppy, 맑은 고딕, Malgun Gothic, Noto Sans CJK KR, NanumGothic, Noto Sans KR, "
+                "sans-serif\"");
+    if (s.find("Noto Serif CJK KR") == std::string::npos) {
+        replace_all(s, ",serif\"", ",'Noto Serif CJK KR','NanumMyeongjo','Noto Serif KR',serif\"");
+    }
+    if (s.find("Noto Sans CJK KR") == std::string::npos) {
+        replace_all(s, ",sans-serif\"", ",'Noto Sans CJK KR','NanumGothic','Noto Sans KR',sans-serif\"");
+    }
+    if (s.find("NanumGothicCoding") == std::string::npos) {
+        replace_all(s, ",monospace\"", ",'NanumGothicCoding','Noto Sans Mono CJK KR','Noto Sans Mono',monospace\"");
+    }
+    return s;
+}
+
+std::vector<TextLengthEntry> mark_text_lengths(std::string& svg) {
+    std::vector<TextLengthEntry> entries;
+    size_t pos = 0;
+    while (true) {
+        const size_t open = svg.find("<text", pos);
+        if (open == std::string::npos) break;
+        pos = open + 5;
+        if (pos >= svg.size() || (svg[pos] != ' ' && svg[pos] != '\n' && svg[pos] != '\t' && svg[pos] != '\r')) {
+            continue;
+        }
+        const size_t close = svg.find('>', pos);
+        if (close == std::string::npos) break;
+        const std::string_view tag(svg.data() + open, close - open);
+        const auto length_attr = find_attr(tag, "textLength");
+        if (!length_attr) continue;
+        if (find_attr(tag, "id") || find_attr(tag, "transform")) continue;
+        const auto x_attr = find_attr(tag, "x");
+        const auto y_attr = find_attr(tag, "y");
+        const auto length = parse_number(length_attr->value);
+        const auto x = x_attr ? parse_number(x_attr->value) : std::optional<double>(0.0);
+        const auto y = y_attr ? parse_number(y_attr->value) : std::optional<double>(0.0);
+        if (!length || !x || !y || !(*length > 0.0)) continue;
+        TextLengthEntry e;
+        e.id = fmt::format("drel-tl-{}", entries.size());
+        e.length = *length;
+        e.x = *x;
+        e.y = *y;
+        const std::string id_attr = fmt::format(" id=\"{}\"", e.id);
+        svg.insert(open + 5, id_attr);
+        e.offset = open + length_attr->start + id_attr.size();
+        e.attr_size = length_attr->size;
+        entries.push_back(std::move(e));
+        pos = close + id_attr.size();
+    }
+    return entries;
+}
+
+void apply_text_lengths(std::string& svg, std::span<const TextLengthEntry> entries, std::span<const double> widths) {
+    for (size_t i = entries.size(); i-- > 0;) {
+        if (i >= widths.size()) continue;
+        const TextLengthEntry& e = entries[i];
+        const double w = widths[i];
+        if (!(w > 0.0) || !std::isfinite(w)) continue;
+        const double s = e.length / w;
+        if (!(s > 0.0) || !(s < 1.0)) continue;
+        if (e.offset > svg.size() || e.attr_size > svg.size() - e.offset) continue;
+        const std::string k = base::format_f64(s);
+        const std::string transform = fmt::format(" transform=\"matrix({0} 0 0 {0} {1} {2})\"", k,
+                                                  base::format_f64(e.x * (1.0 - s)), base::format_f64(e.y * (1.0 - s)));
+        svg.replace(e.offset, e.attr_size, transform);
+    }
+}
+
+std::expected<std::vector<uint8_t>, PdfExportError> export_pdf(std::span<const std::string> pages,
+                                                               std::span<const std::filesystem::path> font_paths,
+                                                               std::span<const FontFileBytes> embedded_fonts) {
+    if (pages.empty()) return std::unexpected(PdfExportError{PdfExportError::Kind::NoPages, {}});
+    return draw_pages(pages, font_paths, embedded_fonts, pages.size() == 1);
+}
+
+std::expected<std::vector<uint8_t>, PdfExportError> convert_page_svg_to_pdf(
+    std::string_view svg, std::span<const std::filesystem::path> font_paths, std::span<const FontFileBytes> embedded_fonts) {
+    const std::string page(svg);
+    return draw_pages(std::span<const std::string>(&page, 1), font_paths, embedded_fonts, true);
+}
+
+}  // namespace drel::render

@@ -1,0 +1,264 @@
+#include "renderer/pdf/pdf_fonts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include "base/utf.h"
+#include "renderer/embedded_font.h"
+
+namespace drel::render {
+
+namespace {
+
+constexpr std::string_view kFixedFolders[] = {"ttfs", "ttfs/windows", "ttfs/hwp"};
+constexpr std::string_view kWindowsFonts = "/mnt/c/Windows/Fonts";
+
+void append_xml_escaped(std::string& out, std::string_view s) {
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out.push_back(c);
+        }
+    }
+}
+
+// A path fontconfig's configuration text can carry: valid UTF-8 without
+// control characters (anything else would make the whole text unreadable).
+bool usable_in_config(const std::string& s) {
+    if (s.empty() || !base::is_valid_utf8(s)) return false;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+bool is_folder(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
+}
+
+void append_dir(std::string& xml, const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(folder, ec);
+    if (ec) return;
+    const std::string text = abs.lexically_normal().string();
+    if (!usable_in_config(text) || !is_folder(abs)) return;
+    xml += "<dir>";
+    append_xml_escaped(xml, text);
+    xml += "</dir>\n";
+}
+
+// Generic names resolve to the Korean candidates first, in order; fontconfig
+// takes the first one it has, as first_available_family does. These rules
+// run before the system's own aliases, so they come first in the list.
+void append_generic_rule(std::string& xml, std::string_view generic, const FamilyCandidates& candidates) {
+    xml += "<match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>";
+    append_xml_escaped(xml, generic);
+    xml += "</string></test><edit name=\"family\" mode=\"prepend\" binding=\"strong\">";
+    for (std::string_view c : candidates) {
+        xml += "<string>";
+        append_xml_escaped(xml, c);
+        xml += "</string>";
+    }
+    xml += "</edit></match>\n";
+}
+
+constexpr std::string_view kConfigHead =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+constexpr std::string_view kConfigTail = "</fontconfig>\n";
+
+bool load_config_text(FcConfig* config, const std::string& xml) {
+    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse) == FcTrue;
+}
+
+// Writes all bytes to a new file (never follows or reuses an existing one).
+bool write_new_file(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+std::filesystem::path make_private_folder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "drel-pdf-fonts-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;  // mkdtemp makes it 0700
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct PdfFontDatabase::Impl {
+    FcConfig* config = nullptr;
+    PangoFontMap* font_map = nullptr;
+    std::filesystem::path embedded_folder;
+    std::string serif, sans_serif, monospace;
+
+    ~Impl() {
+        if (font_map != nullptr) {
+            // Back to a fresh default font map built from the global configuration.
+            if (pango_cairo_font_map_get_default() == font_map) pango_cairo_font_map_set_default(nullptr);
+            g_object_unref(font_map);
+        }
+        if (config != nullptr) FcConfigDestroy(config);
+        if (!embedded_folder.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(embedded_folder, ec);
+        }
+    }
+};
+
+PdfFontDatabase::PdfFontDatabase(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PdfFontDatabase::PdfFontDatabase(PdfFontDatabase&&) noexcept = default;
+PdfFontDatabase& PdfFontDatabase::operator=(PdfFontDatabase&&) noexcept = default;
+PdfFontDatabase::~PdfFontDatabase() = default;
+
+namespace {
+
+std::vector<std::string> config_family_names(FcConfig* config) {
+    std::vector<std::string> out;
+    if (config == nullptr) return out;
+    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+        FcFontSet* fonts = FcConfigGetFonts(config, set);
+        if (fonts == nullptr) continue;
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* name = nullptr;
+            for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+                out.emplace_back(reinterpret_cast<const char*>(name));
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> PdfFontDatabase::family_names() const {
+    return config_family_names(impl_ ? impl_->config : nullptr);
+}
+
+const std::string& PdfFontDatabase::serif() const { return impl_->serif; }
+const std::string& PdfFontDatabase::sans_serif() const { return impl_->sans_serif; }
+const std::string& PdfFontDatabase::monospace() const { return impl_->monospace; }
+const std::filesystem::path& PdfFontDatabase::embedded_folder() const { return impl_->embedded_folder; }
+
+std::string first_available_family(std::span<const std::string> families, const FamilyCandidates& candidates) {
+    for (std::string_view c : candidates) {
+        for (const std::string& f : families) {
+            if (ascii_iequals(f, c)) return std::string(c);
+        }
+    }
+    return std::string(candidates[0]);
+}
+
+std::vector<std::filesystem::path> split_font_dir_list(std::string_view value) {
+    std::vector<std::filesystem::path> out;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find(':', start);
+        if (end == std::string_view::npos) end = value.size();
+        if (end > start) out.emplace_back(std::string(value.substr(start, end - start)));
+        start = end + 1;
+    }
+    return out;
+}
+
+PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> font_paths,
+                                        std::span<const FontFileBytes> embedded_fonts) {
+    auto impl = std::make_unique<PdfFontDatabase::Impl>();
+    impl->config = FcConfigCreate();
+
+    // 1. The document's own fonts, each face also named by its key.
+    std::string head(kConfigHead);
+    bool any_embedded = false;
+    for (const FontFileBytes& bytes : embedded_fonts) {
+        if (bytes.empty()) continue;
+        if (impl->embedded_folder.empty()) {
+            impl->embedded_folder = make_private_folder();
+            if (impl->embedded_folder.empty()) break;
+        }
+        const std::filesystem::path file =
+            impl->embedded_folder / fmt::format("font-{:04}.ttf", static_cast<size_t>(&bytes - embedded_fonts.data()));
+        if (!usable_in_config(file.string()) || !write_new_file(file, bytes)) continue;
+        head += "<match target=\"scan\"><test name=\"file\"><string>";
+        append_xml_escaped(head, file.string());
+        head += "</string></test><edit name=\"family\" mode=\"prepend\"><string>";
+        append_xml_escaped(head, text::embedded_font_key(bytes));
+        head += "</string></edit><edit name=\"familylang\" mode=\"prepend\"><name>familylang</name></edit></match>\n";
+        any_embedded = true;
+    }
+    if (any_embedded) append_dir(head, impl->embedded_folder);
+    append_generic_rule(head, "serif", kSerifCandidates);
+    append_generic_rule(head, "sans-serif", kSansSerifCandidates);
+    append_generic_rule(head, "monospace", kMonospaceCandidates);
+    head += kConfigTail;
+    load_config_text(impl->config, head);
+
+    // 2. The system's configuration: its folders, caches and rules.
+    FcConfigParseAndLoad(impl->config, nullptr, FcFalse);
+
+    // 3. to 6. The fixed folders, DREL_FONT_DIR, the user's folders, the Windows folder.
+    std::string tail(kConfigHead);
+    for (std::string_view f : kFixedFolders) append_dir(tail, std::filesystem::path(f));
+    if (const char* env = std::getenv("DREL_FONT_DIR")) {
+        for (const auto& p : split_font_dir_list(env)) append_dir(tail, p);
+    }
+    for (const auto& p : font_paths) append_dir(tail, p);
+    append_dir(tail, std::filesystem::path(kWindowsFonts));
+    tail += kConfigTail;
+    load_config_text(impl->config, tail);
+
+    FcConfigBuildFonts(impl->config);
+
+    const std::vector<std::string> families = config_family_names(impl->config);
+    impl->serif = first_available_family(families, kSerifCandidates);
+    impl->sans_serif = first_available_family(families, kSansSerifCandidates);
+    impl->monospace = first_available_family(families, kMonospaceCandidates);
+
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (map != nullptr) {
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), impl->config);
+        pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+        impl->font_map = map;
+    }
+    return PdfFontDatabase(std::move(impl));
+}
+
+}  // namespace drel::render
