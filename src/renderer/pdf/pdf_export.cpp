@@ -187,9 +187,10 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
         // becomes 595.5 x 842.25 pt. The drawing keeps its exact scale.
         const float pw = static_cast<float>(std::ceil(page->width - 1e-6) * kPointsPerPixel);
         const float ph = static_cast<float>(std::ceil(page->height - 1e-6) * kPointsPerPixel);
+        // A page without an area has no PDF page box: the SVG is unusable.
         if (!(pw > 0.0f) || !(ph > 0.0f) || !std::isfinite(pw) || !std::isfinite(ph)) {
             return std::unexpected(PdfExportError{
-                convert_kind, fmt::format("페이지 크기가 올바르지 않습니다 ({} x {})", base::format_f64(page->width),
+                Kind::SvgParse, fmt::format("페이지 크기가 올바르지 않습니다 ({} x {})", base::format_f64(page->width),
                                           base::format_f64(page->height))});
         }
         cairo_pdf_surface_set_size(surface.get(), pw, ph);
