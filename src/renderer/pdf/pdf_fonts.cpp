@@ -205,26 +205,26 @@ PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> f
     auto impl = std::make_unique<PdfFontDatabase::Impl>();
     impl->config = FcConfigCreate();
 
-    // 1. The document's own fonts, each face also named by its key.
+    // 1. The document's own fonts, each face also named by its key. They are
+    // scanned as application fonts (a folder would leave a cache file behind).
     std::string head(kConfigHead);
-    bool any_embedded = false;
-    for (const FontFileBytes& bytes : embedded_fonts) {
+    std::vector<std::filesystem::path> embedded_files;
+    for (size_t i = 0; i < embedded_fonts.size(); ++i) {
+        const FontFileBytes& bytes = embedded_fonts[i];
         if (bytes.empty()) continue;
         if (impl->embedded_folder.empty()) {
             impl->embedded_folder = make_private_folder();
             if (impl->embedded_folder.empty()) break;
         }
-        const std::filesystem::path file =
-            impl->embedded_folder / fmt::format("font-{:04}.ttf", static_cast<size_t>(&bytes - embedded_fonts.data()));
+        const std::filesystem::path file = impl->embedded_folder / fmt::format("font-{:04}.ttf", i);
         if (!usable_in_config(file.string()) || !write_new_file(file, bytes)) continue;
         head += "<match target=\"scan\"><test name=\"file\"><string>";
         append_xml_escaped(head, file.string());
         head += "</string></test><edit name=\"family\" mode=\"prepend\"><string>";
         append_xml_escaped(head, text::embedded_font_key(bytes));
         head += "</string></edit><edit name=\"familylang\" mode=\"prepend\"><name>familylang</name></edit></match>\n";
-        any_embedded = true;
+        embedded_files.push_back(file);
     }
-    if (any_embedded) append_dir(head, impl->embedded_folder);
     append_generic_rule(head, "serif", kSerifCandidates);
     append_generic_rule(head, "sans-serif", kSansSerifCandidates);
     append_generic_rule(head, "monospace", kMonospaceCandidates);
@@ -236,6 +236,8 @@ PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> f
 
     // 3. to 6. The fixed folders, DREL_FONT_DIR, the user's folders, the Windows folder.
     std::string tail(kConfigHead);
+    // Caches of the extra folders go where the user's fontconfig caches go.
+    tail += "<cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
     for (std::string_view f : kFixedFolders) append_dir(tail, std::filesystem::path(f));
     if (const char* env = std::getenv("DREL_FONT_DIR")) {
         for (const auto& p : split_font_dir_list(env)) append_dir(tail, p);
@@ -246,6 +248,9 @@ PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> f
     load_config_text(impl->config, tail);
 
     FcConfigBuildFonts(impl->config);
+    for (const auto& file : embedded_files) {
+        FcConfigAppFontAddFile(impl->config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    }
 
     const std::vector<std::string> families = config_family_names(impl->config);
     impl->serif = first_available_family(families, kSerifCandidates);

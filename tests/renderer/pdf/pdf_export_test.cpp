@@ -1,0 +1,181 @@
+// PDF export of page SVGs: page boxes, document structure, messages, the
+// widened family lists and textLength.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "renderer/embedded_font.h"
+#include "renderer/pdf/pdf_export.h"
+#include "renderer/pdf/pdf_test_support.h"
+
+namespace drel::render {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+
+std::string page_svg(std::string_view width, std::string_view height, std::string_view body) {
+    return fmt::format(R"~(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}">)~"
+                       "\n{2}</svg>\n",
+                       width, height, body);
+}
+
+std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+size_t count_of(const std::string& hay, std::string_view needle) {
+    size_t n = 0;
+    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    return n;
+}
+
+TEST(PdfExport, NoPagesIsAnError) {
+    auto r = export_pdf({}, {}, {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(format_pdf_export_error(r.error()), "페이지가 없습니다");
+}
+
+TEST(PdfExport, TwoPagesMakeOneDocumentWithPageBoxesInPoints) {
+    const std::vector<std::string> pages{
+        page_svg("794", "1123", R"~(<rect x="10" y="10" width="100" height="50" fill="#ff0000"/>)~"),
+        page_svg("1123", "794", R"~(<rect x="10" y="10" width="100" height="50" fill="#0000ff"/>)~")};
+    auto r = export_pdf(pages, {}, {});
+    ASSERT_TRUE(r) << format_pdf_export_error(r.error());
+    const std::string pdf = as_text(*r);
+    EXPECT_TRUE(pdf.starts_with("%PDF-"));
+    EXPECT_EQ(count_of(pdf, "/Type /Page %"), 2u);
+    EXPECT_EQ(count_of(pdf, "/Count 2"), 1u);
+    EXPECT_EQ(count_of(pdf, "/MediaBox [ 0 0 595.5 842.25 ]"), 1u);
+    EXPECT_EQ(count_of(pdf, "/MediaBox [ 0 0 842.25 595.5 ]"), 1u);
+    EXPECT_NE(pdf.find("/Creator (drel)"), std::string::npos);
+}
+
+TEST(PdfExport, APageBoxHoldsWholePixels) {
+    // A4 in HWP units gives 793.71 x 1122.51 px: the box is 794 x 1123 px.
+    const std::vector<std::string> pages{page_svg("793.7066666666667", "1122.5066666666667", "")};
+    auto r = export_pdf(pages, {}, {});
+    ASSERT_TRUE(r);
+    EXPECT_NE(as_text(*r).find("/MediaBox [ 0 0 595.5 842.25 ]"), std::string::npos);
+}
+
+TEST(PdfExport, ABrokenPageEndsTheExport) {
+    const std::vector<std::string> pages{page_svg("100", "100", ""), "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect"};
+    auto r = export_pdf(pages, {}, {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, PdfExportError::Kind::SvgParse);
+    EXPECT_TRUE(format_pdf_export_error(r.error()).starts_with("SVG 파싱 실패: ")) << format_pdf_export_error(r.error());
+
+    auto single = convert_page_svg_to_pdf("not svg at all", {}, {});
+    ASSERT_FALSE(single);
+    EXPECT_TRUE(format_pdf_export_error(single.error()).starts_with("SVG 파싱 실패: "));
+}
+
+TEST(PdfExport, APageWithoutAreaIsRefused) {
+    auto r = convert_page_svg_to_pdf(page_svg("0", "0", ""), {}, {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(format_pdf_export_error(r.error()), "SVG 파싱 실패: 페이지 크기가 올바르지 않습니다 (0 x 0)");
+}
+
+TEST(PdfExport, ErrorMessages) {
+    using Kind = PdfExportError::Kind;
+    EXPECT_EQ(format_pdf_export_error({Kind::PageConvert, "x"}), "SVG→chunk 변환 실패: x");
+    EXPECT_EQ(format_pdf_export_error({Kind::PdfConvert, "y"}), "PDF 변환 실패: y");
+}
+
+TEST(PdfExport, ExternalFilesAreNotRead) {
+    // Only data: URIs are drawn; a file reference is left out, not an error.
+    const std::vector<std::string> pages{
+        page_svg("100", "100", R"~(<image x="0" y="0" width="50" height="50" href="file:///etc/passwd"/>)~")};
+    auto r = export_pdf(pages, {}, {});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(as_text(*r).find("root:"), std::string::npos);
+}
+
+TEST(PdfFontFallbacks, Widening) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {R"~(<text font-family="휴먼명조">a</text><text font-family="'Batang',serif">b</text>)~",
+         R"~(<text font-family="휴먼명조, 바탕, Batang, AppleMyungjo, Noto Serif CJK KR, NanumMyeongjo, Noto Serif KR, serif">a</text><text font-family="'Batang',serif">b</text>)~"},
+        {R"~(<text font-family="HCI Poppy">a</text>)~",
+         R"~(<text font-family="HCI Poppy, 맑은 고딕, Malgun Gothic, Noto Sans CJK KR, NanumGothic, Noto Sans KR, sans-serif">a</text>)~"},
+        {R"~(<text font-family="휴먼명조 Bold">a</text>)~", R"~(<text font-family="휴먼명조 Bold">a</text>)~"},
+        {R"~(<text font-family="'Batang',serif">b</text>)~",
+         R"~(<text font-family="'Batang','Noto Serif CJK KR','NanumMyeongjo','Noto Serif KR',serif">b</text>)~"},
+        {R"~(<text font-family="'Dotum',sans-serif">b</text>)~",
+         R"~(<text font-family="'Dotum','Noto Sans CJK KR','NanumGothic','Noto Sans KR',sans-serif">b</text>)~"},
+        {R"~(<text font-family="'GulimChe',monospace">c</text>)~",
+         R"~(<text font-family="'GulimChe','NanumGothicCoding','Noto Sans Mono CJK KR','Noto Sans Mono',monospace">c</text>)~"},
+        {R"~(<text font-family="'NanumGothicCoding',monospace">c</text>)~",
+         R"~(<text font-family="'NanumGothicCoding',monospace">c</text>)~"},
+        {R"~(<text font-family="serif">d</text>)~", R"~(<text font-family="serif">d</text>)~"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(add_pdf_font_fallbacks(c.in), c.out) << c.in;
+}
+
+TEST(PdfTextLength, LongTextIsScaledDownAboutItsAnchor) {
+    std::string svg =
+        R"~(<g><text x="100" y="50" fill="#000" text-anchor="middle" textLength="14" lengthAdjust="spacingAndGlyphs">12</text>)~"
+        R"~(<text x="5" y="6" textLength="40">wide</text><text id="k" x="1" y="1" textLength="3">kept</text></g>)~";
+    auto entries = mark_text_lengths(svg);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].id, "drel-tl-0");
+    EXPECT_EQ(entries[0].length, 14.0);
+    EXPECT_EQ(entries[0].x, 100.0);
+    EXPECT_EQ(entries[0].y, 50.0);
+    EXPECT_EQ(svg.substr(entries[0].offset, entries[0].attr_size), R"~( textLength="14")~");
+    EXPECT_EQ(svg.substr(entries[1].offset, entries[1].attr_size), R"~( textLength="40")~");
+    const std::vector<double> widths{28.0, 20.0};  // the first too long, the second short
+    apply_text_lengths(svg, entries, widths);
+    EXPECT_EQ(svg,
+              R"~(<g><text id="drel-tl-0" x="100" y="50" fill="#000" text-anchor="middle" transform="matrix(0.5 0 0 0.5 50 25)" lengthAdjust="spacingAndGlyphs">12</text>)~"
+              R"~(<text id="drel-tl-1" x="5" y="6" textLength="40">wide</text><text id="k" x="1" y="1" textLength="3">kept</text></g>)~");
+}
+
+TEST(PdfTextLength, TextIsFittedInTheDocument) {
+    const fs::path nanum = testing::nanum_folder();
+    if (nanum.empty()) GTEST_SKIP() << "fonts-nanum is not installed";
+    // Thirty digits squeezed into 30 px: without the fit they would run far
+    // past x = 200, where a red bar sits; with it, pdftotext finds them left of it.
+    const std::vector<std::string> pages{page_svg(
+        "400", "100",
+        R"~(<text x="20" y="50" font-family="NanumGothic" font-size="20" textLength="30" lengthAdjust="spacingAndGlyphs">)~"
+        R"~(123456789012345678901234567890</text>)~")};
+    const std::vector<fs::path> folders{nanum};
+    auto r = export_pdf(pages, folders, {});
+    ASSERT_TRUE(r);
+    if (!testing::tool_available("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+    const fs::path file = fs::temp_directory_path() / ("drel-tl-" + std::to_string(::getpid()) + ".pdf");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(r->data()), static_cast<std::streamsize>(r->size()));
+    auto bbox = testing::run_tool("pdftotext", {"-bbox", file.string(), "-"});
+    fs::remove(file);
+    ASSERT_TRUE(bbox);
+    const size_t word = bbox->out.find("<word xMin=\"");
+    ASSERT_NE(word, std::string::npos) << bbox->out;
+    const size_t xmax = bbox->out.find("xMax=\"", word);
+    ASSERT_NE(xmax, std::string::npos);
+    const double right_pt = std::stod(bbox->out.substr(xmax + 6));
+    EXPECT_LT(right_pt, 45.0);  // 50 px = 37.5 pt, with room for glyph bounds
+}
+
+TEST(PdfExport, TextInTheDocumentsOwnFontIsEmbedded) {
+    const fs::path nanum = testing::nanum_folder();
+    if (nanum.empty()) GTEST_SKIP() << "fonts-nanum is not installed";
+    const fs::path config = testing::empty_fontconfig_file();
+    ScopedEnv no_system("FONTCONFIG_FILE", config.string());
+    ScopedEnv no_dirs("DREL_FONT_DIR", "");
+    const std::vector<std::vector<uint8_t>> fonts{testing::read_bytes(nanum / "NanumMyeongjo.ttf")};
+    const std::string key = text::embedded_font_key(fonts[0]);
+    const std::vector<std::string> pages{page_svg(
+        "200", "100", fmt::format(R"~(<text x="10" y="50" font-family="'{}',serif" font-size="20">한글</text>)~", key))};
+    auto r = export_pdf(pages, {}, fonts);
+    fs::remove(config);
+    ASSERT_TRUE(r);
+    EXPECT_NE(as_text(*r).find("NanumMyeongjo"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drel::render
