@@ -9,10 +9,15 @@
 #include <fmt/format.h>
 
 #include "base/numeric.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/body_paragraph.h"
+#include "renderer/layout/inline_table_line.h"
+#include "renderer/layout/wrapped_text.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/paragraph_layout/paragraph_units.h"
+#include "renderer/layout/text_measurement.h"
 
 namespace drel::layout {
 
@@ -123,14 +128,29 @@ std::map<size_t, double> collect_column_floors(const LayoutEngine& engine, const
     return floors;
 }
 
-bool tables_fit_in_line(const LayoutEngine& engine, const model::HwpTable& t, int32_t first_segment_width) {
-    // A treat-as-char table sits in its text line when the line is wide enough for it.
-    return first_segment_width > 0 && engine.px(static_cast<double>(t.common.width)) <= engine.px(first_segment_width);
+// A treat-as-char table that sits in its paragraph's text line.
+bool fits_in_line(const model::HwpTable& t, const model::HwpParagraph& p) {
+    const int32_t w = p.line_segs.empty() ? 0 : p.line_segs.front().segment_width;
+    return t.common.treat_as_char && text::tables_fit_in_line(t, w, p.text, p.controls);
 }
 
-int32_t first_segment_width(const model::HwpParagraph& p) {
-    return p.line_segs.empty() ? 0 : p.line_segs.front().segment_width;
+// The paragraph's text flows beside its Square-wrapped table in the stored layout.
+bool table_has_side_text(const model::HwpTable& t, const model::HwpParagraph& p) {
+    const auto& c = t.common;
+    if (p.line_segs.empty() || c.treat_as_char || c.text_wrap != TextWrap::Square ||
+        c.vert_rel_to != model::VertRelTo::Para || c.vert_align != model::VertAlign::Top ||
+        c.horz_rel_to != model::HorzRelTo::Column || c.horizontal_offset <= 0)
+        return false;
+    const auto& first = p.line_segs.front();
+    const auto& last = p.line_segs.back();
+    if (!(double(c.width) < first.segment_width / 2.0)) return false;
+    const int64_t span = int64_t(last.vertical_pos) + last.line_height - first.vertical_pos;
+    if (c.vertical_offset == 0 || int64_t(c.vertical_offset) < span) return false;
+    size_t tables = 0;
+    for (const auto& ctrl : p.controls) tables += ctrl.kind() == ControlKind::Table;
+    return tables == 1 && text_has_visible_non_space(p.text);
 }
+
 
 size_t first_line_with_drawn_char(const text::ComposedParagraph& cp) {
     for (size_t i = 0; i < cp.lines.size(); ++i)
@@ -340,12 +360,11 @@ private:
             }
             return;
         }
-        const int32_t seg_w = first_segment_width(*para);
         const model::HwpTable* host = nullptr;
         bool inline_fit = false, has_equation = false, has_inline_object = false, square_table = false;
         for (const auto& c : para->controls) {
             if (const auto* t = c.table()) {
-                bool fits = t->common.treat_as_char && tables_fit_in_line(engine_, *t, seg_w);
+                bool fits = fits_in_line(*t, *para);
                 if (!host && !fits) host = t;
                 if (fits) inline_fit = true;
                 if (!t->common.treat_as_char && t->common.text_wrap == TextWrap::Square) square_table = true;
@@ -365,13 +384,17 @@ private:
                 st.cursor = lay_lines(column, st, p, *cp, first, cp->lines.size(), st.cursor);
                 composed_marks_drawn = !cp->footnote_markers.empty();
             }
+        } else if (inline_fit && !has_equation && !has_inline_object && cp && cp->lines.size() == 1) {
+            st.para_start[p] = start_y;
+            InlineTableLineRequest req;
+            req.para_index = p;
+            req.column = st.box;
+            req.cursor = st.cursor;
+            req.last_item = last;
+            req.outline_numbering_id = ctx_.outline_numbering_id;
+            st.cursor = layout_inline_table_line(engine_, tree_, column, ctx_, req);
+            composed_marks_drawn = !cp->footnote_markers.empty();
         } else {
-            // Paragraphs whose treat-as-char tables sit in their text line are
-            // drawn with the common line layout until the inline-table line
-            // form takes them (inline_fit && !has_equation && !has_inline_object && one line).
-            (void)inline_fit;
-            (void)has_equation;
-            (void)has_inline_object;
             std::optional<text::ComposedParagraph> with_head =
                 build_paragraph_head_text(engine_.numbering, cp, *para, ctx_.styles, ctx_.outline_numbering_id);
             const text::ComposedParagraph* use = with_head ? &*with_head : cp;
@@ -414,10 +437,9 @@ private:
         if (!para) return;
         const auto* cp = ctx_.composed_of(p);
         if (st.host_text && cp) {
-            const int32_t seg_w = first_segment_width(*para);
             bool has_blocking_inline_table = false;
             for (const auto& c : para->controls)
-                if (const auto* t = c.table(); t && t->common.treat_as_char && !tables_fit_in_line(engine_, *t, seg_w))
+                if (const auto* t = c.table(); t && t->common.treat_as_char && !fits_in_line(*t, *para))
                     has_blocking_inline_table = true;
             if (has_blocking_inline_table) {
                 bool visible = false;
@@ -518,8 +540,21 @@ private:
                 req.y = pos->y;
             }
         }
+        if (cm.treat_as_char) label_table(column, p, c, req.explicit_x.value_or(st.box.x), req.y);
         const double yt = layout_table(engine_, tree_, column, *table, ctx_, req);
         (void)paper;
+
+        const bool side = table_has_side_text(*table, *para);
+        if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square && (!ctx_.wrap_around.empty() || side))
+            lay_wrapped(column, st, p, y1, yt, 0.0);
+        if (side) {
+            double h = 0.0;
+            if (cp)
+                for (const auto& line : cp->lines) h += engine_.px(double(line.line_height) + std::max(line.line_spacing, 0));
+            st.cursor = P + h + (ps && ps->spacing_after > 0 ? ps->spacing_after : 0.0);
+            st.host_text = false;
+            return;
+        }
 
         if (cm.treat_as_char) {
             const model::HwpTable* next = nullptr;
@@ -554,7 +589,7 @@ private:
         } else {
             st.cursor = yt;
             if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
-            if (!para->line_segs.empty() && !is_table_only_paragraph(*para, *table)) {
+            if (!para->line_segs.empty() && !text::is_table_only_paragraph(*table, *para)) {
                 const auto& ls = para->line_segs.back();
                 st.cursor += ls.line_spacing > 0 ? engine_.px(ls.line_spacing) : engine_.px(ls.line_height);
             }
@@ -562,21 +597,61 @@ private:
         lay_inline_tables(column, st, *para, p, c, P, cp);
     }
 
-    static bool is_table_only_paragraph(const model::HwpParagraph& para, const model::HwpTable& t) {
-        const auto& cm = t.common;
-        bool has_hide = false;
-        size_t tables = 0;
-        for (const auto& c : para.controls) {
-            if (c.kind() == ControlKind::Table) ++tables;
-            else if (c.kind() == ControlKind::PageHide) has_hide = true;
-            else return false;
+    // Text beside a Square-wrapped object of paragraph p, in the area its first segment leaves.
+    void lay_wrapped(RenderNode& column, const ColumnState& st, size_t p, double top, double end, double extra) {
+        const auto* para = ctx_.paragraph(p);
+        WrappedTextRequest r;
+        r.column_top = st.box.y;
+        r.column_height = st.box.height;
+        r.host_para_index = p;
+        r.object_top = top;
+        r.object_end = end;
+        r.side_x = st.box.x;
+        if (para && !para->line_segs.empty()) {
+            r.side_x += engine_.px(para->line_segs.front().column_start);
+            r.side_width = engine_.px(para->line_segs.front().segment_width);
         }
-        if (cm.treat_as_char || cm.text_wrap != TextWrap::TopAndBottom || cm.vert_rel_to != model::VertRelTo::Para ||
-            cm.vert_align != model::VertAlign::Top)
-            return false;
-        if (!(cm.vertical_offset == 0 || (cm.vertical_offset > 0 && has_hide))) return false;
-        if (para.line_segs.size() != 1 || para.line_segs[0].segment_width != 0 || tables != 1) return false;
-        return !text_has_visible_non_space(para.text);
+        r.extra_offset = extra;
+        layout_wrapped_text(engine_, tree_, column, ctx_, r);
+    }
+
+    static bool has_table_node(const RenderNode& node, size_t p, size_t c) {
+        for (const auto& child : node.children)
+            if (const auto* t = child.as<TableNode>(); t && t->source.para_index == p && t->source.control_index == c)
+                return true;
+        return false;
+    }
+
+    // With control codes shown, a treat-as-char table whose host line showed no
+    // label gets its "[표]" at its top-left corner.
+    void label_table(RenderNode& column, size_t p, size_t c, double x, double y) {
+        if (!engine_.show_control_codes) return;
+        const auto* para = ctx_.paragraph(p);
+        if (!para || c >= para->controls.size()) return;
+        const std::string label = control_code_label(para->controls[c]);
+        if (label.empty()) return;
+        const uint64_t pos = ParagraphUnits(para).control_position(c);
+        bool shown = false;
+        walk_render_nodes(column, [&](const RenderNode& n, int) {
+            if (const auto* r = n.as<TextRunNode>(); r && r->marker.kind == TextRunMarker::Kind::ControlCode &&
+                                                      r->para_index == p && !r->cell_path.entries &&
+                                                      r->marker.char_position == pos)
+                shown = true;
+        });
+        if (shown) return;
+        TextRunNode run;
+        run.style = text::resolve_text_style(ctx_.styles, para->char_shapes.empty() ? 0 : para->char_shapes.front().char_shape_id, 0);
+        run.style.font_size = (run.style.font_size > 0 ? run.style.font_size : 12.0) * 0.55;
+        run.style.text_color = 255;
+        run.section_index = ctx_.section_index;
+        run.para_index = p;
+        run.text = label;
+        run.baseline = run.style.font_size;
+        run.para_shape_id = para->para_shape_id;
+        run.marker = TextRunMarker{TextRunMarker::Kind::ControlCode, pos};
+        const double w = text::measure_text_width(run.text, run.style);
+        const double h = run.style.font_size * 1.2;
+        column.children.push_back(tree_.make_node(std::move(run), BoundingBox{x, y, w, h}));
     }
 
     void finish_plain_table(ColumnState& st, const model::HwpParagraph& para, const text::ResolvedParaStyle* ps,
@@ -593,12 +668,18 @@ private:
 
     void lay_inline_tables(RenderNode& column, ColumnState& st, const model::HwpParagraph& para, size_t p, size_t c,
                            double P, const text::ComposedParagraph* cp) {
-        const int32_t seg_w = first_segment_width(para);
         const auto* ps = para_style_of(ctx_.styles, para.para_shape_id);
         for (size_t k = 0; k < para.controls.size(); ++k) {
             if (k == c) continue;
             const auto* t = para.controls[k].table();
-            if (!t || !t->common.treat_as_char || !tables_fit_in_line(engine_, *t, seg_w)) continue;
+            if (!t || !fits_in_line(*t, para)) continue;
+            // A table that the host's text line already placed is not drawn twice.
+            if (auto pos = find_inline_control_position(tree_, ctx_.section_index, p, k, CellPath{});
+                pos && has_table_node(column, p, k)) {
+                const auto* m = ctx_.measured_table(p, k);
+                st.cursor = std::max(st.cursor, pos->y + (m ? m->total_height : engine_.px(double(t->common.height))));
+                continue;
+            }
             TableRequest req;
             req.para_index = p;
             req.control_index = k;
@@ -625,6 +706,7 @@ private:
         const auto* table = table_at(*para, c);
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        const double y0 = st.cursor;
         if (!it.is_continuation && !(table && table->common.treat_as_char) && cp && text_has_drawn_char(para->text)) {
             st.para_start[p] = st.cursor;
             lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp), last_line_with_drawn_char(*cp) + 1, st.cursor);
@@ -640,6 +722,14 @@ private:
                                          it.start_row, it.end_row, it.is_continuation, L, ctx_.measured_table(p, c));
         if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
         if (cm.treat_as_char && table->outer_margin[3] > 0) st.cursor += engine_.px(table->outer_margin[3]);
+        if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&
+            (!ctx_.wrap_around.empty() || table_has_side_text(*table, *para))) {
+            const auto* m = ctx_.measured_table(p, c);
+            double extra = 0.0;
+            if (m && it.start_row > 0 && it.start_row < m->row_offsets.size() && !m->row_offsets.empty())
+                extra = m->row_offsets[it.start_row] - m->row_offsets[0];
+            lay_wrapped(column, st, p, y0, st.cursor, extra);
+        }
     }
 
     void dispatch(const text::PageItem::Shape& it, RenderNode& column, ColumnState& st, bool,
@@ -675,6 +765,23 @@ private:
         layout_floating_picture(engine_, tree_, temp, *pic, paper, st.box, geo_.body, paper, ctx_, kAlignLeft, 0.0, p, c);
         for (auto& n : temp.children)
             objects_.push_back(PageLevelObject{std::move(n), uint8_t(cm.text_wrap == TextWrap::BehindText ? 0 : 1), cm.z_order});
+
+        // A Square picture at the paper's top-left that the column's first line runs beside.
+        if (cm.text_wrap != TextWrap::Square || pic->caption || cm.vert_rel_to != model::VertRelTo::Paper ||
+            cm.horz_rel_to != model::HorzRelTo::Paper || cm.vert_align != model::VertAlign::Top ||
+            cm.horz_align != model::HorzAlign::Left || !para || para->line_segs.empty())
+            return;
+        const double w = engine_.px(para->line_segs.front().segment_width);
+        if (!(w > 0 && w < st.box.width)) return;
+        const auto [pw, ph] = object_size_px(engine_, cm, st.box, geo_.body, paper);
+        const double left = engine_.px(double(cm.horizontal_offset) - cm.margins[0]);
+        const double right = engine_.px(double(cm.horizontal_offset) + cm.margins[1]) + pw;
+        const double bottom = engine_.px(double(cm.vertical_offset) + cm.margins[3]) + ph;
+        if (!(st.box.x < right && st.box.y < bottom && st.box.x + st.box.width > left)) return;
+        const double before = st.cursor;
+        st.cursor = std::max(bottom, st.cursor);
+        const double top = st.para_start.count(p) ? st.para_start[p] : before;
+        lay_wrapped(column, st, p, top, st.cursor, 0.0);
     }
 
     struct Floating {

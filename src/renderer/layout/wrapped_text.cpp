@@ -1,0 +1,128 @@
+#include "renderer/layout/wrapped_text.h"
+
+#include "base/utf.h"
+#include "renderer/layout/body_paragraph.h"
+
+namespace drel::layout {
+
+namespace {
+
+// Code point 32 or above and not U+FFFC.
+bool has_shown_char(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = base::decode_utf8(text, pos);
+        if (c >= 32 && c != 0xFFFC) return true;
+    }
+    return false;
+}
+
+void mark_paragraph_end(RenderNode& parent) {
+    if (parent.children.empty()) return;
+    RenderNode& line = parent.children.back();
+    if (!line.is(RenderNodeKind::TextLine) || line.children.empty()) return;
+    if (auto* run = line.children.back().as<TextRunNode>()) run->ends_paragraph = true;
+}
+
+// An empty line standing for a paragraph without text.
+void placeholder_line(RenderTree& tree, RenderNode& parent, const SectionContext& ctx, size_t para_index, double x,
+                      double y, double line_height, double size, double box_width) {
+    TextLineNode tl{ctx.section_index, para_index, line_height, size};
+    RenderNode line = tree.make_node(tl, BoundingBox{x, y, box_width, line_height});
+    TextRunNode run;
+    run.style.font_family = "바탕";
+    run.style.font_size = size;
+    run.section_index = ctx.section_index;
+    run.para_index = para_index;
+    run.baseline = 0.8 * size;
+    line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, 0, line_height}));
+    parent.children.push_back(std::move(line));
+}
+
+}  // namespace
+
+void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
+                         const WrappedTextRequest& r) {
+    const BoundingBox side{r.side_x, r.column_top, r.side_width, r.column_height};
+    std::vector<const text::WrapAroundPara*> entries;
+    for (const auto& w : ctx.wrap_around)
+        if (w.anchor_para_index == r.host_para_index) entries.push_back(&w);
+
+    const model::HwpParagraph* host = ctx.paragraph(r.host_para_index);
+    if (host && !host->line_segs.empty()) {
+        bool drawn = false;
+        for (const auto& c : parent.children)
+            if (const auto* tl = c.as<TextLineNode>();
+                tl && tl->section_index == ctx.section_index && tl->para_index == r.host_para_index)
+                drawn = true;
+        if (!drawn && r.extra_offset == 0.0) {
+            const text::ComposedParagraph* cp = ctx.composed_of(r.host_para_index);
+            if (has_shown_char(host->text)) {
+                if (cp && !cp->lines.empty()) {
+                    size_t first = cp->lines.size();
+                    for (size_t i = 0; i < cp->lines.size() && first == cp->lines.size(); ++i)
+                        for (const auto& run : cp->lines[i].runs)
+                            if (has_shown_char(run.text)) {
+                                first = i;
+                                break;
+                            }
+                    if (first < cp->lines.size()) {
+                        BodyParagraphRequest req;
+                        req.paragraph = host;
+                        req.composed = cp;
+                        req.column = side;
+                        req.y = r.object_top;
+                        req.start_line = first;
+                        req.end_line = first + 1;
+                        req.para_index = r.host_para_index;
+                        layout_body_paragraph(engine, tree, parent, ctx, req);
+                        mark_paragraph_end(parent);
+                    }
+                }
+            } else {
+                const double t = engine.px(host->line_segs.front().line_height);
+                placeholder_line(tree, parent, ctx, r.host_para_index, r.side_x, r.object_top, t, t, t);
+            }
+        }
+    }
+
+    const int64_t host_pos = (host && !host->line_segs.empty()) ? host->line_segs.front().vertical_pos : 0;
+    for (const auto* w : entries) {
+        const model::HwpParagraph* p = ctx.paragraph(w->para_index);
+        if (!p || p->line_segs.empty()) continue;
+        const double y = engine.px(double(int64_t(p->line_segs.front().vertical_pos) - host_pos)) - r.extra_offset +
+                         r.object_top;
+        if (y < r.object_top - 1.0 || y >= r.object_end) continue;
+        if (w->has_content) {
+            const text::ComposedParagraph* cp = ctx.composed_of(w->para_index);
+            BodyParagraphRequest req;
+            req.paragraph = p;
+            req.composed = cp;
+            req.column = side;
+            req.y = y;
+            req.start_line = 0;
+            req.end_line = (cp && cp->lines.empty()) ? 0 : 1;
+            req.para_index = w->para_index;
+            layout_body_paragraph(engine, tree, parent, ctx, req);
+            mark_paragraph_end(parent);
+        } else {
+            const double l = engine.px(p->line_segs.front().line_height);
+            const uint32_t cs = p->char_shapes.empty() ? 0 : p->char_shapes.front().char_shape_id;
+            double f = 13.3;
+            if (cs < ctx.styles.char_styles.size() && ctx.styles.char_styles[cs].font_size > 0)
+                f = ctx.styles.char_styles[cs].font_size;
+            TextLineNode tl{ctx.section_index, w->para_index, l, f};
+            RenderNode line = tree.make_node(tl, BoundingBox{r.side_x, y, f, l});
+            TextRunNode run;
+            run.style.font_family = "바탕";
+            run.style.font_size = f;
+            run.section_index = ctx.section_index;
+            run.para_index = w->para_index;
+            run.baseline = 0.8 * f;
+            line.children.push_back(tree.make_node(std::move(run), BoundingBox{r.side_x, y, 0, l}));
+            parent.children.push_back(std::move(line));
+        }
+    }
+}
+
+}  // namespace drel::layout

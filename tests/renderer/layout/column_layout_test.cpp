@@ -1,0 +1,236 @@
+// Column flow fixtures: inline tables on a text line, text beside wrapped
+// objects, linked text boxes and overflow reports.
+#include "renderer/layout/column_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "base/utf.h"
+#include "renderer/layout/inline_table_line.h"
+#include "renderer/layout/render_tree_dump.h"
+#include "renderer/layout/wrapped_text.h"
+
+namespace drel::layout {
+namespace {
+
+// Hangul letters at 10 px measure 10 px each (no metrics for the family).
+text::ResolvedStyleSet ten_px_styles() {
+    text::ResolvedStyleSet s;
+    text::ResolvedCharStyle cs;
+    cs.font_size = 10.0;
+    cs.font_family = "Missing Family";
+    cs.font_families.fill("Missing Family");
+    s.char_styles.push_back(cs);
+    text::ResolvedParaStyle ps;
+    ps.alignment = 1;  // left
+    s.para_styles.push_back(ps);
+    return s;
+}
+
+model::HwpTable small_table(uint32_t width_hwpunit, uint32_t height_hwpunit) {
+    model::HwpTable t;
+    t.common.treat_as_char = true;
+    t.common.width = width_hwpunit;
+    t.common.height = height_hwpunit;
+    t.rows = t.cols = 1;
+    model::HwpCell cell;
+    cell.col_span = cell.row_span = 1;
+    cell.width = width_hwpunit;
+    cell.height = height_hwpunit;
+    t.cells.push_back(cell);
+    return t;
+}
+
+// "가나" + table + "다라": characters at 0, 1, 10, 11; the table's slot at 2.
+model::HwpParagraph text_table_text(uint32_t table_width) {
+    model::HwpParagraph p;
+    p.text = "가나다라";
+    p.char_offsets = {0, 1, 10, 11};
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(small_table(table_width, 1500)));
+    model::LineSeg seg;
+    seg.line_height = 1500;
+    seg.baseline_distance = 900;
+    seg.line_spacing = 0;
+    seg.segment_width = 15000;
+    p.line_segs.push_back(seg);
+    return p;
+}
+
+struct ColumnFixture {
+    text::ResolvedStyleSet styles = ten_px_styles();
+    std::vector<model::HwpParagraph> paragraphs;
+    std::vector<text::ComposedParagraph> composed;
+    std::vector<text::WrapAroundPara> wrap;
+    LayoutEngine engine = create_layout_engine(96);
+    RenderTree tree = make_page_tree(800, 1000, 0);
+    RenderNode column = tree.make_node(ColumnNode{0}, BoundingBox{100, 100, 200, 800});
+
+    SectionContext ctx() {
+        composed.clear();
+        for (const auto& p : paragraphs) composed.push_back(text::compose_paragraph(p));
+        return SectionContext{paragraphs, composed, {}, wrap, styles, {}, 0, 0};
+    }
+};
+
+TEST(InlineTableLine, TextAndTablesStandSideBySide) {
+    ColumnFixture f;
+    f.paragraphs.push_back(text_table_text(2250));  // 30 px
+    const SectionContext ctx = f.ctx();
+    InlineTableLineRequest req;
+    req.column = f.column.bbox;
+    req.cursor = 100;
+    layout_inline_table_line(f.engine, f.tree, f.column, ctx, req);
+    std::vector<std::pair<std::string, double>> placed;
+    for (const auto& c : f.column.children) {
+        if (const auto* r = c.as<TextRunNode>()) placed.emplace_back(r->text, c.bbox.x);
+        if (c.is(RenderNodeKind::Table)) placed.emplace_back("table", c.bbox.x);
+    }
+    const std::vector<std::pair<std::string, double>> want{{"가나", 100}, {"table", 120}, {"다라", 150}};
+    EXPECT_EQ(placed, want) << dump_render_node(f.column);
+}
+
+TEST(InlineTableLine, CentreAlignmentSharesTheFreeWidth) {
+    ColumnFixture f;
+    f.styles.para_styles[0].alignment = 3;
+    f.paragraphs.push_back(text_table_text(2250));
+    const SectionContext ctx = f.ctx();
+    InlineTableLineRequest req;
+    req.column = f.column.bbox;
+    req.cursor = 100;
+    layout_inline_table_line(f.engine, f.tree, f.column, ctx, req);
+    // 70 px of content in 200 px: 65 px free on each side.
+    EXPECT_DOUBLE_EQ(f.column.children.front().bbox.x, 165.0);
+}
+
+TEST(InlineTableLine, ATallTableRestsOnTheBaselineButNotAboveTheLineTop) {
+    ColumnFixture f;
+    f.paragraphs.push_back(text_table_text(2250));
+    f.paragraphs[0].controls[0].table()->common.height = 3750;  // 50 px, baseline 12 px
+    f.paragraphs[0].controls[0].table()->cells[0].height = 3750;
+    const SectionContext ctx = f.ctx();
+    InlineTableLineRequest req;
+    req.column = f.column.bbox;
+    req.cursor = 100;
+    const double cursor = layout_inline_table_line(f.engine, f.tree, f.column, ctx, req);
+    const RenderNode* table = nullptr;
+    for (const auto& c : f.column.children)
+        if (c.is(RenderNodeKind::Table)) table = &c;
+    ASSERT_NE(table, nullptr);
+    EXPECT_DOUBLE_EQ(table->bbox.y, 100.0);
+    EXPECT_GE(cursor, 150.0);
+}
+
+TEST(WrappedText, ParagraphsBesideTheObjectWithinItsSpan) {
+    ColumnFixture f;
+    // Paragraph 0 holds the object; 1 lies 0.9 px above its top, 2 exactly at its end.
+    for (int32_t vpos : {0, -67, 7500}) {
+        model::HwpParagraph p;
+        p.text = "가";
+        p.char_offsets = {0};
+        model::LineSeg seg;
+        seg.vertical_pos = vpos;
+        seg.line_height = 1000;
+        seg.baseline_distance = 850;
+        seg.segment_width = 7500;
+        seg.column_start = 3000;
+        p.line_segs.push_back(seg);
+        f.paragraphs.push_back(p);
+    }
+    f.wrap = {{1, 0, true}, {2, 0, true}};
+    const SectionContext ctx = f.ctx();
+    WrappedTextRequest r;
+    r.column_top = 100;
+    r.column_height = 800;
+    r.host_para_index = 0;
+    r.object_top = 200;
+    r.object_end = 300;  // 7500 HWPUNIT below the top
+    r.side_x = 140;
+    r.side_width = 100;
+    layout_wrapped_text(f.engine, f.tree, f.column, ctx, r);
+    std::vector<uint64_t> drawn;
+    for (const auto& c : f.column.children)
+        if (const auto* tl = c.as<TextLineNode>()) drawn.push_back(*tl->para_index);
+    EXPECT_EQ(drawn, (std::vector<uint64_t>{0, 1})) << dump_render_node(f.column);
+    EXPECT_DOUBLE_EQ(f.column.children[0].bbox.x, 140.0);
+    // The host line is drawn once, however often the object asks.
+    layout_wrapped_text(f.engine, f.tree, f.column, ctx, r);
+    size_t host_lines = 0;
+    for (const auto& c : f.column.children)
+        if (const auto* tl = c.as<TextLineNode>(); tl && *tl->para_index == 0) ++host_lines;
+    EXPECT_EQ(host_lines, 1u);
+}
+
+TEST(WrappedText, TextlessParagraphGetsAPlaceholderOfItsFontSize) {
+    ColumnFixture f;
+    f.styles.char_styles[0].font_size = 0;  // names no usable size: 13.3 px
+    for (int i = 0; i < 2; ++i) {
+        model::HwpParagraph p;
+        model::LineSeg seg;
+        seg.line_height = 1000;
+        p.line_segs.push_back(seg);
+        p.char_shapes.push_back(model::CharShapeRef{0, 0});
+        f.paragraphs.push_back(p);
+    }
+    f.wrap = {{1, 0, false}};
+    const SectionContext ctx = f.ctx();
+    WrappedTextRequest r;
+    r.column_top = 100;
+    r.column_height = 800;
+    r.object_top = 200;
+    r.object_end = 300;
+    layout_wrapped_text(f.engine, f.tree, f.column, ctx, r);
+    ASSERT_EQ(f.column.children.size(), 2u);
+    const auto& placeholder = f.column.children[1];
+    EXPECT_DOUBLE_EQ(placeholder.as<TextLineNode>()->baseline, 13.3);
+    EXPECT_EQ(placeholder.children.at(0).as<TextRunNode>()->style.font_family, "바탕");
+}
+
+model::Control text_box_rectangle(std::vector<model::HwpParagraph> paragraphs) {
+    model::RectangleShape rect;
+    rect.common.vert_rel_to = model::VertRelTo::Para;
+    rect.common.horz_rel_to = model::HorzRelTo::Column;
+    model::DrawText box;
+    box.paragraphs = std::move(paragraphs);
+    rect.drawing.text_box = std::move(box);
+    model::ShapeObject shape{std::move(rect)};
+    return model::Control::make<model::ControlKind::Shape>(std::move(shape));
+}
+
+model::HwpParagraph box_paragraph(int32_t vpos, int32_t width) {
+    model::HwpParagraph p;
+    p.text = "가";
+    model::LineSeg seg;
+    seg.vertical_pos = vpos;
+    seg.line_height = 1000;
+    seg.segment_width = width;
+    p.line_segs.push_back(seg);
+    return p;
+}
+
+TEST(ColumnLayout, LinkedTextBoxOverflowWithoutAReceivingBoxIsReported) {
+    ColumnFixture f;
+    model::HwpParagraph host;
+    host.controls.push_back(text_box_rectangle({box_paragraph(0, 5000), box_paragraph(0, 8000)}));
+    f.paragraphs.push_back(host);
+    const SectionContext ctx = f.ctx();
+    text::PageContent page;
+    page.page_index = 3;
+    text::ColumnContent col;
+    col.items.push_back(text::PageItem::Shape{0, 0});
+    page.columns.push_back(col);
+    page.areas.page_width = 800;
+    page.areas.page_height = 1000;
+    page.areas.body_area = {100, 100, 200, 800};
+    page.areas.columns.push_back({100, 100, 200, 800});
+    RenderNode body = f.tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, 800});
+    std::vector<PageLevelObject> objects;
+    ::testing::internal::CaptureStderr();
+    layout_column_items(f.engine, f.tree, body, objects, page, ctx, page_geometry(page.areas));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("LAYOUT_OVERFLOW: page=3, col=0, para=0, type=TextBox, control=0, paragraphs=1 not shown"),
+              std::string::npos)
+        << err;
+}
+
+}  // namespace
+}  // namespace drel::layout
