@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "renderer/layout/page_parts.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 
 namespace drel::layout {
@@ -425,6 +426,32 @@ EquationNode equation_node(const LayoutEngine& engine, const model::Equation& eq
     return n;
 }
 
-void collect_cell_heads(LayoutEngine& engine) { engine.cell_heads.clear(); }
+namespace {
+
+void collect_heads_in(const std::vector<model::HwpParagraph>& paragraphs, bool in_cell, size_t depth,
+                      NumberingState& numbering, const text::ResolvedStyleSet& styles,
+                      std::unordered_map<const model::HwpParagraph*, std::string>& heads) {
+    static const text::ComposedParagraph kEmpty;
+    for (const auto& p : paragraphs) {
+        if (in_cell)
+            if (auto with_head = build_paragraph_head_text(numbering, &kEmpty, p, styles, 0);
+                with_head && with_head->numbering_text)
+                heads[&p] = *with_head->numbering_text;
+        if (depth >= kMaxTableNesting) continue;
+        for (const auto& c : p.controls)
+            if (const auto* t = c.table())
+                for (const auto& cell : t->cells) collect_heads_in(cell.paragraphs, true, depth + 1, numbering, styles, heads);
+    }
+}
+
+}  // namespace
+
+void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> sections,
+                        const text::ResolvedStyleSet& styles) {
+    NumberingState fresh;
+    std::unordered_map<const model::HwpParagraph*, std::string> heads;
+    for (const auto& s : sections) collect_heads_in(s.paragraphs, false, 0, fresh, styles, heads);
+    engine.cell_heads = std::move(heads);
+}
 
 }  // namespace drel::layout

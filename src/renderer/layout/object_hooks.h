@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/doc_info.h"
+#include "model/document.h"
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/render_tree.h"
@@ -109,6 +110,8 @@ EquationExtent equation_box_px(const LayoutEngine& engine, const model::Equation
 EquationNode equation_node(const LayoutEngine& engine, const model::Equation& equation);
 
 // Head texts of numbered paragraphs inside table cells, for the whole document.
-void collect_cell_heads(LayoutEngine& engine);
+// The engine's numbering is set aside for the walk and left as it was.
+void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> sections,
+                        const text::ResolvedStyleSet& styles);
 
 }  // namespace drel::layout

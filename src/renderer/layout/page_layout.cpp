@@ -238,7 +238,7 @@ std::expected<RenderTree, PageOutOfRange> build_page_tree(LayoutEngine& engine, 
         if (const auto* m = master_at(ref)) extra_masters.push_back(m);
 
     engine.numbering.reset();
-    collect_cell_heads(engine);
+    collect_cell_heads(engine, doc.sections, doc.styles);
 
     // Replay the numbering of every earlier page. Each paragraph counts once,
     // with its own restart request, exactly as live layout counts it.

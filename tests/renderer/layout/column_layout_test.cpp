@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/utf.h"
+#include "renderer/layout/body_paragraph.h"
 #include "renderer/layout/inline_table_line.h"
 #include "renderer/layout/render_tree_dump.h"
 #include "renderer/layout/wrapped_text.h"
@@ -183,6 +184,31 @@ TEST(WrappedText, TextlessParagraphGetsAPlaceholderOfItsFontSize) {
     const auto& placeholder = f.column.children[1];
     EXPECT_DOUBLE_EQ(placeholder.as<TextLineNode>()->baseline, 13.3);
     EXPECT_EQ(placeholder.children.at(0).as<TextRunNode>()->style.font_family, "바탕");
+}
+
+TEST(BodyParagraph, StoredLinesBelowTheColumnStayInOrder) {
+    ColumnFixture f;
+    model::HwpParagraph p;
+    p.text = "가나다";
+    for (int i = 0; i < 3; ++i) {
+        model::LineSeg seg;
+        seg.vertical_pos = i * 1600;
+        seg.line_height = 1000;
+        seg.baseline_distance = 850;
+        seg.line_spacing = 600;
+        p.line_segs.push_back(seg);
+    }
+    f.paragraphs.push_back(p);
+    SectionContext ctx = f.ctx();
+    BodyParagraphRequest req;
+    req.paragraph = &f.paragraphs[0];
+    req.column = BoundingBox{100, 100, 200, 20};  // room for one line
+    req.y = 100;
+    req.end_line = 3;
+    layout_body_paragraph(f.engine, f.tree, f.column, ctx, req);
+    ASSERT_EQ(f.column.children.size(), 3u);
+    EXPECT_LT(f.column.children[0].bbox.y, f.column.children[1].bbox.y);
+    EXPECT_LT(f.column.children[1].bbox.y, f.column.children[2].bbox.y);
 }
 
 model::Control text_box_rectangle(std::vector<model::HwpParagraph> paragraphs) {

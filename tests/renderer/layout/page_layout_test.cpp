@@ -224,6 +224,59 @@ TEST(PageLayout, NumberedListContinuesWhetherPagesAreBuiltInOrderOrAlone) {
     EXPECT_EQ(first_head_on_page(*build_page_tree(alone, in, 1, false)), "3.");
 }
 
+TEST(PageLayout, AListStartedAfreshNumbersTheSameWhetherPagesAreBuiltInOrderOrAlone) {
+    // Pages of two paragraphs: a list in numbering 1, then a list that starts
+    // afresh in numbering 2, then numbering 1 again.
+    Doc d = paged_doc(3, 2, 1);
+    text::ResolvedParaStyle second;
+    second.head_type = 2;
+    second.num_id = 2;
+    d.styles.para_styles.push_back(second);  // 2: numbering 2, level 0
+    model::Numbering n2;
+    n2.level_formats[0] = "(^1)";
+    n2.level_start_numbers[0] = 5;
+    d.styles.numberings.push_back(n2);
+    auto& paras = d.sections[0].paragraphs;
+    paras[2].para_shape_id = paras[3].para_shape_id = 2;
+    auto in = d.inputs();
+    LayoutEngine in_order = create_layout_engine(96);
+    std::vector<std::string> heads;
+    for (uint32_t i = 0; i < 3; ++i) heads.push_back(first_head_on_page(*build_page_tree(in_order, in, i, false)));
+    EXPECT_EQ(heads, (std::vector<std::string>{"1.", "(5)", "3."}));
+    LayoutEngine alone = create_layout_engine(96);
+    EXPECT_EQ(first_head_on_page(*build_page_tree(alone, in, 2, false)), "3.");
+    EXPECT_EQ(first_head_on_page(*build_page_tree(alone, in, 1, false)), "(5)");
+}
+
+TEST(PageLayout, NumberedCellParagraphsShowTheirHeads) {
+    Doc d = paged_doc(1, 1);
+    model::HwpTable t;
+    t.common.width = 7200;
+    t.common.height = 2000;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.rows = t.cols = 1;
+    model::HwpCell cell;
+    cell.col_span = cell.row_span = 1;
+    cell.width = 7200;
+    cell.height = 2000;
+    cell.paragraphs.push_back(text_paragraph("first", 0, 1000, 1));
+    cell.paragraphs.push_back(text_paragraph("second", 1600, 1000, 1));
+    t.cells.push_back(cell);
+    d.sections[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(t));
+    d.pagination[0].pages[0].columns[0].items.push_back(PageItem::Table{0, 0});
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    std::vector<std::string> heads;
+    for (const auto* run : find_render_nodes(tree->root, RenderNodeKind::TextRun)) {
+        const auto* r = run->as<TextRunNode>();
+        if (r->cell_path.entries && !r->char_offset) heads.push_back(r->text);
+    }
+    EXPECT_EQ(heads, (std::vector<std::string>{"1.", "2."}));
+}
+
 TEST(PageLayout, BuildingPagesInAnyOrderGivesTheSameTree) {
     Doc d = paged_doc(6, 3, 1);
     auto in = d.inputs();
