@@ -226,6 +226,7 @@ public:
             if (st.cursor > st.box.y + st.box.height + 2.0) report_overflow(item, st);
             prev_para = p;
         }
+        label_tables(col, column);
         place_deferred(col, column, st, paper);
         draw_paragraph_borders(engine_, tree_, column, ctx_.styles);
         return column;
@@ -540,7 +541,6 @@ private:
                 req.y = pos->y;
             }
         }
-        if (cm.treat_as_char) label_table(column, p, c, req.explicit_x.value_or(st.box.x), req.y);
         const double yt = layout_table(engine_, tree_, column, *table, ctx_, req);
         (void)paper;
 
@@ -622,10 +622,29 @@ private:
         return false;
     }
 
-    // With control codes shown, a treat-as-char table whose host line showed no
-    // label gets its "[표]" at its top-left corner.
-    void label_table(RenderNode& column, size_t p, size_t c, double x, double y) {
+    // With control codes shown, a treat-as-char table of a Table item whose
+    // host lines showed no label gets its "[표]" at its top-left corner.
+    void label_tables(const text::ColumnContent& col, RenderNode& column) {
         if (!engine_.show_control_codes) return;
+        for (const auto& item : col.items)
+            if (const auto* t = item.get_if<text::PageItem::Table>()) {
+                const auto* table = table_at_item(t->para_index, t->control_index);
+                if (!table || !table->common.treat_as_char) continue;
+                for (const auto& n : column.children)
+                    if (const auto* tn = n.as<TableNode>();
+                        tn && tn->source.para_index == t->para_index && tn->source.control_index == t->control_index) {
+                        label_table(column, t->para_index, t->control_index, n.bbox.x, n.bbox.y);
+                        break;
+                    }
+            }
+    }
+
+    const model::HwpTable* table_at_item(size_t p, size_t c) const {
+        const auto* para = ctx_.paragraph(p);
+        return para ? table_at(*para, c) : nullptr;
+    }
+
+    void label_table(RenderNode& column, size_t p, size_t c, double x, double y) {
         const auto* para = ctx_.paragraph(p);
         if (!para || c >= para->controls.size()) return;
         const std::string label = control_code_label(para->controls[c]);
@@ -719,7 +738,8 @@ private:
             if (auto rec = st.para_start.find(p); rec != st.para_start.end()) y = rec->second;
         const double L = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
         st.cursor = layout_partial_table(engine_, tree_, column, *table, ctx_, p, c, st.box.x, st.box.width, y,
-                                         it.start_row, it.end_row, it.is_continuation, L, ctx_.measured_table(p, c));
+                                         it.start_row, it.end_row, it.is_continuation, it.split_start_content_offset,
+                                         it.split_end_content_limit, L, ctx_.measured_table(p, c));
         if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
         if (cm.treat_as_char && table->outer_margin[3] > 0) st.cursor += engine_.px(table->outer_margin[3]);
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&

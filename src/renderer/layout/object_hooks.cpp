@@ -196,7 +196,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
 double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
                             const SectionContext& ctx, size_t para_index, size_t control_index, double column_x,
                             double /*column_width*/, double y, size_t start_row, size_t end_row,
-                            bool /*is_continuation*/, double left_indent, const text::MeasuredTable* measured) {
+                            bool /*is_continuation*/, double /*split_start_content_offset*/,
+                            double /*split_end_content_limit*/, double left_indent,
+                            const text::MeasuredTable* measured) {
     TableRequest r;
     r.para_index = para_index;
     r.control_index = control_index;

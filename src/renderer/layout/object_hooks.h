@@ -47,10 +47,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                     const SectionContext& ctx, const TableRequest& request);
 
 // Rows [start_row, end_row) of a table on one page; returns the y below them.
+// A first row cut on earlier pages shows its content from `split_start_content_offset`
+// on; a last row cut at the bottom shows `split_end_content_limit` px of content (0:
+// the piece starts or ends at a row boundary).
 double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
                             const SectionContext& ctx, size_t para_index, size_t control_index, double column_x,
                             double column_width, double y, size_t start_row, size_t end_row, bool is_continuation,
-                            double left_indent, const text::MeasuredTable* measured);
+                            double split_start_content_offset, double split_end_content_limit, double left_indent,
+                            const text::MeasuredTable* measured);
 
 // The object's size in px from its common attributes against the areas.
 std::pair<double, double> object_size_px(const LayoutEngine& engine, const model::CommonObjAttr& common,

@@ -545,7 +545,7 @@ void ParagraphLayouter::place_labels_before(Line& ln, uint64_t position) {
             continue;
         ln.label_placed[i] = true;
         text::TextStyle st = ln.styles.empty() ? text::resolve_text_style(styles_, 0, 0) : ln.styles.front();
-        for (size_t r = 0; r < ln.styles.size(); ++r)
+        for (size_t r = 0; r < ln.styles.size() && r < ln.run_lo.size(); ++r)
             if (ln.run_lo[r] <= l.position && l.position < ln.run_hi[r]) st = ln.styles[r];
         st.font_size = positive_size(st.font_size) * 0.55;
         st.text_color = kLabelColor;
