@@ -1,7 +1,9 @@
 // Every HWP 5 and HWPX corpus document exports as one PDF that qpdf accepts,
-// with as many pages as the document has; A4 pages measure 595.5 x 842.25 pt.
+// with as many pages as the document has, its fonts embedded and its Hangul
+// text extractable; A4 pages measure 595.5 x 842.25 pt.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -18,6 +20,20 @@ namespace drel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Hangul syllables (U+AC00 to U+D7A3) in UTF-8 text.
+size_t count_hangul(std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < s.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(s[i]), b1 = static_cast<unsigned char>(s[i + 1]),
+                   b2 = static_cast<unsigned char>(s[i + 2]);
+        if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) continue;
+        const uint32_t cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+        if (cp >= 0xAC00 && cp <= 0xD7A3) ++n;
+        i += 2;
+    }
+    return n;
+}
 
 // The width and height attributes of the svg start tag.
 std::pair<double, double> svg_size(const std::string& svg) {
@@ -37,7 +53,8 @@ std::vector<std::pair<double, double>> pdf_page_sizes(const std::string& info) {
     std::vector<std::pair<double, double>> out;
     for (const std::string& line : split_lines(info)) {
         if (!line.starts_with("Page ") || line.find(" size: ") == std::string::npos) continue;
-        const size_t s = line.find(" size: ") + 7;
+        size_t s = line.find(" size: ") + 7;
+        while (s < line.size() && line[s] == ' ') ++s;
         double w = 0.0, h = 0.0;
         const char* end = line.data() + line.size();
         auto [p, ec] = std::from_chars(line.data() + s, end, w);
@@ -48,11 +65,43 @@ std::vector<std::pair<double, double>> pdf_page_sizes(const std::string& info) {
     return out;
 }
 
+// Hangul syllables in the character data of the text elements.
+size_t hangul_in_text_elements(const std::string& svg) {
+    size_t n = 0;
+    for (size_t open = svg.find("<text"); open != std::string::npos; open = svg.find("<text", open + 5)) {
+        const size_t start = svg.find('>', open);
+        const size_t end = svg.find("</text>", open);
+        if (start == std::string::npos || end == std::string::npos || start > end) continue;
+        n += count_hangul(std::string_view(svg).substr(start, end - start));
+    }
+    return n;
+}
+
+// Fonts that pdffonts lists as not embedded ("emb" is the fifth column from the right).
+std::vector<std::string> unembedded_fonts(const std::string& listing) {
+    std::vector<std::string> out;
+    const auto lines = split_lines(listing);
+    for (size_t i = 2; i < lines.size(); ++i) {
+        std::vector<std::string> words;
+        for (size_t p = 0; p < lines[i].size();) {
+            const size_t b = lines[i].find_first_not_of(' ', p);
+            if (b == std::string::npos) break;
+            const size_t e = std::min(lines[i].find(' ', b), lines[i].size());
+            words.push_back(lines[i].substr(b, e - b));
+            p = e;
+        }
+        if (words.size() < 6 || words[words.size() - 5] != "yes") out.push_back(lines[i]);
+    }
+    return out;
+}
+
 TEST(ExportPdfCorpus, EveryDocumentGivesAValidPdfOfAllItsPages) {
     DREL_REQUIRE_CORPUS();
-    if (!tool_available("qpdf") || !tool_available("pdfinfo")) GTEST_SKIP() << "qpdf or poppler-utils missing";
+    if (!tool_available("qpdf") || !tool_available("pdfinfo") || !tool_available("pdffonts") ||
+        !tool_available("pdftotext"))
+        GTEST_SKIP() << "qpdf or poppler-utils missing";
     const fs::path dir = make_temp_dir("export_pdf_corpus");
-    size_t exported = 0, a4_pages = 0;
+    size_t exported = 0, a4_pages = 0, with_hangul = 0;
     expect_corpus_clean({"hwp5", "hwpx"}, [&](const fs::path& p) -> std::string {
         const auto bytes = read_file(p);
         auto core = core::document_from_bytes(bytes);
@@ -83,6 +132,18 @@ TEST(ExportPdfCorpus, EveryDocumentGivesAValidPdfOfAllItsPages) {
             .write(reinterpret_cast<const char*>(pdf->data()), static_cast<std::streamsize>(pdf->size()));
         auto check = run_tool("qpdf", {"--check", file.string()});
         if (!check || check->status != 0) return "qpdf --check: " + (check ? check->out : std::string("not run"));
+        // Text stays text, in embedded fonts: Hangul drawn on the pages comes back out.
+        auto fonts_listing = run_tool("pdffonts", {file.string()});
+        if (!fonts_listing || fonts_listing->status != 0) return "pdffonts failed";
+        if (const auto bad = unembedded_fonts(fonts_listing->out); !bad.empty()) return "font not embedded: " + bad[0];
+        size_t drawn_hangul = 0;
+        for (const auto& page : pages) drawn_hangul += hangul_in_text_elements(page);
+        if (drawn_hangul > 0) {
+            auto text = run_tool("pdftotext", {file.string(), "-"});
+            if (!text || text->status != 0) return "pdftotext failed";
+            if (count_hangul(text->out) == 0) return fmt::format("{} Hangul syllables drawn, none in the PDF text", drawn_hangul);
+            ++with_hangul;
+        }
         auto info = run_tool("pdfinfo", {"-f", "1", "-l", std::to_string(n), file.string()});
         if (!info || info->status != 0) return "pdfinfo failed";
         const auto sizes = pdf_page_sizes(info->out);
@@ -106,6 +167,7 @@ TEST(ExportPdfCorpus, EveryDocumentGivesAValidPdfOfAllItsPages) {
     fs::remove_all(dir);
     EXPECT_GT(exported, 0u);
     EXPECT_GT(a4_pages, 0u);
+    EXPECT_GT(with_hangul, 0u);
 }
 
 TEST(ExportPdfCorpus, HangulTextWithOnlyTheFontDirFont) {

@@ -1,5 +1,6 @@
 #include "renderer/pdf/pdf_export.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -161,6 +162,34 @@ struct ContextDeleter {
 
 constexpr double kPointsPerPixel = 0.75;  // 72 pt per 96 px
 
+// Names drel as the producer in the information dictionary that cairo wrote
+// (it always names itself). The new string is padded with blanks to the old
+// length, so every byte offset of the cross-reference table stays right.
+void set_producer(std::vector<uint8_t>& pdf) {
+    constexpr std::string_view key = "/Producer (";
+    constexpr std::string_view name = "(drel)";
+    const std::string_view text(reinterpret_cast<const char*>(pdf.data()), pdf.size());
+    const size_t hit = text.rfind(key);
+    if (hit == std::string_view::npos) return;
+    const size_t open = hit + key.size() - 1;
+    int depth = 0;
+    size_t close = std::string_view::npos;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (close == std::string_view::npos || close + 1 - open < name.size()) return;
+    std::fill(pdf.begin() + static_cast<ptrdiff_t>(open), pdf.begin() + static_cast<ptrdiff_t>(close + 1), ' ');
+    std::copy(name.begin(), name.end(), pdf.begin() + static_cast<ptrdiff_t>(open));
+}
+
 // Draws the pages onto one PDF surface. `single` selects the messages of a
 // one-page conversion.
 std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const std::string> pages,
@@ -212,6 +241,7 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
             PdfExportError{Kind::PdfConvert, cairo_status_to_string(cairo_surface_status(surface.get()))});
     }
     surface.reset();
+    set_producer(bytes);
     return bytes;
 }
 

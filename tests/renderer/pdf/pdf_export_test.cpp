@@ -50,6 +50,17 @@ TEST(PdfExport, TwoPagesMakeOneDocumentWithPageBoxesInPoints) {
     EXPECT_EQ(count_of(pdf, "/MediaBox [ 0 0 595.5 842.25 ]"), 1u);
     EXPECT_EQ(count_of(pdf, "/MediaBox [ 0 0 842.25 595.5 ]"), 1u);
     EXPECT_NE(pdf.find("/Creator (drel)"), std::string::npos);
+    EXPECT_NE(pdf.find("/Producer (drel)"), std::string::npos);
+    EXPECT_EQ(pdf.find("cairographics"), std::string::npos);
+    if (!testing::tool_available("qpdf")) GTEST_SKIP() << "qpdf missing";
+    // The producer is replaced in place: the cross-reference table still holds.
+    const fs::path file = fs::temp_directory_path() / ("drel-two-" + std::to_string(::getpid()) + ".pdf");
+    std::ofstream(file, std::ios::binary).write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    auto check = testing::run_tool("qpdf", {"--check", file.string()});
+    fs::remove(file);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->status, 0) << check->out;
+    EXPECT_EQ(check->out.find("WARNING"), std::string::npos) << check->out;
 }
 
 TEST(PdfExport, APageBoxHoldsWholePixels) {
