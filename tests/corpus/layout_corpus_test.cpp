@@ -2,6 +2,7 @@
 // render tree; a page built again after another page gives the same tree;
 // on text-only documents the lines stand where the stored layout put them.
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 
@@ -135,6 +136,108 @@ TEST(LayoutCorpus, TextLinesStandAtTheirStoredPositions) {
         return bad ? fmt::format("{} lines off: {}", bad, failures) : "";
     });
     std::printf("stored positions: %zu text-only files, %zu lines\n", files, lines);
+}
+
+
+// Every document: the share of body text lines that stand within 1 px of
+// their stored positions, counted apart for lines with no table or object
+// item before them in their column ("free") and for lines below one. The
+// stored position is taken against the stored position of the column's first
+// line; lines after the stored layout starts again (a stored page break the
+// pagination did not follow, or no stored layout at all) are not counted.
+// Set DREL_LAYOUT_FIGURES=1 to list the figures per file and the free lines off.
+TEST(LayoutCorpus, StoredPositionAgreementFigures) {
+    DREL_REQUIRE_CORPUS();
+    const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;
+    size_t total[2] = {0, 0}, good[2] = {0, 0}, skipped_all = 0;
+    run_corpus_check({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = load(path);
+        if (!core) return "";
+        size_t file_total[2] = {0, 0}, file_good[2] = {0, 0}, skipped = 0;
+        uint32_t global = 0;
+        for (size_t s = 0; s < core->pagination.size() && s < core->document.sections.size(); ++s) {
+            const auto& paragraphs = core->document.sections[s].paragraphs;
+            for (const auto& page : core->pagination[s].pages) {
+                const uint32_t page_index = global++;
+                auto tree = core::build_page_tree(*core, page_index, false);
+                if (!tree) continue;
+                std::map<uint64_t, size_t> next_line;
+                std::map<uint64_t, int> below_object;  // 0: no table or object item before the paragraph
+                for (const auto& col : page.columns) {
+                    int seen = 0;
+                    for (const auto& item : col.items) {
+                        if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>())
+                            next_line.emplace(pp->para_index, pp->start_line);
+                        else if (item.get_if<text::PageItem::FullParagraph>())
+                            next_line.emplace(item.para_index(), 0);
+                        else
+                            seen = 1;
+                        below_object.emplace(item.para_index(), seen);
+                    }
+                }
+                size_t ci = 0;
+                for (const auto& body : tree->root.children) {
+                    if (!body.is(layout::RenderNodeKind::Body)) continue;
+                    for (const auto& column : body.children) {
+                        const double top = column.bbox.y;
+                        int32_t origin = 0;
+                        if (ci < page.columns.size() && !page.columns[ci].items.empty()) {
+                            const auto& first = page.columns[ci].items.front();
+                            size_t l = 0;
+                            if (const auto* pp = first.get_if<text::PageItem::PartialParagraph>()) l = pp->start_line;
+                            const bool text_item = first.get_if<text::PageItem::PartialParagraph>() ||
+                                                   first.get_if<text::PageItem::FullParagraph>();
+                            if (text_item && first.para_index() < paragraphs.size() &&
+                                l < paragraphs[first.para_index()].line_segs.size())
+                                origin = paragraphs[first.para_index()].line_segs[l].vertical_pos;
+                        }
+                        ++ci;
+                        bool first_line = true, restarted = false;
+                        int32_t last_pos = origin;
+                        for (const auto& line : column.children) {
+                            const auto* tl = line.as<layout::TextLineNode>();
+                            if (!tl || !tl->para_index || *tl->para_index >= paragraphs.size()) continue;
+                            const auto& para = paragraphs[*tl->para_index];
+                            size_t& k = next_line[*tl->para_index];
+                            if (k >= para.line_segs.size()) continue;
+                            const auto& seg = para.line_segs[k++];
+                            const bool was_first = first_line;
+                            first_line = false;
+                            if (!was_first && (restarted || seg.vertical_pos <= origin || seg.vertical_pos < last_pos)) {
+                                restarted = true;
+                                ++skipped;
+                                continue;
+                            }
+                            last_pos = seg.vertical_pos;
+                            const double want =
+                                top + (double(seg.vertical_pos) - origin + seg.baseline_distance) * 96.0 / 7200.0;
+                            const double got = line.bbox.y + tl->baseline;
+                            const int cls = below_object[*tl->para_index];
+                            ++file_total[cls];
+                            if (std::abs(got - want) <= 1.0)
+                                ++file_good[cls];
+                            else if (cls == 0 && verbose)
+                                std::printf("  off: %s page %u para %zu line %zu: baseline %.1f, stored %.1f\n",
+                                            path.filename().c_str(), page_index + 1, size_t(*tl->para_index), k - 1,
+                                            got, want);
+                        }
+                    }
+                }
+            }
+        }
+        if (verbose)
+            std::printf("%s: free %zu/%zu, below objects %zu/%zu, not counted %zu\n", path.filename().c_str(),
+                        file_good[0], file_total[0], file_good[1], file_total[1], skipped);
+        for (int c = 0; c < 2; ++c) total[c] += file_total[c], good[c] += file_good[c];
+        skipped_all += skipped;
+        return "";
+    });
+    std::printf("stored positions within 1 px: free lines %zu/%zu, lines below objects %zu/%zu (%zu not counted)\n",
+                good[0], total[0], good[1], total[1], skipped_all);
+    // Lines with nothing but text above them follow the stored layout.
+    if (total[0] > 0) {
+        EXPECT_GE(double(good[0]) / double(total[0]), 0.95);
+    }
 }
 
 }  // namespace

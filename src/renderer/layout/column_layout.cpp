@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/numeric.h"
+#include "base/utf.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/body_paragraph.h"
 #include "renderer/layout/inline_table_line.h"
@@ -27,6 +28,9 @@ using model::ControlKind;
 using model::TextWrap;
 
 constexpr uint8_t kAlignLeft = 1;
+constexpr uint8_t kAlignRight = 2;
+constexpr uint8_t kAlignCenter = 3;
+constexpr uint8_t kAlignDistribute = 4;
 constexpr uint8_t kSpacingFixed = 1;
 
 const model::CommonObjAttr* object_common(const model::Control& c) {
@@ -622,6 +626,80 @@ private:
         return false;
     }
 
+    // The caption of a treat-as-char picture: below it (or to its side), or
+    // above it with the picture moved down; a bottom caption with content
+    // pushes the cursor below itself.
+    void place_inline_picture_caption(const model::Picture& pic, size_t p, size_t c, uint8_t alignment,
+                                      RenderNode& column, ColumnState& st, const BoundingBox& paper) {
+        const model::Caption& cap = *pic.caption;
+        std::vector<text::ComposedParagraph> composed;
+        composed.reserve(cap.paragraphs.size());
+        double hc = 0.0;
+        bool has_content = false;
+        for (const auto& para : cap.paragraphs) {
+            composed.push_back(text::compose_paragraph(para));
+            const auto& lines = composed.back().lines;
+            if (lines.empty()) hc += engine_.px(400);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                hc += engine_.px(lines[i].line_height);
+                if (i + 1 < lines.size()) hc += engine_.px(lines[i].line_spacing);
+            }
+            if (!para.controls.empty()) has_content = true;
+            size_t pos = 0;
+            while (!has_content && pos < para.text.size()) {
+                const char32_t ch = base::decode_utf8(para.text, pos);
+                if (ch > 31 && ch != 0xFFFC) has_content = true;
+            }
+        }
+        const auto [pw, ph] = object_size_px(engine_, pic.common, st.box, geo_.body, paper);
+        const double free = std::max(st.box.width - pw, 0.0);
+        double x = st.box.x;
+        if (alignment == kAlignRight) x += free;
+        else if (alignment == kAlignCenter || alignment == kAlignDistribute) x += free / 2;
+        const auto* host = ctx_.paragraph(p);
+        const auto rec = st.para_start.find(p);
+        const double y0 = rec != st.para_start.end() ? rec->second : st.cursor;
+        const double baseline = (host && !host->line_segs.empty()) ? engine_.px(host->line_segs.front().baseline_distance) : 0.0;
+        const double extent = std::max(ph, baseline);
+        const double gap = engine_.px(cap.gap);
+        double cy = y0 + extent + gap;
+        if (cap.direction == model::CaptionDirection::Top) {
+            offset_image_node(column.children, p, c, gap + hc);
+            cy = y0;
+        }
+        // Caption paragraphs, one below the other, each with its place in the caption.
+        for (size_t i = 0; i < composed.size(); ++i) {
+            ParagraphLayoutOptions opt;
+            opt.section_index = ctx_.section_index;
+            opt.para_index = p;
+            opt.cell_path.entries = std::vector<CellPathEntry>{CellPathEntry{c, 0, i, 0}};
+            opt.cell_path.root_para_index = p;
+            opt.source = &cap.paragraphs[i];
+            opt.bin_data = ctx_.bin_data;
+            opt.last_para_of_cell = i + 1 == composed.size();
+            const BoundingBox area{x, cy, pw, std::max(st.box.y + st.box.height - cy, 0.0)};
+            cy = layout_paragraph(engine_, tree_, column, composed[i], ctx_.styles, area, cy, 0,
+                                  composed[i].lines.size(), opt);
+        }
+        if (cap.direction == model::CaptionDirection::Bottom && has_content) {
+            const double below = y0 + extent + gap + hc;
+            st.cursor = std::isnan(st.cursor) ? below : std::max(below, st.cursor);
+        }
+    }
+
+    // Moves the Image node of (p, c) down by dy: in each child list the first
+    // match ends the search of that list; other children are searched first.
+    static void offset_image_node(std::vector<RenderNode>& nodes, size_t p, size_t c, double dy) {
+        for (auto& n : nodes) {
+            if (const auto* img = n.as<ImageNode>();
+                img && img->source.para_index == p && img->source.control_index == c) {
+                n.bbox.y += dy;
+                return;
+            }
+            offset_image_node(n.children, p, c, dy);
+        }
+    }
+
     // With control codes shown, a treat-as-char table of a Table item whose
     // host lines showed no label gets its "[표]" at its top-left corner.
     void label_tables(const text::ColumnContent& col, RenderNode& column) {
@@ -764,7 +842,10 @@ private:
         const auto* para = ctx_.paragraph(p);
         const auto* ps = para ? para_style_of(ctx_.styles, para->para_shape_id) : nullptr;
         const uint8_t alignment = ps ? ps->alignment : kAlignLeft;
-        if (cm.treat_as_char) return;  // drawn by paragraph layout; captions join with the caption layout
+        if (cm.treat_as_char) {  // the picture itself is drawn by paragraph layout
+            if (pic->caption) place_inline_picture_caption(*pic, p, c, alignment, column, st, paper);
+            return;
+        }
         const double anchor = st.para_start.count(p) ? st.para_start[p] : st.cursor;
         if (cm.vert_rel_to == model::VertRelTo::Para || cm.horz_rel_to == model::HorzRelTo::Column ||
             cm.horz_rel_to == model::HorzRelTo::Para) {

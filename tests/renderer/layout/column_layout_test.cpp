@@ -258,5 +258,84 @@ TEST(ColumnLayout, LinkedTextBoxOverflowWithoutAReceivingBoxIsReported) {
         << err;
 }
 
+
+// A paragraph holding only a 40 px treat-as-char picture with a one-line caption "가".
+struct CaptionFixture : ColumnFixture {
+    explicit CaptionFixture(model::CaptionDirection direction) {
+        model::Picture pic;
+        pic.common.treat_as_char = true;
+        pic.common.width = pic.common.height = 3000;  // 40 px
+        model::Caption cap;
+        cap.direction = direction;
+        cap.gap = 300;  // 4 px
+        model::HwpParagraph cp;
+        cp.text = "가";
+        cp.char_offsets = {0};
+        cp.char_shapes.push_back(model::CharShapeRef{0, 0});
+        model::LineSeg cs;
+        cs.line_height = 1000;  // 13.33 px
+        cs.baseline_distance = 850;
+        cp.line_segs.push_back(cs);
+        cap.paragraphs.push_back(cp);
+        pic.caption = std::move(cap);
+        model::HwpParagraph host;
+        host.text = "\xef\xbf\xbc";
+        host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        model::LineSeg seg;
+        seg.line_height = 3000;
+        seg.baseline_distance = 3000;
+        host.line_segs.push_back(seg);
+        paragraphs.push_back(host);
+    }
+
+    RenderNode run() {
+        const SectionContext c = ctx();
+        text::PageContent page;
+        text::ColumnContent col;
+        col.items.push_back(text::PageItem::FullParagraph{0});
+        col.items.push_back(text::PageItem::Shape{0, 0});
+        page.columns.push_back(col);
+        page.areas.page_width = 800;
+        page.areas.page_height = 1000;
+        page.areas.body_area = {100, 100, 200, 800};
+        page.areas.columns.push_back({100, 100, 200, 800});
+        RenderNode body = tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, 800});
+        std::vector<PageLevelObject> objects;
+        layout_column_items(engine, tree, body, objects, page, c, page_geometry(page.areas));
+        return body;
+    }
+};
+
+const RenderNode* caption_line(const RenderNode& column) {
+    for (const auto& n : column.children)
+        if (const auto* tl = n.as<TextLineNode>(); tl && !n.children.empty())
+            if (const auto* r = n.children.front().as<TextRunNode>(); r && r->text == "가") return &n;
+    return nullptr;
+}
+
+TEST(ColumnLayout, BottomCaptionOfAnInlinePictureStandsBelowIt) {
+    CaptionFixture f(model::CaptionDirection::Bottom);
+    const RenderNode body = f.run();
+    const RenderNode& column = body.children.at(0);
+    const RenderNode* line = caption_line(column);
+    ASSERT_NE(line, nullptr) << dump_render_node(column);
+    EXPECT_NEAR(line->bbox.y, 144.0, 1e-9);  // picture 40 px + gap 4 px below the paragraph top
+    const auto* run = line->children.front().as<TextRunNode>();
+    ASSERT_TRUE(run->cell_path.entries.has_value());
+    EXPECT_EQ(run->cell_path.entries->front(), (CellPathEntry{0, 0, 0, 0}));
+}
+
+TEST(ColumnLayout, TopCaptionMovesTheInlinePictureDown) {
+    CaptionFixture f(model::CaptionDirection::Top);
+    const RenderNode body = f.run();
+    const RenderNode& column = body.children.at(0);
+    const RenderNode* line = caption_line(column);
+    ASSERT_NE(line, nullptr) << dump_render_node(column);
+    EXPECT_NEAR(line->bbox.y, 100.0, 1e-9);
+    const auto images = find_render_nodes(column, RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 1u) << dump_render_node(column);
+    EXPECT_NEAR(images[0]->bbox.y, 100.0 + 4.0 + 1000 * 96.0 / 7200.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace drel::layout
