@@ -181,7 +181,7 @@ void dump_paragraph(Out& o, const model::DocInfo& info, size_t j, size_t k, cons
             if (run.char_shape_id >= info.char_shapes.size()) continue;
             const auto& cs = info.char_shapes[run.char_shape_id];
             o.line("  [CS] pos={} id={} bold={} spacing={}% ratio={}% char={}", run.start, run.char_shape_id,
-                   dump::flag((cs.attr & 2) != 0), cs.spacings[0], cs.ratios[0], dump::dbg(firsts[r]));
+                   dump::flag(cs.bold), cs.spacings[0], cs.ratios[0], dump::dbg(firsts[r]));
         }
     }
 

@@ -48,13 +48,14 @@ void for_each_section_list(model::Section& section, F&& f) {
 
 }  // namespace
 
-void paginate_core(DocumentCore& core) {
+std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core) {
     PaginationFields fields{core.document,          core.composed,         core.styles,
                             core.dpi,               core.pagination,       core.measured_sections,
                             core.measured_tables,   core.dirty_sections,   core.dirty_paragraphs,
                             core.para_column_index};
-    // The engine stops only for lack of progress; the pages made so far stay.
-    (void)paginate_document_fields(fields);
+    auto run = paginate_document_fields(fields);
+    if (!run) return std::unexpected(DocumentCoreError{DocumentCoreError::RenderError{run.error().to_string()}});
+    return {};
 }
 
 std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::Section>& sections, bool from_hwpx) {
@@ -126,7 +127,7 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uin
     core.composed.reserve(doc.sections.size());
     for (const auto& section : doc.sections) core.composed.push_back(text::compose_paragraphs(section.paragraphs));
     core.dirty_sections.assign(doc.sections.size(), true);
-    paginate_core(core);
+    if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));
 
     if (auto r = store_review_baseline(doc); !r)
         return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{std::move(r.error())}});

@@ -22,12 +22,16 @@ SourceFormat sniff_source_format(std::span<const uint8_t> bytes);
 // long-single-line rule applies only to documents read from HWPX.
 std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::Section>& sections, bool from_hwpx);
 
-// The whole load. A parse failure is InvalidFile with the reader's message.
+// The whole load. A parse failure is InvalidFile with the reader's message; a
+// pagination that cannot finish is RenderError with the engine's message.
 std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes);
 
 // Measures and paginates the dirty sections and every section after them
-// (the document's pagination driver) and drops cached page renders.
-void paginate_core(DocumentCore& core);
+// (the document's pagination driver). Fails with RenderError when the
+// pagination engine stops making progress (a guard against looping); the
+// sections paginated before the stuck one keep their pages, the stuck one and
+// those after it stay dirty.
+std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core);
 
 // The front end's entry: load_document, result passed on unchanged.
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes);

@@ -196,14 +196,18 @@ Bytes section_stream() {
     paragraph(s, 0, holder, [](Stream& st) {
         const uint32_t col_width = uint32_t(kTextWidth / 3);
         Payload common;
-        common.u32(0x00000001 | (1u << 21)).i32(0).i32(0).u32(col_width * 3).u32(2 * 1800).i32(0);
+        // Treated as a character, measured from the paragraph and the column,
+        // moving with the text, absolute size, top-and-bottom wrap: the same
+        // placement the package's table states in words.
+        const uint32_t placement = 0x00000001 | (2u << 3) | (2u << 8) | (1u << 13) | (4u << 15) | (2u << 18) | (1u << 21);
+        common.u32(placement).i32(0).i32(0).u32(col_width * 3).u32(2 * 1800).i32(0);
         common.u16(283).u16(283).u16(283).u16(283).u32(1).i32(0).u16(0);
         Payload header;
         header.u32(model::make_ctrl_id("tbl "));
         header.b.insert(header.b.end(), common.b.begin(), common.b.end());
         st.record(CTRL_HEADER, 1, header.b);
         Payload table;
-        table.u32(0x04000006).u16(2).u16(3).i16(0).i16(510).i16(510).i16(141).i16(141).u16(3).u16(3).u16(2).u16(0);
+        table.u32(0x00000006).u16(2).u16(3).i16(0).i16(510).i16(510).i16(141).i16(141).u16(3).u16(3).u16(2).u16(0);
         st.record(TABLE, 2, table.b);
         const char* cells[2][3] = {{"항목", "수량", "비고"}, {"사과", "3", "국산"}};
         for (uint16_t r = 0; r < 2; ++r) {

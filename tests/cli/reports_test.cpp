@@ -126,7 +126,7 @@ TEST(InfoReport, SampleDocumentFromMemory) {
     ASSERT_TRUE(core);
     auto text = info_report("sample.hwp", bytes.size(), *core);
     EXPECT_TRUE(text.starts_with("파일: sample.hwp\n크기: " + std::to_string(bytes.size()) + " bytes\n버전: 5.0.5.0\n"));
-    EXPECT_TRUE(text.ends_with("표1 [구역0:문단3]: 2행×3열, 셀 6개, 쪽나눔=나눔(행 단위) (attr=0x04000006), 제목반복=true\n"));
+    EXPECT_TRUE(text.ends_with("표1 [구역0:문단3]: 2행×3열, 셀 6개, 쪽나눔=나눔(행 단위) (attr=0x00000006), 제목반복=true\n"));
 }
 
 TEST(IrDiffReport, SectionCountDifferenceCounts) {

@@ -42,7 +42,7 @@ TEST(SampleDocument, InfoDumpAndThumbnail) {
         "총 문단 수: 4",
         "BinData:",
         "  [0] Embedding (ID: 1, ext: png, loaded: 82 bytes)",
-        "표1 [구역0:문단3]: 2행×3열, 셀 6개, 쪽나눔=나눔(행 단위) (attr=0x04000006), 제목반복=true",
+        "표1 [구역0:문단3]: 2행×3열, 셀 6개, 쪽나눔=나눔(행 단위) (attr=0x00000006), 제목반복=true",
     };
     EXPECT_EQ(split_lines(r.out), expected) << r.out;
 
@@ -84,23 +84,22 @@ TEST(SampleDocument, SameDocumentInBothFormats) {
     EXPECT_NE(r.out.find("\n폰트(사용자): 함초롬바탕\n스타일: 바탕글\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nBinData:\n  [0] Embedding (ID: 1, ext: png, loaded: 82 bytes)\n"), std::string::npos) << r.out;
 
-    // The readers agree on the document-wide tables; whatever else differs is
-    // reported paragraph by paragraph in the comparison's own format.
+    // Both readers build the same model of the one document.
     r = run_drel({"ir-diff", hwpx.string(), hwp.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    lines = split_lines(r.out);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines.front(), "=== IR 비교: sample.hwpx vs sample.hwp ===");
-    EXPECT_TRUE(lines.back().starts_with("=== 비교 완료: 차이 ") && lines.back().ends_with(" 건 ===")) << r.out;
-    EXPECT_EQ(lines[lines.size() - 2], "");
-    EXPECT_EQ(r.out.find("[차이] 구역 수"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("ParaShape"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("[PS "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("TabDef"), std::string::npos) << r.out;
-    for (const auto& l : lines)
-        EXPECT_TRUE(l.empty() || l.starts_with("===") || l.starts_with("[차이] ") || l.starts_with("--- 문단 ") ||
-                    l.starts_with("  [차이] "))
-            << l;
+    EXPECT_EQ(r.out, "=== IR 비교: sample.hwpx vs sample.hwp ===\n\n=== 비교 완료: 차이 0 건 ===\n");
+
+    // The structure dumps agree too (the bold title included), except for the
+    // control-header bytes that only an HWP 5 table keeps.
+    auto dump_x = run_drel({"dump", hwpx.string()});
+    auto dump_h = run_drel({"dump", hwp.string()});
+    ASSERT_EQ(dump_x.status, 0) << dump_x.err;
+    ASSERT_EQ(dump_h.status, 0) << dump_h.err;
+    std::vector<std::string> kept;
+    for (auto& l : split_lines(dump_h.out))
+        if (!l.starts_with("  [0]   [raw] ")) kept.push_back(l);
+    EXPECT_EQ(split_lines(dump_x.out), kept);
+    EXPECT_NE(dump_x.out.find("  [CS] pos=0 id=1 bold=true "), std::string::npos) << dump_x.out;
 
     r = run_drel({"thumbnail", hwpx.string(), "--data-uri"});
     EXPECT_EQ(r.status, 0);

@@ -228,6 +228,12 @@ TEST(DocumentLoading, LoadsHwp5Document) {
     EXPECT_EQ(core->pagination.size(), 2u);
     ASSERT_EQ(core->composed.size(), 2u);
     EXPECT_EQ(core->composed[0].size(), 1u);
+
+    // A later pagination of a dirty section reports success and leaves it clean.
+    core->dirty_sections[1] = true;
+    auto again = paginate_core(*core);
+    EXPECT_TRUE(again) << to_string(again.error());
+    EXPECT_EQ(core->dirty_sections, (std::vector<bool>{false, false}));
 }
 
 TEST(DocumentLoading, SampleDocumentIsOnePage) {
@@ -239,6 +245,13 @@ TEST(DocumentLoading, SampleDocumentIsOnePage) {
     EXPECT_TRUE(core->line_layout_checks.empty());
     EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs.size(), 1u);
     EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs[0].vertical_pos, 2800);
+
+    auto package = load_document(cli::build_sample_hwpx());
+    ASSERT_TRUE(package) << to_string(package.error());
+    EXPECT_EQ(package->source_format, SourceFormat::Hwpx);
+    EXPECT_EQ(page_count(*package), 1u);
+    EXPECT_EQ(package->document.sections[0].paragraphs.size(), 4u);
+    EXPECT_TRUE(package->line_layout_checks.empty());
 }
 
 }  // namespace
