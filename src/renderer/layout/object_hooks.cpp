@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/page_parts.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/shape_layout/shape_layout.h"
 
 namespace drel::layout {
 
@@ -303,10 +305,13 @@ void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         picture_node(tree, picture, ctx, BoundingBox{x, area.y, w, h}, section_index, std::nullopt, control_index));
 }
 
-void layout_shape_control(LayoutEngine&, RenderTree&, RenderNode&, std::span<const model::HwpParagraph>, size_t,
-                          size_t, const SectionContext&, const BoundingBox&, const BoundingBox&, const BoundingBox&,
-                          double, uint8_t, const TextBoxContinuations&) {
-    // Drawing objects arrive with the shape layout module.
+void layout_shape_control(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                          std::span<const model::HwpParagraph> paragraphs, size_t para_index, size_t control_index,
+                          const SectionContext& ctx, const BoundingBox& column, const BoundingBox& page,
+                          const BoundingBox& paper, double para_y, uint8_t alignment,
+                          const TextBoxContinuations& continuations) {
+    shape::layout_shape_control(engine, tree, parent, paragraphs, para_index, control_index, ctx, column, page, paper,
+                                para_y, alignment, continuations);
 }
 
 void add_note_markers(RenderTree&, std::vector<RenderNode>&, const model::HwpParagraph&) {
@@ -323,19 +328,7 @@ std::optional<InlinePosition> find_inline_control_position(const RenderTree& tre
 
 std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::BorderLine& line, double x1, double y1,
                                                 double x2, double y2) {
-    std::vector<RenderNode> out;
-    if (line.line_type == 0) return out;
-    LineNode l;
-    l.style.width = border_index_width_px(line.width);
-    l.style.color = line.color;
-    l.x1 = x1;
-    l.y1 = y1;
-    l.x2 = x2;
-    l.y2 = y2;
-    double w = l.style.width;
-    BoundingBox box{std::min(x1, x2) - w / 2, std::min(y1, y2) - w / 2, std::abs(x2 - x1) + w, std::abs(y2 - y1) + w};
-    out.push_back(tree.make_node(l, box));
-    return out;
+    return shape::build_border_line_nodes(tree, line, x1, y1, x2, y2);
 }
 
 std::vector<double> compute_table_column_positions(const LayoutEngine& engine, const model::HwpTable& table,

@@ -1,0 +1,375 @@
+#include "renderer/layout/border_rendering/border_rendering.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "renderer/style_resolver.h"
+
+namespace drel::shape {
+
+namespace {
+
+constexpr size_t kNoRun = SIZE_MAX;  // no open run
+
+constexpr std::array<double, 16> kBorderWidths = {0.4, 0.5, 0.6, 0.75, 1.0, 1.1, 1.5, 1.9,
+                                                  2.3, 2.6, 3.8, 5.7, 7.6, 11.3, 15.1, 18.9};
+
+// Dash kind of the single-stroke line types: 1 dash, 2 dot, 3 dash-dot,
+// 4 dash-dot-dot, 0 solid (solid, waves, 3D kinds and unknown values).
+uint8_t border_dash(uint8_t line_type) {
+    switch (line_type) {
+        case 2:
+        case 6: return 1;
+        case 3:
+        case 7: return 2;
+        case 4: return 3;
+        case 5: return 4;
+        default: return 0;
+    }
+}
+
+RenderNode line_node(RenderTree& tree, uint32_t color, double width, uint8_t dash, double x1, double y1, double x2,
+                     double y2, const BoundingBox& box) {
+    layout::LineNode l;
+    l.style.color = color;
+    l.style.width = width;
+    l.style.dash = dash;
+    l.x1 = x1;
+    l.y1 = y1;
+    l.x2 = x2;
+    l.y2 = y2;
+    return tree.make_node(std::move(l), box);
+}
+
+// The box of a stroke: its min corner, at least as wide and tall as the stroke.
+BoundingBox stroke_box(double x1, double y1, double x2, double y2, double width) {
+    return BoundingBox{std::min(x1, x2), std::min(y1, y2), std::max(std::abs(x2 - x1), width),
+                       std::max(std::abs(y2 - y1), width)};
+}
+
+bool same_line(const model::BorderLine& a, const model::BorderLine& b) {
+    return a.color == b.color && a.width == b.width && a.line_type == b.line_type;
+}
+
+void merge_slot(EdgeSlot& slot, const model::BorderLine& n) {
+    if (n.line_type == 0) return;
+    if (!slot || slot->line_type == 0) {
+        slot = n;
+        return;
+    }
+    const double p = border_width_px(slot->width);
+    const double q = border_width_px(n.width);
+    if (std::abs(p - q) > 0.01) {
+        if (q > p) slot = n;
+        return;
+    }
+    if (border_type_priority(n.line_type) > border_type_priority(slot->line_type)) slot = n;
+}
+
+void merge_range(EdgeList& list, size_t from, size_t to, const model::BorderLine& line) {
+    to = std::min(to, list.size());
+    for (size_t i = from; i < to; ++i) merge_slot(list[i], line);
+}
+
+double value_or(std::span<const double> v, size_t i, double fallback) { return i < v.size() ? v[i] : fallback; }
+
+// A table with no row or column edges, or edges without slots, draws nothing
+// (a table that has cells but a row or column count of 0 lands here).
+bool grids_usable(const EdgeGrids& g) {
+    return !g.row_edges.empty() && !g.column_edges.empty() && !g.row_edges.front().empty() &&
+           !g.column_edges.front().empty();
+}
+
+// The boundary list that row edge k uses: the last row's for the bottom edge.
+std::span<const double> row_edge_xs(std::span<const std::vector<double>> rcp, std::span<const double> row_positions,
+                                    size_t k) {
+    const size_t l = row_positions.size();
+    const size_t lim = l >= 2 ? l - 2 : 0;
+    const size_t q = std::min({k, lim, rcp.size() - 1});
+    return rcp[q];
+}
+
+double column_edge_x(std::span<const std::vector<double>> rcp, size_t row, size_t k) {
+    if (row < rcp.size() && k < rcp[row].size()) return rcp[row][k];
+    return 0.0;
+}
+
+void append(std::vector<RenderNode>& out, std::vector<RenderNode>&& more) {
+    for (auto& n : more) out.push_back(std::move(n));
+}
+
+RenderNode guide_node(RenderTree& tree, double x1, double y1, double x2, double y2, bool along_row) {
+    constexpr double kGuideWidth = 0.4;
+    const BoundingBox box = along_row ? BoundingBox{std::min(x1, x2), y1, std::max(std::abs(x2 - x1), kGuideWidth),
+                                                    kGuideWidth}
+                                      : BoundingBox{x1, std::min(y1, y2), kGuideWidth,
+                                                    std::max(std::abs(y2 - y1), kGuideWidth)};
+    return line_node(tree, 0x0000FF, kGuideWidth, 2, x1, y1, x2, y2, box);
+}
+
+}  // namespace
+
+double border_width_px(uint8_t width_index) {
+    if (width_index < kBorderWidths.size()) return kBorderWidths[width_index];
+    return std::min(std::max(width_index * 1.2, 0.4), 20.0);
+}
+
+int border_type_priority(uint8_t line_type) {
+    switch (line_type) {
+        case 8:
+        case 9:
+        case 10: return 3;
+        case 11: return 4;
+        case 12:
+        case 13: return 2;
+        default: return 1;
+    }
+}
+
+std::vector<RenderNode> build_parallel_stroke_nodes(RenderTree& tree, uint32_t color, double x1, double y1, double x2,
+                                                    double y2, std::span<const ParallelStroke> strokes) {
+    std::vector<RenderNode> out;
+    out.reserve(strokes.size());
+    const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
+    for (const ParallelStroke& s : strokes) {
+        const double ax = flat ? x1 : x1 + s.offset, bx = flat ? x2 : x2 + s.offset;
+        const double ay = flat ? y1 + s.offset : y1, by = flat ? y2 + s.offset : y2;
+        out.push_back(line_node(tree, color, s.width, 0, ax, ay, bx, by, stroke_box(ax, ay, bx, by, s.width)));
+    }
+    return out;
+}
+
+std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::BorderLine& line, double x1, double y1,
+                                                double x2, double y2) {
+    if (line.line_type == 0) return {};
+    const double w = border_width_px(line.width);
+    switch (line.line_type) {
+        case 8: {
+            const double g = std::max(w, 3.0);
+            const double s = std::max(0.3 * g, 0.4);
+            const double d = (std::max(0.4 * g, 1.0) + s) * 0.5;
+            const std::array<ParallelStroke, 2> st{{{-d, s}, {d, s}}};
+            return build_parallel_stroke_nodes(tree, line.color, x1, y1, x2, y2, st);
+        }
+        case 9:
+        case 10: {
+            const double g = std::max(w, 3.0);
+            const double thin = std::max(0.2 * g, 0.4);
+            const double thick = std::max(0.4 * g, 0.6);
+            const double gap = std::max(0.4 * g, 1.0);
+            const std::array<ParallelStroke, 2> st =
+                line.line_type == 9
+                    ? std::array<ParallelStroke, 2>{{{-(gap + thin) * 0.5, thin}, {(gap + thick) * 0.5, thick}}}
+                    : std::array<ParallelStroke, 2>{{{-(gap + thick) * 0.5, thick}, {(gap + thin) * 0.5, thin}}};
+            return build_parallel_stroke_nodes(tree, line.color, x1, y1, x2, y2, st);
+        }
+        case 11: {
+            const double r = std::max(w, 4.0);
+            const double outer = std::max(0.15 * r, 0.4);
+            const double middle = std::max(0.3 * r, 0.6);
+            const double gap = std::max(0.15 * r, 0.8);
+            const double o = outer * 0.5 + middle * 0.5 + gap;
+            const std::array<ParallelStroke, 3> st{{{-o, outer}, {0.0, middle}, {o, outer}}};
+            return build_parallel_stroke_nodes(tree, line.color, x1, y1, x2, y2, st);
+        }
+        default: break;
+    }
+    std::vector<RenderNode> out;
+    out.push_back(line_node(tree, line.color, w, border_dash(line.line_type), x1, y1, x2, y2,
+                            stroke_box(x1, y1, x2, y2, w)));
+    return out;
+}
+
+std::expected<std::vector<std::vector<double>>, BorderGridRefused> compute_row_column_positions(
+    std::span<const double> column_widths, size_t columns, size_t rows, double spacing) {
+    uint64_t cells = 0;
+    if (__builtin_mul_overflow(uint64_t{rows}, uint64_t{columns}, &cells) || cells > kMaxBorderGridCells)
+        return std::unexpected(BorderGridRefused{rows, columns});
+    std::vector<double> positions(columns + 1, 0.0);
+    for (size_t j = 0; j < columns; ++j)
+        positions[j + 1] = positions[j] + value_or(column_widths, j, 0.0) + (j + 1 < columns ? spacing : 0.0);
+    return std::vector<std::vector<double>>(rows, positions);
+}
+
+EdgeGrids make_edge_grids(size_t rows, size_t columns) {
+    EdgeGrids g;
+    uint64_t cells = 0;
+    if (rows == 0 || columns == 0 || __builtin_mul_overflow(uint64_t{rows}, uint64_t{columns}, &cells) ||
+        cells > kMaxBorderGridCells)
+        return g;
+    g.row_edges.assign(rows + 1, EdgeList(columns));
+    g.column_edges.assign(columns + 1, EdgeList(rows));
+    return g;
+}
+
+void record_cell_borders(EdgeGrids& g, size_t c, size_t r, size_t cs, size_t rs, const model::BorderLine& left,
+                         const model::BorderLine& right, const model::BorderLine& top,
+                         const model::BorderLine& bottom) {
+    if (g.row_edges.empty() || g.column_edges.empty()) return;
+    const size_t h = g.row_edges.size(), v = g.column_edges.size();
+    const size_t columns = g.row_edges.front().size(), rows = g.column_edges.front().size();
+    const size_t last = std::min(columns, c + cs);  // both at most 65535 + 65535: no overflow
+    const size_t end = std::min(rows, r + rs);
+    if (r < h && c < last) merge_range(g.row_edges[r], c, last, top);
+    if (c < last && end < h) merge_range(g.row_edges[end], c, last, bottom);
+    if (c < v && r < end) merge_range(g.column_edges[c], r, end, left);
+    if (r < end && last < v) merge_range(g.column_edges[last], r, end, right);
+}
+
+std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGrids& g,
+                                                 std::span<const std::vector<double>> rcp,
+                                                 std::span<const double> rp, double x0, double y0) {
+    std::vector<RenderNode> out;
+    if (!grids_usable(g) || rcp.empty()) return out;
+
+    for (size_t k = 0; k < g.row_edges.size(); ++k) {
+        const EdgeList& slots = g.row_edges[k];
+        const double y = value_or(rp, k, 0.0) + y0;
+        const std::span<const double> xs = row_edge_xs(rcp, rp, k);
+        size_t start = kNoRun;
+        model::BorderLine line;
+        auto emit = [&](double x_end) {
+            const double xa = value_or(xs, start, 0.0) + x0;
+            append(out, build_border_line_nodes(tree, line, xa, y, x_end, y));
+            start = kNoRun;
+        };
+        for (size_t j = 0; j < slots.size(); ++j) {
+            if (!slots[j]) {
+                if (start != kNoRun) emit(value_or(xs, j, value_or(xs, start, 0.0)) + x0);
+                continue;
+            }
+            if (start != kNoRun && same_line(*slots[j], line)) continue;
+            if (start != kNoRun) emit(value_or(xs, j, value_or(xs, start, 0.0)) + x0);
+            start = j;
+            line = *slots[j];
+        }
+        if (start != kNoRun) emit(value_or(xs, slots.size(), value_or(xs, start, 0.0)) + x0);
+    }
+
+    for (size_t k = 0; k < g.column_edges.size(); ++k) {
+        const EdgeList& slots = g.column_edges[k];
+        size_t start = kNoRun;
+        model::BorderLine line;
+        double x = 0.0;
+        auto emit = [&](double y_end) {
+            append(out, build_border_line_nodes(tree, line, x, value_or(rp, start, 0.0) + y0, x, y_end));
+            start = kNoRun;
+        };
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const double xi = column_edge_x(rcp, i, k) + x0;
+            if (!slots[i]) {
+                if (start != kNoRun) emit(value_or(rp, i, value_or(rp, start, 0.0)) + y0);
+                continue;
+            }
+            if (start != kNoRun && same_line(*slots[i], line) && std::abs(xi - x) < 0.01) continue;
+            if (start != kNoRun) emit(value_or(rp, i, value_or(rp, start, 0.0)) + y0);
+            start = i;
+            line = *slots[i];
+            x = xi;
+        }
+        if (start != kNoRun) emit(value_or(rp, slots.size(), value_or(rp, start, 0.0)) + y0);
+    }
+    return out;
+}
+
+std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrids& g,
+                                                       std::span<const std::vector<double>> rcp,
+                                                       std::span<const double> rp, double x0, double y0) {
+    std::vector<RenderNode> out;
+    if (!grids_usable(g) || rcp.empty()) return out;
+
+    for (size_t k = 0; k < g.row_edges.size(); ++k) {
+        const EdgeList& slots = g.row_edges[k];
+        const double y = value_or(rp, k, 0.0) + y0;
+        const std::span<const double> xs = row_edge_xs(rcp, rp, k);
+        size_t start = kNoRun;
+        for (size_t j = 0; j <= slots.size(); ++j) {
+            const bool empty = j < slots.size() && !slots[j];
+            if (empty) {
+                if (start == kNoRun) start = j;
+                continue;
+            }
+            if (start == kNoRun) continue;
+            const double xa = value_or(xs, start, 0.0) + x0;
+            const double xb = value_or(xs, j, value_or(xs, start, 0.0)) + x0;
+            out.push_back(guide_node(tree, xa, y, xb, y, true));
+            start = kNoRun;
+        }
+    }
+
+    for (size_t k = 0; k < g.column_edges.size(); ++k) {
+        const EdgeList& slots = g.column_edges[k];
+        size_t start = kNoRun;
+        double x = 0.0;
+        auto emit = [&](double y_end) {
+            out.push_back(guide_node(tree, x, value_or(rp, start, 0.0) + y0, x, y_end, false));
+            start = kNoRun;
+        };
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const double xi = column_edge_x(rcp, i, k) + x0;
+            if (slots[i]) {
+                if (start != kNoRun) emit(value_or(rp, i, value_or(rp, start, 0.0)) + y0);
+                continue;
+            }
+            if (start != kNoRun && std::abs(xi - x) < 0.01) continue;
+            if (start != kNoRun) emit(value_or(rp, i, value_or(rp, start, 0.0)) + y0);
+            start = i;
+            x = xi;
+        }
+        if (start != kNoRun) emit(value_or(rp, slots.size(), value_or(rp, start, 0.0)) + y0);
+    }
+    return out;
+}
+
+std::vector<RenderNode> build_cell_diagonal_nodes(RenderTree& tree, const text::ResolvedBorderFill& fill,
+                                                  const BoundingBox& cell) {
+    std::vector<RenderNode> out;
+    const uint8_t slash = (fill.attr >> 2) & 7;
+    const uint8_t back = (fill.attr >> 5) & 7;
+    if ((slash == 0 && back == 0) || fill.diagonal.line_type == 0) return out;
+    const double lw = border_width_px(fill.diagonal.width);
+    const double left = cell.x, right = cell.x + cell.width, centre = cell.x + cell.width / 2;
+    const double top = cell.y, bottom = cell.y + cell.height, middle = cell.y + cell.height / 2;
+    auto add = [&](double x1, double y1, double x2, double y2) {
+        out.push_back(line_node(tree, fill.diagonal.color, lw, 0, x1, y1, x2, y2, stroke_box(x1, y1, x2, y2, lw)));
+    };
+    switch (slash) {
+        case 0: break;
+        case 3:
+            add(left, top, right, middle);
+            add(left, top, centre, bottom);
+            break;
+        case 6:
+            add(left, bottom, centre, top);
+            add(left, bottom, right, middle);
+            break;
+        case 7:
+            add(left, bottom, right, top);
+            add(left, bottom, right, middle);
+            add(left, bottom, centre, top);
+            break;
+        default: add(left, bottom, right, top); break;  // 1, 2, 4, 5
+    }
+    switch (back) {
+        case 0: break;
+        case 3:
+            add(right, top, left, middle);
+            add(right, top, centre, bottom);
+            break;
+        case 6:
+            add(right, bottom, centre, top);
+            add(right, bottom, left, middle);
+            break;
+        case 7:
+            add(left, top, right, bottom);
+            add(left, top, centre, bottom);
+            add(left, top, right, middle);
+            break;
+        default: add(left, top, right, bottom); break;  // 1, 2, 4, 5
+    }
+    return out;
+}
+
+}  // namespace drel::shape

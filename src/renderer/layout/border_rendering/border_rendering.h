@@ -1,0 +1,106 @@
+#pragma once
+// Border lines as Line nodes: single, dashed, double and triple lines, the
+// edge grids that resolve the shared edges of table cells, the transparent-
+// border guides and cell diagonals.
+//
+// A table layout uses them in this order: compute_row_column_positions (a
+// refusal means the table is not placed), make_edge_grids, record_cell_borders
+// per cell in cell-list order, then build_table_border_nodes (and, with the
+// engine's show_transparent_borders, build_transparent_border_nodes) after
+// every cell node. Border widths come from a fixed table in px and do not
+// follow the dpi; positions handed in are px.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "model/doc_info.h"
+#include "renderer/layout/render_tree.h"
+
+namespace drel::text {
+struct ResolvedBorderFill;
+}
+
+namespace drel::shape {
+
+using layout::BoundingBox;
+using layout::RenderNode;
+using layout::RenderTree;
+
+// Drawn width in px of a border width index (0.1 mm … 5.0 mm for 0-15).
+double border_width_px(uint8_t width_index);
+
+// Which of two equally wide lines wins a shared edge: the higher number.
+int border_type_priority(uint8_t line_type);
+
+// The Line nodes of one border line from (x1, y1) to (x2, y2): none for line
+// type 0, two or three parallel solid strokes for the double and triple
+// types, one (possibly dashed) line otherwise.
+std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::BorderLine& line, double x1, double y1,
+                                                double x2, double y2);
+
+struct ParallelStroke {
+    double offset = 0.0;  // across the line: along y for flat lines, along x otherwise
+    double width = 0.0;
+};
+
+// One solid Line node per stroke, each moved across the line by its offset.
+std::vector<RenderNode> build_parallel_stroke_nodes(RenderTree& tree, uint32_t color, double x1, double y1, double x2,
+                                                    double y2, std::span<const ParallelStroke> strokes);
+
+// Largest grid (rows × columns) that the border builders accept.
+inline constexpr uint64_t kMaxBorderGridCells = 4'000'000;
+
+// A table of `rows` × `columns` cells that the border builders refuse.
+struct BorderGridRefused {
+    uint64_t rows = 0;
+    uint64_t columns = 0;
+};
+
+// For each row, the x of the column boundaries (columns + 1 values) relative
+// to the table's left edge; every row gets the same list. Spacing goes
+// between columns, not after the last one.
+std::expected<std::vector<std::vector<double>>, BorderGridRefused> compute_row_column_positions(
+    std::span<const double> column_widths, size_t columns, size_t rows, double spacing);
+
+// One slot per cell side; empty until a cell records a line there (a slot
+// holding a line of type 0 is not empty).
+using EdgeSlot = std::optional<model::BorderLine>;
+using EdgeList = std::vector<EdgeSlot>;
+
+struct EdgeGrids {
+    std::vector<EdgeList> row_edges;     // rows + 1 lists of `columns` slots
+    std::vector<EdgeList> column_edges;  // columns + 1 lists of `rows` slots
+};
+
+// Both grids with every slot empty; empty grids (no lists) for a table with
+// no rows or no columns or beyond kMaxBorderGridCells.
+EdgeGrids make_edge_grids(size_t rows, size_t columns);
+
+// Merges a cell's four lines into the slots it touches; the wider line wins a
+// shared slot, then the higher type priority, then the line recorded first.
+void record_cell_borders(EdgeGrids& grids, size_t column, size_t row, size_t column_span, size_t row_span,
+                         const model::BorderLine& left, const model::BorderLine& right, const model::BorderLine& top,
+                         const model::BorderLine& bottom);
+
+// The table's border lines: runs of equal neighbouring slots joined, row
+// edges first, then column edges. `row_positions` holds the rows + 1 y values
+// relative to the table's top; (x0, y0) is the table's top-left corner.
+std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGrids& grids,
+                                                 std::span<const std::vector<double>> row_column_positions,
+                                                 std::span<const double> row_positions, double x0, double y0);
+
+// Thin red dotted guides over the runs of slots that no cell border reached.
+std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrids& grids,
+                                                       std::span<const std::vector<double>> row_column_positions,
+                                                       std::span<const double> row_positions, double x0, double y0);
+
+// The diagonal lines of a cell's border fill across the cell box.
+std::vector<RenderNode> build_cell_diagonal_nodes(RenderTree& tree, const text::ResolvedBorderFill& fill,
+                                                  const BoundingBox& cell);
+
+}  // namespace drel::shape

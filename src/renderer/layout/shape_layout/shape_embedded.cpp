@@ -1,0 +1,106 @@
+// Pictures inside groups, chart frames and embedded OLE objects.
+//
+// An OLE object is drawn from the best thing its bytes offer: its chart, its
+// EMF presentation, its raster preview, else a labelled placeholder. Charts
+// and EMF presentations need the chart and metafile renderers; until those
+// are part of the library the next way down is taken.
+#include <fmt/format.h>
+
+#include "base/base64.h"
+#include "base/number_format.h"
+#include "parser/ole_container.h"
+#include "renderer/layout/shape_layout/shape_internal.h"
+
+namespace drel::shape {
+
+namespace {
+
+constexpr uint64_t kObjectByteLimit = 0x10000000;  // 256 MiB
+
+// Chart frames without a fill or line of their own: light blue, dashed blue.
+constexpr uint32_t kChartFill = 0x00FEF0E8;    // #e8f0fe
+constexpr uint32_t kChartStroke = 0x00E2904A;  // #4a90e2
+// Placeholder of an OLE object that cannot be drawn.
+constexpr uint32_t kOleFill = 0x00F0F0F0;
+constexpr uint32_t kOleStroke = 0x00707070;
+
+std::string_view mime_of(parser::OleImageKind kind) {
+    switch (kind) {
+        case parser::OleImageKind::Bmp: return "image/bmp";
+        case parser::OleImageKind::Png: return "image/png";
+        case parser::OleImageKind::Jpeg: return "image/jpeg";
+        case parser::OleImageKind::Gif: return "image/gif";
+    }
+    return "image/bmp";
+}
+
+}  // namespace
+
+std::string detail::raster_image_fragment(std::span<const uint8_t> bytes, std::string_view mime,
+                                          const BoundingBox& box) {
+    std::string uri = fmt::format("data:{};base64,", mime);
+    base::append_base64(uri, bytes);
+    return fmt::format(R"~(<image x="{}" y="{}" width="{}" height="{}" preserveAspectRatio="xMidYMid meet" )~"
+                       R"~(xlink:href="{}" href="{}"/>)~",
+                       base::format_fixed(box.x, 2), base::format_fixed(box.y, 2), base::format_fixed(box.width, 2),
+                       base::format_fixed(box.height, 2), uri, uri);
+}
+
+void detail::layout_picture_object(ShapeContext& ctx, RenderNode& parent, const model::Picture& picture,
+                                   const BoundingBox& box) {
+    layout::ImageNode img;
+    if (const auto* item = find_bin_data_item(ctx.bin_data, picture.bin_data_id))
+        img.data = item->bin_data_shared_bytes_limited(kObjectByteLimit);
+    img.transform = shape_transform(picture.component);
+    const auto& cr = picture.crop;  // left, top, right, bottom
+    if (cr[2] > cr[0] && cr[3] > cr[1] && (cr[0] != 0 || cr[1] != 0 || cr[2] != 0 || cr[3] != 0))
+        img.crop = layout::ImageCrop{cr[0], cr[1], cr[2], cr[3]};
+    img.bin_data_id = picture.bin_data_id;
+    img.effect = picture.effect;
+    img.fill_mode = 16;
+    img.brightness = picture.brightness;
+    img.contrast = picture.contrast;
+    parent.children.push_back(ctx.tree.make_node(std::move(img), box));
+}
+
+void detail::layout_chart_object(ShapeContext& ctx, RenderNode& parent, const model::ChartShape& chart,
+                                 const BoundingBox& box, const ShapeSource& source) {
+    ResolvedShapeStyle st = resolve_shape_style(chart.drawing);
+    if (!st.style.fill_color && !st.gradient) st.style.fill_color = kChartFill;
+    if (!st.style.stroke_color || st.style.stroke_width <= 0) {
+        st.style.stroke_color = kChartStroke;
+        st.style.stroke_width = 1.0;
+        st.style.dash = 1;
+    }
+    layout::RectangleNode r;
+    r.style = st.style;
+    r.gradient = std::move(st.gradient);
+    r.source = source_location(ctx, source);
+    r.transform = shape_transform(chart.drawing.component);
+    parent.children.push_back(ctx.tree.make_node(std::move(r), box));
+}
+
+void detail::layout_ole_object(ShapeContext& ctx, RenderNode& parent, const model::OleShape& ole,
+                               const BoundingBox& box) {
+    const model::BinDataContent* item = ole.bin_data_id <= 0xFFFF ? find_bin_data_item(ctx.bin_data, ole.bin_data_id)
+                                                                  : nullptr;
+    const model::SharedBytes bytes = item ? item->bin_data_shared_bytes_limited(kObjectByteLimit) : nullptr;
+    if (bytes && !bytes->empty()) {
+        // Chart XML (an "ooxml_chart" item or the object's chart stream) and EMF
+        // presentations are drawn by renderers the library does not have yet.
+        if (auto contents = parser::read_ole_chart(*bytes); contents && contents->native_image &&
+                                                            !contents->native_image->bytes.empty()) {
+            const auto& image = *contents->native_image;
+            layout::RawSvgNode raw{raster_image_fragment(image.bytes, mime_of(image.kind), box)};
+            parent.children.push_back(ctx.tree.make_node(std::move(raw), box));
+            return;
+        }
+    }
+    layout::PlaceholderNode ph;
+    ph.label = fmt::format("OLE 개체 (BinData #{})", ole.bin_data_id);
+    ph.fill_color = kOleFill;
+    ph.stroke_color = kOleStroke;
+    parent.children.push_back(ctx.tree.make_node(std::move(ph), box));
+}
+
+}  // namespace drel::shape

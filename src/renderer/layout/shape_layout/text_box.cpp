@@ -1,0 +1,331 @@
+// The paragraphs of a drawing object's text box: the inner area, fonts of
+// enlarged shapes, linked boxes, vertical alignment, paragraph lines, then
+// the tables, nested shapes, pictures and equations that stand in them.
+#include <algorithm>
+
+#include "base/utf.h"
+#include "renderer/composer.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/shape_layout/shape_internal.h"
+#include "renderer/layout/text_measurement.h"
+
+namespace drel::shape {
+
+namespace {
+
+// The caller's path extended by one step into paragraph `para` of the box.
+CellPath box_path(const ShapeSource& source, size_t para, uint8_t direction = 0) {
+    CellPath path;
+    path.entries.emplace();
+    if (source.cell_path.entries) {
+        *path.entries = *source.cell_path.entries;
+        path.root_para_index = source.cell_path.root_para_index;
+    } else {
+        path.root_para_index = source.para_index;
+    }
+    path.entries->push_back(CellPathEntry{source.control_index, 0, para, direction});
+    return path;
+}
+
+double first_vpos_px(const LayoutEngine& engine, const model::HwpParagraph& p) {
+    return engine.px(p.line_segs.front().vertical_pos);
+}
+
+double lay_text(ShapeContext& ctx, RenderNode& parent, const text::ComposedParagraph& cp,
+                const model::HwpParagraph& source_para, const BoundingBox& area, double y, size_t para,
+                const ShapeSource& source, bool last, double first_line_extra) {
+    layout::ParagraphLayoutOptions opt;
+    opt.section_index = ctx.section_index;
+    opt.para_index = para;
+    opt.cell_path = box_path(source, para);
+    opt.last_para_of_cell = last;
+    opt.first_line_extra_x = first_line_extra;
+    opt.source = &source_para;
+    return layout::layout_paragraph(ctx.engine, ctx.tree, parent, cp, ctx.styles, area, y, 0, cp.lines.size(), opt,
+                                    {});
+}
+
+uint8_t vertical_align_code(model::VertAlign a) {
+    switch (a) {
+        case model::VertAlign::Center: return 1;
+        case model::VertAlign::Bottom: return 2;
+        default: return 0;
+    }
+}
+
+// A copy of the styles with every font size and letter spacing scaled.
+text::ResolvedStyleSet scaled_styles(const text::ResolvedStyleSet& styles, double factor) {
+    text::ResolvedStyleSet copy = styles;
+    for (auto& cs : copy.char_styles) {
+        cs.font_size *= factor;
+        cs.letter_spacing *= factor;
+        for (double& s : cs.letter_spacings) s *= factor;
+    }
+    return copy;
+}
+
+bool has_page_auto_number(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls)
+        if (const auto* n = c.get_if<model::ControlKind::AutoNumber>(); n && n->number_type == model::NumberType::Page)
+            return true;
+    return false;
+}
+
+// The page number written into a composed paragraph: U+0015 in any run, and
+// the page-number auto number's own place in the text.
+void substitute_page_number(std::vector<text::ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page) {
+    const std::string digits = std::to_string(page);
+    for (auto& line : lines)
+        for (auto& run : line.runs) {
+            if (run.text.find('\x15') == std::string::npos) continue;
+            std::string out;
+            out.reserve(run.text.size() + digits.size());
+            for (char ch : run.text) {
+                if (ch == '\x15') out += digits;
+                else out += ch;
+            }
+            run.text = std::move(out);
+            run.display_text.reset();
+        }
+    text::fill_page_number_placeholders(lines, p, page);
+}
+
+layout::SectionContext picture_context(const ShapeContext& ctx) {
+    return layout::SectionContext{{}, {}, {}, {}, ctx.styles, ctx.bin_data, ctx.section_index,
+                                  ctx.outline_numbering_id};
+}
+
+std::pair<double, double> object_size(const ShapeContext& ctx, const model::CommonObjAttr& common,
+                                      const BoundingBox& inner) {
+    return shape_size_px(ctx.engine, common, inner, inner, inner);
+}
+
+// Places the tables, nested shapes, pictures and equations of the box's
+// paragraphs after their text.
+void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const model::HwpParagraph> paras,
+                   std::span<const text::ComposedParagraph> composed, const BoundingBox& box, const BoundingBox& inner,
+                   double content_top, const ShapeSource& source) {
+    double running = content_top;
+    const TextBoxContinuations none;
+    for (size_t i = 0; i < paras.size() && i < composed.size(); ++i) {
+        const model::HwpParagraph& p = paras[i];
+        const text::ComposedParagraph& cp = composed[i];
+        const double ptop = p.line_segs.empty() ? running : content_top + first_vpos_px(ctx.engine, p);
+        running = std::max(running, ptop);
+        const text::ResolvedParaStyle* ps = layout::para_style_of(ctx.styles, cp.para_shape_id);
+        const uint8_t alignment = ps ? ps->alignment : 1;
+
+        double inline_sum = 0.0, maxh = 0.0;
+        for (const auto& c : p.controls) {
+            if (const auto* s = c.shape(); s && s->common().treat_as_char) {
+                auto [w, h] = object_size(ctx, s->common(), inner);
+                inline_sum += w;
+                maxh = std::max(maxh, h);
+            } else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) {
+                auto [w, h] = object_size(ctx, pic->common, inner);
+                inline_sum += w;
+                maxh = std::max(maxh, h);
+            } else if (const auto* eq = c.get_if<model::ControlKind::Equation>()) {
+                const detail::EquationLayout e = detail::layout_equation(ctx.engine, *eq);
+                inline_sum += e.width;
+                maxh = std::max(maxh, e.height);
+            }
+        }
+        double text_width = 0.0;
+        if (inline_sum > 0 && !cp.lines.empty()) {
+            for (const auto& run : cp.lines.front().runs) {
+                text::TextStyle st = text::resolve_text_style(ctx.styles, run.char_shape_id, run.lang_slot);
+                st.default_tab_width = ps ? ps->default_tab_width : 0.0;
+                text_width += text::measure_text_width(run.display_text ? *run.display_text : run.text, st);
+            }
+        }
+        const double total = inline_sum + text_width;
+        double x = inner.x;
+        if (alignment == 3 || alignment == 4) x += std::max(0.0, inner.width - total) * 0.5;
+        else if (alignment == 2) x += std::max(0.0, inner.width - total);
+
+        for (size_t c = 0; c < p.controls.size(); ++c) {
+            const model::Control& control = p.controls[c];
+            if (const auto* table = control.table()) {
+                TextBoxTableRequest req;
+                req.control_index = c;
+                req.box_para = i;
+                req.top = ptop;
+                req.inner = inner;
+                req.alignment = alignment;
+                const std::optional<double> h = layout_text_box_table(ctx, shape_node, *table, req, source);
+                running = h ? ptop + *h : ptop;
+            } else if (const auto* nested = control.shape()) {
+                auto [w, h] = object_size(ctx, nested->common(), inner);
+                BoundingBox nb;
+                if (nested->common().treat_as_char) {
+                    nb = BoundingBox{x, ptop, w, h};
+                    x += w;
+                } else {
+                    nb = BoundingBox{box.x + ctx.engine.px(nested->common().horizontal_offset),
+                                     box.y + ctx.engine.px(nested->common().vertical_offset), w, h};
+                }
+                const ShapeSource nested_source{source.para_index, c, box_path(source, i)};
+                layout_shape_object(ctx, shape_node, *nested, nb, nested_source, none);
+            } else if (const auto* pic = control.picture()) {
+                auto [w, h] = object_size(ctx, pic->common, inner);
+                const layout::SectionContext pctx = picture_context(ctx);
+                if (pic->common.treat_as_char) {
+                    layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, BoundingBox{x, running, w, h}, pctx,
+                                           1, std::nullopt, std::nullopt);
+                    x += w;
+                } else {
+                    const BoundingBox area{inner.x, running, inner.width,
+                                           std::max(0.0, inner.height - (running - inner.y))};
+                    layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, area, pctx, alignment,
+                                           std::nullopt, std::nullopt);
+                    maxh = std::max(maxh, h);
+                }
+            } else if (const auto* eq = control.get_if<model::ControlKind::Equation>()) {
+                const detail::EquationLayout e = detail::layout_equation(ctx.engine, *eq);
+                const double line_base =
+                    p.line_segs.empty() ? std::max(e.baseline, e.height * 0.85)
+                                        : ctx.engine.px(p.line_segs.front().baseline_distance);
+                const bool drawn = layout::find_inline_control_position(ctx.tree, ctx.section_index, i, c,
+                                                                        box_path(source, i))
+                                       .has_value();
+                if (!drawn) {
+                    const BoundingBox eb{x, ptop + std::max(0.0, line_base - e.baseline), e.width, e.height};
+                    shape_node.children.push_back(ctx.tree.make_node(
+                        detail::equation_node(ctx, *eq, e, layout::SourceLocation{ctx.section_index,
+                                                                                  source.para_index, c}),
+                        eb));
+                }
+                x += e.width;
+            }
+        }
+        if (maxh > 0) running += maxh;
+    }
+}
+
+}  // namespace
+
+size_t count_text_box_paragraphs(std::span<const model::HwpParagraph> paragraphs) {
+    if (paragraphs.empty()) return 0;
+    const model::HwpParagraph& first = paragraphs.front();
+    const int32_t w0 = first.line_segs.empty() ? 0 : first.line_segs.front().segment_width;
+    int64_t bottom = 0;
+    if (!first.line_segs.empty())
+        bottom = std::max<int64_t>(
+            int64_t{first.line_segs.back().vertical_pos} + int64_t{first.line_segs.back().line_height}, 0);
+    size_t n = 1;
+    for (size_t k = 1; k < paragraphs.size(); ++k) {
+        const auto& segs = paragraphs[k].line_segs;
+        if (!segs.empty() && segs.front().segment_width != w0 && segs.front().vertical_pos < bottom) break;
+        if (!segs.empty())
+            bottom = std::max(bottom, int64_t{segs.back().vertical_pos} + int64_t{segs.back().line_height});
+        ++n;
+    }
+    return n;
+}
+
+void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const model::ShapeObject& shape,
+                             const BoundingBox& box, const ShapeSource& source,
+                             const TextBoxContinuations& continuations, bool treat_as_char) {
+    const model::DrawingObjAttr* drawing = shape.drawing();
+    if (!drawing || !drawing->text_box) return;
+    const model::DrawText& tb = *drawing->text_box;
+    LayoutEngine& engine = outer.engine;
+
+    const double ml = engine.px(tb.margins[0]), mr = engine.px(tb.margins[1]);
+    const double mt = engine.px(tb.margins[2]), mb = engine.px(tb.margins[3]);
+    const BoundingBox inner{box.x + ml, box.y + mt, std::max(0.0, box.width - ml - mr),
+                            std::max(0.0, box.height - mt - mb)};
+
+    // Fonts of a shape enlarged more than half again in both directions shrink
+    // once it is more than twice its size.
+    std::optional<text::ResolvedStyleSet> scaled;
+    if (!treat_as_char) {
+        const model::ShapeComponent& sc = drawing->component;
+        const double wr = (sc.cur_width == 0 || sc.org_width == 0) ? 1.0 : double(sc.cur_width) / sc.org_width;
+        const double hr = (sc.cur_height == 0 || sc.org_height == 0) ? 1.0 : double(sc.cur_height) / sc.org_height;
+        if (std::min(wr, hr) > 1.5) scaled = scaled_styles(outer.styles, std::min(2.0 / std::max(wr, hr), 1.0));
+    }
+    ShapeContext ctx = scaled ? outer.with_styles(*scaled) : outer.with_styles(outer.styles);
+
+    const uint8_t direction = static_cast<uint8_t>(tb.list_attr & 7);
+    const uint8_t valign = vertical_align_code(tb.vert_align);
+
+    if (!continuations.empty()) {
+        auto it = continuations.find({source.para_index, source.control_index});
+        if (it != continuations.end()) {
+            const std::vector<model::HwpParagraph>& paras = it->second;
+            if (direction != 0) {
+                layout_vertical_text_box(ctx, shape_node, paras, valign, inner, direction, source);
+                return;
+            }
+            const std::vector<text::ComposedParagraph> composed = text::compose_paragraphs(paras);
+            double running = inner.y;
+            for (size_t i = 0; i < paras.size() && i < composed.size(); ++i) {
+                const double top = paras[i].line_segs.empty()
+                                       ? running
+                                       : std::max(running, inner.y + first_vpos_px(engine, paras[i]));
+                running = lay_text(ctx, shape_node, composed[i], paras[i],
+                                   BoundingBox{inner.x, top, inner.width, inner.height}, top, i, source,
+                                   i + 1 == paras.size(), 0.0);
+            }
+            return;
+        }
+    }
+
+    const std::span<const model::HwpParagraph> paras =
+        std::span<const model::HwpParagraph>(tb.paragraphs).first(count_text_box_paragraphs(tb.paragraphs));
+    if (direction != 0) {
+        layout_vertical_text_box(ctx, shape_node, paras, valign, inner, direction, source);
+        return;
+    }
+
+    std::vector<text::ComposedParagraph> composed;
+    composed.reserve(paras.size());
+    for (const model::HwpParagraph& p : paras) {
+        text::ComposedParagraph cp = text::compose_paragraph(p);
+        if (auto headed = layout::build_paragraph_head_text(engine.numbering, &cp, p, ctx.styles,
+                                                            ctx.outline_numbering_id))
+            cp = std::move(*headed);
+        composed.push_back(std::move(cp));
+    }
+
+    if (engine.current_page_number != 0)
+        for (size_t i = 0; i < paras.size(); ++i)
+            if (has_page_auto_number(paras[i]))
+                substitute_page_number(composed[i].lines, paras[i], engine.current_page_number);
+
+    double offset = 0.0;
+    if (valign != 0) {
+        double content = 0.0;
+        for (size_t i = paras.size(); i-- > 0;)
+            if (!paras[i].line_segs.empty()) {
+                const auto& seg = paras[i].line_segs.back();
+                content = engine.px(int64_t{seg.vertical_pos} + int64_t{seg.line_height});
+                break;
+            }
+        offset = std::max(0.0, inner.height - content);
+        if (valign == 1) offset *= 0.5;
+    }
+    const double content_top = inner.y + offset;
+
+    double running = content_top;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const model::HwpParagraph& p = paras[i];
+        const double top = p.line_segs.empty() ? running : std::max(running, content_top + first_vpos_px(engine, p));
+        double inline_width = 0.0;
+        for (const auto& c : p.controls) {
+            if (const auto* s = c.shape(); s && s->common().treat_as_char)
+                inline_width += object_size(ctx, s->common(), inner).first;
+            else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char)
+                inline_width += object_size(ctx, pic->common, inner).first;
+        }
+        running = lay_text(ctx, shape_node, composed[i], p, BoundingBox{inner.x, top, inner.width, inner.height}, top,
+                           i, source, i + 1 == paras.size(), inline_width);
+    }
+
+    place_objects(ctx, shape_node, paras, composed, box, inner, content_top, source);
+}
+
+}  // namespace drel::shape

@@ -1,0 +1,357 @@
+// Border lines, shared table edges, transparent-border guides and cell
+// diagonals, asserted through the render-tree dump of the nodes they build.
+#include "renderer/layout/border_rendering/border_rendering.h"
+
+#include <gtest/gtest.h>
+
+#include "renderer/layout/render_tree_dump.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::shape {
+namespace {
+
+model::BorderLine line(uint8_t type, uint8_t width = 0, uint32_t color = 0) {
+    model::BorderLine l;
+    l.line_type = type;
+    l.width = width;
+    l.color = color;
+    return l;
+}
+
+std::string dump(const std::vector<RenderNode>& nodes) {
+    std::string out;
+    for (const auto& n : nodes) out += layout::dump_render_node_line(n) + "\n";
+    return out;
+}
+
+// Stroke widths and the offsets across the line, from the nodes.
+struct Stroke {
+    double offset;
+    double width;
+};
+std::vector<Stroke> strokes_of(const std::vector<RenderNode>& nodes, double base_y) {
+    std::vector<Stroke> out;
+    for (const auto& n : nodes) {
+        const auto* l = n.as<layout::LineNode>();
+        out.push_back({l->y1 - base_y, l->style.width});
+    }
+    return out;
+}
+
+TEST(BorderWidth, TableAndClampedIndices) {
+    const struct {
+        uint8_t index;
+        double px;
+    } cases[] = {{0, 0.4}, {3, 0.75}, {10, 3.8}, {15, 18.9}, {16, 19.2}, {17, 20.0}, {200, 20.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(border_width_px(c.index), c.px) << int(c.index);
+}
+
+TEST(BorderLineNodes, SingleLinesByType) {
+    const struct {
+        uint8_t type;
+        uint8_t dash;
+    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 1}, {7, 2}, {12, 0}, {13, 0},
+                 {14, 0}, {15, 0}, {16, 0}, {17, 0}};
+    for (const auto& c : cases) {
+        RenderTree tree;
+        auto nodes = build_border_line_nodes(tree, line(c.type, 0, 0x0000FF), 0, 10, 100, 10);
+        ASSERT_EQ(nodes.size(), 1u) << int(c.type);
+        const auto* l = nodes[0].as<layout::LineNode>();
+        EXPECT_EQ(l->style.dash, c.dash) << int(c.type);
+        EXPECT_DOUBLE_EQ(l->style.width, 0.4);
+        EXPECT_EQ(l->style.double_line, 0);
+        EXPECT_EQ(nodes[0].bbox, (BoundingBox{0, 10, 100, 0.4}));
+    }
+}
+
+TEST(BorderLineNodes, NoneDrawsNothingAndIdsFollowTheCounter) {
+    RenderTree tree;
+    tree.next_id = 7;
+    EXPECT_TRUE(build_border_line_nodes(tree, line(0, 5), 0, 0, 10, 0).empty());
+    auto nodes = build_border_line_nodes(tree, line(11), 0, 0, 10, 0);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0].id, 7u);
+    EXPECT_EQ(nodes[2].id, 9u);
+    EXPECT_EQ(tree.next_id, 10u);
+}
+
+TEST(BorderLineNodes, DoubleAndTripleStrokes) {
+    const struct {
+        uint8_t type;
+        uint8_t width;
+        std::vector<Stroke> expected;
+    } cases[] = {
+        {8, 0, {{-1.05, 0.9}, {1.05, 0.9}}},
+        {9, 0, {{-0.9, 0.6}, {1.2, 1.2}}},
+        {10, 0, {{-1.2, 1.2}, {0.9, 0.6}}},
+        {11, 0, {{-1.7, 0.6}, {0.0, 1.2}, {1.7, 0.6}}},
+        {8, 10, {{-1.33, 1.14}, {1.33, 1.14}}},
+    };
+    for (const auto& c : cases) {
+        RenderTree tree;
+        auto got = strokes_of(build_border_line_nodes(tree, line(c.type, c.width), 0, 10, 100, 10), 10);
+        ASSERT_EQ(got.size(), c.expected.size()) << int(c.type);
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].offset, c.expected[i].offset, 1e-9) << int(c.type) << " stroke " << i;
+            EXPECT_NEAR(got[i].width, c.expected[i].width, 1e-9) << int(c.type) << " stroke " << i;
+        }
+    }
+}
+
+TEST(BorderLineNodes, DoubleLineAcrossTheDump) {
+    RenderTree tree;
+    auto nodes = build_border_line_nodes(tree, line(8, 0, 0x00FF00), 0, 10, 100, 10);
+    EXPECT_EQ(dump(nodes),
+              "#0 Line [0 8.95 100 0.9] (0 8.95)-(100 8.95) w=0.9 color=#00ff00\n"
+              "#1 Line [0 11.05 100 0.9] (0 11.05)-(100 11.05) w=0.9 color=#00ff00\n");
+}
+
+TEST(BorderLineNodes, UprightAndDiagonalLinesOffsetAlongX) {
+    RenderTree tree;
+    auto upright = build_border_line_nodes(tree, line(8), 50, 0, 50, 100);
+    ASSERT_EQ(upright.size(), 2u);
+    EXPECT_NEAR(upright[0].as<layout::LineNode>()->x1, 48.95, 1e-9);
+    EXPECT_NEAR(upright[1].as<layout::LineNode>()->x2, 51.05, 1e-9);
+    EXPECT_EQ(upright[0].as<layout::LineNode>()->y1, 0.0);
+    auto diagonal = build_border_line_nodes(tree, line(8), 0, 0, 10, 10);
+    EXPECT_NEAR(diagonal[0].as<layout::LineNode>()->x1, -1.05, 1e-9);
+    EXPECT_EQ(diagonal[0].as<layout::LineNode>()->y1, 0.0);
+}
+
+TEST(RowColumnPositions, NoSpacingAfterTheLastColumn) {
+    const std::vector<double> widths{100, 50};
+    auto rcp = compute_row_column_positions(widths, 2, 3, 2.0);
+    ASSERT_TRUE(rcp);
+    ASSERT_EQ(rcp->size(), 3u);
+    for (const auto& row : *rcp) EXPECT_EQ(row, (std::vector<double>{0, 102, 152}));
+}
+
+TEST(RowColumnPositions, RefusesMoreThanFourMillionCells) {
+    auto refused = compute_row_column_positions({}, 4'000'001, 1, 0.0);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().rows, 1u);
+    EXPECT_EQ(refused.error().columns, 4'000'001u);
+    EXPECT_FALSE(compute_row_column_positions({}, 65535, 65535, 0.0));
+    auto accepted = compute_row_column_positions({}, 4'000'000, 1, 0.0);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->front().size(), 4'000'001u);
+}
+
+// A table of equal cells (width 100, height 40 px) with the given borders.
+struct Table {
+    size_t rows, cols;
+    EdgeGrids grids;
+    std::vector<std::vector<double>> rcp;
+    std::vector<double> rp;
+
+    Table(size_t r, size_t c) : rows(r), cols(c), grids(make_edge_grids(r, c)) {
+        std::vector<double> widths(c, 100.0);
+        rcp = *compute_row_column_positions(widths, c, r, 0.0);
+        for (size_t i = 0; i <= r; ++i) rp.push_back(40.0 * double(i));
+    }
+    void cell(size_t c, size_t r, const model::BorderLine& all) { record_cell_borders(grids, c, r, 1, 1, all, all, all, all); }
+    std::vector<RenderNode> borders(RenderTree& tree) { return build_table_border_nodes(tree, grids, rcp, rp, 10, 20); }
+    std::vector<RenderNode> guides(RenderTree& tree) {
+        return build_transparent_border_nodes(tree, grids, rcp, rp, 10, 20);
+    }
+};
+
+TEST(TableBorders, RuledTwoByTwoGivesSixLines) {
+    Table t(2, 2);
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t c = 0; c < 2; ++c) t.cell(c, r, line(1));
+    RenderTree tree;
+    EXPECT_EQ(dump(t.borders(tree)),
+              "#0 Line [10 20 200 0.4] (10 20)-(210 20) w=0.4 color=#000000\n"
+              "#1 Line [10 60 200 0.4] (10 60)-(210 60) w=0.4 color=#000000\n"
+              "#2 Line [10 100 200 0.4] (10 100)-(210 100) w=0.4 color=#000000\n"
+              "#3 Line [10 20 0.4 80] (10 20)-(10 100) w=0.4 color=#000000\n"
+              "#4 Line [110 20 0.4 80] (110 20)-(110 100) w=0.4 color=#000000\n"
+              "#5 Line [210 20 0.4 80] (210 20)-(210 100) w=0.4 color=#000000\n");
+    EXPECT_TRUE(t.guides(tree).empty());
+}
+
+TEST(TableBorders, SharedEdgeShowsTheWiderLineInEitherOrder) {
+    for (bool wide_first : {true, false}) {
+        Table t(1, 2);
+        const auto thin = line(1, 0, 0x0000FF), wide = line(1, 1, 0x00FF00);
+        if (wide_first) {
+            t.cell(0, 0, wide);
+            t.cell(1, 0, thin);
+        } else {
+            t.cell(0, 0, thin);
+            t.cell(1, 0, wide);
+        }
+        ASSERT_TRUE(t.grids.column_edges[1][0]);
+        EXPECT_EQ(t.grids.column_edges[1][0]->width, 1) << wide_first;
+        RenderTree tree;
+        auto nodes = t.borders(tree);
+        const auto* middle = nodes.at(nodes.size() - 2).as<layout::LineNode>();
+        EXPECT_EQ(middle->x1, 110.0);
+        EXPECT_EQ(middle->style.width, 0.5);
+    }
+}
+
+TEST(TableBorders, TypePriorityOnEqualWidths) {
+    const struct {
+        model::BorderLine first, second;
+        uint8_t winner_type;
+        uint32_t winner_color;
+    } cases[] = {
+        {line(8), line(1), 8, 0},
+        {line(1), line(8), 8, 0},
+        {line(8), line(11), 11, 0},
+        {line(11), line(8), 11, 0},
+        {line(1, 0, 0x0000FF), line(1, 0, 0x00FF00), 1, 0x0000FF},
+        {line(12), line(1), 12, 0},
+    };
+    for (const auto& c : cases) {
+        EdgeGrids g = make_edge_grids(1, 2);
+        const auto none = line(0);
+        record_cell_borders(g, 0, 0, 1, 1, none, c.first, none, none);
+        record_cell_borders(g, 1, 0, 1, 1, c.second, none, none, none);
+        ASSERT_TRUE(g.column_edges[1][0]);
+        EXPECT_EQ(g.column_edges[1][0]->line_type, c.winner_type);
+        EXPECT_EQ(g.column_edges[1][0]->color, c.winner_color);
+    }
+}
+
+TEST(TableBorders, NoneLeavesTheEdgeToTheNeighbourOrEmpty) {
+    const auto solid = line(1), none = line(0);
+    EdgeGrids g = make_edge_grids(1, 2);
+    record_cell_borders(g, 0, 0, 1, 1, solid, none, solid, solid);
+    EXPECT_FALSE(g.column_edges[1][0]);  // type 0 leaves an empty slot empty
+    record_cell_borders(g, 1, 0, 1, 1, none, solid, solid, solid);
+    EXPECT_FALSE(g.column_edges[1][0]);
+
+    Table t(1, 2);
+    t.grids = g;
+    RenderTree tree;
+    auto borders = t.borders(tree);
+    EXPECT_EQ(borders.size(), 4u);  // top, bottom, left, right; nothing in the middle
+    auto guides = t.guides(tree);
+    EXPECT_EQ(dump(guides), "#4 Line [110 20 0.4 40] (110 20)-(110 60) w=0.4 color=#ff0000 dash=2\n");
+}
+
+TEST(TableBorders, RowEdgeRunsSplitAtEmptySlotsAndJoinEqualOnes) {
+    Table t(1, 3);
+    const auto solid = line(1), none = line(0);
+    // Only the first and third cells draw a top line.
+    record_cell_borders(t.grids, 0, 0, 1, 1, none, none, solid, none);
+    record_cell_borders(t.grids, 2, 0, 1, 1, none, none, solid, none);
+    RenderTree tree;
+    EXPECT_EQ(dump(t.borders(tree)),
+              "#0 Line [10 20 100 0.4] (10 20)-(110 20) w=0.4 color=#000000\n"
+              "#1 Line [210 20 100 0.4] (210 20)-(310 20) w=0.4 color=#000000\n");
+
+    Table u(1, 3);
+    record_cell_borders(u.grids, 0, 0, 3, 1, none, none, solid, none);
+    RenderTree tree2;
+    EXPECT_EQ(dump(u.borders(tree2)), "#0 Line [10 20 300 0.4] (10 20)-(310 20) w=0.4 color=#000000\n");
+}
+
+TEST(TableBorders, ZeroSpansPutBothLinesOnOneEdge) {
+    const auto red = line(1, 0, 0x0000FF), green = line(1, 1, 0x00FF00), none = line(0);
+    EdgeGrids g = make_edge_grids(2, 2);
+    record_cell_borders(g, 1, 0, 0, 1, red, green, red, red);
+    EXPECT_EQ(g.column_edges[1][0]->color, 0x00FF00u);  // the right line merged after the left, wider
+    EXPECT_FALSE(g.row_edges[0][1]);                       // no top or bottom line
+    EdgeGrids h = make_edge_grids(2, 2);
+    record_cell_borders(h, 0, 1, 1, 0, none, none, red, green);
+    EXPECT_EQ(h.row_edges[1][0]->color, 0x00FF00u);
+    EXPECT_FALSE(h.column_edges[0][1]);
+}
+
+TEST(TableBorders, TablesWithoutRowsOrColumnsDrawNothing) {
+    // A table that has cells but a row or column count of 0.
+    for (auto [rows, cols] : {std::pair<size_t, size_t>{0, 2}, {2, 0}, {0, 0}}) {
+        EdgeGrids g = make_edge_grids(rows, cols);
+        record_cell_borders(g, 0, 0, 1, 1, line(1), line(1), line(1), line(1));
+        auto rcp = compute_row_column_positions(std::vector<double>{10, 10}, cols, rows, 0.0);
+        ASSERT_TRUE(rcp);
+        std::vector<double> rp{0.0};
+        RenderTree tree;
+        EXPECT_TRUE(build_table_border_nodes(tree, g, *rcp, rp, 0, 0).empty());
+        EXPECT_TRUE(build_transparent_border_nodes(tree, g, *rcp, rp, 0, 0).empty());
+    }
+    // Grids with lists but no boundary lists at all.
+    EdgeGrids g = make_edge_grids(1, 1);
+    record_cell_borders(g, 0, 0, 1, 1, line(1), line(1), line(1), line(1));
+    RenderTree tree;
+    EXPECT_TRUE(build_table_border_nodes(tree, g, {}, {}, 0, 0).empty());
+}
+
+TEST(TableBorders, CellsOutsideTheGridAreIgnored) {
+    Table t(1, 1);
+    record_cell_borders(t.grids, 5, 7, 65535, 65535, line(1), line(1), line(1), line(1));
+    record_cell_borders(t.grids, 0, 0, 65535, 65535, line(1), line(1), line(1), line(1));
+    RenderTree tree;
+    EXPECT_EQ(t.borders(tree).size(), 4u);
+}
+
+text::ResolvedBorderFill diagonal_fill(uint8_t slash, uint8_t back, uint8_t type, uint8_t width = 0) {
+    text::ResolvedBorderFill f;
+    f.attr = static_cast<uint16_t>((slash << 2) | (back << 5));
+    f.diagonal = line(type, width, 0x000080);
+    return f;
+}
+
+TEST(CellDiagonals, SlashCentreLine) {
+    RenderTree tree;
+    auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, 1), BoundingBox{10, 20, 100, 40});
+    EXPECT_EQ(dump(nodes), "#0 Line [10 20 100 40] (10 60)-(110 20) w=0.4 color=#800000\n");
+}
+
+TEST(CellDiagonals, KindsAndOrder) {
+    const BoundingBox box{0, 0, 100, 40};
+    const struct {
+        uint8_t slash, back;
+        std::vector<std::array<double, 4>> lines;
+    } cases[] = {
+        {1, 0, {{0, 40, 100, 0}}},
+        {4, 0, {{0, 40, 100, 0}}},
+        {5, 0, {{0, 40, 100, 0}}},
+        {3, 0, {{0, 0, 100, 20}, {0, 0, 50, 40}}},
+        {6, 0, {{0, 40, 50, 0}, {0, 40, 100, 20}}},
+        {7, 2, {{0, 40, 100, 0}, {0, 40, 100, 20}, {0, 40, 50, 0}, {0, 0, 100, 40}}},
+        {0, 3, {{100, 0, 0, 20}, {100, 0, 50, 40}}},
+        {0, 6, {{100, 40, 50, 0}, {100, 40, 0, 20}}},
+        {0, 7, {{0, 0, 100, 40}, {0, 0, 50, 40}, {0, 0, 100, 20}}},
+    };
+    for (const auto& c : cases) {
+        RenderTree tree;
+        auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(c.slash, c.back, 1), box);
+        ASSERT_EQ(nodes.size(), c.lines.size()) << int(c.slash) << "/" << int(c.back);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const auto* l = nodes[i].as<layout::LineNode>();
+            EXPECT_EQ((std::array<double, 4>{l->x1, l->y1, l->x2, l->y2}), c.lines[i])
+                << int(c.slash) << "/" << int(c.back) << " line " << i;
+        }
+    }
+}
+
+TEST(CellDiagonals, DrawnSolidWhateverTheLineType) {
+    for (uint8_t type : {3, 8}) {
+        RenderTree tree;
+        auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, type, 3), BoundingBox{0, 0, 10, 10});
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0].as<layout::LineNode>()->style.dash, 0);
+        EXPECT_EQ(nodes[0].as<layout::LineNode>()->style.width, 0.75);
+    }
+}
+
+TEST(CellDiagonals, NothingWithoutKindsOrLine) {
+    RenderTree tree;
+    EXPECT_TRUE(build_cell_diagonal_nodes(tree, diagonal_fill(7, 7, 0), BoundingBox{0, 0, 10, 10}).empty());
+    EXPECT_TRUE(build_cell_diagonal_nodes(tree, diagonal_fill(0, 0, 1), BoundingBox{0, 0, 10, 10}).empty());
+}
+
+TEST(CellDiagonals, ZeroWidthBoxKeepsTheStrokeWidth) {
+    RenderTree tree;
+    auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, 1), BoundingBox{5, 0, 0, 30});
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].bbox, (BoundingBox{5, 0, 0.4, 30}));
+}
+
+}  // namespace
+}  // namespace drel::shape

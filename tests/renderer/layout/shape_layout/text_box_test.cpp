@@ -1,0 +1,313 @@
+// Text-box content: inner area, font scaling of enlarged shapes, linked
+// boxes, vertical alignment, page numbers, nested objects and tables.
+#include <gtest/gtest.h>
+
+#include "renderer/layout/shape_layout/shape_fixture.h"
+
+namespace drel::shape {
+namespace {
+
+using namespace fixture;
+using layout::RenderNodeKind;
+
+const ShapeSource kSource{4, 2, CellPath{}};
+
+model::ShapeObject box_with(std::vector<model::HwpParagraph> paras, double w = 200, double h = 100,
+                            model::Margins16 margins = {0, 0, 0, 0}) {
+    auto shape = rectangle(w, h);
+    auto tb = text_box(std::move(paras));
+    tb.margins = margins;
+    shape.drawing()->text_box = std::move(tb);
+    return shape;
+}
+
+const RenderNode& shape_node(const Env& env) { return env.tree.root.children.at(0); }
+
+std::vector<const RenderNode*> lines_of(const Env& env) {
+    return layout::find_render_nodes(shape_node(env), RenderNodeKind::TextLine);
+}
+
+TEST(TextBox, MarginsLargerThanTheShapeLeaveAZeroArea) {
+    Env env;
+    auto ctx = env.ctx();
+    auto shape = box_with({paragraph("abc")}, 100, 40, {hu(60), hu(60), hu(30), hu(30)});
+    layout_shape_object(ctx, env.tree.root, shape, BoundingBox{10, 20, 100, 40}, kSource, {});
+    auto lines = lines_of(env);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->bbox.x, 70.0);
+    EXPECT_EQ(lines[0]->bbox.y, 50.0);
+    EXPECT_EQ(lines[0]->bbox.width, 0.0);
+}
+
+TEST(TextBox, PathOfTheBoxParagraphs) {
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({paragraph("a"), paragraph("b", 1800)}),
+                        BoundingBox{0, 0, 200, 100}, kSource, {});
+    auto runs = layout::find_render_nodes(shape_node(env), RenderNodeKind::TextRun);
+    ASSERT_EQ(runs.size(), 2u);
+    const auto* second = runs[1]->as<layout::TextRunNode>();
+    EXPECT_EQ(second->para_index, 1u);
+    EXPECT_EQ(second->cell_path,
+              (CellPath{std::vector<CellPathEntry>{{2, 0, 1, 0}}, 4}));
+    EXPECT_EQ(lines_of(env)[1]->bbox.y, 24.0);  // the second paragraph's stored position
+}
+
+TEST(TextBox, FontsOfEnlargedShapesShrink) {
+    const struct {
+        double scale;
+        bool inline_object;
+        double size;
+    } cases[] = {{3.0, false, 8.0}, {1.6, false, 12.0}, {1.4, false, 12.0}, {3.0, true, 12.0}};
+    for (const auto& c : cases) {
+        Env env;
+        auto shape = box_with({paragraph("a")});
+        auto& comp = shape.component();
+        comp.cur_width = static_cast<uint32_t>(comp.org_width * c.scale);
+        comp.cur_height = static_cast<uint32_t>(comp.org_height * c.scale);
+        shape.common().treat_as_char = c.inline_object;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 600, 300}, kSource, {});
+        auto runs = layout::find_render_nodes(shape_node(env), RenderNodeKind::TextRun);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_NEAR(runs[0]->as<layout::TextRunNode>()->style.font_size, c.size, 1e-9) << c.scale;
+        EXPECT_EQ(env.styles.char_styles[0].font_size, 12.0);  // the caller's styles stay as they were
+    }
+}
+
+TEST(TextBox, VerticalAlignment) {
+    const struct {
+        model::VertAlign align;
+        int32_t height;  // of the only line, HWPUNIT
+        double y;
+    } cases[] = {
+        {model::VertAlign::Top, 1500, 0},
+        {model::VertAlign::Center, 1500, 40},
+        {model::VertAlign::Bottom, 1500, 80},
+        {model::VertAlign::Bottom, 15000, 0},  // taller than the box: from the top
+    };
+    for (const auto& c : cases) {
+        auto p = paragraph("a");
+        p.line_segs[0].line_height = c.height;
+        auto shape = box_with({p});
+        shape.drawing()->text_box->vert_align = c.align;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, {});
+        EXPECT_EQ(lines_of(env).at(0)->bbox.y, c.y) << int(c.align);
+    }
+}
+
+TEST(TextBox, LinkedBoxShowsItsLeadingParagraphs) {
+    // The second paragraph's first line was composed for another width and
+    // starts above the bottom of the first: it flows into the next box.
+    const std::vector<model::HwpParagraph> moved{paragraph("first", 0, 30000), paragraph("next", 0, 20000)};
+    EXPECT_EQ(count_text_box_paragraphs(moved), 1u);
+    const std::vector<model::HwpParagraph> kept{paragraph("first", 0, 30000), paragraph("next", 0, 30000)};
+    EXPECT_EQ(count_text_box_paragraphs(kept), 2u);
+    const std::vector<model::HwpParagraph> below{paragraph("first", 0, 30000), paragraph("next", 1200, 20000)};
+    EXPECT_EQ(count_text_box_paragraphs(below), 2u);
+    EXPECT_EQ(count_text_box_paragraphs({}), 0u);
+
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with(moved), BoundingBox{0, 0, 200, 100}, kSource, {});
+    EXPECT_EQ(run_texts(shape_node(env)), (std::vector<std::string>{"first"}));
+}
+
+TEST(TextBox, LinkedTextContinuesInTheSecondBox) {
+    // Two boxes of one chain in a column: the first holds both paragraphs,
+    // the second is empty and receives the rest through the continuations.
+    std::vector<model::HwpParagraph> paras(1);
+    paras[0].controls.push_back(model::Control::make<model::ControlKind::Shape>(
+        box_with({paragraph("first", 0, 30000), paragraph("second", 0, 20000)})));
+    paras[0].controls.push_back(model::Control::make<model::ControlKind::Shape>(box_with({paragraph("", 0, 20000)})));
+    for (auto& c : paras[0].controls) {
+        auto& common = c.shape()->common();
+        common.vert_rel_to = model::VertRelTo::Para;
+        common.horz_rel_to = model::HorzRelTo::Column;
+    }
+    paras[0].controls[1].shape()->common().vertical_offset = hu(150);
+
+    TextBoxContinuations continuations;
+    continuations[{0, 1}] = {paragraph("second", 0, 20000)};
+    Env env;
+    const BoundingBox column{0, 0, 400, 600};
+    const auto section = env.section(paras);
+    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 0, 0, section, column, column, column, 0, 1,
+                         continuations);
+    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 0, 1, section, column, column, column, 0, 1,
+                         continuations);
+    ASSERT_EQ(env.tree.root.children.size(), 2u);
+    EXPECT_EQ(run_texts(env.tree.root.children[0]), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(run_texts(env.tree.root.children[1]), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(env.tree.root.children[1].bbox.y, 150.0);
+    const auto lines = layout::find_render_nodes(env.tree.root.children[1], RenderNodeKind::TextLine);
+    EXPECT_EQ(lines.at(0)->bbox.y, 150.0);
+}
+
+// A paragraph "X", a plain space, the page auto number's place, "Y": the
+// plain space stands in a run of its own.
+model::HwpParagraph page_number_paragraph() {
+    model::HwpParagraph p = paragraph("X  Y");
+    p.char_offsets = {0, 1, 2, 10};
+    p.char_count = 11;
+    p.char_shapes = {{0, 0}, {1, 1}, {2, 0}};
+    model::AutoNumber n;
+    n.number_type = model::NumberType::Page;
+    p.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(n));
+    return p;
+}
+
+TEST(TextBox, PageNumberGoesOnlyIntoTheAutoNumbersPlace) {
+    Env env;
+    env.styles.char_styles.push_back(env.styles.char_styles[0]);
+    env.engine.current_page_number = 7;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({page_number_paragraph()}), BoundingBox{0, 0, 200, 100},
+                        kSource, {});
+    EXPECT_EQ(run_texts(shape_node(env)), (std::vector<std::string>{"X", " ", "7Y"}));
+}
+
+TEST(TextBox, PageNumberFillsTheMarkCharacter) {
+    auto p = paragraph("- \x15 -");
+    model::AutoNumber n;
+    p.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(n));
+    for (uint32_t page : {7u, 0u}) {
+        Env env;
+        env.engine.current_page_number = page;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with({p}), BoundingBox{0, 0, 200, 100}, kSource, {});
+        std::string all;
+        for (const auto& t : run_texts(shape_node(env))) all += t;
+        EXPECT_EQ(all, page ? "- 7 -" : "- \x15 -");
+    }
+}
+
+TEST(TextBox, ContinuationReplacesTheBoxesOwnText) {
+    TextBoxContinuations continuations;
+    continuations[{4, 2}] = {paragraph("flowed")};
+    Env env;
+    env.engine.current_page_number = 3;
+    auto shape = box_with({paragraph("own")});
+    shape.drawing()->text_box->vert_align = model::VertAlign::Bottom;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, continuations);
+    EXPECT_EQ(run_texts(shape_node(env)), (std::vector<std::string>{"flowed"}));
+    EXPECT_EQ(lines_of(env).at(0)->bbox.y, 0.0);  // no vertical alignment on this road
+}
+
+// Rectangles inside the shape's node (the shape itself left out).
+std::vector<const RenderNode*> nested_rectangles(const Env& env) {
+    std::vector<const RenderNode*> out;
+    for (const auto& c : shape_node(env).children)
+        for (const auto* n : layout::find_render_nodes(c, RenderNodeKind::Rectangle)) out.push_back(n);
+    return out;
+}
+
+TEST(TextBox, NestedFloatingShapeStandsFromTheOuterShapeBox) {
+    auto inner_para = paragraph("");
+    auto nested = rectangle(20, 10);
+    inner_para.controls.push_back(model::Control::make<model::ControlKind::Shape>(nested));
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({inner_para}, 200, 100, {hu(10), hu(10), hu(10), hu(10)}),
+                        BoundingBox{30, 40, 200, 100}, kSource, {});
+    const auto rects = nested_rectangles(env);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0]->bbox, (BoundingBox{30, 40, 20, 10}));
+    EXPECT_EQ(rects[0]->as<layout::RectangleNode>()->source.control_index, 0u);
+    EXPECT_GT(rects[0]->id, shape_node(env).id);
+}
+
+TEST(TextBox, InlineShapeFollowsTheParagraphAlignment) {
+    auto p = paragraph("");
+    auto nested = rectangle(20, 10);
+    nested.common().treat_as_char = true;
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(nested));
+    p.para_shape_id = 1;
+    Env env;
+    text::ResolvedParaStyle centred;
+    centred.alignment = 3;
+    env.styles.para_styles.push_back(centred);
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({p}), BoundingBox{0, 0, 200, 100}, kSource, {});
+    const auto rects = nested_rectangles(env);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0]->bbox, (BoundingBox{90, 0, 20, 10}));
+}
+
+model::HwpTable two_by_two(uint16_t border_fill) {
+    model::HwpTable t;
+    t.rows = 2;
+    t.cols = 2;
+    for (uint16_t r = 0; r < 2; ++r)
+        for (uint16_t c = 0; c < 2; ++c) {
+            model::HwpCell cell;
+            cell.row = r;
+            cell.col = c;
+            cell.row_span = cell.col_span = 1;
+            cell.height = static_cast<uint32_t>(hu(20));
+            cell.border_fill_id = border_fill;
+            cell.paragraphs.push_back(paragraph("c"));
+            t.cells.push_back(cell);
+        }
+    return t;
+}
+
+TEST(TextBox, TableInsideABoxFillsTheInnerWidthWithRuledCells) {
+    Env env;
+    text::ResolvedBorderFill ruled;
+    for (auto& b : ruled.borders) b = model::BorderLine{1, 0, 0};
+    ruled.has_solid = true;
+    ruled.solid_color = 0x00EEEEEE;
+    env.styles.border_fills.push_back(ruled);
+    auto p = paragraph("");
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(two_by_two(1)));
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({p}), BoundingBox{0, 0, 200, 100}, kSource, {});
+    const auto tables = layout::find_render_nodes(shape_node(env), RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    const RenderNode& table = *tables[0];
+    EXPECT_EQ(table.bbox.x, 0.0);
+    EXPECT_EQ(table.bbox.width, 200.0);
+    size_t cells = 0, lines = 0;
+    for (const auto& c : table.children) {
+        cells += c.is(RenderNodeKind::TableCell);
+        lines += c.is(RenderNodeKind::Line);
+    }
+    EXPECT_EQ(cells, 4u);
+    EXPECT_EQ(lines, 6u);
+    const RenderNode& second_cell = table.children[1];
+    EXPECT_EQ(second_cell.bbox.x, 100.0);
+    ASSERT_FALSE(second_cell.children.empty());
+    EXPECT_TRUE(second_cell.children[0].is(RenderNodeKind::Rectangle));
+    auto runs = layout::find_render_nodes(second_cell, RenderNodeKind::TextRun);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->as<layout::TextRunNode>()->cell_path,
+              (CellPath{std::vector<CellPathEntry>{{2, 0, 0, 0}, {0, 1, 0, 0}}, 4}));
+}
+
+TEST(TextBox, TablesWithoutRowsOrCellsPlaceNothing) {
+    for (bool no_rows : {true, false}) {
+        Env env;
+        auto table = two_by_two(0);
+        if (no_rows) table.rows = 0;
+        else table.cells.clear();
+        auto p = paragraph("");
+        p.controls.push_back(model::Control::make<model::ControlKind::Table>(table));
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with({p}), BoundingBox{0, 0, 200, 100}, kSource, {});
+        EXPECT_TRUE(layout::find_render_nodes(shape_node(env), RenderNodeKind::Table).empty());
+    }
+}
+
+TEST(TextBox, ShapeWithoutTextBoxHasNoContent) {
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, rectangle(10, 10), BoundingBox{0, 0, 10, 10}, kSource, {});
+    EXPECT_TRUE(shape_node(env).children.empty());
+}
+
+}  // namespace
+}  // namespace drel::shape
