@@ -68,7 +68,7 @@ void merge_slot(EdgeSlot& slot, const model::BorderLine& n) {
     if (border_type_priority(n.line_type) > border_type_priority(slot->line_type)) slot = n;
 }
 
-void merge_range(EdgeList& list, size_t from, size_t to, const model::BorderLine& line) {
+void merge_range(EdgeSlots& list, size_t from, size_t to, const model::BorderLine& line) {
     to = std::min(to, list.size());
     for (size_t i = from; i < to; ++i) merge_slot(list[i], line);
 }
@@ -77,9 +77,13 @@ double value_or(std::span<const double> v, size_t i, double fallback) { return i
 
 // A table with no row or column edges, or edges without slots, draws nothing
 // (a table that has cells but a row or column count of 0 lands here).
-bool grids_usable(const EdgeGrids& g) {
-    return !g.row_edges.empty() && !g.column_edges.empty() && !g.row_edges.front().empty() &&
-           !g.column_edges.front().empty();
+bool grids_usable(const EdgeGrid& row_edges, const EdgeGrid& column_edges) {
+    return !row_edges.empty() && !column_edges.empty() && !row_edges.front().empty() && !column_edges.front().empty();
+}
+
+bool grid_too_large(size_t rows, size_t columns) {
+    uint64_t cells = 0;
+    return __builtin_mul_overflow(uint64_t{rows}, uint64_t{columns}, &cells) || cells > kMaxTableGridSlots;
 }
 
 // The boundary list that row edge k uses: the last row's for the bottom edge.
@@ -111,9 +115,9 @@ RenderNode guide_node(RenderTree& tree, double x1, double y1, double x2, double 
 
 }  // namespace
 
-double border_width_px(uint8_t width_index) {
+double border_width_px(uint32_t width_index) {
     if (width_index < kBorderWidths.size()) return kBorderWidths[width_index];
-    return std::min(std::max(width_index * 1.2, 0.4), 20.0);
+    return std::min(std::max(static_cast<double>(width_index) * 1.2, 0.4), 20.0);
 }
 
 int border_type_priority(uint8_t line_type) {
@@ -129,11 +133,11 @@ int border_type_priority(uint8_t line_type) {
 }
 
 std::vector<RenderNode> build_parallel_stroke_nodes(RenderTree& tree, uint32_t color, double x1, double y1, double x2,
-                                                    double y2, std::span<const ParallelStroke> strokes) {
+                                                    double y2, std::span<const StrokeSpec> strokes) {
     std::vector<RenderNode> out;
     out.reserve(strokes.size());
     const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
-    for (const ParallelStroke& s : strokes) {
+    for (const StrokeSpec& s : strokes) {
         const double ax = flat ? x1 : x1 + s.offset, bx = flat ? x2 : x2 + s.offset;
         const double ay = flat ? y1 + s.offset : y1, by = flat ? y2 + s.offset : y2;
         out.push_back(line_node(tree, color, s.width, 0, ax, ay, bx, by, stroke_box(ax, ay, bx, by, s.width)));
@@ -150,7 +154,7 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
             const double g = std::max(w, 3.0);
             const double s = std::max(0.3 * g, 0.4);
             const double d = (std::max(0.4 * g, 1.0) + s) * 0.5;
-            const std::array<ParallelStroke, 2> st{{{-d, s}, {d, s}}};
+            const std::array<StrokeSpec, 2> st{{{-d, s}, {d, s}}};
             return build_parallel_stroke_nodes(tree, line.color, x1, y1, x2, y2, st);
         }
         case 9:
@@ -159,10 +163,10 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
             const double thin = std::max(0.2 * g, 0.4);
             const double thick = std::max(0.4 * g, 0.6);
             const double gap = std::max(0.4 * g, 1.0);
-            const std::array<ParallelStroke, 2> st =
+            const std::array<StrokeSpec, 2> st =
                 line.line_type == 9
-                    ? std::array<ParallelStroke, 2>{{{-(gap + thin) * 0.5, thin}, {(gap + thick) * 0.5, thick}}}
-                    : std::array<ParallelStroke, 2>{{{-(gap + thick) * 0.5, thick}, {(gap + thin) * 0.5, thin}}};
+                    ? std::array<StrokeSpec, 2>{{{-(gap + thin) * 0.5, thin}, {(gap + thick) * 0.5, thick}}}
+                    : std::array<StrokeSpec, 2>{{{-(gap + thick) * 0.5, thick}, {(gap + thin) * 0.5, thin}}};
             return build_parallel_stroke_nodes(tree, line.color, x1, y1, x2, y2, st);
         }
         case 11: {
@@ -171,7 +175,7 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
             const double middle = std::max(0.3 * r, 0.6);
             const double gap = std::max(0.15 * r, 0.8);
             const double o = outer * 0.5 + middle * 0.5 + gap;
-            const std::array<ParallelStroke, 3> st{{{-o, outer}, {0.0, middle}, {o, outer}}};
+            const std::array<StrokeSpec, 3> st{{{-o, outer}, {0.0, middle}, {o, outer}}};
             return build_parallel_stroke_nodes(tree, line.color, x1, y1, x2, y2, st);
         }
         default: break;
@@ -183,9 +187,8 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
 }
 
 std::expected<std::vector<std::vector<double>>, BorderGridRefused> compute_row_column_positions(
-    std::span<const double> column_widths, size_t columns, size_t rows, double spacing) {
-    uint64_t cells = 0;
-    if (__builtin_mul_overflow(uint64_t{rows}, uint64_t{columns}, &cells) || cells > kMaxBorderGridCells)
+    const std::vector<double>& column_widths, size_t columns, size_t rows, double spacing) {
+    if (grid_too_large(rows, columns))
         return std::unexpected(BorderGridRefused{rows, columns});
     std::vector<double> positions(columns + 1, 0.0);
     for (size_t j = 0; j < columns; ++j)
@@ -193,39 +196,39 @@ std::expected<std::vector<std::vector<double>>, BorderGridRefused> compute_row_c
     return std::vector<std::vector<double>>(rows, positions);
 }
 
-EdgeGrids make_edge_grids(size_t rows, size_t columns) {
-    EdgeGrids g;
-    uint64_t cells = 0;
-    if (rows == 0 || columns == 0 || __builtin_mul_overflow(uint64_t{rows}, uint64_t{columns}, &cells) ||
-        cells > kMaxBorderGridCells)
-        return g;
-    g.row_edges.assign(rows + 1, EdgeList(columns));
-    g.column_edges.assign(columns + 1, EdgeList(rows));
-    return g;
+EdgeGrid make_row_edges(size_t rows, size_t columns) {
+    if (grid_too_large(rows, columns)) return {};
+    return EdgeGrid(rows + 1, EdgeSlots(columns));
 }
 
-void record_cell_borders(EdgeGrids& g, size_t c, size_t r, size_t cs, size_t rs, const model::BorderLine& left,
-                         const model::BorderLine& right, const model::BorderLine& top,
-                         const model::BorderLine& bottom) {
-    if (g.row_edges.empty() || g.column_edges.empty()) return;
-    const size_t h = g.row_edges.size(), v = g.column_edges.size();
-    const size_t columns = g.row_edges.front().size(), rows = g.column_edges.front().size();
+EdgeGrid make_column_edges(size_t rows, size_t columns) {
+    if (grid_too_large(rows, columns)) return {};
+    return EdgeGrid(columns + 1, EdgeSlots(rows));
+}
+
+void record_cell_borders(EdgeGrid& row_edges, EdgeGrid& column_edges, size_t c, size_t r, size_t cs, size_t rs,
+                         const std::array<model::BorderLine, 4>& borders) {
+    if (row_edges.empty() || column_edges.empty()) return;
+    const model::BorderLine &left = borders[0], &right = borders[1], &top = borders[2], &bottom = borders[3];
+    const size_t h = row_edges.size(), v = column_edges.size();
+    const size_t columns = row_edges.front().size(), rows = column_edges.front().size();
     const size_t last = std::min(columns, c + cs);  // both at most 65535 + 65535: no overflow
     const size_t end = std::min(rows, r + rs);
-    if (r < h && c < last) merge_range(g.row_edges[r], c, last, top);
-    if (c < last && end < h) merge_range(g.row_edges[end], c, last, bottom);
-    if (c < v && r < end) merge_range(g.column_edges[c], r, end, left);
-    if (r < end && last < v) merge_range(g.column_edges[last], r, end, right);
+    if (r < h && c < last) merge_range(row_edges[r], c, last, top);
+    if (c < last && end < h) merge_range(row_edges[end], c, last, bottom);
+    if (c < v && r < end) merge_range(column_edges[c], r, end, left);
+    if (r < end && last < v) merge_range(column_edges[last], r, end, right);
 }
 
-std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGrids& g,
-                                                 std::span<const std::vector<double>> rcp,
-                                                 std::span<const double> rp, double x0, double y0) {
+std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGrid& row_edges,
+                                                 const EdgeGrid& column_edges,
+                                                 const std::vector<std::vector<double>>& rcp,
+                                                 const std::vector<double>& rp, double x0, double y0) {
     std::vector<RenderNode> out;
-    if (!grids_usable(g) || rcp.empty()) return out;
+    if (!grids_usable(row_edges, column_edges) || rcp.empty()) return out;
 
-    for (size_t k = 0; k < g.row_edges.size(); ++k) {
-        const EdgeList& slots = g.row_edges[k];
+    for (size_t k = 0; k < row_edges.size(); ++k) {
+        const EdgeSlots& slots = row_edges[k];
         const double y = value_or(rp, k, 0.0) + y0;
         const std::span<const double> xs = row_edge_xs(rcp, rp, k);
         size_t start = kNoRun;
@@ -248,8 +251,8 @@ std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGri
         if (start != kNoRun) emit(value_or(xs, slots.size(), value_or(xs, start, 0.0)) + x0);
     }
 
-    for (size_t k = 0; k < g.column_edges.size(); ++k) {
-        const EdgeList& slots = g.column_edges[k];
+    for (size_t k = 0; k < column_edges.size(); ++k) {
+        const EdgeSlots& slots = column_edges[k];
         size_t start = kNoRun;
         model::BorderLine line;
         double x = 0.0;
@@ -274,14 +277,15 @@ std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGri
     return out;
 }
 
-std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrids& g,
-                                                       std::span<const std::vector<double>> rcp,
-                                                       std::span<const double> rp, double x0, double y0) {
+std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrid& row_edges,
+                                                       const EdgeGrid& column_edges,
+                                                       const std::vector<std::vector<double>>& rcp,
+                                                       const std::vector<double>& rp, double x0, double y0) {
     std::vector<RenderNode> out;
-    if (!grids_usable(g) || rcp.empty()) return out;
+    if (!grids_usable(row_edges, column_edges) || rcp.empty()) return out;
 
-    for (size_t k = 0; k < g.row_edges.size(); ++k) {
-        const EdgeList& slots = g.row_edges[k];
+    for (size_t k = 0; k < row_edges.size(); ++k) {
+        const EdgeSlots& slots = row_edges[k];
         const double y = value_or(rp, k, 0.0) + y0;
         const std::span<const double> xs = row_edge_xs(rcp, rp, k);
         size_t start = kNoRun;
@@ -299,8 +303,8 @@ std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const E
         }
     }
 
-    for (size_t k = 0; k < g.column_edges.size(); ++k) {
-        const EdgeList& slots = g.column_edges[k];
+    for (size_t k = 0; k < column_edges.size(); ++k) {
+        const EdgeSlots& slots = column_edges[k];
         size_t start = kNoRun;
         double x = 0.0;
         auto emit = [&](double y_end) {
@@ -323,8 +327,9 @@ std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const E
     return out;
 }
 
-std::vector<RenderNode> build_cell_diagonal_nodes(RenderTree& tree, const text::ResolvedBorderFill& fill,
-                                                  const BoundingBox& cell) {
+std::vector<RenderNode> build_cell_diagonal_nodes(RenderTree& tree, const text::ResolvedBorderFill& fill, double x,
+                                                  double y, double w, double h) {
+    const BoundingBox cell{x, y, w, h};
     std::vector<RenderNode> out;
     const uint8_t slash = (fill.attr >> 2) & 7;
     const uint8_t back = (fill.attr >> 5) & 7;

@@ -4,12 +4,13 @@
 // border guides and cell diagonals.
 //
 // A table layout uses them in this order: compute_row_column_positions (a
-// refusal means the table is not placed), make_edge_grids, record_cell_borders
-// per cell in cell-list order, then build_table_border_nodes (and, with the
-// engine's show_transparent_borders, build_transparent_border_nodes) after
-// every cell node. Border widths come from a fixed table in px and do not
+// refusal means the table is not placed), make_row_edges and
+// make_column_edges, record_cell_borders per cell in cell-list order, then
+// build_table_border_nodes (and, with the engine's show_transparent_borders,
+// build_transparent_border_nodes) after every cell node. Border widths come from a fixed table in px and do not
 // follow the dpi; positions handed in are px.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -31,8 +32,9 @@ using layout::BoundingBox;
 using layout::RenderNode;
 using layout::RenderTree;
 
-// Drawn width in px of a border width index (0.1 mm … 5.0 mm for 0-15).
-double border_width_px(uint8_t width_index);
+// Drawn width in px of a border width index (0.1 mm … 5.0 mm for 0-15; a
+// larger index gives index × 1.2 within 0.4 … 20).
+double border_width_px(uint32_t width_index);
 
 // Which of two equally wide lines wins a shared edge: the higher number.
 int border_type_priority(uint8_t line_type);
@@ -43,17 +45,17 @@ int border_type_priority(uint8_t line_type);
 std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::BorderLine& line, double x1, double y1,
                                                 double x2, double y2);
 
-struct ParallelStroke {
+struct StrokeSpec {
     double offset = 0.0;  // across the line: along y for flat lines, along x otherwise
     double width = 0.0;
 };
 
 // One solid Line node per stroke, each moved across the line by its offset.
 std::vector<RenderNode> build_parallel_stroke_nodes(RenderTree& tree, uint32_t color, double x1, double y1, double x2,
-                                                    double y2, std::span<const ParallelStroke> strokes);
+                                                    double y2, std::span<const StrokeSpec> strokes);
 
 // Largest grid (rows × columns) that the border builders accept.
-inline constexpr uint64_t kMaxBorderGridCells = 4'000'000;
+inline constexpr uint64_t kMaxTableGridSlots = 4'000'000;
 
 // A table of `rows` × `columns` cells that the border builders refuse.
 struct BorderGridRefused {
@@ -63,44 +65,43 @@ struct BorderGridRefused {
 
 // For each row, the x of the column boundaries (columns + 1 values) relative
 // to the table's left edge; every row gets the same list. Spacing goes
-// between columns, not after the last one.
+// between columns, not after the last one. A missing width counts 0.
 std::expected<std::vector<std::vector<double>>, BorderGridRefused> compute_row_column_positions(
-    std::span<const double> column_widths, size_t columns, size_t rows, double spacing);
+    const std::vector<double>& column_widths, size_t columns, size_t rows, double spacing);
 
 // One slot per cell side; empty until a cell records a line there (a slot
 // holding a line of type 0 is not empty).
 using EdgeSlot = std::optional<model::BorderLine>;
-using EdgeList = std::vector<EdgeSlot>;
+using EdgeSlots = std::vector<EdgeSlot>;
+using EdgeGrid = std::vector<EdgeSlots>;
 
-struct EdgeGrids {
-    std::vector<EdgeList> row_edges;     // rows + 1 lists of `columns` slots
-    std::vector<EdgeList> column_edges;  // columns + 1 lists of `rows` slots
-};
+// rows + 1 row edges of `columns` slots / columns + 1 column edges of `rows`
+// slots, every slot empty; an empty grid beyond kMaxTableGridSlots cells.
+EdgeGrid make_row_edges(size_t rows, size_t columns);
+EdgeGrid make_column_edges(size_t rows, size_t columns);
 
-// Both grids with every slot empty; empty grids (no lists) for a table with
-// no rows or no columns or beyond kMaxBorderGridCells.
-EdgeGrids make_edge_grids(size_t rows, size_t columns);
-
-// Merges a cell's four lines into the slots it touches; the wider line wins a
-// shared slot, then the higher type priority, then the line recorded first.
-void record_cell_borders(EdgeGrids& grids, size_t column, size_t row, size_t column_span, size_t row_span,
-                         const model::BorderLine& left, const model::BorderLine& right, const model::BorderLine& top,
-                         const model::BorderLine& bottom);
+// Merges a cell's four lines (left, right, top, bottom) into the slots it
+// touches; the wider line wins a shared slot, then the higher type priority,
+// then the line recorded first.
+void record_cell_borders(EdgeGrid& row_edges, EdgeGrid& column_edges, size_t column, size_t row, size_t column_span,
+                         size_t row_span, const std::array<model::BorderLine, 4>& borders);
 
 // The table's border lines: runs of equal neighbouring slots joined, row
 // edges first, then column edges. `row_positions` holds the rows + 1 y values
 // relative to the table's top; (x0, y0) is the table's top-left corner.
-std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGrids& grids,
-                                                 std::span<const std::vector<double>> row_column_positions,
-                                                 std::span<const double> row_positions, double x0, double y0);
+std::vector<RenderNode> build_table_border_nodes(RenderTree& tree, const EdgeGrid& row_edges,
+                                                 const EdgeGrid& column_edges,
+                                                 const std::vector<std::vector<double>>& row_column_positions,
+                                                 const std::vector<double>& row_positions, double x0, double y0);
 
 // Thin red dotted guides over the runs of slots that no cell border reached.
-std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrids& grids,
-                                                       std::span<const std::vector<double>> row_column_positions,
-                                                       std::span<const double> row_positions, double x0, double y0);
+std::vector<RenderNode> build_transparent_border_nodes(RenderTree& tree, const EdgeGrid& row_edges,
+                                                       const EdgeGrid& column_edges,
+                                                       const std::vector<std::vector<double>>& row_column_positions,
+                                                       const std::vector<double>& row_positions, double x0, double y0);
 
-// The diagonal lines of a cell's border fill across the cell box.
-std::vector<RenderNode> build_cell_diagonal_nodes(RenderTree& tree, const text::ResolvedBorderFill& fill,
-                                                  const BoundingBox& cell);
+// The diagonal lines of a cell's border fill across the cell box (x, y, w, h).
+std::vector<RenderNode> build_cell_diagonal_nodes(RenderTree& tree, const text::ResolvedBorderFill& fill, double x,
+                                                  double y, double w, double h);
 
 }  // namespace drel::shape

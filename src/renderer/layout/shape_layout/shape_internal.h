@@ -28,20 +28,17 @@ void layout_ole_object(ShapeContext& ctx, RenderNode& parent, const model::OleSh
 // data URI of the given MIME type.
 std::string raster_image_fragment(std::span<const uint8_t> bytes, std::string_view mime, const BoundingBox& box);
 
-// An equation laid out for drawing: size (px), baseline from its top (px),
-// font size (px) and the SVG fragment that draws it at the origin.
+// An equation's size (px) and its baseline from its top (px), within [0, height].
 struct EquationLayout {
     double width = 0.0;
     double height = 0.0;
     double baseline = 0.0;
-    double font_size = 0.0;
-    std::string svg;
 };
 EquationLayout layout_equation(const LayoutEngine& engine, const model::Equation& equation);
 
-// The Equation node payload of a laid-out equation.
+// The Equation node payload of an equation, with its source location.
 layout::EquationNode equation_node(const ShapeContext& ctx, const model::Equation& equation,
-                                   const EquationLayout& laid_out, const layout::SourceLocation& source);
+                                   const layout::SourceLocation& source);
 
 // A floating equation of a paragraph, unless paragraph layout drew it in a line.
 void layout_floating_equation(ShapeContext& ctx, RenderNode& parent, const model::HwpParagraph& para,

@@ -25,8 +25,8 @@ void layout_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         opt.section_index = section.section_index;
         opt.para_index = para_index;
         opt.source = &p;
-        y = layout::layout_paragraph(engine, tree, parent, cp, section.styles, area, y, 0, cp.lines.size(), opt,
-                                     section.bin_data);
+        opt.bin_data = section.bin_data;
+        y = layout::layout_paragraph(engine, tree, parent, cp, section.styles, area, y, 0, cp.lines.size(), opt);
     }
 }
 

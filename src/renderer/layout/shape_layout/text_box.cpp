@@ -42,8 +42,7 @@ double lay_text(ShapeContext& ctx, RenderNode& parent, const text::ComposedParag
     opt.last_para_of_cell = last;
     opt.first_line_extra_x = first_line_extra;
     opt.source = &source_para;
-    return layout::layout_paragraph(ctx.engine, ctx.tree, parent, cp, ctx.styles, area, y, 0, cp.lines.size(), opt,
-                                    {});
+    return layout::layout_paragraph(ctx.engine, ctx.tree, parent, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
 }
 
 uint8_t vertical_align_code(model::VertAlign a) {
@@ -193,7 +192,7 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                 if (!drawn) {
                     const BoundingBox eb{x, ptop + std::max(0.0, line_base - e.baseline), e.width, e.height};
                     shape_node.children.push_back(ctx.tree.make_node(
-                        detail::equation_node(ctx, *eq, e, layout::SourceLocation{ctx.section_index,
+                        detail::equation_node(ctx, *eq, layout::SourceLocation{ctx.section_index,
                                                                                   source.para_index, c}),
                         eb));
                 }

@@ -124,7 +124,7 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
     if (const auto* fill = border_fill_of(ctx.styles, table.border_fill_id))
         paint_fill_background(ctx, table_node, *fill, table_box);
 
-    EdgeGrids grids = make_edge_grids(rows, cols);
+    EdgeGrid row_edges = make_row_edges(rows, cols), column_edges = make_column_edges(rows, cols);
     // The path of the box paragraph holding the table.
     CellPath box_para_path;
     box_para_path.entries.emplace();
@@ -162,8 +162,7 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
                 if (fill->gradient) bg.gradient = gradient_of(*fill->gradient);
                 cell_node.children.push_back(ctx.tree.make_node(std::move(bg), cell_box));
             }
-            record_cell_borders(grids, cell.col, cell.row, cell.col_span, cell.row_span, fill->borders[0],
-                                fill->borders[1], fill->borders[2], fill->borders[3]);
+            record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span, fill->borders);
         }
 
         const model::Margins16& pad = cell.has_margin ? cell.padding : table.padding;
@@ -190,7 +189,7 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
             const double para_top = current;
             current = layout::layout_paragraph(ctx.engine, ctx.tree, cell_node, cp, ctx.styles,
                                                BoundingBox{content.x, content.y, content.width, cell_box.height},
-                                               current, 0, cp.lines.size(), opt, {});
+                                               current, 0, cp.lines.size(), opt);
 
             const text::ResolvedParaStyle* ps = layout::para_style_of(ctx.styles, para.para_shape_id);
             const uint8_t alignment = ps ? ps->alignment : 1;
@@ -221,9 +220,9 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
         table_node.children.push_back(std::move(cell_node));
     }
 
-    for (auto& n : build_table_border_nodes(ctx.tree, grids, *rcp, ys, tx, ty)) table_node.children.push_back(std::move(n));
+    for (auto& n : build_table_border_nodes(ctx.tree, row_edges, column_edges, *rcp, ys, tx, ty)) table_node.children.push_back(std::move(n));
     if (ctx.engine.show_transparent_borders)
-        for (auto& n : build_transparent_border_nodes(ctx.tree, grids, *rcp, ys, tx, ty))
+        for (auto& n : build_transparent_border_nodes(ctx.tree, row_edges, column_edges, *rcp, ys, tx, ty))
             table_node.children.push_back(std::move(n));
     parent.children.push_back(std::move(table_node));
     return table_height;

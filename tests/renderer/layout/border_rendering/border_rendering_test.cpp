@@ -140,19 +140,23 @@ TEST(RowColumnPositions, RefusesMoreThanFourMillionCells) {
 // A table of equal cells (width 100, height 40 px) with the given borders.
 struct Table {
     size_t rows, cols;
-    EdgeGrids grids;
+    EdgeGrid row_edges, column_edges;
     std::vector<std::vector<double>> rcp;
     std::vector<double> rp;
 
-    Table(size_t r, size_t c) : rows(r), cols(c), grids(make_edge_grids(r, c)) {
+    Table(size_t r, size_t c) : rows(r), cols(c), row_edges(make_row_edges(r, c)), column_edges(make_column_edges(r, c)) {
         std::vector<double> widths(c, 100.0);
         rcp = *compute_row_column_positions(widths, c, r, 0.0);
         for (size_t i = 0; i <= r; ++i) rp.push_back(40.0 * double(i));
     }
-    void cell(size_t c, size_t r, const model::BorderLine& all) { record_cell_borders(grids, c, r, 1, 1, all, all, all, all); }
-    std::vector<RenderNode> borders(RenderTree& tree) { return build_table_border_nodes(tree, grids, rcp, rp, 10, 20); }
+    void cell(size_t c, size_t r, const model::BorderLine& all) {
+        record_cell_borders(row_edges, column_edges, c, r, 1, 1, {all, all, all, all});
+    }
+    std::vector<RenderNode> borders(RenderTree& tree) {
+        return build_table_border_nodes(tree, row_edges, column_edges, rcp, rp, 10, 20);
+    }
     std::vector<RenderNode> guides(RenderTree& tree) {
-        return build_transparent_border_nodes(tree, grids, rcp, rp, 10, 20);
+        return build_transparent_border_nodes(tree, row_edges, column_edges, rcp, rp, 10, 20);
     }
 };
 
@@ -182,8 +186,8 @@ TEST(TableBorders, SharedEdgeShowsTheWiderLineInEitherOrder) {
             t.cell(0, 0, thin);
             t.cell(1, 0, wide);
         }
-        ASSERT_TRUE(t.grids.column_edges[1][0]);
-        EXPECT_EQ(t.grids.column_edges[1][0]->width, 1) << wide_first;
+        ASSERT_TRUE(t.column_edges[1][0]);
+        EXPECT_EQ(t.column_edges[1][0]->width, 1) << wide_first;
         RenderTree tree;
         auto nodes = t.borders(tree);
         const auto* middle = nodes.at(nodes.size() - 2).as<layout::LineNode>();
@@ -206,26 +210,27 @@ TEST(TableBorders, TypePriorityOnEqualWidths) {
         {line(12), line(1), 12, 0},
     };
     for (const auto& c : cases) {
-        EdgeGrids g = make_edge_grids(1, 2);
+        EdgeGrid g_rows = make_row_edges(1, 2), g_cols = make_column_edges(1, 2);
         const auto none = line(0);
-        record_cell_borders(g, 0, 0, 1, 1, none, c.first, none, none);
-        record_cell_borders(g, 1, 0, 1, 1, c.second, none, none, none);
-        ASSERT_TRUE(g.column_edges[1][0]);
-        EXPECT_EQ(g.column_edges[1][0]->line_type, c.winner_type);
-        EXPECT_EQ(g.column_edges[1][0]->color, c.winner_color);
+        record_cell_borders(g_rows, g_cols, 0, 0, 1, 1, {none, c.first, none, none});
+        record_cell_borders(g_rows, g_cols, 1, 0, 1, 1, {c.second, none, none, none});
+        ASSERT_TRUE(g_cols[1][0]);
+        EXPECT_EQ(g_cols[1][0]->line_type, c.winner_type);
+        EXPECT_EQ(g_cols[1][0]->color, c.winner_color);
     }
 }
 
 TEST(TableBorders, NoneLeavesTheEdgeToTheNeighbourOrEmpty) {
     const auto solid = line(1), none = line(0);
-    EdgeGrids g = make_edge_grids(1, 2);
-    record_cell_borders(g, 0, 0, 1, 1, solid, none, solid, solid);
-    EXPECT_FALSE(g.column_edges[1][0]);  // type 0 leaves an empty slot empty
-    record_cell_borders(g, 1, 0, 1, 1, none, solid, solid, solid);
-    EXPECT_FALSE(g.column_edges[1][0]);
+    EdgeGrid g_rows = make_row_edges(1, 2), g_cols = make_column_edges(1, 2);
+    record_cell_borders(g_rows, g_cols, 0, 0, 1, 1, {solid, none, solid, solid});
+    EXPECT_FALSE(g_cols[1][0]);  // type 0 leaves an empty slot empty
+    record_cell_borders(g_rows, g_cols, 1, 0, 1, 1, {none, solid, solid, solid});
+    EXPECT_FALSE(g_cols[1][0]);
 
     Table t(1, 2);
-    t.grids = g;
+    t.row_edges = g_rows;
+    t.column_edges = g_cols;
     RenderTree tree;
     auto borders = t.borders(tree);
     EXPECT_EQ(borders.size(), 4u);  // top, bottom, left, right; nothing in the middle
@@ -237,54 +242,54 @@ TEST(TableBorders, RowEdgeRunsSplitAtEmptySlotsAndJoinEqualOnes) {
     Table t(1, 3);
     const auto solid = line(1), none = line(0);
     // Only the first and third cells draw a top line.
-    record_cell_borders(t.grids, 0, 0, 1, 1, none, none, solid, none);
-    record_cell_borders(t.grids, 2, 0, 1, 1, none, none, solid, none);
+    record_cell_borders(t.row_edges, t.column_edges, 0, 0, 1, 1, {none, none, solid, none});
+    record_cell_borders(t.row_edges, t.column_edges, 2, 0, 1, 1, {none, none, solid, none});
     RenderTree tree;
     EXPECT_EQ(dump(t.borders(tree)),
               "#0 Line [10 20 100 0.4] (10 20)-(110 20) w=0.4 color=#000000\n"
               "#1 Line [210 20 100 0.4] (210 20)-(310 20) w=0.4 color=#000000\n");
 
     Table u(1, 3);
-    record_cell_borders(u.grids, 0, 0, 3, 1, none, none, solid, none);
+    record_cell_borders(u.row_edges, u.column_edges, 0, 0, 3, 1, {none, none, solid, none});
     RenderTree tree2;
     EXPECT_EQ(dump(u.borders(tree2)), "#0 Line [10 20 300 0.4] (10 20)-(310 20) w=0.4 color=#000000\n");
 }
 
 TEST(TableBorders, ZeroSpansPutBothLinesOnOneEdge) {
     const auto red = line(1, 0, 0x0000FF), green = line(1, 1, 0x00FF00), none = line(0);
-    EdgeGrids g = make_edge_grids(2, 2);
-    record_cell_borders(g, 1, 0, 0, 1, red, green, red, red);
-    EXPECT_EQ(g.column_edges[1][0]->color, 0x00FF00u);  // the right line merged after the left, wider
-    EXPECT_FALSE(g.row_edges[0][1]);                       // no top or bottom line
-    EdgeGrids h = make_edge_grids(2, 2);
-    record_cell_borders(h, 0, 1, 1, 0, none, none, red, green);
-    EXPECT_EQ(h.row_edges[1][0]->color, 0x00FF00u);
-    EXPECT_FALSE(h.column_edges[0][1]);
+    EdgeGrid g_rows = make_row_edges(2, 2), g_cols = make_column_edges(2, 2);
+    record_cell_borders(g_rows, g_cols, 1, 0, 0, 1, {red, green, red, red});
+    EXPECT_EQ(g_cols[1][0]->color, 0x00FF00u);  // the right line merged after the left, wider
+    EXPECT_FALSE(g_rows[0][1]);                       // no top or bottom line
+    EdgeGrid h_rows = make_row_edges(2, 2), h_cols = make_column_edges(2, 2);
+    record_cell_borders(h_rows, h_cols, 0, 1, 1, 0, {none, none, red, green});
+    EXPECT_EQ(h_rows[1][0]->color, 0x00FF00u);
+    EXPECT_FALSE(h_cols[0][1]);
 }
 
 TEST(TableBorders, TablesWithoutRowsOrColumnsDrawNothing) {
     // A table that has cells but a row or column count of 0.
     for (auto [rows, cols] : {std::pair<size_t, size_t>{0, 2}, {2, 0}, {0, 0}}) {
-        EdgeGrids g = make_edge_grids(rows, cols);
-        record_cell_borders(g, 0, 0, 1, 1, line(1), line(1), line(1), line(1));
+        EdgeGrid g_rows = make_row_edges(rows, cols), g_cols = make_column_edges(rows, cols);
+        record_cell_borders(g_rows, g_cols, 0, 0, 1, 1, {line(1), line(1), line(1), line(1)});
         auto rcp = compute_row_column_positions(std::vector<double>{10, 10}, cols, rows, 0.0);
         ASSERT_TRUE(rcp);
         std::vector<double> rp{0.0};
         RenderTree tree;
-        EXPECT_TRUE(build_table_border_nodes(tree, g, *rcp, rp, 0, 0).empty());
-        EXPECT_TRUE(build_transparent_border_nodes(tree, g, *rcp, rp, 0, 0).empty());
+        EXPECT_TRUE(build_table_border_nodes(tree, g_rows, g_cols, *rcp, rp, 0, 0).empty());
+        EXPECT_TRUE(build_transparent_border_nodes(tree, g_rows, g_cols, *rcp, rp, 0, 0).empty());
     }
     // Grids with lists but no boundary lists at all.
-    EdgeGrids g = make_edge_grids(1, 1);
-    record_cell_borders(g, 0, 0, 1, 1, line(1), line(1), line(1), line(1));
+    EdgeGrid g_rows = make_row_edges(1, 1), g_cols = make_column_edges(1, 1);
+    record_cell_borders(g_rows, g_cols, 0, 0, 1, 1, {line(1), line(1), line(1), line(1)});
     RenderTree tree;
-    EXPECT_TRUE(build_table_border_nodes(tree, g, {}, {}, 0, 0).empty());
+    EXPECT_TRUE(build_table_border_nodes(tree, g_rows, g_cols, {}, {}, 0, 0).empty());
 }
 
 TEST(TableBorders, CellsOutsideTheGridAreIgnored) {
     Table t(1, 1);
-    record_cell_borders(t.grids, 5, 7, 65535, 65535, line(1), line(1), line(1), line(1));
-    record_cell_borders(t.grids, 0, 0, 65535, 65535, line(1), line(1), line(1), line(1));
+    record_cell_borders(t.row_edges, t.column_edges, 5, 7, 65535, 65535, {line(1), line(1), line(1), line(1)});
+    record_cell_borders(t.row_edges, t.column_edges, 0, 0, 65535, 65535, {line(1), line(1), line(1), line(1)});
     RenderTree tree;
     EXPECT_EQ(t.borders(tree).size(), 4u);
 }
@@ -298,7 +303,7 @@ text::ResolvedBorderFill diagonal_fill(uint8_t slash, uint8_t back, uint8_t type
 
 TEST(CellDiagonals, SlashCentreLine) {
     RenderTree tree;
-    auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, 1), BoundingBox{10, 20, 100, 40});
+    auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, 1), 10, 20, 100, 40);
     EXPECT_EQ(dump(nodes), "#0 Line [10 20 100 40] (10 60)-(110 20) w=0.4 color=#800000\n");
 }
 
@@ -320,7 +325,7 @@ TEST(CellDiagonals, KindsAndOrder) {
     };
     for (const auto& c : cases) {
         RenderTree tree;
-        auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(c.slash, c.back, 1), box);
+        auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(c.slash, c.back, 1), box.x, box.y, box.width, box.height);
         ASSERT_EQ(nodes.size(), c.lines.size()) << int(c.slash) << "/" << int(c.back);
         for (size_t i = 0; i < nodes.size(); ++i) {
             const auto* l = nodes[i].as<layout::LineNode>();
@@ -333,7 +338,7 @@ TEST(CellDiagonals, KindsAndOrder) {
 TEST(CellDiagonals, DrawnSolidWhateverTheLineType) {
     for (uint8_t type : {3, 8}) {
         RenderTree tree;
-        auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, type, 3), BoundingBox{0, 0, 10, 10});
+        auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, type, 3), 0, 0, 10, 10);
         ASSERT_EQ(nodes.size(), 1u);
         EXPECT_EQ(nodes[0].as<layout::LineNode>()->style.dash, 0);
         EXPECT_EQ(nodes[0].as<layout::LineNode>()->style.width, 0.75);
@@ -342,13 +347,13 @@ TEST(CellDiagonals, DrawnSolidWhateverTheLineType) {
 
 TEST(CellDiagonals, NothingWithoutKindsOrLine) {
     RenderTree tree;
-    EXPECT_TRUE(build_cell_diagonal_nodes(tree, diagonal_fill(7, 7, 0), BoundingBox{0, 0, 10, 10}).empty());
-    EXPECT_TRUE(build_cell_diagonal_nodes(tree, diagonal_fill(0, 0, 1), BoundingBox{0, 0, 10, 10}).empty());
+    EXPECT_TRUE(build_cell_diagonal_nodes(tree, diagonal_fill(7, 7, 0), 0, 0, 10, 10).empty());
+    EXPECT_TRUE(build_cell_diagonal_nodes(tree, diagonal_fill(0, 0, 1), 0, 0, 10, 10).empty());
 }
 
 TEST(CellDiagonals, ZeroWidthBoxKeepsTheStrokeWidth) {
     RenderTree tree;
-    auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, 1), BoundingBox{5, 0, 0, 30});
+    auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(2, 0, 1), 5, 0, 0, 30);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].bbox, (BoundingBox{5, 0, 0.4, 30}));
 }
