@@ -40,8 +40,9 @@ std::string detail::raster_image_fragment(std::span<const uint8_t> bytes, std::s
                                           const BoundingBox& box) {
     std::string uri = fmt::format("data:{};base64,", mime);
     base::append_base64(uri, bytes);
+    // The fragment binds its own xlink prefix: the page's root element does not.
     return fmt::format(R"~(<image x="{}" y="{}" width="{}" height="{}" preserveAspectRatio="xMidYMid meet" )~"
-                       R"~(xlink:href="{}" href="{}"/>)~",
+                       R"~(xlink:href="{}" href="{}" xmlns:xlink="http://www.w3.org/1999/xlink"/>)~",
                        base::format_fixed(box.x, 2), base::format_fixed(box.y, 2), base::format_fixed(box.width, 2),
                        base::format_fixed(box.height, 2), uri, uri);
 }

@@ -215,7 +215,8 @@ TEST(ShapeEmbedded, OleWithAPngPreviewDrawsADataUriImage) {
     EXPECT_EQ(node.bbox, (BoundingBox{12.5, 20, 100.125, 50}));
     EXPECT_EQ(node.as<layout::RawSvgNode>()->svg,
               "<image x=\"12.50\" y=\"20.00\" width=\"100.12\" height=\"50.00\" preserveAspectRatio=\"xMidYMid meet\" "
-              "xlink:href=\"data:image/png;base64,iVBORw0KGgoAAAAA\" href=\"data:image/png;base64,iVBORw0KGgoAAAAA\"/>");
+              "xlink:href=\"data:image/png;base64,iVBORw0KGgoAAAAA\" href=\"data:image/png;base64,iVBORw0KGgoAAAAA\" "
+              "xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>");
 }
 
 TEST(ShapeEmbedded, OleBytesThatAreNoCompoundFileFallToThePlaceholder) {
