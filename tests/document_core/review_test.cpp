@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document_core/document_loading.h"
+#include "document_core/page_rendering.h"
 #include "document_core/review.h"
 #include "parser/hwpx/warnings.h"
 #include "platform/zip_writer.h"
@@ -142,7 +143,13 @@ TEST(Review, UnresolvableCases) {
 }
 
 TEST(Review, SaveGuard) {
-    auto bytes = package(header(kChanges), section(kTracked));
+    const std::string page =
+        "<hp:run charPrIDRef=\"0\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
+        "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" "
+        "gutter=\"0\"/></hp:pagePr></hp:secPr></hp:run>";
+    auto xml = section(kTracked);
+    xml.insert(xml.find("<hp:run"), page);
+    auto bytes = package(header(kChanges), xml);
     auto core = load_document(bytes);
     ASSERT_TRUE(core);
     auto kept = kept_review_package(core->document);
@@ -200,6 +207,33 @@ TEST(Review, FingerprintIgnoresLineSegmentsAndReviewEntries) {
     auto b = review_fingerprint(*doc);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(*a, *b);
+}
+
+}  // namespace
+}  // namespace drel::core
+
+namespace drel::core {
+namespace {
+
+// The page shows the accepted text: inserted words appear, deleted ones do not.
+TEST(Review, PageShowsTheAcceptedText) {
+    const std::string page =
+        "<hp:run charPrIDRef=\"0\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
+        "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" "
+        "gutter=\"0\"/></hp:pagePr></hp:secPr></hp:run>";
+    auto xml = section(kTracked);
+    xml.insert(xml.find("<hp:run"), page);
+    auto bytes = package(header(kChanges), xml);
+    auto core = load_document(bytes);
+    ASSERT_TRUE(core) << to_string(core.error());
+    auto svg = render_page_svg(*core, 0);
+    ASSERT_TRUE(svg) << to_string(svg.error());
+    std::string shown;
+    for (size_t at = svg->find("<text"); at != std::string::npos; at = svg->find("<text", at + 1)) {
+        const size_t open = svg->find('>', at), close = svg->find("</text>", at);
+        if (open != std::string::npos && close != std::string::npos && open < close) shown += svg->substr(open + 1, close - open - 1);
+    }
+    EXPECT_EQ(shown, "keepnew&amp;shinyend") << *svg;
 }
 
 }  // namespace
