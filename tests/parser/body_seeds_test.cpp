@@ -8,6 +8,7 @@
 // and section/<name>.section (the bare record stream, for fuzz_body_text).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -295,7 +296,8 @@ TEST(BodySeeds, NestedTablesKeepSixtyFourLevels) {
 
 // The tool opens the crafted files: 70 nested tables, the memo cycle.
 TEST(BodySeeds, ToolLoadsDeepTablesAndMemoCycle) {
-    const auto dir = std::filesystem::temp_directory_path() / "drel_body_seeds";
+    // One folder per process: several test runs may share the machine.
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("drel_body_seeds_{}", ::getpid());
     std::filesystem::create_directories(dir);
     const auto all = seeds();
     for (size_t index : {size_t{1}, size_t{4}}) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <unistd.h>
 // Checks of a finished page SVG: well-formed XML, no id twice, every
 // url(#…) and href="#…" reference resolves, every base64 data URI decodes.
 // Header-only, so the unit and the corpus tests share it.
@@ -88,7 +89,7 @@ inline std::string check_svg_document(std::string_view svg) {
 inline std::string xmllint_problem(std::string_view svg) {
     if (!std::filesystem::exists("/usr/bin/xmllint")) return {};
     const auto dir = std::filesystem::temp_directory_path();
-    const auto file = dir / fmt::format("drel_svg_check_{}.svg", static_cast<const void*>(svg.data()));
+    const auto file = dir / fmt::format("drel_svg_check_{}_{}.svg", ::getpid(), static_cast<const void*>(svg.data()));
     {
         std::ofstream out(file, std::ios::binary);
         out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
