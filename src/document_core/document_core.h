@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document_core/error.h"
+#include "document_core/events.h"
 #include "document_core/section_measure.h"
 #include "model/document.h"
 #include "renderer/composer.h"
@@ -58,6 +59,7 @@ struct DocumentCore {
     std::vector<MeasuredSection> measured_sections;  // incremental measurement cache of pagination
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
     std::vector<std::vector<uint16_t>> para_column_index;
+    std::vector<DocumentEvent> events;  // queued by editing commands, emptied by begin/end_batch
     std::vector<LineLayoutCheck> line_layout_checks;
     double dpi = 96.0;
     layout::LayoutEngine layout_engine = layout::create_layout_engine(96.0);

@@ -1,0 +1,23 @@
+#pragma once
+// Bringing a section's derived data up to date after an edit.
+
+#include <cstddef>
+
+namespace drel::core {
+
+struct DocumentCore;
+
+// Recomposes section `s` with the current styles into its entry of
+// `composed`, marks it dirty for pagination, forgets its per-paragraph
+// measure flags (every paragraph is measured again) and drops cached page
+// renders. Does nothing for an index outside the sections.
+void recompose_section(DocumentCore& core, size_t s);
+
+// Resolves the styles again at the core's dpi, recomposes section `s` and
+// repaginates, batch mode or not.
+void restyle_and_paginate(DocumentCore& core, size_t s);
+
+// Measures and paginates the dirty sections and those after them.
+void paginate_document(DocumentCore& core);
+
+}  // namespace drel::core

@@ -1,0 +1,308 @@
+#include "document_core/text_editing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "base/utf.h"
+#include "document_core/column_areas.h"
+#include "document_core/document_core.h"
+#include "document_core/section_refresh.h"
+#include "renderer/composer/reflow.h"
+#include "renderer/height_measurer.h"
+#include "renderer/style_resolver.h"
+
+namespace drel::core {
+
+namespace {
+
+using model::HwpParagraph;
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+// The text box of a drawing object that may carry one: rectangles, ellipses,
+// polygons and curves.
+model::DrawText* text_box_of(model::ShapeObject& shape) {
+    model::DrawingObjAttr* d = nullptr;
+    if (auto* s = shape.get_if<model::RectangleShape>()) d = &s->drawing;
+    else if (auto* s = shape.get_if<model::EllipseShape>()) d = &s->drawing;
+    else if (auto* s = shape.get_if<model::PolygonShape>()) d = &s->drawing;
+    else if (auto* s = shape.get_if<model::CurveShape>()) d = &s->drawing;
+    return d && d->text_box ? &*d->text_box : nullptr;
+}
+
+// Left and right margins (px) of the paragraph's resolved paragraph style.
+std::pair<double, double> para_margins(const text::ResolvedStyleSet& styles, const HwpParagraph& p) {
+    if (p.para_shape_id >= styles.para_styles.size()) return {0.0, 0.0};
+    const auto& s = styles.para_styles[p.para_shape_id];
+    return {s.margin_left, s.margin_right};
+}
+
+double px(double hwpunit, double dpi) { return hwpunit * dpi / 7200.0; }
+
+// Width of a list paragraph: base and margins in HWPUNIT, floored at 0
+// before and after the paragraph margins come off.
+double list_width(double base, double ml, double mr, const text::ResolvedStyleSet& styles, const HwpParagraph& p,
+                  double dpi) {
+    const auto [pl, pr] = para_margins(styles, p);
+    const double inner = std::max(0.0, px(base, dpi) - px(ml, dpi) - px(mr, dpi));
+    return std::max(0.0, inner - pl - pr);
+}
+
+// Cell margins with a 0 side falling back to the table's inside margin.
+std::pair<double, double> cell_side_margins(const model::HwpCell& cell, const model::HwpTable& table) {
+    const double ml = cell.padding[0] != 0 ? cell.padding[0] : table.padding[0];
+    const double mr = cell.padding[1] != 0 ? cell.padding[1] : table.padding[1];
+    return {ml, mr};
+}
+
+uint32_t to_hwpunit_ceil(double px_value, double dpi) {
+    const double v = std::ceil(px_value * 7200.0 / dpi);
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+std::expected<HwpParagraph*, std::string> resolve_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
+    auto& sections = core.document.sections;
+    if (at.section >= sections.size()) return fail(fmt::format("구역 인덱스 {} 범위 초과", at.section));
+    auto& paras = sections[at.section].paragraphs;
+    if (at.paragraph >= paras.size()) return fail(fmt::format("부모 문단 인덱스 {} 범위 초과", at.paragraph));
+    auto& controls = paras[at.paragraph].controls;
+    if (at.control >= controls.size()) return fail(fmt::format("컨트롤 인덱스 {} 범위 초과", at.control));
+    model::Control& c = controls[at.control];
+    if (auto* t = c.table()) {
+        if (at.cell == kCaptionCellIndex) {
+            if (!t->caption) return fail("지정된 표 컨트롤에 캡션이 없습니다");
+            auto& list = t->caption->paragraphs;
+            if (at.cell_paragraph >= list.size())
+                return fail(fmt::format("캡션 문단 인덱스 {} 범위 초과 (총 {}개)", at.cell_paragraph, list.size()));
+            return &list[at.cell_paragraph];
+        }
+        if (at.cell >= t->cells.size())
+            return fail(fmt::format("셀 인덱스 {} 범위 초과 (총 {}개)", at.cell, t->cells.size()));
+        auto& list = t->cells[at.cell].paragraphs;
+        if (at.cell_paragraph >= list.size())
+            return fail(fmt::format("셀 문단 인덱스 {} 범위 초과 (총 {}개)", at.cell_paragraph, list.size()));
+        return &list[at.cell_paragraph];
+    }
+    if (auto* s = c.shape()) {
+        model::DrawText* box = text_box_of(*s);
+        if (!box) return fail("지정된 Shape 컨트롤에 텍스트 박스가 없습니다");
+        if (at.cell_paragraph >= box->paragraphs.size())
+            return fail(fmt::format("글상자 문단 인덱스 {} 범위 초과 (총 {}개)", at.cell_paragraph, box->paragraphs.size()));
+        return &box->paragraphs[at.cell_paragraph];
+    }
+    if (auto* pic = c.picture()) {
+        if (!pic->caption) return fail("지정된 그림 컨트롤에 캡션이 없습니다");
+        auto& list = pic->caption->paragraphs;
+        if (at.cell_paragraph >= list.size())
+            return fail(fmt::format("캡션 문단 인덱스 {} 범위 초과 (총 {}개)", at.cell_paragraph, list.size()));
+        return &list[at.cell_paragraph];
+    }
+    return fail("지정된 컨트롤이 표, 글상자 또는 그림이 아닙니다");
+}
+
+HwpParagraph* find_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
+    auto& sections = core.document.sections;
+    if (at.section >= sections.size()) return nullptr;
+    auto& paras = sections[at.section].paragraphs;
+    if (at.paragraph >= paras.size()) return nullptr;
+    auto& controls = paras[at.paragraph].controls;
+    if (at.control >= controls.size()) return nullptr;
+    if (auto* s = controls[at.control].shape(); s && at.cell != 0) return nullptr;
+    auto r = resolve_sub_paragraph(core, at);
+    return r ? *r : nullptr;
+}
+
+std::expected<HwpParagraph*, std::string> walk_cell_path(std::vector<model::Section>& sections, size_t section,
+                                                         size_t paragraph, const std::vector<CellPathStep>& path) {
+    if (path.empty()) return fail("경로가 비어있습니다");
+    if (section >= sections.size()) return fail(fmt::format("구역 {} 범위 초과", section));
+    auto& paras = sections[section].paragraphs;
+    if (paragraph >= paras.size()) return fail(fmt::format("문단 {} 범위 초과", paragraph));
+    HwpParagraph* p = &paras[paragraph];
+    for (size_t i = 0; i < path.size(); ++i) {
+        const CellPathStep& step = path[i];
+        model::HwpTable* t = step.control < p->controls.size() ? p->controls[step.control].table() : nullptr;
+        if (!t) return fail(fmt::format("경로[{}]: controls[{}]가 표가 아닙니다", i, step.control));
+        if (step.cell >= t->cells.size()) return fail(fmt::format("경로[{}]: 셀 {} 범위 초과", i, step.cell));
+        auto& list = t->cells[step.cell].paragraphs;
+        if (step.cell_paragraph >= list.size())
+            return fail(fmt::format("경로[{}]: 셀문단 {} 범위 초과", i, step.cell_paragraph));
+        p = &list[step.cell_paragraph];
+    }
+    return p;
+}
+
+void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph) {
+    auto& sections = core.document.sections;
+    if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return;
+    auto& paras = sections[section].paragraphs;
+    model::ColumnDef columns;
+    for (size_t i = 0; i <= paragraph; ++i)
+        for (const auto& c : paras[i].controls)
+            if (const auto* cd = c.column_def()) columns = *cd;
+    const PageAreas areas = column_areas(sections[section].section_def.page_def, columns, core.dpi);
+    if (areas.columns.empty()) return;
+    size_t column = 0;
+    if (section < core.para_column_index.size() && paragraph < core.para_column_index[section].size())
+        column = core.para_column_index[section][paragraph];
+    if (column >= areas.columns.size()) column = 0;
+    HwpParagraph& p = paras[paragraph];
+    const auto [pl, pr] = para_margins(core.styles, p);
+    text::reflow_paragraph(p, areas.columns[column].width - pl - pr, core.styles, core.dpi);
+}
+
+bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi, size_t depth) {
+    if (depth > 9) return false;
+    bool changed = false;
+    for (auto& cell : table.cells) {
+        std::optional<size_t> first_changed;
+        for (size_t l = 0; l < cell.paragraphs.size(); ++l) {
+            for (auto& c : cell.paragraphs[l].controls) {
+                if (auto* nested = c.table(); nested && fit_table_to_content(*nested, styles, dpi, depth + 1)) {
+                    if (!first_changed) first_changed = l;
+                }
+            }
+        }
+        if (!first_changed) continue;
+        const double width =
+            std::max(1.0, px(double(cell.width) - double(cell.padding[0]) - double(cell.padding[1]), dpi));
+        for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l) {
+            cell.paragraphs[l].line_segs.clear();
+            text::reflow_paragraph(cell.paragraphs[l], width, styles, dpi);
+        }
+        text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0);
+        changed = true;
+    }
+    if (table.common.treat_as_char) {
+        const uint32_t before = table.common.height;
+        table.common.height = 0;
+        const text::MeasuredTable m = text::measure_table(dpi, table, 0, 0, styles, depth);
+        const uint32_t needed =
+            m.row_heights.empty() || m.row_offsets.empty() ? 0 : to_hwpunit_ceil(m.row_offsets.back(), dpi);
+        table.common.height = std::max(before, needed);
+        if (needed > before) {
+            for (auto& cell : table.cells) {
+                double sum = 0.0;
+                const size_t first = cell.row;
+                const size_t span = std::max<size_t>(cell.row_span, 1);
+                for (size_t r = first; r < first + span && r < m.row_heights.size(); ++r) sum += m.row_heights[r];
+                sum += double(span - 1) * m.cell_spacing;
+                cell.height = std::max(cell.height, to_hwpunit_ceil(sum, dpi));
+            }
+            changed = true;
+        }
+    }
+    if (changed) {
+        table.dirty = true;
+        model::recompute_grid_sizes(table);
+    }
+    return changed;
+}
+
+void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragraph, size_t control) {
+    auto& sections = core.document.sections;
+    if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return;
+    auto& paras = sections[section].paragraphs;
+    if (control >= paras[paragraph].controls.size()) return;
+    model::HwpTable* t = paras[paragraph].controls[control].table();
+    if (!t || !fit_table_to_content(*t, core.styles, core.dpi, 0)) return;
+    paras[paragraph].line_segs.clear();
+    reflow_body_paragraph(core, section, paragraph);
+    text::restack_line_segs(paras, paras.size(), paragraph);
+}
+
+void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
+    HwpParagraph* p = find_sub_paragraph(core, at);
+    if (!p) return;
+    model::Control& c = core.document.sections[at.section].paragraphs[at.paragraph].controls[at.control];
+    const text::ResolvedStyleSet& styles = core.styles;
+    double width = 0.0;
+    std::vector<HwpParagraph>* restack = nullptr;
+    if (auto* t = c.table()) {
+        if (at.cell == kCaptionCellIndex) {
+            const model::Caption& cap = *t->caption;
+            const bool side = cap.direction == model::CaptionDirection::Left ||
+                              cap.direction == model::CaptionDirection::Right;
+            width = list_width(side ? cap.width : cap.max_width, 0, 0, styles, *p, core.dpi);
+            restack = &t->caption->paragraphs;
+        } else {
+            const model::HwpCell& cell = t->cells[at.cell];
+            const auto [ml, mr] = cell_side_margins(cell, *t);
+            width = list_width(cell.width, ml, mr, styles, *p, core.dpi);
+            restack = &t->cells[at.cell].paragraphs;
+        }
+    } else if (auto* s = c.shape()) {
+        const model::DrawText* box = text_box_of(*s);
+        width = list_width(s->common().width, box->margins[0], box->margins[1], styles, *p, core.dpi);
+    } else if (auto* pic = c.picture()) {
+        width = list_width(pic->common.width, 0, 0, styles, *p, core.dpi);
+    }
+    p->line_segs.clear();
+    text::reflow_paragraph(*p, width, styles, core.dpi);
+    if (restack) text::restack_line_segs(*restack, restack->size(), at.cell_paragraph);
+    refresh_table_after_edit(core, at.section, at.paragraph, at.control);
+}
+
+std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size_t section, size_t paragraph,
+                                                        const std::vector<CellPathStep>& path) {
+    if (path.empty()) return "경로가 비어있습니다";
+    auto& sections = core.document.sections;
+    HwpParagraph* holder = nullptr;
+    if (path.size() == 1) {
+        if (section >= sections.size() || paragraph >= sections[section].paragraphs.size()) return "문단 범위 초과";
+        holder = &sections[section].paragraphs[paragraph];
+    } else {
+        std::vector<CellPathStep> head(path.begin(), path.end() - 1);
+        auto r = walk_cell_path(sections, section, paragraph, head);
+        if (!r) return r.error();
+        holder = *r;
+    }
+    const CellPathStep& last = path.back();
+    model::HwpTable* t = last.control < holder->controls.size() ? holder->controls[last.control].table() : nullptr;
+    if (!t) return "경로: 표가 아닙니다";
+    if (last.cell >= t->cells.size()) return "셀 범위 초과";
+    model::HwpCell& cell = t->cells[last.cell];
+    if (last.cell_paragraph >= cell.paragraphs.size()) return "셀문단 범위 초과";
+    HwpParagraph& p = cell.paragraphs[last.cell_paragraph];
+    const auto [ml, mr] = cell_side_margins(cell, *t);
+    const auto [pl, pr] = para_margins(core.styles, p);
+    const double width = std::max(0.0, px(double(cell.width) - ml - mr, core.dpi) - pl - pr);
+    p.line_segs.clear();
+    text::reflow_paragraph(p, width, core.styles, core.dpi);
+    text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph);
+    t->dirty = true;
+    refresh_table_after_edit(core, section, paragraph, path.front().control);
+    return std::nullopt;
+}
+
+std::expected<std::string, DocumentCoreError> insert_text_in_cell(DocumentCore& core, const SubParagraphAddress& at,
+                                                                  size_t char_offset, std::string_view text) {
+    auto target = resolve_sub_paragraph(core, at);
+    if (!target) return std::unexpected(DocumentCoreError{DocumentCoreError::RenderError{target.error()}});
+    const std::string clean = base::is_valid_utf8(text) ? std::string(text) : base::utf8_lossy(text);
+    (*target)->insert_text_at_char(char_offset, clean);
+    model::Section& section = core.document.sections[at.section];
+    model::Control& c = section.paragraphs[at.paragraph].controls[at.control];
+    if (auto* t = c.table()) t->dirty = true;
+    reflow_sub_paragraph(core, at);
+    section.mark_modified();
+    // The holding body paragraph may have been laid out again: compose the
+    // section afresh so that pagination measures it anew.
+    recompose_section(core, at.section);
+    if (!core.batch_mode) paginate_document(core);
+    core.events.push_back(DocumentEvent{DocumentEventKind::CellTextChanged,
+                                        {at.section, at.paragraph, at.control, at.cell}});
+    const size_t inserted = base::char_count(clean);
+    const size_t end = char_offset > std::numeric_limits<size_t>::max() - inserted ? std::numeric_limits<size_t>::max()
+                                                                                    : char_offset + inserted;
+    return fmt::format("{{\"ok\":true,\"charOffset\":{}}}", end);
+}
+
+}  // namespace drel::core

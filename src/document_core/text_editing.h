@@ -1,0 +1,92 @@
+#pragma once
+// Text editing in the paragraph lists that controls hold (table cells, table
+// and picture captions, text boxes of drawing objects) and the re-layout such
+// an edit needs: new line segments for the edited paragraph, the table grown
+// to its content, the holding body paragraph laid out again and the section's
+// paragraphs restacked.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document_core/error.h"
+
+namespace drel::model {
+struct HwpParagraph;
+struct HwpTable;
+struct Section;
+}  // namespace drel::model
+namespace drel::text {
+struct ResolvedStyleSet;
+}
+
+namespace drel::core {
+
+struct DocumentCore;
+
+// The cell index that names a table's caption.
+inline constexpr size_t kCaptionCellIndex = 0xFFFE;
+
+// A paragraph inside a control of a body paragraph. For a table the cell
+// index names the cell (kCaptionCellIndex: the caption); for a drawing
+// object it must be 0 (the text box); a picture ignores it (its caption).
+struct SubParagraphAddress {
+    size_t section = 0;
+    size_t paragraph = 0;
+    size_t control = 0;
+    size_t cell = 0;
+    size_t cell_paragraph = 0;
+};
+
+// One step of a nested cell path: (table control, cell, cell paragraph).
+struct CellPathStep {
+    size_t control = 0;
+    size_t cell = 0;
+    size_t cell_paragraph = 0;
+};
+
+// Inserts UTF-8 `text` before character `char_offset` of the addressed
+// paragraph and lays it out again. {"ok":true,"charOffset":N}, N = offset +
+// the number of characters inserted.
+std::expected<std::string, DocumentCoreError> insert_text_in_cell(DocumentCore& core, const SubParagraphAddress& at,
+                                                                  size_t char_offset, std::string_view text);
+
+// The addressed paragraph, or the message of the first part that does not
+// resolve.
+std::expected<model::HwpParagraph*, std::string> resolve_sub_paragraph(DocumentCore& core,
+                                                                       const SubParagraphAddress& at);
+// The same lookup without messages; also null for a text box addressed with
+// a cell index other than 0.
+model::HwpParagraph* find_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at);
+
+// The cell paragraph the last step of `path` reaches from body paragraph
+// (section, paragraph); every step's control must be a table.
+std::expected<model::HwpParagraph*, std::string> walk_cell_path(std::vector<model::Section>& sections, size_t section,
+                                                                size_t paragraph,
+                                                                const std::vector<CellPathStep>& path);
+
+// New line segments for body paragraph (section, paragraph) at the width of
+// the column pagination last put it in.
+void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph);
+// New line segments for the addressed paragraph (restacking its list for a
+// cell or table caption), then refresh_table_after_edit.
+void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at);
+// New line segments for the cell paragraph at the end of a nested path, then
+// the outermost table refreshed. An error message when the path does not
+// resolve.
+std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size_t section, size_t paragraph,
+                                                        const std::vector<CellPathStep>& path);
+// When control (section, paragraph, control) is a table that had to grow to
+// its content: the holding paragraph is laid out again and the section's
+// paragraphs from it on are restacked.
+void refresh_table_after_edit(DocumentCore& core, size_t section, size_t paragraph, size_t control);
+// Lays out again the cell paragraphs from the first one holding a nested
+// table that changed, and grows a table that flows as a character to its
+// measured height. Whether the table changed. Tables below depth 9 are left.
+bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& styles, double dpi, size_t depth);
+
+}  // namespace drel::core

@@ -1,0 +1,50 @@
+#pragma once
+// Documents for the editing-command tests, made in the test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document_core/document_core.h"
+#include "document_core/document_loading.h"
+#include "tools/sample_document.h"
+
+namespace drel::core::testing {
+
+// The sample HWP 5 document loaded through the whole load.
+inline DocumentCore loaded_sample() {
+    auto core = load_document(cli::build_sample_hwp5());
+    EXPECT_TRUE(core.has_value());
+    return core ? std::move(*core) : new_empty_document();
+}
+
+// An empty core with one A4-like section of `n` plain paragraphs.
+inline DocumentCore one_section_document(uint32_t paper_width = 59528, uint32_t margin = 8504, size_t n = 1) {
+    DocumentCore core = new_empty_document();
+    model::Section s;
+    auto& pd = s.section_def.page_def;
+    pd.width = paper_width;
+    pd.height = 84188;
+    pd.margin_left = pd.margin_right = margin;
+    pd.margin_top = pd.margin_bottom = 5668;
+    for (size_t i = 0; i < n; ++i) s.paragraphs.push_back(model::new_empty_paragraph());
+    core.document.sections.push_back(std::move(s));
+    return core;
+}
+
+// A paragraph of plain characters (offsets 0, 1, 2, …).
+inline model::HwpParagraph text_paragraph(const std::string& text, size_t chars) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.text = text;
+    for (size_t i = 0; i < chars; ++i) p.char_offsets.push_back(static_cast<uint32_t>(i));
+    p.char_count = static_cast<uint32_t>(chars + 1);
+    p.has_para_text = true;
+    return p;
+}
+
+template <class E>
+std::string error_text(const E& result) {
+    return result ? std::string("(no error)") : to_string(result.error());
+}
+
+}  // namespace drel::core::testing
