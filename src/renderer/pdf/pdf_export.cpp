@@ -81,6 +81,10 @@ std::optional<double> parse_number(std::string_view s) {
 
 // ---- librsvg and cairo ----
 
+// The largest page (in px) whose filters are drawn: 4096 x 4096 px keeps the
+// filter surfaces near 100 MB.
+constexpr double kFilterPagePixels = 4096.0 * 4096.0;
+
 struct HandleDeleter {
     void operator()(RsvgHandle* h) const { g_object_unref(h); }
 };
@@ -126,6 +130,12 @@ std::expected<ParsedPage, std::string> parse_page(std::string_view page_svg) {
     }
     page.width = w;
     page.height = h;
+    // librsvg draws a filter into image surfaces as large as the page: on a
+    // huge page the images are drawn without their colour effects instead.
+    if (w * h > kFilterPagePixels && drop_svg_filters(text, entries) > 0) {
+        handle = parse_svg(text);
+        if (!handle) return std::unexpected(handle.error());
+    }
     if (!entries.empty()) {
         std::vector<double> widths;
         widths.reserve(entries.size());
@@ -275,6 +285,38 @@ std::string add_pdf_font_fallbacks(std::string_view svg) {
         replace_all(s, ",monospace\"", ",'NanumGothicCoding','Noto Sans Mono CJK KR','Noto Sans Mono',monospace\"");
     }
     return s;
+}
+
+size_t drop_svg_filters(std::string& svg, std::span<TextLengthEntry> entries) {
+    constexpr std::string_view attr = " filter=\"url(";
+    std::vector<std::pair<size_t, size_t>> removed;  // start and end in the old text
+    for (size_t pos = 0;;) {
+        const size_t hit = svg.find(attr, pos);
+        if (hit == std::string::npos) break;
+        const size_t close = svg.find('"', hit + attr.size());
+        if (close == std::string::npos) break;
+        removed.emplace_back(hit, close + 1);
+        pos = close + 1;
+    }
+    if (removed.empty()) return 0;
+    // Entries behind a removed attribute move forward with the text.
+    for (TextLengthEntry& e : entries) {
+        size_t shift = 0;
+        for (const auto& [b, end] : removed) {
+            if (end <= e.offset) shift += end - b;
+        }
+        e.offset -= shift;
+    }
+    std::string out;
+    out.reserve(svg.size());
+    size_t pos = 0;
+    for (const auto& [b, end] : removed) {
+        out.append(svg, pos, b - pos);
+        pos = end;
+    }
+    out.append(svg, pos, std::string::npos);
+    svg = std::move(out);
+    return removed.size();
 }
 
 std::vector<TextLengthEntry> mark_text_lengths(std::string& svg) {

@@ -66,4 +66,8 @@ std::vector<TextLengthEntry> mark_text_lengths(std::string& svg);
 // last entry back.
 void apply_text_lengths(std::string& svg, std::span<const TextLengthEntry> entries, std::span<const double> widths);
 
+// Removes every ` filter="url(...)"` attribute and returns how many; the
+// offsets of `entries` follow the text.
+size_t drop_svg_filters(std::string& svg, std::span<TextLengthEntry> entries = {});
+
 }  // namespace drel::render

@@ -104,6 +104,35 @@ TEST(PdfExport, ExternalFilesAreNotRead) {
     EXPECT_EQ(as_text(*r).find("root:"), std::string::npos);
 }
 
+TEST(PdfFilters, DroppedWithTheTextLengthOffsetsFollowing) {
+    std::string svg =
+        R"~(<g filter="url(#quib-img-bc-b10c0)"><image filter="url(#imgfx-3)" href="x"/></g>)~"
+        R"~(<text x="1" y="2" textLength="9">abc</text>)~";
+    auto entries = mark_text_lengths(svg);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(drop_svg_filters(svg, entries), 2u);
+    EXPECT_EQ(svg, R"~(<g><image href="x"/></g><text id="drel-tl-0" x="1" y="2" textLength="9">abc</text>)~");
+    EXPECT_EQ(svg.substr(entries[0].offset, entries[0].attr_size), R"~( textLength="9")~");
+    std::string plain = "<g><rect/></g>";
+    EXPECT_EQ(drop_svg_filters(plain), 0u);
+    EXPECT_EQ(plain, "<g><rect/></g>");
+}
+
+TEST(PdfFilters, AHugePageIsDrawnWithoutThem) {
+    // 8000 x 8000 px with a filtered group: drawn without the filter (which
+    // would need page-sized image surfaces), still one valid page.
+    const std::vector<std::string> pages{page_svg(
+        "8000", "8000",
+        R"~(<defs><filter id="f"><feColorMatrix type="saturate" values="0"/></filter></defs>)~"
+        R"~(<g filter="url(#f)"><rect x="0" y="0" width="8000" height="8000" fill="#ff0000"/></g>)~")};
+    auto r = export_pdf(pages, {}, {});
+    ASSERT_TRUE(r) << format_pdf_export_error(r.error());
+    const std::string pdf = as_text(*r);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 6000 6000 ]"), std::string::npos);
+    // Without the filter the rectangle stays a vector fill, no page-sized image.
+    EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos);
+}
+
 TEST(PdfFontFallbacks, Widening) {
     struct Case {
         std::string in, out;
