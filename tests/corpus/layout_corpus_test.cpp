@@ -70,6 +70,35 @@ TEST(LayoutCorpus, APageBuiltAgainAfterAnotherIsTheSame) {
     });
 }
 
+// Every page built alone, in a freshly loaded document, is the page of a full
+// render in page order (numbering and other carried state replayed).
+TEST(LayoutCorpus, EveryPageBuiltAloneMatchesTheFullRender) {
+    DREL_REQUIRE_CORPUS();
+    size_t pages = 0;
+    expect_corpus_clean({"hwp5", "hwpx", "hwp3"}, [&](const std::filesystem::path& path) -> std::string {
+        auto full = load(path);
+        if (!full) return "";
+        const uint32_t n = pages_of(*full);
+        std::vector<std::string> in_order;
+        for (uint32_t i = 0; i < n; ++i) {
+            auto tree = core::build_page_tree(*full, i, false);
+            if (!tree) return fmt::format("page {} failed in order", i + 1);
+            in_order.push_back(layout::dump_render_tree(*tree));
+        }
+        std::string failures;
+        for (uint32_t i = 0; i < n; ++i) {
+            auto alone = load(path);
+            if (!alone) return "second load failed";
+            auto tree = core::build_page_tree(*alone, i, false);
+            if (!tree) return fmt::format("page {} failed alone", i + 1);
+            if (layout::dump_render_tree(*tree) != in_order[i]) failures += fmt::format("page {} differs; ", i + 1);
+        }
+        pages += n;
+        return failures;
+    });
+    std::printf("pages built alone and in order: %zu\n", pages);
+}
+
 // Documents whose body holds text only (no tables, objects or notes).
 bool text_only(const model::HwpDocument& doc) {
     using K = model::ControlKind;

@@ -2,6 +2,8 @@
 // objects, linked text boxes and overflow reports.
 #include "renderer/layout/column_layout.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "base/utf.h"
@@ -335,6 +337,151 @@ TEST(ColumnLayout, TopCaptionMovesTheInlinePictureDown) {
     const auto images = find_render_nodes(column, RenderNodeKind::Image);
     ASSERT_EQ(images.size(), 1u) << dump_render_node(column);
     EXPECT_NEAR(images[0]->bbox.y, 100.0 + 4.0 + 1000 * 96.0 / 7200.0, 1e-9);
+}
+
+
+// One line "가" of 1000 HWPUNIT (13.33 px) with 600 HWPUNIT (8 px) spacing, stored at vpos.
+model::HwpParagraph stored_line_paragraph(int32_t vpos, int32_t segment_width = 15000) {
+    model::HwpParagraph p;
+    p.text = "가";
+    p.char_offsets = {0};
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    model::LineSeg seg;
+    seg.vertical_pos = vpos;
+    seg.line_height = 1000;
+    seg.baseline_distance = 850;
+    seg.line_spacing = 600;
+    seg.segment_width = segment_width;  // 200 px: the column's width
+    p.line_segs.push_back(seg);
+    return p;
+}
+
+struct FlowFixture : ColumnFixture {
+    std::vector<text::PageItem> items;
+    double column_height = 800;
+    std::function<void(std::vector<text::ComposedParagraph>&)> adjust_composed;
+
+    RenderNode run(uint32_t page_index = 0) {
+        const SectionContext c = ctx();
+        if (adjust_composed) adjust_composed(composed);
+        text::PageContent page;
+        page.page_index = page_index;
+        text::ColumnContent col;
+        col.items = items;
+        page.columns.push_back(col);
+        page.areas.page_width = 800;
+        page.areas.page_height = 1000;
+        page.areas.body_area = {100, 100, 200, column_height};
+        page.areas.columns.push_back({100, 100, 200, column_height});
+        RenderNode body = tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, column_height});
+        std::vector<PageLevelObject> objects;
+        layout_column_items(engine, tree, body, objects, page, c, page_geometry(page.areas));
+        return body;
+    }
+};
+
+double line_top_of(const RenderNode& body, uint64_t para) {
+    for (const auto& n : body.children.at(0).children)
+        if (const auto* tl = n.as<TextLineNode>(); tl && tl->para_index && *tl->para_index == para) return n.bbox.y;
+    return -1.0;
+}
+
+TEST(ColumnCursor, StoredPositionHalfAPixelAboveTheCursorMovesItUp) {
+    // Paragraph 0 ends (stored) at 1600 HWPUNIT = 21.33 px below the top; its
+    // spacing after puts the cursor lower; the sync moves up within 1 px only.
+    for (const auto& [after, want] : std::vector<std::pair<double, double>>{{0.5, 100 + 1600 / 75.0},
+                                                                            {1.5, 100 + 1600 / 75.0 + 1.5}}) {
+        FlowFixture f;
+        f.styles.para_styles[0].spacing_after = after;
+        f.paragraphs = {stored_line_paragraph(0), stored_line_paragraph(1600)};
+        f.items = {text::PageItem::FullParagraph{0}, text::PageItem::FullParagraph{1}};
+        const RenderNode body = f.run();
+        EXPECT_NEAR(line_top_of(body, 1), want, 1e-9) << "spacing after " << after;
+    }
+}
+
+TEST(ColumnCursor, SegmentComposedForAMuchWiderColumnIsNotUsedForTheSync) {
+    // Paragraph 0 lays out without its line spacing (8 px above its stored
+    // end); the sync moves the cursor down to the stored end only when the
+    // segment was composed for a column less than 3000 HWPUNIT wider.
+    for (const auto& [width, synced] :
+         std::vector<std::pair<int32_t, bool>>{{15000 + 2999, true}, {15000 + 3000, false}}) {
+        FlowFixture f;
+        f.paragraphs = {stored_line_paragraph(0, width), stored_line_paragraph(1600)};
+        f.items = {text::PageItem::FullParagraph{0}, text::PageItem::FullParagraph{1}};
+        f.adjust_composed = [](std::vector<text::ComposedParagraph>& c) { c[0].lines[0].line_spacing = 0; };
+        const RenderNode body = f.run();
+        EXPECT_NEAR(line_top_of(body, 1), synced ? 100 + 1600 / 75.0 : 100 + 1000 / 75.0, 1e-9) << width;
+    }
+}
+
+TEST(ColumnCursor, OverflowIsReportedOnlyBeyondTwoPixels) {
+    // One paragraph, the column's last item: a 13.33 px line (no spacing
+    // after the last line of a column); the column bottom sits 1.9 or 2.1 px
+    // above the cursor after it.
+    for (const auto& [below, reported] : std::vector<std::pair<double, bool>>{{1.9, false}, {2.1, true}}) {
+        FlowFixture f;
+        f.paragraphs = {stored_line_paragraph(0)};
+        f.items = {text::PageItem::FullParagraph{0}};
+        f.column_height = 1000 / 75.0 - below;
+        ::testing::internal::CaptureStderr();
+        f.run(7);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f.engine.overflows.size(), reported ? 1u : 0u) << below;
+        if (reported) {
+            EXPECT_NEAR(f.engine.overflows[0].overflow, 2.1, 1e-6);
+            EXPECT_NE(err.find("LAYOUT_OVERFLOW: page=7, col=0, para=0, type=FullParagraph, y="), std::string::npos) << err;
+            EXPECT_NE(err.find(", overflow=2.1px"), std::string::npos) << err;
+        }
+    }
+}
+
+TEST(ColumnCursor, BorderSegmentsOfOneFillMergeWhenLessThanThirtyPixelsApart) {
+    for (const auto& [gap, boxes] : std::vector<std::pair<double, size_t>>{{29.9, 1}, {30.0, 2}}) {
+        ColumnFixture f;
+        text::ResolvedBorderFill fill;
+        fill.has_solid = true;
+        fill.solid_color = 0x00FF00;
+        f.styles.border_fills.push_back(fill);
+        f.engine.paragraph_borders.push_back(ParagraphBorderSegment{100, 100, 200, 1, 120});
+        f.engine.paragraph_borders.push_back(ParagraphBorderSegment{100, 120 + gap, 200, 1, 160 + gap});
+        draw_paragraph_borders(f.engine, f.tree, f.column, f.styles);
+        EXPECT_EQ(f.column.children.size(), boxes) << gap;
+        EXPECT_TRUE(f.engine.paragraph_borders.empty());
+        if (boxes == 1) {
+            EXPECT_NEAR(f.column.children[0].bbox.height, 60 + gap, 1e-9);
+        }
+    }
+}
+
+model::HwpParagraph top_and_bottom_table_paragraph(uint32_t width) {
+    model::HwpParagraph p;
+    model::HwpTable t = small_table(width, 1500);
+    t.common.treat_as_char = false;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Page;
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    return p;
+}
+
+TEST(ColumnCursor, PageFloorsNeedEightyPercentOfTheBodyWidth) {
+    // Body 200 px = 15000 HWPUNIT wide; 79 % gives no floor, 80 % does.
+    for (const auto& [width, floors] : std::vector<std::pair<uint32_t, size_t>>{{11850, 0}, {12000, 1}}) {
+        ColumnFixture f;
+        f.paragraphs.push_back(top_and_bottom_table_paragraph(width));
+        const SectionContext c = f.ctx();
+        text::PageContent page;
+        for (int i = 0; i < 2; ++i) {
+            text::ColumnContent col;
+            if (i == 0) col.items.push_back(text::PageItem::Table{0, 0});
+            page.columns.push_back(col);
+        }
+        const auto got = collect_page_floors(f.engine, page, c, BoundingBox{100, 100, 200, 800});
+        EXPECT_EQ(got.size(), floors) << width;
+        if (floors) {
+            EXPECT_NEAR(got.at(0), 120.0, 1e-9);  // body top + 20 px table
+        }
+    }
 }
 
 }  // namespace
