@@ -1,10 +1,12 @@
 #include "document_core/document_core.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/utf.h"
 #include <fmt/format.h>
 
+#include "document_core/page_rendering.h"
 #include "document_core/text_utils.h"
 #include "renderer/legacy_font_names.h"
 
@@ -30,6 +32,12 @@ void set_show_paragraph_marks(DocumentCore& core, bool on) {
 void set_show_control_codes(DocumentCore& core, bool on) {
     core.show_control_codes = on;
     // The page render cache joins the core with page rendering; it is emptied here.
+}
+
+std::string render_page_svg_unwrap(DocumentCore& core, uint32_t page) {
+    auto svg = render_page_svg(core, page);
+    if (!svg) throw std::logic_error(to_string(svg.error()));
+    return std::move(*svg);
 }
 
 std::string document_info_json(const DocumentCore& core) {

@@ -89,6 +89,11 @@ uint32_t page_count(const DocumentCore& core);
 void set_show_paragraph_marks(DocumentCore& core, bool on);
 void set_show_control_codes(DocumentCore& core, bool on);
 
+// The page's SVG (render_page_svg) for callers that only ask for pages that
+// exist and cannot go on after a render error: such an error is a caller
+// bug and throws std::logic_error carrying the error's display text.
+std::string render_page_svg_unwrap(DocumentCore& core, uint32_t page);
+
 // {"version":"5.1.0.0","sectionCount":1,"pageCount":1,"encrypted":false,
 //  "fallbackFont":"…","fontsUsed":["…",…]}
 std::string document_info_json(const DocumentCore& core);

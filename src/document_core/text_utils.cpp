@@ -2,9 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "base/utf.h"
+#include "model/document.h"
 
 namespace drel::core {
+
+void remove_review_baseline_entries(std::vector<model::DocumentExtraEntry>& entries) {
+    std::erase_if(entries, [](const model::DocumentExtraEntry& e) { return e.name == "__drel_review_baseline"; });
+}
+
+void remove_review_entries(std::vector<model::DocumentExtraEntry>& entries) {
+    std::erase_if(entries, [](const model::DocumentExtraEntry& e) { return e.name.starts_with("__drel_review_"); });
+}
 
 std::string escape_json_quotes(std::string_view s) {
     std::string out;

@@ -6,7 +6,18 @@
 #include <string_view>
 #include <vector>
 
+namespace drel::model {
+struct DocumentExtraEntry;
+}
+
 namespace drel::core {
+
+// Drops, in place, every entry named exactly "__drel_review_baseline"; the
+// others keep their order.
+void remove_review_baseline_entries(std::vector<model::DocumentExtraEntry>& entries);
+// Drops, in place, every entry whose name starts with "__drel_review_"; the
+// others keep their order.
+void remove_review_entries(std::vector<model::DocumentExtraEntry>& entries);
 
 // Every double quote becomes \" and every backslash \\; nothing else changes.
 std::string escape_json_quotes(std::string_view s);

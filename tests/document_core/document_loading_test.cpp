@@ -246,6 +246,16 @@ TEST(DocumentLoading, SampleDocumentIsOnePage) {
     EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs.size(), 1u);
     EXPECT_EQ(core->document.sections[0].paragraphs[1].line_segs[0].vertical_pos, 2800);
 
+    // A page that exists renders; asking for one that does not is a caller
+    // bug and throws with the error's display text.
+    EXPECT_TRUE(render_page_svg_unwrap(*core, 0).starts_with("<svg"));
+    try {
+        (void)render_page_svg_unwrap(*core, 7);
+        ADD_FAILURE() << "page 7 rendered";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "페이지 7 을(를) 찾을 수 없습니다");
+    }
+
     auto package = load_document(cli::build_sample_hwpx());
     ASSERT_TRUE(package) << to_string(package.error());
     EXPECT_EQ(package->source_format, SourceFormat::Hwpx);

@@ -3,9 +3,34 @@
 
 #include "document_core/error.h"
 #include "document_core/text_utils.h"
+#include "model/document.h"
 
 namespace drel::core {
 namespace {
+
+std::vector<std::string> names_of(const std::vector<model::DocumentExtraEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    return names;
+}
+
+std::vector<model::DocumentExtraEntry> entries_named(std::initializer_list<const char*> names) {
+    std::vector<model::DocumentExtraEntry> entries;
+    for (const char* n : names) entries.push_back({n, {uint8_t(entries.size())}});
+    return entries;
+}
+
+TEST(TextUtils, ReviewEntryFilters) {
+    auto all = entries_named({"__drel_review_report", "x", "__drel_review_", "__drel_revie"});
+    remove_review_entries(all);
+    EXPECT_EQ(names_of(all), (std::vector<std::string>{"x", "__drel_revie"}));
+    EXPECT_EQ(all[1].bytes, (std::vector<uint8_t>{3}));
+
+    auto base = entries_named({"__drel_review_baseline", "a", "__drel_review_baseline2", "__drel_review_original",
+                               "__drel_review_baseline"});
+    remove_review_baseline_entries(base);
+    EXPECT_EQ(names_of(base), (std::vector<std::string>{"a", "__drel_review_baseline2", "__drel_review_original"}));
+}
 
 TEST(TextUtils, EscapeJsonQuotes) {
     EXPECT_EQ(escape_json_quotes("a\"\\"), "a\\\"\\\\");
