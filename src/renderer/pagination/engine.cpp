@@ -105,6 +105,14 @@ private:
         return p.para_shape_id < styles_.para_styles.size() ? &styles_.para_styles[p.para_shape_id] : nullptr;
     }
     bool column_has_items() const { return !items_.empty(); }
+    // A stored line that runs across the page's first column: its width is
+    // within 3000 HWPUNIT of the column's.
+    bool full_width_line(const model::LineSeg& s) const {
+        const double wcol =
+            page_areas_.columns.empty() ? page_areas_.body_area.width : page_areas_.columns.front().width;
+        const int32_t w = base::to_i32(wcol * 7200.0 / dpi_);
+        return s.segment_width >= 1 && std::llabs(int64_t(s.segment_width) - w) < 3000;
+    }
     const core::Rect* column_rect() const {
         return column_index_ < page_areas_.columns.size() ? &page_areas_.columns[column_index_] : nullptr;
     }
@@ -441,13 +449,10 @@ bool Paginator::paragraph(size_t i) {
             }
         }
         if (!floating) {
-            const double wcol =
-                page_areas_.columns.empty() ? page_areas_.body_area.width : page_areas_.columns.front().width;
-            const int32_t w = base::to_i32(wcol * 7200.0 / dpi_);
             const model::LineSeg* found = nullptr;
             for (size_t j = prev.line_segs.size(); j-- > 0;) {
                 const auto& s = prev.line_segs[j];
-                if (s.segment_width >= 1 && std::llabs(int64_t(s.segment_width) - w) < 3000) {
+                if (full_width_line(s)) {
                     found = &s;
                     break;
                 }
@@ -509,6 +514,10 @@ bool Paginator::paragraph(size_t i) {
         else if (const model::ShapeObject* s = ir::shape(c); s && ir::shape_is_picture(*s))
             cm = &ir::shape_common(*s);
         if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square) continue;
+        // A first line that runs the full column width at the column's left
+        // edge has nothing set beside it: text that follows with the same
+        // line is ordinary text, not text flowing around the picture.
+        if (!segs.empty() && segs.front().column_start < 1 && full_width_line(segs.front())) break;
         if (!segs.empty() && (segs.front().column_start >= 1 || segs.front().segment_width >= 1)) {
             anchor_ = Anchor{i, segs.front().column_start, segs.front().segment_width, true};
             break;
@@ -809,6 +818,11 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     if (cm.treat_as_char) {
         if (k < segs.size() && segs[k].line_spacing > 0) ls = px(segs[k].line_spacing);
         extra = sa + sb + px(t.outer_margin[2]) + ls;
+    } else if (top_bottom && para_rel) {
+        // A table set between the lines of its paragraph keeps its outer
+        // margins above and below it; the host line's spacing lies under the
+        // table and takes no room of its own.
+        extra = sa + sb2 + px(std::max<int16_t>(t.outer_margin[2], 0)) + px(std::max<int16_t>(t.outer_margin[3], 0));
     } else {
         if (!segs.empty() && !is_table_only_paragraph(t, p) && segs.back().line_spacing > 0)
             ls = px(segs.back().line_spacing);
@@ -1091,7 +1105,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             const double shown_before = f == a ? o : 0.0;
             const double taken = f > a ? rows_height(a, f - 1, first_h) + sp : 0.0;
             const double s = budget - taken - row_padding(f);
-            const double need = f == a ? rem : remaining_row_content_height(mt, f, 0.0).first;
+            const double need =
+                (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
             const bool cut_lines = multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
                                    first_unshown_line(f, shown_before) <= s;
             const bool cut_tall = rh[f] > body_height() && s >= 10.0;
@@ -1121,7 +1136,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (split_end > 0.0) {
             const double prev_o = (end - 1 == a) ? o : 0.0;
             last_rem_row = end - 1;
-            last_rem = end - 1 == a ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
+            last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;
             a = end - 1;
             o = split_end + prev_o;

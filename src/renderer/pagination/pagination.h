@@ -67,7 +67,7 @@ struct PageItem {
 
     std::variant<FullParagraph, PartialParagraph, Table, PartialTable, Shape> value;
 
-    PageItem() = default;
+    PageItem() : value(FullParagraph{}) {}
     template <typename T>
     PageItem(T v) : value(std::move(v)) {}  // NOLINT: implicit from each variant
 
@@ -108,7 +108,7 @@ struct FootnoteRef {
 
     std::variant<Body, TableCell, ShapeText> value;
 
-    FootnoteRef() = default;
+    FootnoteRef() : value(Body{}) {}
     template <typename T>
     FootnoteRef(T v) : value(std::move(v)) {}  // NOLINT: implicit from each variant
 

@@ -1,5 +1,8 @@
 #include "renderer/pagination/engine.h"
 
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "renderer/pagination/pagination_fixtures.h"
@@ -157,6 +160,87 @@ TEST(PaginateSection, TableBelowTextLinesStartsAtItsOffsetFromTheParagraphTop) {
     EXPECT_EQ(items[0], PageItem(PageItem::PartialParagraph{0, 0, 1}));
     EXPECT_EQ(items[1], PageItem(PageItem::Table{0, 0}));
     EXPECT_EQ(items[2], PageItem(PageItem::FullParagraph{1}));
+}
+
+// Which page each paragraph's first item lands on.
+std::vector<size_t> first_pages(const PaginationResult& r, size_t paras) {
+    std::vector<size_t> out(paras, SIZE_MAX);
+    for (size_t pg = 0; pg < r.pages.size(); ++pg)
+        for (const PageItem& it : items_of(r.pages[pg]))
+            if (it.para_index() < paras && out[it.para_index()] == SIZE_MAX) out[it.para_index()] = pg;
+    return out;
+}
+
+TEST(PaginateSection, TableBetweenLinesTakesItsOuterMarginsNotTheLineSpacing) {
+    // A 60 px table 25 px below its paragraph's top, with 2 px outer margins
+    // above and below, in a paragraph whose line has 10 px of spacing: it
+    // ends at 89 px, so a 20 px paragraph still fits a 110 px page (the
+    // line's spacing after the table would end it at 95 px).
+    model::HwpTable t = block_table({1, 1, 1});
+    t.common.vertical_offset = 25 * kPx;
+    t.outer_margin[2] = int16_t(2 * kPx);
+    t.outer_margin[3] = int16_t(2 * kPx);
+    model::HwpParagraph p = text_para(1, 0, "abc");
+    p.line_segs[0].line_spacing = 10 * kPx;
+    p.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    std::vector<model::HwpParagraph> paras{p, text_para(1, 89)};
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(110));
+    EXPECT_EQ(r.pages.size(), 1u);
+
+    // A table alone in its paragraph: 40 px plus 3 px of margin above and
+    // below leave no room for a third 20 px line on a 100 px page.
+    model::HwpTable alone = block_table({1, 1});
+    alone.outer_margin[2] = int16_t(3 * kPx);
+    alone.outer_margin[3] = int16_t(3 * kPx);
+    std::vector<model::HwpParagraph> stack{table_para(std::move(alone)), text_para(1, 46), text_para(1, 66),
+                                           text_para(1, 0)};
+    const PaginationResult s = paginate(stack);
+    EXPECT_EQ(first_pages(s, 4), (std::vector<size_t>{0, 0, 0, 1}));
+}
+
+TEST(PaginateSection, FirstRowTallerThanTheRoomLeftIsCutWhereTheTableStarts) {
+    // 60 px of text, then a table of one 80 px row of four lines: the row
+    // fits a page but not the 40 px left, so two lines stay on page 1 and
+    // the rest of the row continues on page 2.
+    std::vector<model::HwpParagraph> paras{text_para(3), table_para(block_table({4}), 60)};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 2u);
+    const auto first = items_of(r.pages[0]);
+    const auto second = items_of(r.pages[1]);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[1], PageItem(PageItem::PartialTable{1, 0, 0, 1, false, 0.0, 40.0}));
+    EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
+}
+
+model::Control square_picture() {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.vert_align = model::VertAlign::Top;
+    pic.common.height = 10 * kPx;
+    return control<model::ControlKind::Picture>(std::move(pic));
+}
+
+TEST(PaginateSection, OnlyNarrowedLinesFlowAroundASquarePicture) {
+    // The picture's paragraph keeps the full column width: the paragraphs
+    // after it with the same full-width lines are ordinary text.
+    std::vector<model::HwpParagraph> full{text_para(1, 0, "abc"), text_para(1, 30), text_para(1, 50)};
+    full[0].controls.push_back(square_picture());
+    const PaginationResult f = paginate(full);
+    EXPECT_TRUE(f.wrap_around_paras.empty());
+    EXPECT_EQ(first_pages(f, 3), (std::vector<size_t>{0, 0, 0}));
+
+    // Lines narrowed to 300 px beside the picture: the next paragraph with
+    // the same narrowed line flows around it.
+    std::vector<model::HwpParagraph> narrow{text_para(1, 0, "abc"), text_para(1, 20), text_para(1, 40)};
+    for (size_t i = 0; i < 2; ++i) narrow[i].line_segs[0].segment_width = 300 * kPx;
+    narrow[0].controls.push_back(square_picture());
+    const PaginationResult n = paginate(narrow);
+    ASSERT_EQ(n.wrap_around_paras.size(), 1u);
+    EXPECT_EQ(n.wrap_around_paras[0].para_index, 1u);
+    EXPECT_EQ(n.wrap_around_paras[0].anchor_para_index, 0u);
 }
 
 TEST(PaginateSection, TableThatFitsWholeIsATableItem) {
