@@ -12,7 +12,8 @@ void recompose_section(DocumentCore& core, size_t s) {
     if (s >= sections.size()) return;
     if (core.composed.size() < sections.size()) core.composed.resize(sections.size());
     core.composed[s] = text::compose_paragraphs(sections[s].paragraphs);
-    if (s < core.dirty_sections.size()) core.dirty_sections[s] = true;
+    if (core.dirty_sections.size() < sections.size()) core.dirty_sections.resize(sections.size(), true);
+    core.dirty_sections[s] = true;
     if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
 }
 

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "document_core/object_ops.h"
+#include "document_core/text_editing.h"
+#include "editing_fixtures.h"
+
+namespace drel::core {
+namespace {
+
+using testing::error_text;
+
+// A core with one section holding a 2 × 2 table at paragraph 0.
+DocumentCore with_table(uint16_t rows = 2, uint16_t cols = 2) {
+    DocumentCore core = testing::one_section_document();
+    EXPECT_TRUE(insert_table(core, 0, 0, 0, rows, cols));
+    core.events.clear();
+    return core;
+}
+
+model::HwpTable& table0(DocumentCore& core) { return *core.document.sections[0].paragraphs[0].controls[0].table(); }
+
+TEST(InsertTextInCell, AnswersTheEndOffsetAndQueuesTheEvent) {
+    DocumentCore core = with_table();
+    auto r = insert_text_in_cell(core, {0, 0, 0, 3, 0}, 0, "가나");
+    ASSERT_TRUE(r) << error_text(r);
+    EXPECT_EQ(*r, R"({"ok":true,"charOffset":2})");
+    r = insert_text_in_cell(core, {0, 0, 0, 3, 0}, 2, "다𝄞b");
+    EXPECT_EQ(*r, R"({"ok":true,"charOffset":5})");  // the astral character counts once
+    const model::HwpParagraph& p = table0(core).cells[3].paragraphs[0];
+    EXPECT_EQ(p.text, "가나다𝄞b");
+    EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{0, 1, 2, 3, 5}));
+    EXPECT_TRUE(p.line_segs_reflowed);
+    ASSERT_EQ(core.events.size(), 2u);
+    EXPECT_EQ(core.events[0], (DocumentEvent{DocumentEventKind::CellTextChanged, {0, 0, 0, 3}}));
+    EXPECT_FALSE(core.dirty_sections[0]);
+    EXPECT_EQ(core.document.sections[0].raw_stream, nullptr);
+}
+
+TEST(InsertTextInCell, LongTextRelaysTheCellAndRepaginates) {
+    DocumentCore core = with_table(1, 1);
+    ASSERT_EQ(page_count(core), 1u);
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "가나다라마바사아자차카타파하 ";
+    ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, text));
+    const model::HwpParagraph& p = table0(core).cells[0].paragraphs[0];
+    EXPECT_GT(p.line_segs.size(), 50u);
+    for (size_t i = 1; i < p.line_segs.size(); ++i) EXPECT_GT(p.line_segs[i].vertical_pos, p.line_segs[i - 1].vertical_pos);
+    EXPECT_GE(page_count(core), 2u);
+}
+
+TEST(InsertTextInCell, BatchModeDefersPagination) {
+    DocumentCore core = with_table();
+    core.batch_mode = true;
+    ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, "x"));
+    EXPECT_TRUE(core.dirty_sections[0]);
+    EXPECT_EQ(core.events.size(), 1u);
+}
+
+TEST(InsertTextInCell, InlineTableGrowsToItsContent) {
+    DocumentCore core = with_table(1, 1);
+    table0(core).common.treat_as_char = true;
+    table0(core).common.height = 100;
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "가나다라마바사아자차카타파하 ";
+    ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, text));
+    const uint32_t grown = table0(core).common.height;
+    EXPECT_GT(grown, 100u);
+    EXPECT_GT(table0(core).cells[0].height, 282u);
+    // A later small edit never shrinks it.
+    ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, "a"));
+    EXPECT_GE(table0(core).common.height, grown);
+}
+
+TEST(InsertTextInCell, TextBoxAndCaption) {
+    DocumentCore core = testing::one_section_document();
+    ShapeRequest box;
+    box.kind = "textbox";
+    box.width = 9000;
+    box.height = 3000;
+    ASSERT_TRUE(insert_shape(core, 0, 0, 0, box));
+    auto r = insert_text_in_cell(core, {0, 0, 0, 0, 0}, 0, "글상자");
+    ASSERT_TRUE(r) << error_text(r);
+    const auto* rect = core.document.sections[0].paragraphs[0].controls[0].shape()->get_if<model::RectangleShape>();
+    EXPECT_EQ(rect->drawing.text_box->paragraphs[0].text, "글상자");
+
+    DocumentCore t = with_table();
+    table0(t).caption = model::Caption{};
+    table0(t).caption->paragraphs.push_back(model::new_empty_paragraph());
+    table0(t).caption->max_width = 20000;
+    ASSERT_TRUE(insert_text_in_cell(t, {0, 0, 0, kCaptionCellIndex, 0}, 0, "표 1"));
+    EXPECT_EQ(table0(t).caption->paragraphs[0].text, "표 1");
+    EXPECT_EQ(t.events.back(), (DocumentEvent{DocumentEventKind::CellTextChanged, {0, 0, 0, 65534}}));
+}
+
+TEST(InsertTextInCell, AddressErrors) {
+    DocumentCore core = with_table();
+    auto& paras = core.document.sections[0].paragraphs;
+    paras[1].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(model::ColumnDef{}));
+    paras[1].controls.push_back(model::Control::make<model::ControlKind::Picture>(model::Picture{}));
+    ShapeRequest line;
+    line.kind = "line";
+    line.width = 100;
+    ShapeRequest box;
+    box.kind = "textbox";
+    box.width = 100;
+    // Without character offsets a control stands before the objects after
+    // it, so the line goes before the text box: column definition 0,
+    // picture 1, line 2, text box 3.
+    ASSERT_TRUE(insert_shape(core, 0, 1, 0, box));
+    ASSERT_TRUE(insert_shape(core, 0, 1, 0, line));
+    ASSERT_NE(paras[1].controls.at(3).shape(), nullptr);
+    ASSERT_NE(paras[1].controls[3].shape()->get_if<model::RectangleShape>(), nullptr);
+    struct Case {
+        SubParagraphAddress at;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0, 0}, "렌더링 오류: 구역 인덱스 1 범위 초과"},
+        {{0, 9, 0, 0, 0}, "렌더링 오류: 부모 문단 인덱스 9 범위 초과"},
+        {{0, 0, 1, 0, 0}, "렌더링 오류: 컨트롤 인덱스 1 범위 초과"},
+        {{0, 0, 0, kCaptionCellIndex, 0}, "렌더링 오류: 지정된 표 컨트롤에 캡션이 없습니다"},
+        {{0, 0, 0, 4, 0}, "렌더링 오류: 셀 인덱스 4 범위 초과 (총 4개)"},
+        {{0, 0, 0, 0, 1}, "렌더링 오류: 셀 문단 인덱스 1 범위 초과 (총 1개)"},
+        {{0, 1, 3, 0, 2}, "렌더링 오류: 글상자 문단 인덱스 2 범위 초과 (총 1개)"},
+        {{0, 1, 2, 0, 0}, "렌더링 오류: 지정된 Shape 컨트롤에 텍스트 박스가 없습니다"},
+        {{0, 1, 0, 0, 0}, "렌더링 오류: 지정된 컨트롤이 표, 글상자 또는 그림이 아닙니다"},
+        {{0, 1, 1, 0, 0}, "렌더링 오류: 지정된 그림 컨트롤에 캡션이 없습니다"},
+    };
+    core.events.clear();
+    for (const auto& c : cases) EXPECT_EQ(error_text(insert_text_in_cell(core, c.at, 0, "x")), c.text);
+    EXPECT_TRUE(core.events.empty());
+    // find_sub_paragraph refuses a text box addressed with another cell index.
+    EXPECT_NE(find_sub_paragraph(core, {0, 1, 3, 0, 0}), nullptr);
+    EXPECT_EQ(find_sub_paragraph(core, {0, 1, 3, 1, 0}), nullptr);
+}
+
+TEST(CellPath, WalkAndNestedReflow) {
+    DocumentCore core = with_table();
+    // A nested table in cell 1 of the outer table, an equation in cell 2.
+    DocumentCore inner = with_table();
+    model::HwpTable nested = table0(inner);
+    table0(core).cells[1].paragraphs[0].controls.push_back(
+        model::Control::make<model::ControlKind::Table>(std::move(nested)));
+    table0(core).cells[2].paragraphs[0].controls.push_back(
+        model::Control::make<model::ControlKind::Equation>(model::Equation{}));
+    auto& sections = core.document.sections;
+
+    auto ok = walk_cell_path(sections, 0, 0, {{0, 1, 0}, {0, 3, 0}});
+    ASSERT_TRUE(ok) << ok.error();
+    (*ok)->insert_text_at_char(0, "안쪽");
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {{0, 1, 0}, {0, 3, 0}}), std::nullopt);
+    EXPECT_TRUE((*ok)->line_segs_reflowed);
+
+    struct Case {
+        size_t section, para;
+        std::vector<CellPathStep> path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, {}, "경로가 비어있습니다"},
+        {3, 0, {{0, 0, 0}}, "구역 3 범위 초과"},
+        {0, 7, {{0, 0, 0}}, "문단 7 범위 초과"},
+        {0, 0, {{0, 2, 0}, {0, 0, 0}}, "경로[1]: controls[0]가 표가 아닙니다"},
+        {0, 0, {{0, 9, 0}}, "경로[0]: 셀 9 범위 초과"},
+        {0, 0, {{0, 1, 4}}, "경로[0]: 셀문단 4 범위 초과"},
+    };
+    for (const auto& c : cases) {
+        auto r = walk_cell_path(sections, c.section, c.para, c.path);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), c.text);
+    }
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {}), "경로가 비어있습니다");
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 5, {{0, 0, 0}}), "문단 범위 초과");
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 1, {{0, 0, 0}}), "경로: 표가 아닙니다");
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {{0, 7, 0}}), "셀 범위 초과");
+    EXPECT_EQ(reflow_nested_cell_paragraph(core, 0, 0, {{0, 0, 3}}), "셀문단 범위 초과");
+}
+
+TEST(FitTableToContent, DeepNestingIsLeftAlone) {
+    model::HwpTable t;
+    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 10));
+    EXPECT_FALSE(fit_table_to_content(t, text::ResolvedStyleSet{}, 96.0, 0));  // nothing to fit
+}
+
+}  // namespace
+}  // namespace drel::core
