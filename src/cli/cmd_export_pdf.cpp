@@ -33,8 +33,14 @@ std::string default_pdf_path(const std::string& input) {
 }
 
 // Writes the file through a temporary neighbour renamed into place, so a
-// failed write never leaves a partial PDF under the output name.
+// failed write never leaves a partial PDF under the output name. A symbolic
+// link or a device (/dev/stdout) is written through as it is.
 std::expected<void, std::string> write_pdf_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::error_code st;
+    const auto kind = std::filesystem::symlink_status(file, st).type();
+    if (!st && kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found) {
+        return write_whole_file(file, bytes);
+    }
     std::filesystem::path part = file;
     part += fmt::format(".part-{}", ::getpid());
     if (auto written = write_whole_file(part, bytes); !written) {

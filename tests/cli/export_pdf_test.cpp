@@ -137,6 +137,20 @@ TEST(ExportPdf, HangulTextComesFromTheFontDirFont) {
     fs::remove_all(dir);
 }
 
+TEST(ExportPdf, ALinkIsWrittenThrough) {
+    const auto dir = make_temp_dir("export_pdf_link");
+    const fs::path file = write_sample(dir);
+    std::ofstream(dir / "target.pdf") << "old";
+    fs::create_symlink(dir / "target.pdf", dir / "link.pdf");
+    auto r = run_drel({"export-pdf", file.string(), "-o", (dir / "link.pdf").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+    const auto bytes = read_bytes(dir / "target.pdf");
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()).starts_with("%PDF-"));
+    EXPECT_TRUE(no_part_files(dir));
+    fs::remove_all(dir);
+}
+
 TEST(ExportPng, ReportsThatRasterOutputIsNotBuiltIn) {
     auto r = run_drel({"export-png", "x.hwp"});
     EXPECT_EQ(r.out, "");
