@@ -1,5 +1,6 @@
 #include "document_core/page_rendering.h"
 
+#include "base/ascii.h"
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -23,17 +24,6 @@ render::SvgRenderer renderer_for(const DocumentCore& core) {
     r.show_control_codes = core.show_control_codes;
     r.debug_overlay = core.debug_overlay;
     return r;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -93,7 +83,7 @@ std::vector<render::EmbeddedFontFile> collect_page_embedded_fonts(const Document
             if (!face.embedded_bin_id || !renderer.used_fonts.contains(face.name)) continue;
             if (!seen.emplace(face.name, *face.embedded_bin_id).second) continue;
             for (const model::BinDataContent& item : doc.bin_data_contents) {
-                if (item.bin_data_id != *face.embedded_bin_id || !ascii_iequals(item.extension, "ttc")) continue;
+                if (item.bin_data_id != *face.embedded_bin_id || !base::ascii_iequals(item.extension, "ttc")) continue;
                 const uint64_t limit = total > kTotalLimit ? 0 : std::min(kFileLimit, kTotalLimit - total);
                 if (auto bytes = item.bin_data_shared_bytes_limited(limit)) {
                     total += bytes->size();

@@ -1,5 +1,6 @@
 #include "platform/xml_reader.h"
 
+#include "base/ascii.h"
 #include <cstring>
 
 #include <fmt/format.h>
@@ -17,17 +18,6 @@ inline bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c 
 
 inline bool starts_with_at(std::string_view s, size_t pos, std::string_view what) {
     return pos <= s.size() && s.size() - pos >= what.size() && s.compare(pos, what.size(), what) == 0;
-}
-
-inline bool iequals_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Offset of `what` in s at or after pos, or npos.
@@ -397,7 +387,7 @@ std::expected<XmlEvent, XmlError> XmlReader::read_bang(size_t begin) {
         e.content_offset = begin + 9;
         return e;
     }
-    if (begin + 9 <= n && iequals_ascii(in_.substr(begin, 9), "<!DOCTYPE")) return read_doctype(begin);
+    if (begin + 9 <= n && base::ascii_iequals(in_.substr(begin, 9), "<!DOCTYPE")) return read_doctype(begin);
     size_t gt = in_.find('>', begin + 2);
     return fail("malformed markup after '<!'", begin, gt == std::string_view::npos ? n : gt + 1);
 }

@@ -1,21 +1,11 @@
 #include "renderer/style_resolver.h"
 
+#include "base/ascii.h"
 #include "renderer/embedded_font.h"
 #include "renderer/legacy_font_names.h"
 
 namespace drel::text {
 namespace {
-
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 struct FaceChoice {
     std::string family;
@@ -39,7 +29,7 @@ FaceChoice choose_face(const model::DocInfo& di, const model::CharShape& cs, siz
             if (!ef) continue;
             bool match = false;
             for (const auto& n : ef->family_names)
-                if (equal_ascii_ci(n, ff.name)) {
+                if (base::ascii_iequals(n, ff.name)) {
                     match = true;
                     break;
                 }

@@ -1,6 +1,7 @@
 // Ready SVG fragments of other producers (equations, charts, metafiles):
 // checked before they join the page, with their ids made unique.
 
+#include "base/ascii.h"
 #include "renderer/svg/svg_raw.h"
 
 #include <algorithm>
@@ -13,31 +14,20 @@ namespace drel::render {
 
 namespace {
 
-bool ieq_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool starts_with_ci(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && ieq_ascii(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() && base::ascii_iequals(s.substr(0, prefix.size()), prefix);
 }
 
 // Elements and attributes through which a fragment could run script or pull
 // in foreign content when the page is opened in a browser.
 bool is_active_element(std::string_view local) {
-    return ieq_ascii(local, "script") || ieq_ascii(local, "foreignObject") || ieq_ascii(local, "iframe") ||
-           ieq_ascii(local, "handler") || ieq_ascii(local, "listener");
+    return base::ascii_iequals(local, "script") || base::ascii_iequals(local, "foreignObject") || base::ascii_iequals(local, "iframe") ||
+           base::ascii_iequals(local, "handler") || base::ascii_iequals(local, "listener");
 }
 
 bool is_active_attribute(std::string_view local, std::string_view value) {
     if (starts_with_ci(local, "on")) return true;
-    if (ieq_ascii(local, "href") || ieq_ascii(local, "src")) {
+    if (base::ascii_iequals(local, "href") || base::ascii_iequals(local, "src")) {
         size_t i = 0;
         while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r')) ++i;
         std::string_view v = value.substr(i);
@@ -125,7 +115,7 @@ std::optional<std::string> checked_svg_fragment(std::string_view fragment, std::
             if (attr->name == "id") {
                 text = std::string(id_prefix) + std::string(value);
                 changed = true;
-            } else if (ieq_ascii(local, "href") && !value.empty() && value.front() == '#' &&
+            } else if (base::ascii_iequals(local, "href") && !value.empty() && value.front() == '#' &&
                        ids.contains(value.substr(1))) {
                 text = "#" + std::string(id_prefix) + std::string(value.substr(1));
                 changed = true;
