@@ -1,0 +1,146 @@
+// Drawing objects over the real documents: every drawing object that
+// pagination puts on a page reaches that page's render tree as a node that
+// names its control, drawing-object nodes have finite boxes and end points,
+// and the SVG of every page with drawing objects passes xmllint without a
+// single message (namespace errors included, which xmllint does not count
+// as failures).
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <tuple>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "corpus/corpus.h"
+#include "document_core/document_loading.h"
+#include "document_core/page_rendering.h"
+#include "document_core/page_tree.h"
+
+namespace drel::testing {
+namespace {
+
+using layout::RenderNode;
+using layout::RenderNodeKind;
+using Key = std::tuple<uint64_t, uint64_t, uint64_t>;  // section, paragraph, control
+
+bool drawing_kind(RenderNodeKind k) {
+    switch (k) {
+        case RenderNodeKind::Line:
+        case RenderNodeKind::Rectangle:
+        case RenderNodeKind::Ellipse:
+        case RenderNodeKind::Path:
+        case RenderNodeKind::Image:
+        case RenderNodeKind::Group:
+        case RenderNodeKind::Equation:
+        case RenderNodeKind::Placeholder:
+        case RenderNodeKind::RawSvg: return true;
+        default: return false;
+    }
+}
+
+bool finite_box(const layout::BoundingBox& b) {
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height);
+}
+
+// Collects the source keys of drawing-object nodes; returns a problem text.
+std::string walk(const RenderNode& n, std::set<Key>& sources) {
+    if (drawing_kind(n.kind())) {
+        if (!finite_box(n.bbox)) return fmt::format("{} node #{} has a non-finite box", render_node_kind_name(n.kind()), n.id);
+        if (const auto* l = n.as<layout::LineNode>();
+            l && !(std::isfinite(l->x1) && std::isfinite(l->y1) && std::isfinite(l->x2) && std::isfinite(l->y2)))
+            return fmt::format("Line node #{} has a non-finite end point", n.id);
+        std::visit(
+            [&](const auto& p) {
+                if constexpr (requires { p.source; }) {
+                    const auto& s = p.source;
+                    if (s.section_index && s.para_index && s.control_index)
+                        sources.emplace(*s.section_index, *s.para_index, *s.control_index);
+                }
+            },
+            n.payload);
+    }
+    for (const auto& c : n.children)
+        if (std::string problem = walk(c, sources); !problem.empty()) return problem;
+    return {};
+}
+
+// Kinds whose node carries the control's source location.
+bool has_source_node(const model::ShapeObject& s) {
+    switch (s.kind()) {
+        case model::ShapeKind::Picture:
+        case model::ShapeKind::Ole: return false;
+        default: return true;
+    }
+}
+
+std::string xmllint_messages(const std::string& svg) {
+    if (!std::filesystem::exists("/usr/bin/xmllint")) return {};
+    const auto file =
+        std::filesystem::temp_directory_path() / fmt::format("drel_shape_corpus_{}.svg", static_cast<long>(::getpid()));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
+    }
+    std::string message;
+    if (FILE* p = popen(fmt::format("/usr/bin/xmllint --noout '{}' 2>&1", file.string()).c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p) != nullptr && message.size() < 2000) message += buf;
+        pclose(p);
+    }
+    std::filesystem::remove(file);
+    return message;
+}
+
+TEST(ShapeLayoutCorpus, EveryDrawingObjectOnAPageIsDrawn) {
+    DREL_REQUIRE_CORPUS();
+    size_t objects = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        const auto bytes = read_file(path);
+        auto core = core::load_document(bytes);
+        if (!core) return "";  // the readers' business
+        uint32_t global = 0;
+        for (size_t s = 0; s < core->pagination.size(); ++s) {
+            const auto& section = core->document.sections.at(s);
+            for (const auto& page : core->pagination[s].pages) {
+                std::vector<Key> expected;
+                for (const auto& column : page.columns)
+                    for (const auto& item : column.items) {
+                        const auto* shape_item = item.get_if<text::PageItem::Shape>();
+                        if (!shape_item || shape_item->para_index >= section.paragraphs.size()) continue;
+                        const auto& controls = section.paragraphs[shape_item->para_index].controls;
+                        if (shape_item->control_index >= controls.size()) continue;
+                        const model::ShapeObject* shape = controls[shape_item->control_index].shape();
+                        if (shape && has_source_node(*shape))
+                            expected.emplace_back(s, shape_item->para_index, shape_item->control_index);
+                    }
+                auto tree = core::build_page_tree(*core, global, false);
+                if (!tree) return fmt::format("page {}: {}", global, core::to_string(tree.error()));
+                std::set<Key> sources;
+                if (std::string problem = walk(tree->root, sources); !problem.empty())
+                    return fmt::format("page {}: {}", global, problem);
+                for (const auto& k : expected) {
+                    if (!sources.contains(k))
+                        return fmt::format("page {}: drawing object {}/{}/{} has no node", global, std::get<0>(k),
+                                           std::get<1>(k), std::get<2>(k));
+                }
+                objects += expected.size();
+                if (!expected.empty()) {
+                    auto svg = core::render_page_svg(*core, global);
+                    if (!svg) return fmt::format("page {}: {}", global, core::debug_string(svg.error()));
+                    if (std::string m = xmllint_messages(*svg); !m.empty())
+                        return fmt::format("page {}: xmllint: {}", global, m.substr(0, 300));
+                }
+                ++global;
+            }
+        }
+        return "";
+    });
+    std::printf("shape layout corpus: %zu drawing objects checked\n", objects);
+}
+
+}  // namespace
+}  // namespace drel::testing
