@@ -35,6 +35,7 @@ struct TableRequest {
     // Where the paragraph holding the table lies: null for a body paragraph;
     // the path of the enclosing cell or text-box paragraph otherwise.
     const CellPath* cell_path = nullptr;
+    size_t depth = 0;  // 0 for body tables and tables in a text line; +1 per nesting level
 };
 
 // Nesting depth below which tables in table cells are laid out.
@@ -66,13 +67,15 @@ std::pair<double, double> compute_object_position(const LayoutEngine& engine, co
                                                   const BoundingBox& column, const BoundingBox& page,
                                                   const BoundingBox& paper, double para_y, uint8_t alignment);
 
-// A floating picture as an Image node under `parent`; returns the y below it.
+// A floating picture (with its caption) under `parent`; returns the y at
+// which the flow continues.
 double layout_floating_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
                                const model::Picture& picture, const BoundingBox& para_box, const BoundingBox& column,
                                const BoundingBox& page, const BoundingBox& paper, const SectionContext& ctx,
                                uint8_t alignment, double anchor_y, size_t para_index, size_t control_index);
 
-// A picture into the given area (header, footer and master-page pictures).
+// A picture into the given box (header, footer and master-page pictures,
+// placed by the caller): its Image node and border.
 void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::Picture& picture,
                     const BoundingBox& area, const SectionContext& ctx, uint8_t alignment,
                     std::optional<size_t> section_index, std::optional<size_t> control_index);
@@ -84,7 +87,8 @@ void layout_shape_control(LayoutEngine& engine, RenderTree& tree, RenderNode& pa
                           const BoundingBox& paper, double para_y, uint8_t alignment,
                           const TextBoxContinuations& continuations);
 
-// FootnoteMarker nodes for the paragraph's note controls, unless `nodes` already hold one.
+// Raised note-number runs for the paragraph's note controls in the lines among
+// `nodes`, unless the paragraph layout already placed note marks there.
 void add_note_markers(RenderTree& tree, std::vector<RenderNode>& nodes, const model::HwpParagraph& paragraph);
 
 // The position paragraph layout recorded for a treat-as-char control.
@@ -96,8 +100,8 @@ std::optional<InlinePosition> find_inline_control_position(const RenderTree& tre
 std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::BorderLine& line, double x1, double y1,
                                                 double x2, double y2);
 
-// The width (px) of each of a table's columns, from the widths of the cells
-// that span one column; a column without one is 1800 HWPUNIT wide.
+// The width (px) of each of a table's columns: single-column cells fix their
+// column first, then spanning cells share out what is missing.
 std::vector<double> compute_table_column_positions(const LayoutEngine& engine, const model::HwpTable& table,
                                                    size_t column_count);
 
@@ -117,5 +121,13 @@ EquationNode equation_node(const LayoutEngine& engine, const model::Equation& eq
 // The engine's numbering is set aside for the walk and left as it was.
 void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> sections,
                         const text::ResolvedStyleSet& styles);
+
+// The nodes of a drawing object (groups with their children) in the box
+// (x, y, width, height) px, appended to parent. The drawing-object layout
+// fills this in; until then nothing is drawn.
+void layout_shape_object(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::ShapeObject& shape,
+                         double x, double y, double width, double height,
+                         std::span<const model::BinDataContent> bin_data, size_t section_index, size_t para_index,
+                         size_t control_index, const CellPath& path);
 
 }  // namespace drel::layout

@@ -1,0 +1,763 @@
+// Whole-table layout and the content of its horizontal cells.
+
+#include "renderer/layout/table_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/utf.h"
+#include "renderer/height_measurer.h"
+#include "renderer/layout/border_rendering.h"
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/picture_footnote.h"
+#include "renderer/layout/table_cell_content.h"
+#include "renderer/layout/table_layout_internal.h"
+#include "renderer/layout/text_measurement.h"
+#include "renderer/pua_oldhangul.h"
+
+namespace drel::shape {
+
+using model::TextWrap;
+
+// ---- Shared helpers -----------------------------------------------------------------
+
+double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                                const text::ComposedParagraph& composed, const text::ResolvedStyleSet& styles,
+                                const BoundingBox& area, double y, size_t first, size_t end,
+                                const CellParagraphCall& call) {
+    layout::ParagraphLayoutOptions opt;
+    opt.section_index = call.section_index;
+    opt.para_index = call.para_index;
+    opt.cell_path = call.path;
+    opt.last_para_of_cell = call.last_paragraph;
+    opt.source = call.source;
+    return layout::layout_paragraph(engine, tree, parent, composed, styles, area, y, first, end, opt, call.bin_data);
+}
+
+EquationSize equation_size(const LayoutEngine& engine, const model::Equation& eq) {
+    EquationSize s;
+    const double font = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
+    s.height = text::equation_height_px(eq, engine.dpi);
+    s.width = eq.common.width != 0 ? engine.px(static_cast<double>(eq.common.width)) : font;
+    if (eq.baseline >= 1 && eq.baseline <= 100) s.baseline = s.height * eq.baseline / 100.0;
+    else s.baseline = 0.85 * s.height;
+    return s;
+}
+
+namespace {
+void append_xml_escaped(std::string& out, std::string_view s) {
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20) out += c;
+                break;
+        }
+    }
+}
+}  // namespace
+
+layout::EquationNode cell_equation_payload(const LayoutEngine& engine, const model::Equation& eq,
+                                           const CellEquationPlace& place) {
+    layout::EquationNode n;
+    const EquationSize size = equation_size(engine, eq);
+    n.source = layout::SourceLocation{place.section_index, place.para_index, place.control_index};
+    n.cell_control_index = place.equation_control_index;
+    n.cell_index = place.cell_index;
+    n.cell_para_index = place.cell_para_index;
+    n.font_size = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
+    n.color = eq.color;
+    n.color_text = layout::color_to_hex(eq.color);
+    n.layout_width = size.width;
+    n.layout_height = size.height;
+    // Until equations are laid out by the equation engine, the script stands on the baseline.
+    n.svg = "<text x=\"0\" y=\"" + std::to_string(size.baseline) + "\" font-size=\"" + std::to_string(n.font_size) +
+            "\" fill=\"" + n.color_text + "\">";
+    append_xml_escaped(n.svg, eq.script);
+    n.svg += "</text>";
+    return n;
+}
+
+CellPath cell_paragraph_path(const CellPath* given, std::optional<std::pair<uint64_t, uint64_t>> source,
+                             uint64_t cell_index, uint64_t para_index, uint8_t text_direction) {
+    CellPath path;
+    if (given && given->entries && !given->entries->empty()) {
+        path = *given;
+        auto& last = path.entries->back();
+        last.cell_index = cell_index;
+        last.para_index = para_index;
+        last.text_direction = text_direction;
+    } else if (source) {
+        path.entries.emplace();
+        path.entries->push_back(layout::CellPathEntry{source->second, cell_index, para_index, text_direction});
+        path.root_para_index = source->first;
+    }
+    return path;
+}
+
+void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::span<const model::HwpParagraph> paragraphs,
+                            uint32_t page_number) {
+    if (page_number == 0) return;
+    const std::string number = std::to_string(page_number);
+    auto fill = [&](std::string& t) {
+        bool blank = true;
+        for (size_t pos = 0; pos < t.size();) {
+            const char32_t c = base::decode_utf8(t, pos);
+            if (!text::is_white_space(c)) blank = false;
+        }
+        if (blank) {
+            t = number;
+            return;
+        }
+        for (size_t at; (at = t.find('\x15')) != std::string::npos;) t.replace(at, 1, number);
+    };
+    const size_t n = std::min(composed.size(), paragraphs.size());
+    for (size_t i = 0; i < n; ++i) {
+        bool has_page_number = false;
+        for (const auto& c : paragraphs[i].controls)
+            if (const auto* an = c.auto_number(); an && an->number_type == model::NumberType::Page) has_page_number = true;
+        if (!has_page_number) continue;
+        for (auto& line : composed[i].lines)
+            for (auto& run : line.runs) {
+                fill(run.text);
+                if (run.display_text) fill(*run.display_text);
+            }
+    }
+}
+
+bool runs_have_visible_text(const text::ComposedParagraph& cp) {
+    for (const auto& line : cp.lines)
+        for (const auto& r : line.runs) {
+            const std::string& t = r.text;
+            for (size_t pos = 0; pos < t.size();) {
+                const char32_t c = base::decode_utf8(t, pos);
+                if (!text::is_white_space(c)) return true;
+            }
+        }
+    return false;
+}
+
+namespace {
+
+double caption_height(const LayoutEngine& engine, const model::HwpTable& table) {
+    if (!table.caption) return 0.0;
+    return measure_paragraph_list_height(engine, table.caption->paragraphs);
+}
+
+double table_outer_width(const LayoutEngine& engine, const model::HwpTable& t) {
+    std::vector<double> out;
+    const model::HwpTable* list[1] = {&t};
+    collect_table_widths(engine, list, out);
+    return out.front();
+}
+
+bool has_drawn_char(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = base::decode_utf8(text, pos);
+        if (c >= 0x20 && c != 0xFFFC) return true;
+    }
+    return false;
+}
+
+// The content of one horizontal cell: its paragraphs and the objects standing in them.
+struct CellContent {
+    LayoutEngine& engine;
+    RenderTree& tree;
+    RenderNode& cell_node;
+    const text::ResolvedStyleSet& styles;
+    std::span<const model::BinDataContent> bin_data;
+    std::span<const model::HwpParagraph> paragraphs;
+    std::span<const text::ComposedParagraph> composed;
+    BoundingBox content;  // (content x, content y, inner width, inner height)
+    double content_top = 0.0;
+    double y_limit = 0.0;
+    bool split = false;
+    uint64_t section_index = 0;
+    std::optional<std::pair<uint64_t, uint64_t>> source;
+    uint64_t depth = 0;
+    uint64_t cell_index = 0;
+    const CellPath* cell_path = nullptr;
+    size_t first_content_child = 0;  // children before it are the cell's background
+
+    void run() {
+        double y = content_top;
+        const size_t n = std::min(paragraphs.size(), composed.size());
+        for (size_t i = 0; i < n; ++i) y = paragraph(i, y, n);
+    }
+
+    bool laid_out_anything() const { return cell_node.children.size() > first_content_child; }
+
+    double paragraph(size_t i, double y, size_t n) {
+        const model::HwpParagraph& p = paragraphs[i];
+        const text::ComposedParagraph& cp = composed[i];
+        const CellPath path = cell_paragraph_path(cell_path, source, cell_index, i);
+        const double inner_w = content.width;
+
+        // Inline widths per composed line.
+        std::vector<double> slots(std::max<size_t>(cp.lines.size(), 1), 0.0);
+        for (const auto& c : p.controls) {
+            double w = 0.0;
+            if (const auto* t = c.table(); t && t->common.treat_as_char) w = table_outer_width(engine, *t);
+            else if (const auto* s = c.shape(); s && s->common().treat_as_char) w = engine.px(double(s->common().width));
+            else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) w = engine.px(double(pic->common.width));
+            else if (const auto* eq = c.equation()) w = equation_size(engine, *eq).width;
+            else continue;
+            if (cp.lines.size() < 2) {
+                slots[0] += w;
+                continue;
+            }
+            size_t k = 0;
+            while (k < slots.size() && !(slots[k] == 0.0 || slots[k] + w <= inner_w + 0.5)) ++k;
+            slots[std::min(k, slots.size() - 1)] += w;
+        }
+
+        bool holds_block_table = false, holds_table = false;
+        for (const auto& c : p.controls)
+            if (const auto* t = c.table()) {
+                holds_table = true;
+                if (!t->common.treat_as_char) holds_block_table = true;
+            }
+
+        const double start_y = y;
+        double bottom = y;
+        CellParagraphCall call{section_index, i, path, i + 1 == n, &p, bin_data};
+        if (!holds_block_table) {
+            size_t lines = cp.lines.size();
+            if (split) {
+                double yy = y;
+                size_t k = 0;
+                for (; k < cp.lines.size(); ++k) {
+                    const double h = engine.px(cp.lines[k].line_height);
+                    if (yy + h > y_limit) break;
+                    yy += h + engine.px(cp.lines[k].line_spacing);
+                }
+                lines = k;
+            }
+            bottom = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, content, y, 0, lines, call);
+        }
+
+        // Where inline objects of a line start.
+        const text::ResolvedParaStyle* ps = para_style(styles, p.para_shape_id);
+        const uint8_t align = ps ? ps->alignment : kAlignLeft;
+        const double ml = ps ? ps->margin_left : 0.0, ind = ps ? ps->indent : 0.0;
+        auto line_start = [&](size_t k) {
+            const double w = slots[std::min(k, slots.size() - 1)];
+            const double free = std::max(inner_w - w, 0.0);
+            if (align == kAlignCenter || align == kAlignDistribute) return content.x + free * 0.5;
+            if (align == kAlignRight) return content.x + free;
+            return content.x + ml + (k == 0 ? std::max(ind, 0.0) : std::max(-ind, 0.0));
+        };
+        double cursor = line_start(0);
+        double line_y = start_y;
+        size_t current_line = 0, inline_seen = 0;
+        const double remaining = std::max(content.height - (start_y - content_top), 0.0);
+        const std::vector<size_t> positions = p.control_char_positions();
+
+        // Text pieces of the first line around inline drawing objects that were not placed by the line layout.
+        TextAround around{*this, p, cp, path, start_y, 0.0};
+        if (holds_block_table) around.prepare();
+        bool text_line_drawn = false;
+
+        auto move_to_inline_line = [&](size_t c) {
+            const size_t pos = c < positions.size() ? positions[c] : 0;
+            size_t line = current_line;
+            bool found = false;
+            for (size_t k = 0; k < cp.lines.size(); ++k)
+                if (!cp.lines[k].runs.empty() && cp.lines[k].char_start <= pos) {
+                    line = k;
+                    found = true;
+                }
+            if (!found && p.line_segs.size() >= 2) line = std::min(p.line_segs.size() - 1, inline_seen);
+            ++inline_seen;
+            if (line > current_line) {
+                current_line = line;
+                cursor = line_start(line);
+                if (line < p.line_segs.size() && !p.line_segs.empty())
+                    line_y = start_y + engine.px(double(p.line_segs[line].vertical_pos) - p.line_segs[0].vertical_pos);
+            }
+        };
+
+        for (size_t c = 0; c < p.controls.size(); ++c) {
+            const model::Control& ctrl = p.controls[c];
+            if (const auto* t = ctrl.table()) {
+                if (depth + 1 > kMaxTableNesting) continue;
+                CellPath nested = path;
+                nested.entries->push_back(layout::CellPathEntry{c, 0, 0, 0});
+                if (t->common.treat_as_char) {
+                    const double w = table_outer_width(engine, *t);
+                    if (!layout::find_inline_control_position(tree, section_index, i, c, path)) {
+                        TableLayoutArgs a;
+                        a.section_index = section_index;
+                        a.area = BoundingBox{cursor, start_y, w, remaining};
+                        a.y = start_y;
+                        a.depth = depth + 1;
+                        a.alignment = align;
+                        a.cell_path = &nested;
+                        a.x = cursor;
+                        bottom = std::max(bottom, start_y + layout_table(engine, tree, cell_node, *t, styles, bin_data, a));
+                    }
+                    cursor += w;
+                    continue;
+                }
+                const double y0 = laid_out_anything() ? bottom : content_top;
+                double text_w = 0.0;
+                if (!text_line_drawn) {
+                    text_w = draw_block_table_text(cp, path, y0);
+                    text_line_drawn = true;
+                }
+                TableLayoutArgs a;
+                a.section_index = section_index;
+                a.area = BoundingBox{content.x + text_w, y0, std::max(inner_w - text_w, 0.0),
+                                     std::max(content.height - (y0 - content_top), 0.0)};
+                a.y = y0;
+                a.depth = depth + 1;
+                a.alignment = align;
+                a.cell_path = &nested;
+                bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
+            } else if (const auto* pic = ctrl.picture()) {
+                const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
+                if (pic->common.treat_as_char) {
+                    if (!layout::find_inline_control_position(tree, section_index, i, c, path)) {
+                        move_to_inline_line(c);
+                        layout_picture(engine, tree, cell_node, *pic, BoundingBox{cursor, line_y, w, h}, bin_data,
+                                       kAlignLeft, std::nullopt, std::nullopt);
+                    }
+                    cursor += w;
+                } else {
+                    layout_picture(engine, tree, cell_node, *pic, BoundingBox{content.x, start_y, inner_w, remaining},
+                                   bin_data, align, std::nullopt, std::nullopt);
+                    if (pic->common.text_wrap != TextWrap::BehindText && pic->common.text_wrap != TextWrap::InFrontOfText)
+                        bottom = std::max(bottom, start_y + h);
+                }
+            } else if (const auto* s = ctrl.shape()) {
+                const auto& cm = s->common();
+                const double w = engine.px(double(cm.width)), h = engine.px(double(cm.height));
+                if (cm.treat_as_char) {
+                    if (auto pos = layout::find_inline_control_position(tree, section_index, i, c, path)) {
+                        layout_cell_shape(engine, tree, cell_node, *s, BoundingBox{pos->x, pos->y, w, h}, pos->y,
+                                          kAlignLeft, bin_data, section_index, i, c, path);
+                    } else {
+                        move_to_inline_line(c);
+                        if (holds_block_table) around.before(c < positions.size() ? positions[c] : 0, cursor);
+                        layout_cell_shape(engine, tree, cell_node, *s, BoundingBox{cursor, line_y, w, h}, line_y,
+                                          kAlignLeft, bin_data, section_index, i, c, path);
+                    }
+                    cursor += w;
+                } else {
+                    layout_cell_shape(engine, tree, cell_node, *s, content, start_y, align, bin_data, section_index, i,
+                                      c, path);
+                }
+            } else if (const auto* eq = ctrl.equation()) {
+                const EquationSize size = equation_size(engine, *eq);
+                if (has_drawn_char(p.text)) {
+                    cursor += size.width;
+                    continue;
+                }
+                CellEquationPlace place;
+                place.section_index = section_index;
+                if (source) {
+                    place.para_index = source->first;
+                    place.control_index = source->second;
+                }
+                place.cell_index = cell_index;
+                place.cell_para_index = i;
+                place.equation_control_index = c;
+                const double b = !p.line_segs.empty() ? engine.px(p.line_segs[0].baseline_distance)
+                                                      : std::max(size.baseline, 0.85 * size.height);
+                const BoundingBox box{cursor, start_y + std::max(b - size.baseline, 0.0), size.width, size.height};
+                cell_node.children.push_back(tree.make_node(cell_equation_payload(engine, *eq, place), box));
+                bottom = std::max(bottom, box.y + box.height);
+                cursor += size.width;
+            }
+        }
+        if (holds_block_table) around.finish(cursor);
+
+        double next = bottom;
+        if (holds_table && i + 1 < n && !paragraphs[i + 1].line_segs.empty())
+            next = std::max(next, content_top + engine.px(paragraphs[i + 1].line_segs[0].vertical_pos));
+        if (!cp.lines.empty()) {
+            const double last_spacing = engine.px(cp.lines.back().line_spacing);
+            if (last_spacing < -0.01) return next + last_spacing;
+        }
+        return next;
+    }
+
+    // The text of a paragraph holding a block table, as one line at y0; its width.
+    double draw_block_table_text(const text::ComposedParagraph& cp, const CellPath& path, double y0) {
+        struct Piece {
+            const text::ComposedRun* run;
+            const std::string* text;
+            text::TextStyle style;
+            double width;
+        };
+        std::vector<Piece> pieces;
+        double total = 0.0;
+        for (const auto& line : cp.lines)
+            for (const auto& r : line.runs) {
+                const bool use_alt = r.display_text && r.text.find("\xF3\xB0\xA0\x9C") == std::string::npos;
+                const std::string& t = use_alt ? *r.display_text : r.text;
+                if (t.empty()) continue;
+                text::TextStyle st = text::resolve_text_style(styles, r.char_shape_id, r.lang_slot);
+                const double w = text::measure_text_width(t, st);
+                pieces.push_back({&r, &t, std::move(st), w});
+                total += w;
+            }
+        if (!(total > 0)) return 0.0;
+        const double lh = cp.lines.empty() ? 12.0 : engine.px(cp.lines[0].line_height);
+        RenderNode line = tree.make_node(layout::TextLineNode{std::nullopt, std::nullopt, lh, 0.85 * lh},
+                                         BoundingBox{content.x, y0, total, lh});
+        double x = content.x;
+        for (auto& pc : pieces) {
+            layout::TextRunNode run;
+            run.style = std::move(pc.style);
+            run.section_index = section_index;
+            run.text = *pc.text;
+            run.cell_path = path;
+            run.char_shape_id = pc.run->char_shape_id;
+            run.para_shape_id = cp.para_shape_id;
+            run.baseline = 0.85 * lh;
+            line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y0, pc.width, lh}));
+            x += pc.width;
+        }
+        cell_node.children.push_back(std::move(line));
+        return total;
+    }
+
+    // The first composed line of a paragraph drawn in pieces around inline
+    // drawing objects that the line layout did not place.
+    struct TextAround {
+        CellContent& cell;
+        const model::HwpParagraph& p;
+        const text::ComposedParagraph& cp;
+        const CellPath& path;
+        double start_y;
+        double shape_height;
+        std::u32string chars;
+        size_t line_start = 0;
+        size_t piece_start = 0;
+        bool cut = false;
+        bool ready = false;
+
+        void prepare() {
+            if (cp.lines.empty() || cp.lines[0].runs.empty()) return;
+            for (const auto& r : cp.lines[0].runs) chars += base::utf8_to_utf32(r.text);
+            line_start = piece_start = cp.lines[0].char_start;
+            for (const auto& c : p.controls)
+                if (const auto* s = c.shape(); s && s->common().treat_as_char) {
+                    shape_height = cell.engine.px(double(s->common().height));
+                    break;
+                }
+            ready = true;
+        }
+
+        void draw(size_t from, size_t to, double& cursor) {
+            if (to <= from) return;
+            const auto& first = cp.lines[0].runs[0];
+            text::TextStyle st = text::resolve_text_style(cell.styles, first.char_shape_id, first.lang_slot);
+            std::string t = base::utf32_to_utf8(std::u32string_view(chars).substr(from - line_start, to - from));
+            if (auto conv = text::convert_pua_old_hangul(t)) t = std::move(*conv);
+            const double w = text::measure_text_width(t, st);
+            const double f = st.font_size > 0 ? st.font_size : 12.0;
+            layout::TextRunNode run;
+            run.style = std::move(st);
+            run.section_index = cell.section_index;
+            run.text = std::move(t);
+            run.cell_path = path;
+            run.char_shape_id = first.char_shape_id;
+            run.para_shape_id = cp.para_shape_id;
+            run.baseline = 0.85 * f;
+            const BoundingBox box{cursor, start_y + std::max(shape_height - 1.2 * f, 0.0), w, 1.2 * f};
+            cell.cell_node.children.push_back(cell.tree.make_node(std::move(run), box));
+            cursor += w;
+        }
+
+        void before(size_t position, double& cursor) {
+            if (!ready) return;
+            const size_t end = line_start + chars.size();
+            if (position < piece_start || position > end) return;
+            draw(piece_start, position, cursor);
+            piece_start = position;
+            cut = true;
+        }
+
+        void finish(double cursor) {
+            if (!ready || !cut) return;
+            draw(piece_start, line_start + chars.size(), cursor);
+        }
+    };
+};
+
+}  // namespace
+
+// ---- layout_table ---------------------------------------------------------------
+
+double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::HwpTable& table,
+                    const text::ResolvedStyleSet& styles, std::span<const model::BinDataContent> bin_data,
+                    const TableLayoutArgs& a) {
+    const bool top_level = a.depth == 0;
+    const double nothing = top_level ? a.y : 0.0;
+    if (table.cells.empty() || a.depth > kMaxTableNesting) return nothing;
+    const uint64_t R = table.rows, C = table.cols;
+    if (R != 0 && C > kMaxTableGridSlots / R) return nothing;
+    const auto& cm = table.common;
+    const double s = engine.px(table.cell_spacing);
+
+    const std::vector<double> widths = compute_table_column_widths(engine, table, C);
+    const std::vector<double> heights = compute_row_heights(engine, table, R, a.measured_heights, styles, a.depth);
+    std::vector<double> cx(C + 1, 0.0), ry(R + 1, 0.0);
+    for (uint64_t j = 0; j < C; ++j) cx[j + 1] = cx[j] + widths[j] + (j + 1 < C ? s : 0.0);
+    for (uint64_t k = 0; k < R; ++k) ry[k + 1] = ry[k] + heights[k] + (k + 1 < R ? s : 0.0);
+    uint64_t st = 0, en = R;
+    if (a.rows) {
+        st = std::min<uint64_t>(R, a.rows->start_row);
+        en = std::min<uint64_t>(R, a.rows->end_row);
+        const double base = ry[st];
+        for (double& v : ry) v -= base;
+        double v = ry[en];
+        if (a.rows->height_limit > 0 && a.rows->height_limit < v) v = a.rows->height_limit;
+        for (uint64_t k = en; k <= R; ++k) ry[k] = v;
+    }
+    const auto rcp = compute_row_column_positions(widths, C, R, s);
+    if (!rcp) return nothing;
+    double W = cx[C];
+    for (const auto& row : *rcp) W = std::max(W, row.back());
+    const double H = a.rows ? std::max(ry[en], 0.0) : ry[R];
+
+    // Horizontal position.
+    double x;
+    auto share = [&](double free) {
+        free = std::max(free, 0.0);
+        if (a.alignment == kAlignCenter || a.alignment == kAlignDistribute) return free * 0.5;
+        if (a.alignment == kAlignRight) return free;
+        return 0.0;
+    };
+    if (a.x) {
+        x = *a.x + (cm.treat_as_char ? 0.0 : engine.px(cm.horizontal_offset));
+    } else if (!top_level) {
+        const double ml = engine.px(table.outer_margin[0]);
+        const double free = std::max(a.area.width - ml, 0.0);
+        x = a.area.x + ml + share(free - W);
+    } else if (cm.treat_as_char) {
+        x = a.area.x + a.margin_left + share(a.area.width - a.margin_left - a.margin_right - W);
+    } else {
+        double rx = a.area.x, rw = a.area.width;
+        if (cm.horz_rel_to == model::HorzRelTo::Para) {
+            rx = a.area.x + a.margin_left;
+            rw = a.area.width - a.margin_left;
+        } else if (cm.horz_rel_to == model::HorzRelTo::Paper) {
+            rx = 0.0;
+            rw = engine.current_page_width > 0 ? engine.current_page_width
+                                               : 2 * a.area.x + std::max(a.area.width, W);
+        }
+        const double ox = engine.px(cm.horizontal_offset);
+        switch (cm.horz_align) {
+            case model::HorzAlign::Center: x = rx + std::max(rw - W, 0.0) * 0.5 + ox; break;
+            case model::HorzAlign::Right:
+            case model::HorzAlign::Outside: x = rx + std::max(rw - W, 0.0) + ox; break;
+            default: x = rx + ox; break;
+        }
+    }
+
+    // Caption size.
+    const model::Caption* caption = top_level && table.caption ? &*table.caption : nullptr;
+    const double ch = caption ? caption_height(engine, table) : 0.0;
+    const double g = caption ? engine.px(caption->gap) : 0.0;
+    const double cw = caption ? engine.px(static_cast<double>(caption->width)) : 0.0;
+    const bool top_caption = caption && caption->direction == model::CaptionDirection::Top;
+    // A caption that measures nothing takes no gap either, so the flow and the
+    // drawn table agree.
+    const double cap_extra = ch + (ch > 0 ? g : 0.0);
+    if (caption && caption->direction == model::CaptionDirection::Left) x += cw + g;
+
+    // Vertical position.
+    double ty;
+    const double base = a.para_y.value_or(a.y);
+    const TextWrap wrap = cm.text_wrap;
+    if (a.x) {
+        ty = a.y;
+    } else if (!top_level) {
+        ty = a.y + engine.px(table.outer_margin[2]);
+    } else if (!cm.treat_as_char && wrap == TextWrap::Square && cm.vert_align == model::VertAlign::Top &&
+               cm.vert_rel_to == model::VertRelTo::Para) {
+        ty = base + engine.px(cm.vertical_offset);
+    } else if (cm.treat_as_char || wrap == TextWrap::Square || wrap == TextWrap::Tight || wrap == TextWrap::Through) {
+        ty = a.y + (top_caption ? cap_extra : 0.0);
+    } else {
+        const bool para = cm.vert_rel_to == model::VertRelTo::Para;
+        const double rt = para ? base : 0.0;
+        const double rh = para ? a.area.height - std::max(base - a.area.y, 0.0) : 2 * a.area.y + a.area.height;
+        const double cap = top_caption ? cap_extra : 0.0;
+        const bool paper = cm.vert_rel_to == model::VertRelTo::Paper;
+        const double mt = paper ? engine.px(table.outer_margin[2]) : 0.0;
+        const double mb = paper ? engine.px(table.outer_margin[3]) : 0.0;
+        const double oy = engine.px(cm.vertical_offset);
+        switch (cm.vert_align) {
+            case model::VertAlign::Center: ty = rt + oy + cap + (rh - H) * 0.5; break;
+            case model::VertAlign::Bottom:
+            case model::VertAlign::Outside: ty = rt + rh - H - oy + cap - mb; break;
+            default: ty = rt + oy + cap + mt; break;
+        }
+        if (para)
+            ty = std::min(std::max(a.area.y, std::max(ty, a.y)),
+                          std::max(a.area.y, a.area.y + a.area.height - H));
+    }
+    if (a.rows && !a.x) ty -= a.rows->y_offset;
+
+    // The table node and its backgrounds.
+    layout::TableNode payload;
+    payload.source.section_index = a.section_index;
+    if (a.source) {
+        payload.source.para_index = a.source->first;
+        payload.source.control_index = a.source->second;
+    }
+    payload.rows = table.rows;
+    payload.cols = table.cols;
+    payload.border_fill_id = table.border_fill_id;
+    RenderNode node = tree.make_node(payload, BoundingBox{x, ty, W, H});
+    build_fill_nodes(tree, node, border_fill_of(styles, table.border_fill_id), x, ty, W, H, bin_data);
+    for (const auto& z : table.zones) {
+        const auto* fill = border_fill_of(styles, z.border_fill_id);
+        if (!fill || z.start_col >= C || z.start_row >= R) continue;
+        const auto& P = (*rcp)[z.start_row];
+        const uint64_t c1 = std::min<uint64_t>(C, uint64_t(z.end_col) + 1);
+        const uint64_t r1 = std::min<uint64_t>(R, uint64_t(z.end_row) + 1);
+        build_fill_nodes(tree, node, fill, x + P[z.start_col], ty + ry[z.start_row],
+                         std::max(P[c1] - P[z.start_col], 0.0), std::max(ry[r1] - ry[z.start_row], 0.0), bin_data);
+    }
+
+    const std::optional<double> saved_outer = engine.outer_table_y;
+    if (!engine.outer_table_y) engine.outer_table_y = ty;
+
+    EdgeGrid row_edges = make_row_edges(R, C), column_edges = make_column_edges(R, C);
+    for (size_t ci = 0; ci < table.cells.size(); ++ci) {
+        const model::HwpCell& cell = table.cells[ci];
+        if (cell.col >= C || cell.row >= R) continue;
+        const uint64_t row_end = std::min<uint64_t>(R, uint64_t(cell.row) + cell.row_span);
+        if (a.rows && !(cell.row < en && row_end > st)) continue;
+        const auto& P = (*rcp)[cell.row];
+        const double cx0 = P[cell.col];
+        const double cx1 = P[std::min<uint64_t>(C, uint64_t(cell.col) + cell.col_span)];
+        const double y0 = ty + ry[cell.row];
+        const double y1 = ty + ry[row_end];
+        const double yc = a.rows ? std::max(ty, y0) : y0;
+        const double box_h = std::max(y1 - y0 - (yc - y0), 0.0);
+        const BoundingBox box{x + cx0, yc, cx1 - cx0, box_h};
+
+        layout::TableCellNode tc;
+        tc.cell_index = static_cast<uint32_t>(ci);
+        tc.col = cell.col;
+        tc.row = cell.row;
+        tc.col_span = cell.col_span;
+        tc.row_span = cell.row_span;
+        tc.border_fill_id = cell.border_fill_id;
+        tc.clip = true;
+        tc.text_direction = cell.text_direction;
+        RenderNode cell_node = tree.make_node(tc, box);
+        const auto* fill = border_fill_of(styles, cell.border_fill_id);
+        build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
+
+        const CellPadding pad = cell_padding(engine, cell, table);
+        std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, cell.paragraphs, styles);
+        fill_cell_page_numbers(composed, cell.paragraphs, engine.current_page_number);
+        const double content_h = measure_cell_content_height(engine, composed, cell.paragraphs, styles, a.depth);
+
+        const double inner_w = std::max(box.width - pad.left - pad.right, 0.0);
+        const double inner_h = std::max(box.height - pad.top - pad.bottom, 0.0);
+        const double content_x = box.x + pad.left;
+        double content_y = yc + pad.top;
+        if (!a.rows) {
+            const double free = std::max(inner_h - content_h, 0.0);
+            if (cell.vertical_align == model::VertAlign::Center) content_y = y0 + pad.top + free * 0.5;
+            else if (cell.vertical_align == model::VertAlign::Bottom) content_y = y0 + pad.top + free;
+        }
+        if (cell.text_direction != 0) {
+            std::optional<std::pair<uint64_t, uint64_t>> owner = a.source;
+            layout_vertical_cell_text(engine, tree, cell_node, composed, cell.paragraphs, styles,
+                                      BoundingBox{content_x, yc + pad.top, inner_w, inner_h},
+                                      static_cast<uint8_t>(cell.vertical_align), cell.text_direction, a.section_index,
+                                      owner, ci, a.cell_path);
+        } else {
+            CellContent content{engine,
+                                tree,
+                                cell_node,
+                                styles,
+                                bin_data,
+                                cell.paragraphs,
+                                composed,
+                                BoundingBox{content_x, content_y, inner_w, inner_h},
+                                content_y,
+                                yc + box.height + 0.5,
+                                a.rows.has_value(),
+                                a.section_index,
+                                a.source,
+                                a.depth,
+                                ci,
+                                a.cell_path,
+                                cell_node.children.size()};
+            content.run();
+        }
+        for (const auto& p : cell.paragraphs) add_note_reference_marks(tree, cell_node.children, p);
+        if (fill)
+            record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span,
+                                fill->borders);
+        node.children.push_back(std::move(cell_node));
+        if (fill)
+            for (auto& d : build_cell_diagonal_nodes(tree, *fill, box.x, box.y, box.width, box.height))
+                node.children.push_back(std::move(d));
+    }
+    engine.outer_table_y = saved_outer;
+
+    for (auto& l : build_table_border_nodes(tree, row_edges, column_edges, *rcp, ry, x, ty))
+        node.children.push_back(std::move(l));
+    if (engine.show_transparent_borders)
+        for (auto& l : build_transparent_border_nodes(tree, row_edges, column_edges, *rcp, ry, x, ty))
+            node.children.push_back(std::move(l));
+    parent.children.push_back(std::move(node));
+
+    if (caption) {
+        CellPath path;
+        if (a.source) {
+            path.entries.emplace();
+            path.entries->push_back(layout::CellPathEntry{a.source->second, 0xFFFE, 0, 0});
+            path.root_para_index = a.source->first;
+        }
+        const double valign_free = std::max(H - ch, 0.0);
+        const uint8_t va = static_cast<uint8_t>(caption->vertical_align);
+        const double offset = va == 1 ? valign_free * 0.5 : va == 2 ? valign_free : 0.0;
+        switch (caption->direction) {
+            case model::CaptionDirection::Top:
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, a.y, path, a.section_index);
+                break;
+            case model::CaptionDirection::Bottom:
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, ty + H + g, path,
+                                      a.section_index);
+                break;
+            case model::CaptionDirection::Left:
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x - cw - g, cw, ty + offset,
+                                      path, a.section_index);
+                break;
+            case model::CaptionDirection::Right:
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x + W + g, cw, ty + offset,
+                                      path, a.section_index);
+                break;
+        }
+    }
+
+    if (!top_level)
+        return std::max(H + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]), 0.0);
+    const bool vertical_caption = caption && (caption->direction == model::CaptionDirection::Top ||
+                                              caption->direction == model::CaptionDirection::Bottom);
+    const double cap2 = vertical_caption ? cap_extra : 0.0;
+    if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;
+    if (wrap == TextWrap::TopAndBottom && !cm.treat_as_char) {
+        // ty already stands below a top caption; only a bottom caption adds to the table's bottom.
+        const double below = caption && caption->direction == model::CaptionDirection::Bottom ? cap2 : 0.0;
+        return std::max(a.y, ty + H + below);
+    }
+    return a.y + cap2 + H;
+}
+
+}  // namespace drel::shape

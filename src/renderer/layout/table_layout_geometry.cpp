@@ -1,0 +1,495 @@
+// Table geometry: column widths, row heights, cell content heights, split
+// windows, cell paragraph composition and box backgrounds.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "renderer/height_measurer.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
+#include "renderer/layout/table_layout.h"
+#include "renderer/layout/table_layout_internal.h"
+
+namespace drel::shape {
+
+namespace {
+
+constexpr double kMaxFinite = std::numeric_limits<double>::max();
+
+// (first index, span, required px) of a cell spanning several columns or rows.
+struct SpanConstraint {
+    uint64_t first = 0;
+    uint64_t span = 0;
+    double required = 0.0;
+};
+
+void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required) {
+    for (auto& c : list)
+        if (c.first == first && c.span == span) {
+            c.required = std::max(c.required, required);
+            return;
+        }
+    list.push_back({first, span, required});
+}
+
+// Single-gap rounds, then the even share of what is left, over `sizes`.
+void resolve_constraints(std::vector<SpanConstraint>& list, std::vector<double>& sizes) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const SpanConstraint& a, const SpanConstraint& b) { return a.span < b.span; });
+    const size_t rounds = list.size() + sizes.size();
+    for (size_t round = 0; round < rounds; ++round) {
+        bool changed = false;
+        for (const auto& c : list) {
+            double sum = 0.0;
+            size_t empty = 0, at = 0;
+            for (uint64_t k = c.first; k < c.first + c.span; ++k) {
+                sum += sizes[k];
+                if (sizes[k] == 0.0) {
+                    ++empty;
+                    at = k;
+                }
+            }
+            if (empty == 1) {
+                sizes[at] = std::max(c.required - sum, 0.0);
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+    for (const auto& c : list) {
+        double sum = 0.0;
+        size_t empty = 0;
+        for (uint64_t k = c.first; k < c.first + c.span; ++k) {
+            sum += sizes[k];
+            if (sizes[k] == 0.0) ++empty;
+        }
+        if (empty == 0) continue;
+        const double share = std::max(c.required - sum, 0.0) / double(empty);
+        for (uint64_t k = c.first; k < c.first + c.span; ++k)
+            if (sizes[k] == 0.0) sizes[k] = share;
+    }
+}
+
+// Line spacing of a line of font size f under a para style (Percent 160 without one).
+double line_spacing_for(const text::ResolvedParaStyle* s, double f) {
+    const uint8_t kind = s ? s->line_spacing_type : 0;
+    const double value = s ? s->line_spacing : 160.0;
+    switch (kind) {
+        case 0: return std::max((value / 100.0 - 1.0) * f, 0.0);
+        case 2: return std::max(value, 0.0);
+        default: return std::max(value - f, 0.0);
+    }
+}
+
+double font_size_of(const text::ResolvedStyleSet& styles, uint32_t id) {
+    return id < styles.char_styles.size() ? styles.char_styles[id].font_size : 0.0;
+}
+
+// Whether a picture is the one block picture of a one-paragraph list.
+bool sole_block_picture(std::span<const model::HwpParagraph> list, const model::Picture& pic) {
+    return list.size() == 1 && text::is_picture_only_cell(list[0], 1, pic);
+}
+
+bool holds_table(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls)
+        if (c.table()) return true;
+    return false;
+}
+
+}  // namespace
+
+const text::ResolvedBorderFill* border_fill_of(const text::ResolvedStyleSet& styles, uint16_t id) {
+    if (id == 0 || id > styles.border_fills.size()) return nullptr;
+    return &styles.border_fills[id - 1];
+}
+
+const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id) {
+    return id < styles.para_styles.size() ? &styles.para_styles[id] : nullptr;
+}
+
+CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table) {
+    const model::Margins16& m = cell.has_margin ? cell.padding : table.padding;
+    CellPadding p{engine.px(m[0]), engine.px(m[1]), engine.px(m[2]), engine.px(m[3])};
+    const int32_t h = static_cast<int32_t>(cell.height);
+    if (h >= 0) {
+        const double hc = engine.px(h);
+        const double tb = p.top + p.bottom;
+        if (hc > 0 && hc <= tb && tb > 0) {
+            const double f = hc * 0.5 / tb;
+            p.top *= f;
+            p.bottom *= f;
+        }
+    }
+    return p;
+}
+
+std::vector<double> compute_table_column_widths(const LayoutEngine& engine, const model::HwpTable& table,
+                                                uint64_t column_count) {
+    if (column_count > kMaxTableGridSlots) column_count = 0;
+    std::vector<double> widths(column_count, 0.0);
+    for (const auto& cell : table.cells)
+        if (cell.col_span == 1 && cell.col < column_count)
+            widths[cell.col] = std::max(widths[cell.col], engine.px(static_cast<double>(cell.width)));
+    std::vector<SpanConstraint> spans;
+    for (const auto& cell : table.cells)
+        if (cell.col_span >= 2 && uint64_t(cell.col) + cell.col_span <= column_count)
+            add_constraint(spans, cell.col, cell.col_span, engine.px(static_cast<double>(cell.width)));
+    resolve_constraints(spans, widths);
+    for (double& w : widths)
+        if (!(w > 0)) w = engine.px(1800);
+    return widths;
+}
+
+double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, const text::ResolvedStyleSet& styles,
+                           uint64_t depth) {
+    if (depth >= kMaxTableNesting) return 0.0;
+    const auto rows = compute_row_heights(engine, table, table.rows, nullptr, styles, depth);
+    double h = 0.0;
+    for (double r : rows) h += r;
+    if (!rows.empty()) h += double(rows.size() - 1) * engine.px(table.cell_spacing);
+    return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]);
+}
+
+std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::HwpParagraph> paragraphs) {
+    std::vector<text::ComposedParagraph> out;
+    out.reserve(paragraphs.size());
+    for (const auto& p : paragraphs) out.push_back(text::compose_paragraph(p));
+    return out;
+}
+
+std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTable& table, uint64_t row_count,
+                                        const std::vector<double>* measured, const text::ResolvedStyleSet& styles,
+                                        uint64_t depth) {
+    if (row_count > kMaxTableGridSlots) row_count = 0;
+    if (measured) {
+        std::vector<double> h(measured->begin(), measured->begin() + std::min<size_t>(measured->size(), row_count));
+        while (h.size() < row_count) h.push_back(engine.px(400));
+        return h;
+    }
+    std::vector<double> height(row_count, 0.0), minimum(row_count, 0.0);
+    for (const auto& cell : table.cells) {
+        const int32_t ch = static_cast<int32_t>(cell.height);
+        if (cell.row_span == 1 && cell.row < row_count && ch >= 0)
+            height[cell.row] = std::max(height[cell.row], engine.px(ch));
+    }
+    for (const auto& cell : table.cells) {
+        if (cell.row_span != 1 || cell.row >= row_count) continue;
+        const CellPadding pad = cell_padding(engine, cell, table);
+        double content;
+        if (cell.text_direction != 0) {
+            int32_t widest = 0;
+            for (const auto& p : cell.paragraphs)
+                for (const auto& s : p.line_segs) widest = std::max(widest, s.segment_width);
+            content = widest > 0 ? engine.px(widest) : engine.px(400);
+        } else {
+            const auto composed = compose_for_measure(cell.paragraphs);
+            content = measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth);
+        }
+        const double need = pad.top + content + pad.bottom;
+        minimum[cell.row] = std::max(minimum[cell.row], need);
+        height[cell.row] = std::max(height[cell.row], need);
+    }
+    std::vector<SpanConstraint> spans;
+    for (const auto& cell : table.cells) {
+        const int32_t ch = static_cast<int32_t>(cell.height);
+        if (cell.row_span >= 2 && uint64_t(cell.row) + cell.row_span <= row_count && ch >= 0)
+            add_constraint(spans, cell.row, cell.row_span, engine.px(ch));
+    }
+    resolve_constraints(spans, height);
+    for (const auto& cell : table.cells) {
+        if (cell.row_span < 2 || uint64_t(cell.row) + cell.row_span > row_count) continue;
+        const CellPadding pad = cell_padding(engine, cell, table);
+        const auto composed = compose_for_measure(cell.paragraphs);
+        const double need =
+            pad.top + measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth) + pad.bottom;
+        double sum = 0.0;
+        for (uint64_t r = cell.row; r < uint64_t(cell.row) + cell.row_span; ++r) sum += height[r];
+        if (need > sum) height[cell.row + cell.row_span - 1] += need - sum;
+    }
+    for (double& h : height)
+        if (!(h > 0)) h = engine.px(400);
+    if (row_count >= 2 && !table.common.treat_as_char && table.common.height != 0) {
+        bool fixed = true;
+        for (const auto& cell : table.cells)
+            if (cell.row_span != 1 || static_cast<int32_t>(cell.height) < 0) fixed = false;
+        if (fixed) {
+            double last = engine.px(static_cast<double>(table.common.height)) -
+                          engine.px(table.cell_spacing) * double(row_count - 1);
+            for (uint64_t r = 0; r + 1 < row_count; ++r) last -= height[r];
+            if (last > 0 && last < height.back() && last >= minimum.back()) height.back() = last;
+        }
+    }
+    return height;
+}
+
+double measure_cell_content_height(LayoutEngine& engine, std::span<const text::ComposedParagraph> composed,
+                                   std::span<const model::HwpParagraph> paragraphs, const text::ResolvedStyleSet& styles,
+                                   uint64_t depth) {
+    const size_t n = std::min(composed.size(), paragraphs.size());
+    double text_height = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& p = paragraphs[i];
+        const auto& cp = composed[i];
+        const text::ResolvedParaStyle* s = para_style(styles, p.para_shape_id);
+        const double before = (s && i > 0) ? s->spacing_before : 0.0;
+        const double after = (s && i + 1 < n) ? s->spacing_after : 0.0;
+        double lines = 0.0;
+        if (!cp.lines.empty()) {
+            for (size_t k = 0; k < cp.lines.size(); ++k) {
+                const auto& line = cp.lines[k];
+                double F = 0.0;
+                for (const auto& r : line.runs) F = std::max(F, font_size_of(styles, r.char_shape_id));
+                double P = engine.px(line.line_spacing), Q = engine.px(line.line_height);
+                if (F > 0 && F > Q + 8 * std::numeric_limits<double>::epsilon() * std::abs(F)) {
+                    P = line_spacing_for(s, F);
+                    Q = F;
+                }
+                lines += Q;
+                if (!(i + 1 == n && k + 1 == cp.lines.size())) lines += P;
+            }
+        } else {
+            uint32_t id = 0;
+            if (auto at = p.char_shape_id_at(0)) id = *at;
+            else if (!p.char_shapes.empty()) id = p.char_shapes[0].char_shape_id;
+            double g = font_size_of(styles, id);
+            if (!(g > 0)) g = engine.px(1000);
+            lines = g + (s ? line_spacing_for(s, g) : engine.px(600));
+        }
+        text_height += before + lines + after;
+    }
+    double inline_max = 0.0, block = 0.0;
+    for (const auto& p : paragraphs) {
+        for (const auto& c : p.controls) {
+            double h = 0.0;
+            bool is_inline = false;
+            if (const auto* t = c.table()) {
+                h = nested_table_height(engine, *t, styles, depth + 1);
+                is_inline = t->common.treat_as_char;
+            } else if (const auto* sh = c.shape()) {
+                h = engine.px(static_cast<double>(sh->common().height));
+                is_inline = sh->common().treat_as_char;
+            } else if (const auto* pic = c.picture()) {
+                h = engine.px(static_cast<double>(pic->common.height));
+                is_inline = pic->common.treat_as_char || sole_block_picture(paragraphs, *pic);
+            } else if (const auto* eq = c.equation()) {
+                h = text::equation_height_px(*eq, engine.dpi);
+                is_inline = eq->common.treat_as_char;
+            } else {
+                continue;
+            }
+            if (is_inline) inline_max = std::max(inline_max, h);
+            else block += h;
+        }
+    }
+    double extent = 0.0;
+    if (paragraphs.size() >= 2 && !paragraphs.back().line_segs.empty()) {
+        const auto& last = paragraphs.back();
+        const auto& seg = last.line_segs.back();
+        double e = double(seg.vertical_pos) + double(seg.line_height);
+        extent = engine.px(e);
+        const double lh = engine.px(seg.line_height);
+        for (const auto& c : last.controls)
+            if (const auto* t = c.table()) {
+                const double th = nested_table_height(engine, *t, styles, depth + 1);
+                if (th > lh) extent += th - lh;
+            }
+    }
+    return std::max({extent, inline_max, text_height + block});
+}
+
+text::ComposedParagraph compose_cell_paragraph(LayoutEngine& engine, const model::HwpParagraph& paragraph,
+                                               const text::ResolvedStyleSet& styles) {
+    text::ComposedParagraph cp = text::compose_paragraph(paragraph);
+    if (auto it = engine.cell_heads.find(&paragraph); it != engine.cell_heads.end()) {
+        cp.numbering_text = it->second;
+        return cp;
+    }
+    if (auto with_head = layout::build_paragraph_head_text(engine.numbering, &cp, paragraph, styles, 0))
+        return std::move(*with_head);
+    return cp;
+}
+
+std::vector<text::ComposedParagraph> compose_cell_paragraphs(LayoutEngine& engine,
+                                                             std::span<const model::HwpParagraph> paragraphs,
+                                                             const text::ResolvedStyleSet& styles) {
+    layout::NumberingState saved = std::exchange(engine.numbering, layout::NumberingState{});
+    std::vector<text::ComposedParagraph> out;
+    out.reserve(paragraphs.size());
+    for (const auto& p : paragraphs) out.push_back(compose_cell_paragraph(engine, p, styles));
+    engine.numbering = std::move(saved);
+    return out;
+}
+
+SplitRowRange visible_row_range(const std::vector<double>& h, double s, double offset, double available) {
+    const size_t n = h.size();
+    if (n == 0) return {};
+    std::vector<double> top(n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i) top[i + 1] = top[i] + h[i] + (i + 1 < n ? s : 0.0);
+    size_t start = 0;
+    if (offset > 0) {
+        start = n;
+        for (size_t i = 0; i < n; ++i)
+            if (top[i] + h[i] > offset) {
+                start = i;
+                break;
+            }
+    }
+    const double e = offset + available;
+    size_t end = n;
+    if (available > 0 && available < kMaxFinite) {
+        for (size_t i = 0; i < n; ++i)
+            if (top[i] + h[i] >= e) {
+                end = i + 1;
+                break;
+            }
+    }
+    if (start < end) {
+        const size_t r = end - 1;
+        const double v = e - top[r];
+        if (h[r] > v && v < std::min(0.5 * h[r], 10.0)) end = r;
+    }
+    double height = start < end ? top[end] - top[start] : 0.0;
+    if (offset <= 0 && !std::isnan(available) && height >= available) height = available;
+    return SplitRowRange{start, end, height, 0.0};
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine,
+                                                            std::span<const model::HwpParagraph> paragraphs,
+                                                            std::span<const text::ComposedParagraph> composed,
+                                                            double skip, double available,
+                                                            const text::ResolvedStyleSet& styles, uint64_t depth) {
+    double room = available > 0 ? available : kMaxFinite;
+    const size_t n = std::min(paragraphs.size(), composed.size());
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    out.reserve(n);
+    auto tables_height = [&](const model::HwpParagraph& p) {
+        double t = 0.0;
+        for (const auto& c : p.controls)
+            if (const auto* tb = c.table()) t += nested_table_height(engine, *tb, styles, depth + 1);
+        return t;
+    };
+    // A paragraph taken or skipped whole.
+    auto whole = [&](double E) {
+        const double skip_before = skip;
+        if (skip > 0) skip = skip >= E ? skip - E : 0.0;
+        else if (room > 0 && room >= E) room -= E;
+        return skip > 0 || (skip_before > 0 && skip_before >= E);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const auto& p = paragraphs[i];
+        const auto& cp = composed[i];
+        const text::ResolvedParaStyle* s = para_style(styles, p.para_shape_id);
+        const double before = (s && i > 0) ? s->spacing_before : 0.0;
+        const double after = (s && i + 1 < composed.size()) ? s->spacing_after : 0.0;
+        const uint64_t m = cp.lines.size();
+        auto line_h = [&](size_t k) {
+            double h = engine.px(cp.lines[k].line_height);
+            if (!(i + 1 == n && k + 1 == m)) h += engine.px(cp.lines[k].line_spacing);
+            return h;
+        };
+        if (room <= 0) {
+            out.push_back({0, 0});
+            continue;
+        }
+        if (holds_table(p)) {
+            double text = before + after;
+            for (size_t k = 0; k < m; ++k) text += line_h(k);
+            const double E = std::max(tables_height(p), text);
+            out.push_back(whole(E) ? std::pair<uint64_t, uint64_t>{m, m} : std::pair<uint64_t, uint64_t>{0, m});
+            continue;
+        }
+        if (m == 0) {
+            double t = tables_height(p);
+            if (!(t > 0) || p.controls.empty()) t = engine.px(400);
+            (void)whole(before + t + after);
+            out.push_back({0, 0});
+            continue;
+        }
+        uint64_t start = 0, end = 0;
+        bool ended = false;
+        for (size_t k = 0; k < m; ++k) {
+            double h = line_h(k);
+            if (k == 0) h += before;
+            if (k + 1 == m) h += after;
+            if (skip > 0) {
+                if (skip >= h) {
+                    skip -= h;
+                    start = end = k + 1;
+                    continue;
+                }
+                skip = 0.0;
+            }
+            if (room > 0 && h <= room) {
+                room -= h;
+                end = k + 1;
+            } else {
+                room = 0.0;
+                ended = true;
+                break;
+            }
+        }
+        (void)ended;
+        out.push_back({start, std::max(start, end)});
+    }
+    return out;
+}
+
+void build_fill_nodes(RenderTree& tree, RenderNode& parent, const text::ResolvedBorderFill* fill, double x, double y,
+                      double width, double height, std::span<const model::BinDataContent> bin_data) {
+    if (!fill) return;
+    const BoundingBox box{x, y, width, height};
+    if (fill->has_solid || fill->pattern || fill->gradient) {
+        layout::RectangleNode r;
+        if (fill->has_solid) r.style.fill_color = fill->solid_color;
+        if (fill->pattern)
+            r.style.pattern = layout::FillPattern{static_cast<uint32_t>(fill->pattern->kind), fill->pattern->color,
+                                                  fill->pattern->background};
+        r.style.stroke_width = 0.0;
+        if (fill->gradient) {
+            layout::GradientFill g;
+            g.colors = fill->gradient->colors;
+            g.positions = fill->gradient->stops;
+            g.kind = static_cast<uint16_t>(fill->gradient->kind);
+            g.angle = fill->gradient->angle;
+            g.center_x = fill->gradient->center_x;
+            g.center_y = fill->gradient->center_y;
+            r.gradient = std::move(g);
+        }
+        parent.children.push_back(tree.make_node(std::move(r), box));
+    }
+    if (fill->image && fill->image->bin_id != 0) {
+        const model::BinDataContent* item = find_bin_item(bin_data, fill->image->bin_id);
+        if (!item) return;
+        layout::SharedBytes bytes = item->bin_data_shared_bytes_limited(kPictureByteLimit);
+        if (!bytes) return;
+        layout::ImageNode img;
+        img.data = std::move(bytes);
+        img.bin_data_id = fill->image->bin_id;
+        img.effect = fill->image->effect < 4 ? fill->image->effect : 0;
+        img.fill_mode = static_cast<uint8_t>(fill->image->mode);
+        img.brightness = fill->image->brightness;
+        img.contrast = fill->image->contrast;
+        parent.children.push_back(tree.make_node(std::move(img), box));
+    }
+}
+
+const model::BinDataContent* find_bin_item(std::span<const model::BinDataContent> items, uint16_t id) {
+    if (id == 0) return nullptr;
+    if (size_t(id - 1) < items.size()) return &items[id - 1];
+    for (const auto& b : items)
+        if (b.bin_data_id == id) return &b;
+    return nullptr;
+}
+
+void collect_table_widths(const LayoutEngine& engine, std::span<const model::HwpTable* const> tables,
+                          std::vector<double>& out) {
+    for (const model::HwpTable* t : tables) {
+        const auto widths = compute_table_column_widths(engine, *t, t->cols);
+        double w = 0.0;
+        for (double v : widths) w += v;
+        if (!widths.empty()) w += double(widths.size() - 1) * engine.px(t->cell_spacing);
+        out.push_back(w);
+    }
+}
+
+}  // namespace drel::shape

@@ -1,0 +1,82 @@
+#pragma once
+// Helpers shared by the table, split-table, cell-content and picture modules.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/bin_data.h"
+#include "renderer/composer.h"
+#include "renderer/layout/border_rendering.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/table_layout.h"
+
+namespace drel::shape {
+
+inline constexpr uint64_t kPictureByteLimit = 268'435'456;  // 256 MiB
+
+// Paddings of a cell: its own margins or the table's, top and bottom scaled
+// to half the declared height when the height cannot hold them.
+struct CellPadding {
+    double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+};
+CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table);
+
+const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id);
+
+// The data item of a 1-based id: position id − 1 when it exists, else the
+// first item carrying the id.
+const model::BinDataContent* find_bin_item(std::span<const model::BinDataContent> items, uint16_t id);
+
+// Composition without head texts (the heights do not depend on them).
+std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::HwpParagraph> paragraphs);
+
+// What a paragraph of a cell passes to paragraph layout.
+struct CellParagraphCall {
+    uint64_t section_index = 0;
+    uint64_t para_index = 0;  // the paragraph's index in its cell
+    CellPath path;
+    bool last_paragraph = false;
+    const model::HwpParagraph* source = nullptr;
+    std::span<const model::BinDataContent> bin_data;
+};
+
+// Lines [first, end) of a cell paragraph through paragraph layout; the y below them.
+double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                                const text::ComposedParagraph& composed, const text::ResolvedStyleSet& styles,
+                                const BoundingBox& area, double y, size_t first, size_t end,
+                                const CellParagraphCall& call);
+
+// The Equation node of an equation standing alone in a cell paragraph, at (x, top).
+struct CellEquationPlace {
+    uint64_t section_index = 0;
+    std::optional<uint64_t> para_index, control_index;  // the table's paragraph and control
+    uint64_t cell_index = 0, cell_para_index = 0, equation_control_index = 0;
+};
+layout::EquationNode cell_equation_payload(const LayoutEngine& engine, const model::Equation& eq,
+                                           const CellEquationPlace& place);
+// Width, height and baseline (px) of an equation.
+struct EquationSize {
+    double width = 0.0, height = 0.0, baseline = 0.0;
+};
+EquationSize equation_size(const LayoutEngine& engine, const model::Equation& eq);
+
+// The path of a cell paragraph: the given path with its last step set to
+// (cell, paragraph), else one step under the source, else none.
+CellPath cell_paragraph_path(const CellPath* given, std::optional<std::pair<uint64_t, uint64_t>> source,
+                             uint64_t cell_index, uint64_t para_index, uint8_t text_direction = 0);
+
+
+// Fills the page number into the runs of paragraphs holding a page-number auto number.
+void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::span<const model::HwpParagraph> paragraphs,
+                            uint32_t page_number);
+
+// The text drawn for a composed run.
+inline const std::string& run_text(const text::ComposedRun& r) { return r.display_text ? *r.display_text : r.text; }
+
+// Any character of the runs that is not white space.
+bool runs_have_visible_text(const text::ComposedParagraph& cp);
+
+}  // namespace drel::shape

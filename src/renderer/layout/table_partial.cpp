@@ -1,0 +1,570 @@
+#include "renderer/layout/table_partial.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/utf.h"
+#include "renderer/layout/border_rendering.h"
+#include "renderer/layout/picture_footnote.h"
+#include "renderer/layout/table_cell_content.h"
+#include "renderer/layout/table_layout_internal.h"
+#include "renderer/layout/text_measurement.h"
+
+namespace drel::shape {
+
+using model::TextWrap;
+
+namespace {
+
+bool holds_table(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls)
+        if (c.table()) return true;
+    return false;
+}
+
+double tables_height(LayoutEngine& engine, const model::HwpParagraph& p, const text::ResolvedStyleSet& styles) {
+    double h = 0.0;
+    for (const auto& c : p.controls)
+        if (const auto* t = c.table()) h += nested_table_height(engine, *t, styles, 1);
+    return h;
+}
+
+bool any_table(std::span<const model::HwpParagraph> paragraphs) {
+    for (const auto& p : paragraphs)
+        if (holds_table(p)) return true;
+    return false;
+}
+
+// Height of the visible lines of a cut cell's paragraphs: spacing before a
+// paragraph shown from its start (not the first shown), the lines, spacing
+// after a paragraph shown to its end (not the cell's last).
+double window_content_height(const LayoutEngine& engine, std::span<const model::HwpParagraph> paragraphs,
+                             std::span<const text::ComposedParagraph> composed,
+                             const std::vector<std::pair<uint64_t, uint64_t>>& ranges,
+                             const text::ResolvedStyleSet& styles, bool spacing_before_needs_earlier) {
+    const size_t n = std::min({paragraphs.size(), composed.size(), ranges.size()});
+    double sum = 0.0;
+    bool seen = false;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [start, end] = ranges[i];
+        if (start >= end) continue;
+        const text::ResolvedParaStyle* s = para_style(styles, paragraphs[i].para_shape_id);
+        const auto& lines = composed[i].lines;
+        const bool first_shown = !seen;
+        seen = true;
+        if (s && start == 0 && (spacing_before_needs_earlier ? !first_shown : i > 0)) sum += s->spacing_before;
+        for (uint64_t k = start; k < end && k < lines.size(); ++k) {
+            sum += engine.px(lines[k].line_height);
+            if (!(i + 1 == paragraphs.size() && k + 1 == lines.size())) sum += engine.px(lines[k].line_spacing);
+        }
+        if (s && end == lines.size() && i + 1 < paragraphs.size()) sum += s->spacing_after;
+    }
+    return sum;
+}
+
+// Content of a cell still to show after `offset` px were shown on earlier pieces.
+double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, double offset,
+                              const text::ResolvedStyleSet& styles) {
+    if (!any_table(cell.paragraphs)) {
+        const auto composed = compose_for_measure(cell.paragraphs);
+        const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles);
+        return window_content_height(engine, cell.paragraphs, composed, ranges, styles, true);
+    }
+    double sum = 0.0;
+    for (const auto& p : cell.paragraphs)
+        for (const auto& c : p.controls) {
+            const auto* t = c.table();
+            if (!t) continue;
+            const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
+            const double s = engine.px(t->cell_spacing);
+            double full = 0.0;
+            for (double r : rows) full += r;
+            if (!rows.empty()) full += double(rows.size() - 1) * s;
+            const double margins = engine.px(t->outer_margin[2]) + engine.px(t->outer_margin[3]);
+            full += margins;
+            sum += margins + visible_row_range(rows, s, offset, full - offset).height_limit;
+        }
+    bool after_table = false, all_from_now = false;
+    for (const auto& p : cell.paragraphs) {
+        if (holds_table(p)) {
+            after_table = true;
+            continue;
+        }
+        if (!after_table || p.line_segs.empty()) continue;
+        const int32_t v = p.line_segs.front().vertical_pos;
+        if (all_from_now || v == 0 || engine.px(v) >= offset) {
+            for (const auto& s : p.line_segs) sum += engine.px(double(s.line_height) + s.line_spacing);
+            if (v == 0) all_from_now = true;
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                            std::span<const model::HwpParagraph> paragraphs, const text::ResolvedStyleSet& styles,
+                            std::span<const model::BinDataContent> bin_data, const PartialTableArgs& a) {
+    if (a.para_index >= paragraphs.size()) return a.y;
+    const auto& host = paragraphs[a.para_index];
+    if (a.control_index >= host.controls.size()) return a.y;
+    const model::HwpTable* tp = host.controls[a.control_index].table();
+    if (!tp || tp->cells.empty()) return a.y;
+    const model::HwpTable& table = *tp;
+    const auto& cm = table.common;
+    const uint64_t R = table.rows, C = table.cols;
+
+    double y = a.y;
+    if (!a.is_continuation && !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom &&
+        cm.vert_rel_to == model::VertRelTo::Para)
+        y += engine.px(cm.vertical_offset);
+    if (R != 0 && C > kMaxTableGridSlots / R) return y;
+
+    const double o = a.split_start_content_offset, limit = a.split_end_content_limit;
+    const std::vector<double> widths = compute_table_column_widths(engine, table, C);
+    std::vector<double> heights =
+        compute_row_heights(engine, table, R, a.measured ? &a.measured->row_heights : nullptr, styles);
+    const double s = engine.px(table.cell_spacing);
+
+    if (o > 0 && a.start_row < R) {
+        double best = 0.0;
+        for (const auto& cell : table.cells) {
+            if (cell.row != a.start_row || cell.row_span != 1) continue;
+            const CellPadding pad = cell_padding(engine, cell, table);
+            best = std::max(best, pad.top + remaining_cell_content(engine, cell, o, styles) + pad.bottom);
+        }
+        if (best > 0) heights[a.start_row] = best;
+    }
+    if (limit > 0) {
+        const uint64_t r = a.end_row == 0 ? 0 : a.end_row - 1;
+        if (r < R) {
+            double best = 0.0;
+            for (const auto& cell : table.cells) {
+                if (cell.row != r || cell.row_span != 1) continue;
+                const CellPadding pad = cell_padding(engine, cell, table);
+                best = std::max(best, pad.top + limit + pad.bottom);
+            }
+            if (best > 0) heights[r] = best;
+        }
+    }
+
+    const auto rcp = compute_row_column_positions(widths, C, R, s);
+    if (!rcp) return y;
+    double W = 0.0;
+    for (uint64_t j = 0; j < C; ++j) W += widths[j] + (j + 1 < C ? s : 0.0);
+    for (const auto& row : *rcp) W = std::max(W, row.back());
+
+    double x;
+    if (cm.treat_as_char) {
+        x = a.column_x + a.para_left;
+    } else {
+        double rx = a.column_x, rw = a.column_width;
+        if (cm.horz_rel_to == model::HorzRelTo::Para) {
+            rx = a.column_x + a.para_left;
+            rw = a.column_width - a.para_left;
+        } else if (cm.horz_rel_to == model::HorzRelTo::Paper) {
+            rx = 0.0;
+            rw = engine.current_page_width > 0 ? engine.current_page_width : std::max(a.column_width, W) + 2 * a.column_x;
+        }
+        const double ox = engine.px(cm.horizontal_offset);
+        switch (cm.horz_align) {
+            case model::HorzAlign::Center: x = rx + ox + std::max(rw - W, 0.0) * 0.5; break;
+            case model::HorzAlign::Right:
+            case model::HorzAlign::Outside: x = rx + ox + std::max(rw - W, 0.0); break;
+            default: x = rx + ox; break;
+        }
+    }
+
+    // Drawn rows and their tops.
+    const uint64_t body_end = std::min(a.end_row, R);
+    bool header_row0 = false;
+    for (const auto& cell : table.cells)
+        if (cell.row == 0 && cell.is_header) header_row0 = true;
+    const bool repeat_header = a.is_continuation && a.start_row > 0 && table.repeat_header && header_row0;
+    std::vector<uint64_t> drawn;
+    if (repeat_header) drawn.push_back(0);
+    for (uint64_t r = a.start_row; r < body_end; ++r) drawn.push_back(r);
+    std::vector<double> tops(drawn.size() + 1, 0.0);
+    {
+        double sum = 0.0;
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            tops[k] = sum;
+            sum += heights[drawn[k]] + (k + 1 < drawn.size() ? s : 0.0);
+        }
+        tops[drawn.size()] = sum;
+    }
+    const double H = tops.back();
+    EdgeGrid row_edges = make_row_edges(drawn.size(), C), column_edges = make_column_edges(drawn.size(), C);
+
+    // Caption role.
+    const bool first_piece = a.start_row == 0 && o == 0 && !a.is_continuation;
+    const bool last_piece = a.end_row >= R && limit == 0;
+    const model::Caption* caption = table.caption ? &*table.caption : nullptr;
+    double ch = 0.0, gap = 0.0, cw = 0.0;
+    bool draw_caption = false;
+    if (caption) {
+        const bool beside =
+            caption->direction == model::CaptionDirection::Left || caption->direction == model::CaptionDirection::Right;
+        // A caption beside the table stands on every piece, at the same distance.
+        if (first_piece || last_piece || beside) {
+            ch = measure_paragraph_list_height(engine, caption->paragraphs);
+            gap = engine.px(caption->gap);
+        }
+        cw = engine.px(static_cast<double>(caption->width));
+        switch (caption->direction) {
+            case model::CaptionDirection::Top: draw_caption = first_piece; break;
+            case model::CaptionDirection::Bottom: draw_caption = last_piece; break;
+            default: draw_caption = true; break;
+        }
+    }
+    const bool top_caption = draw_caption && caption->direction == model::CaptionDirection::Top;
+    const bool bottom_caption = draw_caption && caption->direction == model::CaptionDirection::Bottom;
+    // A caption that measures nothing adds no gap, so the flow agrees with the drawn table.
+    const double cap_extra = ch + (ch > 0 ? gap : 0.0);
+    const double table_y = y + (top_caption ? cap_extra : 0.0);
+    if (caption && caption->direction == model::CaptionDirection::Left) x += cw + gap;
+
+    layout::TableNode payload;
+    payload.source = layout::SourceLocation{a.section_index, a.para_index, a.control_index};
+    payload.rows = table.rows;
+    payload.cols = table.cols;
+    payload.border_fill_id = table.border_fill_id;
+    RenderNode node = tree.make_node(payload, BoundingBox{x, table_y, W, H});
+    build_fill_nodes(tree, node, border_fill_of(styles, table.border_fill_id), x, table_y, W, H, bin_data);
+    const std::optional<double> saved_outer = engine.outer_table_y;
+    if (!engine.outer_table_y) engine.outer_table_y = table_y;
+
+    const uint64_t first_drawn_index = repeat_header ? 0 : a.start_row;
+    const uint64_t cut_row = a.end_row == 0 ? 0 : a.end_row - 1;
+    for (size_t ci = 0; ci < table.cells.size(); ++ci) {
+        const model::HwpCell& cell = table.cells[ci];
+        if (cell.row >= R || cell.col >= C) continue;
+        const uint64_t last = uint64_t(cell.row) + cell.row_span;
+        bool header_copy = false;
+        if (repeat_header && cell.row == 0) {
+            header_copy = last <= a.start_row;
+        } else if (cell.row >= body_end || last <= first_drawn_index) {
+            continue;
+        }
+        if (cell.row_span == 0) continue;
+        std::optional<size_t> first_pos;
+        for (size_t k = 0; k < drawn.size() && !first_pos; ++k)
+            if (drawn[k] == cell.row) first_pos = k;
+        for (size_t k = 0; k < drawn.size() && !first_pos; ++k)
+            if (drawn[k] > cell.row && drawn[k] < last) first_pos = k;
+        if (!first_pos) continue;
+        size_t last_pos = *first_pos;
+        double box_h = 0.0;
+        size_t count = 0;
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            if (drawn[k] < cell.row || drawn[k] >= last) continue;
+            // A header copy spans only its own row entries at the top.
+            if (header_copy && k > 0 && drawn[k] != 0) continue;
+            box_h += heights[drawn[k]];
+            ++count;
+            last_pos = std::max(last_pos, k);
+        }
+        if (count > 1) box_h += double(count - 1) * s;
+        if (!(box_h > 0)) continue;
+        const auto& P = (*rcp)[cell.row];
+        const double cx0 = P[cell.col], cx1 = P[std::min<uint64_t>(C, uint64_t(cell.col) + cell.col_span)];
+        const BoundingBox box{x + cx0, table_y + tops[*first_pos], cx1 - cx0, box_h};
+        const bool cut_top = o > 0 && cell.row == a.start_row && !header_copy;
+        const bool cut_bottom = limit > 0 && cell.row == cut_row && !header_copy;
+
+        layout::TableCellNode tc;
+        tc.cell_index = static_cast<uint32_t>(ci);
+        tc.col = cell.col;
+        tc.row = cell.row;
+        tc.col_span = cell.col_span;
+        tc.row_span = cell.row_span;
+        tc.border_fill_id = cell.border_fill_id;
+        tc.clip = cut_top || cut_bottom;
+        tc.text_direction = cell.text_direction;
+        RenderNode cell_node = tree.make_node(tc, box);
+        const auto* fill = border_fill_of(styles, cell.border_fill_id);
+        build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
+        SplitCellArgs sa;
+        sa.box = box;
+        if (cut_top) sa.cut_top = o;
+        if (cut_bottom) sa.cut_bottom = limit;
+        sa.header_copy = header_copy;
+        sa.cell_index = ci;
+        sa.section_index = a.section_index;
+        sa.para_index = a.para_index;
+        sa.control_index = a.control_index;
+        layout_split_cell_content(engine, tree, cell_node, cell, table, styles, bin_data, sa);
+        if (fill)
+            record_cell_borders(row_edges, column_edges, cell.col, *first_pos, cell.col_span,
+                                last_pos - *first_pos + 1, fill->borders);
+        node.children.push_back(std::move(cell_node));
+    }
+    engine.outer_table_y = saved_outer;
+
+    // Every drawn row keeps the table's per-row column positions.
+    std::vector<std::vector<double>> drawn_positions;
+    drawn_positions.reserve(drawn.size());
+    for (uint64_t r : drawn) drawn_positions.push_back((*rcp)[r]);
+    for (auto& l : build_table_border_nodes(tree, row_edges, column_edges, drawn_positions, tops, x, table_y))
+        node.children.push_back(std::move(l));
+    if (engine.show_transparent_borders)
+        for (auto& l : build_transparent_border_nodes(tree, row_edges, column_edges, drawn_positions, tops, x, table_y))
+            node.children.push_back(std::move(l));
+    parent.children.push_back(std::move(node));
+
+    double host_spacing = 0.0;
+    if (!host.line_segs.empty()) host_spacing = engine.px(host.line_segs.front().line_spacing);
+    if (draw_caption) {
+        CellPath path;
+        path.entries.emplace();
+        path.entries->push_back(layout::CellPathEntry{a.control_index, 0xFFFE, 0, 0});
+        path.root_para_index = a.para_index;
+        const uint8_t va = static_cast<uint8_t>(caption->vertical_align);
+        const double free = std::max(H - ch, 0.0);
+        const double offset = va == 1 ? free * 0.5 : va == 2 ? free : 0.0;
+        double cx = x, cy = y, width = W;
+        switch (caption->direction) {
+            case model::CaptionDirection::Top: break;
+            case model::CaptionDirection::Bottom: cy = table_y + H + host_spacing + gap; break;
+            case model::CaptionDirection::Left:
+                cx = x - cw - gap;
+                cy = table_y + offset;
+                width = cw;
+                break;
+            case model::CaptionDirection::Right:
+                cx = x + W + gap;
+                cy = table_y + offset;
+                width = cw;
+                break;
+        }
+        layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, cx, width, cy, path, a.section_index);
+    }
+    double extra = 0.0;
+    if (top_caption) extra = cap_extra;
+    else if (bottom_caption) extra = host_spacing + cap_extra;
+    return y + H + extra;
+}
+
+// ---- Cell content of a piece ----------------------------------------------------------
+
+void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNode& cell_node, const model::HwpCell& cell,
+                               const model::HwpTable& table, const text::ResolvedStyleSet& styles,
+                               std::span<const model::BinDataContent> bin_data, const SplitCellArgs& a) {
+    const CellPadding pad = cell_padding(engine, cell, table);
+    const double inner_w = std::max(a.box.width - pad.left - pad.right, 0.0);
+    const double inner_h = std::max(a.box.height - pad.top - pad.bottom, 0.0);
+    const double text_x = a.box.x + pad.left;
+    const std::span<const model::HwpParagraph> paragraphs = cell.paragraphs;
+
+    CellPath base_path;
+    base_path.entries.emplace();
+    base_path.entries->push_back(layout::CellPathEntry{a.control_index, a.cell_index, 0, 0});
+    base_path.root_para_index = a.para_index;
+    std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, paragraphs, styles);
+    fill_cell_page_numbers(composed, paragraphs, engine.current_page_number);
+
+    const bool cut = a.cut_top || a.cut_bottom;
+    const double window_start = a.cut_top.value_or(0.0);
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    if (cut) ranges = cell_line_ranges(engine, paragraphs, composed, window_start, a.cut_bottom.value_or(0.0), styles);
+    const size_t n = std::min(paragraphs.size(), composed.size());
+    auto window = [&](size_t i) -> std::pair<uint64_t, uint64_t> {
+        if (!cut) return {0, composed[i].lines.size()};
+        return i < ranges.size() ? ranges[i] : std::pair<uint64_t, uint64_t>{0, 0};
+    };
+
+    double content_h;
+    bool top_aligned = false;
+    if (cut) {
+        content_h = window_content_height(engine, paragraphs, composed, ranges, styles, false);
+        for (size_t i = 0; i < n; ++i) {
+            const auto [st, en] = window(i);
+            if (st != 0 || en < composed[i].lines.size()) top_aligned = true;
+        }
+        if (any_table(paragraphs)) top_aligned = true;
+    } else {
+        content_h = measure_cell_content_height(engine, composed, paragraphs, styles);
+    }
+    double text_top = a.box.y + pad.top;
+    if (!top_aligned) {
+        const double free = std::max(inner_h - content_h, 0.0);
+        if (cell.vertical_align == model::VertAlign::Bottom) text_top += free;
+        else if (cell.vertical_align == model::VertAlign::Center) text_top += free * 0.5;
+    }
+
+    if (cell.text_direction != 0) {
+        layout_vertical_cell_text(engine, tree, cell_node, composed, paragraphs, styles,
+                                  BoundingBox{text_x, a.box.y + pad.top, inner_w, inner_h},
+                                  static_cast<uint8_t>(cell.vertical_align), cell.text_direction, a.section_index,
+                                  std::pair<uint64_t, uint64_t>{a.para_index, a.control_index}, a.cell_index, nullptr);
+        return;
+    }
+
+    size_t last_visible = n;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [st, en] = window(i);
+        if (st < en) last_visible = i;
+    }
+    const BoundingBox inner{text_x, text_top, inner_w, inner_h};
+    double running = text_top;
+    bool placed = false;
+    double content_pos = 0.0;
+    const std::optional<double> window_end =
+        a.cut_bottom ? std::optional<double>(window_start + *a.cut_bottom) : std::nullopt;
+
+    for (size_t i = 0; i < n; ++i) {
+        const auto& p = paragraphs[i];
+        const auto& cp = composed[i];
+        const auto [st, en] = window(i);
+        const bool has_table = holds_table(p);
+        const text::ResolvedParaStyle* ps = para_style(styles, p.para_shape_id);
+        const double t_h = has_table ? tables_height(engine, p, styles) : 0.0;
+        // The paragraph's share of the cell's content, counted as the line windows count it.
+        auto full_height = [&] {
+            const double before = (ps && i > 0) ? ps->spacing_before : 0.0;
+            const double after = (ps && i + 1 < n) ? ps->spacing_after : 0.0;
+            double h = before + after;
+            if (cp.lines.empty()) h += engine.px(400);
+            for (size_t k = 0; k < cp.lines.size(); ++k) {
+                h += engine.px(cp.lines[k].line_height);
+                if (!(i + 1 == n && k + 1 == cp.lines.size())) h += engine.px(cp.lines[k].line_spacing);
+            }
+            return t_h > 0 ? std::max(h, t_h) : h;
+        };
+        if (!has_table && st >= en) {
+            if (cut) content_pos += full_height();
+            continue;
+        }
+        if (has_table && a.cut_top && st >= en && content_pos + t_h <= window_start) {
+            content_pos += t_h;
+            continue;
+        }
+        CellPath path = base_path;
+        path.entries->back().para_index = i;
+        const double para_top = running;
+        if (!has_table) {
+            CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
+            running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, running, st, en, call);
+            if (runs_have_visible_text(cp)) placed = true;
+        }
+        if (!a.header_copy) {
+            double inline_w = 0.0;
+            for (const auto& c : p.controls) {
+                if (const auto* pic = c.picture(); pic && pic->common.treat_as_char)
+                    inline_w += engine.px(double(pic->common.width));
+                else if (const auto* sh = c.shape(); sh && sh->common().treat_as_char)
+                    inline_w += engine.px(double(sh->common().width));
+                else if (const auto* eq = c.equation())
+                    inline_w += equation_size(engine, *eq).width;
+            }
+            const uint8_t align = ps ? ps->alignment : kAlignLeft;
+            const double free = std::max(inner_w - inline_w, 0.0);
+            double inline_x = text_x + (align == kAlignCenter || align == kAlignDistribute ? free * 0.5
+                                        : align == kAlignRight                            ? free
+                                                                                          : 0.0);
+            const std::vector<size_t> positions = p.control_char_positions();
+            for (size_t c = 0; c < p.controls.size(); ++c) {
+                const auto& ctrl = p.controls[c];
+                if (const auto* t = ctrl.table()) {
+                    const double H = nested_table_height(engine, *t, styles, 1);
+                    if (!placed) running = text_top;
+                    double x0 = text_x;
+                    if (t->common.treat_as_char)
+                        for (const auto& line : cp.lines)
+                            for (const auto& r : line.runs)
+                                if (!r.text.empty())
+                                    x0 += text::measure_text_width(
+                                        run_text(r), text::resolve_text_style(styles, r.char_shape_id, r.lang_slot));
+                    const double width = std::max(inner_w - (x0 - text_x), 0.0);
+                    const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
+                    const double sp = engine.px(t->cell_spacing);
+                    std::optional<SplitRowRange> win;
+                    double height = 0.0;
+                    if (!cut) {
+                        height = std::max(text_top + inner_h - running, 0.0);
+                        if (H > height + 0.5) win = visible_row_range(rows, sp, 0.0, height);
+                    } else {
+                        if (a.cut_top && content_pos + H <= window_start) continue;
+                        if (window_end && *window_end <= content_pos) continue;
+                        const double own = window_start > content_pos ? std::min(window_start - content_pos, H) : 0.0;
+                        const double shown =
+                            std::max((window_end ? std::min(H, *window_end - content_pos) : H) - own, 0.0);
+                        height = shown;
+                        const SplitRowRange r = visible_row_range(rows, sp, own, shown);
+                        if (r.start_row > 0 || r.end_row < rows.size() || own > 0 || shown + 0.5 < H) win = r;
+                    }
+                    CellPath nested = path;
+                    nested.entries->push_back(layout::CellPathEntry{c, 0, 0, 0});
+                    TableLayoutArgs ta;
+                    ta.section_index = a.section_index;
+                    ta.area = BoundingBox{x0, running, width, height};
+                    ta.y = running;
+                    ta.depth = 1;
+                    ta.alignment = align;
+                    ta.cell_path = &nested;
+                    ta.rows = win;
+                    running += layout_table(engine, tree, cell_node, *t, styles, bin_data, ta);
+                    placed = true;
+                } else if (const auto* pic = ctrl.picture()) {
+                    const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
+                    if (pic->common.treat_as_char) {
+                        const size_t pos = c < positions.size() ? positions[c] : 0;
+                        bool covered = false;
+                        for (const auto& line : cp.lines)
+                            if (line.char_start <= pos) covered = true;
+                        if (!covered)
+                            layout_picture(engine, tree, cell_node, *pic, BoundingBox{inline_x, para_top, w, h},
+                                           bin_data, kAlignLeft, std::nullopt, std::nullopt);
+                        inline_x += w;
+                    } else {
+                        layout_picture(engine, tree, cell_node, *pic,
+                                       BoundingBox{text_x, para_top, inner_w, std::max(text_top + inner_h - para_top, 0.0)},
+                                       bin_data, align, std::nullopt, std::nullopt);
+                        if (pic->common.text_wrap != TextWrap::BehindText &&
+                            pic->common.text_wrap != TextWrap::InFrontOfText)
+                            running = std::max(running, para_top + h);
+                    }
+                    placed = true;
+                } else if (const auto* sh = ctrl.shape()) {
+                    const auto& scm = sh->common();
+                    if (scm.treat_as_char) {
+                        const double w = engine.px(double(scm.width));
+                        layout_cell_shape(engine, tree, cell_node, *sh, BoundingBox{inline_x, para_top, w, inner_h},
+                                          para_top, kAlignLeft, bin_data, a.section_index, a.para_index, c, path);
+                        inline_x += w;
+                    } else {
+                        layout_cell_shape(engine, tree, cell_node, *sh, inner, running, align, bin_data,
+                                          a.section_index, a.para_index, c, path);
+                    }
+                    placed = true;
+                } else if (const auto* eq = ctrl.equation()) {
+                    const EquationSize size = equation_size(engine, *eq);
+                    CellEquationPlace place;
+                    place.section_index = a.section_index;
+                    place.para_index = a.para_index;
+                    place.control_index = a.control_index;
+                    place.cell_index = a.cell_index;
+                    place.cell_para_index = i;
+                    place.equation_control_index = c;
+                    const double b = !p.line_segs.empty() ? engine.px(p.line_segs[0].baseline_distance)
+                                                          : std::max(size.baseline, 0.85 * size.height);
+                    const BoundingBox box{inline_x, para_top + std::max(b - size.baseline, 0.0), size.width,
+                                          size.height};
+                    cell_node.children.push_back(tree.make_node(cell_equation_payload(engine, *eq, place), box));
+                    inline_x += size.width;
+                    placed = true;
+                }
+            }
+        }
+        if (has_table && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {
+            // Stored positions count from the top of the whole content; a cell cut
+            // at the top shows it from the window's start.
+            const double v = engine.px(paragraphs[i + 1].line_segs.front().vertical_pos) - window_start;
+            running = std::max(running, text_top + v);
+        }
+        if (cut) content_pos += full_height();
+    }
+    for (const auto& p : paragraphs) add_note_reference_marks(tree, cell_node.children, p);
+}
+
+}  // namespace drel::shape
