@@ -404,7 +404,7 @@ double layout_paragraph_list(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.para_index = path.root_para_index;
         opt.cell_path = std::move(p);
         opt.source = &paragraphs[i];
-        running = layout::layout_paragraph(engine, tree, parent, cp, styles, area, running, 0, cp.lines.size(), opt, {});
+        running = layout::layout_paragraph(engine, tree, parent, cp, styles, area, running, 0, cp.lines.size(), opt);
     }
     return running;
 }

@@ -97,7 +97,7 @@ void layout_vertical_cell_text(LayoutEngine& engine, RenderTree& tree, RenderNod
     for (size_t p = 0; p < composed.size(); ++p) {
         const auto& cp = composed[p];
         const text::ResolvedParaStyle* ps = para_style(styles, cp.para_shape_id);
-        const uint8_t alignment = ps ? ps->alignment : kAlignLeft;
+        const uint8_t alignment = ps ? ps->alignment : uint8_t{kAlignLeft};
         const model::HwpParagraph* hp = p < paragraphs.size() ? &paragraphs[p] : nullptr;
         auto seg_metrics = [&](size_t k) -> std::pair<double, double> {
             if (hp && k < hp->line_segs.size()) {

@@ -31,7 +31,8 @@ double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNo
     opt.cell_path = call.path;
     opt.last_para_of_cell = call.last_paragraph;
     opt.source = call.source;
-    return layout::layout_paragraph(engine, tree, parent, composed, styles, area, y, first, end, opt, call.bin_data);
+    opt.bin_data = call.bin_data;
+    return layout::layout_paragraph(engine, tree, parent, composed, styles, area, y, first, end, opt);
 }
 
 EquationSize equation_size(const LayoutEngine& engine, const model::Equation& eq) {
@@ -241,7 +242,7 @@ struct CellContent {
 
         // Where inline objects of a line start.
         const text::ResolvedParaStyle* ps = para_style(styles, p.para_shape_id);
-        const uint8_t align = ps ? ps->alignment : kAlignLeft;
+        const uint8_t align = ps ? ps->alignment : uint8_t{kAlignLeft};
         const double ml = ps ? ps->margin_left : 0.0, ind = ps ? ps->indent : 0.0;
         auto line_start = [&](size_t k) {
             const double w = slots[std::min(k, slots.size() - 1)];
@@ -257,7 +258,7 @@ struct CellContent {
         const std::vector<size_t> positions = p.control_char_positions();
 
         // Text pieces of the first line around inline drawing objects that were not placed by the line layout.
-        TextAround around{*this, p, cp, path, start_y, 0.0};
+        TextAround around{*this, p, cp, path, start_y, 0.0, {}};
         if (holds_block_table) around.prepare();
         bool text_line_drawn = false;
 

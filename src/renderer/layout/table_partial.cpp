@@ -409,8 +409,8 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
     double running = text_top;
     bool placed = false;
     double content_pos = 0.0;
-    const std::optional<double> window_end =
-        a.cut_bottom ? std::optional<double>(window_start + *a.cut_bottom) : std::nullopt;
+    const bool has_window_end = a.cut_bottom.has_value();
+    const double window_end = window_start + a.cut_bottom.value_or(0.0);
 
     for (size_t i = 0; i < n; ++i) {
         const auto& p = paragraphs[i];
@@ -439,8 +439,9 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             content_pos += t_h;
             continue;
         }
-        CellPath path = base_path;
-        path.entries->back().para_index = i;
+        CellPath path;
+        path.root_para_index = base_path.root_para_index;
+        path.entries = std::vector<layout::CellPathEntry>{layout::CellPathEntry{a.control_index, a.cell_index, i, 0}};
         const double para_top = running;
         if (!has_table) {
             CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
@@ -457,7 +458,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 else if (const auto* eq = c.equation())
                     inline_w += equation_size(engine, *eq).width;
             }
-            const uint8_t align = ps ? ps->alignment : kAlignLeft;
+            const uint8_t align = ps ? ps->alignment : uint8_t{kAlignLeft};
             const double free = std::max(inner_w - inline_w, 0.0);
             double inline_x = text_x + (align == kAlignCenter || align == kAlignDistribute ? free * 0.5
                                         : align == kAlignRight                            ? free
@@ -485,16 +486,18 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         if (H > height + 0.5) win = visible_row_range(rows, sp, 0.0, height);
                     } else {
                         if (a.cut_top && content_pos + H <= window_start) continue;
-                        if (window_end && *window_end <= content_pos) continue;
+                        if (has_window_end && window_end <= content_pos) continue;
                         const double own = window_start > content_pos ? std::min(window_start - content_pos, H) : 0.0;
                         const double shown =
-                            std::max((window_end ? std::min(H, *window_end - content_pos) : H) - own, 0.0);
+                            std::max((has_window_end ? std::min(H, window_end - content_pos) : H) - own, 0.0);
                         height = shown;
                         const SplitRowRange r = visible_row_range(rows, sp, own, shown);
                         if (r.start_row > 0 || r.end_row < rows.size() || own > 0 || shown + 0.5 < H) win = r;
                     }
-                    CellPath nested = path;
-                    nested.entries->push_back(layout::CellPathEntry{c, 0, 0, 0});
+                    CellPath nested;
+                    nested.root_para_index = path.root_para_index;
+                    nested.entries = std::vector<layout::CellPathEntry>{
+                        layout::CellPathEntry{a.control_index, a.cell_index, i, 0}, layout::CellPathEntry{c, 0, 0, 0}};
                     TableLayoutArgs ta;
                     ta.section_index = a.section_index;
                     ta.area = BoundingBox{x0, running, width, height};
