@@ -99,6 +99,19 @@ CellPath cell_paragraph_path(const CellPath* given, std::optional<std::pair<uint
     return path;
 }
 
+CellPath extend_path(const CellPath& base, const layout::CellPathEntry& step) {
+    std::vector<layout::CellPathEntry> entries;
+    if (base.entries) {
+        entries.reserve(base.entries->size() + 1);
+        entries.assign(base.entries->begin(), base.entries->end());
+    }
+    entries.push_back(step);
+    CellPath out;
+    out.root_para_index = base.root_para_index;
+    out.entries = std::move(entries);
+    return out;
+}
+
 void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::span<const model::HwpParagraph> paragraphs,
                             uint32_t page_number) {
     if (page_number == 0) return;
@@ -285,8 +298,7 @@ struct CellContent {
             const model::Control& ctrl = p.controls[c];
             if (const auto* t = ctrl.table()) {
                 if (depth + 1 > kMaxTableNesting) continue;
-                CellPath nested = path;
-                nested.entries->push_back(layout::CellPathEntry{c, 0, 0, 0});
+                const CellPath nested = extend_path(path, layout::CellPathEntry{c, 0, 0, 0});
                 if (t->common.treat_as_char) {
                     const double w = table_outer_width(engine, *t);
                     if (!layout::find_inline_control_position(tree, section_index, i, c, path)) {

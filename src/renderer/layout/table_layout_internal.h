@@ -69,6 +69,9 @@ CellPath cell_paragraph_path(const CellPath* given, std::optional<std::pair<uint
                              uint64_t cell_index, uint64_t para_index, uint8_t text_direction = 0);
 
 
+// The path one nesting step below `base`.
+CellPath extend_path(const CellPath& base, const layout::CellPathEntry& step);
+
 // Fills the page number into the runs of paragraphs holding a page-number auto number.
 void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::span<const model::HwpParagraph> paragraphs,
                             uint32_t page_number);
