@@ -210,9 +210,4 @@ void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> se
     engine.cell_heads = std::move(heads);
 }
 
-void layout_shape_object(LayoutEngine&, RenderTree&, RenderNode&, const model::ShapeObject&, double, double, double,
-                         double, std::span<const model::BinDataContent>, size_t, size_t, size_t, const CellPath&) {
-    // Drawing objects arrive with the shape layout module.
-}
-
 }  // namespace drel::layout

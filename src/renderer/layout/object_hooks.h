@@ -122,12 +122,4 @@ EquationNode equation_node(const LayoutEngine& engine, const model::Equation& eq
 void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> sections,
                         const text::ResolvedStyleSet& styles);
 
-// The nodes of a drawing object (groups with their children) in the box
-// (x, y, width, height) px, appended to parent. The drawing-object layout
-// fills this in; until then nothing is drawn.
-void layout_shape_object(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::ShapeObject& shape,
-                         double x, double y, double width, double height,
-                         std::span<const model::BinDataContent> bin_data, size_t section_index, size_t para_index,
-                         size_t control_index, const CellPath& path);
-
 }  // namespace drel::layout

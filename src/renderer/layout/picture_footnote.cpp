@@ -4,6 +4,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/object_hooks.h"
+#include "renderer/layout/shape_layout/shape_layout.h"
 #include "renderer/layout/table_layout_internal.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/number_formats.h"
@@ -139,7 +140,7 @@ void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
 }
 
 void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::ShapeObject& shape,
-                       const BoundingBox& area, double y_given, uint8_t alignment,
+                       const BoundingBox& area, double y_given, uint8_t alignment, const text::ResolvedStyleSet& styles,
                        std::span<const model::BinDataContent> bin_data, uint64_t section_index, uint64_t para_index,
                        uint64_t control_index, const CellPath& path) {
     const auto& c = shape.common();
@@ -166,8 +167,12 @@ void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& paren
         y = place_along(vb, ve, h, engine.px(c.vertical_offset), v_center(c.vert_align), v_far(c.vert_align));
     }
     const size_t before = parent.children.size();
-    layout::layout_shape_object(engine, tree, parent, shape, x, y, w, h, bin_data, section_index, para_index,
-                                control_index, path);
+    ShapeContext ctx{engine, tree, styles, bin_data, section_index, 0, 0};
+    ShapeSource source;
+    source.para_index = path.entries && !path.entries->empty() ? path.root_para_index : para_index;
+    source.control_index = control_index;
+    source.cell_path = path;
+    layout_shape_object(ctx, parent, shape, BoundingBox{x, y, w, h}, source, layout::TextBoxContinuations{});
     if (!c.treat_as_char && c.text_wrap == TextWrap::BehindText) move_to_front(parent, before);
 }
 

@@ -42,7 +42,7 @@ layout::ImageNode picture_image_payload(const model::Picture& picture, std::span
 
 // Places a drawing object of a table cell and hands its box to the shape layout.
 void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::ShapeObject& shape,
-                       const BoundingBox& area, double y, uint8_t alignment,
+                       const BoundingBox& area, double y, uint8_t alignment, const text::ResolvedStyleSet& styles,
                        std::span<const model::BinDataContent> bin_data, uint64_t section_index, uint64_t para_index,
                        uint64_t control_index, const CellPath& path);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf.h"
+#include "renderer/layout/shape_layout/shape_layout.h"
 #include "renderer/layout/table_layout_internal.h"
 #include "renderer/layout/text_measurement.h"
 
@@ -22,34 +23,6 @@ bool is_vertical_turned(char32_t c) {
         case 0x2013: case 0x2014: case 0x2015: case 0x2026: case 0x2500:
         case 0xFF08: case 0xFF09: case 0xFF3B: case 0xFF3D: case 0xFF5B: case 0xFF5D: return true;
         default: return c >= 0x3008 && c <= 0x3011;
-    }
-}
-
-std::optional<char32_t> vertical_form(char32_t c) {
-    switch (c) {
-        case U'(': case 0xFF08: return 0xFE35;
-        case U')': case 0xFF09: return 0xFE36;
-        case U'[': case 0xFF3B: return 0xFE39;
-        case U']': case 0xFF3D: return 0xFE3A;
-        case U'{': case 0xFF5B: return 0xFE37;
-        case U'}': case 0xFF5D: return 0xFE38;
-        case U'_': return 0xFE33;
-        case U'~': return 0xFE34;
-        case 0x2013: return 0xFE32;
-        case 0x2014: case 0x2015: return 0xFE31;
-        case 0x2026: return 0xFE19;
-        case 0x2500: return 0x2502;
-        case 0x3008: return 0xFE3F;
-        case 0x3009: return 0xFE40;
-        case 0x300A: return 0xFE3D;
-        case 0x300B: return 0xFE3E;
-        case 0x300C: return 0xFE41;
-        case 0x300D: return 0xFE42;
-        case 0x300E: return 0xFE43;
-        case 0x300F: return 0xFE44;
-        case 0x3010: return 0xFE3B;
-        case 0x3011: return 0xFE3C;
-        default: return std::nullopt;
     }
 }
 

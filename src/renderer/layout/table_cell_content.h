@@ -27,8 +27,6 @@ void layout_vertical_cell_text(layout::LayoutEngine& engine, layout::RenderTree&
                                uint64_t section_index, std::optional<std::pair<uint64_t, uint64_t>> owner,
                                uint64_t cell_index, const layout::CellPath* path);
 
-// The vertical presentation form of a character, when it has one.
-std::optional<char32_t> vertical_form(char32_t c);
 // CJK characters stand upright in both vertical modes.
 bool is_vertical_cjk(char32_t c);
 // Brackets, dashes and signs that vertical text turns or replaces.

@@ -7,7 +7,7 @@
 
 #include "base/utf.h"
 #include "renderer/height_measurer.h"
-#include "renderer/layout/border_rendering.h"
+#include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/table_cell_content.h"
@@ -351,17 +351,17 @@ struct CellContent {
                 if (cm.treat_as_char) {
                     if (auto pos = layout::find_inline_control_position(tree, section_index, i, c, path)) {
                         layout_cell_shape(engine, tree, cell_node, *s, BoundingBox{pos->x, pos->y, w, h}, pos->y,
-                                          kAlignLeft, bin_data, section_index, i, c, path);
+                                          kAlignLeft, styles, bin_data, section_index, i, c, path);
                     } else {
                         move_to_inline_line(c);
                         if (holds_block_table) around.before(c < positions.size() ? positions[c] : 0, cursor);
                         layout_cell_shape(engine, tree, cell_node, *s, BoundingBox{cursor, line_y, w, h}, line_y,
-                                          kAlignLeft, bin_data, section_index, i, c, path);
+                                          kAlignLeft, styles, bin_data, section_index, i, c, path);
                     }
                     cursor += w;
                 } else {
-                    layout_cell_shape(engine, tree, cell_node, *s, content, start_y, align, bin_data, section_index, i,
-                                      c, path);
+                    layout_cell_shape(engine, tree, cell_node, *s, content, start_y, align, styles, bin_data,
+                                      section_index, i, c, path);
                 }
             } else if (const auto* eq = ctrl.equation()) {
                 const EquationSize size = equation_size(engine, *eq);

@@ -9,7 +9,7 @@
 
 #include "model/bin_data.h"
 #include "renderer/composer.h"
-#include "renderer/layout/border_rendering.h"
+#include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/table_layout.h"
 

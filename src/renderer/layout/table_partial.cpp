@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/utf.h"
-#include "renderer/layout/border_rendering.h"
+#include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/table_cell_content.h"
 #include "renderer/layout/table_layout_internal.h"
@@ -533,10 +533,11 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     if (scm.treat_as_char) {
                         const double w = engine.px(double(scm.width));
                         layout_cell_shape(engine, tree, cell_node, *sh, BoundingBox{inline_x, para_top, w, inner_h},
-                                          para_top, kAlignLeft, bin_data, a.section_index, a.para_index, c, path);
+                                          para_top, kAlignLeft, styles, bin_data, a.section_index, a.para_index, c,
+                                          path);
                         inline_x += w;
                     } else {
-                        layout_cell_shape(engine, tree, cell_node, *sh, inner, running, align, bin_data,
+                        layout_cell_shape(engine, tree, cell_node, *sh, inner, running, align, styles, bin_data,
                                           a.section_index, a.para_index, c, path);
                     }
                     placed = true;
