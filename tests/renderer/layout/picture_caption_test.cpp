@@ -1,0 +1,278 @@
+// Pictures (size in cells, data items, borders, placement), pictures with
+// captions, caption numbers and heights, note marks and vertical cell text.
+
+#include "renderer/layout/picture_footnote.h"
+
+#include <gtest/gtest.h>
+
+#include "renderer/layout/table_cell_content.h"
+#include "renderer/layout/table_layout_internal.h"
+#include "renderer/layout/text_measurement.h"
+
+namespace drel::shape {
+namespace {
+
+using layout::RenderNodeKind;
+
+constexpr int32_t hu(double px) { return static_cast<int32_t>(px * 75); }  // px at 96 dpi to HWPUNIT
+
+struct Env {
+    LayoutEngine engine = layout::create_layout_engine(96);
+    RenderTree tree = layout::make_page_tree(800, 1000, 0);
+    text::ResolvedStyleSet styles;
+    std::vector<model::BinDataContent> bins;
+
+    Env() {
+        text::ResolvedCharStyle cs;
+        cs.font_size = 12.0;
+        styles.char_styles.push_back(cs);
+        styles.para_styles.push_back(text::ResolvedParaStyle{});
+    }
+};
+
+model::LineSeg segment(int32_t height, int32_t spacing, uint32_t text_start = 0) {
+    model::LineSeg s;
+    s.text_start = text_start;
+    s.line_height = s.text_height = height;
+    s.baseline_distance = height * 85 / 100;
+    s.line_spacing = spacing;
+    s.segment_width = 30000;
+    return s;
+}
+
+model::HwpParagraph paragraph(const std::string& text, std::vector<model::LineSeg> segs = {segment(1000, 600)}) {
+    model::HwpParagraph p;
+    p.text = text;
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    p.line_segs = std::move(segs);
+    return p;
+}
+
+model::Picture picture(double w_px, double h_px) {
+    model::Picture pic;
+    pic.common.width = static_cast<uint32_t>(hu(w_px));
+    pic.common.height = static_cast<uint32_t>(hu(h_px));
+    pic.common.text_wrap = model::TextWrap::TopAndBottom;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Para;
+    return pic;
+}
+
+std::vector<std::string> run_texts(const RenderNode& root) {
+    std::vector<std::string> out;
+    for (const auto* n : layout::find_render_nodes(root, RenderNodeKind::TextRun))
+        out.push_back(n->as<layout::TextRunNode>()->text);
+    return out;
+}
+
+// ---- Pictures -----------------------------------------------------------------------
+
+TEST(PictureLayout, DataItemsByPositionThenById) {
+    std::vector<model::BinDataContent> items;
+    for (uint16_t id : {11, 12, 13, 9, 15}) items.push_back(model::BinDataContent::in_memory(id, {}, "png"));
+    EXPECT_EQ(find_bin_item(items, 3), &items[2]);  // position 3, whatever its id
+    EXPECT_EQ(find_bin_item(items, 9), &items[3]);  // beyond the list: searched by id
+    EXPECT_EQ(find_bin_item(items, 0), nullptr);
+    EXPECT_EQ(find_bin_item(items, 40), nullptr);
+}
+
+TEST(PictureLayout, PictureLargerThanItsCellShrinksKeepingItsShape) {
+    Env env;
+    RenderNode cell = env.tree.make_node(layout::TableCellNode{}, BoundingBox{0, 0, 100, 30});
+    model::Picture pic = picture(200, 100);
+    pic.common.treat_as_char = true;
+    layout_picture(env.engine, env.tree, cell, pic, BoundingBox{0, 0, 100, 30}, env.bins, kAlignLeft, 0, 0);
+    const auto images = layout::find_render_nodes(cell, RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    // First to the width (100 × 50), then to the height (60 × 30).
+    EXPECT_NEAR(images[0]->bbox.width, 60, 1e-6);
+    EXPECT_NEAR(images[0]->bbox.height, 30, 1e-6);
+}
+
+TEST(PictureLayout, BorderWidthZeroIsATenthOfAMillimetre) {
+    Env env;
+    model::Picture pic = picture(50, 50);
+    pic.border.attr = 1;
+    pic.border.width = 0;
+    add_picture_border(env.engine, env.tree, env.tree.root, pic, 0, 0, 50, 50);
+    pic.border.attr = 7;
+    pic.border.width = 75;
+    add_picture_border(env.engine, env.tree, env.tree.root, pic, 0, 0, 50, 50);
+    pic.border.attr = 0;
+    add_picture_border(env.engine, env.tree, env.tree.root, pic, 0, 0, 50, 50);
+    const auto rects = layout::find_render_nodes(env.tree.root, RenderNodeKind::Rectangle);
+    ASSERT_EQ(rects.size(), 2u);
+    const auto* thin = rects[0]->as<layout::RectangleNode>();
+    EXPECT_NEAR(thin->style.stroke_width, 96.0 / 254.0, 1e-9);
+    EXPECT_EQ(thin->style.dash, 0);
+    EXPECT_EQ(rects[1]->as<layout::RectangleNode>()->style.dash, 0);  // type 7 draws solid
+}
+
+TEST(PictureLayout, InlinePictureWiderThanARightAlignedAreaStartsAtItsLeft) {
+    model::CommonObjAttr c;
+    c.treat_as_char = true;
+    const BoundingBox para{40, 0, 100, 20};
+    const auto [x, y] = compute_object_position(96, c, 150, 30, para, para, para, para, 12, kAlignRight);
+    EXPECT_DOUBLE_EQ(x, 40);
+    EXPECT_DOUBLE_EQ(y, 12);
+}
+
+// ---- Pictures with captions --------------------------------------------------------
+
+TEST(PictureCaption, BottomCaptionAdvancesTheFlowByPictureCaptionAndGap) {
+    Env env;
+    model::Picture pic = picture(100, 50);
+    model::Caption cap;
+    cap.direction = model::CaptionDirection::Bottom;
+    cap.gap = static_cast<int16_t>(hu(6));
+    cap.paragraphs.push_back(paragraph("가나", {segment(750, 0, 0), segment(750, 0, 1)}));  // two 10 px lines
+    pic.caption = cap;
+    const BoundingBox area{0, 0, 500, 800};
+    const double y = layout_picture_with_caption(env.engine, env.tree, env.tree.root, pic, area, area, area, area,
+                                                 env.bins, env.styles, kAlignLeft, 100, 0, 0, 0);
+    EXPECT_NEAR(y, 100 + 50 + 20 + 6, 1e-6);
+    EXPECT_FALSE(run_texts(env.tree.root).empty());
+}
+
+// An empty caption takes no gap, so the flow continues below the drawn picture.
+TEST(PictureCaption, EmptyCaptionTakesNoGap) {
+    Env env;
+    model::Picture pic = picture(100, 50);
+    model::Caption cap;
+    cap.direction = model::CaptionDirection::Top;
+    cap.gap = static_cast<int16_t>(hu(6));
+    pic.caption = cap;
+    const BoundingBox area{0, 0, 500, 800};
+    const double y = layout_picture_with_caption(env.engine, env.tree, env.tree.root, pic, area, area, area, area,
+                                                 env.bins, env.styles, kAlignLeft, 100, 0, 0, 0);
+    EXPECT_NEAR(y, 150, 1e-6);
+    const auto images = layout::find_render_nodes(env.tree.root, RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NEAR(images[0]->bbox.y, 100, 1e-6);
+}
+
+TEST(PictureCaption, PicturesOutOfTheFlowKeepTheFlowWhereItWas) {
+    for (auto wrap : {model::TextWrap::BehindText, model::TextWrap::InFrontOfText}) {
+        Env env;
+        model::Picture pic = picture(100, 50);
+        pic.common.text_wrap = wrap;
+        const BoundingBox area{0, 0, 500, 800};
+        EXPECT_DOUBLE_EQ(layout_picture_with_caption(env.engine, env.tree, env.tree.root, pic, area, area, area, area,
+                                                     env.bins, env.styles, kAlignLeft, 100, 0, 0, 0),
+                         100);
+    }
+    Env env;
+    model::Picture pic = picture(100, 50);
+    pic.common.vert_rel_to = model::VertRelTo::Page;
+    const BoundingBox area{0, 0, 500, 800};
+    EXPECT_DOUBLE_EQ(layout_picture_with_caption(env.engine, env.tree, env.tree.root, pic, area, area, area, area,
+                                                 env.bins, env.styles, kAlignLeft, 100, 0, 0, 0),
+                     100);
+}
+
+// ---- Caption paragraph lists ---------------------------------------------------------
+
+model::Control auto_number(uint16_t number, uint8_t format, char32_t prefix = 0, char32_t suffix = 0) {
+    model::AutoNumber an;
+    an.number = number;
+    an.format = format;
+    an.prefix_char = prefix;
+    an.suffix_char = suffix;
+    return model::Control::make<model::ControlKind::AutoNumber>(an);
+}
+
+std::string with_number(std::vector<model::Control> controls) {
+    model::HwpParagraph p = paragraph("표  제목");
+    p.controls = std::move(controls);
+    text::ComposedParagraph cp = text::compose_paragraph(p);
+    insert_caption_number(cp, p);
+    std::string out;
+    for (const auto& line : cp.lines)
+        for (const auto& r : line.runs) out += r.text;
+    return out;
+}
+
+TEST(CaptionList, NumberGoesIntoTheDoubleSpace) {
+    EXPECT_EQ(with_number({auto_number(3, 0)}), "표 3 제목");
+    EXPECT_EQ(with_number({auto_number(3, 9)}), "표 3 제목");  // unknown formats are decimal
+    EXPECT_EQ(with_number({auto_number(2, 0, U'(', U')')}), "표 (2) 제목");
+    EXPECT_EQ(with_number({auto_number(4, 0), auto_number(5, 0)}), "표 4 제목");
+}
+
+TEST(CaptionList, HeightsFromComposedLines) {
+    Env env;
+    std::vector<model::HwpParagraph> paras{
+        paragraph("가나다", {segment(1000, 600, 0), segment(1000, 600, 1), segment(1000, 600, 2)})};
+    EXPECT_NEAR(measure_paragraph_list_height(env.engine, paras), 56.0, 1e-9);
+    model::HwpParagraph empty;
+    std::vector<model::HwpParagraph> one_empty{empty};
+    EXPECT_NEAR(measure_paragraph_list_height(env.engine, one_empty), 400.0 * 96 / 7200, 1e-9);
+    EXPECT_DOUBLE_EQ(measure_paragraph_list_height(env.engine, {}), 0.0);
+}
+
+// ---- Note marks ------------------------------------------------------------------------
+
+TEST(NoteMarks, MarkFollowsTheCharacterBeforeTheNote) {
+    RenderTree tree = layout::make_page_tree(800, 1000, 0);
+    model::HwpParagraph p;
+    p.text = "0123456789abcdefg";
+    for (uint32_t i = 0; i < 17; ++i) p.char_offsets.push_back(i < 13 ? i : i + 8);  // a control before character 13
+    model::Note note;
+    note.number = 12;
+    p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+
+    text::TextStyle style;
+    style.font_size = 10.0;
+    style.font_family = "serif";
+    layout::TextRunNode run;
+    run.text = "abcdefg";
+    run.style = style;
+    run.char_offset = 10;
+    std::vector<RenderNode> nodes;
+    nodes.push_back(tree.make_node(layout::TextLineNode{}, BoundingBox{20, 100, 300, 16}));
+    nodes[0].children.push_back(tree.make_node(run, BoundingBox{50, 100, 70, 16}));
+    add_note_reference_marks(tree, nodes, p);
+    ASSERT_EQ(nodes[0].children.size(), 2u);
+    const RenderNode& mark = nodes[0].children[1];
+    const auto* m = mark.as<layout::TextRunNode>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, "12)");
+    EXPECT_NEAR(mark.bbox.x, 50 + text::measure_text_width("abc", style), 1e-9);
+    EXPECT_DOUBLE_EQ(m->style.font_size, 7.0);  // max(0.6 × 10, 7)
+
+    // Marks that the paragraph layout placed are not doubled.
+    std::vector<RenderNode> marked;
+    marked.push_back(tree.make_node(layout::TextLineNode{}, BoundingBox{20, 100, 300, 16}));
+    marked[0].children.push_back(tree.make_node(layout::FootnoteMarkerNode{}, BoundingBox{50, 100, 5, 16}));
+    add_note_reference_marks(tree, marked, p);
+    EXPECT_EQ(marked[0].children.size(), 1u);
+}
+
+// ---- Vertical cell text -------------------------------------------------------------
+
+TEST(VerticalCellText, BracketsTakeVerticalFormsAndLatinTurns) {
+    Env env;
+    std::vector<model::HwpParagraph> paras{paragraph("(가)AB")};
+    std::vector<text::ComposedParagraph> composed{text::compose_paragraph(paras[0])};
+    RenderNode cell = env.tree.make_node(layout::TableCellNode{}, BoundingBox{0, 0, 100, 200});
+    layout_vertical_cell_text(env.engine, env.tree, cell, composed, paras, env.styles, BoundingBox{0, 0, 100, 200}, 0, 1,
+                              0, std::nullopt, 0, nullptr);
+    const auto runs = layout::find_render_nodes(cell, RenderNodeKind::TextRun);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0]->as<layout::TextRunNode>()->text, "\xEF\xB8\xB5");  // U+FE35
+    EXPECT_EQ(runs[1]->as<layout::TextRunNode>()->text, "가");
+    EXPECT_EQ(runs[2]->as<layout::TextRunNode>()->text, "\xEF\xB8\xB6");  // U+FE36
+    EXPECT_DOUBLE_EQ(runs[1]->as<layout::TextRunNode>()->rotation, 0.0);
+    EXPECT_DOUBLE_EQ(runs[3]->as<layout::TextRunNode>()->rotation, 90.0);
+
+    // Direction 2 keeps Latin letters upright.
+    RenderNode upright = env.tree.make_node(layout::TableCellNode{}, BoundingBox{0, 0, 100, 200});
+    layout_vertical_cell_text(env.engine, env.tree, upright, composed, paras, env.styles, BoundingBox{0, 0, 100, 200}, 0,
+                              2, 0, std::nullopt, 0, nullptr);
+    const auto runs2 = layout::find_render_nodes(upright, RenderNodeKind::TextRun);
+    ASSERT_EQ(runs2.size(), 5u);
+    EXPECT_DOUBLE_EQ(runs2[3]->as<layout::TextRunNode>()->rotation, 0.0);
+}
+
+}  // namespace
+}  // namespace drel::shape

@@ -1,0 +1,410 @@
+// Table geometry, whole tables, split-table pieces with repeated header rows
+// and cut rows, and table width lookups.
+
+#include "renderer/layout/table_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/table_layout_internal.h"
+#include "renderer/layout/table_partial.h"
+
+namespace drel::shape {
+namespace {
+
+using layout::RenderNodeKind;
+
+constexpr int32_t hu(double px) { return static_cast<int32_t>(px * 75); }  // px at 96 dpi to HWPUNIT
+
+struct Env {
+    LayoutEngine engine = layout::create_layout_engine(96);
+    RenderTree tree = layout::make_page_tree(800, 1000, 0);
+    text::ResolvedStyleSet styles;
+    std::vector<model::BinDataContent> bins;
+
+    Env() {
+        text::ResolvedCharStyle cs;
+        cs.font_size = 12.0;
+        styles.char_styles.push_back(cs);
+        styles.para_styles.push_back(text::ResolvedParaStyle{});
+        // Border fill 1: solid black lines on all four sides.
+        text::ResolvedBorderFill bf;
+        for (auto& b : bf.borders) {
+            b.line_type = 1;
+            b.width = 1;
+        }
+        styles.border_fills.push_back(bf);
+    }
+};
+
+model::HwpParagraph text_paragraph(const std::string& text, int32_t height = 1000) {
+    model::HwpParagraph p;
+    p.text = text;
+    model::LineSeg s;
+    s.line_height = s.text_height = height;
+    s.baseline_distance = height * 85 / 100;
+    s.segment_width = 30000;
+    p.line_segs.push_back(s);
+    return p;
+}
+
+model::HwpCell cell(uint16_t row, uint16_t col, double w_px, double h_px, uint16_t row_span = 1,
+                    uint16_t col_span = 1) {
+    model::HwpCell c;
+    c.row = row;
+    c.col = col;
+    c.row_span = row_span;
+    c.col_span = col_span;
+    c.width = static_cast<uint32_t>(hu(w_px));
+    c.height = static_cast<uint32_t>(hu(h_px));
+    c.border_fill_id = 1;
+    c.paragraphs.push_back(text_paragraph(""));
+    return c;
+}
+
+// rows × cols cells of w × h px each, no padding.
+model::HwpTable grid(uint16_t rows, uint16_t cols, double w_px = 100, double h_px = 40) {
+    model::HwpTable t;
+    t.rows = rows;
+    t.cols = cols;
+    t.common.width = static_cast<uint32_t>(hu(w_px * cols));
+    t.common.height = static_cast<uint32_t>(hu(h_px * rows));
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    for (uint16_t r = 0; r < rows; ++r)
+        for (uint16_t c = 0; c < cols; ++c) t.cells.push_back(cell(r, c, w_px, h_px));
+    return t;
+}
+
+std::vector<const layout::TableCellNode*> cells_of(const RenderNode& root) {
+    std::vector<const layout::TableCellNode*> out;
+    for (const auto* n : layout::find_render_nodes(root, RenderNodeKind::TableCell))
+        out.push_back(n->as<layout::TableCellNode>());
+    return out;
+}
+
+std::vector<uint16_t> drawn_rows(const RenderNode& root) {
+    std::vector<uint16_t> rows;
+    for (const auto* c : cells_of(root))
+        if (c->col == 0) rows.push_back(c->row);
+    return rows;
+}
+
+// ---- Geometry ----------------------------------------------------------------------
+
+TEST(TableGeometry, ColumnsWithoutWidthsAre1800HwpunitEach) {
+    Env env;
+    model::HwpTable t = grid(1, 3);
+    for (auto& c : t.cells) c.width = 0;
+    const auto w = compute_table_column_widths(env.engine, t, 3);
+    ASSERT_EQ(w.size(), 3u);
+    for (double v : w) EXPECT_DOUBLE_EQ(v, 24.0);
+}
+
+TEST(TableGeometry, SpanningCellsFillWhatSingleCellsLeave) {
+    Env env;
+    // Column 0 is 100 px from a single cell; a cell over columns 0-1 needs 300 px.
+    model::HwpTable t;
+    t.rows = 2;
+    t.cols = 2;
+    t.cells.push_back(cell(0, 0, 100, 20));
+    t.cells.push_back(cell(1, 0, 300, 20, 1, 2));
+    auto w = compute_table_column_widths(env.engine, t, 2);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_DOUBLE_EQ(w[0], 100.0);
+    EXPECT_DOUBLE_EQ(w[1], 200.0);
+
+    // Only spanning cells: the larger requirement, shared equally.
+    model::HwpTable s;
+    s.rows = 2;
+    s.cols = 2;
+    s.cells.push_back(cell(0, 0, 200, 20, 1, 2));
+    s.cells.push_back(cell(1, 0, 240, 20, 1, 2));
+    w = compute_table_column_widths(env.engine, s, 2);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_DOUBLE_EQ(w[0], 120.0);
+    EXPECT_DOUBLE_EQ(w[1], 120.0);
+}
+
+TEST(TableGeometry, RowsWithoutCellsAndUnmeasuredRowsAre400Hwpunit) {
+    Env env;
+    model::HwpTable t = grid(1, 1, 100, 40);
+    t.rows = 3;
+    auto h = compute_row_heights(env.engine, t, 3, nullptr, env.styles);
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_NEAR(h[1], 400.0 * 96 / 7200, 1e-9);
+    EXPECT_NEAR(h[2], 400.0 * 96 / 7200, 1e-9);
+
+    const std::vector<double> measured{30.0, 35.0};
+    h = compute_row_heights(env.engine, t, 3, &measured, env.styles);
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_DOUBLE_EQ(h[0], 30.0);
+    EXPECT_DOUBLE_EQ(h[1], 35.0);
+    EXPECT_NEAR(h[2], 400.0 * 96 / 7200, 1e-9);
+}
+
+TEST(TableGeometry, MarginsTallerThanTheCellTakeHalfItsHeight) {
+    Env env;
+    model::HwpTable t = grid(1, 1);
+    model::HwpCell c = t.cells[0];
+    c.height = 1000;
+    c.has_margin = true;
+    c.padding = {100, 200, 800, 800};
+    const CellPadding p = cell_padding(env.engine, c, t);
+    EXPECT_NEAR(p.top, env.engine.px(250), 1e-9);
+    EXPECT_NEAR(p.bottom, env.engine.px(250), 1e-9);
+    EXPECT_NEAR(p.left, env.engine.px(100), 1e-9);
+    EXPECT_NEAR(p.right, env.engine.px(200), 1e-9);
+}
+
+TEST(TableGeometry, VisibleRowRangeDropsSlivers) {
+    const std::vector<double> rows{50.0, 50.0};
+    SplitRowRange r = visible_row_range(rows, 0.0, 0.0, 95.0);
+    EXPECT_EQ(r.start_row, 0u);
+    EXPECT_EQ(r.end_row, 2u);
+    EXPECT_DOUBLE_EQ(r.height_limit, 95.0);
+    r = visible_row_range(rows, 0.0, 0.0, 55.0);
+    EXPECT_EQ(r.start_row, 0u);
+    EXPECT_EQ(r.end_row, 1u);
+    EXPECT_DOUBLE_EQ(r.height_limit, 50.0);
+}
+
+TEST(TableLookups, TableWidthsAddSpacingBetweenColumns) {
+    Env env;
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = 3;
+    t.cell_spacing = 150;
+    t.cells.push_back(cell(0, 0, 100, 20));
+    t.cells.push_back(cell(0, 1, 120, 20));
+    t.cells.push_back(cell(0, 2, 80, 20));
+    model::HwpTable none;
+    std::vector<const model::HwpTable*> tables{&t, &none};
+    std::vector<double> out;
+    collect_table_widths(env.engine, tables, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_DOUBLE_EQ(out[0], 304.0);
+    EXPECT_DOUBLE_EQ(out[1], 0.0);
+}
+
+TEST(TableLookups, InlinePositionsAreFoundOnlyUnderTheirOwnPath) {
+    RenderTree tree = layout::make_page_tree(800, 1000, 0);
+    tree.inline_positions[layout::make_inline_position_key(0, 5, 2, CellPath{})] = layout::InlinePosition{10, 20};
+    CellPath in_cell;
+    in_cell.entries = std::vector<layout::CellPathEntry>{layout::CellPathEntry{1, 3, 0, 0}};
+    in_cell.root_para_index = 5;
+    EXPECT_TRUE(layout::find_inline_control_position(tree, 0, 5, 2, CellPath{}).has_value());
+    EXPECT_FALSE(layout::find_inline_control_position(tree, 0, 5, 2, in_cell).has_value());
+    tree.inline_positions[layout::make_inline_position_key(0, 5, 2, in_cell)] = layout::InlinePosition{30, 40};
+    const auto found = layout::find_inline_control_position(tree, 0, 5, 2, in_cell);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_DOUBLE_EQ(found->x, 30.0);
+}
+
+// ---- Whole tables --------------------------------------------------------------------
+
+TEST(TableLayout, CellsLieOnTheGridWithTheirBorders) {
+    Env env;
+    const model::HwpTable t = grid(2, 2, 100, 40);
+    TableLayoutArgs a;
+    a.area = BoundingBox{50, 60, 400, 800};
+    a.y = 60;
+    a.source = std::pair<uint64_t, uint64_t>{0, 0};
+    const double y = layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    EXPECT_NEAR(y, 60 + 80, 1e-6);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.x, 50, 1e-6);
+    EXPECT_NEAR(tables[0]->bbox.width, 200, 1e-6);
+    EXPECT_NEAR(tables[0]->bbox.height, 80, 1e-6);
+    const auto cell_nodes = layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell);
+    ASSERT_EQ(cell_nodes.size(), 4u);
+    EXPECT_NEAR(cell_nodes[3]->bbox.x, 150, 1e-6);
+    EXPECT_NEAR(cell_nodes[3]->bbox.y, 100, 1e-6);
+    // Shared edges are drawn once: 3 horizontal and 3 vertical lines.
+    EXPECT_EQ(layout::find_render_nodes(*tables[0], RenderNodeKind::Line).size(), 6u);
+}
+
+TEST(TableLayout, CellsWithoutBorderFillAddNoEdges) {
+    Env env;
+    model::HwpTable t = grid(1, 2, 100, 40);
+    t.cells[1].border_fill_id = 0;
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 0, 400, 800};
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    // The first cell's four sides only.
+    EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Line).size(), 4u);
+}
+
+TEST(TableLayout, NestedTablesReturnTheirHeightWithOuterMargins) {
+    Env env;
+    model::HwpTable t = grid(1, 1, 100, 40);
+    t.outer_margin = {0, 0, 150, 300};  // 2 px above, 4 px below
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 100, 400, 800};
+    a.y = 100;
+    EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 140, 1e-6);
+    a.depth = 1;
+    EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 46, 1e-6);
+}
+
+TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
+    Env env;
+    model::HwpTable inner = grid(1, 1, 50, 20);
+    model::HwpTable t = grid(1, 1, 100, 40);
+    t.cells[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 100, 400, 800};
+    a.y = 100;
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    EXPECT_FALSE(env.engine.outer_table_y.has_value());
+    EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u);
+}
+
+TEST(TableLayout, OversizedGridDrawsNothing) {
+    Env env;
+    model::HwpTable t = grid(1, 1);
+    t.rows = 4000;
+    t.cols = 1001;
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 100, 400, 800};
+    a.y = 100;
+    EXPECT_DOUBLE_EQ(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 100.0);
+    EXPECT_TRUE(env.tree.root.children.empty());
+}
+
+// ---- Split tables --------------------------------------------------------------------
+
+struct SplitEnv : Env {
+    std::vector<model::HwpParagraph> body;
+
+    explicit SplitEnv(model::HwpTable t) {
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        body.push_back(std::move(p));
+    }
+    double piece(uint64_t start, uint64_t end, bool continuation, double cut_top = 0, double cut_bottom = 0,
+                 double y = 100) {
+        PartialTableArgs a;
+        a.column_x = 50;
+        a.column_width = 500;
+        a.y = y;
+        a.start_row = start;
+        a.end_row = end;
+        a.is_continuation = continuation;
+        a.split_start_content_offset = cut_top;
+        a.split_end_content_limit = cut_bottom;
+        return layout_partial_table(engine, tree, tree.root, body, styles, bins, a);
+    }
+};
+
+model::HwpTable header_table(bool header_cell) {
+    model::HwpTable t = grid(4, 2, 100, 40);
+    t.repeat_header = true;
+    for (auto& c : t.cells)
+        if (c.row == 0) c.is_header = header_cell;
+    return t;
+}
+
+TEST(SplitTable, ContinuationRepeatsTheHeaderRow) {
+    SplitEnv env(header_table(true));
+    const double y = env.piece(2, 4, true);
+    EXPECT_EQ(drawn_rows(env.tree.root), (std::vector<uint16_t>{0, 2, 3}));
+    EXPECT_NEAR(y, 100 + 3 * 40, 1e-6);
+    const auto cells = layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell);
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_NEAR(cells[0]->bbox.height, 40, 1e-6);  // the header keeps its height
+    EXPECT_NEAR(cells[2]->bbox.y, 140, 1e-6);      // row 2 follows the header
+}
+
+TEST(SplitTable, NoHeaderCellOrFirstPieceRepeatsNothing) {
+    {
+        SplitEnv env(header_table(false));
+        env.piece(2, 4, true);
+        EXPECT_EQ(drawn_rows(env.tree.root), (std::vector<uint16_t>{2, 3}));
+    }
+    {
+        SplitEnv env(header_table(true));
+        env.piece(0, 2, true);
+        EXPECT_EQ(drawn_rows(env.tree.root), (std::vector<uint16_t>{0, 1}));
+    }
+}
+
+TEST(SplitTable, RowCutAcrossPiecesIsClippedOnBoth) {
+    model::HwpTable t = grid(2, 1, 100, 40);
+    t.padding = {0, 0, 150, 150};  // 2 px top and bottom
+    for (auto& c : t.cells) {
+        c.paragraphs.clear();
+        for (int i = 0; i < 4; ++i) c.paragraphs.push_back(text_paragraph("가", 1500));  // 20 px lines
+        c.height = static_cast<uint32_t>(hu(84));
+    }
+    SplitEnv env(std::move(t));
+    // First piece: rows 0 and 1, row 1 cut after 30 px of content.
+    env.piece(0, 2, false, 0, 30);
+    auto cells = layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_NEAR(cells[1]->bbox.height, 2 + 30 + 2, 1e-6);
+    EXPECT_FALSE(cells[0]->as<layout::TableCellNode>()->clip);
+    EXPECT_TRUE(cells[1]->as<layout::TableCellNode>()->clip);
+
+    // Next piece: row 1 from 40 px of content on (two of four lines left).
+    env.tree = layout::make_page_tree(800, 1000, 0);
+    env.piece(1, 2, true, 40, 0);
+    cells = layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(cells[0]->bbox.height, 2 + 40 + 2, 1e-6);
+    EXPECT_TRUE(cells[0]->as<layout::TableCellNode>()->clip);
+}
+
+TEST(SplitTable, RowSpanningCellStartsAtTheWindow) {
+    model::HwpTable t;
+    t.rows = 6;
+    t.cols = 2;
+    t.cell_spacing = 150;  // 2 px
+    for (uint16_t r = 0; r < 6; ++r) t.cells.push_back(cell(r, 0, 100, 40));
+    t.cells.push_back(cell(0, 1, 100, 40, 2));
+    t.cells.push_back(cell(2, 1, 100, 40, 4));
+    SplitEnv env(std::move(t));
+    env.piece(4, 6, true);
+    const auto cells = layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell);
+    const RenderNode* spanning = nullptr;
+    for (const auto* c : cells)
+        if (c->as<layout::TableCellNode>()->row == 2) spanning = c;
+    ASSERT_NE(spanning, nullptr);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(spanning->bbox.y, tables[0]->bbox.y, 1e-6);
+    EXPECT_NEAR(spanning->bbox.height, 40 + 2 + 40, 1e-6);
+}
+
+TEST(SplitTable, TreatAsCharPieceStandsAtTheParagraphMargin) {
+    model::HwpTable t = grid(2, 1);
+    t.common.treat_as_char = true;
+    t.common.horz_align = model::HorzAlign::Right;
+    SplitEnv env(std::move(t));
+    PartialTableArgs a;
+    a.column_x = 50;
+    a.column_width = 500;
+    a.y = 100;
+    a.start_row = 0;
+    a.end_row = 1;
+    a.para_left = 12;
+    layout_partial_table(env.engine, env.tree, env.tree.root, env.body, env.styles, env.bins, a);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.x, 62, 1e-6);
+}
+
+TEST(SplitTable, MissingTableDrawsNothing) {
+    SplitEnv env(grid(2, 1));
+    PartialTableArgs a;
+    a.y = 77;
+    a.control_index = 3;
+    a.end_row = 2;
+    EXPECT_DOUBLE_EQ(layout_partial_table(env.engine, env.tree, env.tree.root, env.body, env.styles, env.bins, a), 77);
+    EXPECT_TRUE(env.tree.root.children.empty());
+}
+
+}  // namespace
+}  // namespace drel::shape
