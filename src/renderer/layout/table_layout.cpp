@@ -99,6 +99,17 @@ CellPath cell_paragraph_path(const CellPath* given, std::optional<std::pair<uint
     return path;
 }
 
+bool drawn_by_line_layout(const RenderNode& parent, size_t from, size_t to, uint64_t control_index) {
+    to = std::min(to, parent.children.size());
+    for (size_t k = from; k < to; ++k) {
+        for (const auto* n : layout::find_render_nodes(parent.children[k], layout::RenderNodeKind::Image))
+            if (n->as<layout::ImageNode>()->source.control_index == control_index) return true;
+        for (const auto* n : layout::find_render_nodes(parent.children[k], layout::RenderNodeKind::Equation))
+            if (n->as<layout::EquationNode>()->source.control_index == control_index) return true;
+    }
+    return false;
+}
+
 CellPath extend_path(const CellPath& base, const layout::CellPathEntry& step) {
     std::vector<layout::CellPathEntry> entries;
     if (base.entries) {
@@ -238,6 +249,7 @@ struct CellContent {
         const double start_y = y;
         double bottom = y;
         CellParagraphCall call{section_index, i, path, i + 1 == n, &p, bin_data};
+        const size_t lines_from = cell_node.children.size();
         if (!holds_block_table) {
             size_t lines = cp.lines.size();
             if (split) {
@@ -252,6 +264,8 @@ struct CellContent {
             }
             bottom = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, content, y, 0, lines, call);
         }
+        const size_t lines_to = cell_node.children.size();
+        auto line_drew = [&](size_t c) { return drawn_by_line_layout(cell_node, lines_from, lines_to, c); };
 
         // Where inline objects of a line start.
         const text::ResolvedParaStyle* ps = para_style(styles, p.para_shape_id);
@@ -333,7 +347,7 @@ struct CellContent {
             } else if (const auto* pic = ctrl.picture()) {
                 const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
                 if (pic->common.treat_as_char) {
-                    if (!layout::find_inline_control_position(tree, section_index, i, c, path)) {
+                    if (!layout::find_inline_control_position(tree, section_index, i, c, path) && !line_drew(c)) {
                         move_to_inline_line(c);
                         layout_picture(engine, tree, cell_node, *pic, BoundingBox{cursor, line_y, w, h}, bin_data,
                                        kAlignLeft, std::nullopt, std::nullopt);
@@ -365,7 +379,7 @@ struct CellContent {
                 }
             } else if (const auto* eq = ctrl.equation()) {
                 const EquationSize size = equation_size(engine, *eq);
-                if (has_drawn_char(p.text)) {
+                if (has_drawn_char(p.text) || line_drew(c)) {
                     cursor += size.width;
                     continue;
                 }

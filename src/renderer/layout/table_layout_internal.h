@@ -69,6 +69,10 @@ CellPath cell_paragraph_path(const CellPath* given, std::optional<std::pair<uint
                              uint64_t cell_index, uint64_t para_index, uint8_t text_direction = 0);
 
 
+// Whether the line layout drew control `control_index` (an Image or Equation
+// node) among parent's children [from, to).
+bool drawn_by_line_layout(const RenderNode& parent, size_t from, size_t to, uint64_t control_index);
+
 // The path one nesting step below `base`.
 CellPath extend_path(const CellPath& base, const layout::CellPathEntry& step);
 

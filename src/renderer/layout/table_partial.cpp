@@ -443,11 +443,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         path.root_para_index = base_path.root_para_index;
         path.entries = std::vector<layout::CellPathEntry>{layout::CellPathEntry{a.control_index, a.cell_index, i, 0}};
         const double para_top = running;
+        const size_t lines_from = cell_node.children.size();
         if (!has_table) {
             CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
             running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, running, st, en, call);
             if (runs_have_visible_text(cp)) placed = true;
         }
+        const size_t lines_to = cell_node.children.size();
         if (!a.header_copy) {
             double inline_w = 0.0;
             for (const auto& c : p.controls) {
@@ -463,7 +465,6 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             double inline_x = text_x + (align == kAlignCenter || align == kAlignDistribute ? free * 0.5
                                         : align == kAlignRight                            ? free
                                                                                           : 0.0);
-            const std::vector<size_t> positions = p.control_char_positions();
             for (size_t c = 0; c < p.controls.size(); ++c) {
                 const auto& ctrl = p.controls[c];
                 if (const auto* t = ctrl.table()) {
@@ -511,11 +512,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 } else if (const auto* pic = ctrl.picture()) {
                     const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
                     if (pic->common.treat_as_char) {
-                        const size_t pos = c < positions.size() ? positions[c] : 0;
-                        bool covered = false;
-                        for (const auto& line : cp.lines)
-                            if (line.char_start <= pos) covered = true;
-                        if (!covered)
+                        if (!drawn_by_line_layout(cell_node, lines_from, lines_to, c))
                             layout_picture(engine, tree, cell_node, *pic, BoundingBox{inline_x, para_top, w, h},
                                            bin_data, kAlignLeft, std::nullopt, std::nullopt);
                         inline_x += w;
@@ -543,6 +540,10 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     placed = true;
                 } else if (const auto* eq = ctrl.equation()) {
                     const EquationSize size = equation_size(engine, *eq);
+                    if (drawn_by_line_layout(cell_node, lines_from, lines_to, c)) {
+                        inline_x += size.width;
+                        continue;
+                    }
                     CellEquationPlace place;
                     place.section_index = a.section_index;
                     place.para_index = a.para_index;

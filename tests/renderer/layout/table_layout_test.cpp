@@ -262,6 +262,30 @@ TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u);
 }
 
+// An inline picture the line layout placed in a cell line is not drawn again.
+TEST(TableLayout, InlinePictureInACellIsDrawnOnce) {
+    Env env;
+    model::HwpTable t = grid(1, 1, 200, 60);
+    model::HwpParagraph& p = t.cells[0].paragraphs[0];
+    p.text = "가나";
+    p.char_offsets = {0, 9};  // the picture's slot before the second character
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.width = static_cast<uint32_t>(hu(30));
+    pic.common.height = static_cast<uint32_t>(hu(20));
+    p.controls.push_back(model::Control::make<model::ControlKind::Picture>(pic));
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 0, 400, 800};
+    a.source = std::pair<uint64_t, uint64_t>{0, 0};
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Image).size(), 1u);
+    size_t in_lines = 0;
+    for (const auto* line : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
+        in_lines += layout::find_render_nodes(*line, RenderNodeKind::Image).size();
+    EXPECT_EQ(in_lines, 1u);
+}
+
 TEST(TableLayout, OversizedGridDrawsNothing) {
     Env env;
     model::HwpTable t = grid(1, 1);
