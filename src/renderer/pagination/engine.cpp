@@ -20,6 +20,9 @@
 namespace drel::text {
 
 std::string PaginationError::to_string() const {
+    if (too_many_pages)
+        return fmt::format("쪽 수가 한도({}쪽)를 넘습니다: 구역 {}, 문단 {}", kMaxSectionPages, section_index,
+                           para_index);
     return fmt::format("쪽 나누기가 진행되지 않습니다: 구역 {}, 문단 {}, 쪽 {}", section_index, para_index, page_count);
 }
 
@@ -218,6 +221,8 @@ void Paginator::new_page() {
     } else {
         empty_pages_in_a_row_ = 0;
     }
+    if (pages_.size() >= kMaxSectionPages && !error_)
+        error_ = PaginationError{section_, current_para_, pages_.size(), true};
     push_page();
     column_index_ = 0;
     current_height_ = 0.0;
@@ -631,7 +636,7 @@ void Paginator::place_text(size_t i, double h) {
         items_.push_back(PageItem::PartialParagraph{i, s, e});
         if (!vpos_base_ && s < segs.size()) vpos_base_ = segs[s].vertical_pos;
         current_height_ += piece;
-        if (e == lines) return;
+        if (e == lines || error_) return;
         advance();
         if (!vpos_base_ && e < segs.size()) vpos_base_ = segs[e].vertical_pos;
         s = e;
@@ -1059,6 +1064,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (!error_) error_ = PaginationError{section_, i, pages_.size()};
             return false;
         }
+        if (error_) return false;
         double rem = 0.0;
         if (o > 0.0) {
             rem = remaining_row_content_height(mt, a, o).first;

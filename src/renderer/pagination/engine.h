@@ -20,13 +20,18 @@ struct ResolvedStyleSet;
 
 // Pagination stops with this error instead of looping when it stops making
 // progress (a guard; well-formed and damaged documents alike never reach it
-// while the engine works as designed).
+// while the engine works as designed), or when a section would need more
+// than kMaxSectionPages pages (a damaged size, such as a table row millions
+// of pixels tall, would otherwise fill memory with pages).
 struct PaginationError {
     size_t section_index = 0;
     size_t para_index = 0;
     size_t page_count = 0;
+    bool too_many_pages = false;
     std::string to_string() const;
 };
+
+inline constexpr size_t kMaxSectionPages = 50'000;
 
 std::expected<PaginationResult, PaginationError> paginate_section(
     double dpi, const std::vector<model::HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
