@@ -317,5 +317,61 @@ TEST(PageLayout, LayeredFormMatchesTheTree) {
     EXPECT_TRUE(engine.overflows.empty());
 }
 
+TEST(PageLayout, PageZeroLiesInTheFirstSectionThatHasPages) {
+    Doc d = paged_doc(1, 1);
+    d.sections.insert(d.sections.begin(), model::Section{});
+    d.pagination.insert(d.pagination.begin(), text::PaginationResult{});
+    d.pagination[1].pages[0].section_index = 1;
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    const auto lines = find_render_nodes(tree->root, RenderNodeKind::TextLine);
+    ASSERT_EQ(lines.size(), 1u) << dump_render_tree(*tree);
+    EXPECT_EQ(lines[0]->as<TextLineNode>()->section_index, std::optional<uint64_t>(1));
+    EXPECT_FALSE(build_page_tree(engine, in, 1, false));
+}
+
+TEST(PageLayout, FrontMasterPageGoesOnTopOnlyWhenAsked) {
+    Doc d = paged_doc(1, 1);
+    model::MasterPage master;
+    master.page_front = true;
+    master.paragraphs.push_back(text_paragraph("master", 0));
+    d.sections[0].section_def.master_pages.push_back(master);
+    d.pagination[0].pages[0].master_page = text::MasterPageRef{0, 0};
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    for (const bool on_top : {false, true}) {
+        auto tree = build_page_tree(engine, in, 0, on_top);
+        ASSERT_TRUE(tree);
+        std::vector<RenderNodeKind> kinds;
+        for (const auto& c : tree->root.children) kinds.push_back(c.kind());
+        const std::vector<RenderNodeKind> want =
+            on_top ? std::vector<RenderNodeKind>{RenderNodeKind::PageBackground, RenderNodeKind::Header,
+                                                 RenderNodeKind::Body, RenderNodeKind::Footer,
+                                                 RenderNodeKind::MasterPage}
+                   : std::vector<RenderNodeKind>{RenderNodeKind::PageBackground, RenderNodeKind::MasterPage,
+                                                 RenderNodeKind::Header, RenderNodeKind::Body,
+                                                 RenderNodeKind::Footer};
+        EXPECT_EQ(kinds, want) << dump_render_tree(*tree);
+    }
+}
+
+TEST(PageLayout, HiddenMasterPageAddsNoNodes) {
+    Doc d = paged_doc(1, 1);
+    model::MasterPage master;
+    master.paragraphs.push_back(text_paragraph("master", 0));
+    d.sections[0].section_def.master_pages.push_back(master);
+    d.pagination[0].pages[0].master_page = text::MasterPageRef{0, 0};
+    model::PageHide hide;
+    hide.hide_master_page = true;
+    d.pagination[0].pages[0].page_hide = hide;
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(children_of_kind(tree->root, RenderNodeKind::MasterPage).empty()) << dump_render_tree(*tree);
+}
+
 }  // namespace
 }  // namespace drel::layout
