@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "base/byte_cursor.h"
+#include "base/utf.h"
 #include "document_core/common_obj_attr_writer.h"
+#include "document_core/object_ops.h"
+#include "document_core/picture_properties.h"
+#include "editing_fixtures.h"
 #include "parser/control/shape.h"
 
 namespace drel::core {
@@ -126,6 +130,66 @@ TEST(CommonObjAttrWriter, LongDescriptionStopsAt0xFFFFUnits) {
     const auto b = write_common_obj_attr(a);
     EXPECT_EQ(base::ByteCursor::peek<uint16_t>(b, 40), 0xFFFFu);
     EXPECT_EQ(b.size(), 42u + 2 * 0xFFFF);
+}
+
+}  // namespace
+}  // namespace drel::core
+
+// The bytes of objects made and changed by the editing commands.
+namespace drel::core {
+namespace {
+
+TEST(CommonObjAttrWriter, InsertedShapeBytesReadBack) {
+    ShapeRequest r;
+    r.kind = "ellipse";
+    r.width = 9000;
+    r.height = 6750;
+    r.horz_offset = 100;
+    r.vert_offset = -50;
+    r.treat_as_char = true;
+    r.wrap = "Square";
+    const model::ShapeObject s = build_inserted_shape(r, 2, 0, 0);
+    const auto bytes = write_common_obj_attr(s.common());
+    ASSERT_EQ(bytes.size(), 42u + 2 * base::utf8_to_utf16("타원입니다.").size());
+    EXPECT_EQ(word_at(bytes, 0), 0x046A4001u);  // the stored word with bit 0 for treat-as-char
+    EXPECT_EQ(int32_t(word_at(bytes, 4)), -50);
+    EXPECT_EQ(word_at(bytes, 8), 100u);
+    EXPECT_EQ(word_at(bytes, 20), 2u);
+    EXPECT_EQ(word_at(bytes, 32), s.common().instance_id);
+    const CommonObjAttr back = parser::parse_common_obj_attr(bytes);
+    EXPECT_TRUE(back.treat_as_char);
+    EXPECT_EQ(back.description, "타원입니다.");
+    EXPECT_EQ(back.width, 9000u);
+    EXPECT_EQ(write_common_obj_attr(back), bytes);
+}
+
+TEST(CommonObjAttrWriter, PicturePropertiesReachTheBytes) {
+    DocumentCore core = testing::one_section_document();
+    model::Picture pic;
+    pic.common.width = 1000;
+    pic.common.text_wrap = model::TextWrap::TopAndBottom;
+    auto& p = core.document.sections[0].paragraphs[0];
+    p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    p.control_data.resize(1);
+    // Stored word 0: the word is composed from the changed fields.
+    ASSERT_TRUE(set_picture_properties(core, 0, 0, 0,
+                                       R"({"width":12000,"horzRelTo":"Column","horzAlign":"Right","textWrap":"Tight",)"
+                                       R"("outerMarginTop":283,"description":"그림"})"));
+    const model::Picture& q = *core.document.sections[0].paragraphs[0].controls[0].picture();
+    auto bytes = write_common_obj_attr(q.common);
+    EXPECT_EQ((word_at(bytes, 0) >> 8) & 3u, 2u);    // Column
+    EXPECT_EQ((word_at(bytes, 0) >> 10) & 7u, 2u);   // Right
+    EXPECT_EQ((word_at(bytes, 0) >> 21) & 7u, 0u);   // Tight writes as Square
+    EXPECT_EQ(word_at(bytes, 12), 12000u);
+    EXPECT_EQ(base::ByteCursor::peek<uint16_t>(bytes, 28), 283u);
+    EXPECT_EQ(parser::parse_common_obj_attr(bytes).description, "그림");
+    // Treat-as-char and a caption set bits 0 and 29 of the word.
+    ASSERT_TRUE(set_picture_properties(core, 0, 0, 0, R"({"treatAsChar":true,"hasCaption":true})"));
+    bytes = write_common_obj_attr(core.document.sections[0].paragraphs[0].controls[0].picture()->common);
+    EXPECT_EQ(word_at(bytes, 0), 0x20000001u);
+    ASSERT_TRUE(set_picture_properties(core, 0, 0, 0, R"({"treatAsChar":false,"hasCaption":false})"));
+    bytes = write_common_obj_attr(core.document.sections[0].paragraphs[0].controls[0].picture()->common);
+    EXPECT_EQ(word_at(bytes, 0) & 0x20000001u, 0u);
 }
 
 }  // namespace
