@@ -62,7 +62,8 @@ struct Builder {
         for (unsigned i = 0; i < controls && budget > 0; ++i) {
             switch (c.u8() % 3) {
                 case 0:
-                    if (auto s = shape(depth + 1)) p.controls.push_back(model::Control::make<model::ControlKind::Shape>(std::move(*s)));
+                    if (auto s = shape(depth + 1))
+                        p.controls.push_back(model::Control::make<model::ControlKind::Shape>(std::move(*s)));
                     break;
                 case 1: p.controls.push_back(model::Control::make<model::ControlKind::Table>(table(depth + 1))); break;
                 default: {

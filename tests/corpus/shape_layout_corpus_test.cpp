@@ -49,7 +49,8 @@ bool finite_box(const layout::BoundingBox& b) {
 // Collects the source keys of drawing-object nodes; returns a problem text.
 std::string walk(const RenderNode& n, std::set<Key>& sources) {
     if (drawing_kind(n.kind())) {
-        if (!finite_box(n.bbox)) return fmt::format("{} node #{} has a non-finite box", render_node_kind_name(n.kind()), n.id);
+        if (!finite_box(n.bbox))
+            return fmt::format("{} node #{} has a non-finite box", render_node_kind_name(n.kind()), n.id);
         if (const auto* l = n.as<layout::LineNode>();
             l && !(std::isfinite(l->x1) && std::isfinite(l->y1) && std::isfinite(l->x2) && std::isfinite(l->y2)))
             return fmt::format("Line node #{} has a non-finite end point", n.id);

@@ -50,8 +50,10 @@ void transformed_path(ShapeContext& ctx, RenderNode& group_node, const model::Dr
 double group_frame_px(const LayoutEngine& engine, double hwpunit) {
     int32_t v = 0;
     if (std::isnan(hwpunit)) v = 0;
-    else if (hwpunit >= static_cast<double>(std::numeric_limits<int32_t>::max())) v = std::numeric_limits<int32_t>::max();
-    else if (hwpunit <= static_cast<double>(std::numeric_limits<int32_t>::min())) v = std::numeric_limits<int32_t>::min();
+    else if (hwpunit >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        v = std::numeric_limits<int32_t>::max();
+    else if (hwpunit <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        v = std::numeric_limits<int32_t>::min();
     else v = static_cast<int32_t>(hwpunit);  // toward zero
     return v * engine.dpi / 7200.0;
 }

@@ -162,7 +162,8 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
                 if (fill->gradient) bg.gradient = gradient_of(*fill->gradient);
                 cell_node.children.push_back(ctx.tree.make_node(std::move(bg), cell_box));
             }
-            record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span, fill->borders);
+            record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span,
+                                fill->borders);
         }
 
         const model::Margins16& pad = cell.has_margin ? cell.padding : table.padding;
@@ -220,7 +221,8 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
         table_node.children.push_back(std::move(cell_node));
     }
 
-    for (auto& n : build_table_border_nodes(ctx.tree, row_edges, column_edges, *rcp, ys, tx, ty)) table_node.children.push_back(std::move(n));
+    for (auto& n : build_table_border_nodes(ctx.tree, row_edges, column_edges, *rcp, ys, tx, ty))
+        table_node.children.push_back(std::move(n));
     if (ctx.engine.show_transparent_borders)
         for (auto& n : build_transparent_border_nodes(ctx.tree, row_edges, column_edges, *rcp, ys, tx, ty))
             table_node.children.push_back(std::move(n));

@@ -144,7 +144,8 @@ struct Table {
     std::vector<std::vector<double>> rcp;
     std::vector<double> rp;
 
-    Table(size_t r, size_t c) : rows(r), cols(c), row_edges(make_row_edges(r, c)), column_edges(make_column_edges(r, c)) {
+    Table(size_t r, size_t c)
+        : rows(r), cols(c), row_edges(make_row_edges(r, c)), column_edges(make_column_edges(r, c)) {
         std::vector<double> widths(c, 100.0);
         rcp = *compute_row_column_positions(widths, c, r, 0.0);
         for (size_t i = 0; i <= r; ++i) rp.push_back(40.0 * double(i));
@@ -325,7 +326,8 @@ TEST(CellDiagonals, KindsAndOrder) {
     };
     for (const auto& c : cases) {
         RenderTree tree;
-        auto nodes = build_cell_diagonal_nodes(tree, diagonal_fill(c.slash, c.back, 1), box.x, box.y, box.width, box.height);
+        auto nodes =
+            build_cell_diagonal_nodes(tree, diagonal_fill(c.slash, c.back, 1), box.x, box.y, box.width, box.height);
         ASSERT_EQ(nodes.size(), c.lines.size()) << int(c.slash) << "/" << int(c.back);
         for (size_t i = 0; i < nodes.size(); ++i) {
             const auto* l = nodes[i].as<layout::LineNode>();

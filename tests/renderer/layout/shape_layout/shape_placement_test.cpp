@@ -125,9 +125,12 @@ TEST(ShapePlacement, IndicesOutOfRangeAndOtherControlsAddNothing) {
     auto paras = holding(rectangle(10, 10));
     paras[0].controls.push_back(model::Control::make<model::ControlKind::Bookmark>(model::Bookmark{}));
     const auto section = env.section(paras);
-    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 0, 5, section, kColumn, kPage, kPaper, 0, 1, {});
-    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 3, 0, section, kColumn, kPage, kPaper, 0, 1, {});
-    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 0, 1, section, kColumn, kPage, kPaper, 0, 1, {});
+    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 0, 5, section, kColumn, kPage, kPaper, 0,
+                                1, {});
+    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 3, 0, section, kColumn, kPage, kPaper, 0,
+                                1, {});
+    shape::layout_shape_control(env.engine, env.tree, env.tree.root, paras, 0, 1, section, kColumn, kPage, kPaper, 0,
+                                1, {});
     EXPECT_TRUE(env.tree.root.children.empty());
 }
 

@@ -302,6 +302,115 @@ TEST(TextBox, TablesWithoutRowsOrCellsPlaceNothing) {
     }
 }
 
+// A one-row table of cells of the given widths (px) in a box paragraph.
+model::HwpParagraph table_paragraph(std::vector<double> widths, uint16_t border_fill = 0, double table_width = 0) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = static_cast<uint16_t>(widths.size());
+    t.common.width = static_cast<uint32_t>(hu(table_width));
+    for (uint16_t c = 0; c < widths.size(); ++c) {
+        model::HwpCell cell;
+        cell.col = c;
+        cell.row_span = cell.col_span = 1;
+        cell.width = static_cast<uint32_t>(hu(widths[c]));
+        cell.height = static_cast<uint32_t>(hu(20));
+        cell.border_fill_id = border_fill;
+        cell.paragraphs.push_back(paragraph("c"));
+        t.cells.push_back(std::move(cell));
+    }
+    auto p = paragraph("");
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    return p;
+}
+
+const RenderNode& only_table(const Env& env) {
+    const auto tables = layout::find_render_nodes(shape_node(env), RenderNodeKind::Table);
+    EXPECT_EQ(tables.size(), 1u);
+    return *tables.at(0);
+}
+
+TEST(TextBoxTable, ColumnsShrinkOnlyMoreThanOnePixelOverTheBox) {
+    const struct {
+        double second;
+        double table_width;
+    } cases[] = {{201, 301}, {202, 300}};
+    for (const auto& c : cases) {
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with({table_paragraph({100, c.second})}, 300, 100),
+                            BoundingBox{0, 0, 300, 100}, kSource, {});
+        EXPECT_NEAR(only_table(env).bbox.width, c.table_width, 1e-9) << c.second;
+        EXPECT_NEAR(only_table(env).children.at(1).bbox.x, c.second == 201 ? 100 : 100 * 300.0 / 302, 1e-9);
+    }
+}
+
+TEST(TextBoxTable, CentredParagraphCentresANarrowTable) {
+    Env env;
+    text::ResolvedParaStyle centred;
+    centred.alignment = 3;
+    env.styles.para_styles.push_back(centred);
+    auto p = table_paragraph({75, 75}, 0, 150);
+    p.para_shape_id = 1;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({p}, 300, 100), BoundingBox{0, 0, 300, 100}, kSource, {});
+    EXPECT_EQ(only_table(env).bbox.x, 75.0);
+    EXPECT_EQ(only_table(env).bbox.width, 150.0);
+}
+
+TEST(TextBoxTable, LowCellSharesItsTopPadding) {
+    Env env;
+    auto p = table_paragraph({100});
+    auto& cell = p.controls[0].table()->cells[0];
+    cell.height = static_cast<uint32_t>(hu(10));
+    cell.has_margin = true;
+    cell.padding = {0, 0, static_cast<int16_t>(hu(8)), static_cast<int16_t>(hu(8))};
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({p}), BoundingBox{0, 0, 200, 100}, kSource, {});
+    const auto lines = layout::find_render_nodes(only_table(env), RenderNodeKind::TextLine);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NEAR(lines[0]->bbox.y, 2.5, 1e-9);  // 8 × 10 × 0.5 / 16
+}
+
+TEST(TextBoxTable, BorderFillWithoutColourStillDrawsItsBorders) {
+    Env env;
+    text::ResolvedBorderFill ruled;
+    for (auto& b : ruled.borders) b = model::BorderLine{1, 0, 0};
+    env.styles.border_fills.push_back(ruled);
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({table_paragraph({50, 50}, 1)}), BoundingBox{0, 0, 200, 100},
+                        kSource, {});
+    const RenderNode& table = only_table(env);
+    size_t lines = 0;
+    for (const auto& c : table.children) {
+        lines += c.is(RenderNodeKind::Line);
+        if (c.is(RenderNodeKind::TableCell)) {
+            for (const auto& k : c.children) EXPECT_FALSE(k.is(RenderNodeKind::Rectangle));
+        }
+    }
+    EXPECT_EQ(lines, 5u);  // top, bottom, three uprights
+}
+
+TEST(TextBoxTable, InlinePicturesOfACellParagraphStandAtTheContentLeft) {
+    Env env;
+    auto p = table_paragraph({100});
+    auto& cell = p.controls[0].table()->cells[0];
+    cell.has_margin = true;
+    cell.padding = {static_cast<int16_t>(hu(4)), 0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        model::Picture pic;
+        pic.common.treat_as_char = true;
+        pic.common.width = static_cast<uint32_t>(hu(20));
+        pic.common.height = static_cast<uint32_t>(hu(10));
+        cell.paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    }
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({p}), BoundingBox{0, 0, 200, 100}, kSource, {});
+    const auto images = layout::find_render_nodes(only_table(env), RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0]->bbox, (BoundingBox{4, 0, 20, 10}));
+    EXPECT_EQ(images[1]->bbox, (BoundingBox{4, 0, 20, 10}));
+}
+
 TEST(TextBox, ShapeWithoutTextBoxHasNoContent) {
     Env env;
     auto ctx = env.ctx();
