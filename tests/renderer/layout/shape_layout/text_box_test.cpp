@@ -302,6 +302,34 @@ TEST(TextBox, TablesWithoutRowsOrCellsPlaceNothing) {
     }
 }
 
+TEST(TextBox, EquationDrawnInTheLineStillShiftsTheNextInlineObject) {
+    auto p = paragraph("");
+    model::Equation eq;
+    eq.script = "x";
+    eq.common.treat_as_char = true;
+    eq.common.width = static_cast<uint32_t>(hu(30));
+    eq.common.height = static_cast<uint32_t>(hu(12));
+    p.controls.push_back(model::Control::make<model::ControlKind::Equation>(eq));
+    auto nested = rectangle(20, 10);
+    nested.common().treat_as_char = true;
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(nested));
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with({p}), BoundingBox{0, 0, 200, 100}, kSource, {});
+    // Paragraph layout drew the equation in its line and recorded where.
+    ASSERT_TRUE(layout::find_inline_control_position(env.tree, 0, 0, 0,
+                                                     CellPath{std::vector<CellPathEntry>{{2, 0, 0, 0}}, 4}));
+    const auto equations = layout::find_render_nodes(shape_node(env), RenderNodeKind::Equation);
+    ASSERT_EQ(equations.size(), 1u);  // not drawn a second time
+    bool in_line = false;
+    for (const auto* line : lines_of(env))
+        in_line |= !layout::find_render_nodes(*line, RenderNodeKind::Equation).empty();
+    EXPECT_TRUE(in_line);
+    const auto rects = nested_rectangles(env);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0]->bbox.x, 30.0);
+}
+
 // A one-row table of cells of the given widths (px) in a box paragraph.
 model::HwpParagraph table_paragraph(std::vector<double> widths, uint16_t border_fill = 0, double table_width = 0) {
     model::HwpTable t;
