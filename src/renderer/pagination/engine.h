@@ -31,7 +31,7 @@ struct PaginationError {
     std::string to_string() const;
 };
 
-inline constexpr size_t kMaxSectionPages = 50'000;
+inline constexpr size_t kMaxSectionPages = 20'000;
 
 std::expected<PaginationResult, PaginationError> paginate_section(
     double dpi, const std::vector<model::HwpParagraph>& paragraphs, const core::MeasuredSection& measured,

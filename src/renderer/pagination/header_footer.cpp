@@ -64,7 +64,72 @@ struct Target {
     size_t line = 0;
     bool inline_table = false;
     std::optional<CellHit> hit;
+    // Line advances of the paragraphs of the cell that holds the control
+    // (one level down), composed once instead of once per page.
+    std::vector<std::vector<double>> cell_advances;
 };
+
+// Advances of the lines of each cell paragraph as a window over the cell's
+// content counts them (see cell_line_ranges).
+std::vector<std::vector<double>> cell_line_advances(const std::vector<HwpParagraph>& paragraphs,
+                                                    const ResolvedStyleSet& styles, double dpi) {
+    const size_t n = paragraphs.size();
+    std::vector<std::vector<double>> out(n);
+    for (size_t pi = 0; pi < n; ++pi) {
+        const HwpParagraph& p = paragraphs[pi];
+        const ComposedParagraph cp = compose_paragraph(p);
+        double before = 0.0, after = 0.0;
+        if (p.para_shape_id < styles.para_styles.size()) {
+            before = styles.para_styles[p.para_shape_id].spacing_before;
+            after = styles.para_styles[p.para_shape_id].spacing_after;
+        }
+        const size_t m = cp.lines.size();
+        out[pi].reserve(m);
+        for (size_t j = 0; j < m; ++j) {
+            const ComposedLine& line = cp.lines[j];
+            double adv = double(line.line_height) * dpi / 7200.0;
+            if (!(pi + 1 == n && j + 1 == m)) adv += double(line.line_spacing) * dpi / 7200.0;
+            if (j == 0 && pi > 0) adv += before;
+            if (j + 1 == m && pi + 1 < n) adv += after;
+            out[pi].push_back(adv);
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<size_t, size_t>> line_ranges_in_window(const std::vector<std::vector<double>>& advances,
+                                                             double start, double height) {
+    const size_t n = advances.size();
+    std::vector<std::pair<size_t, size_t>> ranges(n, {0, 0});
+    double y = 0.0;
+    double taken = 0.0;
+    bool skipping = true;
+    bool done = false;
+    for (size_t pi = 0; pi < n && !done; ++pi) {
+        std::optional<size_t> first;
+        size_t end = 0;
+        for (size_t j = 0; j < advances[pi].size(); ++j) {
+            double adv = advances[pi][j];
+            if (skipping) {
+                if (y + adv <= start) {
+                    y += adv;
+                    continue;
+                }
+                skipping = false;
+                adv -= std::max(start - y, 0.0);
+            }
+            if (height > 0.0 && taken + adv > height) {
+                done = true;
+                break;
+            }
+            taken += adv;
+            if (!first) first = j;
+            end = j + 1;
+        }
+        if (first) ranges[pi] = {*first, end};
+    }
+    return ranges;
+}
 
 std::optional<CellHit> find_cell_hit(const HeaderFooterCandidate& cand, const HwpTable& top,
                                      const MeasuredTable& top_measured, const ResolvedStyleSet& styles, double dpi) {
@@ -125,12 +190,14 @@ Target make_target(const HeaderFooterCandidate& cand, const std::vector<HwpParag
     t.inline_table = table->common.treat_as_char && tables_fit_in_line(*table, avail, p.text, p.controls);
     if (const MeasuredTable* mt = find_measured(ms, cand.para_index, top_control))
         t.hit = find_cell_hit(cand, *table, *mt, styles, dpi);
+    const size_t ci = cand.cell_path.front().cell_index;
+    if (cand.cell_path.size() == 1 && ci < table->cells.size())
+        t.cell_advances = cell_line_advances(table->cells[ci].paragraphs, styles, dpi);
     return t;
 }
 
 bool contains(const HeaderFooterCandidate& cand, const Target& target, const PageContent& page,
-              const std::vector<HwpParagraph>& paras, const core::MeasuredSection& ms, const ResolvedStyleSet& styles,
-              double dpi) {
+              const std::vector<HwpParagraph>& paras, const core::MeasuredSection& ms) {
     for (const ColumnContent& col : page.columns) {
         for (const PageItem& item : col.items) {
             const size_t pi = item.para_index();
@@ -177,7 +244,7 @@ bool contains(const HeaderFooterCandidate& cand, const Target& target, const Pag
                 const size_t cpi = cand.cell_path.front().para_index;
                 if (cell && mc && cpi < cell->paragraphs.size() && cpi < mc->para_line_counts.size() &&
                     mc->para_line_counts[cpi] > 0) {
-                    const auto ranges = cell_line_ranges(cell->paragraphs, lo, span, styles, dpi);
+                    const auto ranges = line_ranges_in_window(target.cell_advances, lo, span);
                     const size_t line = control_line_index(cell->paragraphs[cpi], cand.control_index).value_or(0);
                     if (cpi < ranges.size() && ranges[cpi].first <= line && line < ranges[cpi].second) return true;
                 } else if (lo <= f + 0.01 && (span <= 0.0 || f < lo + span - 0.01)) {
@@ -203,7 +270,7 @@ bool page_contains_candidate(const HeaderFooterCandidate& candidate, const PageC
                              const std::vector<HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
                              const ResolvedStyleSet& styles, double dpi) {
     const Target t = make_target(candidate, paragraphs, measured, styles, dpi);
-    return contains(candidate, t, page, paragraphs, measured, styles, dpi);
+    return contains(candidate, t, page, paragraphs, measured);
 }
 
 std::vector<std::pair<bool, size_t>> find_header_footer_pages(const std::vector<HeaderFooterCandidate>& candidates,
@@ -217,7 +284,7 @@ std::vector<std::pair<bool, size_t>> find_header_footer_pages(const std::vector<
         const Target t = make_target(c, paragraphs, measured, styles, dpi);
         std::pair<bool, size_t> found{false, 0};
         for (size_t p = 0; p < pages.size(); ++p)
-            if (contains(c, t, pages[p], paragraphs, measured, styles, dpi)) {
+            if (contains(c, t, pages[p], paragraphs, measured)) {
                 found = {true, p};
                 break;
             }
@@ -247,48 +314,7 @@ void assign_headers_footers(std::vector<PageContent>& pages, const std::vector<H
 
 std::vector<std::pair<size_t, size_t>> cell_line_ranges(const std::vector<HwpParagraph>& paragraphs, double start,
                                                         double height, const ResolvedStyleSet& styles, double dpi) {
-    const size_t n = paragraphs.size();
-    std::vector<std::pair<size_t, size_t>> ranges(n, {0, 0});
-    double y = 0.0;
-    double taken = 0.0;
-    bool skipping = true;
-    bool done = false;
-    for (size_t pi = 0; pi < n && !done; ++pi) {
-        const HwpParagraph& p = paragraphs[pi];
-        const ComposedParagraph cp = compose_paragraph(p);
-        double before = 0.0, after = 0.0;
-        if (p.para_shape_id < styles.para_styles.size()) {
-            before = styles.para_styles[p.para_shape_id].spacing_before;
-            after = styles.para_styles[p.para_shape_id].spacing_after;
-        }
-        const size_t m = cp.lines.size();
-        std::optional<size_t> first;
-        size_t end = 0;
-        for (size_t j = 0; j < m; ++j) {
-            const ComposedLine& line = cp.lines[j];
-            double adv = double(line.line_height) * dpi / 7200.0;
-            if (!(pi + 1 == n && j + 1 == m)) adv += double(line.line_spacing) * dpi / 7200.0;
-            if (j == 0 && pi > 0) adv += before;
-            if (j + 1 == m && pi + 1 < n) adv += after;
-            if (skipping) {
-                if (y + adv <= start) {
-                    y += adv;
-                    continue;
-                }
-                skipping = false;
-                adv -= std::max(start - y, 0.0);
-            }
-            if (height > 0.0 && taken + adv > height) {
-                done = true;
-                break;
-            }
-            taken += adv;
-            if (!first) first = j;
-            end = j + 1;
-        }
-        if (first) ranges[pi] = {*first, end};
-    }
-    return ranges;
+    return line_ranges_in_window(cell_line_advances(paragraphs, styles, dpi), start, height);
 }
 
 }  // namespace drel::text

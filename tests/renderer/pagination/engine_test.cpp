@@ -321,16 +321,16 @@ TEST(PaginateSection, ColumnBreakMovesToNextColumn) {
 }
 
 TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
-    // One table row holding a single line 5,000,100 px tall: cut into
-    // 100 px pieces it would need 50,001 pages.
+    // One table row holding a single line 2,000,100 px tall: cut into
+    // 100 px pieces it would need 20,001 pages.
     model::HwpTable t = block_table({1});
-    t.cells[0].paragraphs[0].line_segs[0].line_height = 5'000'100 * kPx;
+    t.cells[0].paragraphs[0].line_segs[0].line_height = 2'000'100 * kPx;
     t.cells[0].paragraphs[0].line_segs[0].text_height = 20 * kPx;
     std::vector<model::HwpParagraph> paras{table_para(std::move(t))};
     auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), one_column(), 0, styles(), false);
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().too_many_pages);
-    EXPECT_EQ(r.error().to_string(), "쪽 수가 한도(50000쪽)를 넘습니다: 구역 0, 문단 0");
+    EXPECT_EQ(r.error().to_string(), "쪽 수가 한도(20000쪽)를 넘습니다: 구역 0, 문단 0");
 }
 
 }  // namespace
