@@ -15,6 +15,7 @@
 #include "renderer/layout/inline_table_line.h"
 #include "renderer/layout/wrapped_text.h"
 #include "renderer/layout/object_hooks.h"
+#include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
@@ -632,13 +633,11 @@ private:
     void place_inline_picture_caption(const model::Picture& pic, size_t p, size_t c, uint8_t alignment,
                                       RenderNode& column, ColumnState& st, const BoundingBox& paper) {
         const model::Caption& cap = *pic.caption;
-        std::vector<text::ComposedParagraph> composed;
-        composed.reserve(cap.paragraphs.size());
         double hc = 0.0;
         bool has_content = false;
         for (const auto& para : cap.paragraphs) {
-            composed.push_back(text::compose_paragraph(para));
-            const auto& lines = composed.back().lines;
+            const text::ComposedParagraph composed = text::compose_paragraph(para);
+            const auto& lines = composed.lines;
             if (lines.empty()) hc += engine_.px(400);
             for (size_t i = 0; i < lines.size(); ++i) {
                 hc += engine_.px(lines[i].line_height);
@@ -667,20 +666,11 @@ private:
             offset_image_node(column.children, p, c, gap + hc);
             cy = y0;
         }
-        // Caption paragraphs, one below the other, each with its place in the caption.
-        for (size_t i = 0; i < composed.size(); ++i) {
-            ParagraphLayoutOptions opt;
-            opt.section_index = ctx_.section_index;
-            opt.para_index = p;
-            opt.cell_path.entries = std::vector<CellPathEntry>{CellPathEntry{c, 0, i, 0}};
-            opt.cell_path.root_para_index = p;
-            opt.source = &cap.paragraphs[i];
-            opt.bin_data = ctx_.bin_data;
-            opt.last_para_of_cell = i + 1 == composed.size();
-            const BoundingBox area{x, cy, pw, std::max(st.box.y + st.box.height - cy, 0.0)};
-            cy = layout_paragraph(engine_, tree_, column, composed[i], ctx_.styles, area, cy, 0,
-                                  composed[i].lines.size(), opt);
-        }
+        CellPath path;
+        path.entries = std::vector<CellPathEntry>{CellPathEntry{c, 0, 0, 0}};
+        path.root_para_index = p;
+        shape::layout_paragraph_list(engine_, tree_, column, cap.paragraphs, ctx_.styles, x, pw, cy, path,
+                                     ctx_.section_index);
         if (cap.direction == model::CaptionDirection::Bottom && has_content) {
             const double below = y0 + extent + gap + hc;
             st.cursor = std::isnan(st.cursor) ? below : std::max(below, st.cursor);
