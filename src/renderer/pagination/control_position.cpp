@@ -8,11 +8,12 @@
 namespace drel::text {
 namespace {
 
-// Width in UTF-16 units of each character of the text.
+// Width in stream units of each character of the text. A tab takes 8 units in
+// the stream like a control does, so a control after a tab starts after all 8.
 std::vector<uint8_t> char_widths(const std::string& text) {
     std::vector<uint8_t> w;
     size_t pos = 0;
-    while (pos < text.size()) w.push_back(uint8_t(base::utf16_units(base::decode_utf8(text, pos))));
+    while (pos < text.size()) w.push_back(uint8_t(model::paragraph_units(base::decode_utf8(text, pos))));
     return w;
 }
 

@@ -61,5 +61,20 @@ TEST(ControlPositions, AstralCharacterWidensToTwoUnits) {
     EXPECT_EQ(control_text_position(p, 0), 2u);
 }
 
+// A tab takes 8 stream units: a control right after it starts at 8, not inside
+// the tab at 1, and a tab followed directly by text leaves no gap.
+TEST(ControlPositions, TabTakesEightUnits) {
+    const auto after_tab = para("\tA", {0, 16}, 1);
+    EXPECT_EQ(control_char_indices(after_tab), (std::vector<size_t>{1}));
+    EXPECT_EQ(control_text_position(after_tab, 0), 8u);
+
+    const auto tab_then_text = para("\tA", {8, 16}, 1);
+    EXPECT_EQ(control_char_indices(tab_then_text), (std::vector<size_t>{0}));
+    EXPECT_EQ(control_text_position(tab_then_text, 0), 0u);
+
+    const auto last_tab = para("A\t", {0, 1}, 1);
+    EXPECT_EQ(control_text_position(last_tab, 0), 9u);
+}
+
 }  // namespace
 }  // namespace drel::text
