@@ -69,11 +69,12 @@ std::string begin_batch(DocumentCore& core) {
     return "{\"ok\":true}";
 }
 
-std::string end_batch(DocumentCore& core) {
+std::expected<std::string, DocumentCoreError> end_batch(DocumentCore& core) {
     core.batch_mode = false;
-    paginate_document(core);
+    auto paged = paginate_document(core);
     std::string out = events_to_json(core.events);
     core.events.clear();
+    if (!paged) return std::unexpected(paged.error());
     return out;
 }
 

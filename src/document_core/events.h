@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "document_core/error.h"
 
 namespace drel::core {
 
@@ -58,7 +61,8 @@ std::string events_to_json(const std::vector<DocumentEvent>& events);
 // Sets batch mode and empties the queue; {"ok":true}.
 std::string begin_batch(DocumentCore& core);
 // Clears batch mode, repaginates, returns the queued events as JSON and
-// empties the queue.
-std::string end_batch(DocumentCore& core);
+// empties the queue. A pagination that cannot finish is the error (the
+// queue is emptied all the same).
+std::expected<std::string, DocumentCoreError> end_batch(DocumentCore& core);
 
 }  // namespace drel::core

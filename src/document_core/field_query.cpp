@@ -160,7 +160,8 @@ std::optional<std::string> refresh_after_field_edit(DocumentCore& core, const st
         reflow_body_paragraph(core, section, paragraph);
     }
     recompose_section(core, section);
-    if (!core.batch_mode) paginate_document(core);
+    if (!core.batch_mode)
+        if (auto paged = paginate_document(core); !paged && !error) error = to_string(paged.error());
     return error;
 }
 

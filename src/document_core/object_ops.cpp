@@ -248,7 +248,7 @@ std::expected<std::string, DocumentCoreError> insert_table(DocumentCore& core, s
     }
     paras.insert(paras.begin() + static_cast<std::ptrdiff_t>(placed + 1), std::move(trailing));
 
-    restyle_and_paginate(core, section);
+    if (auto paged = restyle_and_paginate(core, section); !paged) return std::unexpected(paged.error());
     core.events.push_back(DocumentEvent{DocumentEventKind::TableRowInserted, {section, placed, 0, 0}});
     return fmt::format("{{\"ok\":true,\"paraIdx\":{},\"controlIdx\":0}}", placed);
 }
@@ -442,7 +442,8 @@ std::expected<std::string, DocumentCoreError> insert_shape(DocumentCore& core, s
     p.has_para_text = true;
 
     recompose_section(core, section);
-    if (!core.batch_mode) paginate_document(core);
+    if (!core.batch_mode)
+        if (auto paged = paginate_document(core); !paged) return std::unexpected(paged.error());
     core.events.push_back(DocumentEvent{DocumentEventKind::PictureInserted, {section, para, 0, 0}});
     return fmt::format("{{\"ok\":true,\"paraIdx\":{},\"controlIdx\":{}}}", para, c);
 }

@@ -256,7 +256,8 @@ std::expected<std::string, DocumentCoreError> set_picture_properties(DocumentCor
 
     sections[section].mark_modified();
     recompose_section(core, section);
-    if (!core.batch_mode) paginate_document(core);
+    if (!core.batch_mode)
+        if (auto paged = paginate_document(core); !paged) return std::unexpected(paged.error());
     core.events.push_back(DocumentEvent{DocumentEventKind::PictureResized, {section, para, control, 0}});
     if (created) return fmt::format("{{\"ok\":true,\"captionCharOffset\":{}}}", caption_chars);
     return std::string("{\"ok\":true}");

@@ -17,12 +17,12 @@ void recompose_section(DocumentCore& core, size_t s) {
     if (s < core.dirty_paragraphs.size()) core.dirty_paragraphs[s].reset();
 }
 
-void restyle_and_paginate(DocumentCore& core, size_t s) {
+std::expected<void, DocumentCoreError> restyle_and_paginate(DocumentCore& core, size_t s) {
     core.styles = text::resolve_styles(core.document.doc_info, core.dpi);
     recompose_section(core, s);
-    paginate_document(core);
+    return paginate_document(core);
 }
 
-void paginate_document(DocumentCore& core) { paginate_core(core); }
+std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core) { return paginate_core(core); }
 
 }  // namespace drel::core

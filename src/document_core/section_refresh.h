@@ -2,6 +2,9 @@
 // Bringing a section's derived data up to date after an edit.
 
 #include <cstddef>
+#include <expected>
+
+#include "document_core/error.h"
 
 namespace drel::core {
 
@@ -15,9 +18,10 @@ void recompose_section(DocumentCore& core, size_t s);
 
 // Resolves the styles again at the core's dpi, recomposes section `s` and
 // repaginates, batch mode or not.
-void restyle_and_paginate(DocumentCore& core, size_t s);
+[[nodiscard]] std::expected<void, DocumentCoreError> restyle_and_paginate(DocumentCore& core, size_t s);
 
-// Measures and paginates the dirty sections and those after them.
-void paginate_document(DocumentCore& core);
+// Measures and paginates the dirty sections and those after them. A
+// pagination that cannot finish is reported (the pages made so far stay).
+[[nodiscard]] std::expected<void, DocumentCoreError> paginate_document(DocumentCore& core);
 
 }  // namespace drel::core

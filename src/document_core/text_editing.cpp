@@ -296,7 +296,8 @@ std::expected<std::string, DocumentCoreError> insert_text_in_cell(DocumentCore& 
     // The holding body paragraph may have been laid out again: compose the
     // section afresh so that pagination measures it anew.
     recompose_section(core, at.section);
-    if (!core.batch_mode) paginate_document(core);
+    if (!core.batch_mode)
+        if (auto paged = paginate_document(core); !paged) return std::unexpected(paged.error());
     core.events.push_back(DocumentEvent{DocumentEventKind::CellTextChanged,
                                         {at.section, at.paragraph, at.control, at.cell}});
     const size_t inserted = base::char_count(clean);

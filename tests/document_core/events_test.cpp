@@ -43,7 +43,7 @@ TEST(DocumentEvents, BatchDefersPaginationAndKeepsOrder) {
     EXPECT_TRUE(core.dirty_sections[0]);  // not paginated yet
     ASSERT_TRUE(insert_shape(core, 0, 1, 0, r));
     EXPECT_EQ(core.events.size(), 2u);
-    const std::string json = end_batch(core);
+    const std::string json = end_batch(core).value();
     EXPECT_EQ(json, R"({"ok":true,"events":[{"type":"PictureInserted","section":0,"para":0},)"
                     R"({"type":"PictureInserted","section":0,"para":1}]})");
     EXPECT_FALSE(core.dirty_sections[0]);
