@@ -1,5 +1,7 @@
 #include "renderer/pdf/pdf_fonts.h"
 
+#include "base/ascii.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -112,17 +114,6 @@ std::filesystem::path make_private_folder() {
     return pattern;  // mkdtemp makes it 0700
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 struct PdfFontDatabase::Impl {
@@ -182,7 +173,7 @@ const std::filesystem::path& PdfFontDatabase::embedded_folder() const { return i
 std::string first_available_family(std::span<const std::string> families, const FamilyCandidates& candidates) {
     for (std::string_view c : candidates) {
         for (const std::string& f : families) {
-            if (ascii_iequals(f, c)) return std::string(c);
+            if (base::ascii_iequals(f, c)) return std::string(c);
         }
     }
     return std::string(candidates[0]);
