@@ -245,7 +245,7 @@ TEST(LayoutCorpus, StoredPositionAgreementFigures) {
                             ++file_total[cls];
                             if (std::abs(got - want) <= 1.0)
                                 ++file_good[cls];
-                            else if (cls == 0 && verbose)
+                            else if (verbose && (cls == 0 || std::getenv("DREL_LAYOUT_FIGURES_ALL")))
                                 std::printf("  off: %s page %u para %zu line %zu: baseline %.1f, stored %.1f\n",
                                             path.filename().c_str(), page_index + 1, size_t(*tl->para_index), k - 1,
                                             got, want);

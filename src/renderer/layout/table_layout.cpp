@@ -617,9 +617,12 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double rt = para ? base : 0.0;
         const double rh = para ? a.area.height - std::max(base - a.area.y, 0.0) : 2 * a.area.y + a.area.height;
         const double cap = top_caption ? cap_extra : 0.0;
-        const bool paper = cm.vert_rel_to == model::VertRelTo::Paper;
-        const double mt = paper ? engine.px(table.outer_margin[2]) : 0.0;
-        const double mb = paper ? engine.px(table.outer_margin[3]) : 0.0;
+        // Outer margins hold for paper- and paragraph-anchored tables alike:
+        // documents place the next paragraph below top margin + table +
+        // bottom margin, as pagination reserves them.
+        const bool outer = cm.vert_rel_to == model::VertRelTo::Paper || para;
+        const double mt = outer ? engine.px(table.outer_margin[2]) : 0.0;
+        const double mb = outer ? engine.px(table.outer_margin[3]) : 0.0;
         const double oy = engine.px(cm.vertical_offset);
         switch (cm.vert_align) {
             case model::VertAlign::Center: ty = rt + oy + cap + (rh - H) * 0.5; break;
@@ -781,7 +784,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;
     if (wrap == TextWrap::TopAndBottom && !cm.treat_as_char) {
         // ty already stands below a top caption; only a bottom caption adds to the table's bottom.
-        const double below = caption && caption->direction == model::CaptionDirection::Bottom ? cap2 : 0.0;
+        double below = caption && caption->direction == model::CaptionDirection::Bottom ? cap2 : 0.0;
+        if (cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top)
+            below += engine.px(table.outer_margin[3]);
         return std::max(a.y, ty + H + below);
     }
     return a.y + cap2 + H;

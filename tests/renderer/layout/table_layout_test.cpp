@@ -244,7 +244,9 @@ TEST(TableLayout, NestedTablesReturnTheirHeightWithOuterMargins) {
     TableLayoutArgs a;
     a.area = BoundingBox{0, 100, 400, 800};
     a.y = 100;
-    EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 140, 1e-6);
+    // A paragraph-anchored table stands between its outer margins: the flow
+    // goes on below 2 + 40 + 4 px.
+    EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 146, 1e-6);
     a.depth = 1;
     EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 46, 1e-6);
 }
