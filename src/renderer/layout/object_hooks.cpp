@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/xml_writer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/page_parts.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
@@ -150,22 +151,6 @@ EquationExtent equation_box_px(const LayoutEngine& engine, const model::Equation
     return e;
 }
 
-namespace {
-void append_escaped(std::string& out, std::string_view s) {
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-                break;
-        }
-    }
-}
-}  // namespace
-
 EquationNode equation_node(const LayoutEngine& engine, const model::Equation& eq) {
     EquationNode n;
     const EquationExtent e = equation_box_px(engine, eq);
@@ -177,7 +162,7 @@ EquationNode equation_node(const LayoutEngine& engine, const model::Equation& eq
     // The script as text on the baseline stands in for the laid-out formula.
     n.svg = "<text x=\"0\" y=\"" + std::to_string(e.baseline) + "\" font-size=\"" + std::to_string(n.font_size) +
             "\" fill=\"" + n.color_text + "\">";
-    append_escaped(n.svg, eq.script);
+    platform::xml_escape_text(eq.script, n.svg);
     n.svg += "</text>";
     return n;
 }

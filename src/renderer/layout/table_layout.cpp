@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/utf.h"
+#include "platform/xml_writer.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/object_hooks.h"
@@ -45,22 +46,6 @@ EquationSize equation_size(const LayoutEngine& engine, const model::Equation& eq
     return s;
 }
 
-namespace {
-void append_xml_escaped(std::string& out, std::string_view s) {
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20) out += c;
-                break;
-        }
-    }
-}
-}  // namespace
-
 layout::EquationNode cell_equation_payload(const LayoutEngine& engine, const model::Equation& eq,
                                            const CellEquationPlace& place) {
     layout::EquationNode n;
@@ -77,7 +62,7 @@ layout::EquationNode cell_equation_payload(const LayoutEngine& engine, const mod
     // Until equations are laid out by the equation engine, the script stands on the baseline.
     n.svg = "<text x=\"0\" y=\"" + std::to_string(size.baseline) + "\" font-size=\"" + std::to_string(n.font_size) +
             "\" fill=\"" + n.color_text + "\">";
-    append_xml_escaped(n.svg, eq.script);
+    platform::xml_escape_text(eq.script, n.svg);
     n.svg += "</text>";
     return n;
 }
