@@ -126,11 +126,9 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
     std::vector<RenderNode*> emitted;
     auto flush = [&](std::string& pending, size_t first_char, uint32_t cs) {
         if (pending.empty()) return;
-        text::TextStyle st = text::resolve_text_style(ctx.styles, cs, 0);
-        if (!pending.empty()) {
-            size_t pos = 0;
-            st = text::resolve_text_style(ctx.styles, cs, text::classify_char_language(base::decode_utf8(pending, pos)));
-        }
+        size_t pos = 0;
+        const text::TextStyle st =
+            text::resolve_text_style(ctx.styles, cs, text::classify_char_language(base::decode_utf8(pending, pos)));
         const double w = text::measure_text_width(pending, st);
         TextRunNode run;
         run.style = st;
@@ -145,6 +143,24 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         column.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, baseline}));
         x += w;
         pending.clear();
+    };
+    // A footnote mark "n)" at the pen, in the character shape it follows.
+    auto place_mark = [&](size_t index, uint32_t cs) {
+        const text::TextStyle st = text::resolve_text_style(ctx.styles, cs, 0);
+        FootnoteMarkerNode fm;
+        fm.text = std::to_string(marks[index].second) + ")";
+        fm.font_family = st.font_family;
+        fm.font_size = st.font_size;
+        fm.section_index = ctx.section_index;
+        fm.para_index = r.para_index;
+        fm.control_index = index;
+        fm.number = marks[index].second;
+        fm.color = st.text_color;
+        text::TextStyle ms = st;
+        ms.font_size = std::max(0.55 * (st.font_size > 0 ? st.font_size : 12.0), 7.0);
+        const double w = text::measure_text_width(fm.text, ms);
+        column.children.push_back(tree.make_node(std::move(fm), BoundingBox{x, y, w, baseline}));
+        x += w;
     };
     auto place_table = [&](const InlineTable& t) {
         if (!label_text.empty()) {
@@ -194,21 +210,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
             while (mark_index < marks.size() && marks[mark_index].first <= j) {
                 if (marks[mark_index].first == j) {
                     flush(pending, pending_first, pending_cs);
-                    const text::TextStyle st = text::resolve_text_style(ctx.styles, cs, 0);
-                    FootnoteMarkerNode fm;
-                    fm.text = std::to_string(marks[mark_index].second) + ")";
-                    fm.font_family = st.font_family;
-                    fm.font_size = st.font_size;
-                    fm.section_index = ctx.section_index;
-                    fm.para_index = r.para_index;
-                    fm.control_index = mark_index;
-                    fm.number = marks[mark_index].second;
-                    fm.color = st.text_color;
-                    text::TextStyle ms = st;
-                    ms.font_size = std::max(0.55 * (st.font_size > 0 ? st.font_size : 12.0), 7.0);
-                    const double w = text::measure_text_width(fm.text, ms);
-                    column.children.push_back(tree.make_node(std::move(fm), BoundingBox{x, y, w, baseline}));
-                    x += w;
+                    place_mark(mark_index, cs);
                 }
                 ++mark_index;
             }
@@ -245,23 +247,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         if (next_table < tables.size() && pi + 1 < pieces.size()) place_table(tables[next_table++]);
     }
     while (next_table < tables.size()) place_table(tables[next_table++]);
-    for (; mark_index < marks.size(); ++mark_index) {
-        const text::TextStyle st = text::resolve_text_style(ctx.styles, default_id, 0);
-        FootnoteMarkerNode fm;
-        fm.text = std::to_string(marks[mark_index].second) + ")";
-        fm.font_family = st.font_family;
-        fm.font_size = st.font_size;
-        fm.section_index = ctx.section_index;
-        fm.para_index = r.para_index;
-        fm.control_index = mark_index;
-        fm.number = marks[mark_index].second;
-        fm.color = st.text_color;
-        text::TextStyle ms = st;
-        ms.font_size = std::max(0.55 * (st.font_size > 0 ? st.font_size : 12.0), 7.0);
-        const double w = text::measure_text_width(fm.text, ms);
-        column.children.push_back(tree.make_node(std::move(fm), BoundingBox{x, y, w, baseline}));
-        x += w;
-    }
+    for (; mark_index < marks.size(); ++mark_index) place_mark(mark_index, default_id);
 
     // The paragraph ends with its last run.
     for (size_t i = column.children.size(); i-- > 0;)
