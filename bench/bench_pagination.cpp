@@ -20,26 +20,16 @@
 #include "renderer/pagination/engine.h"
 #include "renderer/style_resolver.h"
 
+#include "bench_support.h"
+
 namespace fs = std::filesystem;
 using namespace drel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::corpus_dir;
+using bench::read_file;
+using bench::seconds_since;
 
 namespace {
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-std::vector<uint8_t> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-fs::path corpus_dir(int argc, char** argv) {
-    if (argc > 1) return argv[1];
-    if (const char* env = std::getenv("DREL_CORPUS_DIR")) return env;
-    for (const char* c : {"../shared/corpus", "../../shared/corpus", "/work/shared/corpus"})
-        if (fs::is_directory(c)) return c;
-    return {};
-}
 
 struct Loaded {
     std::string name;

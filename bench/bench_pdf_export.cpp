@@ -16,30 +16,15 @@
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_rendering.h"
+#include "bench_support.h"
 #include "renderer/pdf/pdf_export.h"
 
 namespace fs = std::filesystem;
 using namespace drel;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-std::vector<uint8_t> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-fs::path corpus_dir(int argc, char** argv) {
-    if (argc > 1) return argv[1];
-    if (const char* env = std::getenv("DREL_CORPUS_DIR")) return env;
-    for (const char* c : {"../shared/corpus", "../../shared/corpus", "/work/shared/corpus"})
-        if (fs::is_directory(c)) return c;
-    return {};
-}
-
-}  // namespace
+using bench::Clock;
+using bench::corpus_dir;
+using bench::read_file;
+using bench::seconds_since;
 
 int main(int argc, char** argv) {
     const fs::path dir = corpus_dir(argc, argv);
