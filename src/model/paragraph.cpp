@@ -317,6 +317,14 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     if (!tail_has_run_at_e) tail.char_shapes.insert(tail.char_shapes.begin(), CharShapeRef{0, in_effect});
     char_shapes = std::move(head_runs);
 
+    // The head keeps its own numbering restart (a list restarted here still
+    // restarts); the tail continues the counting. Both lose any stored line
+    // geometry with their fresh segments.
+    tail.numbering_restart = 2;
+    tail.numbering_start = 0;
+    line_geometry_flag = 0;
+    tail.line_geometry_flag = 0;
+
     // Line segments: one fresh segment each, shaped like the first one.
     LineSeg seg{0, 0, 400, 400, 320, 0, 0, 0, 0x60000};
     if (!line_segs.empty() && line_segs.front().line_height >= 1) {

@@ -95,6 +95,12 @@ struct HwpParagraph {
     uint8_t break_flags = 0;  // bit 0 section, 1 multi-column, 2 page, 3 column
     bool has_para_text = false;
     bool line_segs_reflowed = false;
+    // Bit 0 set: the paragraph restarts the counter of its numbering level at
+    // `numbering_start` (0 counts as 1). 2 continues the counting.
+    uint32_t numbering_restart = 2;
+    uint32_t numbering_start = 0;
+    // 1: each line takes its x and width from the paragraph's own line segments.
+    uint8_t line_geometry_flag = 0;
 
     // A paragraph with empty text and lists, one default line segment
     // {0, 0, 1000, 1000, 850, 600, 0, 0, 0x60000} and char_count 1.

@@ -198,7 +198,19 @@ TEST(SplitParagraph, HeadAndTailHeaders) {
     p.break_type = 3;
     p.raw_extra = {1, 2, 3};
     p.line_segs = {LineSeg{0, 100, 1200, 1100, 900, 500, 10, 30000, 0x60000}};
+    p.numbering_restart = 1;
+    p.numbering_start = 4;
+    p.line_geometry_flag = 1;
     HwpParagraph tail = p.split_paragraph_at(3);
+    // The head still restarts its list; the tail continues it; neither keeps
+    // the stored line geometry.
+    EXPECT_EQ(p.numbering_restart, 1u);
+    EXPECT_EQ(p.numbering_start, 4u);
+    EXPECT_EQ(tail.numbering_restart, 2u);
+    EXPECT_EQ(tail.numbering_start, 0u);
+    EXPECT_EQ(p.line_geometry_flag, 0);
+    EXPECT_EQ(tail.line_geometry_flag, 0);
+    EXPECT_EQ(HwpParagraph::new_empty().numbering_restart, 2u);
     EXPECT_EQ(p.text, "abc");
     EXPECT_EQ(p.char_count, 4u);
     EXPECT_EQ(tail.text, "def");

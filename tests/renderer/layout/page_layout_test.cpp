@@ -248,6 +248,35 @@ TEST(PageLayout, AListStartedAfreshNumbersTheSameWhetherPagesAreBuiltInOrderOrAl
     EXPECT_EQ(first_head_on_page(*build_page_tree(alone, in, 1, false)), "(5)");
 }
 
+TEST(PageLayout, AParagraphRestartingItsListNumbersTheSameWhetherPagesAreBuiltInOrderOrAlone) {
+    // Six numbered paragraphs, two per page; the third restarts the list at 7,
+    // the fifth restarts it at 0 (which counts as 1).
+    Doc d = paged_doc(3, 2, 1);
+    auto& paras = d.sections[0].paragraphs;
+    paras[2].numbering_restart = 1;
+    paras[2].numbering_start = 7;
+    paras[4].numbering_restart = 3;  // bit 0 set
+    paras[4].numbering_start = 0;
+    auto in = d.inputs();
+    LayoutEngine in_order = create_layout_engine(96);
+    std::vector<std::string> heads;
+    for (uint32_t i = 0; i < 3; ++i) heads.push_back(first_head_on_page(*build_page_tree(in_order, in, i, false)));
+    EXPECT_EQ(heads, (std::vector<std::string>{"1.", "7.", "1."}));
+    for (uint32_t page : {2u, 1u}) {
+        LayoutEngine alone = create_layout_engine(96);
+        EXPECT_EQ(first_head_on_page(*build_page_tree(alone, in, page, false)), heads[page]) << "page " << page;
+    }
+    // The second paragraph of page 2 continues from the restart.
+    LayoutEngine alone = create_layout_engine(96);
+    const auto tree = build_page_tree(alone, in, 1, false);
+    std::vector<std::string> page_heads;
+    for (const auto* run : find_render_nodes(tree->root, RenderNodeKind::TextRun)) {
+        const auto* r = run->as<TextRunNode>();
+        if (!r->char_offset && r->para_index && *r->para_index < (uint64_t{1} << 63)) page_heads.push_back(r->text);
+    }
+    EXPECT_EQ(page_heads, (std::vector<std::string>{"7.", "8."}));
+}
+
 TEST(PageLayout, NumberedCellParagraphsShowTheirHeads) {
     Doc d = paged_doc(1, 1);
     model::HwpTable t;

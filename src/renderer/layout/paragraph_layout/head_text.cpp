@@ -86,10 +86,8 @@ uint16_t numbering_id_for(const text::ResolvedParaStyle& ps, uint16_t outline_nu
     return ps.head_type == kHeadOutline ? outline_numbering_id : 0;
 }
 
-// The document model does not carry a paragraph's own restart request yet;
-// every paragraph continues its counters.
-uint32_t paragraph_numbering_restart(const model::HwpParagraph&) { return 2; }
-uint32_t paragraph_numbering_start(const model::HwpParagraph&) { return 0; }
+uint32_t paragraph_numbering_restart(const model::HwpParagraph& p) { return p.numbering_restart; }
+uint32_t paragraph_numbering_start(const model::HwpParagraph& p) { return p.numbering_start; }
 
 std::optional<text::ComposedParagraph> build_paragraph_head_text(NumberingState& numbering,
                                                                  const text::ComposedParagraph* composed,

@@ -1098,6 +1098,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
             ln.line_x = area_.x + engine_.px(cl.column_start) + ps_.margin_left + indent;
             ln.width = engine_.px(cl.segment_width) - ps_.margin_left - indent - ps_.margin_right;
         }
+    } else if (src_ && src_->line_geometry_flag == 1 && k < src_->line_segs.size()) {
+        // Lines placed by the paragraph's own stored segments.
+        const model::LineSeg& seg = src_->line_segs[k];
+        ln.line_x = area_.x + ps_.margin_left + indent + engine_.px(seg.column_start);
+        if (seg.segment_width > 0) ln.width = engine_.px(seg.segment_width);
     }
 
     // 8. The line node takes its id before its children.

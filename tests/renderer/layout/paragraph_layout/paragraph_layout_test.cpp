@@ -462,6 +462,30 @@ TEST(ParagraphLayout, SpacingBeforeIsDroppedAtTheAreaTopAndIndentsApplyByLine) {
     EXPECT_DOUBLE_EQ(lines[2]->bbox.y, 310.0);
 }
 
+TEST(ParagraphLayout, StoredLineGeometryPlacesEachLineByItsOwnSegment) {
+    // Text on both sides of an object: the second line starts 7200 HWPUNIT in
+    // and is 3600 wide. Without the flag both lines take the area width.
+    for (uint8_t flag : {uint8_t{0}, uint8_t{1}}) {
+        Fixture f;
+        f.styles.para_styles[0].margin_left = 4;
+        model::HwpParagraph p = paragraph("aaaa bbbb", {0, 5});
+        p.line_segs[1].column_start = 7200;
+        p.line_segs[1].segment_width = 3600;
+        p.line_segs[0].segment_width = 0;  // not positive: the usual width
+        p.line_geometry_flag = flag;
+        f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_DOUBLE_EQ(lines[0]->bbox.x, 104.0);
+        EXPECT_DOUBLE_EQ(lines[0]->bbox.width, 396.0);
+        EXPECT_DOUBLE_EQ(lines[1]->bbox.x, flag ? 104.0 + 96.0 : 104.0) << int(flag);
+        EXPECT_DOUBLE_EQ(lines[1]->bbox.width, flag ? 48.0 : 396.0) << int(flag);
+        const auto runs = runs_of(*lines[1]);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_DOUBLE_EQ(runs[0]->bbox.x, lines[1]->bbox.x);
+    }
+}
+
 TEST(ParagraphLayout, LinesBelowTheAreaStayInOrder) {
     Fixture f;
     f.parent.bbox.height = 20;  // room for one line
