@@ -546,10 +546,10 @@ std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::
 }
 
 const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef& ref,
-                                                              const std::vector<model::HwpParagraph>& paragraphs) {
+                                                              std::span<const model::HwpParagraph> paragraphs) {
     static const std::vector<model::HwpParagraph> kNone;
     using K = model::ControlKind;
-    const auto note_at = [](const std::vector<model::HwpParagraph>& list, size_t para,
+    const auto note_at = [](std::span<const model::HwpParagraph> list, size_t para,
                             size_t control) -> const std::vector<model::HwpParagraph>& {
         if (para >= list.size() || control >= list[para].controls.size()) return kNone;
         const auto* note = list[para].controls[control].get_if<K::Footnote>();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "model/paragraph.h"
@@ -99,7 +100,7 @@ std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::
 // The paragraphs of the footnote a reference names; empty when the path does
 // not lead to a footnote.
 const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef& ref,
-                                                              const std::vector<model::HwpParagraph>& paragraphs);
+                                                              std::span<const model::HwpParagraph> paragraphs);
 
 // Writes page number `page` into the space placeholders that page-number
 // auto-number controls left in the paragraph's text, in the composed runs.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf.h"
+#include "renderer/composer.h"
 #include "renderer/layout/page_parts.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/text_measurement.h"
@@ -11,35 +12,13 @@ namespace drel::layout {
 
 namespace {
 
-std::span<const model::HwpParagraph> note_of(const model::HwpParagraph* p, size_t control) {
-    if (!p || control >= p->controls.size()) return {};
-    const auto& c = p->controls[control];
-    if (c.kind() != model::ControlKind::Footnote) return {};
-    return c.note()->paragraphs;
-}
-
 uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 
 }  // namespace
 
 std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef& ref,
                                                          std::span<const model::HwpParagraph> paras) {
-    auto para_at = [&](std::span<const model::HwpParagraph> list, size_t i) -> const model::HwpParagraph* {
-        return i < list.size() ? &list[i] : nullptr;
-    };
-    if (const auto* b = std::get_if<text::FootnoteRef::Body>(&ref.value)) return note_of(para_at(paras, b->para_index), b->control_index);
-    if (const auto* t = std::get_if<text::FootnoteRef::TableCell>(&ref.value)) {
-        const auto* p = para_at(paras, t->para_index);
-        const auto* table = p ? table_at(*p, t->control_index) : nullptr;
-        if (!table || t->cell_index >= table->cells.size()) return {};
-        return note_of(para_at(table->cells[t->cell_index].paragraphs, t->cell_para_index), t->cell_control_index);
-    }
-    const auto& s = std::get<text::FootnoteRef::ShapeText>(ref.value);
-    const auto* p = para_at(paras, s.para_index);
-    if (!p || s.control_index >= p->controls.size()) return {};
-    const auto* shape = p->controls[s.control_index].shape();
-    if (!shape || !shape->drawing() || !shape->drawing()->text_box) return {};
-    return note_of(para_at(shape->drawing()->text_box->paragraphs, s.text_para_index), s.text_control_index);
+    return text::resolve_footnote_path(ref, paras);
 }
 
 RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const std::vector<text::FootnoteRef>& refs,
