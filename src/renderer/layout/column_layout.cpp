@@ -20,6 +20,7 @@
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/control_position.h"
 
 namespace drel::layout {
 
@@ -170,6 +171,19 @@ size_t last_line_with_drawn_char(const text::ComposedParagraph& cp) {
     return 0;
 }
 
+// The line segment a treat-as-char control stands on: the last segment that
+// starts at or before the control's slot in the text. A paragraph without
+// text holds its controls' slots one after another (8 units each).
+size_t table_line_index(const model::HwpParagraph& para, size_t c) {
+    if (auto line = text::control_line_index(para, c)) return *line;
+    if (!para.text.empty() || para.line_segs.empty()) return c;
+    const uint64_t pos = uint64_t(c) * 8;
+    size_t line = 0;
+    for (size_t j = 0; j < para.line_segs.size(); ++j)
+        if (uint64_t(para.line_segs[j].text_start) <= pos) line = j;
+    return line;
+}
+
 const char* item_kind_name(const text::PageItem& item) {
     switch (item.value.index()) {
         case 0: return "FullParagraph";
@@ -262,8 +276,9 @@ private:
         if (st.origin) {
             o = *st.origin;
         } else {
-            int64_t offset = px_to_hwpunit_i32(st.cursor - st.box.y, engine_.dpi) +
-                             std::max<int32_t>(pp->line_segs.back().line_spacing, 0);
+            // The cursor already stands below the previous line's spacing
+            // (paragraph and table items both add it), so it is not added again.
+            int64_t offset = px_to_hwpunit_i32(st.cursor - st.box.y, engine_.dpi);
             if (b - offset >= 0) {
                 o = b - offset;
                 st.origin = base::saturating_cast<int32_t>(double(o));
@@ -456,8 +471,12 @@ private:
             }
         }
         std::optional<text::ComposedParagraph> with_head;
-        if (it.start_line == 0)
+        if (it.start_line == 0) {
+            // The paragraph begins here: objects anchored to it (a table set
+            // below its first lines with a vertical offset) measure from this y.
+            st.para_start[p] = st.cursor;
             with_head = build_paragraph_head_text(engine_.numbering, cp, *para, ctx_.styles, ctx_.outline_numbering_id);
+        }
         const text::ComposedParagraph* use = with_head ? &*with_head : cp;
         st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_,
                                           body_request(st, p, use, it.start_line, it.end_line, last));
@@ -566,19 +585,23 @@ private:
             for (size_t k = c + 1; k < para->controls.size(); ++k)
                 if (const auto* t = para->controls[k].table()) { next = t; break; }
             const auto& segs = para->line_segs;
+            // The line segment the table stands on (its slot in the text), not
+            // the segment with the control's index: other controls (section and
+            // column definitions) come before tables in the control list.
+            const size_t line = table_line_index(*para, c);
             if (next && next->common.treat_as_char) {
                 double gap = 0.0;
-                if (c + 1 < segs.size()) {
-                    const auto& a = segs[c];
-                    const auto& b = segs[c + 1];
+                if (line + 1 < segs.size()) {
+                    const auto& a = segs[line];
+                    const auto& b = segs[line + 1];
                     gap = b.vertical_pos < a.vertical_pos ? engine_.px(std::max(a.line_spacing, 0))
                                                           : engine_.px(double(b.vertical_pos) - (double(a.vertical_pos) + a.line_height));
                 }
                 st.cursor = yt + gap;
             } else {
                 double cur = yt;
-                if (c < segs.size()) {
-                    const auto& s = segs[c];
+                if (line < segs.size()) {
+                    const auto& s = segs[line];
                     if (s.line_spacing > 0) cur = yt + engine_.px(s.line_spacing);
                     else if (s.line_spacing < 0) cur = y1 + std::max(engine_.px(double(s.line_spacing) + s.line_height), 0.0);
                 }

@@ -1,0 +1,206 @@
+// Where the column flow continues below tables: the line a treat-as-char
+// table stands on, the stored-position sync after a table, the outer margins
+// of continued table pieces and the start of a paragraph whose first lines
+// come before its table.
+#include <gtest/gtest.h>
+
+#include "renderer/layout/column_layout.h"
+#include "renderer/layout/render_tree_dump.h"
+
+namespace drel::layout {
+namespace {
+
+constexpr double kPx = 96.0 / 7200.0;
+
+text::ResolvedStyleSet plain_styles() {
+    text::ResolvedStyleSet s;
+    text::ResolvedCharStyle cs;
+    cs.font_size = 10.0;
+    cs.font_family = "Missing Family";
+    cs.font_families.fill("Missing Family");
+    s.char_styles.push_back(cs);
+    text::ResolvedParaStyle ps;
+    ps.alignment = 1;  // left
+    s.para_styles.push_back(ps);
+    return s;
+}
+
+model::LineSeg segment(int32_t vpos, int32_t height, int32_t spacing, uint32_t text_start = 0) {
+    model::LineSeg seg;
+    seg.text_start = text_start;
+    seg.vertical_pos = vpos;
+    seg.line_height = height;
+    seg.text_height = height;
+    seg.baseline_distance = height * 85 / 100;
+    seg.line_spacing = spacing;
+    seg.segment_width = 15000;  // the 200 px column
+    return seg;
+}
+
+// One line "가" of 1000 HWPUNIT with 600 HWPUNIT spacing, stored at vpos.
+model::HwpParagraph text_paragraph(int32_t vpos) {
+    model::HwpParagraph p;
+    p.text = "가";
+    p.char_offsets = {0};
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    p.line_segs.push_back(segment(vpos, 1000, 600));
+    return p;
+}
+
+model::HwpTable one_row_table(uint32_t rows, uint32_t row_height) {
+    model::HwpTable t;
+    t.common.width = 15000;
+    t.common.height = rows * row_height;
+    t.rows = static_cast<uint16_t>(rows);
+    t.cols = 1;
+    for (uint32_t r = 0; r < rows; ++r) {
+        model::HwpCell cell;
+        cell.row = static_cast<uint16_t>(r);
+        cell.col_span = cell.row_span = 1;
+        cell.width = 15000;
+        cell.height = row_height;
+        t.cells.push_back(cell);
+    }
+    return t;
+}
+
+model::HwpTable paragraph_table(uint32_t rows, uint32_t row_height) {
+    model::HwpTable t = one_row_table(rows, row_height);
+    t.common.treat_as_char = false;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.vert_align = model::VertAlign::Top;
+    return t;
+}
+
+struct Flow {
+    text::ResolvedStyleSet styles = plain_styles();
+    std::vector<model::HwpParagraph> paragraphs;
+    std::vector<text::ComposedParagraph> composed;
+    std::vector<text::WrapAroundPara> wrap;
+    std::vector<text::PageItem> items;
+    LayoutEngine engine = create_layout_engine(96);
+    RenderTree tree = make_page_tree(800, 1000, 0);
+
+    RenderNode run() {
+        composed.clear();
+        for (const auto& p : paragraphs) composed.push_back(text::compose_paragraph(p));
+        const SectionContext ctx{paragraphs, composed, {}, wrap, styles, {}, 0, 0};
+        text::PageContent page;
+        text::ColumnContent col;
+        col.items = items;
+        page.columns.push_back(col);
+        page.areas.page_width = 800;
+        page.areas.page_height = 1000;
+        page.areas.body_area = {100, 100, 200, 800};
+        page.areas.columns.push_back({100, 100, 200, 800});
+        RenderNode body = tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, 800});
+        std::vector<PageLevelObject> objects;
+        layout_column_items(engine, tree, body, objects, page, ctx, page_geometry(page.areas));
+        return body;
+    }
+};
+
+const RenderNode* first_of(const RenderNode& body, RenderNodeKind kind, uint64_t para) {
+    for (const auto& n : body.children.at(0).children) {
+        if (!n.is(kind)) continue;
+        if (const auto* tl = n.as<TextLineNode>(); tl && tl->para_index && *tl->para_index == para) return &n;
+        if (const auto* t = n.as<TableNode>(); t && t->source.para_index && *t->source.para_index == para) return &n;
+    }
+    return nullptr;
+}
+
+TEST(ColumnFlowPosition, TreatAsCharTableTakesTheSpacingOfTheLineItStandsOn) {
+    // The table is control 1 (after a column definition) of a paragraph
+    // without text: it stands on line segment 0, whose 600 HWPUNIT spacing
+    // comes below it. The next paragraph starts at the stored 2100 + 600.
+    Flow f;
+    model::HwpParagraph host;
+    host.controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(model::ColumnDef{}));
+    model::HwpTable t = one_row_table(1, 2100);
+    t.common.treat_as_char = true;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(0, 2100, 600));
+    f.paragraphs = {host, text_paragraph(2700)};
+    f.items = {text::PageItem::Table{0, 1}, text::PageItem::FullParagraph{1}};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 1);
+    ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y, 100.0, 1e-9);
+    EXPECT_NEAR(line->bbox.y, 100.0 + 2700 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
+TEST(ColumnFlowPosition, SyncAfterATableDoesNotAddTheLineSpacingAgain) {
+    // The stored page starts at vpos 9000. After the table the first sync
+    // takes its origin from the cursor, which already stands below paragraph
+    // 1's spacing: paragraph 2 follows paragraph 1 by 1000 + 600 HWPUNIT.
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = one_row_table(1, 2100);
+    t.common.treat_as_char = true;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(9000, 2100, 600));
+    f.paragraphs = {host, text_paragraph(11700), text_paragraph(13300), text_paragraph(14900)};
+    f.items = {text::PageItem::Table{0, 0}, text::PageItem::FullParagraph{1}, text::PageItem::FullParagraph{2},
+               text::PageItem::FullParagraph{3}};
+    const RenderNode body = f.run();
+    for (uint64_t p = 1; p <= 3; ++p) {
+        const RenderNode* line = first_of(body, RenderNodeKind::TextLine, p);
+        ASSERT_TRUE(line) << p;
+        EXPECT_NEAR(line->bbox.y, 100.0 + (2700 + 1600 * double(p - 1)) * kPx, 1e-9) << dump_render_node_line(*line);
+    }
+}
+
+TEST(ColumnFlowPosition, ContinuedPieceOfAParagraphTableKeepsItsOuterMargins) {
+    // Rows 1..2 of a paragraph-anchored table at the column top: the piece
+    // starts one top margin (300) down, the next paragraph one bottom margin
+    // (450) below the piece.
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = paragraph_table(2, 1500);
+    t.outer_margin[2] = 300;
+    t.outer_margin[3] = 450;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(0, 1000, 600));
+    f.paragraphs = {host, text_paragraph(2250)};
+    text::PageItem::PartialTable piece;
+    piece.para_index = 0;
+    piece.control_index = 0;
+    piece.start_row = 1;
+    piece.end_row = 2;
+    piece.is_continuation = true;
+    f.items = {piece, text::PageItem::FullParagraph{1}};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 1);
+    ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y, 100.0 + 300 * kPx, 1e-9) << dump_render_node_line(*table);
+    EXPECT_NEAR(table->bbox.height, 1500 * kPx, 1e-9);
+    EXPECT_NEAR(line->bbox.y, 100.0 + 2250 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
+TEST(ColumnFlowPosition, TableOffsetCountsFromTheFirstLineOfItsParagraph) {
+    // The paragraph's first line comes as a partial range before its table;
+    // the table's 2000 HWPUNIT offset counts from that line's top, not from
+    // the cursor below it.
+    Flow f;
+    model::HwpParagraph host = text_paragraph(0);
+    model::HwpTable t = paragraph_table(1, 1500);
+    t.common.vertical_offset = 2000;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.char_offsets = {8};  // the table's slot first, then "가"
+    host.line_segs.front().text_start = 0;
+    f.paragraphs = {host, text_paragraph(3500)};
+    f.items = {text::PageItem::PartialParagraph{0, 0, 1}, text::PageItem::Table{0, 0},
+               text::PageItem::FullParagraph{1}};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 1);
+    ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y, 100.0 + 2000 * kPx, 1e-9) << dump_render_node_line(*table);
+    EXPECT_NEAR(line->bbox.y, 100.0 + 3500 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
+}  // namespace
+}  // namespace drel::layout
