@@ -193,6 +193,9 @@ private:
     };
     std::optional<Anchor> anchor_;
     bool neg_pending_ = false;
+    // Height the paragraph's tables that are not treat-as-char added in the
+    // current column (C13), kept out of the C14 cap.
+    double block_tables_height_ = 0.0;
     double neg_x_ = 0.0;
     double neg_y_ = 0.0;
 
@@ -438,7 +441,11 @@ bool Paginator::paragraph(size_t i) {
     if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
 
     // C10: follow the stored bottom of the previous paragraph.
-    if (table_placed_ && i > 0 && vpos_base_) {
+    // The stored bottom belongs to the column the previous paragraph ended
+    // in: a column that has just started (the previous paragraph ended in the
+    // column before, whose stored positions run on from the page's base) does
+    // not follow it.
+    if (table_placed_ && i > 0 && vpos_base_ && column_has_items()) {
         const HwpParagraph& prev = paras_[i - 1];
         bool floating = false;
         for (const model::Control& c : prev.controls) {
@@ -646,10 +653,15 @@ void Paginator::place_text(size_t i, double h) {
 // C13.
 void Paginator::place_controls(size_t i, double h, double c0) {
     const HwpParagraph& p = paras_[i];
+    block_tables_height_ = 0.0;
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const model::Control& c = p.controls[k];
         if (const HwpTable* t = ir::table(c)) {
+            const double before = current_height_;
+            const size_t columns_before = pages_.size() * 1000 + column_index_;
             place_table(i, k, *t, h, c0);
+            if (!t->common.treat_as_char && pages_.size() * 1000 + column_index_ == columns_before)
+                block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
             items_.push_back(PageItem::Shape{i, k});
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
@@ -737,6 +749,10 @@ void Paginator::adjust_for_inline_tables(size_t i, double h, double c0) {
     } else {
         sum = h;
     }
+    // Tables of the paragraph that are not treat-as-char stand above the
+    // stored lines (the first line's position already lies below them): the
+    // cap covers only the line of treat-as-char tables.
+    sum += block_tables_height_;
     if (sum < current_height_ - c0) current_height_ = c0 + sum;
 }
 

@@ -320,6 +320,45 @@ TEST(PaginateSection, ColumnBreakMovesToNextColumn) {
     EXPECT_EQ(r->pages[0].columns[1].items.size(), 2u);
 }
 
+TEST(PaginateSection, BlockTableBesideATreatAsCharTableKeepsItsHeight) {
+    // A 60 px block table and a treat-as-char table of one 20 px row whose
+    // stored line stands below the block table: the paragraph takes 80 px,
+    // so only one more 20 px paragraph fits a 100 px page.
+    model::HwpTable tac = block_table({1});
+    tac.common.treat_as_char = true;
+    model::HwpParagraph host;
+    host.line_segs.push_back(seg(60));
+    host.char_count = 17;
+    host.controls.push_back(control<model::ControlKind::Table>(block_table({1, 1, 1})));
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(tac)));
+    std::vector<model::HwpParagraph> paras{host, text_para(1, 80), text_para(1, 0), text_para(1, 20)};
+    const PaginationResult r = paginate(paras);
+    EXPECT_EQ(first_pages(r, 4), (std::vector<size_t>{0, 0, 1, 1}));
+}
+
+TEST(PaginateSection, NewColumnDoesNotFollowTheStoredBottomOfTheColumnBefore) {
+    // Two 240 px columns. After a block table the first column holds three
+    // lines and is full; the next 40 px table moves to the second column and
+    // starts at its top there, not 100 px down where the first column's
+    // stored lines ended (which would send it to a new page).
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1, 1})), text_para(1, 40), text_para(1, 60),
+                                           text_para(1, 80), table_para(block_table({1, 1})), text_para(1, 40)};
+    for (auto& p : paras)
+        for (auto& s : p.line_segs)
+            if (s.segment_width > 0) s.segment_width = 240 * kPx;
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 2u);
+    const auto& second = r->pages[0].columns[1].items;
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0], PageItem(PageItem::Table{4, 0}));
+    EXPECT_EQ(second[1], PageItem(PageItem::FullParagraph{5}));
+}
+
 TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
     // One table row holding a single line 2,000,100 px tall: cut into
     // 100 px pieces it would need 20,001 pages.
