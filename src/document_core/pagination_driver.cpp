@@ -200,7 +200,7 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
                                                                f.measured_sections[i], f.dirty_paragraphs[i]);
         const model::ColumnDef cd = first_column_def(paras);
         auto result = text::paginate_section(f.dpi, paras, ms, sec.section_def.page_def, cd, i, f.styles,
-                                             sec.section_def.hide_empty_line);
+                                             sec.section_def.hide_empty_line, &sec.section_def.footnote_shape);
         if (!result) return std::unexpected(result.error());
         const uint32_t start = start_number(doc, i, last_page_num);
         finish_section(result->pages, sec, i, start, ms, f.styles, f.dpi, slots, carried_pos, last_page_num);

@@ -68,11 +68,22 @@ class Paginator {
 public:
     Paginator(double dpi, const std::vector<HwpParagraph>& paras, const core::MeasuredSection& ms,
               const model::PageDef& page_def, const model::ColumnDef& col_def, size_t section,
-              const ResolvedStyleSet& styles, bool hide_empty)
+              const ResolvedStyleSet& styles, bool hide_empty, const model::NoteShape* note_shape)
         : dpi_(dpi), paras_(paras), ms_(ms), page_def_(page_def), section_(section), styles_(styles),
           hide_empty_(hide_empty) {
         fn_separator_ = px(400);
         fn_gap_ = px(3000);
+        if (note_shape) {
+            // The section's own footnote shape says how much room the notes
+            // take besides their lines: the space above and below the
+            // separator (and the rule itself, at most a thin line) once, and
+            // the spacing between two notes; the footnote area draws exactly
+            // that, so nothing more is kept free above it.
+            fn_separator_ = px(std::max<int16_t>(int16_t(note_shape->separator_margin_top), 0)) + 1.0 +
+                            px(std::max<int16_t>(int16_t(note_shape->separator_margin_bottom), 0));
+            fn_between_ = px(std::max<int16_t>(int16_t(note_shape->note_spacing), 0));
+            fn_gap_ = 0.0;
+        }
         default_table_height_ = px(1000);
         const int64_t text_w =
             int64_t(page_def.width) - (int64_t(page_def.margin_left) + int64_t(page_def.margin_right));
@@ -164,6 +175,7 @@ private:
 
     double fn_separator_ = 0.0;
     double fn_gap_ = 0.0;
+    double fn_between_ = 0.0;
     double default_table_height_ = 0.0;
     int64_t half_text_width_ = 0;
 
@@ -281,6 +293,8 @@ void Paginator::count_footnote(double h) {
     if (first_footnote_pending_) {
         footnote_height_ += fn_separator_;
         first_footnote_pending_ = false;
+    } else {
+        footnote_height_ += fn_between_;
     }
     footnote_height_ += h;
 }
@@ -824,6 +838,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
                     ++fn_count;
                 }
     if (fn_count > 0 && first_footnote_pending_) fn += fn_separator_;
+    if (fn_count > 0) fn += fn_between_ * double(first_footnote_pending_ ? fn_count - 1 : fn_count);
     const double fn_total = footnote_height_ + fn;
     const double avail_t =
         std::max(body_height() - fn_total - (fn_total > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
@@ -1177,8 +1192,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
 std::expected<PaginationResult, PaginationError> paginate_section(
     double dpi, const std::vector<HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
     const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
-    const ResolvedStyleSet& styles, bool hide_empty_lines) {
-    Paginator p(dpi, paragraphs, measured, page_def, column_def, section_index, styles, hide_empty_lines);
+    const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape) {
+    Paginator p(dpi, paragraphs, measured, page_def, column_def, section_index, styles, hide_empty_lines,
+                footnote_shape);
     return p.run();
 }
 

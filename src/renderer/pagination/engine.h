@@ -36,6 +36,6 @@ inline constexpr size_t kMaxSectionPages = 20'000;
 std::expected<PaginationResult, PaginationError> paginate_section(
     double dpi, const std::vector<model::HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
     const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
-    const ResolvedStyleSet& styles, bool hide_empty_lines);
+    const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape = nullptr);
 
 }  // namespace drel::text

@@ -306,6 +306,32 @@ TEST(PaginateSection, FootnotesSitOnThePageOfTheirReference) {
     EXPECT_EQ(items_of(t.pages[1]).back().para_index(), 5u);
 }
 
+TEST(PaginateSection, FootnotesTakeTheRoomTheSectionsNoteShapeGives) {
+    // Five 20 px lines and a 10 px footnote on a 100 px page. The note shape
+    // keeps 4 px above and below the separator: with the rule that is 19 px,
+    // so four lines stay on page 1. Without a shape the fixed separator and
+    // gap leave room for two.
+    model::NoteShape shape;
+    shape.separator_margin_top = 4 * kPx;
+    shape.separator_margin_bottom = 4 * kPx;
+    shape.note_spacing = 3 * kPx;
+    std::vector<model::HwpParagraph> paras;
+    for (int i = 0; i < 5; ++i) paras.push_back(text_para(1, i * 20));
+    paras[0].controls.push_back(footnote_control(1));
+    const auto ms = measure(paras, styles());
+    auto with_shape = paginate_section(kDpi, paras, ms, page(), one_column(), 0, styles(), false, &shape);
+    ASSERT_TRUE(with_shape);
+    EXPECT_EQ(first_pages(*with_shape, 5), (std::vector<size_t>{0, 0, 0, 0, 1}));
+    EXPECT_EQ(first_pages(paginate(paras, ms), 5), (std::vector<size_t>{0, 0, 1, 1, 1}));
+
+    // A second note adds its lines and the 3 px between the notes: 32 px.
+    paras[1].controls.push_back(footnote_control(2));
+    auto two = paginate_section(kDpi, paras, measure(paras, styles()), page(), one_column(), 0, styles(), false,
+                                &shape);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(first_pages(*two, 5), (std::vector<size_t>{0, 0, 0, 1, 1}));
+}
+
 TEST(PaginateSection, ColumnBreakMovesToNextColumn) {
     model::ColumnDef two;
     two.column_count = 2;
