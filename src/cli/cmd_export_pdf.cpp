@@ -18,12 +18,6 @@ namespace drel::cli {
 
 namespace {
 
-struct ExportPdfOptions {
-    std::string output;
-    std::optional<uint32_t> page;
-    std::vector<std::filesystem::path> font_paths;
-};
-
 // "output/" + the input's file stem + ".pdf"; the stem "output" when the
 // input has none or it is not UTF-8.
 std::string default_pdf_path(const std::string& input) {
@@ -67,34 +61,12 @@ int cmd_export_pdf(Args args) {
         return 1;
     }
     const std::string& input = args[0];
-    ExportPdfOptions o;
+    ExportCommonOptions o;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-o" || a == "--output") {
-            if (i + 1 >= args.size()) {
-                err("오류: --output 뒤에 파일 경로가 필요합니다.\n");
-                return 1;
-            }
-            o.output = args[++i];
-        } else if (a == "-p" || a == "--page") {
-            if (i + 1 >= args.size()) {
-                err("오류: --page 뒤에 페이지 번호가 필요합니다.\n");
-                return 1;
-            }
-            o.page = parse_u32(args[++i]);
-            if (!o.page) {
-                err("오류: 페이지 번호가 올바르지 않습니다.\n");
-                return 1;
-            }
-        } else if (a == "--font-path") {
-            if (i + 1 >= args.size()) {
-                err("오류: --font-path 뒤에 경로가 필요합니다.\n");
-                return 1;
-            }
-            o.font_paths.push_back(path_from_arg(args[++i]));
-        } else {
-            errln("알 수 없는 옵션: {}", a);
-        }
+        const OptionRead r = read_export_common_option(args, i, o, "파일");
+        if (r == OptionRead::Failed) return 1;
+        if (r == OptionRead::NotCommon) errln("알 수 없는 옵션: {}", a);
     }
     if (o.output.empty()) o.output = default_pdf_path(input);
 

@@ -15,14 +15,11 @@ namespace drel::cli {
 
 namespace {
 
-struct ExportSvgOptions {
-    std::string output = "output";
-    std::optional<uint32_t> page;
+struct ExportSvgOptions : ExportCommonOptions {
     bool show_para_marks = false;
     bool show_control_codes = false;
     bool debug_overlay = false;
     core::FontEmbedMode font_mode = core::FontEmbedMode::None;
-    std::vector<std::filesystem::path> font_paths;
 };
 
 // The stem of the input's file name; "page" when it has none or it is not UTF-8.
@@ -42,31 +39,13 @@ int cmd_export_svg(Args args) {
     }
     const std::string& input = args[0];
     ExportSvgOptions o;
+    o.output = "output";
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-o" || a == "--output") {
-            if (i + 1 >= args.size()) {
-                err("오류: --output 뒤에 폴더 경로가 필요합니다.\n");
-                return 1;
-            }
-            o.output = args[++i];
-        } else if (a == "-p" || a == "--page") {
-            if (i + 1 >= args.size()) {
-                err("오류: --page 뒤에 페이지 번호가 필요합니다.\n");
-                return 1;
-            }
-            o.page = parse_u32(args[++i]);
-            if (!o.page) {
-                err("오류: 페이지 번호가 올바르지 않습니다.\n");
-                return 1;
-            }
-        } else if (a == "--font-path") {
-            if (i + 1 >= args.size()) {
-                err("오류: --font-path 뒤에 경로가 필요합니다.\n");
-                return 1;
-            }
-            o.font_paths.push_back(path_from_arg(args[++i]));
-        } else if (a == "--font-style") {
+        const OptionRead r = read_export_common_option(args, i, o, "폴더");
+        if (r == OptionRead::Failed) return 1;
+        if (r == OptionRead::Read) continue;
+        if (a == "--font-style") {
             o.font_mode = core::FontEmbedMode::Style;
         } else if (a == "--embed-fonts") {
             o.font_mode = core::FontEmbedMode::Subset;

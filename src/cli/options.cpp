@@ -46,4 +46,32 @@ std::string safe_file_name(std::string_view label) {
     return name;
 }
 
+OptionRead read_export_common_option(std::span<const std::string> args, size_t& i, ExportCommonOptions& o,
+                                     std::string_view output_kind) {
+    const std::string& a = args[i];
+    const bool output = a == "-o" || a == "--output";
+    const bool page = a == "-p" || a == "--page";
+    const bool font_path = a == "--font-path";
+    if (!output && !page && !font_path) return OptionRead::NotCommon;
+    if (i + 1 >= args.size()) {
+        if (output) errln("오류: --output 뒤에 {} 경로가 필요합니다.", output_kind);
+        else if (page) err("오류: --page 뒤에 페이지 번호가 필요합니다.\n");
+        else err("오류: --font-path 뒤에 경로가 필요합니다.\n");
+        return OptionRead::Failed;
+    }
+    const std::string& value = args[++i];
+    if (output) {
+        o.output = value;
+    } else if (page) {
+        o.page = parse_u32(value);
+        if (!o.page) {
+            err("오류: 페이지 번호가 올바르지 않습니다.\n");
+            return OptionRead::Failed;
+        }
+    } else {
+        o.font_paths.push_back(path_from_arg(value));
+    }
+    return OptionRead::Read;
+}
+
 }  // namespace drel::cli

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace drel::cli {
 
@@ -25,5 +28,20 @@ std::string file_name_text(const std::filesystem::path& p);
 // folder ("", ".", "..") becomes "_". Joining the result to a folder always
 // yields a path directly inside that folder.
 std::string safe_file_name(std::string_view label);
+
+// The options both export commands take.
+struct ExportCommonOptions {
+    std::string output;
+    std::optional<uint32_t> page;
+    std::vector<std::filesystem::path> font_paths;
+};
+
+enum class OptionRead { NotCommon, Read, Failed };
+
+// Reads args[i] when it is -o/--output, -p/--page or --font-path, moving i
+// past its value; on a missing or bad value prints the error line and
+// returns Failed. `output_kind` names what --output expects ("파일", "폴더").
+OptionRead read_export_common_option(std::span<const std::string> args, size_t& i, ExportCommonOptions& o,
+                                     std::string_view output_kind);
 
 }  // namespace drel::cli

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/json_text.h"
 #include "base/siphash.h"
 #include "base/utf.h"
 #include "model/walk.h"
@@ -38,25 +39,6 @@ bool has_track_change_attribute(const XmlEvent& ev) {
 }
 
 std::string hwpx_error_text(const model::HwpxError& e) { return model::to_string(e); }
-
-void json_string(std::string& out, std::string_view s) {
-    out.push_back('"');
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (c < 0x20) out += fmt::format("\\u{:04x}", c);
-                else out.push_back(static_cast<char>(c));
-        }
-    }
-    out.push_back('"');
-}
 
 struct OpenChange {
     std::string id;
@@ -449,21 +431,21 @@ std::string review_state_json(const ReviewState& st) {
     out += ",\"previewFinal\":";
     out += st.preview_final ? "true" : "false";
     out += ",\"reason\":";
-    json_string(out, st.reason);
+    base::append_json_string(out, st.reason);
     out += ",\"changes\":[";
     for (size_t i = 0; i < st.changes.size(); ++i) {
         const auto& c = st.changes[i];
         if (i) out.push_back(',');
         out += "{\"id\":";
-        json_string(out, c.id);
+        base::append_json_string(out, c.id);
         out += ",\"kind\":";
-        json_string(out, c.kind);
+        base::append_json_string(out, c.kind);
         out += ",\"author\":";
-        json_string(out, c.author);
+        base::append_json_string(out, c.author);
         out += ",\"date\":";
-        json_string(out, c.date);
+        base::append_json_string(out, c.date);
         out += ",\"text\":";
-        json_string(out, c.text);
+        base::append_json_string(out, c.text);
         out.push_back('}');
     }
     out += "]}";

@@ -5,7 +5,7 @@
 #include "base/utf.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/json_text.h"
+#include "base/json_text.h"
 
 namespace drel::cli {
 
@@ -79,14 +79,14 @@ std::string font_catalog_json(const std::vector<FontCatalogEntry>& entries) {
         s += "{\"families\":[";
         for (size_t k = 0; k < e.families.size(); ++k) {
             if (k) s.push_back(',');
-            append_json_string(s, e.families[k]);
+            base::append_json_string(s, e.families[k]);
         }
         s += "],\"path\":";
-        append_json_string(s, e.path);
+        base::append_json_string(s, e.path);
         s += ",\"postscriptName\":";
-        append_json_string(s, e.postscript_name);
+        base::append_json_string(s, e.postscript_name);
         s += ",\"style\":";
-        append_json_string(s, style_word(e.style));
+        base::append_json_string(s, style_word(e.style));
         s.push_back('}');
     }
     s.push_back(']');

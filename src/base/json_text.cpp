@@ -1,8 +1,8 @@
-#include "cli/json_text.h"
+#include "base/json_text.h"
 
 #include <fmt/format.h>
 
-namespace drel::cli {
+namespace drel::base {
 
 void append_json_string(std::string& out, std::string_view s) {
     out.push_back('"');
@@ -26,4 +26,4 @@ void append_json_string(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
-}  // namespace drel::cli
+}  // namespace drel::base
