@@ -4,7 +4,10 @@
 // four-character control ids.
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,6 +24,58 @@ using SharedBytes = std::shared_ptr<const Bytes>;
 inline SharedBytes make_shared_bytes(Bytes bytes) {
     return std::make_shared<const Bytes>(std::move(bytes));
 }
+
+// A byte range of a shared immutable buffer. Record payloads read from a
+// file are slices of the decompressed stream they came from, so keeping them
+// for writing back costs no copy; a slice built from a byte list owns a
+// buffer of its own. Slices compare by content. A default slice is empty and
+// has no buffer.
+class ByteSlice {
+public:
+    using value_type = uint8_t;
+    using const_iterator = const uint8_t*;
+    using iterator = const_iterator;
+
+    ByteSlice() = default;
+    ByteSlice(Bytes bytes)  // NOLINT: implicit by design (an owned payload)
+        : size_(bytes.size()) {
+        if (!bytes.empty()) buffer_ = make_shared_bytes(std::move(bytes));
+    }
+    ByteSlice(std::initializer_list<uint8_t> bytes) : ByteSlice(Bytes(bytes)) {}
+    // Bytes [offset, offset + size) of `buffer`, clamped to the buffer.
+    ByteSlice(SharedBytes buffer, size_t offset, size_t size) : buffer_(std::move(buffer)) {
+        const size_t total = buffer_ ? buffer_->size() : 0;
+        offset_ = offset < total ? offset : total;
+        size_ = size < total - offset_ ? size : total - offset_;
+    }
+
+    const uint8_t* data() const { return buffer_ ? buffer_->data() + offset_ : nullptr; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + size_; }
+    uint8_t operator[](size_t i) const { return data()[i]; }
+    std::span<const uint8_t> span() const { return {data(), size_}; }
+    operator std::span<const uint8_t>() const { return span(); }  // NOLINT: implicit by design
+    Bytes to_bytes() const { return Bytes(begin(), end()); }
+
+    // The buffer the slice points into (null for an empty default slice).
+    const SharedBytes& buffer() const { return buffer_; }
+    size_t offset() const { return offset_; }
+
+    friend bool operator==(const ByteSlice& a, const ByteSlice& b) { return equal_bytes(a.span(), b.span()); }
+    friend bool operator==(const ByteSlice& a, const Bytes& b) { return equal_bytes(a.span(), b); }
+    friend bool operator==(const ByteSlice& a, std::span<const uint8_t> b) { return equal_bytes(a.span(), b); }
+
+private:
+    static bool equal_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+    }
+
+    SharedBytes buffer_;
+    size_t offset_ = 0;
+    size_t size_ = 0;
+};
 
 // An owning pointer with value semantics: copying a Box copies the payload,
 // moving it moves the pointer. Used for large control payloads so that a

@@ -6,9 +6,10 @@
 // border-fill, numbering and bullet ids are 1-based (0 = none). Nothing here
 // checks cross references: consumers check ids where they use them.
 //
-// Every record read from an HWP 5 file keeps its payload in `raw_data`; a
-// writer emits it unchanged while present. Whoever changes a record's fields
-// clears its `raw_data` and sets DocInfo::modified.
+// Every record read from an HWP 5 file keeps its payload in `raw_data` (a
+// slice of the kept DocInfo stream); a writer emits it unchanged while
+// present. Whoever changes a record's fields clears its `raw_data` and sets
+// DocInfo::modified.
 
 #include <array>
 #include <cstdint>
@@ -26,18 +27,19 @@ struct EmbeddedFontFace;
 
 namespace drel::model {
 
-// A record kept uninterpreted, exactly as stored.
+// A record kept uninterpreted, exactly as stored. A record read from a file
+// holds a slice of the decompressed stream it came from.
 struct RawRecord {
     uint16_t tag_id = 0;
     uint16_t level = 0;
-    Bytes data;
+    ByteSlice data;
 };
 
 // The DOCUMENT_PROPERTIES record. The defaults here are those the HWP 5
 // reader uses for fields a present record lacks; a document without the
 // record has every number 0 (see DocProperties::absent()).
 struct DocProperties {
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     uint32_t caret_list_id = 0;
     uint32_t caret_para_id = 0;
     uint32_t caret_char_pos = 0;
@@ -61,7 +63,7 @@ struct DocProperties {
 enum class BinDataType : uint8_t { Link, Embedding, Storage };
 
 struct BinDataEntry {
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     std::optional<std::string> abs_path;   // Link entries only
     std::optional<std::string> rel_path;   // Link entries only
     std::optional<std::string> extension;  // without the dot; absent differs from empty
@@ -83,7 +85,7 @@ struct SubstituteFont {
 struct FontFace {
     std::string name;
     std::string binary_item_id_ref;  // HWPX; empty for HWP 5
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     std::optional<std::string> alt_name;
     std::optional<std::string> default_name;
     std::optional<SubstituteFont> substitute;
@@ -163,7 +165,7 @@ struct FillInfo {
 };
 
 struct BorderFill {
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     FillInfo fill;
     std::array<BorderLine, 4> borders{};  // left, right, top, bottom
     BorderLine diagonal;                  // line_type kept as read
@@ -175,7 +177,7 @@ struct BorderFill {
 uint8_t border_fill_center_line(uint16_t attr);
 
 struct CharShape {
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     std::array<uint16_t, 7> font_ids{};
     std::array<uint8_t, 7> ratios{};
     std::array<int8_t, 7> spacings{};
@@ -220,7 +222,7 @@ struct TabItem {
 
 struct TabDef {
     std::vector<TabItem> tabs;
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     uint32_t attr = 0;
     bool auto_left = false;
     bool auto_right = false;
@@ -236,7 +238,7 @@ struct ParaHead {
 
 struct Numbering {
     std::array<std::string, 7> level_formats;
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     std::optional<std::string> level_heads_xml;
     std::array<ParaHead, 7> heads{};
     std::array<uint32_t, 7> level_start_numbers{1, 1, 1, 1, 1, 1, 1};
@@ -244,7 +246,7 @@ struct Numbering {
 };
 
 struct Bullet {
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     char32_t bullet_char = U'\u2022';
     char32_t check_bullet_char = 0;
     uint32_t attr = 0;
@@ -260,7 +262,7 @@ enum class HeadType : uint8_t { None, Outline, Number, Bullet };
 enum class Alignment : uint8_t { Justify, Left, Right, Center, Distribute, Split };
 
 struct ParaShape {
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     std::optional<std::string> break_latin_word_text;
     std::array<int16_t, 4> border_spacing{};  // left, right, top, bottom
     uint32_t attr1 = 0;
@@ -288,7 +290,7 @@ void decode_para_shape_attr1(ParaShape& ps);
 struct Style {
     std::string name;
     std::string english_name;
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     int16_t lang_id = 1042;
     uint16_t para_shape_id = 0;
     uint16_t char_shape_id = 0;
@@ -298,7 +300,7 @@ struct Style {
 
 struct MemoShape {
     std::string memo_type;
-    std::optional<Bytes> raw_data;
+    std::optional<ByteSlice> raw_data;
     uint32_t id = 0;
     uint32_t width = 0;
     uint32_t line_color = 0;

@@ -25,11 +25,13 @@ size_t range_end(std::span<const R> records, size_t i) {
 inline std::span<const uint8_t> payload(const HwpRecord& r) { return r.data; }
 inline std::span<const uint8_t> payload(const model::RawRecord& r) { return r.data; }
 
-inline model::RawRecord to_raw(const HwpRecord& r) { return model::RawRecord{r.tag_id, r.level, r.data}; }
+inline model::RawRecord to_raw(const HwpRecord& r) { return model::RawRecord{r.tag_id, r.level, keep_payload(r)}; }
 
+// A view of a kept record (valid while the record lives).
 inline HwpRecord to_hwp(const model::RawRecord& r) {
     HwpRecord h;
-    h.data = r.data;
+    h.data = r.data.span();
+    h.owner = &r.data.buffer();
     h.size = static_cast<uint32_t>(r.data.size());
     h.tag_id = r.tag_id;
     h.level = r.level;

@@ -414,7 +414,7 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
                 const auto subtree = records.subspan(i + 1, end - i - 1);
                 model::Control ctrl = read_control(r, subtree);
                 std::optional<model::Bytes> ctrl_data;
-                if (const HwpRecord* d = find_ctrl_data(subtree)) ctrl_data = d->data;
+                if (const HwpRecord* d = find_ctrl_data(subtree)) ctrl_data.emplace(d->data.begin(), d->data.end());
                 if (auto* field = ctrl.field()) {
                     field->name = ctrl_data ? parameter_set_name(*ctrl_data) : std::nullopt;
                 } else if (auto* bookmark = ctrl.bookmark()) {
@@ -502,7 +502,11 @@ std::vector<model::MasterPage> parse_list_header_blocks(std::span<const model::R
 // ---- sections -----------------------------------------------------------------------
 
 std::expected<model::Section, model::BodyTextError> parse_section(std::span<const uint8_t> bytes) {
-    auto split = read_records(bytes);
+    return parse_section(model::make_shared_bytes(model::Bytes(bytes.begin(), bytes.end())));
+}
+
+std::expected<model::Section, model::BodyTextError> parse_section(const model::SharedBytes& stream) {
+    auto split = read_records(stream);
     if (!split)
         return std::unexpected(model::BodyTextError{model::BodyTextError::RecordError{model::to_string(split.error())}});
     const std::span<const HwpRecord> records = *split;
@@ -566,8 +570,8 @@ std::expected<model::Section, model::BodyTextError> parse_section(std::span<cons
 namespace drel::parser {
 
 model::Section load_section(std::vector<uint8_t> stream, uint32_t index, SectionSource source) {
-    auto section = parse_section(stream);
     model::SharedBytes kept = model::make_shared_bytes(std::move(stream));
+    auto section = parse_section(kept);
     if (section) {
         section->raw_stream = std::move(kept);
         return std::move(*section);

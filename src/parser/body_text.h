@@ -45,6 +45,8 @@ private:
 
 // Reads one decompressed section stream. raw_stream is left absent.
 std::expected<model::Section, model::BodyTextError> parse_section(std::span<const uint8_t> bytes);
+// The same over a kept stream: the records the section keeps are slices of it.
+std::expected<model::Section, model::BodyTextError> parse_section(const model::SharedBytes& stream);
 
 // Which container reader a section came from (only the warning differs).
 enum class SectionSource { Standard, Lenient };

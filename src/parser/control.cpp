@@ -194,7 +194,7 @@ model::HeaderFooter read_header_footer(std::span<const uint8_t> data, std::span<
     ListRead list = read_list(subtree);
     if (list.header) {
         const auto& d = list.header->data;
-        h.raw_list_header = d;
+        h.raw_list_header.assign(d.begin(), d.end());
         if (d.size() >= 18) {
             h.text_width = ByteCursor::peek<uint32_t>(d, 8);
             h.text_ref = d[16];

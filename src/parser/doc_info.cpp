@@ -35,7 +35,6 @@ std::optional<std::string> read_optional_string(ByteCursor& c) {
 model::DocProperties read_document_properties(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::DocProperties p;
-    p.raw_data = Bytes(payload.begin(), payload.end());
     p.section_count = c.u16(1);
     p.page_start_num = c.u16(1);
     p.footnote_start_num = c.u16(1);
@@ -57,7 +56,6 @@ std::expected<model::BinDataEntry, DocInfoError> read_bin_data(std::span<const u
     if (payload.size() < 2) return io_error(std::string(kShortReadText));
     ByteCursor c(payload);
     model::BinDataEntry e;
-    e.raw_data = Bytes(payload.begin(), payload.end());
     e.attr = c.u16();
     switch (e.attr & 0x0F) {
         case 1: e.data_type = model::BinDataType::Embedding; break;
@@ -80,7 +78,6 @@ std::expected<model::BinDataEntry, DocInfoError> read_bin_data(std::span<const u
 std::expected<model::FontFace, DocInfoError> read_face_name(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::FontFace f;
-    f.raw_data = Bytes(payload.begin(), payload.end());
     const uint8_t prop = c.u8();
     f.font_type = prop & 0x03;
     auto name = read_utf16_string(c);
@@ -120,7 +117,6 @@ model::BorderLine read_border_line(ByteCursor& c, bool clamp_type) {
 model::BorderFill read_border_fill(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::BorderFill b;
-    b.raw_data = Bytes(payload.begin(), payload.end());
     b.attr = c.u16();
     for (auto& line : b.borders) line = read_border_line(c, true);
     b.diagonal = read_border_line(c, false);
@@ -132,7 +128,6 @@ model::BorderFill read_border_fill(std::span<const uint8_t> payload) {
 model::CharShape read_char_shape(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::CharShape s;
-    s.raw_data = Bytes(payload.begin(), payload.end());
     for (auto& v : s.font_ids) v = c.u16();
     for (auto& v : s.ratios) v = c.u8(100);
     for (auto& v : s.spacings) v = c.i8();
@@ -157,7 +152,6 @@ model::CharShape read_char_shape(std::span<const uint8_t> payload) {
 model::TabDef read_tab_def(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::TabDef t;
-    t.raw_data = Bytes(payload.begin(), payload.end());
     t.attr = c.u32();
     t.auto_left = t.attr & 1;
     t.auto_right = (t.attr >> 1) & 1;
@@ -179,7 +173,6 @@ model::TabDef read_tab_def(std::span<const uint8_t> payload) {
 model::Numbering read_numbering(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::Numbering n;
-    n.raw_data = Bytes(payload.begin(), payload.end());
     for (size_t level = 0; level < 7; ++level) {
         model::ParaHead& h = n.heads[level];
         h.attr = c.u32();
@@ -207,7 +200,6 @@ model::Numbering read_numbering(std::span<const uint8_t> payload) {
 model::Bullet read_bullet(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::Bullet b;
-    b.raw_data = Bytes(payload.begin(), payload.end());
     b.attr = c.u32();
     b.width_adjust = c.i16();
     b.text_offset = c.i16();
@@ -224,7 +216,6 @@ model::Bullet read_bullet(std::span<const uint8_t> payload) {
 model::ParaShape read_para_shape(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::ParaShape p;
-    p.raw_data = Bytes(payload.begin(), payload.end());
     p.attr1 = c.u32();
     p.margin_left = c.i32();
     p.margin_right = c.i32();
@@ -250,7 +241,6 @@ model::ParaShape read_para_shape(std::span<const uint8_t> payload) {
 std::expected<model::Style, DocInfoError> read_style(std::span<const uint8_t> payload) {
     ByteCursor c(payload);
     model::Style s;
-    s.raw_data = Bytes(payload.begin(), payload.end());
     auto name = read_doc_info_string(c);
     if (!name) return std::unexpected(name.error());
     s.name = std::move(*name);
@@ -268,7 +258,6 @@ std::expected<model::Style, DocInfoError> read_style(std::span<const uint8_t> pa
 model::MemoShape read_memo_shape(std::span<const uint8_t> payload, uint32_t id) {
     ByteCursor c(payload);
     model::MemoShape m;
-    m.raw_data = Bytes(payload.begin(), payload.end());
     m.width = c.u32();
     m.line_type = c.u8();
     m.line_width = c.u8();
@@ -382,7 +371,29 @@ void replace_xml_invalid_chars(std::string_view text, std::string& out) {
     }
 }
 
+namespace {
+
+// Appends a record's reading, which keeps the record's payload.
+template <typename T>
+void push_kept(std::vector<T>& list, T item, const HwpRecord& r) {
+    item.raw_data = keep_payload(r);
+    list.push_back(std::move(item));
+}
+
+// Room for the announced number of entries, never more than there are
+// records left to read.
+template <typename T>
+void reserve_announced(std::vector<T>& list, uint32_t announced, size_t records_left) {
+    list.reserve(std::min<size_t>(announced, records_left));
+}
+
+}  // namespace
+
 std::expected<ParsedDocInfo, DocInfoError> parse_doc_info(std::span<const uint8_t> stream) {
+    return parse_doc_info(model::make_shared_bytes(model::Bytes(stream.begin(), stream.end())));
+}
+
+std::expected<ParsedDocInfo, DocInfoError> parse_doc_info(const model::SharedBytes& stream) {
     auto records = read_records(stream);
     if (!records) return std::unexpected(DocInfoError{DocInfoError::RecordError{model::to_string(records.error())}});
 
@@ -396,24 +407,41 @@ std::expected<ParsedDocInfo, DocInfoError> parse_doc_info(std::span<const uint8_
     for (const HwpRecord& r : *records) {
         const std::span<const uint8_t> payload = r.data;
         switch (r.tag_id) {
-            case tags::DOCUMENT_PROPERTIES: out.doc_properties = read_document_properties(payload); break;
+            case tags::DOCUMENT_PROPERTIES:
+                out.doc_properties = read_document_properties(payload);
+                out.doc_properties.raw_data = keep_payload(r);
+                break;
             case tags::ID_MAPPINGS: {
                 ByteCursor c(payload);
                 for (size_t i = 0; i < 15; ++i) id_counts[i] = c.u32();
                 id_counts[15] = c.has(4) ? c.u32() : 0;
                 info.bullet_count = id_counts[12];
                 info.memo_shape_count = id_counts[15];
+                const size_t left = records->size();
+                reserve_announced(info.bin_data_list, id_counts[0], left);
+                for (size_t k = 0; k < model::kFontLanguageCount; ++k)
+                    reserve_announced(info.font_faces[k], id_counts[1 + k], left);
+                reserve_announced(info.border_fills, id_counts[8], left);
+                reserve_announced(info.char_shapes, id_counts[9], left);
+                reserve_announced(info.tab_defs, id_counts[10], left);
+                reserve_announced(info.numberings, id_counts[11], left);
+                reserve_announced(info.bullets, id_counts[12], left);
+                reserve_announced(info.para_shapes, id_counts[13], left);
+                reserve_announced(info.styles, id_counts[14], left);
+                reserve_announced(info.memo_shapes, id_counts[15], left);
                 break;
             }
             case tags::BIN_DATA: {
                 auto e = read_bin_data(payload);
                 if (!e) return std::unexpected(e.error());
+                e->raw_data = keep_payload(r);
                 info.bin_data_list.push_back(std::move(*e));
                 break;
             }
             case tags::FACE_NAME: {
                 auto face = read_face_name(payload);
                 if (!face) return std::unexpected(face.error());
+                face->raw_data = keep_payload(r);
                 while (lang < model::kFontLanguageCount && font_counters[lang] >= id_counts[1 + lang]) ++lang;
                 if (lang < model::kFontLanguageCount) {
                     info.font_faces[lang].push_back(std::move(*face));
@@ -421,26 +449,27 @@ std::expected<ParsedDocInfo, DocInfoError> parse_doc_info(std::span<const uint8_
                 }
                 break;
             }
-            case tags::BORDER_FILL: info.border_fills.push_back(read_border_fill(payload)); break;
-            case tags::CHAR_SHAPE: info.char_shapes.push_back(read_char_shape(payload)); break;
-            case tags::TAB_DEF: info.tab_defs.push_back(read_tab_def(payload)); break;
-            case tags::NUMBERING: info.numberings.push_back(read_numbering(payload)); break;
-            case tags::BULLET: info.bullets.push_back(read_bullet(payload)); break;
-            case tags::PARA_SHAPE: info.para_shapes.push_back(read_para_shape(payload)); break;
+            case tags::BORDER_FILL: push_kept(info.border_fills, read_border_fill(payload), r); break;
+            case tags::CHAR_SHAPE: push_kept(info.char_shapes, read_char_shape(payload), r); break;
+            case tags::TAB_DEF: push_kept(info.tab_defs, read_tab_def(payload), r); break;
+            case tags::NUMBERING: push_kept(info.numberings, read_numbering(payload), r); break;
+            case tags::BULLET: push_kept(info.bullets, read_bullet(payload), r); break;
+            case tags::PARA_SHAPE: push_kept(info.para_shapes, read_para_shape(payload), r); break;
             case tags::STYLE: {
                 auto s = read_style(payload);
                 if (!s) return std::unexpected(s.error());
+                s->raw_data = keep_payload(r);
                 info.styles.push_back(std::move(*s));
                 break;
             }
             case tags::MEMO_SHAPE:
                 if (payload.size() >= 22) {
-                    info.memo_shapes.push_back(
-                        read_memo_shape(payload, static_cast<uint32_t>(info.memo_shapes.size() + 1)));
+                    push_kept(info.memo_shapes,
+                              read_memo_shape(payload, static_cast<uint32_t>(info.memo_shapes.size() + 1)), r);
                     break;
                 }
                 [[fallthrough]];
-            default: info.extra_records.push_back(model::RawRecord{r.tag_id, r.level, r.data}); break;
+            default: info.extra_records.push_back(model::RawRecord{r.tag_id, r.level, keep_payload(r)}); break;
         }
     }
     return out;

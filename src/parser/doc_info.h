@@ -25,6 +25,8 @@ struct ParsedDocInfo {
 // Parses the whole decompressed DocInfo stream. `raw_stream` is left for the
 // caller to fill.
 std::expected<ParsedDocInfo, model::DocInfoError> parse_doc_info(std::span<const uint8_t> stream);
+// The same over a kept stream: the records' raw_data are slices of it.
+std::expected<ParsedDocInfo, model::DocInfoError> parse_doc_info(const model::SharedBytes& stream);
 
 // A fill description at the cursor (border fills and drawing objects).
 // Never fails; moves the cursor past what it read.

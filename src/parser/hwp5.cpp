@@ -47,11 +47,12 @@ std::expected<FileHeaderFields, ParseError> check_header(std::span<const uint8_t
 std::expected<void, ParseError> read_doc_info_into(model::HwpDocument& doc, std::vector<uint8_t> stream,
                                                    ReadBudget& budget) {
     budget.remaining -= std::min(budget.remaining, stream.size());
-    auto parsed = parse_doc_info(stream);
+    model::SharedBytes kept = model::make_shared_bytes(std::move(stream));
+    auto parsed = parse_doc_info(kept);
     if (!parsed) return std::unexpected(ParseError{parsed.error()});
     doc.doc_info = std::move(parsed->doc_info);
     doc.doc_properties = std::move(parsed->doc_properties);
-    doc.doc_info.raw_stream = model::make_shared_bytes(std::move(stream));
+    doc.doc_info.raw_stream = std::move(kept);
     return {};
 }
 

@@ -48,9 +48,38 @@ std::string_view tag_name(uint16_t tag_id) {
     }
 }
 
-std::expected<std::vector<HwpRecord>, model::RecordError> read_records(std::span<const uint8_t> stream) {
-    std::vector<HwpRecord> out;
+model::ByteSlice keep_payload(const HwpRecord& r) {
+    if (r.owner && *r.owner) {
+        const model::Bytes& buffer = **r.owner;
+        const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+        const auto at = reinterpret_cast<uintptr_t>(r.data.data());
+        if (at >= begin && at - begin <= buffer.size() && r.data.size() <= buffer.size() - (at - begin))
+            return model::ByteSlice(*r.owner, static_cast<size_t>(at - begin), r.data.size());
+    }
+    return model::ByteSlice(model::Bytes(r.data.begin(), r.data.end()));
+}
+
+namespace {
+
+std::expected<std::vector<HwpRecord>, model::RecordError> split_records(std::span<const uint8_t> stream,
+                                                                        const model::SharedBytes* owner) {
     const size_t n = stream.size();
+    // Counting first (a hop from header to header) sizes the list exactly.
+    size_t count = 0;
+    for (size_t p = 0; n - p >= 4; ++count) {
+        const uint32_t header = base::ByteCursor::load<uint32_t>(stream.data() + p);
+        uint64_t size = header >> 20;
+        p += 4;
+        if (size == 0xFFF) {
+            if (n - p < 4) break;
+            size = base::ByteCursor::load<uint32_t>(stream.data() + p);
+            p += 4;
+        }
+        if (size > n - p) break;
+        p += static_cast<size_t>(size);
+    }
+    std::vector<HwpRecord> out;
+    out.reserve(count);
     size_t p = 0;
     while (n - p >= 4) {
         const uint32_t header = base::ByteCursor::load<uint32_t>(stream.data() + p);
@@ -67,16 +96,26 @@ std::expected<std::vector<HwpRecord>, model::RecordError> read_records(std::span
         const size_t available = n - start;
         if (size > available)
             return std::unexpected(model::RecordError{model::RecordError::UnexpectedEof{tag, size, available}});
-        HwpRecord r;
-        r.data.assign(stream.begin() + static_cast<ptrdiff_t>(start),
-                      stream.begin() + static_cast<ptrdiff_t>(start + size));
+        HwpRecord& r = out.emplace_back();
+        r.data = stream.subspan(start, static_cast<size_t>(size));
+        r.owner = owner;
         r.size = static_cast<uint32_t>(size);
         r.tag_id = tag;
         r.level = level;
-        out.push_back(std::move(r));
-        p = start + size;
+        p = start + static_cast<size_t>(size);
     }
     return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<HwpRecord>, model::RecordError> read_records(std::span<const uint8_t> stream) {
+    return split_records(stream, nullptr);
+}
+
+std::expected<std::vector<HwpRecord>, model::RecordError> read_records(const model::SharedBytes& stream) {
+    if (!stream) return std::vector<HwpRecord>();
+    return split_records(*stream, &stream);
 }
 
 std::expected<std::string, StringReadError> read_utf16_string(base::ByteCursor& cursor) {

@@ -15,16 +15,25 @@
 #include <vector>
 
 #include "base/byte_cursor.h"
+#include "model/common.h"
 #include "model/errors.h"
 
 namespace drel::parser {
 
+// One record: a view of its payload in the stream it was split from, which
+// must outlive the record. `owner`, when set, is the shared buffer holding
+// that stream, so that a kept record can point into it (see keep_payload).
 struct HwpRecord {
-    std::vector<uint8_t> data;  // the payload, exactly `size` bytes
+    std::span<const uint8_t> data;  // the payload, exactly `size` bytes
+    const model::SharedBytes* owner = nullptr;
     uint32_t size = 0;
     uint16_t tag_id = 0;
     uint16_t level = 0;
 };
+
+// The payload of a record as the model keeps it: a slice of the owning
+// buffer when the record has one, else a copy.
+model::ByteSlice keep_payload(const HwpRecord& r);
 
 // Tag numbers the readers dispatch on.
 namespace tags {
@@ -75,6 +84,12 @@ std::string_view tag_name(uint16_t tag_id);
 // record running past the end fails the whole split with UnexpectedEof, a
 // cut extended-size field with IoError.
 std::expected<std::vector<HwpRecord>, model::RecordError> read_records(std::span<const uint8_t> stream);
+// The same over a shared stream: the records know their owner. `stream`
+// itself (the handle, not only the bytes) must outlive the records.
+std::expected<std::vector<HwpRecord>, model::RecordError> read_records(const model::SharedBytes& stream);
+// Records would point into a temporary.
+std::expected<std::vector<HwpRecord>, model::RecordError> read_records(std::vector<uint8_t>&& stream) = delete;
+std::expected<std::vector<HwpRecord>, model::RecordError> read_records(model::SharedBytes&& stream) = delete;
 
 // An I/O failure of the string readers.
 struct StringReadError {

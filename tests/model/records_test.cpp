@@ -240,5 +240,30 @@ TEST(Shapes, DisplayNamesAndMatrix) {
     EXPECT_EQ(compose_shape_matrix(t, {{s, r}}), (Matrix{0, -3, 10, 2, 0, 20}));
 }
 
+TEST(ByteSlice, ViewsSharedBufferAndComparesByContent) {
+    const SharedBytes stream = make_shared_bytes({1, 2, 3, 4, 5});
+    const ByteSlice mid(stream, 1, 3);
+    EXPECT_EQ(mid.size(), 3u);
+    EXPECT_EQ(mid.buffer(), stream);
+    EXPECT_EQ(mid.data(), stream->data() + 1);
+    EXPECT_EQ(mid, (Bytes{2, 3, 4}));
+    EXPECT_EQ(mid.to_bytes(), (Bytes{2, 3, 4}));
+    // An owned slice with the same bytes is equal; other bytes are not.
+    EXPECT_EQ(mid, ByteSlice(Bytes{2, 3, 4}));
+    EXPECT_FALSE(mid == ByteSlice(Bytes{2, 3}));
+    EXPECT_FALSE(mid == (Bytes{2, 3, 5}));
+
+    // Ranges past the buffer are clamped.
+    EXPECT_EQ(ByteSlice(stream, 3, 100), (Bytes{4, 5}));
+    EXPECT_TRUE(ByteSlice(stream, 9, 2).empty());
+    EXPECT_TRUE(ByteSlice(nullptr, 0, 4).empty());
+
+    const ByteSlice none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(none.buffer());
+    EXPECT_EQ(none, Bytes{});
+    EXPECT_EQ(none.begin(), none.end());
+}
+
 }  // namespace
 }  // namespace drel::model

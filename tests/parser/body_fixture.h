@@ -3,6 +3,7 @@
 // section streams, written field by field the way the format stores them.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,21 +64,29 @@ private:
     }
 };
 
-// A record list built in stream order.
+// A copy of viewed bytes.
+inline std::vector<uint8_t> bytes_of(std::span<const uint8_t> s) { return {s.begin(), s.end()}; }
+
+// A record list built in stream order. The records view payloads held in
+// shared buffers, which copies of the list share.
 struct Records {
     std::vector<HwpRecord> list;
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> payloads;
 
     Records& add(uint16_t tag, uint16_t level, std::vector<uint8_t> data = {}) {
+        auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(data));
         HwpRecord r;
-        r.size = static_cast<uint32_t>(data.size());
-        r.data = std::move(data);
+        r.size = static_cast<uint32_t>(kept->size());
+        r.data = *kept;
         r.tag_id = tag;
         r.level = level;
-        list.push_back(std::move(r));
+        list.push_back(r);
+        payloads.push_back(std::move(kept));
         return *this;
     }
     Records& add_all(const Records& other) {
         list.insert(list.end(), other.list.begin(), other.list.end());
+        payloads.insert(payloads.end(), other.payloads.begin(), other.payloads.end());
         return *this;
     }
     std::span<const HwpRecord> span() const { return list; }

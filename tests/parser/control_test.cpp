@@ -95,7 +95,7 @@ TEST(NotesAndHeaders, HeaderDataAndLists) {
     EXPECT_EQ(head.header_footer()->text_width, 42000u);
     EXPECT_EQ(head.header_footer()->text_ref, 3);
     EXPECT_EQ(head.header_footer()->num_ref, 4);
-    EXPECT_EQ(head.header_footer()->raw_list_header, list.list[0].data);
+    EXPECT_EQ(head.header_footer()->raw_list_header, fixture::bytes_of(list.list[0].data));
     auto foot = control("foot", Bytes().u32(3));
     ASSERT_EQ(foot.kind(), ControlKind::Footer);
     EXPECT_EQ(foot.header_footer()->apply, model::HeaderFooterApply::Both);

@@ -132,6 +132,42 @@ TEST(Hwp5Entry, UncompressedAndEmptyBody) {
     EXPECT_FALSE(doc->preview);
 }
 
+TEST(Hwp5Entry, KeptRecordsPointIntoTheirStreams) {
+    Hwp5Fixture f;
+    const ByteList shape(72, 7);
+    f.doc_info = testing::concat({hwp_record(tags::CHAR_SHAPE, 0, shape), hwp_record(1000, 0, {1, 2, 3})});
+    f.sections = {testing::concat({testing::simple_paragraph(u"body"), hwp_record(tags::LIST_HEADER, 1, ByteList(24, 0))})};
+    auto doc = parse_hwp5(f.build());
+    ASSERT_TRUE(doc) << model::to_string(doc.error());
+    const model::SharedBytes& info = doc->doc_info.raw_stream;
+    ASSERT_TRUE(info);
+    ASSERT_EQ(doc->doc_info.char_shapes.size(), 1u);
+    const auto& raw = doc->doc_info.char_shapes[0].raw_data;
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(*raw, shape);
+    EXPECT_EQ(raw->buffer(), info);  // no copy of the payload
+    EXPECT_EQ(raw->offset(), 4u);
+    ASSERT_EQ(doc->doc_info.extra_records.size(), 1u);
+    EXPECT_EQ(doc->doc_info.extra_records[0].data, (ByteList{1, 2, 3}));
+    EXPECT_EQ(doc->doc_info.extra_records[0].data.buffer(), info);
+
+    ASSERT_EQ(doc->sections.size(), 1u);
+    const auto& section = doc->sections[0];
+    ASSERT_EQ(section.tail_records.size(), 1u);
+    EXPECT_EQ(section.tail_records[0].data, ByteList(24, 0));
+    EXPECT_EQ(section.tail_records[0].data.buffer(), section.raw_stream);
+
+    // The slices keep their stream alive after the document lets it go.
+    model::Section kept;
+    {
+        auto again = parse_hwp5(f.build());
+        ASSERT_TRUE(again);
+        kept = again->sections[0];
+    }
+    kept.mark_modified();
+    EXPECT_EQ(kept.tail_records[0].data, ByteList(24, 0));
+}
+
 TEST(Hwp5Entry, CorruptSectionBecomesEmpty) {
     Hwp5Fixture f = basic_fixture();
     ByteList broken = hwp_record(tags::PARA_HEADER, 0, ByteList(12, 0));

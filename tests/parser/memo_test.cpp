@@ -58,7 +58,7 @@ TEST(MemoLists, Parsed) {
 
     // The writer reads the same lists back from kept tail records.
     std::vector<model::RawRecord> raw;
-    for (const auto& rec : r.list) raw.push_back({rec.tag_id, rec.level, rec.data});
+    for (const auto& rec : r.list) raw.push_back({rec.tag_id, rec.level, fixture::bytes_of(rec.data)});
     EXPECT_EQ(parse_memo_list(std::span<const model::RawRecord>(raw)).size(), 2u);
 }
 
@@ -107,7 +107,8 @@ TEST(MemoExpansion, MissingOrEmptyMemosLeaveFieldsEmpty) {
 TEST(MemoExpansion, FilledFieldIsLeftAlone) {
     Records r = memo_field_paragraph(0, 1, 0);
     r.add_all(memo_list(1, 1, fixture::text_paragraph(1, "memo")));
-    auto records = read_records(r.stream());
+    const auto stream = r.stream();
+    auto records = read_records(stream);
     ASSERT_TRUE(records);
     model::Section s;
     s.paragraphs.push_back(*parse_paragraph(std::span<const HwpRecord>(*records).first(4)));

@@ -5,6 +5,8 @@
 namespace drel::parser {
 namespace {
 
+std::vector<uint8_t> bytes_of(std::span<const uint8_t> s) { return {s.begin(), s.end()}; }
+
 std::vector<uint8_t> header(uint32_t tag, uint32_t level, uint32_t size) {
     std::vector<uint8_t> v;
     base::put_le<uint32_t>(v, tag | (level << 10) | (std::min<uint32_t>(size, 4095) << 20));
@@ -13,7 +15,8 @@ std::vector<uint8_t> header(uint32_t tag, uint32_t level, uint32_t size) {
 
 TEST(RecordStream, ShortBuffersYieldNothing) {
     for (size_t n = 0; n < 4; ++n) {
-        auto r = read_records(std::vector<uint8_t>(n, 0x42));
+        const std::vector<uint8_t> s(n, 0x42);
+        auto r = read_records(s);
         ASSERT_TRUE(r);
         EXPECT_TRUE(r->empty());
     }
@@ -40,10 +43,10 @@ TEST(RecordStream, SplitsRecordsAndIgnoresStrayTail) {
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 2u);
     EXPECT_EQ((*r)[0].level, 1);
-    EXPECT_EQ((*r)[0].data, (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(bytes_of((*r)[0].data), (std::vector<uint8_t>{9, 8, 7}));
     EXPECT_EQ((*r)[1].tag_id, 1023);
     EXPECT_EQ((*r)[1].level, 1023);
-    EXPECT_EQ((*r)[1].data, (std::vector<uint8_t>{5, 6}));
+    EXPECT_EQ(bytes_of((*r)[1].data), (std::vector<uint8_t>{5, 6}));
 }
 
 TEST(RecordStream, ExtendedSize) {

@@ -473,7 +473,7 @@ Control parse_shape_control(std::span<const uint8_t> data, std::span<const HwpRe
         ch.common = common;
         ch.drawing = drawing();
         ch.chart_type = model::ChartType::Unknown;
-        ch.raw_chart_data = chart->data;
+        ch.raw_chart_data.assign(chart->data.begin(), chart->data.end());
         return Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::ChartShape>(std::move(ch))});
     }
     if (kind && kind->tag_id == tags::SHAPE_COMPONENT_OLE) {
