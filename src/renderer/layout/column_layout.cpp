@@ -201,6 +201,10 @@ struct ColumnState {
     std::optional<int32_t> origin;
     std::optional<std::pair<double, double>> pending_negative;  // base y, line height
     bool host_text = false;
+    // Paragraph layout does not move up by a negative line spacing; when the
+    // last item ended a paragraph whose last line has one, this is how far
+    // below the stored end of that paragraph the cursor stands (px).
+    double unapplied_negative_spacing = 0.0;
     BoundingBox box;
     bool uneven = false;
     int32_t width_hwp = 0;
@@ -239,6 +243,7 @@ public:
                 }
             }
 
+            st.unapplied_negative_spacing = 0.0;
             std::visit([&](const auto& v) { dispatch(v, column, st, last, paper); }, item.value);
             after_item(item, st);
 
@@ -271,6 +276,9 @@ private:
             }
         }
         if (!seg || (seg->vertical_pos == 0 && prev != 0)) return;
+        // Where the previous paragraph ends in the stored layout, which does
+        // apply a negative spacing of its last line.
+        const double cursor = st.cursor - st.unapplied_negative_spacing;
         const int64_t b = int64_t(seg->vertical_pos) + seg->line_height + seg->line_spacing;
         int64_t o;
         if (st.origin) {
@@ -278,7 +286,7 @@ private:
         } else {
             // The cursor already stands below the previous line's spacing
             // (paragraph and table items both add it), so it is not added again.
-            int64_t offset = px_to_hwpunit_i32(st.cursor - st.box.y, engine_.dpi);
+            int64_t offset = px_to_hwpunit_i32(cursor - st.box.y, engine_.dpi);
             if (b - offset >= 0) {
                 o = b - offset;
                 st.origin = base::saturating_cast<int32_t>(double(o));
@@ -287,7 +295,7 @@ private:
             }
         }
         const double y = engine_.px(double(b - o)) + st.box.y;
-        if (st.box.y <= y && y <= st.box.y + st.box.height && y >= st.cursor - 1) st.cursor = y;
+        if (st.box.y <= y && y <= st.box.y + st.box.height && y >= cursor - 1) st.cursor = y;
     }
 
     void after_item(const text::PageItem& item, ColumnState& st) {
@@ -357,6 +365,15 @@ private:
         return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);
     }
 
+    // After paragraph layout drew a paragraph's last line: a negative spacing
+    // of that line was left out (the column's last item drops the spacing anyway).
+    void note_unapplied_spacing(ColumnState& st, const model::HwpParagraph& para, bool last) const {
+        st.unapplied_negative_spacing = 0.0;
+        if (last || para.line_segs.empty()) return;
+        const int32_t ls = para.line_segs.back().line_spacing;
+        if (ls < 0) st.unapplied_negative_spacing = engine_.px(-double(ls));
+    }
+
     void advance_for(const model::HwpParagraph& para) {
         const auto* ps = para_style_of(ctx_.styles, para.para_shape_id);
         if (!ps) return;
@@ -403,6 +420,7 @@ private:
                 st.para_start[p] = st.cursor;
                 size_t first = first_line_with_drawn_char(*cp);
                 st.cursor = lay_lines(column, st, p, *cp, first, cp->lines.size(), st.cursor);
+                note_unapplied_spacing(st, *para, last);
                 composed_marks_drawn = !cp->footnote_markers.empty();
             }
         } else if (inline_fit && !has_equation && !has_inline_object && cp && cp->lines.size() == 1) {
@@ -422,6 +440,7 @@ private:
             st.para_start[p] = start_y;
             const size_t lines = use ? use->lines.size() : para->line_segs.size();
             st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_, body_request(st, p, use, 0, lines, last));
+            note_unapplied_spacing(st, *para, last);
             composed_marks_drawn = use && !use->footnote_markers.empty();
         }
         // Treat-as-char drawing objects keep the paragraph at least as tall as they are.
@@ -441,7 +460,10 @@ private:
             }
             auto it2 = st.para_start.find(p);
             double top = it2 != st.para_start.end() ? it2->second : st.cursor;
-            if (h > 0 && top + h > st.cursor) st.cursor = top + h + (ps ? ps->spacing_after : 0.0);
+            if (h > 0 && top + h > st.cursor) {
+                st.cursor = top + h + (ps ? ps->spacing_after : 0.0);
+                st.unapplied_negative_spacing = 0.0;
+            }
         }
         if (!composed_marks_drawn) {
             std::vector<RenderNode> none;
@@ -480,6 +502,7 @@ private:
         const text::ComposedParagraph* use = with_head ? &*with_head : cp;
         st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_,
                                           body_request(st, p, use, it.start_line, it.end_line, last));
+        if (use && it.end_line >= use->lines.size()) note_unapplied_spacing(st, *para, last);
         st.host_text = false;
     }
 

@@ -152,6 +152,29 @@ TEST(ColumnFlowPosition, SyncAfterATableDoesNotAddTheLineSpacingAgain) {
     }
 }
 
+TEST(ColumnFlowPosition, NegativeLineSpacingOfAParagraphBelowATableIsHonouredByTheSync) {
+    // Paragraph 1 (below a table) ends its line with -300 HWPUNIT spacing,
+    // which paragraph layout leaves out; the stored layout starts paragraph 2
+    // at 2700 + 1000 - 300, and the sync moves the cursor up there.
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = one_row_table(1, 2100);
+    t.common.treat_as_char = true;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(0, 2100, 600));
+    model::HwpParagraph tight = text_paragraph(2700);
+    tight.line_segs.front().line_spacing = -300;
+    f.paragraphs = {host, tight, text_paragraph(3400), text_paragraph(5000)};
+    f.items = {text::PageItem::Table{0, 0}, text::PageItem::FullParagraph{1}, text::PageItem::FullParagraph{2},
+               text::PageItem::FullParagraph{3}};
+    const RenderNode body = f.run();
+    for (const auto& [p, vpos] : std::vector<std::pair<uint64_t, double>>{{1, 2700}, {2, 3400}, {3, 5000}}) {
+        const RenderNode* line = first_of(body, RenderNodeKind::TextLine, p);
+        ASSERT_TRUE(line) << p;
+        EXPECT_NEAR(line->bbox.y, 100.0 + vpos * kPx, 1e-9) << dump_render_node_line(*line);
+    }
+}
+
 TEST(ColumnFlowPosition, ContinuedPieceOfAParagraphTableKeepsItsOuterMargins) {
     // Rows 1..2 of a paragraph-anchored table at the column top: the piece
     // starts one top margin (300) down, the next paragraph one bottom margin
