@@ -1,9 +1,13 @@
 // Opens every HWP 5 file of a folder (default ../shared/corpus/hwp5, or the
-// folder given as the first argument) through format detection and reports,
-// per file: input size, the decompressed DocInfo and section streams, the
-// time per open, the input throughput and the peak heap in use during one
-// open (counted by this program's own operator new/delete) and the heap the
-// returned document keeps.
+// folder given as the first argument) through format detection, handing the
+// file bytes over without a copy, and reports per file: input size, the
+// decompressed DocInfo and section streams, every stream the open reads and
+// keeps (those plus FileHeader, previews and the streams kept for writing
+// back), the time per open, the input throughput, the peak heap in use
+// during one open (counted by this program's own operator new/delete; the
+// file bytes themselves are not counted) against both stream sizes, and the
+// heap the returned document keeps. Targets: at least 100 MB/s of input,
+// peak under 4 times the streams.
 //
 //   build/bench/bench_hwp5_open [FOLDER]
 #include <algorithm>
@@ -67,19 +71,23 @@ int main(int argc, char** argv) {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);  // the reader's warning lines
     (void)quiet;
 
-    fmt::print("{:<48} {:>9} {:>10} {:>9} {:>8} {:>10} {:>6} {:>10}\n", "file", "input", "streams", "ms/open",
-               "MB/s", "peak", "peak/s", "document");
+    constexpr double kTargetMBs = 100;
+    constexpr double kTargetRatio = 4;
+    fmt::print("{:<48} {:>8} {:>8} {:>8} {:>8} {:>7} {:>8} {:>6} {:>6} {:>8}\n", "file", "input", "streams", "all",
+               "ms/open", "MB/s", "peak", "peak/s", "peak/a", "document");
     double total_bytes = 0, total_seconds = 0;
-    double worst_ratio = 0, worst_transient = 0, sum_ratio = 0;
-    int counted = 0;
+    double worst_ratio = 0, worst_all = 0, sum_ratio = 0, sum_all = 0;
+    int opened = 0, fast = 0, small_peak = 0, small_peak_all = 0;
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const auto bytes =
+            std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 
         // One open to measure the peak heap and the decompressed sizes.
         const size_t base = g_live.load();
         g_peak.store(base);
         size_t streams = 0;
+        size_t all = 0;
         size_t kept = 0;
         bool ok = false;
         {
@@ -90,6 +98,14 @@ int main(int argc, char** argv) {
                 if (doc->doc_info.raw_stream) streams += doc->doc_info.raw_stream->size();
                 for (const auto& s : doc->sections)
                     if (s.raw_stream) streams += s.raw_stream->size();
+                all = streams;
+                if (doc->header.raw_data) all += doc->header.raw_data->size();
+                if (doc->preview) {
+                    if (doc->preview->image) all += doc->preview->image->size();
+                    if (doc->preview->text) all += doc->preview->text->size();
+                }
+                for (const auto& e : doc->extra_streams)
+                    if (e.data) all += e.data->size();
             }
         }
         const size_t peak = g_peak.load() - base;
@@ -104,24 +120,33 @@ int main(int argc, char** argv) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         } while (seconds < 0.25);
         const double per_open = seconds / runs;
-        total_bytes += static_cast<double>(bytes.size()) * runs;
+        const double mbs = static_cast<double>(bytes->size()) / per_open / 1e6;
+        total_bytes += static_cast<double>(bytes->size()) * runs;
         total_seconds += seconds;
         const double ratio = streams ? static_cast<double>(peak) / static_cast<double>(streams) : 0;
-        if (ok) worst_ratio = std::max(worst_ratio, ratio);
+        const double ratio_all = all ? static_cast<double>(peak) / static_cast<double>(all) : 0;
         if (ok && streams) {
-            worst_transient = std::max(worst_transient, static_cast<double>(peak - std::min(peak, kept)) /
-                                                            static_cast<double>(streams));
+            ++opened;
+            worst_ratio = std::max(worst_ratio, ratio);
+            worst_all = std::max(worst_all, ratio_all);
             sum_ratio += ratio;
-            ++counted;
+            sum_all += ratio_all;
+            fast += mbs >= kTargetMBs;
+            small_peak += ratio < kTargetRatio;
+            small_peak_all += ratio_all < kTargetRatio;
         }
-        fmt::print("{:<48} {:>9} {:>10} {:>9.3f} {:>8.1f} {:>10} {:>6} {:>10}\n", path.filename().string(), bytes.size(),
-                   ok ? fmt::format("{}", streams) : std::string("fails"), per_open * 1000,
-                   static_cast<double>(bytes.size()) / per_open / 1e6, peak,
-                   ok ? fmt::format("{:.2f}", ratio) : std::string("-"), kept);
+        fmt::print("{:<48} {:>8} {:>8} {:>8} {:>8.3f} {:>7.1f} {:>8} {:>6} {:>6} {:>8}\n", path.filename().string(),
+                   bytes->size(), ok ? fmt::format("{}", streams) : std::string("fails"), all, per_open * 1000, mbs,
+                   peak, ok ? fmt::format("{:.2f}", ratio) : std::string("-"),
+                   ok ? fmt::format("{:.2f}", ratio_all) : std::string("-"), kept);
     }
     fmt::print("\noverall {:.1f} MB/s of input on one core\n", total_bytes / total_seconds / 1e6);
-    fmt::print("peak / decompressed streams: worst {:.2f}, mean {:.2f}\n", worst_ratio,
-               counted ? sum_ratio / counted : 0.0);
-    fmt::print("transient (peak - document kept) / decompressed streams: worst {:.2f}\n", worst_transient);
+    fmt::print("peak / decompressed DocInfo+sections: worst {:.2f}, mean {:.2f}\n", worst_ratio,
+               opened ? sum_ratio / opened : 0.0);
+    fmt::print("peak / all streams read and kept:     worst {:.2f}, mean {:.2f}\n", worst_all,
+               opened ? sum_all / opened : 0.0);
+    fmt::print("of {} opened files: {} at >= {:.0f} MB/s, {} with peak < {:.0f}x DocInfo+sections, {} with peak < "
+               "{:.0f}x all streams\n",
+               opened, fast, kTargetMBs, small_peak, kTargetRatio, small_peak_all, kTargetRatio);
     return 0;
 }

@@ -4,8 +4,21 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace drel::base {
+
+namespace {
+
+// Output pieces, joined once at the end: growing one buffer would copy what
+// was decoded at every step and hold old and new buffers together.
+struct Piece {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    size_t used = 0;
+};
+
+}  // namespace
 
 std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, InflateFormat format,
                                              uint64_t max_output) {
@@ -14,26 +27,32 @@ std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, Inf
     if (rc != Z_OK) return std::unexpected(std::string("inflate init failed"));
 
     Inflated result;
-    std::vector<uint8_t>& out = result.bytes;
     const uint64_t cap = std::min<uint64_t>(max_output, std::numeric_limits<size_t>::max() / 2);
-    size_t initial = static_cast<size_t>(std::min<uint64_t>(cap, uint64_t(input.size()) * 4 + 256));
-    out.reserve(initial);
-    out.resize(initial);
+    std::vector<Piece> pieces;
+    size_t produced = 0;
+    // The first piece is a guess from the input size; each later one adds a
+    // quarter of what is already there (at least 4 KiB), so that the pieces
+    // never hold much more than the output and the join stays one copy.
+    auto add_piece = [&] {
+        const uint64_t want = pieces.empty() ? uint64_t(input.size()) * 4 + 256
+                                             : std::max<uint64_t>(produced / 4, 4096);
+        Piece p;
+        p.size = static_cast<size_t>(std::min<uint64_t>(want, cap - produced));
+        p.bytes = std::make_unique_for_overwrite<uint8_t[]>(p.size);
+        pieces.push_back(std::move(p));
+    };
 
     const uint8_t* in_ptr = input.data();
     size_t in_left = input.size();
-    size_t produced = 0;
     std::string error;
 
     for (;;) {
-        if (produced == out.size()) {
+        if (pieces.empty() || pieces.back().used == pieces.back().size) {
             if (produced >= cap) {
                 result.limit_reached = true;
                 break;
             }
-            size_t grow = static_cast<size_t>(std::min<uint64_t>(cap, std::max<uint64_t>(uint64_t(out.size()) * 2, 4096)));
-            out.reserve(grow);  // exact: resize alone may over-allocate
-            out.resize(grow);
+            add_piece();
         }
         if (zs.avail_in == 0 && in_left > 0) {
             zs.next_in = const_cast<Bytef*>(in_ptr);
@@ -41,11 +60,13 @@ std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, Inf
             in_ptr += zs.avail_in;
             in_left -= zs.avail_in;
         }
-        zs.next_out = out.data() + produced;
-        zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
+        Piece& piece = pieces.back();
+        zs.next_out = piece.bytes.get() + piece.used;
+        zs.avail_out = static_cast<uInt>(std::min<size_t>(piece.size - piece.used, UINT_MAX));
         uInt before_out = zs.avail_out;
         uInt before_in = zs.avail_in;
         rc = ::inflate(&zs, Z_NO_FLUSH);
+        piece.used += before_out - zs.avail_out;
         produced += before_out - zs.avail_out;
         if (rc == Z_STREAM_END) {
             result.stream_end = true;
@@ -54,7 +75,7 @@ std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, Inf
         if (rc == Z_OK) continue;
         if (rc == Z_BUF_ERROR) {
             // No progress: either the input is used up (a truncated stream)
-            // or the output buffer is full, which the loop head handles.
+            // or the output piece is full, which the loop head handles.
             if (zs.avail_in == 0 && in_left == 0) break;
             if (zs.avail_out == 0) continue;
             if (before_in == zs.avail_in && before_out == zs.avail_out) break;
@@ -69,8 +90,12 @@ std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, Inf
     }
     inflateEnd(&zs);
     if (!error.empty()) return std::unexpected(error);
-    out.resize(produced);
-    out.shrink_to_fit();
+    std::vector<uint8_t>& out = result.bytes;
+    out.reserve(produced);
+    for (Piece& p : pieces) {
+        out.insert(out.end(), p.bytes.get(), p.bytes.get() + p.used);
+        p.bytes.reset();
+    }
     return result;
 }
 

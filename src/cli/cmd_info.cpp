@@ -200,12 +200,13 @@ int cmd_info(Args args) {
         errln("오류: 파일을 읽을 수 없습니다 - {}: {}", path, bytes.error());
         return 1;
     }
-    auto core = core::document_from_bytes(*bytes);
+    const size_t size = bytes->size();
+    auto core = core::document_from_bytes(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
     if (!core) {
         errln("오류: HWP 파싱 실패 - {}", core::to_string(core.error()));
         return 1;
     }
-    out(info_report(path, bytes->size(), *core));
+    out(info_report(path, size, *core));
     return 0;
 }
 

@@ -11,7 +11,7 @@ std::optional<core::DocumentCore> read_and_load(const std::string& path) {
         errln("오류: 파일을 읽을 수 없습니다 - {}: {}", path, bytes.error());
         return std::nullopt;
     }
-    auto core = core::document_from_bytes(*bytes);
+    auto core = core::document_from_bytes(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
     if (!core) {
         errln("오류: HWP 파싱 실패 - {}", core::to_string(core.error()));
         return std::nullopt;

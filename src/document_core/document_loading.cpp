@@ -95,9 +95,10 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
     return checks;
 }
 
-std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes) {
-    const SourceFormat format = sniff_source_format(bytes);
-    auto parsed = parser::parse_document(bytes);
+namespace {
+
+std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
+                                                           std::expected<model::HwpDocument, model::ParseError> parsed) {
     if (!parsed) return std::unexpected(DocumentCoreError{DocumentCoreError::InvalidFile{model::to_string(parsed.error())}});
 
     DocumentCore core;
@@ -134,8 +135,24 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uin
     return core;
 }
 
+}  // namespace
+
+std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes) {
+    return finish_load(sniff_source_format(bytes), parser::parse_document(bytes));
+}
+
+std::expected<DocumentCore, DocumentCoreError> load_document(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    if (!bytes) bytes = std::make_shared<const std::vector<uint8_t>>();
+    const SourceFormat format = sniff_source_format(*bytes);
+    return finish_load(format, parser::parse_document(std::move(bytes)));
+}
+
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes) {
     return load_document(bytes);
+}
+
+std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    return load_document(std::move(bytes));
 }
 
 }  // namespace drel::core

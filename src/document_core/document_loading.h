@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,8 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
 // The whole load. A parse failure is InvalidFile with the reader's message; a
 // pagination that cannot finish is RenderError with the engine's message.
 std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes);
+// The same over file bytes handed over without a copy (the document shares them).
+std::expected<DocumentCore, DocumentCoreError> load_document(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
 // Measures and paginates the dirty sections and every section after them
 // (the document's pagination driver). Fails with RenderError when the
@@ -35,5 +38,6 @@ std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core);
 
 // The front end's entry: load_document, result passed on unchanged.
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes);
+std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
 }  // namespace drel::core

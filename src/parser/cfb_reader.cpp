@@ -32,6 +32,12 @@ std::expected<CfbContainer, CfbError> open_cfb(std::span<const uint8_t> bytes) {
     return std::move(*cf);
 }
 
+std::expected<CfbContainer, CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    auto cf = platform::CompoundFile::open(std::move(bytes), platform::CfbMode::Strict);
+    if (!cf) return std::unexpected(CfbError{CfbError::OpenError{cf.error()}});
+    return std::move(*cf);
+}
+
 std::expected<std::vector<uint8_t>, CfbError> read_cfb_stream(const CfbContainer& cfb, std::string_view path) {
     auto index = cfb.find(path);
     if (!index || cfb.entries()[*index].object_type != platform::CfbObjectType::Stream)
@@ -114,6 +120,12 @@ LenientCfbReader::LenientCfbReader(platform::CompoundFile file) : file_(std::mov
 
 std::expected<LenientCfbReader, CfbError> parse_lenient_cfb(std::span<const uint8_t> bytes) {
     auto cf = platform::CompoundFile::open(bytes, platform::CfbMode::Tolerant);
+    if (!cf) return std::unexpected(CfbError{CfbError::OpenError{cf.error()}});
+    return LenientCfbReader(std::move(*cf));
+}
+
+std::expected<LenientCfbReader, CfbError> parse_lenient_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    auto cf = platform::CompoundFile::open(std::move(bytes), platform::CfbMode::Tolerant);
     if (!cf) return std::unexpected(CfbError{CfbError::OpenError{cf.error()}});
     return LenientCfbReader(std::move(*cf));
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,10 +25,11 @@ inline constexpr size_t kMaxStreamSize = 0x10000000;  // 256 MiB
 inline constexpr size_t kMaxTotalStreamSize = 0x20000000;  // 512 MiB
 
 // The standard container: the strict compound-file reader over its own copy
-// of the file bytes.
+// of the file bytes, or over bytes handed over without a copy.
 using CfbContainer = platform::CompoundFile;
 
 std::expected<CfbContainer, model::CfbError> open_cfb(std::span<const uint8_t> bytes);
+std::expected<CfbContainer, model::CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
 // The stored bytes of the stream at a path ("/DocInfo"). A storage at the
 // path counts as missing.
@@ -83,6 +85,7 @@ private:
 };
 
 std::expected<LenientCfbReader, model::CfbError> parse_lenient_cfb(std::span<const uint8_t> bytes);
+std::expected<LenientCfbReader, model::CfbError> parse_lenient_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes);
 std::optional<size_t> find_lenient_cfb_entry(const std::vector<LenientCfbEntry>& entries, std::string_view path);
 std::expected<std::vector<uint8_t>, model::CfbError> read_lenient_cfb_stream(const LenientCfbReader& reader,
                                                                              std::string_view path);

@@ -72,10 +72,11 @@ model::FileHeader file_header_of(std::span<const uint8_t> raw, const FileHeaderF
     return h;
 }
 
-std::expected<model::HwpDocument, ParseError> parse_hwp5_tolerant(std::span<const uint8_t> bytes,
+std::expected<model::HwpDocument, ParseError> parse_hwp5_tolerant(const SharedFile& file,
                                                                  const CfbError& strict_error) {
+    const std::span<const uint8_t> bytes = *file;
     warn(fmt::format("표준 CFB 파서 실패: {}, lenient 파서로 재시도...", model::to_string(strict_error)));
-    auto reader = parse_lenient_cfb(bytes);
+    auto reader = parse_lenient_cfb(file);
     if (!reader) return fail(strict_error);
 
     auto header_stream = read_lenient_cfb_stream(*reader, "FileHeader");
@@ -160,8 +161,14 @@ std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, u
 }
 
 std::expected<model::HwpDocument, ParseError> parse_hwp5(std::span<const uint8_t> bytes) {
-    auto cfb = open_cfb(bytes);
-    if (!cfb) return parse_hwp5_tolerant(bytes, cfb.error());
+    return parse_hwp5(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+}
+
+std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
+    if (!file) file = std::make_shared<const std::vector<uint8_t>>();
+    const std::span<const uint8_t> bytes = *file;
+    auto cfb = open_cfb(file);
+    if (!cfb) return parse_hwp5_tolerant(file, cfb.error());
 
     auto header_stream = read_cfb_stream(*cfb, "/FileHeader");
     if (!header_stream) return fail(header_stream.error());
@@ -186,14 +193,19 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5(std::span<const uint8_t
     return doc;
 }
 
-std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uint8_t> bytes) {
+namespace {
+
+// Format detection; an HWP 5 file is read from `shared` when given (the same
+// bytes), else from a copy.
+std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uint8_t> bytes, const SharedFile* shared) {
+    auto hwp5 = [&] { return shared ? parse_hwp5(*shared) : parse_hwp5(bytes); };
     const std::initializer_list<uint8_t> kZip = {0x50, 0x4B, 0x03, 0x04};
     if (bytes.size() >= 8 && starts_with(bytes, kZip) && is_hwpx_package(bytes)) {
         auto doc = parse_hwpx_unavailable(bytes);
         if (!doc) return std::unexpected(ParseError{doc.error()});
         return std::move(*doc);
     }
-    if (bytes.size() >= 8 && starts_with(bytes, {0xD0, 0xCF, 0x11, 0xE0})) return parse_hwp5(bytes);
+    if (bytes.size() >= 8 && starts_with(bytes, {0xD0, 0xCF, 0x11, 0xE0})) return hwp5();
     if (starts_with_text(bytes, kHwpSignature)) {
         auto doc = parse_hwp3_unavailable(bytes);
         if (!doc) return std::unexpected(ParseError{doc.error()});
@@ -202,7 +214,18 @@ std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uin
     if (starts_with(bytes, kZip))
         return std::unexpected(ParseError{model::HwpxError{model::HwpxError::MissingFile{
             "ZIP 컨테이너지만 HWPX 필수 항목(Contents/content.hpf, Contents/header.xml)이 없거나 읽을 수 없습니다"}}});
-    return parse_hwp5(bytes);
+    return hwp5();
+}
+
+}  // namespace
+
+std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uint8_t> bytes) {
+    return parse_detected(bytes, nullptr);
+}
+
+std::expected<model::HwpDocument, ParseError> parse_document(SharedFile bytes) {
+    if (!bytes) bytes = std::make_shared<const std::vector<uint8_t>>();
+    return parse_detected(*bytes, &bytes);
 }
 
 }  // namespace drel::parser

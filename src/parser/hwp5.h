@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,16 @@
 
 namespace drel::parser {
 
+// The file bytes handed to a reader without a copy; the document shares
+// them (embedded items are read from them on demand).
+using SharedFile = std::shared_ptr<const std::vector<uint8_t>>;
+
 std::expected<model::HwpDocument, model::ParseError> parse_document(std::span<const uint8_t> bytes);
+// The same without copying the bytes of an HWP 5 file.
+std::expected<model::HwpDocument, model::ParseError> parse_document(SharedFile bytes);
+// Reads from a copy of the bytes.
 std::expected<model::HwpDocument, model::ParseError> parse_hwp5(std::span<const uint8_t> bytes);
+std::expected<model::HwpDocument, model::ParseError> parse_hwp5(SharedFile bytes);
 
 struct FileHeaderFields {
     model::HwpVersion version;

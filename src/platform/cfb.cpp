@@ -48,19 +48,32 @@ CfbObjectType object_type_of(uint8_t t) {
     }
 }
 
+// The refusal of a file too short for the header or without the signature.
+std::optional<std::string> header_refusal(std::span<const uint8_t> bytes, bool strict) {
+    if (bytes.size() < kHeaderSize)
+        return strict ? fmt::format("CFB 헤더보다 짧은 파일: {} 바이트", bytes.size()) : std::string("파일이 너무 작음");
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
+        return strict ? std::string("CFB 시그니처 불일치") : std::string("CFB 매직 넘버 불일치");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<CompoundFile, std::string> CompoundFile::open(std::span<const uint8_t> bytes, CfbMode mode) {
+    // Checked before copying, so that a refused file costs no copy.
+    if (auto refusal = header_refusal(bytes, mode == CfbMode::Strict)) return std::unexpected(std::move(*refusal));
+    return open(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), mode);
+}
+
+std::expected<CompoundFile, std::string> CompoundFile::open(std::shared_ptr<const std::vector<uint8_t>> shared,
+                                                            CfbMode mode) {
+    if (!shared) shared = std::make_shared<const std::vector<uint8_t>>();
     const bool strict = mode == CfbMode::Strict;
-    if (bytes.size() < kHeaderSize)
-        return std::unexpected(strict ? fmt::format("CFB 헤더보다 짧은 파일: {} 바이트", bytes.size())
-                                      : std::string("파일이 너무 작음"));
-    if (!std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
-        return std::unexpected(strict ? std::string("CFB 시그니처 불일치") : std::string("CFB 매직 넘버 불일치"));
+    if (auto refusal = header_refusal(*shared, strict)) return std::unexpected(std::move(*refusal));
 
     CompoundFile cf;
     cf.mode_ = mode;
-    cf.data_ = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    cf.data_ = std::move(shared);
     std::span<const uint8_t> d = *cf.data_;
     const uint16_t sector_shift = le16(d, 30);
     const uint16_t mini_shift = le16(d, 32);
@@ -199,9 +212,8 @@ std::expected<void, std::string> CompoundFile::open_strict() {
     }
     const CfbDirEntry& root = entries_[0];
     if (root.size > 0) {
-        auto ms = read_chain(root.start_sector, root.size, false);
+        auto ms = locate_mini_stream(root.start_sector, root.size, false);
         if (!ms) return std::unexpected("CFB 미니 스트림: " + ms.error());
-        mini_stream_ = std::move(*ms);
     }
     return {};
 }
@@ -265,8 +277,7 @@ void CompoundFile::open_tolerant() {
             for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.push_back(le32(*mf, i));
     }
     if (!entries_.empty() && entries_[0].object_type == CfbObjectType::Root) {
-        auto ms = read_chain(entries_[0].start_sector, kCfbNoLimit, true);
-        if (ms) mini_stream_ = std::move(*ms);
+        (void)locate_mini_stream(entries_[0].start_sector, kCfbNoLimit, true);  // never fails when tolerant
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
         walk_.push_back({"/" + entries_[i].name, entries_[i].object_type, i});
@@ -274,51 +285,77 @@ void CompoundFile::open_tolerant() {
     }
 }
 
-std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_chain(uint32_t start, uint64_t need,
-                                                                          bool whole_sectors) const {
-    std::span<const uint8_t> d = *data_;
+template <typename Piece>
+std::expected<uint64_t, std::string> CompoundFile::walk_chain(uint32_t start, uint64_t need, bool whole_sectors,
+                                                              Piece&& piece) const {
+    const uint64_t size = data_->size();
     const uint64_t ss = sector_size_;
-    const uint64_t file_sectors = d.size() / ss > 0 ? d.size() / ss - 1 : 0;
+    const uint64_t file_sectors = size / ss > 0 ? size / ss - 1 : 0;
     const bool strict = mode_ == CfbMode::Strict;
-    std::vector<uint8_t> out;
-    if (need != kCfbNoLimit) out.reserve(static_cast<size_t>(std::min<uint64_t>(need, d.size())));
     std::vector<bool> seen(strict ? fat_.size() : file_sectors, false);
+    uint64_t got = 0;
     uint32_t s = start;
-    while (out.size() < need) {
+    while (got < need) {
         if (s >= kCfbEndOfChain) break;
         if (strict) {
             if (s > kCfbMaxRegSect || s >= fat_.size())
                 return std::unexpected(fmt::format("체인이 FAT 밖을 가리킴: {}", s));
             if (seen[s]) return std::unexpected(fmt::format("체인 순환: 섹터 {}", s));
             const uint64_t off = (uint64_t{s} + 1) * ss;
-            const uint64_t take = whole_sectors ? ss : std::min<uint64_t>(ss, need - out.size());
-            if (off > d.size() || d.size() - off < take)
-                return std::unexpected(fmt::format("섹터가 파일 밖: {}", s));
+            const uint64_t take = whole_sectors ? ss : std::min<uint64_t>(ss, need - got);
+            if (off > size || size - off < take) return std::unexpected(fmt::format("섹터가 파일 밖: {}", s));
             seen[s] = true;
-            out.insert(out.end(), d.begin() + static_cast<ptrdiff_t>(off),
-                       d.begin() + static_cast<ptrdiff_t>(off + take));
+            piece(off, take);
+            got += take;
             s = fat_[s];
         } else {
             if (uint64_t{s} >= file_sectors || seen[s]) break;
             seen[s] = true;
-            const uint64_t off = (uint64_t{s} + 1) * ss;
-            out.insert(out.end(), d.begin() + static_cast<ptrdiff_t>(off),
-                       d.begin() + static_cast<ptrdiff_t>(off + ss));
+            piece((uint64_t{s} + 1) * ss, ss);
+            got += ss;
             if (s >= fat_.size()) break;
             s = fat_[s];
         }
     }
-    if (strict && need != kCfbNoLimit && out.size() < need)
-        return std::unexpected(fmt::format("체인이 크기보다 짧음: {} < {}", out.size(), need));
-    if (out.size() > need) out.resize(static_cast<size_t>(need));
+    if (strict && need != kCfbNoLimit && got < need)
+        return std::unexpected(fmt::format("체인이 크기보다 짧음: {} < {}", got, need));
+    return std::min(got, need);
+}
+
+std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_chain(uint32_t start, uint64_t need,
+                                                                          bool whole_sectors) const {
+    const std::vector<uint8_t>& d = *data_;
+    std::vector<uint8_t> out;
+    if (need != kCfbNoLimit) out.reserve(static_cast<size_t>(std::min<uint64_t>(need, d.size())));
+    auto got = walk_chain(start, need, whole_sectors, [&](uint64_t off, uint64_t take) {
+        // The last piece is cut to what is needed.
+        const uint64_t keep = std::min<uint64_t>(take, need - out.size());
+        out.insert(out.end(), d.begin() + static_cast<ptrdiff_t>(off), d.begin() + static_cast<ptrdiff_t>(off + keep));
+    });
+    if (!got) return std::unexpected(std::move(got.error()));
     return out;
+}
+
+std::expected<void, std::string> CompoundFile::locate_mini_stream(uint32_t start, uint64_t need,
+                                                                  bool whole_sectors) {
+    std::vector<uint64_t> offsets;
+    auto got = walk_chain(start, need, whole_sectors, [&](uint64_t off, uint64_t) { offsets.push_back(off); });
+    if (!got) return std::unexpected(std::move(got.error()));
+    mini_sector_offsets_ = std::move(offsets);
+    mini_size_ = *got;
+    return {};
+}
+
+std::span<const uint8_t> CompoundFile::mini_bytes(uint64_t off, uint64_t n) const {
+    const uint64_t sector = off / sector_size_;
+    return std::span<const uint8_t>(*data_).subspan(mini_sector_offsets_[sector] + off % sector_size_, n);
 }
 
 std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(uint32_t start,
                                                                                uint64_t need) const {
     const bool strict = mode_ == CfbMode::Strict;
     std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(need, mini_stream_.size())));
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(need, mini_size_)));
     std::vector<bool> seen(mini_fat_.size(), false);
     uint32_t m = start;
     while (out.size() < need) {
@@ -328,18 +365,18 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(u
             if (m >= mini_fat_.size()) return std::unexpected(fmt::format("미니 체인이 미니 FAT 밖을 가리킴: {}", m));
             if (seen[m]) return std::unexpected(fmt::format("미니 체인 순환: 섹터 {}", m));
             const uint64_t take = std::min<uint64_t>(kMiniSectorSize, need - out.size());
-            if (off > mini_stream_.size() || mini_stream_.size() - off < take)
+            if (off > mini_size_ || mini_size_ - off < take)
                 return std::unexpected(fmt::format("미니 섹터가 미니 스트림 밖: {}", m));
             seen[m] = true;
-            out.insert(out.end(), mini_stream_.begin() + static_cast<ptrdiff_t>(off),
-                       mini_stream_.begin() + static_cast<ptrdiff_t>(off + take));
+            const auto piece = mini_bytes(off, take);
+            out.insert(out.end(), piece.begin(), piece.end());
             m = mini_fat_[m];
         } else {
             if (m < seen.size() && seen[m]) break;
-            if (off + kMiniSectorSize > mini_stream_.size()) break;
+            if (off + kMiniSectorSize > mini_size_) break;
             if (m < seen.size()) seen[m] = true;
-            out.insert(out.end(), mini_stream_.begin() + static_cast<ptrdiff_t>(off),
-                       mini_stream_.begin() + static_cast<ptrdiff_t>(off + kMiniSectorSize));
+            const auto piece = mini_bytes(off, kMiniSectorSize);
+            out.insert(out.end(), piece.begin(), piece.end());
             if (m >= mini_fat_.size()) break;
             m = mini_fat_[m];
         }

@@ -33,7 +33,9 @@
 // 512 bytes, a wrong signature, a sector shift outside 9..12 and a mini
 // sector shift of 64 or more.
 //
-// Both modes work on their own copy of the file bytes. All size arithmetic
+// Both modes read from one immutable buffer of the file bytes, shared with
+// the caller when handed over and with every copy of the container; the
+// mini stream is read in place through its sector list. All size arithmetic
 // is 64-bit; nothing is allocated beyond what the file itself can hold.
 
 #include <cstdint>
@@ -86,6 +88,13 @@ public:
     // mini FAT and the mini stream. Fails with a text naming the fault.
     static std::expected<CompoundFile, std::string> open(std::span<const uint8_t> bytes,
                                                          CfbMode mode = CfbMode::Strict);
+    // The same over bytes the caller hands over: no copy is made, the
+    // container (and every copy of it) shares the buffer.
+    static std::expected<CompoundFile, std::string> open(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                         CfbMode mode = CfbMode::Strict);
+
+    // The file bytes the container reads from.
+    const std::shared_ptr<const std::vector<uint8_t>>& bytes() const { return data_; }
 
     CfbMode mode() const { return mode_; }
     uint64_t sector_size() const { return sector_size_; }
@@ -125,6 +134,16 @@ private:
                                                                 bool whole_sectors) const;
     std::expected<std::vector<uint8_t>, std::string> read_mini_chain(uint32_t start,
                                                                      uint64_t need) const;
+    // Walks a regular-sector chain the way read_chain reads it, handing each
+    // piece (file offset, length) to `piece`; returns the bytes covered.
+    template <typename Piece>
+    std::expected<uint64_t, std::string> walk_chain(uint32_t start, uint64_t need, bool whole_sectors,
+                                                    Piece&& piece) const;
+    // Locates the mini stream's sectors (read_chain's walk, nothing copied).
+    std::expected<void, std::string> locate_mini_stream(uint32_t start, uint64_t need, bool whole_sectors);
+    // The bytes of the mini stream at [off, off + n), which must lie inside
+    // it and inside one mini sector.
+    std::span<const uint8_t> mini_bytes(uint64_t off, uint64_t n) const;
 
     CfbMode mode_ = CfbMode::Strict;
     std::shared_ptr<const std::vector<uint8_t>> data_;
@@ -132,7 +151,10 @@ private:
     uint32_t mini_cutoff_ = 4096;
     std::vector<uint32_t> fat_;
     std::vector<uint32_t> mini_fat_;
-    std::vector<uint8_t> mini_stream_;
+    // The mini stream in place: the file offset of each of its sectors and
+    // its usable length (every sector but the last is whole).
+    std::vector<uint64_t> mini_sector_offsets_;
+    uint64_t mini_size_ = 0;
     std::vector<CfbDirEntry> entries_;
     // strict: "parent id/UPPER-CASE NAME" -> the first child of that name
     std::unordered_map<std::string, uint32_t> child_index_;

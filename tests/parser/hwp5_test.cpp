@@ -263,6 +263,17 @@ TEST(Hwp5Entry, BinDataItemsAreLazy) {
     EXPECT_EQ(*bytes, picture);
     EXPECT_EQ(doc->bin_data_contents[1].extension, "OLE");
     EXPECT_EQ(doc->bin_data_contents[1].bin_data_size(), 2u);
+
+    // Bytes handed over are not copied: the items read from the caller's buffer.
+    ::testing::internal::CaptureStderr();
+    auto file = std::make_shared<const std::vector<uint8_t>>(f.build());
+    auto shared = parse_document(file);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(shared);
+    EXPECT_GT(file.use_count(), 1);
+    auto again = shared->bin_data_contents[0].bin_data_bytes_limited(1000);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, picture);
 }
 
 }  // namespace

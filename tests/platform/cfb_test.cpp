@@ -65,6 +65,26 @@ TEST(Cfb, RoundTripBothModes) {
     }
 }
 
+TEST(Cfb, HandedOverBytesAreSharedNotCopied) {
+    auto file = std::make_shared<const std::vector<uint8_t>>(sample_file());
+    for (auto mode : {CfbMode::Strict, CfbMode::Tolerant}) {
+        auto cf = CompoundFile::open(file, mode);
+        ASSERT_TRUE(cf) << cf.error();
+        EXPECT_EQ(cf->bytes(), file);
+        const CompoundFile copy = *cf;
+        EXPECT_EQ(copy.bytes(), file);
+        // Mini-stream entries (under 4096 bytes) are read in place.
+        auto small = copy.read("/BodyText/Section1");
+        ASSERT_TRUE(small) << small.error();
+        EXPECT_EQ(*small, pattern(4095, 3));
+    }
+    // A refused file gives the same error as over a copy.
+    auto cut = std::make_shared<const std::vector<uint8_t>>(file->begin(), file->begin() + 3);
+    auto refused = CompoundFile::open(cut);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "CFB 헤더보다 짧은 파일: 3 바이트");
+}
+
 TEST(Cfb, StrictWalkAndLookup) {
     auto cf = CompoundFile::open(sample_file());
     ASSERT_TRUE(cf) << cf.error();
