@@ -642,8 +642,11 @@ private:
             if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
             // A paragraph-anchored table already stands between its outer
             // margins; the host line's spacing does not come on top.
-            const bool own_margins = cm.text_wrap == TextWrap::TopAndBottom &&
-                                     cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
+            const bool own_margins =
+                (cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+                 cm.vert_align == model::VertAlign::Top) ||
+                (cm.text_wrap == TextWrap::Square &&
+                 (cm.vert_rel_to == model::VertRelTo::Paper || cm.vert_rel_to == model::VertRelTo::Page));
             if (!own_margins && !para->line_segs.empty() && !text::is_table_only_paragraph(*table, *para)) {
                 const auto& ls = para->line_segs.back();
                 st.cursor += ls.line_spacing > 0 ? engine_.px(ls.line_spacing) : engine_.px(ls.line_height);

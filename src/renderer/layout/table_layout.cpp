@@ -588,6 +588,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     double ty;
     const double base = a.para_y.value_or(a.y);
     const TextWrap wrap = cm.text_wrap;
+    // A Square table anchored to the paper or the page stands where its offset
+    // puts it, as a top-and-bottom table does; text goes beside it only where
+    // the host paragraph's lines leave room.
+    const bool page_square = !cm.treat_as_char && wrap == TextWrap::Square &&
+                             (cm.vert_rel_to == model::VertRelTo::Paper || cm.vert_rel_to == model::VertRelTo::Page);
     if (a.x) {
         ty = a.y;
     } else if (!top_level) {
@@ -595,7 +600,8 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     } else if (!cm.treat_as_char && wrap == TextWrap::Square && cm.vert_align == model::VertAlign::Top &&
                cm.vert_rel_to == model::VertRelTo::Para) {
         ty = base + engine.px(cm.vertical_offset);
-    } else if (cm.treat_as_char || wrap == TextWrap::Square || wrap == TextWrap::Tight || wrap == TextWrap::Through) {
+    } else if (cm.treat_as_char || (wrap == TextWrap::Square && !page_square) || wrap == TextWrap::Tight ||
+               wrap == TextWrap::Through) {
         ty = a.y + (top_caption ? cap_extra : 0.0);
     } else {
         const bool para = cm.vert_rel_to == model::VertRelTo::Para;
@@ -767,10 +773,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                                               caption->direction == model::CaptionDirection::Bottom);
     const double cap2 = vertical_caption ? cap_extra : 0.0;
     if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;
-    if (wrap == TextWrap::TopAndBottom && !cm.treat_as_char) {
+    if ((wrap == TextWrap::TopAndBottom && !cm.treat_as_char) || page_square) {
         // ty already stands below a top caption; only a bottom caption adds to the table's bottom.
         double below = caption && caption->direction == model::CaptionDirection::Bottom ? cap2 : 0.0;
-        if (cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top)
+        if ((cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top) ||
+            (page_square && cm.vert_rel_to == model::VertRelTo::Paper))
             below += engine.px(table.outer_margin[3]);
         return std::max(a.y, ty + H + below);
     }

@@ -175,6 +175,32 @@ TEST(ColumnFlowPosition, NegativeLineSpacingOfAParagraphBelowATableIsHonouredByT
     }
 }
 
+TEST(ColumnFlowPosition, SquareTableOnThePaperStandsAtItsOffsetAndTextFollowsBelowItsMargin) {
+    // A Square table anchored to the paper at 9000 HWPUNIT (120 px) whose
+    // host line spans the column (no room beside it): the table stands at its
+    // offset, the next paragraph one bottom margin (300) below it, without the
+    // host line's spacing.
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = one_row_table(1, 1500);
+    t.common.treat_as_char = false;
+    t.common.text_wrap = model::TextWrap::Square;
+    t.common.vert_rel_to = model::VertRelTo::Paper;
+    t.common.horz_rel_to = model::HorzRelTo::Paper;
+    t.common.vertical_offset = 9000;
+    t.outer_margin[3] = 300;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(0, 1000, 600));
+    f.paragraphs = {host, text_paragraph(3300)};
+    f.items = {text::PageItem::Table{0, 0}, text::PageItem::FullParagraph{1}};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 1);
+    ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y, 120.0, 1e-9) << dump_render_node_line(*table);
+    EXPECT_NEAR(line->bbox.y, 120.0 + 1800 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
 TEST(ColumnFlowPosition, ContinuedPieceOfAParagraphTableKeepsItsOuterMargins) {
     // Rows 1..2 of a paragraph-anchored table at the column top: the piece
     // starts one top margin (300) down, the next paragraph one bottom margin
