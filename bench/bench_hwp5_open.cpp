@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,12 +29,17 @@
 
 namespace {
 
-std::atomic<size_t> g_live{0};
-std::atomic<size_t> g_peak{0};
+// Signed: a block allocated while counting was off may be freed while it is on.
+std::atomic<int64_t> g_live{0};
+std::atomic<int64_t> g_peak{0};
+// Counting is on only around the measured open, so that the timed opens do
+// not pay for it (the count is read as a difference, so leaving it off
+// between measurements does not matter).
+std::atomic<bool> g_counting{false};
 
-void note_alloc(size_t n) {
-    const size_t now = g_live.fetch_add(n) + n;
-    size_t peak = g_peak.load();
+void note_alloc(int64_t n) {
+    const int64_t now = g_live.fetch_add(n) + n;
+    int64_t peak = g_peak.load();
     while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
     }
 }
@@ -43,13 +49,13 @@ void note_alloc(size_t n) {
 void* operator new(size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
-    note_alloc(malloc_usable_size(p));
+    if (g_counting.load(std::memory_order_relaxed)) note_alloc(static_cast<int64_t>(malloc_usable_size(p)));
     return p;
 }
 void* operator new[](size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept {
     if (!p) return;
-    g_live.fetch_sub(malloc_usable_size(p));
+    if (g_counting.load(std::memory_order_relaxed)) g_live.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
     std::free(p);
 }
 void operator delete[](void* p) noexcept { operator delete(p); }
@@ -84,7 +90,8 @@ int main(int argc, char** argv) {
             std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 
         // One open to measure the peak heap and the decompressed sizes.
-        const size_t base = g_live.load();
+        g_counting = true;
+        const int64_t base = g_live.load();
         g_peak.store(base);
         size_t streams = 0;
         size_t all = 0;
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
         bool ok = false;
         {
             auto doc = drel::parser::parse_document(bytes);
-            kept = g_live.load() - base;
+            kept = static_cast<size_t>(std::max<int64_t>(0, g_live.load() - base));
             if (doc) {
                 ok = true;
                 if (doc->doc_info.raw_stream) streams += doc->doc_info.raw_stream->size();
@@ -108,7 +115,8 @@ int main(int argc, char** argv) {
                     if (e.data) all += e.data->size();
             }
         }
-        const size_t peak = g_peak.load() - base;
+        const size_t peak = static_cast<size_t>(std::max<int64_t>(0, g_peak.load() - base));
+        g_counting = false;
 
         // Repeat until a quarter second has passed.
         int runs = 0;

@@ -293,8 +293,6 @@ int NestingGuard::depth() { return t_nesting_depth; }
 // ---- PARA_TEXT ----------------------------------------------------------------------
 
 void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p) {
-    p.text.clear();
-    p.char_offsets.clear();
     p.field_ranges.clear();
     p.field_end_markers.clear();
     p.tab_ext.clear();
@@ -302,12 +300,38 @@ void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p) 
     const size_t n = payload.size() / 2;
     auto unit = [&](size_t i) -> uint16_t { return i < n ? ByteCursor::peek<uint16_t>(payload, 2 * i) : 0; };
 
+    // The text and offsets are built in per-thread scratch buffers that keep
+    // their room from paragraph to paragraph, then copied once at their
+    // exact size: no regrowth while decoding, no slack kept in the model.
+    // A character takes at most three bytes per unit it comes from (four for
+    // a surrogate pair), and at most one character comes from each unit.
+    thread_local std::vector<char> text;
+    thread_local std::vector<uint32_t> offsets;
+    text.resize(3 * n > text.size() ? 3 * n : text.size());
+    offsets.resize(n > offsets.size() ? n : offsets.size());
+    char* out = text.data();
+    size_t used = 0;
+
     size_t k = 0;  // characters produced
     size_t c = 0;  // controls passed
     std::vector<std::pair<size_t, size_t>> open_fields;
     auto emit = [&](char32_t ch, size_t at) {
-        base::append_utf8(p.text, ch);
-        p.char_offsets.push_back(static_cast<uint32_t>(at));
+        if (ch < 0x80) {
+            out[used++] = static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out[used++] = static_cast<char>(0xC0 | (ch >> 6));
+            out[used++] = static_cast<char>(0x80 | (ch & 0x3F));
+        } else if (ch < 0x10000) {
+            out[used++] = static_cast<char>(0xE0 | (ch >> 12));
+            out[used++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out[used++] = static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out[used++] = static_cast<char>(0xF0 | (ch >> 18));
+            out[used++] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+            out[used++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out[used++] = static_cast<char>(0x80 | (ch & 0x3F));
+        }
+        offsets[k] = static_cast<uint32_t>(at);
         ++k;
     };
 
@@ -378,6 +402,13 @@ void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p) 
                 break;
         }
     }
+    if (used) p.text.assign(out, used);
+    else p.text.clear();
+    p.char_offsets.assign(offsets.begin(), offsets.begin() + static_cast<ptrdiff_t>(k));
+    // An unusually long paragraph does not leave its room held by the thread.
+    constexpr size_t kScratchKept = size_t{1} << 20;
+    if (text.size() > kScratchKept) std::vector<char>().swap(text);
+    if (offsets.size() > kScratchKept / 4) std::vector<uint32_t>().swap(offsets);
 }
 
 // ---- paragraphs ---------------------------------------------------------------------
@@ -433,8 +464,28 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
     return p;
 }
 
+namespace {
+
+// How many paragraph ranges the records hold (the walk of parse_paragraphs).
+size_t count_paragraphs(std::span<const HwpRecord> records) {
+    size_t count = 0;
+    size_t i = 0;
+    while (i < records.size()) {
+        if (records[i].tag_id != tags::PARA_HEADER) {
+            ++i;
+            continue;
+        }
+        ++count;
+        i = range_end(records, i);
+    }
+    return count;
+}
+
+}  // namespace
+
 std::vector<model::HwpParagraph> parse_paragraphs(std::span<const HwpRecord> records) {
     std::vector<model::HwpParagraph> out;
+    out.reserve(count_paragraphs(records));
     size_t i = 0;
     while (i < records.size()) {
         if (records[i].tag_id != tags::PARA_HEADER) {
@@ -512,6 +563,7 @@ std::expected<model::Section, model::BodyTextError> parse_section(const model::S
     const std::span<const HwpRecord> records = *split;
 
     model::Section section;
+    section.paragraphs.reserve(count_paragraphs(records));
 
     std::optional<size_t> last_para;
     for (size_t i = records.size(); i-- > 0;) {

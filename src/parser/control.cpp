@@ -150,6 +150,14 @@ Control read_table(std::span<const uint8_t> data, std::span<const HwpRecord> sub
         const HwpRecord& r = subtree[i];
         if (r.tag_id == tags::TABLE) {
             read_table_record(r.data, t);
+            // Room for the cells that follow (their list headers at this
+            // level); counted once, whatever a file repeats.
+            if (!seen_table) {
+                size_t cells = 0;
+                for (size_t j = i + 1; j < subtree.size(); ++j)
+                    cells += subtree[j].tag_id == tags::LIST_HEADER && subtree[j].level == r.level;
+                t.cells.reserve(cells);
+            }
             seen_table = true;
             ++i;
         } else if (r.tag_id == tags::LIST_HEADER) {
