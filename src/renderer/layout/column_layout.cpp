@@ -243,7 +243,7 @@ public:
                 }
             }
 
-            st.unapplied_negative_spacing = 0.0;
+            if (!inline_object_item(item)) st.unapplied_negative_spacing = 0.0;
             std::visit([&](const auto& v) { dispatch(v, column, st, last, paper); }, item.value);
             after_item(item, st);
 
@@ -257,6 +257,15 @@ public:
     }
 
 private:
+    // A Shape item of a treat-as-char object, drawn in its paragraph's line.
+    bool inline_object_item(const text::PageItem& item) const {
+        const auto* s = item.get_if<text::PageItem::Shape>();
+        if (!s) return false;
+        const auto* ctrl = control_of(ctx_, s->para_index, s->control_index);
+        const auto* common = ctrl ? object_common(*ctrl) : nullptr;
+        return common && common->treat_as_char;
+    }
+
     void sync(ColumnState& st, size_t prev) {
         const auto* pp = ctx_.paragraph(prev);
         if (!pp) return;
@@ -462,7 +471,10 @@ private:
             double top = it2 != st.para_start.end() ? it2->second : st.cursor;
             if (h > 0 && top + h > st.cursor) {
                 st.cursor = top + h + (ps ? ps->spacing_after : 0.0);
-                st.unapplied_negative_spacing = 0.0;
+                // A height taken from the line segments leaves out a negative
+                // spacing just as paragraph layout does.
+                if (h > tallest) note_unapplied_spacing(st, *para, last);
+                else st.unapplied_negative_spacing = 0.0;
             }
         }
         if (!composed_marks_drawn) {

@@ -201,6 +201,33 @@ TEST(ColumnFlowPosition, SquareTableOnThePaperStandsAtItsOffsetAndTextFollowsBel
     EXPECT_NEAR(line->bbox.y, 120.0 + 1800 * kPx, 1e-9) << dump_render_node_line(*line);
 }
 
+TEST(ColumnFlowPosition, NegativeSpacingOfALineHoldingAnInlineDrawingObjectIsHonouredByTheSync) {
+    // Paragraph 1 holds a flat treat-as-char line (its own Shape item after
+    // the paragraph) on a 1800 HWPUNIT line with -720 spacing: paragraph 2
+    // starts at the stored 2700 + 1800 - 720.
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = one_row_table(1, 2100);
+    t.common.treat_as_char = true;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(0, 2100, 600));
+    model::HwpParagraph ruled = text_paragraph(2700);
+    ruled.line_segs.front() = segment(2700, 1800, -720);
+    model::LineShape rule;
+    rule.common.treat_as_char = true;
+    rule.common.width = 9000;
+    rule.common.height = 1;
+    ruled.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(rule)}));
+    ruled.char_offsets = {8};
+    f.paragraphs = {host, ruled, text_paragraph(3780)};
+    f.items = {text::PageItem::Table{0, 0}, text::PageItem::FullParagraph{1}, text::PageItem::Shape{1, 0},
+               text::PageItem::FullParagraph{2}};
+    const RenderNode body = f.run();
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 2);
+    ASSERT_TRUE(line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(line->bbox.y, 100.0 + 3780 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
 TEST(ColumnFlowPosition, ContinuedPieceOfAParagraphTableKeepsItsOuterMargins) {
     // Rows 1..2 of a paragraph-anchored table at the column top: the piece
     // starts one top margin (300) down, the next paragraph one bottom margin
