@@ -218,6 +218,21 @@ public:
         : engine_(engine), tree_(tree), objects_(page_objects), page_(page), ctx_(ctx), geo_(geometry),
           column_index_(column_index) {}
 
+    // Item i is the column's last in the flow when only treat-as-char
+    // objects of its own paragraph follow it: they stand in its lines and
+    // take no room below them.
+    bool last_in_flow(const text::ColumnContent& col, size_t i) const {
+        const size_t p = col.items[i].para_index();
+        for (size_t j = i + 1; j < col.items.size(); ++j) {
+            const auto* s = col.items[j].get_if<text::PageItem::Shape>();
+            if (!s || s->para_index != p) return false;
+            const auto* ctrl = control_of(ctx_, s->para_index, s->control_index);
+            const auto* common = ctrl ? object_common(*ctrl) : nullptr;
+            if (!common || !common->treat_as_char) return false;
+        }
+        return true;
+    }
+
     RenderNode run(const text::ColumnContent& col, ColumnState& st) {
         RenderNode column = tree_.make_node(ColumnNode{col.column_index}, st.box);
         engine_.paragraph_borders.clear();
@@ -226,7 +241,7 @@ public:
         for (size_t i = 0; i < col.items.size(); ++i) {
             const text::PageItem& item = col.items[i];
             const size_t p = item.para_index();
-            const bool last = (i + 1 == col.items.size());
+            const bool last = last_in_flow(col, i);
 
             bool floored = false;
             if (auto it = st.floors.find(p); it != st.floors.end() && it->second > st.cursor) {

@@ -436,6 +436,25 @@ TEST(ColumnCursor, OverflowIsReportedOnlyBeyondTwoPixels) {
     }
 }
 
+TEST(ColumnCursor, TreatAsCharObjectsAfterTheLastParagraphLeaveItTheColumnsLastItem) {
+    // The column's last paragraph holds an inline picture, whose Shape item
+    // follows it: the paragraph still drops its last line's 8 px spacing, so
+    // a column exactly one line tall reports no overflow.
+    FlowFixture f;
+    f.paragraphs = {stored_line_paragraph(0)};
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.width = 750;
+    pic.common.height = 750;
+    f.paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}};
+    f.column_height = 1000 / 75.0;
+    ::testing::internal::CaptureStderr();
+    f.run();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(f.engine.overflows.empty()) << err;
+}
+
 TEST(ColumnCursor, BorderSegmentsOfOneFillMergeWhenLessThanThirtyPixelsApart) {
     for (const auto& [gap, boxes] : std::vector<std::pair<double, size_t>>{{29.9, 1}, {30.0, 2}}) {
         ColumnFixture f;
