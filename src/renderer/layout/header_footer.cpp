@@ -68,6 +68,7 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
         }
         auto lay_text = [&] {
             text::ComposedParagraph cp = text::compose_paragraph(p);
+            text::fill_page_number_placeholders(cp.lines, p, page_num);
             substitute_page_fields(engine, cp.lines, page_num);
             y = layout_paragraph(engine, tree, target, cp, ctx.styles, area, y, 0, cp.lines.size(),
                                  furniture_options(k, p, ctx));

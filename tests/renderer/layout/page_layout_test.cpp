@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "renderer/layout/render_tree_dump.h"
+#include "base/utf.h"
+#include "renderer/pua_oldhangul.h"
 
 namespace drel::layout {
 namespace {
@@ -384,6 +386,74 @@ TEST(PageLayout, FrontMasterPageGoesOnTopOnlyWhenAsked) {
                                                  RenderNodeKind::Footer};
         EXPECT_EQ(kinds, want) << dump_render_tree(*tree);
     }
+}
+
+// The text of every TextRun under the first node of `kind`, in order.
+std::string texts_under(const RenderNode& root, RenderNodeKind kind) {
+    std::string out;
+    for (const auto& c : root.children)
+        if (c.kind() == kind) {
+            for (const auto* run : find_render_nodes(c, RenderNodeKind::TextRun)) out += run->as<TextRunNode>()->text;
+            break;
+        }
+    return out;
+}
+
+TEST(PageLayout, HeaderFooterAndMasterPageTextShowsOldHangulAndPageNumbersLikeTheBody) {
+    // "A", an old-Hangul private-use character, a page-number field (one
+    // character standing for the 8-unit control) and "B", on page 7, in the
+    // body, a header, a footer and a master page.
+    const char32_t pua = text::detail::pua_keys()[0];
+    std::string text = "A";
+    base::append_utf8(text, pua);
+    text += " B";
+    auto with_field = [&](model::HwpParagraph p) {
+        p.text = text;
+        p.char_offsets = {0, 1, 2, 10};
+        p.char_count = 12;
+        model::AutoNumber n;
+        n.number_type = model::NumberType::Page;
+        p.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(n));
+        return p;
+    };
+    Doc d = paged_doc(1, 1);
+    auto& page = d.pagination[0].pages[0];
+    page.page_num = 7;
+    auto& paras = d.sections[0].paragraphs;
+    paras[0].text = text;
+    paras[0].char_offsets = {0, 1, 2, 3};
+    paras[0].char_count = 5;
+    for (const auto kind : {model::ControlKind::Header, model::ControlKind::Footer}) {
+        model::HeaderFooter hf;
+        hf.paragraphs.push_back(with_field(text_paragraph("", 0)));
+        paras[0].controls.push_back(kind == model::ControlKind::Header
+                                        ? model::Control::make<model::ControlKind::Header>(std::move(hf))
+                                        : model::Control::make<model::ControlKind::Footer>(std::move(hf)));
+    }
+    page.header = text::HeaderFooterRef{{}, 0, 0, 0};
+    page.footer = text::HeaderFooterRef{{}, 0, 1, 0};
+    model::MasterPage master;
+    master.paragraphs.push_back(text_paragraph("", 0));
+    master.paragraphs[0].text = text;
+    master.paragraphs[0].char_offsets = {0, 1, 2, 3};
+    master.paragraphs[0].char_count = 5;
+    d.sections[0].section_def.master_pages.push_back(master);
+    page.master_page = text::MasterPageRef{0, 0};
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+
+    const std::string body = texts_under(tree->root, RenderNodeKind::Body);
+    ASSERT_NE(body.find('A'), std::string::npos) << dump_render_tree(*tree);
+    const std::optional<std::u16string_view> units = text::pua_to_jamo(pua);
+    ASSERT_TRUE(units);
+    std::string jamo;
+    for (char16_t u : *units) base::append_utf8(jamo, u);
+    EXPECT_NE(body.find(jamo), std::string::npos) << body;
+    EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Header), "A" + jamo + "7B");
+    EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Footer), "A" + jamo + "7B");
+    EXPECT_EQ(texts_under(tree->root, RenderNodeKind::MasterPage), body);
 }
 
 TEST(PageLayout, HiddenMasterPageAddsNoNodes) {
