@@ -205,6 +205,8 @@ struct ColumnState {
     // last item ended a paragraph whose last line has one, this is how far
     // below the stored end of that paragraph the cursor stands (px).
     double unapplied_negative_spacing = 0.0;
+    // A full-width picture below the cursor (top, bottom): lines reaching into it go below it.
+    std::optional<std::pair<double, double>> band;
     BoundingBox box;
     bool uneven = false;
     int32_t width_hwp = 0;
@@ -243,6 +245,7 @@ public:
             const size_t p = item.para_index();
             const bool last = last_in_flow(col, i);
 
+            push_below_band(item, st);
             bool floored = false;
             if (auto it = st.floors.find(p); it != st.floors.end() && it->second > st.cursor) {
                 st.cursor = it->second;
@@ -272,6 +275,28 @@ public:
     }
 
 private:
+    // Before an item: when its first line (or any other item) would reach
+    // into the band of a full-width picture, it starts below the picture.
+    void push_below_band(const text::PageItem& item, ColumnState& st) const {
+        if (!st.band) return;
+        const auto [top, bottom] = *st.band;
+        if (st.cursor >= bottom) {
+            st.band.reset();
+            return;
+        }
+        if (inline_object_item(item) || item.get_if<text::PageItem::Shape>()) return;
+        double h = 0.0;
+        const auto* para = ctx_.paragraph(item.para_index());
+        size_t line = 0;
+        if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>()) line = pp->start_line;
+        const bool text_item = item.get_if<text::PageItem::FullParagraph>() || item.get_if<text::PageItem::PartialParagraph>();
+        if (text_item && para && line < para->line_segs.size()) h = engine_.px(para->line_segs[line].line_height);
+        if (!text_item || st.cursor + h > top) {
+            st.cursor = bottom;
+            st.band.reset();
+        }
+    }
+
     // A Shape item of a treat-as-char object, drawn in its paragraph's line.
     bool inline_object_item(const text::PageItem& item) const {
         const auto* s = item.get_if<text::PageItem::Shape>();
@@ -943,12 +968,19 @@ private:
             cm.horz_align != model::HorzAlign::Left || !para || para->line_segs.empty())
             return;
         const double w = engine_.px(para->line_segs.front().segment_width);
-        if (!(w > 0 && w < st.box.width)) return;
+        if (!(w > 0 && w < st.box.width + 1.0)) return;
         const auto [pw, ph] = object_size_px(engine_, cm, st.box, geo_.body, paper);
         const double left = engine_.px(double(cm.horizontal_offset) - cm.margins[0]);
         const double right = engine_.px(double(cm.horizontal_offset) + cm.margins[1]) + pw;
         const double bottom = engine_.px(double(cm.vertical_offset) + cm.margins[3]) + ph;
         if (!(st.box.x < right && st.box.y < bottom && st.box.x + st.box.width > left)) return;
+        if (w >= st.box.width - 1.0) {
+            // The paragraph's lines span the column: nothing runs beside the
+            // picture. Text above its top stays there; the first line that
+            // would reach into it goes below it (as the stored layout does).
+            st.band = std::make_pair(engine_.px(double(cm.vertical_offset) - cm.margins[2]), bottom);
+            return;
+        }
         const double before = st.cursor;
         st.cursor = std::max(bottom, st.cursor);
         const double top = st.para_start.count(p) ? st.para_start[p] : before;

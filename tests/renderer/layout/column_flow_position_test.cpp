@@ -228,6 +228,34 @@ TEST(ColumnFlowPosition, NegativeSpacingOfALineHoldingAnInlineDrawingObjectIsHon
     EXPECT_NEAR(line->bbox.y, 100.0 + 3780 * kPx, 1e-9) << dump_render_node_line(*line);
 }
 
+TEST(ColumnFlowPosition, LinesReachingIntoAFullWidthSquarePictureGoBelowIt) {
+    // A Square picture on the paper from 160 to 200 px whose paragraph's line
+    // spans the column: paragraphs 1 and 2 end above its top and stay;
+    // paragraph 3 would reach into it and starts below it.
+    Flow f;
+    model::HwpParagraph host = text_paragraph(0);
+    model::Picture pic;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Paper;
+    pic.common.horz_rel_to = model::HorzRelTo::Paper;
+    pic.common.vertical_offset = 12000;
+    pic.common.horizontal_offset = 7500;
+    pic.common.width = 15000;
+    pic.common.height = 3000;
+    host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    host.char_offsets = {8};
+    f.paragraphs = {host, text_paragraph(1600), text_paragraph(3200), text_paragraph(7500)};
+    f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}, text::PageItem::FullParagraph{1},
+               text::PageItem::FullParagraph{2}, text::PageItem::FullParagraph{3}};
+    const RenderNode body = f.run();
+    for (const auto& [p, y] : std::vector<std::pair<uint64_t, double>>{{1, 100 + 1600 * kPx}, {2, 100 + 3200 * kPx},
+                                                                       {3, 200.0}}) {
+        const RenderNode* line = first_of(body, RenderNodeKind::TextLine, p);
+        ASSERT_TRUE(line) << p;
+        EXPECT_NEAR(line->bbox.y, y, 1e-9) << dump_render_node_line(*line);
+    }
+}
+
 TEST(ColumnFlowPosition, ContinuedPieceOfAParagraphTableKeepsItsOuterMargins) {
     // Rows 1..2 of a paragraph-anchored table at the column top: the piece
     // starts one top margin (300) down, the next paragraph one bottom margin
