@@ -226,6 +226,11 @@ TEST(LayoutCorpus, StoredPositionAgreementFigures) {
                         for (const auto& line : column.children) {
                             const auto* tl = line.as<layout::TextLineNode>();
                             if (!tl || !tl->para_index || *tl->para_index >= paragraphs.size()) continue;
+                            // Caption lines carry the table's cell path; they are not body lines.
+                            if (!line.children.empty())
+                                if (const auto* run = line.children.front().as<layout::TextRunNode>();
+                                    run && run->cell_path.entries && !run->cell_path.entries->empty())
+                                    continue;
                             const auto& para = paragraphs[*tl->para_index];
                             size_t& k = next_line[*tl->para_index];
                             if (k >= para.line_segs.size()) continue;
