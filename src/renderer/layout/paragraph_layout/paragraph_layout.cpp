@@ -197,6 +197,7 @@ public:
         double height = 0.0;
         double baseline = 0.0;
         double text_x = 0.0;    // after the alignment offset
+        double text_start = 0.0;  // before it
         double line_x = 0.0;
         double width = 0.0;
         double avail = 0.0;
@@ -893,6 +894,10 @@ void ParagraphLayouter::place_objects_only_line(Line& ln) {
             any |= !e->placed && e->control && e->control->kind() == ControlKind::Picture;
         }
         if (any) {
+            // The group takes its place from the line's text start: the
+            // line's own alignment offset (already counting these objects)
+            // is not applied on top.
+            ln.x -= ln.text_x - ln.text_start;
             const double free = std::max(ln.avail - total, 0.0);
             if (ps_.alignment == kRight) ln.x += free;
             else if (ps_.alignment == kCenter || ps_.alignment == kDistribute) ln.x += free * 0.5;
@@ -1176,6 +1181,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     }
 
     ln.text_x = ln.line_x + ln.extra + (k != 0 ? head_advance_later_ : 0.0);
+    ln.text_start = ln.text_x;
     if (align == kRight) ln.text_x += std::max(ln.avail - w, 0.0);
     else if (align == kCenter || (align == kDistribute && n < 2)) ln.text_x += std::max(ln.avail - w, 0.0) * 0.5;
     ln.x = ln.text_x;

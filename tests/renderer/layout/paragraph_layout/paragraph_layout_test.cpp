@@ -274,6 +274,21 @@ TEST(ParagraphLayout, AnInlinePictureNeverRisesAboveItsLine) {
     EXPECT_DOUBLE_EQ(images[0]->bbox.y, f.lines()[0]->bbox.y);
 }
 
+TEST(ParagraphLayout, APictureAloneOnItsLineIsAlignedOnceAsAGroup) {
+    // A 40 px picture with no text in a 400 px area at x 100.
+    for (const auto& [alignment, x] :
+         std::vector<std::pair<uint8_t, double>>{{kLeft, 100.0}, {2 /* right */, 460.0}, {3 /* centre */, 280.0}}) {
+        Fixture f(alignment);
+        model::HwpParagraph p = paragraph("", {0});
+        p.char_count = 9;
+        p.controls.push_back(picture_control(3000, 3000));
+        f.lay(p);
+        const auto images = find_render_nodes(f.parent, RenderNodeKind::Image);
+        ASSERT_EQ(images.size(), 1u) << int(alignment);
+        EXPECT_DOUBLE_EQ(images[0]->bbox.x, x) << int(alignment);
+    }
+}
+
 model::HwpTable one_cell_table(std::vector<model::HwpParagraph> cell_paragraphs, bool treat_as_char) {
     model::HwpTable t;
     t.common.treat_as_char = treat_as_char;
