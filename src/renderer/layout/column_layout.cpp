@@ -682,6 +682,20 @@ private:
                 }
                 if (ps && ps->spacing_after > 0) cur += ps->spacing_after;
                 if (table->outer_margin[3] > 0) cur += engine_.px(table->outer_margin[3]);
+                // The stored line of the table holds the table as the document
+                // measured it; when our rows come out a little shorter, the text
+                // below still starts under that line (a short way only: two line
+                // spacings and 1000 HWPUNIT at most).
+                if (line < segs.size() && segs[line].line_spacing >= 0 &&
+                    segs.front().vertical_pos <= segs[line].vertical_pos) {
+                    const auto& s = segs[line];
+                    const double stored_end =
+                        P + engine_.px(double(s.vertical_pos) - segs.front().vertical_pos + s.line_height);
+                    const double drawn_end = yt + std::max(engine_.px(table->outer_margin[3]), 0.0);
+                    const double short_by = stored_end - drawn_end;
+                    if (short_by > 0 && short_by <= engine_.px(2.0 * std::max(s.line_spacing, 0) + 1000.0))
+                        cur += short_by;
+                }
                 st.cursor = cur;
             }
             st.host_text = true;

@@ -131,6 +131,29 @@ TEST(ColumnFlowPosition, TreatAsCharTableTakesTheSpacingOfTheLineItStandsOn) {
     EXPECT_NEAR(line->bbox.y, 100.0 + 2700 * kPx, 1e-9) << dump_render_node_line(*line);
 }
 
+TEST(ColumnFlowPosition, TextBelowAnInlineTableStartsUnderItsStoredLineWhenTheRowsComeOutShorter) {
+    // The stored line holds the table at 2100 HWPUNIT; its row measures 1500.
+    // The next paragraph starts below the stored line and its spacing; a
+    // stored line more than two spacings + 1000 taller is not followed.
+    for (const auto& [line_height, next] : std::vector<std::pair<int32_t, double>>{{2100, 2700}, {3800, 2100}}) {
+        Flow f;
+        model::HwpParagraph host;
+        model::HwpTable t = one_row_table(1, 1500);
+        t.common.treat_as_char = true;
+        t.common.height = static_cast<uint32_t>(line_height);
+        host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        host.line_segs.push_back(segment(0, line_height, 600));
+        f.paragraphs = {host, text_paragraph(line_height + 600)};
+        f.items = {text::PageItem::Table{0, 0}, text::PageItem::FullParagraph{1}};
+        const RenderNode body = f.run();
+        const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+        const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 1);
+        ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
+        EXPECT_NEAR(table->bbox.height, 1500 * kPx, 1e-9) << dump_render_node_line(*table);
+        EXPECT_NEAR(line->bbox.y, 100.0 + next * kPx, 1e-9) << line_height << " " << dump_render_node_line(*line);
+    }
+}
+
 TEST(ColumnFlowPosition, SyncAfterATableDoesNotAddTheLineSpacingAgain) {
     // The stored page starts at vpos 9000. After the table the first sync
     // takes its origin from the cursor, which already stands below paragraph
