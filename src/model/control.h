@@ -192,7 +192,7 @@ struct HwpCell {
     VertAlign vertical_align = VertAlign::Top;
     uint8_t text_direction = 0;
     std::optional<std::string> name;
-    Bytes raw_list_header_tail;
+    ByteSlice raw_list_header_tail;
 };
 
 struct HwpTable {

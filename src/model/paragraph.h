@@ -84,7 +84,7 @@ struct HwpParagraph {
     std::vector<Control> controls;
     // Parallel to `controls`: the CTRL_DATA bytes read with each control.
     std::vector<std::optional<Bytes>> control_data;
-    Bytes raw_extra;  // PARA_HEADER bytes beyond the first 12
+    ByteSlice raw_extra;  // PARA_HEADER bytes beyond the first 12
     std::vector<TabExt> tab_ext;  // one group per tab character of `text`
     uint32_t char_count = 0;      // HWP 5 text units incl. the paragraph end
     bool char_count_msb = false;

@@ -26,7 +26,8 @@ model::BodyTextError parse_error(std::string text) {
 
 // ---- paragraph header and list records ----------------------------------------
 
-void read_para_header(std::span<const uint8_t> data, model::HwpParagraph& p) {
+void read_para_header(const HwpRecord& record, model::HwpParagraph& p) {
+    const std::span<const uint8_t> data = record.data;
     ByteCursor c(data);
     const uint32_t first = c.u32();
     p.char_count = first & 0x7FFFFFFFu;
@@ -36,7 +37,7 @@ void read_para_header(std::span<const uint8_t> data, model::HwpParagraph& p) {
     p.style_id = c.u8();
     p.break_flags = c.u8();
     p.break_type = model::break_type_from_flags(p.break_flags);
-    if (data.size() >= 13) p.raw_extra.assign(data.begin() + 12, data.end());
+    if (data.size() >= 13) p.raw_extra = keep_payload(record, 12);
 }
 
 std::vector<model::CharShapeRef> read_char_shapes(std::span<const uint8_t> data) {
@@ -422,7 +423,7 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
         return std::unexpected(parse_error("PARA_HEADER 레코드 없음"));
 
     model::HwpParagraph p;
-    read_para_header(records[0].data, p);
+    read_para_header(records[0], p);
     const int child_level = int(records[0].level) + 1;
 
     size_t i = 1;

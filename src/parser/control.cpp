@@ -97,7 +97,8 @@ void read_table_record(std::span<const uint8_t> data, model::HwpTable& t) {
     if (!c.at_end()) t.raw_table_tail.assign(c.rest().begin(), c.rest().end());
 }
 
-model::HwpCell read_cell(std::span<const uint8_t> data) {
+model::HwpCell read_cell(const HwpRecord& record) {
+    const std::span<const uint8_t> data = record.data;
     model::HwpCell cell;
     ByteCursor c(data);
     c.u32();
@@ -117,7 +118,7 @@ model::HwpCell read_cell(std::span<const uint8_t> data) {
     cell.border_fill_id = c.u16();
     if (!c.at_end()) {
         const auto tail = c.rest();
-        cell.raw_list_header_tail.assign(tail.begin(), tail.end());
+        cell.raw_list_header_tail = keep_payload(record, data.size() - tail.size());
         if (tail.size() >= 18) {
             const uint16_t count = ByteCursor::peek<uint16_t>(tail, 15);
             if (count > 0 && tail.size() >= 17 + size_t{count} * 2) {
@@ -173,7 +174,7 @@ Control read_table(std::span<const uint8_t> data, std::span<const HwpRecord> sub
                     if (q.level < level || (q.level == level && (q.tag_id == tags::LIST_HEADER || q.tag_id == tags::TABLE))) break;
                     ++j;
                 }
-                model::HwpCell cell = read_cell(r.data);
+                model::HwpCell cell = read_cell(r);
                 cell.paragraphs = parse_paragraphs(subtree.subspan(i + 1, j - i - 1));
                 t.cells.push_back(std::move(cell));
             }

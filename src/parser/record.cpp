@@ -48,15 +48,19 @@ std::string_view tag_name(uint16_t tag_id) {
     }
 }
 
-model::ByteSlice keep_payload(const HwpRecord& r) {
+model::ByteSlice keep_payload(const HwpRecord& r) { return keep_payload(r, 0); }
+
+model::ByteSlice keep_payload(const HwpRecord& r, size_t from) {
+    if (from >= r.data.size()) return {};
+    const std::span<const uint8_t> part = r.data.subspan(from);
     if (r.owner && *r.owner) {
         const model::Bytes& buffer = **r.owner;
         const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
-        const auto at = reinterpret_cast<uintptr_t>(r.data.data());
-        if (at >= begin && at - begin <= buffer.size() && r.data.size() <= buffer.size() - (at - begin))
-            return model::ByteSlice(*r.owner, static_cast<size_t>(at - begin), r.data.size());
+        const auto at = reinterpret_cast<uintptr_t>(part.data());
+        if (at >= begin && at - begin <= buffer.size() && part.size() <= buffer.size() - (at - begin))
+            return model::ByteSlice(*r.owner, static_cast<size_t>(at - begin), part.size());
     }
-    return model::ByteSlice(model::Bytes(r.data.begin(), r.data.end()));
+    return model::ByteSlice(model::Bytes(part.begin(), part.end()));
 }
 
 namespace {

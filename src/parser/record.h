@@ -32,8 +32,10 @@ struct HwpRecord {
 };
 
 // The payload of a record as the model keeps it: a slice of the owning
-// buffer when the record has one, else a copy.
+// buffer when the record has one, else a copy. With `from`, the payload's
+// bytes from that offset on (empty when it is past the end).
 model::ByteSlice keep_payload(const HwpRecord& r);
+model::ByteSlice keep_payload(const HwpRecord& r, size_t from);
 
 // Tag numbers the readers dispatch on.
 namespace tags {

@@ -276,7 +276,8 @@ TEST(DocInfo, BorderLinesAndTabs) {
     put<uint32_t>(tab, 5);  // claims 5 tabs, holds 1 and a half
     put<int32_t>(tab, 800);
     tab.insert(tab.end(), {1, 2, 0, 0, 9, 9, 9});
-    auto td = parse_ok(rec(tags::TAB_DEF, tab)).doc_info.tab_defs.at(0);
+    const auto parsed = parse_ok(rec(tags::TAB_DEF, tab));
+    const auto& td = parsed.doc_info.tab_defs.at(0);
     EXPECT_TRUE(td.auto_left);
     EXPECT_TRUE(td.auto_right);
     ASSERT_EQ(td.tabs.size(), 1u);

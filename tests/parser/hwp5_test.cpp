@@ -136,7 +136,13 @@ TEST(Hwp5Entry, KeptRecordsPointIntoTheirStreams) {
     Hwp5Fixture f;
     const ByteList shape(72, 7);
     f.doc_info = testing::concat({hwp_record(tags::CHAR_SHAPE, 0, shape), hwp_record(1000, 0, {1, 2, 3})});
-    f.sections = {testing::concat({testing::simple_paragraph(u"body"), hwp_record(tags::LIST_HEADER, 1, ByteList(24, 0))})};
+    ByteList header = {5, 0, 0, 0};
+    header.resize(12, 0);
+    header.insert(header.end(), {1, 0, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0});
+    ByteList text;
+    for (char16_t u : std::u16string_view(u"body\r")) base::put_le<uint16_t>(text, u);
+    f.sections = {testing::concat({hwp_record(tags::PARA_HEADER, 0, header), hwp_record(tags::PARA_TEXT, 1, text),
+                                   hwp_record(tags::LIST_HEADER, 1, ByteList(24, 0))})};
     auto doc = parse_hwp5(f.build());
     ASSERT_TRUE(doc) << model::to_string(doc.error());
     const model::SharedBytes& info = doc->doc_info.raw_stream;
@@ -156,6 +162,10 @@ TEST(Hwp5Entry, KeptRecordsPointIntoTheirStreams) {
     ASSERT_EQ(section.tail_records.size(), 1u);
     EXPECT_EQ(section.tail_records[0].data, ByteList(24, 0));
     EXPECT_EQ(section.tail_records[0].data.buffer(), section.raw_stream);
+    ASSERT_EQ(section.paragraphs.size(), 1u);
+    EXPECT_EQ(section.paragraphs[0].text, "body");
+    EXPECT_EQ(section.paragraphs[0].raw_extra, (ByteList{1, 0, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(section.paragraphs[0].raw_extra.buffer(), section.raw_stream);
 
     // The slices keep their stream alive after the document lets it go.
     model::Section kept;
