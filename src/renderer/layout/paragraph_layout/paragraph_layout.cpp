@@ -1224,7 +1224,12 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
 
     // 11. Advance.
     y += height;
-    const bool drop_spacing = range_reaches_end && ln.last_of_paragraph && (opt_.last_para_of_cell || opt_.last_item_of_column);
+    // The column's last item ends its column with this range's last line,
+    // also when the paragraph goes on in the next column: the spacing below
+    // that line is not part of this column.
+    const bool last_of_range = k + 1 >= std::min(range_end, cp_.lines.size());
+    const bool drop_spacing = (range_reaches_end && ln.last_of_paragraph && opt_.last_para_of_cell) ||
+                              (last_of_range && opt_.last_item_of_column);
     if (spacing > 0 && !drop_spacing) y += spacing;
     return y;
 }

@@ -501,6 +501,23 @@ TEST(ParagraphLayout, StoredLineGeometryPlacesEachLineByItsOwnSegment) {
     }
 }
 
+TEST(ParagraphLayout, ColumnsLastItemDropsTheSpacingUnderItsLastLineAlsoMidParagraph) {
+    // Lines 0..2 of a three-line paragraph (13.33 px lines, 8 px spacing):
+    // as the column's last item the range ends at its last line's bottom,
+    // though the paragraph goes on; otherwise that line's spacing follows.
+    for (const bool last_item : {false, true}) {
+        Fixture f;
+        model::HwpParagraph p = paragraph("aa bb cc", {0, 3, 6});
+        const text::ComposedParagraph cp = text::compose_paragraph(p);
+        ParagraphLayoutOptions opt;
+        opt.source = &p;
+        opt.last_item_of_column = last_item;
+        const double y = layout_paragraph(f.engine, f.tree, f.parent, cp, f.styles, f.parent.bbox, 100.0, 0, 2, opt);
+        const double line = 1000 * 96.0 / 7200, spacing = 600 * 96.0 / 7200;
+        EXPECT_NEAR(y, 100.0 + 2 * line + (last_item ? 1 : 2) * spacing, 1e-9) << last_item;
+    }
+}
+
 TEST(ParagraphLayout, LinesBelowTheAreaStayInOrder) {
     Fixture f;
     f.parent.bbox.height = 20;  // room for one line
