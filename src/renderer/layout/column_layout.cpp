@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -197,6 +198,8 @@ const char* item_kind_name(const text::PageItem& item) {
 struct ColumnState {
     double cursor = 0.0;
     std::unordered_map<size_t, double> para_start;
+    // Paragraphs whose first lines a partial item drew in this column.
+    std::unordered_set<size_t> started_by_partial;
     std::map<size_t, double> floors;
     std::optional<int32_t> origin;
     std::optional<std::pair<double, double>> pending_negative;  // base y, line height
@@ -549,6 +552,7 @@ private:
             // The paragraph begins here: objects anchored to it (a table set
             // below its first lines with a vertical offset) measure from this y.
             st.para_start[p] = st.cursor;
+            st.started_by_partial.insert(p);
             with_head = build_paragraph_head_text(engine_.numbering, cp, *para, ctx_.styles, ctx_.outline_numbering_id);
         }
         const text::ComposedParagraph* use = with_head ? &*with_head : cp;
@@ -613,6 +617,23 @@ private:
         req.right_margin = R;
         req.para_start_y = P;
         req.inline_table = cm.treat_as_char;
+        // A paragraph-anchored table set below the paragraph's first lines by
+        // its offset stands at paragraph start + offset even where that lies
+        // in the spacing under the last of those lines; it is only kept from
+        // overlapping the lines' text.
+        if (!cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+            cm.vert_align == model::VertAlign::Top && cm.vertical_offset > 0 && st.started_by_partial.count(p) &&
+            !para->line_segs.empty()) {
+            const auto& segs = para->line_segs;
+            const double top = P + engine_.px(double(cm.vertical_offset));
+            double text_bottom = P;
+            for (const auto& seg : segs)
+                if (seg.vertical_pos >= segs.front().vertical_pos &&
+                    double(seg.vertical_pos) - segs.front().vertical_pos < double(cm.vertical_offset))
+                    text_bottom = std::max(text_bottom, P + engine_.px(double(seg.vertical_pos) -
+                                                                        segs.front().vertical_pos + seg.line_height));
+            if (top >= text_bottom && top < req.y) req.y = top;
+        }
 
         const bool paper_top_bottom =
             !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Paper;

@@ -329,5 +329,26 @@ TEST(ColumnFlowPosition, TableOffsetCountsFromTheFirstLineOfItsParagraph) {
     EXPECT_NEAR(line->bbox.y, 100.0 + 3500 * kPx, 1e-9) << dump_render_node_line(*line);
 }
 
+TEST(ColumnFlowPosition, TableOffsetReachingIntoTheSpacingUnderTheFirstLineIsKept) {
+    // The offset (1100) puts the table below the line's text (1000) but in
+    // its spacing (600): the table stands at the offset, not below the
+    // spacing; the next paragraph follows the table directly.
+    Flow f;
+    model::HwpParagraph host = text_paragraph(0);
+    model::HwpTable t = paragraph_table(1, 1500);
+    t.common.vertical_offset = 1100;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.char_offsets = {8};
+    f.paragraphs = {host, text_paragraph(2600)};
+    f.items = {text::PageItem::PartialParagraph{0, 0, 1}, text::PageItem::Table{0, 0},
+               text::PageItem::FullParagraph{1}};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 1);
+    ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y, 100.0 + 1100 * kPx, 1e-9) << dump_render_node_line(*table);
+    EXPECT_NEAR(line->bbox.y, 100.0 + 2600 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
 }  // namespace
 }  // namespace drel::layout
