@@ -562,7 +562,7 @@ private:
         st.host_text = false;
     }
 
-    void dispatch(const text::PageItem::Table& it, RenderNode& column, ColumnState& st, bool,
+    void dispatch(const text::PageItem::Table& it, RenderNode& column, ColumnState& st, bool last,
                   const BoundingBox& paper) {
         const size_t p = it.para_index, c = it.control_index;
         const auto* para = ctx_.paragraph(p);
@@ -698,7 +698,9 @@ private:
                 double cur = yt;
                 if (line < segs.size()) {
                     const auto& s = segs[line];
-                    if (s.line_spacing > 0) cur = yt + engine_.px(s.line_spacing);
+                    // The column's last item takes no spacing below it, as a
+                    // paragraph's last line does not.
+                    if (s.line_spacing > 0 && !last) cur = yt + engine_.px(s.line_spacing);
                     else if (s.line_spacing < 0) cur = y1 + std::max(engine_.px(double(s.line_spacing) + s.line_height), 0.0);
                 }
                 if (ps && ps->spacing_after > 0) cur += ps->spacing_after;

@@ -81,6 +81,7 @@ struct Flow {
     std::vector<text::PageItem> items;
     LayoutEngine engine = create_layout_engine(96);
     RenderTree tree = make_page_tree(800, 1000, 0);
+    double height = 800;
 
     RenderNode run() {
         composed.clear();
@@ -92,9 +93,9 @@ struct Flow {
         page.columns.push_back(col);
         page.areas.page_width = 800;
         page.areas.page_height = 1000;
-        page.areas.body_area = {100, 100, 200, 800};
-        page.areas.columns.push_back({100, 100, 200, 800});
-        RenderNode body = tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, 800});
+        page.areas.body_area = {100, 100, 200, height};
+        page.areas.columns.push_back({100, 100, 200, height});
+        RenderNode body = tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, height});
         std::vector<PageLevelObject> objects;
         layout_column_items(engine, tree, body, objects, page, ctx, page_geometry(page.areas));
         return body;
@@ -348,6 +349,24 @@ TEST(ColumnFlowPosition, TableOffsetReachingIntoTheSpacingUnderTheFirstLineIsKep
     ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
     EXPECT_NEAR(table->bbox.y, 100.0 + 1100 * kPx, 1e-9) << dump_render_node_line(*table);
     EXPECT_NEAR(line->bbox.y, 100.0 + 2600 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
+TEST(ColumnFlowPosition, InlineTableEndingTheColumnTakesNoLineSpacingBelowIt) {
+    // The column ends 1 px below the table; the line's 600 HWPUNIT (8 px)
+    // spacing would reach past it, but the column's last item drops it.
+    Flow f;
+    f.height = 2100 * kPx + 1.0;
+    model::HwpParagraph host;
+    model::HwpTable t = one_row_table(1, 2100);
+    t.common.treat_as_char = true;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(0, 2100, 600));
+    f.paragraphs = {host};
+    f.items = {text::PageItem::Table{0, 0}};
+    ::testing::internal::CaptureStderr();
+    f.run();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(f.engine.overflows.empty()) << err;
 }
 
 }  // namespace
