@@ -736,7 +736,7 @@ private:
                  cm.vert_align == model::VertAlign::Top) ||
                 (cm.text_wrap == TextWrap::Square &&
                  (cm.vert_rel_to == model::VertRelTo::Paper || cm.vert_rel_to == model::VertRelTo::Page));
-            if (!own_margins && !para->line_segs.empty() && !text::is_table_only_paragraph(*table, *para)) {
+            if (!own_margins && !last && !para->line_segs.empty() && !text::is_table_only_paragraph(*table, *para)) {
                 const auto& ls = para->line_segs.back();
                 st.cursor += ls.line_spacing > 0 ? engine_.px(ls.line_spacing) : engine_.px(ls.line_height);
             }

@@ -605,8 +605,13 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         ty = a.y + (top_caption ? cap_extra : 0.0);
     } else {
         const bool para = cm.vert_rel_to == model::VertRelTo::Para;
-        const double rt = para ? base : 0.0;
-        const double rh = para ? a.area.height - std::max(base - a.area.y, 0.0) : 2 * a.area.y + a.area.height;
+        // A page-anchored table is placed against the body area; only a
+        // paper-anchored one against the whole paper.
+        const bool page = cm.vert_rel_to == model::VertRelTo::Page;
+        const double rt = para ? base : page ? a.area.y : 0.0;
+        const double rh = para   ? a.area.height - std::max(base - a.area.y, 0.0)
+                          : page ? a.area.height
+                                 : 2 * a.area.y + a.area.height;
         const double cap = top_caption ? cap_extra : 0.0;
         // Outer margins hold for paper- and paragraph-anchored tables alike:
         // documents place the next paragraph below top margin + table +

@@ -369,5 +369,22 @@ TEST(ColumnFlowPosition, InlineTableEndingTheColumnTakesNoLineSpacingBelowIt) {
     EXPECT_TRUE(f.engine.overflows.empty()) << err;
 }
 
+TEST(ColumnFlowPosition, PageAnchoredTableAlignedToTheBottomEndsAtTheBodyBottom) {
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = paragraph_table(1, 1500);
+    t.common.vert_rel_to = model::VertRelTo::Page;
+    t.common.vert_align = model::VertAlign::Bottom;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(0, 1000, 600));
+    f.paragraphs = {host};
+    f.items = {text::PageItem::Table{0, 0}};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+    ASSERT_TRUE(table) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y + table->bbox.height, 900.0, 1e-9) << dump_render_node_line(*table);
+    EXPECT_TRUE(f.engine.overflows.empty());
+}
+
 }  // namespace
 }  // namespace drel::layout
