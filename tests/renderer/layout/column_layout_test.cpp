@@ -3,6 +3,7 @@
 #include "renderer/layout/column_layout.h"
 
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -500,6 +501,21 @@ TEST(ColumnCursor, PageFloorsNeedEightyPercentOfTheBodyWidth) {
         if (floors) {
             EXPECT_NEAR(got.at(0), 120.0, 1e-9);  // body top + 20 px table
         }
+    }
+}
+
+TEST(ColumnCursor, AHugeStoredLineSpacingBeforeTheSyncIsNoOverflow) {
+    // After a table the cursor is synced to the table paragraph's stored
+    // end; a line spacing of INT32_MAX there overflows no 32-bit sum of the
+    // sync (the cursor offset saturates at INT32_MAX too).
+    for (const int32_t spacing : {600, std::numeric_limits<int32_t>::max()}) {
+        FlowFixture f;
+        f.paragraphs = {top_and_bottom_table_paragraph(15000), stored_line_paragraph(1600)};
+        f.paragraphs[0].line_segs = stored_line_paragraph(0).line_segs;
+        f.paragraphs[0].line_segs[0].line_spacing = spacing;
+        f.items = {text::PageItem::Table{0, 0}, text::PageItem::FullParagraph{1}};
+        const RenderNode body = f.run();
+        EXPECT_GE(line_top_of(body, 1), 100.0) << spacing;
     }
 }
 
