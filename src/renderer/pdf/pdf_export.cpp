@@ -171,6 +171,7 @@ struct ContextDeleter {
 };
 
 constexpr double kPointsPerPixel = 0.75;  // 72 pt per 96 px
+constexpr float kMaxPagePoints = 14400.0f;
 
 // Names drel as the producer in the information dictionary that cairo wrote
 // (it always names itself). The new string is padded with blanks to the old
@@ -226,8 +227,11 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
         // becomes 595.5 x 842.25 pt. The drawing keeps its exact scale.
         const float pw = static_cast<float>(std::ceil(page->width - 1e-6) * kPointsPerPixel);
         const float ph = static_cast<float>(std::ceil(page->height - 1e-6) * kPointsPerPixel);
-        // A page without an area has no PDF page box: the SVG is unusable.
-        if (!(pw > 0.0f) || !(ph > 0.0f) || !std::isfinite(pw) || !std::isfinite(ph)) {
+        // A page without an area has no PDF page box: the SVG is unusable. So
+        // is a page beyond 14400 pt (200 in), the largest page box PDF
+        // readers take; far larger ones also overflow cairo's fixed-point
+        // coordinates, which aborts the drawing.
+        if (!(pw > 0.0f) || !(ph > 0.0f) || !(pw <= kMaxPagePoints) || !(ph <= kMaxPagePoints)) {
             return std::unexpected(PdfExportError{
                 Kind::SvgParse, fmt::format("페이지 크기가 올바르지 않습니다 ({} x {})", base::format_f64(page->width),
                                           base::format_f64(page->height))});

@@ -89,6 +89,24 @@ TEST(PdfExport, APageWithoutAreaIsRefused) {
     EXPECT_EQ(format_pdf_export_error(r.error()), "SVG 파싱 실패: 페이지 크기가 올바르지 않습니다 (0 x 0)");
 }
 
+TEST(PdfExport, APageBeyondTheLargestPageBoxIsRefused) {
+    // 19200 px = 14400 pt is the largest page box; a page of 57 million px
+    // (a page width of 4294967295 HWPUNIT) used to abort inside cairo.
+    auto largest = convert_page_svg_to_pdf(page_svg("19200", "100", R"~(<text x="10" y="50">K</text>)~"), {}, {});
+    ASSERT_TRUE(largest) << format_pdf_export_error(largest.error());
+    EXPECT_NE(as_text(*largest).find("/MediaBox [ 0 0 14400 75 ]"), std::string::npos);
+    for (const auto& [w, h] : std::vector<std::pair<std::string, std::string>>{
+             {"19201", "100"}, {"100", "19201"}, {"57266232", "1122.5"}}) {
+        const std::string body = fmt::format(R"~(<rect x="0" y="0" width="{}" height="{}" fill="#ffffff"/>)~"
+                                             R"~(<text x="10" y="50">K</text>)~",
+                                             w, h);
+        auto r = export_pdf(std::vector<std::string>{page_svg(w, h, body)}, {}, {});
+        ASSERT_FALSE(r) << w << " x " << h;
+        EXPECT_EQ(format_pdf_export_error(r.error()),
+                  fmt::format("SVG 파싱 실패: 페이지 크기가 올바르지 않습니다 ({} x {})", w, h));
+    }
+}
+
 TEST(PdfExport, ErrorMessages) {
     using Kind = PdfExportError::Kind;
     EXPECT_EQ(format_pdf_export_error({Kind::PageConvert, "x"}), "SVG→chunk 변환 실패: x");
