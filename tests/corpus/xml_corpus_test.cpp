@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "corpus/corpus.h"
 #include "platform/xml_reader.h"
@@ -24,13 +27,18 @@ bool have_xmllint() { return std::system("xmllint --version >/dev/null 2>&1") ==
 
 // xmllint's verdict on a text: true when well formed.
 bool xmllint_accepts(std::string_view text) {
-    std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / "drel_xml_corpus_part.xml";
+    // One file per process: several test runs may share the temporary folder.
+    static const std::filesystem::path p =
+        std::filesystem::path(::testing::TempDir()) / ("drel_xml_corpus_part_" + std::to_string(::getpid()) + ".xml");
     {
         std::ofstream f(p, std::ios::binary);
         f.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     std::string cmd = "xmllint --noout '" + p.string() + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    const bool ok = std::system(cmd.c_str()) == 0;
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+    return ok;
 }
 
 std::string check_package(const std::filesystem::path& file, bool lint, bool mutate, size_t& parts) {
