@@ -6,24 +6,12 @@
 
 #include "renderer/layout/column_layout.h"
 #include "renderer/layout/render_tree_dump.h"
+#include "renderer/layout/ten_px_styles.h"
 
 namespace drel::layout {
 namespace {
 
 constexpr double kPx = 96.0 / 7200.0;
-
-text::ResolvedStyleSet plain_styles() {
-    text::ResolvedStyleSet s;
-    text::ResolvedCharStyle cs;
-    cs.font_size = 10.0;
-    cs.font_family = "Missing Family";
-    cs.font_families.fill("Missing Family");
-    s.char_styles.push_back(cs);
-    text::ResolvedParaStyle ps;
-    ps.alignment = 1;  // left
-    s.para_styles.push_back(ps);
-    return s;
-}
 
 model::LineSeg segment(int32_t vpos, int32_t height, int32_t spacing, uint32_t text_start = 0) {
     model::LineSeg seg;
@@ -74,7 +62,7 @@ model::HwpTable paragraph_table(uint32_t rows, uint32_t row_height) {
 }
 
 struct Flow {
-    text::ResolvedStyleSet styles = plain_styles();
+    text::ResolvedStyleSet styles = ten_px_styles();
     std::vector<model::HwpParagraph> paragraphs;
     std::vector<text::ComposedParagraph> composed;
     std::vector<text::WrapAroundPara> wrap;

@@ -11,24 +11,11 @@
 #include "renderer/layout/body_paragraph.h"
 #include "renderer/layout/inline_table_line.h"
 #include "renderer/layout/render_tree_dump.h"
+#include "renderer/layout/ten_px_styles.h"
 #include "renderer/layout/wrapped_text.h"
 
 namespace drel::layout {
 namespace {
-
-// Hangul letters at 10 px measure 10 px each (no metrics for the family).
-text::ResolvedStyleSet ten_px_styles() {
-    text::ResolvedStyleSet s;
-    text::ResolvedCharStyle cs;
-    cs.font_size = 10.0;
-    cs.font_family = "Missing Family";
-    cs.font_families.fill("Missing Family");
-    s.char_styles.push_back(cs);
-    text::ResolvedParaStyle ps;
-    ps.alignment = 1;  // left
-    s.para_styles.push_back(ps);
-    return s;
-}
 
 model::HwpTable small_table(uint32_t width_hwpunit, uint32_t height_hwpunit) {
     model::HwpTable t;
