@@ -59,4 +59,28 @@ const model::HwpTable* table_at(const model::HwpParagraph& p, size_t control_ind
     return control_index < p.controls.size() ? p.controls[control_index].table() : nullptr;
 }
 
+TableCellNode table_cell_payload(const model::HwpCell& cell, size_t cell_index, bool clip) {
+    TableCellNode tc;
+    tc.cell_index = static_cast<uint32_t>(cell_index);
+    tc.col = cell.col;
+    tc.row = cell.row;
+    tc.col_span = cell.col_span;
+    tc.row_span = cell.row_span;
+    tc.border_fill_id = cell.border_fill_id;
+    tc.clip = clip;
+    tc.text_direction = cell.text_direction;
+    return tc;
+}
+
+GradientFill gradient_fill_of(const text::ResolvedGradient& g) {
+    GradientFill out;
+    out.colors = g.colors;
+    out.positions = g.stops;
+    out.kind = static_cast<uint16_t>(g.kind);
+    out.angle = g.angle;
+    out.center_x = g.center_x;
+    out.center_y = g.center_y;
+    return out;
+}
+
 }  // namespace drel::layout

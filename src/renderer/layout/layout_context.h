@@ -60,4 +60,10 @@ std::optional<uint32_t> char_shape_at(const model::HwpParagraph& p, size_t char_
 // The first of a paragraph's controls that is a table, and kind tests.
 const model::HwpTable* table_at(const model::HwpParagraph& p, size_t control_index);
 
+// The payload of a cell's node: its place, spans, border fill and direction.
+TableCellNode table_cell_payload(const model::HwpCell& cell, size_t cell_index, bool clip);
+
+// A resolved border-fill gradient as the render tree carries it.
+GradientFill gradient_fill_of(const text::ResolvedGradient& g);
+
 }  // namespace drel::layout

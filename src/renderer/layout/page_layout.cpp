@@ -92,16 +92,7 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
     const text::ResolvedBorderFill* fill = in.page_border_fill ? border_fill_of(styles, in.page_border_fill->border_fill_id) : nullptr;
     if (fill) {
         bg.fill_color = fill->has_solid ? fill->solid_color : 0xFFFFFFu;
-        if (fill->gradient) {
-            GradientFill g;
-            g.colors = fill->gradient->colors;
-            g.positions = fill->gradient->stops;
-            g.kind = static_cast<uint16_t>(fill->gradient->kind);
-            g.angle = fill->gradient->angle;
-            g.center_x = fill->gradient->center_x;
-            g.center_y = fill->gradient->center_y;
-            bg.gradient = std::move(g);
-        }
+        if (fill->gradient) bg.gradient = gradient_fill_of(*fill->gradient);
         if (fill->image && fill->image->bin_id != 0)
             if (const auto* bin = find_bin(in.ctx.bin_data, fill->image->bin_id))
                 if (auto bytes = bin->bin_data_shared_bytes_limited(kPictureByteLimit)) {

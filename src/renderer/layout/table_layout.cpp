@@ -9,6 +9,7 @@
 #include "platform/xml_writer.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
+#include "renderer/layout/layout_context.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/table_cell_content.h"
@@ -672,16 +673,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double box_h = std::max(y1 - y0 - (yc - y0), 0.0);
         const BoundingBox box{x + cx0, yc, cx1 - cx0, box_h};
 
-        layout::TableCellNode tc;
-        tc.cell_index = static_cast<uint32_t>(ci);
-        tc.col = cell.col;
-        tc.row = cell.row;
-        tc.col_span = cell.col_span;
-        tc.row_span = cell.row_span;
-        tc.border_fill_id = cell.border_fill_id;
-        tc.clip = true;
-        tc.text_direction = cell.text_direction;
-        RenderNode cell_node = tree.make_node(tc, box);
+        RenderNode cell_node = tree.make_node(layout::table_cell_payload(cell, ci, true), box);
         const auto* fill = border_fill_of(styles, cell.border_fill_id);
         build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "renderer/height_measurer.h"
+#include "renderer/layout/layout_context.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/table_layout.h"
 #include "renderer/layout/table_layout_internal.h"
@@ -445,16 +446,7 @@ void build_fill_nodes(RenderTree& tree, RenderNode& parent, const text::Resolved
             r.style.pattern = layout::FillPattern{static_cast<uint32_t>(fill->pattern->kind), fill->pattern->color,
                                                   fill->pattern->background};
         r.style.stroke_width = 0.0;
-        if (fill->gradient) {
-            layout::GradientFill g;
-            g.colors = fill->gradient->colors;
-            g.positions = fill->gradient->stops;
-            g.kind = static_cast<uint16_t>(fill->gradient->kind);
-            g.angle = fill->gradient->angle;
-            g.center_x = fill->gradient->center_x;
-            g.center_y = fill->gradient->center_y;
-            r.gradient = std::move(g);
-        }
+        if (fill->gradient) r.gradient = layout::gradient_fill_of(*fill->gradient);
         parent.children.push_back(tree.make_node(std::move(r), box));
     }
     if (fill->image && fill->image->bin_id != 0) {

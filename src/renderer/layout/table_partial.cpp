@@ -5,6 +5,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
+#include "renderer/layout/layout_context.h"
 #include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/table_cell_content.h"
 #include "renderer/layout/table_layout_internal.h"
@@ -281,16 +282,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         const bool cut_top = o > 0 && cell.row == a.start_row && !header_copy;
         const bool cut_bottom = limit > 0 && cell.row == cut_row && !header_copy;
 
-        layout::TableCellNode tc;
-        tc.cell_index = static_cast<uint32_t>(ci);
-        tc.col = cell.col;
-        tc.row = cell.row;
-        tc.col_span = cell.col_span;
-        tc.row_span = cell.row_span;
-        tc.border_fill_id = cell.border_fill_id;
-        tc.clip = cut_top || cut_bottom;
-        tc.text_direction = cell.text_direction;
-        RenderNode cell_node = tree.make_node(tc, box);
+        RenderNode cell_node = tree.make_node(layout::table_cell_payload(cell, ci, cut_top || cut_bottom), box);
         const auto* fill = border_fill_of(styles, cell.border_fill_id);
         build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
         SplitCellArgs sa;

@@ -4,6 +4,7 @@
 
 #include "renderer/composer.h"
 #include "renderer/height_measurer.h"
+#include "renderer/layout/layout_context.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/shape_layout/shape_internal.h"
@@ -144,16 +145,7 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
         const size_t row_end = std::min<size_t>(rows, size_t{cell.row} + cell.row_span);
         const BoundingBox cell_box{tx + b[cell.col], ty + ys[cell.row], b[col_end] - b[cell.col],
                                    ys[row_end] - ys[cell.row]};
-        layout::TableCellNode tc;
-        tc.cell_index = static_cast<uint32_t>(k);
-        tc.col = cell.col;
-        tc.row = cell.row;
-        tc.col_span = cell.col_span;
-        tc.row_span = cell.row_span;
-        tc.border_fill_id = cell.border_fill_id;
-        tc.clip = false;
-        tc.text_direction = cell.text_direction;
-        RenderNode cell_node = ctx.tree.make_node(tc, cell_box);
+        RenderNode cell_node = ctx.tree.make_node(layout::table_cell_payload(cell, k, false), cell_box);
 
         if (const auto* fill = border_fill_of(ctx.styles, cell.border_fill_id)) {
             if (fill->gradient || fill->has_solid) {
