@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "renderer/layout/shape_layout/shape_fixture.h"
 #include "renderer/layout/table_cell_content.h"
 #include "renderer/layout/table_layout_internal.h"
 #include "renderer/layout/text_measurement.h"
@@ -14,21 +15,8 @@ namespace {
 
 using layout::RenderNodeKind;
 
-constexpr int32_t hu(double px) { return static_cast<int32_t>(px * 75); }  // px at 96 dpi to HWPUNIT
-
-struct Env {
-    LayoutEngine engine = layout::create_layout_engine(96);
-    RenderTree tree = layout::make_page_tree(800, 1000, 0);
-    text::ResolvedStyleSet styles;
-    std::vector<model::BinDataContent> bins;
-
-    Env() {
-        text::ResolvedCharStyle cs;
-        cs.font_size = 12.0;
-        styles.char_styles.push_back(cs);
-        styles.para_styles.push_back(text::ResolvedParaStyle{});
-    }
-};
+using fixture::Env;
+using fixture::hu;
 
 model::LineSeg segment(int32_t height, int32_t spacing, uint32_t text_start = 0) {
     model::LineSeg s;

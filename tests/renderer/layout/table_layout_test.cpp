@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "renderer/layout/object_hooks.h"
+#include "renderer/layout/shape_layout/shape_fixture.h"
 #include "renderer/layout/table_layout_internal.h"
 #include "renderer/layout/table_partial.h"
 
@@ -14,20 +15,11 @@ namespace {
 
 using layout::RenderNodeKind;
 
-constexpr int32_t hu(double px) { return static_cast<int32_t>(px * 75); }  // px at 96 dpi to HWPUNIT
+using fixture::hu;
 
-struct Env {
-    LayoutEngine engine = layout::create_layout_engine(96);
-    RenderTree tree = layout::make_page_tree(800, 1000, 0);
-    text::ResolvedStyleSet styles;
-    std::vector<model::BinDataContent> bins;
-
+// The shape fixture's styles plus border fill 1: solid black lines on all four sides.
+struct Env : fixture::Env {
     Env() {
-        text::ResolvedCharStyle cs;
-        cs.font_size = 12.0;
-        styles.char_styles.push_back(cs);
-        styles.para_styles.push_back(text::ResolvedParaStyle{});
-        // Border fill 1: solid black lines on all four sides.
         text::ResolvedBorderFill bf;
         for (auto& b : bf.borders) {
             b.line_type = 1;
