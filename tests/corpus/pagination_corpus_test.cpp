@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "parser/hwp5.h"
 #include "renderer/composer.h"
+#include "renderer/pagination/pagination_fixtures.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::testing {
@@ -45,6 +46,38 @@ size_t table_page_breaks(const model::HwpParagraph& p) {
     return breaks;
 }
 
+// Body height of a section's pages in HWPUNIT: the paper less the top,
+// bottom, header and footer margins.
+int64_t body_height(const model::PageDef& page) {
+    const int64_t h = page.landscape ? page.width : page.height;
+    return h - int64_t(page.margin_top) - page.margin_bottom - page.margin_header -
+           page.margin_footer;
+}
+
+// Tables of a paragraph that stand on a later page than its stored line: a
+// block table that takes the text flow (top-and-bottom wrap, anchored to the
+// paragraph) and, set at the line's stored position, would run below the
+// body, though it fits on a page of its own. A line at or below the table's
+// height may stand under the table on the table's own page, so only a line
+// above that counts. The text after such a table goes on where it is, and the
+// table takes the top of the next page.
+size_t tables_moved_on(const model::HwpParagraph& p, int64_t body) {
+    if (p.line_segs.empty() || body <= 0) return 0;
+    size_t moved = 0;
+    for (const model::Control& c : p.controls) {
+        const model::HwpTable* t = c.table();
+        if (!t) continue;
+        const model::CommonObjAttr& a = t->common;
+        if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom ||
+            a.vert_rel_to != model::VertRelTo::Para)
+            continue;
+        const int64_t top = int64_t(p.line_segs.front().vertical_pos) + a.vertical_offset;
+        const int64_t needed = int64_t(a.height) + a.margins[2] + a.margins[3];
+        if (needed <= body && top < needed && top + needed > body) ++moved;
+    }
+    return moved;
+}
+
 // Pages of the stored layout, counted from the file's own line segments: a
 // page starts where a top-level line's vertical position goes back to or
 // above the previous line's, unless the line starts at or right of the
@@ -55,13 +88,19 @@ size_t table_page_breaks(const model::HwpParagraph& p) {
 // pages shows its breaks in its cells' lines (table_page_breaks); those pages
 // hold no top-level line, so they are added, less the one the next top-level
 // line already shows when it goes back up to a position below the top of its
-// page (the end of the table stands above it there).
+// page (the end of the table stands above it there). A table moved whole to
+// the next page (tables_moved_on) lets the text after it go on where it is,
+// so its page shows only at the next line that goes back up: a line below
+// the top of its page stands under the table; one at the top has the table's
+// page before it.
 size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
     size_t pages = 0;
     for (const model::Section& s : doc.sections) {
+        const int64_t body = body_height(s.section_def.page_def);
         size_t sec = 1;
         const model::LineSeg* prev = nullptr;
         size_t pending_table_breaks = 0;
+        size_t moved_tables = 0;
         for (const model::HwpParagraph& p : s.paragraphs) {
             for (const model::LineSeg& seg : p.line_segs) {
                 if (prev && (strict ? seg.vertical_pos < prev->vertical_pos
@@ -72,17 +111,63 @@ size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
                         // A line below the top of its page has the end of
                         // the table above it: that page is the one it shows.
                         if (pending_table_breaks > 0 && seg.vertical_pos > 0) --pending_table_breaks;
+                        if (moved_tables > 0 && seg.vertical_pos > 0) --moved_tables;
+                        sec += moved_tables;
+                        moved_tables = 0;
                     }
                 }
                 sec += pending_table_breaks;
                 pending_table_breaks = 0;
                 prev = &seg;
             }
-            pending_table_breaks += table_page_breaks(p);
+            const size_t breaks = table_page_breaks(p);
+            if (breaks > 0)
+                pending_table_breaks += breaks;
+            else
+                moved_tables += tables_moved_on(p, body);
         }
-        pages += sec + pending_table_breaks;
+        pages += sec + pending_table_breaks + moved_tables;
     }
     return pages;
+}
+
+// A section with a body 100 px tall (the fixtures' scale) whose paragraph 1
+// stores its line `line_px` down and anchors a block table `table_px` tall;
+// the paragraphs after it store one line each at `next_px`.
+model::HwpDocument moved_table_doc(int32_t line_px, int32_t table_px, const std::vector<int32_t>& next_px) {
+    model::HwpDocument doc;
+    model::Section sec;
+    sec.section_def.page_def = pg::page(100);
+    sec.paragraphs.push_back(pg::text_para(1, line_px - 20));
+    model::HwpTable t = pg::block_table({1});
+    t.common.height = uint32_t(table_px * pg::kPx);
+    sec.paragraphs.push_back(pg::table_para(std::move(t), line_px));
+    for (int32_t v : next_px) sec.paragraphs.push_back(pg::text_para(1, v));
+    doc.sections.push_back(std::move(sec));
+    return doc;
+}
+
+// The stored count sees the page a table took when it moved whole past its
+// line, though no top-level line starts there.
+TEST(PaginationCorpus, StoredCountSeesATableMovedToThePageAfterItsLine) {
+    struct Case {
+        int32_t line_px, table_px;
+        std::vector<int32_t> next_px;
+        size_t pages;
+    };
+    const Case cases[] = {
+        {85, 90, {0}, 3},       // the table alone on page 2; the next line starts page 3
+        {85, 90, {95}, 2},      // the next line under the table on page 2
+        {50, 60, {75, 62}, 2},  // the text goes on at 75 on page 1; 62 stands under the table
+        {50, 60, {75, 0}, 3},   // the same with the table alone on page 2
+        {85, 120, {0}, 2},      // taller than a page: cut, not moved (its cells show the cut)
+        {70, 60, {0}, 2},       // the line may stand under the table: not counted
+        {40, 30, {0}, 2},       // the table fits below its line
+    };
+    for (const Case& c : cases) {
+        const model::HwpDocument doc = moved_table_doc(c.line_px, c.table_px, c.next_px);
+        EXPECT_EQ(stored_page_count(doc, false), c.pages) << "line " << c.line_px << " table " << c.table_px;
+    }
 }
 
 struct Outcome {
@@ -108,11 +193,11 @@ Outcome paginate_file(const std::filesystem::path& path) {
     return o;
 }
 
-// The stored layout cannot show a page that holds only a table moved whole
-// to it (no top-level line starts there and no cell line breaks), and counts
-// a multi-column zone that starts again at the top of its zone as a page, so
-// a few files disagree for the counter's sake; see the notes for the
-// per-file reasons. The floor below is what the engine reaches today.
+// The stored layout cannot show a page that holds only the rest of a table
+// cut between rows (no top-level line starts there and no cell line breaks),
+// and counts a multi-column zone that starts again at the top of its zone as
+// a page, so a few files disagree for the counter's sake; see the notes for
+// the per-file reasons. The floor below is what the engine reaches today.
 TEST(PaginationCorpus, PageCountsAgreeWithTheStoredLayout) {
     DREL_REQUIRE_CORPUS();
     size_t measurable = 0, agree = 0, agree_strict = 0;
