@@ -14,6 +14,7 @@
 #include <librsvg/rsvg.h>
 
 #include "base/number_format.h"
+#include "renderer/pdf/pdf_dictionary_keys.h"
 
 namespace drel::render {
 
@@ -256,6 +257,9 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
     }
     surface.reset();
     set_producer(bytes);
+    // cairo names an image once per use in a page's resources when the same
+    // picture is drawn more than once; each name may appear only once.
+    blank_repeated_dictionary_keys(bytes);
     return bytes;
 }
 

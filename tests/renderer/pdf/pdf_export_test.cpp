@@ -2,11 +2,16 @@
 // widened family lists and textLength.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include "base/base64.h"
+#include "platform/image.h"
 #include "renderer/embedded_font.h"
 #include "renderer/pdf/pdf_export.h"
 #include "renderer/pdf/pdf_test_support.h"
@@ -120,6 +125,70 @@ TEST(PdfExport, ExternalFilesAreNotRead) {
     auto r = export_pdf(pages, {}, {});
     ASSERT_TRUE(r);
     EXPECT_EQ(as_text(*r).find("root:"), std::string::npos);
+}
+
+// The names in every "/XObject << ... >>" dictionary of a PDF, one list per dictionary.
+std::vector<std::vector<std::string>> xobject_names(const std::string& pdf) {
+    std::vector<std::vector<std::string>> dicts;
+    for (size_t p = pdf.find("/XObject <<"); p != std::string::npos; p = pdf.find("/XObject <<", p + 1)) {
+        const size_t close = pdf.find(">>", p);
+        if (close == std::string::npos) break;
+        std::vector<std::string> names;
+        for (size_t n = pdf.find('/', p + 11); n < close; n = pdf.find('/', n + 1)) {
+            const size_t end = pdf.find_first_of(" \n\r/>", n + 1);
+            names.push_back(pdf.substr(n, end - n));
+        }
+        dicts.push_back(std::move(names));
+    }
+    return dicts;
+}
+
+void expect_qpdf_clean(const std::string& pdf, const std::string& what) {
+    if (!testing::tool_available("qpdf")) {
+        std::cout << "[ SKIPPED  ] qpdf check of " << what << ": qpdf missing\n";
+        return;
+    }
+    const fs::path file = fs::temp_directory_path() / ("drel-rep-" + std::to_string(::getpid()) + ".pdf");
+    std::ofstream(file, std::ios::binary).write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    auto check = testing::run_tool("qpdf", {"--check", file.string()});
+    fs::remove(file);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->status, 0) << what << "\n" << check->out;
+    EXPECT_EQ(check->out.find("WARNING"), std::string::npos) << what << "\n" << check->out;
+}
+
+TEST(PdfExport, APictureDrawnThreeTimesOnAPageIsNamedOnceInItsResources) {
+    platform::RgbaImage img{4, 4, std::vector<uint8_t>(64, 0xff), false};
+    for (size_t i = 0; i < 16; ++i) img.pixels[i * 4 + 1] = static_cast<uint8_t>(i * 16);
+    const auto png = platform::encode_png(img);
+    ASSERT_TRUE(png);
+    const std::string href = "data:image/png;base64," + base::base64_encode(*png);
+    std::string body;
+    for (const int x : {10, 60, 110}) {
+        body += fmt::format(R"~(<image x="{}" y="10" width="40" height="40" href="{}"/>)~", x, href);
+    }
+    // In a group with opacity the picture is drawn from a form object with
+    // resources of its own.
+    body += fmt::format(R"~(<g opacity="0.5"><image x="10" y="60" width="20" height="20" href="{0}"/>)~"
+                        R"~(<image x="40" y="60" width="20" height="20" href="{0}"/></g>)~",
+                        href);
+    const std::string page = page_svg("200", "100", body);
+    auto single = convert_page_svg_to_pdf(page, {}, {});
+    ASSERT_TRUE(single) << format_pdf_export_error(single.error());
+    auto two = export_pdf(std::vector<std::string>{page, page}, {}, {});
+    ASSERT_TRUE(two) << format_pdf_export_error(two.error());
+    for (const auto& [what, bytes] : {std::pair{"one page", &*single}, std::pair{"two pages", &*two}}) {
+        const std::string pdf = as_text(*bytes);
+        const auto dicts = xobject_names(pdf);
+        ASSERT_FALSE(dicts.empty()) << what;
+        for (auto names : dicts) {
+            ASSERT_FALSE(names.empty()) << what;
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+                << what << ": " << fmt::format("{}", fmt::join(names, " "));
+        }
+        expect_qpdf_clean(pdf, what);
+    }
 }
 
 TEST(PdfFilters, DroppedWithTheTextLengthOffsetsFollowing) {
