@@ -79,44 +79,74 @@ size_t tables_moved_on(const model::HwpParagraph& p, int64_t body) {
 }
 
 // Pages of the stored layout, counted from the file's own line segments: a
-// page starts where a top-level line's vertical position goes back to or
-// above the previous line's, unless the line starts at or right of the
-// previous line's end (text set on the far side of an object, or the next
-// column). `strict` counts only positions that go strictly back up, and so
-// misses a page that begins at the same position as the last line of the
-// one before (a page break between one-line pages). A table that runs over
-// pages shows its breaks in its cells' lines (table_page_breaks); those pages
-// hold no top-level line, so they are added, less the one the next top-level
-// line already shows when it goes back up to a position below the top of its
-// page (the end of the table stands above it there). A table moved whole to
-// the next page (tables_moved_on) lets the text after it go on where it is,
-// so its page shows only at the next line that goes back up: a line below
-// the top of its page stands under the table; one at the top has the table's
-// page before it.
+// new column starts where a top-level line's vertical position goes back to
+// or above the previous line's, unless the line starts at or right of the
+// previous line's end (text set on the far side of an object, or a column
+// whose lines are stored from the page's left). Line positions are stored
+// from the top of their column, so in a section of n columns (its column
+// definition, a multi-column break starting the first column again) such a
+// restart moves to the next column and only after the last one to the next
+// page; a page break always goes to the next page. `strict` counts only
+// positions that go strictly back up, and so misses a page that begins at
+// the same position as the last line of the one before (a page break
+// between one-line pages). A table that runs over columns shows its breaks
+// in its cells' lines (table_page_breaks); those columns hold no top-level
+// line, so they are added, less the one the next top-level line already
+// shows when it goes back up to a position below the top of its column (the
+// end of the table stands above it there). A table moved whole to the next
+// page (tables_moved_on) lets the text after it go on where it is, so its
+// page shows only at the next line that goes back up: a line below the top
+// of its page stands under the table; one at the top has the table's page
+// before it.
 size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
     size_t pages = 0;
     for (const model::Section& s : doc.sections) {
         const int64_t body = body_height(s.section_def.page_def);
         size_t sec = 1;
+        uint16_t columns = 1, column = 0;
+        // The next column, or the next page after the last column.
+        auto advance = [&](size_t moves) {
+            for (size_t k = 0; k < moves; ++k) {
+                if (column + 1 < columns) {
+                    ++column;
+                } else {
+                    ++sec;
+                    column = 0;
+                }
+            }
+        };
         const model::LineSeg* prev = nullptr;
         size_t pending_table_breaks = 0;
         size_t moved_tables = 0;
         for (const model::HwpParagraph& p : s.paragraphs) {
+            if (p.break_type == 2) column = 0;
+            for (const model::Control& c : p.controls)
+                if (const model::ColumnDef* cd = c.column_def()) {
+                    columns = std::max<uint16_t>(cd->column_count, 1);
+                    column = 0;
+                    break;
+                }
+            const bool page_break = p.break_type == 1 || p.break_type == 3;
             for (const model::LineSeg& seg : p.line_segs) {
                 if (prev && (strict ? seg.vertical_pos < prev->vertical_pos
                                     : seg.vertical_pos <= prev->vertical_pos)) {
                     const int64_t prev_end = int64_t(prev->column_start) + prev->segment_width;
                     if (int64_t(seg.column_start) < prev_end || prev->segment_width <= 0) {
-                        ++sec;
-                        // A line below the top of its page has the end of
-                        // the table above it: that page is the one it shows.
+                        // A line below the top of its column has the end of
+                        // the table above it: that column is the one it shows.
                         if (pending_table_breaks > 0 && seg.vertical_pos > 0) --pending_table_breaks;
                         if (moved_tables > 0 && seg.vertical_pos > 0) --moved_tables;
-                        sec += moved_tables;
-                        moved_tables = 0;
+                        advance(pending_table_breaks + moved_tables);
+                        pending_table_breaks = moved_tables = 0;
+                        if (page_break) {
+                            ++sec;
+                            column = 0;
+                        } else {
+                            advance(1);
+                        }
                     }
                 }
-                sec += pending_table_breaks;
+                advance(pending_table_breaks);
                 pending_table_breaks = 0;
                 prev = &seg;
             }
@@ -126,7 +156,8 @@ size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
             else
                 moved_tables += tables_moved_on(p, body);
         }
-        pages += sec + pending_table_breaks + moved_tables;
+        advance(pending_table_breaks + moved_tables);
+        pages += sec;
     }
     return pages;
 }
@@ -170,6 +201,53 @@ TEST(PaginationCorpus, StoredCountSeesATableMovedToThePageAfterItsLine) {
     }
 }
 
+// Files written by programs that do not lay text out store every line at
+// position 0: more than one line, all at the top, and no break that would
+// put them on pages of their own. They have no stored layout to compare with.
+bool has_stored_layout(const model::HwpDocument& doc) {
+    size_t lines = 0;
+    for (const model::Section& s : doc.sections)
+        for (const model::HwpParagraph& p : s.paragraphs) {
+            if (p.break_type != 0) return true;
+            for (const model::LineSeg& seg : p.line_segs) {
+                if (seg.vertical_pos != 0) return true;
+                ++lines;
+            }
+        }
+    return lines <= 1;
+}
+
+// Where the positions go back up in a section of two columns, the stored
+// layout moves to the next column first, then to the next page; a page
+// break goes to the next page from any column.
+TEST(PaginationCorpus, StoredCountMovesThroughTheColumnsBeforeThePage) {
+    struct Case {
+        std::vector<int32_t> first_lines_px;
+        std::vector<uint8_t> breaks;
+        size_t pages;
+    };
+    const Case cases[] = {
+        {{0, 40, 0, 40}, {0, 0, 0, 0}, 1},      // both columns of page 1
+        {{0, 40, 0, 40, 0}, {0, 0, 0, 0, 0}, 2},  // the third column heads page 2
+        {{0, 40, 0, 40}, {0, 0, 3, 0}, 2},      // a page break from column 0
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument doc;
+        model::Section sec;
+        sec.section_def.page_def = pg::page(100);
+        for (size_t k = 0; k < c.first_lines_px.size(); ++k) {
+            model::HwpParagraph p = pg::text_para(1, c.first_lines_px[k]);
+            p.break_type = c.breaks[k];
+            sec.paragraphs.push_back(std::move(p));
+        }
+        model::ColumnDef two;
+        two.column_count = 2;
+        sec.paragraphs.front().controls.push_back(pg::control<model::ControlKind::ColumnDef>(two));
+        doc.sections.push_back(std::move(sec));
+        EXPECT_EQ(stored_page_count(doc, false), c.pages) << c.first_lines_px.size() << " paragraphs";
+    }
+}
+
 struct Outcome {
     bool measurable = false;
     size_t ours = 0;
@@ -186,6 +264,10 @@ Outcome paginate_file(const std::filesystem::path& path) {
         o.note = core::to_string(core.error());
         return o;
     }
+    if (!has_stored_layout(core->document)) {
+        o.note = "no stored layout (every line at position 0)";
+        return o;
+    }
     o.measurable = true;
     for (const auto& sec : core->pagination) o.ours += sec.pages.size();
     o.stored = stored_page_count(core->document, false);
@@ -195,30 +277,50 @@ Outcome paginate_file(const std::filesystem::path& path) {
 
 // The stored layout cannot show a page that holds only the rest of a table
 // cut between rows (no top-level line starts there and no cell line breaks),
-// and counts a multi-column zone that starts again at the top of its zone as
-// a page, so a few files disagree for the counter's sake; see the notes for
-// the per-file reasons. The floor below is what the engine reaches today.
-TEST(PaginationCorpus, PageCountsAgreeWithTheStoredLayout) {
-    DREL_REQUIRE_CORPUS();
-    size_t measurable = 0, agree = 0, agree_strict = 0;
+// so a few files disagree for the counter's sake; see the notes for the
+// per-file reasons. The floors below are what the engine reaches today.
+struct Agreement {
+    size_t measurable = 0;
+    size_t agree = 0;
+    size_t agree_strict = 0;
     std::string table;
-    for (const auto& path : corpus_files("hwp5")) {
+};
+
+// Pages of every corpus file of one kind against the stored count; prints
+// the table and returns the tallies.
+Agreement compare_page_counts(const std::string& kind) {
+    Agreement a;
+    for (const auto& path : corpus_files(kind)) {
         const Outcome o = paginate_file(path);
         const std::string name = path.filename().string();
         if (!o.measurable) {
-            table += fmt::format("{}\t-\t-\t-\tnot paginated: {}\n", name, o.note);
+            a.table += fmt::format("{}\t-\t-\t-\tnot compared: {}\n", name, o.note);
             continue;
         }
-        ++measurable;
-        if (o.ours == o.stored) ++agree;
-        if (o.ours == o.strict) ++agree_strict;
-        table += fmt::format("{}\t{}\t{}\t{}\t{}\n", name, o.ours, o.stored, o.strict,
-                             o.ours == o.stored ? "ok" : "DIFF");
+        ++a.measurable;
+        if (o.ours == o.stored) ++a.agree;
+        if (o.ours == o.strict) ++a.agree_strict;
+        a.table += fmt::format("{}\t{}\t{}\t{}\t{}\n", name, o.ours, o.stored, o.strict,
+                               o.ours == o.stored ? "ok" : "DIFF");
     }
-    std::printf("file\tours\tstored\tstrict\n%s", table.c_str());
-    std::printf("agreement: %zu of %zu (strict count: %zu)\n", agree, measurable, agree_strict);
-    ASSERT_GT(measurable, 0u);
-    EXPECT_GE(double(agree), 0.90 * double(measurable)) << table;
+    std::printf("file\tours\tstored\tstrict\n%s", a.table.c_str());
+    std::printf("agreement: %zu of %zu (strict count: %zu)\n", a.agree, a.measurable, a.agree_strict);
+    return a;
+}
+
+TEST(PaginationCorpus, PageCountsAgreeWithTheStoredLayout) {
+    DREL_REQUIRE_CORPUS();
+    const Agreement a = compare_page_counts("hwp5");
+    ASSERT_GT(a.measurable, 0u);
+    EXPECT_GE(double(a.agree), 0.90 * double(a.measurable)) << a.table;
+}
+
+// HWPX packages store the same line positions (hp:lineseg) for their lines.
+TEST(PaginationCorpus, HwpxPageCountsAgreeWithTheStoredLayout) {
+    DREL_REQUIRE_CORPUS();
+    const Agreement a = compare_page_counts("hwpx");
+    ASSERT_GT(a.measurable, 0u);
+    EXPECT_GE(double(a.agree), 0.90 * double(a.measurable)) << a.table;
 }
 
 }  // namespace
