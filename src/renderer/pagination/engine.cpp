@@ -385,6 +385,14 @@ bool Paginator::paragraph(size_t i) {
                 zone_areas_ = page_areas_;
                 break;
             }
+        // A zone whose first line no longer fits below the zones above it
+        // starts at the top of a new page (as the stored layout does).
+        const double first_line = (m && !m->line_heights.empty()) ? m->line_heights.front() : 0.0;
+        if (zone_y_offset_ >= 1.0 && !pages_.empty() && !pages_.back().columns.empty() && avail() < first_line) {
+            new_page();
+            zone_started_ = true;
+            zone_areas_ = page_areas_;
+        }
     }
 
     // C5: page break.

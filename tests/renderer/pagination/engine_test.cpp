@@ -385,6 +385,23 @@ TEST(PaginateSection, NewColumnDoesNotFollowTheStoredBottomOfTheColumnBefore) {
     EXPECT_EQ(second[1], PageItem(PageItem::FullParagraph{5}));
 }
 
+TEST(PaginateSection, ZoneWhoseFirstLineNoLongerFitsStartsANewPage) {
+    // Four 20 px lines whose stored layout ends 85 px down (5 px of spacing
+    // after the last): a new one-column zone there has 15 px left, less than
+    // its 20 px first line, so it starts page 2. With 10 px of stored
+    // spacing less the line fits and stays.
+    for (const auto& [spacing_px, page] : std::vector<std::pair<int32_t, size_t>>{{5, 1}, {-5, 0}}) {
+        std::vector<model::HwpParagraph> paras{text_para(4), text_para(1)};
+        paras[0].line_segs.back().line_spacing = spacing_px * kPx;
+        paras[1].break_type = 2;
+        model::ColumnDef one;
+        one.column_count = 1;
+        paras[1].controls.push_back(control<model::ControlKind::ColumnDef>(one));
+        const PaginationResult r = paginate(paras);
+        EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, page})) << spacing_px;
+    }
+}
+
 TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
     // One table row holding a single line 2,000,100 px tall: cut into
     // 100 px pieces it would need 20,001 pages.
