@@ -428,7 +428,11 @@ std::expected<std::string, DocumentCoreError> insert_shape(DocumentCore& core, s
     for (auto& fr : p.field_ranges)
         if (fr.control_idx >= c) ++fr.control_idx;
 
-    for (size_t i = k; i < p.char_offsets.size(); ++i) p.char_offsets[i] = add_sat(p.char_offsets[i], 8);
+    if (k < p.char_offsets.size()) {
+        std::vector<uint32_t> offsets = p.char_offsets.to_vector();
+        for (size_t i = k; i < offsets.size(); ++i) offsets[i] = add_sat(offsets[i], 8);
+        p.char_offsets = offsets;
+    }
     for (auto& cs : p.char_shapes)
         if (cs.start != 0 && cs.start >= q) cs.start = add_sat(cs.start, 8);
     for (auto& ls : p.line_segs)

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -118,6 +120,85 @@ public:
 
 private:
     T* p_;
+};
+
+// An optional value kept on the heap: one pointer wide, null when absent.
+// For optional fields that most records leave empty, where an inline
+// std::optional would cost its full size in every record. Reads like
+// std::optional (bool test, *, ->, value_or, comparisons with a value,
+// another OptionalBox or std::nullopt); copying copies the value.
+template <typename T>
+class OptionalBox {
+public:
+    using value_type = T;
+
+    OptionalBox() = default;
+    OptionalBox(std::nullopt_t) {}                                  // NOLINT: implicit by design
+    OptionalBox(const T& v) : p_(std::make_unique<T>(v)) {}          // NOLINT: implicit by design
+    OptionalBox(T&& v) : p_(std::make_unique<T>(std::move(v))) {}    // NOLINT: implicit by design
+    OptionalBox(const std::optional<T>& v) : p_(v ? std::make_unique<T>(*v) : nullptr) {}  // NOLINT
+    OptionalBox(const OptionalBox& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    OptionalBox(OptionalBox&&) noexcept = default;
+    OptionalBox& operator=(const OptionalBox& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    OptionalBox& operator=(OptionalBox&&) noexcept = default;
+    OptionalBox& operator=(std::nullopt_t) {
+        p_.reset();
+        return *this;
+    }
+    template <typename U = T>
+        requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
+                 (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+    OptionalBox& operator=(U&& v) {
+        if (p_) *p_ = T(std::forward<U>(v));
+        else p_ = std::make_unique<T>(std::forward<U>(v));
+        return *this;
+    }
+
+    bool has_value() const { return p_ != nullptr; }
+    explicit operator bool() const { return p_ != nullptr; }
+    T& operator*() { return *p_; }
+    const T& operator*() const { return *p_; }
+    T* operator->() { return p_.get(); }
+    const T* operator->() const { return p_.get(); }
+    const T& value() const {
+        if (!p_) throw std::bad_optional_access();
+        return *p_;
+    }
+    T& value() {
+        if (!p_) throw std::bad_optional_access();
+        return *p_;
+    }
+    template <typename U>
+    T value_or(U&& fallback) const {
+        return p_ ? *p_ : T(std::forward<U>(fallback));
+    }
+    template <typename... A>
+    T& emplace(A&&... a) {
+        p_ = std::make_unique<T>(std::forward<A>(a)...);
+        return *p_;
+    }
+    void reset() { p_.reset(); }
+    std::optional<T> to_optional() const { return p_ ? std::optional<T>(*p_) : std::nullopt; }
+
+    friend bool operator==(const OptionalBox& a, const OptionalBox& b) {
+        return a.p_ && b.p_ ? *a.p_ == *b.p_ : !a.p_ && !b.p_;
+    }
+    friend bool operator==(const OptionalBox& a, std::nullopt_t) { return !a.p_; }
+    friend bool operator==(const OptionalBox& a, const std::optional<T>& b) {
+        return a.p_ && b ? *a.p_ == *b : !a.p_ && !b;
+    }
+    template <typename U>
+        requires(!std::is_same_v<U, OptionalBox> && !std::is_same_v<U, std::nullopt_t> &&
+                 !std::is_same_v<U, std::optional<T>>) && requires(const T& t, const U& u) { t == u; }
+    friend bool operator==(const OptionalBox& a, const U& b) {
+        return a.p_ && *a.p_ == b;
+    }
+
+private:
+    std::unique_ptr<T> p_;
 };
 
 // A control id: four ASCII characters, the first in the most significant

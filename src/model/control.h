@@ -191,7 +191,7 @@ struct HwpCell {
     bool is_header = false;   // list_flags bit 2
     VertAlign vertical_align = VertAlign::Top;
     uint8_t text_direction = 0;
-    std::optional<std::string> name;
+    OptionalBox<std::string> name;  // rarely present
     ByteSlice raw_list_header_tail;
 };
 
@@ -406,18 +406,19 @@ enum class ControlKind : uint8_t {
     Unknown,
 };
 
-// An inline control of a paragraph. Large payloads are boxed so a control
-// stays small; Header/Footer and Footnote/Endnote share payload types and
-// are told apart by kind().
+// An inline control of a paragraph. Every payload with a heap part or more
+// than a few words is boxed, so a control stays small (32 bytes);
+// Header/Footer and Footnote/Endnote share payload types and are told apart
+// by kind().
 //
 //   Control c = Control::make<ControlKind::Table>(std::move(table));
 //   if (HwpTable* t = c.get_if<ControlKind::Table>()) ...
 //   if (auto* t = c.table()) ...
 struct Control {
-    using Value = std::variant<Box<SectionDef>, ColumnDef, Box<HwpTable>, Box<ShapeObject>, Box<Picture>,
+    using Value = std::variant<Box<SectionDef>, Box<ColumnDef>, Box<HwpTable>, Box<ShapeObject>, Box<Picture>,
                                Box<HeaderFooter>, Box<HeaderFooter>, Box<Note>, Box<Note>, AutoNumber, NewNumber,
-                               PageNumberPos, Bookmark, Hyperlink, Dutmal, CharOverlap, PageHide, Box<HiddenComment>,
-                               Box<Equation>, Field, Box<FormObject>, UnknownControl>;
+                               PageNumberPos, Box<Bookmark>, Box<Hyperlink>, Box<Dutmal>, Box<CharOverlap>, PageHide,
+                               Box<HiddenComment>, Box<Equation>, Box<Field>, Box<FormObject>, UnknownControl>;
     Value value;
 
     ControlKind kind() const { return ControlKind(value.index()); }

@@ -86,9 +86,10 @@ struct FontFace {
     std::string name;
     std::string binary_item_id_ref;  // HWPX; empty for HWP 5
     std::optional<ByteSlice> raw_data;
-    std::optional<std::string> alt_name;
-    std::optional<std::string> default_name;
-    std::optional<SubstituteFont> substitute;
+    // Rarely present: kept on the heap so that the common font costs less.
+    OptionalBox<std::string> alt_name;
+    OptionalBox<std::string> default_name;
+    OptionalBox<SubstituteFont> substitute;
     std::optional<uint16_t> embedded_bin_id;
     bool is_embedded = false;
     // family kind, (unused byte), weight, proportion, contrast, stroke

@@ -123,16 +123,17 @@ void HwpParagraph::insert_text_utf16(size_t i, uint32_t u, std::string_view s_in
 
     // 2. Offsets (only where the offsets reach the insertion point).
     if (i <= char_offsets.size()) {
-        for (size_t k = i; k < char_offsets.size(); ++k) char_offsets[k] = add_sat(char_offsets[k], d);
-        std::vector<uint32_t> fresh;
-        fresh.reserve(w);
+        std::vector<uint32_t> offsets;
+        offsets.reserve(char_offsets.size() + w);
+        offsets.insert(offsets.end(), char_offsets.begin(), char_offsets.begin() + std::ptrdiff_t(i));
         uint64_t pos = u;
         size_t p = 0;
         while (p < s.size()) {
-            fresh.push_back(clamp_u32(pos));
+            offsets.push_back(clamp_u32(pos));
             pos += paragraph_units(base::decode_utf8(s, p));
         }
-        char_offsets.insert(char_offsets.begin() + std::ptrdiff_t(i), fresh.begin(), fresh.end());
+        for (size_t k = i; k < char_offsets.size(); ++k) offsets.push_back(add_sat(char_offsets[k], d));
+        char_offsets.assign(offsets.begin(), offsets.end());
     }
 
     // 3. Runs and line segments: text inserted at u joins the run before it
@@ -187,8 +188,9 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
     // Offsets.
     if (i < char_offsets.size()) {
         const size_t stop = std::min(j, char_offsets.size());
-        char_offsets.erase(char_offsets.begin() + std::ptrdiff_t(i), char_offsets.begin() + std::ptrdiff_t(stop));
-        for (size_t x = i; x < char_offsets.size(); ++x) char_offsets[x] = sub_sat(char_offsets[x], delta);
+        std::vector<uint32_t> offsets(char_offsets.begin(), char_offsets.begin() + std::ptrdiff_t(i));
+        for (size_t x = stop; x < char_offsets.size(); ++x) offsets.push_back(sub_sat(char_offsets[x], delta));
+        char_offsets.assign(offsets.begin(), offsets.end());
     }
 
     // Stored positions.
@@ -218,7 +220,7 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
         move_idx(fr.start_char_idx);
         move_idx(fr.end_char_idx);
     }
-    std::erase_if(field_ranges, [](const FieldRange& fr) { return fr.end_char_idx < fr.start_char_idx; });
+    erase_if(field_ranges, [](const FieldRange& fr) { return fr.end_char_idx < fr.start_char_idx; });
     for (FieldEndMarker& mk : field_end_markers) move_idx(mk.char_position);
 
     char_count = char_count > r ? uint32_t(char_count - r) : 0;
@@ -297,8 +299,12 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
 
     // Offsets.
     if (h < m) {
-        for (size_t x = h; x < m; ++x) tail.char_offsets.push_back(sub_sat(char_offsets[x], b));
-        char_offsets.resize(h);
+        std::vector<uint32_t> offsets;
+        offsets.reserve(m - h);
+        for (size_t x = h; x < m; ++x) offsets.push_back(sub_sat(char_offsets[x], b));
+        tail.char_offsets.assign(offsets.begin(), offsets.end());
+        offsets.assign(char_offsets.begin(), char_offsets.begin() + std::ptrdiff_t(h));
+        char_offsets.assign(offsets.begin(), offsets.end());
     }
 
     // Runs.

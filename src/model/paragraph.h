@@ -6,7 +6,8 @@
 // line segments, range tags, control slots) is a UTF-16 position in the HWP 5
 // paragraph text, where a BMP character takes 1 unit, an astral character 2,
 // a tab 8, and every control, field end and field-end marker an 8-unit slot
-// of its own. `char_offsets[i]` is the position of character i.
+// of its own. `char_offsets[i]` is the position of character i (the list
+// keeps only the places where positions do not step by one).
 //
 // This header completes the whole paragraph/control/shape tree; include it
 // (or "model/model.h") rather than control.h or shape.h alone.
@@ -19,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "model/char_offsets.h"
 #include "model/common.h"
+#include "model/rare_list.h"
 
 namespace drel::model {
 
@@ -73,32 +76,34 @@ struct FieldEndMarker {
 
 using TabExt = std::array<uint16_t, 7>;
 
+// Lists that most paragraphs leave empty are RareLists (one pointer, no heap
+// block while empty); `char_offsets` keeps only its breakpoints.
 struct HwpParagraph {
     std::string text;
-    std::vector<uint32_t> char_offsets;
+    CharOffsets char_offsets;
     std::vector<CharShapeRef> char_shapes;
     std::vector<LineSeg> line_segs;
-    std::vector<RangeTag> range_tags;
-    std::vector<FieldRange> field_ranges;
-    std::vector<FieldEndMarker> field_end_markers;
+    RareList<RangeTag> range_tags;
+    RareList<FieldRange> field_ranges;
+    RareList<FieldEndMarker> field_end_markers;
     std::vector<Control> controls;
     // Parallel to `controls`: the CTRL_DATA bytes read with each control.
-    std::vector<std::optional<Bytes>> control_data;
+    RareList<std::optional<Bytes>> control_data;
     ByteSlice raw_extra;  // PARA_HEADER bytes beyond the first 12
-    std::vector<TabExt> tab_ext;  // one group per tab character of `text`
-    uint32_t char_count = 0;      // HWP 5 text units incl. the paragraph end
-    bool char_count_msb = false;
+    RareList<TabExt> tab_ext;  // one group per tab character of `text`
+    uint32_t char_count = 0;  // HWP 5 text units incl. the paragraph end
     uint32_t control_mask = 0;
-    uint16_t para_shape_id = 0;
-    uint8_t style_id = 0;
-    uint8_t break_type = 0;   // 0 none, 1 section, 2 multi-column, 3 page, 4 column
-    uint8_t break_flags = 0;  // bit 0 section, 1 multi-column, 2 page, 3 column
-    bool has_para_text = false;
-    bool line_segs_reflowed = false;
     // Bit 0 set: the paragraph restarts the counter of its numbering level at
     // `numbering_start` (0 counts as 1). 2 continues the counting.
     uint32_t numbering_restart = 2;
     uint32_t numbering_start = 0;
+    uint16_t para_shape_id = 0;
+    uint8_t style_id = 0;
+    uint8_t break_type = 0;   // 0 none, 1 section, 2 multi-column, 3 page, 4 column
+    uint8_t break_flags = 0;  // bit 0 section, 1 multi-column, 2 page, 3 column
+    bool char_count_msb = false;
+    bool has_para_text = false;
+    bool line_segs_reflowed = false;
     // 1: each line takes its x and width from the paragraph's own line segments.
     uint8_t line_geometry_flag = 0;
 

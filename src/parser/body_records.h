@@ -32,7 +32,6 @@ inline HwpRecord to_hwp(const model::RawRecord& r) {
     HwpRecord h;
     h.data = r.data.span();
     h.owner = &r.data.buffer();
-    h.size = static_cast<uint32_t>(r.data.size());
     h.tag_id = r.tag_id;
     h.level = r.level;
     return h;

@@ -103,7 +103,6 @@ std::expected<std::vector<HwpRecord>, model::RecordError> split_records(std::spa
         HwpRecord& r = out.emplace_back();
         r.data = stream.subspan(start, static_cast<size_t>(size));
         r.owner = owner;
-        r.size = static_cast<uint32_t>(size);
         r.tag_id = tag;
         r.level = level;
         p = start + static_cast<size_t>(size);

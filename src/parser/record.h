@@ -20,16 +20,44 @@
 
 namespace drel::parser {
 
+// A record payload: a byte view like std::span<const uint8_t> (which it
+// converts to), with a 32-bit length so that a record stays at 24 bytes —
+// a stream is split into one record per few dozen bytes, and the list is
+// held while the stream is read.
+#pragma pack(push, 4)
+class RecordBytes {
+public:
+    RecordBytes() = default;
+    RecordBytes(std::span<const uint8_t> s)  // NOLINT: implicit by design
+        : ptr_(s.data()), len_(static_cast<uint32_t>(s.size())) {}
+    const uint8_t* data() const { return ptr_; }
+    size_t size() const { return len_; }
+    bool empty() const { return len_ == 0; }
+    uint8_t operator[](size_t i) const { return ptr_[i]; }
+    const uint8_t* begin() const { return ptr_; }
+    const uint8_t* end() const { return ptr_ + len_; }
+    std::span<const uint8_t> span() const { return {ptr_, len_}; }
+    operator std::span<const uint8_t>() const { return span(); }  // NOLINT: implicit by design
+    std::span<const uint8_t> subspan(size_t offset) const { return span().subspan(offset); }
+    std::span<const uint8_t> subspan(size_t offset, size_t count) const { return span().subspan(offset, count); }
+
+private:
+    const uint8_t* ptr_ = nullptr;
+    uint32_t len_ = 0;
+};
+#pragma pack(pop)
+
 // One record: a view of its payload in the stream it was split from, which
 // must outlive the record. `owner`, when set, is the shared buffer holding
 // that stream, so that a kept record can point into it (see keep_payload).
+// A payload is under 4 GiB (its size field has 32 bits).
 struct HwpRecord {
-    std::span<const uint8_t> data;  // the payload, exactly `size` bytes
     const model::SharedBytes* owner = nullptr;
-    uint32_t size = 0;
+    RecordBytes data;  // the payload
     uint16_t tag_id = 0;
     uint16_t level = 0;
 };
+static_assert(sizeof(HwpRecord) == 24);
 
 // The payload of a record as the model keeps it: a slice of the owning
 // buffer when the record has one, else a copy. With `from`, the payload's

@@ -32,7 +32,7 @@ struct CharTable {
 };
 
 // Index of the first character whose offset is at least `pos`.
-size_t first_offset_at_least(const std::vector<uint32_t>& offsets, uint64_t pos) {
+size_t first_offset_at_least(const model::CharOffsets& offsets, uint64_t pos) {
     size_t lo = 0, hi = offsets.size();
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
@@ -46,7 +46,7 @@ size_t first_offset_at_least(const std::vector<uint32_t>& offsets, uint64_t pos)
 
 // A UTF-16 position as a character index: by the offsets when there are
 // any, else the position itself; never beyond `count`.
-size_t position_to_index(const std::vector<uint32_t>& offsets, uint64_t pos, size_t count) {
+size_t position_to_index(const model::CharOffsets& offsets, uint64_t pos, size_t count) {
     if (!offsets.empty()) return std::min(first_offset_at_least(offsets, pos), count);
     return static_cast<size_t>(std::min<uint64_t>(pos, count));
 }
@@ -350,7 +350,7 @@ bool is_white_space(char32_t c) {
 }
 
 std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
-                                         const std::vector<uint32_t>& char_offsets,
+                                         const model::CharOffsets& char_offsets,
                                          const std::vector<model::CharShapeRef>& char_shapes) {
     if (line_text.empty() || end <= first) return {};
     if (char_shapes.empty()) {

@@ -82,7 +82,7 @@ std::vector<ComposedParagraph> compose_paragraphs(const std::vector<model::HwpPa
 // The runs of the characters [first, end) of a paragraph; `line_text` is
 // their text.
 std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
-                                         const std::vector<uint32_t>& char_offsets,
+                                         const model::CharOffsets& char_offsets,
                                          const std::vector<model::CharShapeRef>& char_shapes);
 
 // Splits runs where the font-language slot changes; punctuation, digits'

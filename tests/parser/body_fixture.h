@@ -76,8 +76,7 @@ struct Records {
     Records& add(uint16_t tag, uint16_t level, std::vector<uint8_t> data = {}) {
         auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(data));
         HwpRecord r;
-        r.size = static_cast<uint32_t>(kept->size());
-        r.data = *kept;
+        r.data = std::span<const uint8_t>(*kept);
         r.tag_id = tag;
         r.level = level;
         list.push_back(r);

@@ -29,7 +29,7 @@ TEST(RecordStream, SplitsRecordsAndIgnoresStrayTail) {
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 1u);
     EXPECT_EQ((*r)[0].tag_id, 66);
-    EXPECT_EQ((*r)[0].size, 0u);
+    EXPECT_EQ((*r)[0].data.size(), 0u);
     EXPECT_TRUE((*r)[0].data.empty());
 
     auto two = header(67, 1, 3);
@@ -56,7 +56,7 @@ TEST(RecordStream, ExtendedSize) {
     auto r = read_records(s);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 1u);
-    EXPECT_EQ((*r)[0].size, 5000u);
+    EXPECT_EQ((*r)[0].data.size(), 5000u);
     EXPECT_EQ((*r)[0].data.size(), 5000u);
 
     auto cut = header(67, 0, 4095);

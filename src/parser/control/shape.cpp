@@ -103,7 +103,7 @@ model::ShapeObject plain_shape(const HwpRecord* kind, bool connector, const mode
         case tags::SC_POLYGON: return finish(read_polygon_record(kind->data));
         case tags::SC_CURVE: return finish(read_curve_record(kind->data));
         case tags::SC_RECT:
-        default: return finish(read_rect_record(kind ? kind->data : model::Bytes{}));
+        default: return finish(read_rect_record(kind ? kind->data.span() : std::span<const uint8_t>{}));
     }
 }
 

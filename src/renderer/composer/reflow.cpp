@@ -38,7 +38,7 @@ uint32_t char_shape_at(const std::vector<model::CharShapeRef>& runs, uint64_t po
     return found ? id : runs.front().char_shape_id;
 }
 
-uint64_t position_of(const std::vector<uint32_t>& offsets, size_t i) { return i < offsets.size() ? offsets[i] : i; }
+uint64_t position_of(const model::CharOffsets& offsets, size_t i) { return i < offsets.size() ? offsets[i] : i; }
 
 // Text styles of one reflow, by (char shape, slot).
 class StyleCache {
@@ -72,7 +72,7 @@ struct Measured {
 };
 
 // Measures word[0..] whose first character has index `first` in the paragraph.
-Measured measure_chars(std::u32string_view word, size_t first, const std::vector<uint32_t>& offsets,
+Measured measure_chars(std::u32string_view word, size_t first, const model::CharOffsets& offsets,
                        const std::vector<model::CharShapeRef>& shapes, StyleCache& cache, uint8_t start_slot) {
     Measured m;
     m.widths.reserve(word.size());
@@ -358,7 +358,7 @@ std::optional<std::vector<uint32_t>> control_code_unit_positions(const model::Hw
     return out;
 }
 
-std::vector<double> measure_word_chars(std::string_view word, size_t first, const std::vector<uint32_t>& char_offsets,
+std::vector<double> measure_word_chars(std::string_view word, size_t first, const model::CharOffsets& char_offsets,
                                        const std::vector<model::CharShapeRef>& char_shapes,
                                        const ResolvedStyleSet& styles, uint8_t start_slot) {
     const std::u32string chars = base::utf8_to_utf32(word);

@@ -26,7 +26,7 @@ std::string error_of(const std::string& inner) {
     return s ? std::string("(no error)") : model::to_string(s.error());
 }
 
-std::vector<uint32_t> offsets(const model::HwpParagraph& p) { return p.char_offsets; }
+std::vector<uint32_t> offsets(const model::HwpParagraph& p) { return p.char_offsets.to_vector(); }
 
 TEST(HwpxSection, PlainParagraph) {
     auto s = read(R"(<hp:p paraPrIDRef="3" styleIDRef="2"><hp:run charPrIDRef="5"><hp:t>ab</hp:t></hp:run></hp:p>)");

@@ -111,7 +111,7 @@ std::optional<HeadMeasure> measure_head_of_paragraph(const model::HwpParagraph& 
 }
 
 std::vector<double> measure_segment_widths(std::span<const std::pair<size_t, size_t>> ranges,
-                                           std::u32string_view chars, std::span<const uint32_t> offsets,
+                                           std::u32string_view chars, const model::CharOffsets& offsets,
                                            std::span<const model::CharShapeRef> char_shapes,
                                            uint32_t default_char_shape_id, const text::ResolvedStyleSet& styles) {
     std::vector<double> out;

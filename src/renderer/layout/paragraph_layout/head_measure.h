@@ -60,7 +60,7 @@ std::optional<HeadMeasure> measure_head_of_paragraph(const model::HwpParagraph& 
 // shape and font language. `offsets` holds the UTF-16 position of every
 // character; characters beyond it count as lying at the last position.
 std::vector<double> measure_segment_widths(std::span<const std::pair<size_t, size_t>> ranges,
-                                           std::u32string_view chars, std::span<const uint32_t> offsets,
+                                           std::u32string_view chars, const model::CharOffsets& offsets,
                                            std::span<const model::CharShapeRef> char_shapes,
                                            uint32_t default_char_shape_id, const text::ResolvedStyleSet& styles);
 
