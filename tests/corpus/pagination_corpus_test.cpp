@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -98,9 +100,14 @@ size_t tables_moved_on(const model::HwpParagraph& p, int64_t body) {
 // page shows only at the next line that goes back up: a line below the top
 // of its page stands under the table; one at the top has the table's page
 // before it.
-size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
+// A column start: section, paragraph and line index of its first line.
+using ColumnStart = std::tuple<size_t, size_t, size_t>;
+
+size_t stored_page_count(const model::HwpDocument& doc, bool strict,
+                         std::set<ColumnStart>* starts = nullptr) {
     size_t pages = 0;
-    for (const model::Section& s : doc.sections) {
+    for (size_t si = 0; si < doc.sections.size(); ++si) {
+        const model::Section& s = doc.sections[si];
         const int64_t body = body_height(s.section_def.page_def);
         size_t sec = 1;
         uint16_t columns = 1, column = 0;
@@ -118,7 +125,8 @@ size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
         const model::LineSeg* prev = nullptr;
         size_t pending_table_breaks = 0;
         size_t moved_tables = 0;
-        for (const model::HwpParagraph& p : s.paragraphs) {
+        for (size_t pi = 0; pi < s.paragraphs.size(); ++pi) {
+            const model::HwpParagraph& p = s.paragraphs[pi];
             if (p.break_type == 2) column = 0;
             for (const model::Control& c : p.controls)
                 if (const model::ColumnDef* cd = c.column_def()) {
@@ -127,7 +135,9 @@ size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
                     break;
                 }
             const bool page_break = p.break_type == 1 || p.break_type == 3;
-            for (const model::LineSeg& seg : p.line_segs) {
+            for (size_t li = 0; li < p.line_segs.size(); ++li) {
+                const model::LineSeg& seg = p.line_segs[li];
+                if (!prev && starts) starts->emplace(si, pi, li);
                 if (prev && (strict ? seg.vertical_pos < prev->vertical_pos
                                     : seg.vertical_pos <= prev->vertical_pos)) {
                     const int64_t prev_end = int64_t(prev->column_start) + prev->segment_width;
@@ -138,6 +148,7 @@ size_t stored_page_count(const model::HwpDocument& doc, bool strict) {
                         if (moved_tables > 0 && seg.vertical_pos > 0) --moved_tables;
                         advance(pending_table_breaks + moved_tables);
                         pending_table_breaks = moved_tables = 0;
+                        if (starts) starts->emplace(si, pi, li);
                         if (page_break) {
                             ++sec;
                             column = 0;
@@ -248,7 +259,33 @@ TEST(PaginationCorpus, StoredCountMovesThroughTheColumnsBeforeThePage) {
     }
 }
 
+// The first line of every column of our pagination: the first item that
+// starts a paragraph's line (a continued table piece starts none).
+std::set<ColumnStart> our_column_starts(const std::vector<text::PaginationResult>& sections) {
+    std::set<ColumnStart> starts;
+    for (size_t si = 0; si < sections.size(); ++si)
+        for (const text::PageContent& page : sections[si].pages)
+            for (const text::ColumnContent& col : page.columns) {
+                if (col.items.empty()) continue;
+                const text::PageItem& item = col.items.front();
+                if (const auto* f = std::get_if<text::PageItem::FullParagraph>(&item.value))
+                    starts.emplace(si, f->para_index, 0);
+                else if (const auto* pp = std::get_if<text::PageItem::PartialParagraph>(&item.value))
+                    starts.emplace(si, pp->para_index, pp->start_line);
+                else if (const auto* t = std::get_if<text::PageItem::Table>(&item.value))
+                    starts.emplace(si, t->para_index, 0);
+                else if (const auto* pt = std::get_if<text::PageItem::PartialTable>(&item.value)) {
+                    if (!pt->is_continuation) starts.emplace(si, pt->para_index, 0);
+                } else if (const auto* sh = std::get_if<text::PageItem::Shape>(&item.value))
+                    starts.emplace(si, sh->para_index, 0);
+            }
+    return starts;
+}
+
 struct Outcome {
+    size_t starts = 0;          // column starts of the stored layout
+    size_t starts_matched = 0;  // of them, where ours starts a column too
+    std::string first_missed;
     bool measurable = false;
     size_t ours = 0;
     size_t stored = 0;
@@ -270,8 +307,19 @@ Outcome paginate_file(const std::filesystem::path& path) {
     }
     o.measurable = true;
     for (const auto& sec : core->pagination) o.ours += sec.pages.size();
-    o.stored = stored_page_count(core->document, false);
+    std::set<ColumnStart> stored_starts;
+    o.stored = stored_page_count(core->document, false, &stored_starts);
     o.strict = stored_page_count(core->document, true);
+    const std::set<ColumnStart> ours = our_column_starts(core->pagination);
+    o.starts = stored_starts.size();
+    for (const ColumnStart& st : stored_starts) {
+        if (ours.contains(st)) {
+            ++o.starts_matched;
+        } else if (o.first_missed.empty()) {
+            const auto [si, pi, li] = st;
+            o.first_missed = fmt::format("s{} p{} l{}", si, pi, li);
+        }
+    }
     return o;
 }
 
@@ -280,6 +328,8 @@ Outcome paginate_file(const std::filesystem::path& path) {
 // so a few files disagree for the counter's sake; see the notes for the
 // per-file reasons. The floors below are what the engine reaches today.
 struct Agreement {
+    size_t starts = 0;
+    size_t starts_matched = 0;
     size_t measurable = 0;
     size_t agree = 0;
     size_t agree_strict = 0;
@@ -300,11 +350,15 @@ Agreement compare_page_counts(const std::string& kind) {
         ++a.measurable;
         if (o.ours == o.stored) ++a.agree;
         if (o.ours == o.strict) ++a.agree_strict;
-        a.table += fmt::format("{}\t{}\t{}\t{}\t{}\n", name, o.ours, o.stored, o.strict,
-                               o.ours == o.stored ? "ok" : "DIFF");
+        a.starts += o.starts;
+        a.starts_matched += o.starts_matched;
+        a.table += fmt::format("{}\t{}\t{}\t{}\t{}\t{}/{}\t{}\n", name, o.ours, o.stored, o.strict,
+                               o.ours == o.stored ? "ok" : "DIFF", o.starts_matched, o.starts,
+                               o.first_missed);
     }
-    std::printf("file\tours\tstored\tstrict\n%s", a.table.c_str());
-    std::printf("agreement: %zu of %zu (strict count: %zu)\n", a.agree, a.measurable, a.agree_strict);
+    std::printf("file\tours\tstored\tstrict\t\tcolumn starts\tfirst missed\n%s", a.table.c_str());
+    std::printf("agreement: %zu of %zu (strict count: %zu); stored column starts also ours: %zu of %zu\n",
+                a.agree, a.measurable, a.agree_strict, a.starts_matched, a.starts);
     return a;
 }
 
