@@ -157,7 +157,7 @@ private:
     bool place_table(size_t i, size_t k, const HwpTable& t, double h, double c0);
     void place_table_paragraph(size_t i, size_t k, const HwpTable& t, double aB, double cap, double th,
                                double extra, double sb2, double z, double c0);
-    bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t, double z,
+    bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
                      double v, double cap, double sb2, double bc, bool caption_on_top);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
     double tac_table_block_height(size_t i, double h) const;
@@ -658,6 +658,9 @@ void Paginator::place_text(size_t i, double h) {
                 advance();
                 continue;
             }
+            // The paragraph may have moved to a new column after C9: its
+            // stored position is the new column's base.
+            if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
             items_.push_back(PageItem::FullParagraph{i});
             current_height_ += piece;
             return;
@@ -944,7 +947,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             bc = mt->caption_height + (t.caption ? px(int16_t(t.caption->gap)) : 0.0);
             if (!segs.empty() && segs.front().line_spacing > 0) bc += px(segs.front().line_spacing);
         }
-        if (!split_table(i, k, t, *mt, avail_t, z, px(voff), cap, sb2, bc, on_top)) return true;
+        // The table's top stands its offset below the paragraph's top (the
+        // text lines of the paragraph do not push it further, as the stored
+        // layout shows); a negative offset does not lift it above the flow.
+        if (!split_table(i, k, t, *mt, avail_t, std::max(px(voff), 0.0), cap, sb2, bc, on_top)) return true;
     }
     table_cell_footnotes(i, k, t);
     return true;
@@ -1036,7 +1042,7 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
 }
 
 // A10: split a table by rows. Returns false when it stopped on the guard.
-bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t, double z,
+bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
                             double v, double cap, double sb2, double bc, bool caption_on_top) {
     const auto& rh = mt.row_heights;
     const auto& off = mt.row_offsets;
@@ -1075,7 +1081,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     auto rows_height = [&](size_t a, size_t r, double first) { return first + (off[r + 1] - off[a + 1]); };
 
     // Before the first piece: move on when even row 0 cannot start here.
-    const double space = avail_t - current_height_ - z - v;
+    const double space = avail_t - current_height_ - v;
     if (rh[0] > space && column_has_items()) {
         bool go_on = false;
         if (multi_line(0)) {
@@ -1122,7 +1128,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         double budget;
         if (!cont) {
             budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
-                                  (at_start ? z + v : 0.0),
+                                  (at_start ? v : 0.0),
                               0.0) -
                      (at_start ? sb2 : 0.0);
             budget = std::max(budget, 0.0);
@@ -1172,7 +1178,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             } else {
                 items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0});
             }
-            double rows = off[n] - off[a] - o - (a > 0 ? sp : 0.0);
+            // A continued row takes what its cells still show (as table
+            // layout draws it), not the rest of its measured height.
+            double rows = rows_height(a, n - 1, first_h);
             current_height_ += rows + bc + (cont ? hd : 0.0) + (m ? m->spacing_after : 0.0);
             return true;
         }

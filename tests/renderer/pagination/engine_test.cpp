@@ -415,5 +415,72 @@ TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
     EXPECT_EQ(r.error().to_string(), "쪽 수가 한도(20000쪽)를 넘습니다: 구역 0, 문단 0");
 }
 
+TEST(PaginateSection, NegativeOffsetGivesATableNoRoomAboveTheFlow) {
+    // 60 px of text, then a table of one 80 px row of four lines whose offset
+    // points 60 px above its paragraph: the table still starts at 60 px, so
+    // two lines stay on page 1 and the row goes on on page 2.
+    model::HwpTable t = block_table({4});
+    t.common.vertical_offset = -60 * kPx;
+    std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60)};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 2u);
+    const auto first = items_of(r.pages[0]);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1], PageItem(PageItem::PartialTable{1, 0, 0, 1, false, 0.0, 40.0}));
+}
+
+TEST(PaginateSection, CutTableBelowItsOwnTextStandsItsOffsetBelowTheParagraphTop) {
+    // 40 px of text, then a paragraph with a 20 px line and four 20 px table
+    // rows 10 px below the paragraph's top: the table starts at 50 px (the
+    // offset counts from the paragraph's top, the line does not push it
+    // further), so two rows fit the 100 px page.
+    model::HwpTable t = block_table({1, 1, 1, 1});
+    t.common.vertical_offset = 10 * kPx;
+    model::HwpParagraph host = text_para(1, 40, "abc");
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    std::vector<model::HwpParagraph> paras{text_para(2), std::move(host)};
+    const PaginationResult r = paginate(paras);
+    ASSERT_GE(r.pages.size(), 2u);
+    const auto first = items_of(r.pages[0]);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1], PageItem(PageItem::PartialTable{1, 0, 0, 2, false, 0.0, 0.0}));
+}
+
+TEST(PaginateSection, ParagraphMovedToANewPageGivesThatPageItsStoredBase) {
+    // Page 1 is full; paragraph 5 moves to page 2, where the stored layout
+    // starts it at 0. Paragraph 6 holds only a table behind the text and
+    // takes no room, but its stored line (20..40) does: paragraph 7 follows
+    // it at 40, so paragraphs 7 to 9 fill page 2 and paragraph 10 starts
+    // page 3.
+    std::vector<model::HwpParagraph> paras;
+    for (int i = 0; i < 5; ++i) paras.push_back(text_para(1, i * 20));
+    paras.push_back(text_para(1, 0));
+    model::HwpTable behind = block_table({1});
+    behind.common.text_wrap = model::TextWrap::BehindText;
+    model::HwpParagraph host = table_para(std::move(behind), 20);
+    host.line_segs[0].segment_width = 480 * kPx;
+    paras.push_back(std::move(host));
+    for (int i = 0; i < 3; ++i) paras.push_back(text_para(1, 40 + i * 20));
+    paras.push_back(text_para(1, 0));
+    const PaginationResult r = paginate(paras);
+    EXPECT_EQ(first_pages(r, 11), (std::vector<size_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2}));
+}
+
+TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShows) {
+    // A one-row table whose cell is declared 90 px tall but holds four 20 px
+    // lines is cut after two lines at the bottom of page 1; on page 2 the
+    // row shows its last two lines (40 px, as table layout draws them), so
+    // three 20 px paragraphs still fit below it.
+    model::HwpTable t = block_table({4});
+    t.cells[0].height = 90 * kPx;
+    std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
+                                           text_para(1, 60), text_para(1, 80)};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 2u);
+    const auto second = items_of(r.pages[1]);
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
+}
+
 }  // namespace
 }  // namespace drel::text
