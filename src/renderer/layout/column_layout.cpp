@@ -369,6 +369,12 @@ private:
             const auto* s = item.get_if<text::PageItem::Shape>();
             const auto* ctrl = control_of(ctx_, s->para_index, s->control_index);
             bool keep = false;
+            // A table behind or in front of the text is drawn apart from the
+            // flow and leaves the cursor where it was.
+            if (const auto* t = ctrl ? ctrl->table() : nullptr;
+                t && !t->common.treat_as_char &&
+                (t->common.text_wrap == TextWrap::BehindText || t->common.text_wrap == TextWrap::InFrontOfText))
+                keep = true;
             if (ctrl && (ctrl->kind() == ControlKind::Picture || ctrl->kind() == ControlKind::Shape) && !st.host_text) {
                 const auto* c = object_common(*ctrl);
                 if (c->treat_as_char && c->height != 0 && para)

@@ -116,8 +116,10 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     const uint64_t R = table.rows, C = table.cols;
 
     double y = a.y;
+    // A negative offset would lift the first piece above the flow (a whole
+    // table is raised back to it as well).
     if (!a.is_continuation && !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom &&
-        cm.vert_rel_to == model::VertRelTo::Para)
+        cm.vert_rel_to == model::VertRelTo::Para && cm.vertical_offset > 0)
         y += engine.px(cm.vertical_offset);
     // A paragraph-anchored table keeps its outer margins, as the whole table
     // does: documents put a continued piece one top margin below the column

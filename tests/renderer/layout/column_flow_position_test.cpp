@@ -374,5 +374,46 @@ TEST(ColumnFlowPosition, PageAnchoredTableAlignedToTheBottomEndsAtTheBodyBottom)
     EXPECT_TRUE(f.engine.overflows.empty());
 }
 
+TEST(ColumnFlowPosition, TableBehindTheTextKeepsTheStoredOriginForTheNextParagraph) {
+    // The middle paragraph holds only a table behind the text; it takes no
+    // room in the flow, but its own stored line (1600..3200) does. The next
+    // paragraph still follows the stored positions from the column's origin.
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = paragraph_table(1, 1500);
+    t.common.text_wrap = model::TextWrap::BehindText;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(1600, 1000, 600));
+    f.paragraphs = {text_paragraph(0), host, text_paragraph(3200)};
+    f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{1, 0}, text::PageItem::FullParagraph{2}};
+    const RenderNode body = f.run();
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 2);
+    ASSERT_TRUE(line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(line->bbox.y, 100.0 + 3200 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
+TEST(ColumnFlowPosition, FirstPieceOfATableWithANegativeOffsetStaysAtTheFlow) {
+    // A paragraph table whose offset points 3000 HWPUNIT above its paragraph
+    // is cut after its first row: the piece starts where the flow is, below
+    // the paragraph before it, as a whole table would.
+    Flow f;
+    model::HwpParagraph host;
+    model::HwpTable t = paragraph_table(2, 1500);
+    t.common.vertical_offset = -3000;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs.push_back(segment(1600, 1000, 600));
+    f.paragraphs = {text_paragraph(0), host};
+    text::PageItem::PartialTable piece;
+    piece.para_index = 1;
+    piece.control_index = 0;
+    piece.start_row = 0;
+    piece.end_row = 1;
+    f.items = {text::PageItem::FullParagraph{0}, piece};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 1);
+    ASSERT_TRUE(table) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y, 100.0 + 1600 * kPx, 1e-9) << dump_render_node_line(*table);
+}
+
 }  // namespace
 }  // namespace drel::layout
