@@ -126,6 +126,10 @@ struct PdfFontDatabase::Impl {
         if (font_map != nullptr) {
             // Back to a fresh default font map built from the global configuration.
             if (pango_cairo_font_map_get_default() == font_map) pango_cairo_font_map_set_default(nullptr);
+            // The font map keeps its reference to the configuration when it
+            // is finalised (pango 1.50): without this every export leaked
+            // the whole configuration, about 10 KB.
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), nullptr);
             g_object_unref(font_map);
         }
         if (config != nullptr) FcConfigDestroy(config);
