@@ -33,6 +33,9 @@ using model::HwpParagraph;
 using model::HwpTable;
 
 constexpr uint8_t kFixedSpacing = 1;
+// How far a line may reach into a picture band below the text and still
+// stand above it (the stored layouts move a line that overlaps by 0.24 px).
+constexpr double kBandSlack = 0.1;
 
 bool is_space(char32_t c) {
     switch (c) {
@@ -204,6 +207,15 @@ private:
         bool by_picture = false;
     };
     std::optional<Anchor> anchor_;
+    // A square-wrapped paper-anchored picture that starts below the text
+    // placed so far: the lines above it stay where they are, and the first
+    // line that would reach its top goes below it. Top and bottom from the
+    // top of the column.
+    struct PictureBand {
+        double top = 0.0;
+        double bottom = 0.0;
+    };
+    std::optional<PictureBand> picture_band_;
     bool neg_pending_ = false;
     // Height the paragraph's tables that are not treat-as-char added in the
     // current column (C13), kept out of the C14 cap.
@@ -249,6 +261,7 @@ void Paginator::new_page() {
     table_placed_ = false;
     zone_areas_.reset();
     wraps_.clear();
+    picture_band_.reset();
 }
 
 void Paginator::finish_column() {
@@ -270,6 +283,7 @@ void Paginator::advance() {
     if (column_index_ + 1 < column_count_) {
         ++column_index_;
         current_height_ = 0.0;
+        picture_band_.reset();
     } else {
         new_page();
     }
@@ -522,6 +536,18 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
+    // A picture band below the text reached so far takes effect at the
+    // first line that would run into it; a line that reaches into the band
+    // by a fraction of a pixel already goes below it.
+    if (picture_band_) {
+        const MeasuredParagraph* m = measured(i);
+        const double first = (!block && m && !m->line_heights.empty()) ? m->line_heights.front() : h;
+        if (current_height_ + first > picture_band_->top + kBandSlack) {
+            current_height_ = std::max(current_height_, picture_band_->bottom);
+            picture_band_.reset();
+        }
+    }
+
     // C12: text.
     if (!block && !background) place_text(i, h);
 
@@ -727,7 +753,19 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         const double right = px(int32_t(cm.horizontal_offset)) + px(cm.width) + m_right;
         const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + m_bottom;
         if (sw < rect.width && rect.x + rect.width > left && rect.x < right && rect.y < bottom) {
-            current_height_ = std::max(current_height_, bottom - rect.y);
+            // Text above the picture's top stays there; the column goes below
+            // the picture only where a line would reach it.
+            const double top = px(int32_t(cm.vertical_offset)) - m_top - rect.y;
+            if (top > current_height_ + 0.5) {
+                if (picture_band_) {
+                    picture_band_->top = std::min(picture_band_->top, top);
+                    picture_band_->bottom = std::max(picture_band_->bottom, bottom - rect.y);
+                } else {
+                    picture_band_ = PictureBand{top, bottom - rect.y};
+                }
+            } else {
+                current_height_ = std::max(current_height_, bottom - rect.y);
+            }
             return;
         }
     } else if (cm.vert_align == model::VertAlign::Top && cm.vert_rel_to == model::VertRelTo::Para &&
