@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -40,15 +41,16 @@ public:
 
     ByteSlice() = default;
     ByteSlice(Bytes bytes)  // NOLINT: implicit by design (an owned payload)
-        : size_(bytes.size()) {
+        : size_(checked_size(bytes.size())) {
         if (!bytes.empty()) buffer_ = make_shared_bytes(std::move(bytes));
     }
     ByteSlice(std::initializer_list<uint8_t> bytes) : ByteSlice(Bytes(bytes)) {}
     // Bytes [offset, offset + size) of `buffer`, clamped to the buffer.
     ByteSlice(SharedBytes buffer, size_t offset, size_t size) : buffer_(std::move(buffer)) {
         const size_t total = buffer_ ? buffer_->size() : 0;
-        offset_ = offset < total ? offset : total;
-        size_ = size < total - offset_ ? size : total - offset_;
+        const size_t at = offset < total ? offset : total;
+        offset_ = checked_size(at);
+        size_ = checked_size(size < total - at ? size : total - at);
     }
 
     const uint8_t* data() const { return buffer_ ? buffer_->data() + offset_ : nullptr; }
@@ -74,9 +76,16 @@ private:
         return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
     }
 
+    // Offsets and sizes are 32-bit (a slice is 24 bytes): streams and
+    // payloads are far smaller than 4 GiB.
+    static uint32_t checked_size(size_t n) {
+        if (n > UINT32_MAX) throw std::length_error("ByteSlice: buffer over 4 GiB");
+        return static_cast<uint32_t>(n);
+    }
+
     SharedBytes buffer_;
-    size_t offset_ = 0;
-    size_t size_ = 0;
+    uint32_t offset_ = 0;
+    uint32_t size_ = 0;
 };
 
 // An owning pointer with value semantics: copying a Box copies the payload,

@@ -44,7 +44,7 @@ uint64_t text_units(std::string_view s) {
 
 // The id of the last run (in order) whose start is at most p; the first
 // run's id when p lies before every run; absent without runs.
-std::optional<uint32_t> run_id_at(const std::vector<CharShapeRef>& runs, uint32_t p) {
+std::optional<uint32_t> run_id_at(std::span<const CharShapeRef> runs, uint32_t p) {
     if (runs.empty()) return std::nullopt;
     std::optional<uint32_t> id;
     for (const CharShapeRef& r : runs) {

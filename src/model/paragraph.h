@@ -23,6 +23,7 @@
 #include "model/char_offsets.h"
 #include "model/common.h"
 #include "model/rare_list.h"
+#include "model/short_list.h"
 
 namespace drel::model {
 
@@ -77,16 +78,17 @@ struct FieldEndMarker {
 using TabExt = std::array<uint16_t, 7>;
 
 // Lists that most paragraphs leave empty are RareLists (one pointer, no heap
-// block while empty); `char_offsets` keeps only its breakpoints.
+// block while empty), the character-shape runs keep their usual single run
+// in place, and `char_offsets` keeps only its breakpoints.
 struct HwpParagraph {
     std::string text;
     CharOffsets char_offsets;
-    std::vector<CharShapeRef> char_shapes;
+    ShortList<CharShapeRef> char_shapes;  // usually one run: kept in place
     std::vector<LineSeg> line_segs;
     RareList<RangeTag> range_tags;
     RareList<FieldRange> field_ranges;
     RareList<FieldEndMarker> field_end_markers;
-    std::vector<Control> controls;
+    RareList<Control> controls;
     // Parallel to `controls`: the CTRL_DATA bytes read with each control.
     RareList<std::optional<Bytes>> control_data;
     ByteSlice raw_extra;  // PARA_HEADER bytes beyond the first 12
@@ -101,9 +103,9 @@ struct HwpParagraph {
     uint8_t style_id = 0;
     uint8_t break_type = 0;   // 0 none, 1 section, 2 multi-column, 3 page, 4 column
     uint8_t break_flags = 0;  // bit 0 section, 1 multi-column, 2 page, 3 column
-    bool char_count_msb = false;
-    bool has_para_text = false;
-    bool line_segs_reflowed = false;
+    bool char_count_msb : 1 = false;
+    bool has_para_text : 1 = false;
+    bool line_segs_reflowed : 1 = false;
     // 1: each line takes its x and width from the paragraph's own line segments.
     uint8_t line_geometry_flag = 0;
 

@@ -58,6 +58,7 @@ public:
     const T& back() const { return p_->back(); }
     T& back() { return p_->back(); }
     const T* data() const { return p_ ? p_->data() : nullptr; }
+    T* data() { return p_ ? p_->data() : nullptr; }
     const_iterator begin() const { return p_ ? p_->cbegin() : none().cbegin(); }
     const_iterator end() const { return p_ ? p_->cend() : none().cend(); }
     iterator begin() { return p_ ? p_->begin() : none().begin(); }

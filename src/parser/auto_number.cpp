@@ -10,14 +10,14 @@ constexpr int kMaxWalkDepth = 256;
 
 uint16_t start_counter(uint16_t start) { return start == 0 ? 0 : static_cast<uint16_t>(start - 1); }
 
-void number_controls(std::vector<model::Control>& controls, AutoNumberCounters& counters, int depth);
+void number_controls(std::span<model::Control> controls, AutoNumberCounters& counters, int depth);
 
 void number_paragraphs(std::vector<model::HwpParagraph>& paragraphs, AutoNumberCounters& counters, int depth) {
     if (depth > kMaxWalkDepth) return;
     for (auto& p : paragraphs) number_controls(p.controls, counters, depth);
 }
 
-void number_controls(std::vector<model::Control>& controls, AutoNumberCounters& counters, int depth) {
+void number_controls(std::span<model::Control> controls, AutoNumberCounters& counters, int depth) {
     using K = model::ControlKind;
     for (auto& c : controls) {
         switch (c.kind()) {

@@ -60,7 +60,7 @@ model::ByteSlice keep_payload(const HwpRecord& r, size_t from) {
         if (at >= begin && at - begin <= buffer.size() && part.size() <= buffer.size() - (at - begin))
             return model::ByteSlice(*r.owner, static_cast<size_t>(at - begin), part.size());
     }
-    return model::ByteSlice(model::Bytes(part.begin(), part.end()));
+    return model::ByteSlice(std::make_shared<const model::Bytes>(part.begin(), part.end()), 0, part.size());
 }
 
 namespace {

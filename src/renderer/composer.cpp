@@ -351,7 +351,7 @@ bool is_white_space(char32_t c) {
 
 std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
                                          const model::CharOffsets& char_offsets,
-                                         const std::vector<model::CharShapeRef>& char_shapes) {
+                                         std::span<const model::CharShapeRef> char_shapes) {
     if (line_text.empty() || end <= first) return {};
     if (char_shapes.empty()) {
         ComposedRun r;

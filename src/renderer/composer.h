@@ -83,7 +83,7 @@ std::vector<ComposedParagraph> compose_paragraphs(const std::vector<model::HwpPa
 // their text.
 std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
                                          const model::CharOffsets& char_offsets,
-                                         const std::vector<model::CharShapeRef>& char_shapes);
+                                         std::span<const model::CharShapeRef> char_shapes);
 
 // Splits runs where the font-language slot changes; punctuation, digits'
 // neighbours and spaces never split a run.

@@ -13,7 +13,7 @@ namespace {
 using testing::error_text;
 
 const model::HwpTable& table_at(const DocumentCore& core, size_t s, size_t p) {
-    const model::HwpTable* t = core.document.sections[s].paragraphs[p].controls.at(0).table();
+    const model::HwpTable* t = core.document.sections[s].paragraphs[p].controls.vec().at(0).table();
     EXPECT_NE(t, nullptr);
     return *t;
 }
@@ -110,7 +110,7 @@ TEST(InsertTable, PlacementAroundTheHost) {
         const auto& paras = core.document.sections[0].paragraphs;
         ASSERT_EQ(paras.size(), 4u);
         EXPECT_EQ(paras[0].text, "ab");
-        EXPECT_NE(paras[1].controls.at(0).table(), nullptr);
+        EXPECT_NE(paras[1].controls.vec().at(0).table(), nullptr);
         EXPECT_TRUE(paras[2].text.empty());
         EXPECT_EQ(paras[3].text, "cd");
     }
@@ -145,7 +145,7 @@ TEST(InsertShape, DeveloperRectangle) {
     auto r = insert_shape(core, 0, 0, 0, request("rectangle"));
     ASSERT_TRUE(r) << error_text(r);
     EXPECT_EQ(*r, fmt::format(R"({{"ok":true,"paraIdx":0,"controlIdx":{}}})", expected_c));
-    const auto* s = core.document.sections[0].paragraphs[0].controls.at(expected_c).shape();
+    const auto* s = core.document.sections[0].paragraphs[0].controls.vec().at(expected_c).shape();
     ASSERT_NE(s, nullptr);
     const auto* rect = s->get_if<model::RectangleShape>();
     ASSERT_NE(rect, nullptr);
@@ -230,7 +230,7 @@ TEST(InsertShape, Geometry) {
         const auto& box = *rect->drawing.text_box;
         EXPECT_EQ(box.list_attr, 0x20u);
         EXPECT_EQ(box.paragraphs.at(0).para_shape_id, 7);
-        EXPECT_EQ(box.paragraphs[0].char_shapes.at(0).char_shape_id, 3u);
+        EXPECT_EQ(box.paragraphs[0].char_shapes.to_vector().at(0).char_shape_id, 3u);
         EXPECT_EQ(box.paragraphs[0].line_segs.at(0).segment_width, 0);  // narrower than 1020
         EXPECT_EQ(rect->common.attr, 0x000A0210u);
         EXPECT_EQ(rect->common.horz_rel_to, model::HorzRelTo::Column);

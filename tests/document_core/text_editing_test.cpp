@@ -108,7 +108,7 @@ TEST(InsertTextInCell, AddressErrors) {
     // picture 1, line 2, text box 3.
     ASSERT_TRUE(insert_shape(core, 0, 1, 0, box));
     ASSERT_TRUE(insert_shape(core, 0, 1, 0, line));
-    ASSERT_NE(paras[1].controls.at(3).shape(), nullptr);
+    ASSERT_NE(paras[1].controls.vec().at(3).shape(), nullptr);
     ASSERT_NE(paras[1].controls[3].shape()->get_if<model::RectangleShape>(), nullptr);
     struct Case {
         SubParagraphAddress at;

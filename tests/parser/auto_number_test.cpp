@@ -153,7 +153,7 @@ TEST(AutoNumbers, CaptionNumbersRestartAtNewNumber) {
     std::vector<uint16_t> numbers;
     for (const auto& p : doc.sections[0].paragraphs)
         if (const auto* t = p.controls.empty() ? nullptr : p.controls[0].table())
-            numbers.push_back(num(t->caption->paragraphs.at(0).controls.at(0)));
+            numbers.push_back(num(t->caption->paragraphs.at(0).controls.vec().at(0)));
     EXPECT_EQ(numbers, (std::vector<uint16_t>{1, 2, 3, 1, 2}));
     // The number's placeholder in the caption text.
     EXPECT_EQ(doc.sections[0].paragraphs[0].controls[0].table()->caption->paragraphs[0].text, "표  ");

@@ -32,7 +32,7 @@ Records memo_list(uint32_t id, uint32_t announced, const Records& paragraphs) {
     return r.add_all(paragraphs);
 }
 
-const model::Field& field_of(const model::HwpParagraph& p) { return *p.controls.at(0).field(); }
+const model::Field& field_of(const model::HwpParagraph& p) { return *p.controls.vec().at(0).field(); }
 
 model::Section read(const Records& r) {
     auto s = parse_section(r.stream());
@@ -202,7 +202,7 @@ TEST(MemoExpansion, DeepMemoIsNotAttachedDeepDown) {
     EXPECT_EQ(depth_of(s.paragraphs), 61);
     // Ten levels down it would pass the limit, so the field stays empty.
     const model::HwpParagraph* p = &s.paragraphs[1];
-    for (int i = 1; i < 10; ++i) p = &p->controls.at(0).table()->cells.at(0).paragraphs.at(0);
+    for (int i = 1; i < 10; ++i) p = &p->controls.vec().at(0).table()->cells.at(0).paragraphs.at(0);
     EXPECT_TRUE(field_of(*p).memo_paragraphs.empty());
 }
 

@@ -219,7 +219,7 @@ std::expected<void, model::HwpxError> dispatch_start(const XmlEvent& ev, XmlRead
     } else if (l == "run") {
         append_run(ev, para, st, char_shape);
     } else if (l == "ctrl") {
-        return read_ctrl(reader, para.controls, st);
+        return read_ctrl(reader, para.controls.vec(), st);
     } else if (l == "secPr") {
         return read_section_def(ev, reader, para, st, def);
     } else if (l == "linesegarray") {

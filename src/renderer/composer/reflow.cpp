@@ -26,7 +26,7 @@ int32_t sat_add(int64_t a, int64_t b) {
     return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
 }
 
-uint32_t char_shape_at(const std::vector<model::CharShapeRef>& runs, uint64_t pos) {
+uint32_t char_shape_at(std::span<const model::CharShapeRef> runs, uint64_t pos) {
     if (runs.empty()) return 0;
     uint32_t id = runs.front().char_shape_id;
     bool found = false;
@@ -73,7 +73,7 @@ struct Measured {
 
 // Measures word[0..] whose first character has index `first` in the paragraph.
 Measured measure_chars(std::u32string_view word, size_t first, const model::CharOffsets& offsets,
-                       const std::vector<model::CharShapeRef>& shapes, StyleCache& cache, uint8_t start_slot) {
+                       std::span<const model::CharShapeRef> shapes, StyleCache& cache, uint8_t start_slot) {
     Measured m;
     m.widths.reserve(word.size());
     uint8_t slot = start_slot;
@@ -359,7 +359,7 @@ std::optional<std::vector<uint32_t>> control_code_unit_positions(const model::Hw
 }
 
 std::vector<double> measure_word_chars(std::string_view word, size_t first, const model::CharOffsets& char_offsets,
-                                       const std::vector<model::CharShapeRef>& char_shapes,
+                                       std::span<const model::CharShapeRef> char_shapes,
                                        const ResolvedStyleSet& styles, uint8_t start_slot) {
     const std::u32string chars = base::utf8_to_utf32(word);
     StyleCache cache(styles);

@@ -38,7 +38,7 @@ void restack_line_segs(std::vector<model::HwpParagraph>& paragraphs, size_t coun
 // Widths of the characters of a word that starts at character `first`; the
 // starting slot is the running font-language slot before the word.
 std::vector<double> measure_word_chars(std::string_view word, size_t first, const model::CharOffsets& char_offsets,
-                                       const std::vector<model::CharShapeRef>& char_shapes,
+                                       std::span<const model::CharShapeRef> char_shapes,
                                        const ResolvedStyleSet& styles, uint8_t start_slot);
 
 // The InlineBox token of a treat-as-char object that takes width in a line.

@@ -95,7 +95,7 @@ TEST(HwpxSection, TabEntriesAndFieldRanges) {
     EXPECT_EQ(p.field_ranges[0], (model::FieldRange{2, 4, 0}));
     ASSERT_EQ(p.field_end_markers.size(), 1u);
     EXPECT_EQ(p.field_end_markers[0], (model::FieldEndMarker{4, 7, 9, 0}));
-    const auto* f = p.controls.at(0).field();
+    const auto* f = p.controls.vec().at(0).field();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->field_type, model::FieldType::ClickHere);
     EXPECT_EQ(f->ctrl_id, 0x25636C6Bu);
@@ -193,7 +193,7 @@ TEST(HwpxSection, FieldParameters) {
         R"(<hp:integerParam name="Number"> +12 </hp:integerParam><hp:integerParam name="Prop">9</hp:integerParam></hp:parameters>)"
         R"(<hp:subList><hp:p><hp:run><hp:t>m</hp:t></hp:run></hp:p><hp:p/><hp:p></hp:p></hp:subList>)"
         R"(</hp:fieldBegin></hp:ctrl></hp:run></hp:p>)");
-    const auto* f = s.paragraphs.at(0).controls.at(0).field();
+    const auto* f = s.paragraphs.at(0).controls.vec().at(0).field();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->field_type, model::FieldType::Memo);
     EXPECT_EQ(f->command, "A&B");
@@ -214,7 +214,7 @@ TEST(HwpxSection, TableCellsAndRowSizes) {
         R"(<hp:tc><hp:cellAddr colAddr="1"/><hp:subList><hp:p><hp:run><hp:t>b</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tr>)"
         R"(<hp:tr><hp:tc><hp:cellAddr colAddr="0" rowAddr="1"/></hp:tc><hp:tc><hp:cellAddr colAddr="1" rowAddr="1"/></hp:tc></hp:tr>)"
         R"(</hp:tbl></hp:run></hp:p>)");
-    const auto* t = s.paragraphs.at(0).controls.at(0).table();
+    const auto* t = s.paragraphs.at(0).controls.vec().at(0).table();
     ASSERT_TRUE(t);
     EXPECT_EQ(t->common.instance_id, 9u);
     EXPECT_EQ(t->common.width, 0u);
