@@ -260,25 +260,31 @@ TEST(PaginationCorpus, StoredCountMovesThroughTheColumnsBeforeThePage) {
 }
 
 // The first line of every column of our pagination: the first item that
-// starts a paragraph's line (a continued table piece starts none).
+// places a paragraph's lines. Objects and tables before it have no line of
+// their own in the stored layout, so they count as starts too (a table that
+// heads a page with the next paragraph's line under it).
 std::set<ColumnStart> our_column_starts(const std::vector<text::PaginationResult>& sections) {
     std::set<ColumnStart> starts;
     for (size_t si = 0; si < sections.size(); ++si)
         for (const text::PageContent& page : sections[si].pages)
-            for (const text::ColumnContent& col : page.columns) {
-                if (col.items.empty()) continue;
-                const text::PageItem& item = col.items.front();
-                if (const auto* f = std::get_if<text::PageItem::FullParagraph>(&item.value))
-                    starts.emplace(si, f->para_index, 0);
-                else if (const auto* pp = std::get_if<text::PageItem::PartialParagraph>(&item.value))
-                    starts.emplace(si, pp->para_index, pp->start_line);
-                else if (const auto* t = std::get_if<text::PageItem::Table>(&item.value))
-                    starts.emplace(si, t->para_index, 0);
-                else if (const auto* pt = std::get_if<text::PageItem::PartialTable>(&item.value)) {
-                    if (!pt->is_continuation) starts.emplace(si, pt->para_index, 0);
-                } else if (const auto* sh = std::get_if<text::PageItem::Shape>(&item.value))
-                    starts.emplace(si, sh->para_index, 0);
-            }
+            for (const text::ColumnContent& col : page.columns)
+                for (const text::PageItem& item : col.items) {
+                    if (const auto* f = std::get_if<text::PageItem::FullParagraph>(&item.value)) {
+                        starts.emplace(si, f->para_index, 0);
+                        break;
+                    }
+                    if (const auto* pp = std::get_if<text::PageItem::PartialParagraph>(&item.value)) {
+                        starts.emplace(si, pp->para_index, pp->start_line);
+                        break;
+                    }
+                    if (const auto* t = std::get_if<text::PageItem::Table>(&item.value))
+                        starts.emplace(si, t->para_index, 0);
+                    else if (const auto* pt = std::get_if<text::PageItem::PartialTable>(&item.value);
+                             pt && !pt->is_continuation)
+                        starts.emplace(si, pt->para_index, 0);
+                    else if (const auto* sh = std::get_if<text::PageItem::Shape>(&item.value))
+                        starts.emplace(si, sh->para_index, 0);
+                }
     return starts;
 }
 
