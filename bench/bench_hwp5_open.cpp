@@ -187,7 +187,11 @@ Breakdown break_down(const drel::parser::SharedFile& bytes) {
         b.para_shapes = drop([&] { d.doc_info.para_shapes = decltype(d.doc_info.para_shapes){}; });
         b.border_fills = drop([&] { d.doc_info.border_fills = decltype(d.doc_info.border_fills){}; });
         b.doc_info = b.fonts + b.doc_char_shapes + b.para_shapes + b.border_fills +
-                     drop([&] { d.doc_info = model::DocInfo{}; });
+                     drop([&] {
+                         d.doc_info = model::DocInfo{};
+                         // Its raw record is a slice of the DocInfo stream too.
+                         d.doc_properties = model::DocProperties::absent();
+                     });
         b.bin_data = drop([&] { d.bin_data_contents = decltype(d.bin_data_contents){}; });
         b.section_defs = drop([&] {
             for (auto& s : d.sections) s.section_def = model::SectionDef{};
@@ -202,8 +206,8 @@ Breakdown break_down(const drel::parser::SharedFile& bytes) {
 
 int run_breakdown(const std::vector<std::filesystem::path>& files) {
     Breakdown total;
-    fmt::print("{:<44} {:>7} {:>7} {:>7} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6}\n", "file (x of all streams)",
-               "streams", "all", "kept", "peak", "kept", "offs", "text", "p+c+c", "segs", "strm", "docinf", "rest", "trans");
+    fmt::print("{:<44} {:>7} {:>7} {:>7} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6}\n", "file (x of all streams)",
+               "streams", "all", "kept", "peak", "kept", "offs", "text", "p+c+c", "segs", "strm", "docinf", "rest", "trans", "bind", "secdef");
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
@@ -212,10 +216,10 @@ int run_breakdown(const std::vector<std::filesystem::path>& files) {
         if (!b.streams_all) continue;
         const double a = static_cast<double>(b.streams_all);
         auto r = [&](int64_t v) { return static_cast<double>(v) / a; };
-        fmt::print("{:<44} {:>7} {:>7} {:>7} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f}\n",
+        fmt::print("{:<44} {:>7} {:>7} {:>7} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f} {:>6.2f}\n",
                    path.filename().string().substr(0, 44), b.streams, b.streams_all, b.kept, r(b.peak), r(b.kept),
                    r(b.char_offsets), r(b.text), r(b.paragraphs_controls_cells), r(b.line_segs), r(b.kept_streams),
-                   r(b.doc_info), r(b.rest), r(b.peak - b.kept));
+                   r(b.doc_info), r(b.rest), r(b.peak - b.kept), r(b.bin_data), r(b.section_defs));
         total.add(b);
     }
     const double a = static_cast<double>(total.streams_all);

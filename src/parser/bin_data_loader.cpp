@@ -1,6 +1,8 @@
 #include "parser/bin_data_loader.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -46,6 +48,23 @@ std::vector<model::BinDataContent> load_bin_data(const CfbContainer& cfb, std::s
     return register_items(
         resolver, entries, [&](const std::string& name) { return cfb.is_stream(fmt::format("/BinData/{}", name)); },
         "");
+}
+
+std::vector<model::BinDataContent> load_bin_data(CfbContainer&& cfb, const std::vector<model::BinDataEntry>& entries,
+                                                 bool compressed) {
+    std::unordered_set<std::string> present;
+    for (const auto& entry : entries) {
+        if (entry.data_type == model::BinDataType::Link) continue;
+        std::string name = model::bin_data_stream_name(entry);
+        if (cfb.is_stream(fmt::format("/BinData/{}", name))) present.insert(std::move(name));
+    }
+    std::shared_ptr<model::Hwp5BinResolver> resolver;
+    if (!present.empty())
+        resolver = std::make_shared<model::Hwp5BinResolver>(std::move(cfb), model::bin_data_ole_streams(entries),
+                                                            model::build_bin_data_compression_map(entries, compressed));
+    auto out = register_items(
+        resolver, entries, [&](const std::string& name) { return present.contains(name); }, "");
+    return out;
 }
 
 std::vector<model::BinDataContent> load_bin_data_lenient(const LenientCfbReader& reader,

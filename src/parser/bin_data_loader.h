@@ -15,6 +15,12 @@ namespace drel::parser {
 std::vector<model::BinDataContent> load_bin_data(const CfbContainer& cfb, std::span<const uint8_t> file,
                                                  const std::vector<model::BinDataEntry>& entries, bool compressed);
 
+// The same, handing the container over to the resolver instead of copying
+// its tables; without any item to register no resolver is made and the
+// container is simply dropped.
+std::vector<model::BinDataContent> load_bin_data(CfbContainer&& cfb, const std::vector<model::BinDataEntry>& entries,
+                                                 bool compressed);
+
 std::vector<model::BinDataContent> load_bin_data_lenient(const LenientCfbReader& reader,
                                                          std::span<const uint8_t> file,
                                                          const std::vector<model::BinDataEntry>& entries,

@@ -166,7 +166,6 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5(std::span<const uint8_t
 
 std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
     if (!file) file = std::make_shared<const std::vector<uint8_t>>();
-    const std::span<const uint8_t> bytes = *file;
     auto cfb = open_cfb(file);
     if (!cfb) return parse_hwp5_tolerant(file, cfb.error());
 
@@ -187,8 +186,9 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
     if (!sections) return std::unexpected(sections.error());
     doc.sections = std::move(*sections);
     doc.preview = read_preview(*cfb);
-    doc.bin_data_contents = load_bin_data(*cfb, bytes, doc.doc_info.bin_data_list, fields->compressed);
     doc.extra_streams = collect_extra_streams(*cfb, count);
+    // Last: the container goes over to the items' resolver.
+    doc.bin_data_contents = load_bin_data(std::move(*cfb), doc.doc_info.bin_data_list, fields->compressed);
     assign_auto_numbers(doc);
     return doc;
 }
