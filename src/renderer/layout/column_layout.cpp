@@ -35,6 +35,9 @@ constexpr uint8_t kAlignRight = 2;
 constexpr uint8_t kAlignCenter = 3;
 constexpr uint8_t kAlignDistribute = 4;
 constexpr uint8_t kSpacingFixed = 1;
+// A Square picture at least this share of the column wide leaves no room
+// beside it for text.
+constexpr double kWidePicture = 0.8;
 
 const model::CommonObjAttr* object_common(const model::Control& c) {
     if (const auto* t = c.table()) return &t->common;
@@ -1018,10 +1021,12 @@ private:
         const double bottom = engine_.px(double(cm.vertical_offset) + cm.margins[3]) + ph;
         if (!(st.box.x < right && st.box.y < bottom && st.box.x + st.box.width > left)) return;
         if (w >= st.box.width - 1.0) {
-            // The paragraph's lines span the column: nothing runs beside the
-            // picture. Text above its top stays there; the first line that
-            // would reach into it goes below it (as the stored layout does).
-            st.band = std::make_pair(engine_.px(double(cm.vertical_offset) - cm.margins[2]), bottom);
+            // The paragraph's lines span the column. Beside a wide picture
+            // nothing runs: text above its top stays there and the first line
+            // that would reach into it goes below it (as the stored layout
+            // does); beside a narrow one the stored lines just run on.
+            if (pw >= kWidePicture * st.box.width)
+                st.band = std::make_pair(engine_.px(double(cm.vertical_offset) - cm.margins[2]), bottom);
             return;
         }
         const double before = st.cursor;

@@ -36,6 +36,9 @@ constexpr uint8_t kFixedSpacing = 1;
 // How far a line may reach into a picture band below the text and still
 // stand above it (the stored layouts move a line that overlaps by 0.24 px).
 constexpr double kBandSlack = 0.1;
+// A Square picture at least this share of the column wide leaves no room
+// beside it for text.
+constexpr double kWidePicture = 0.8;
 
 bool is_space(char32_t c) {
     switch (c) {
@@ -752,7 +755,11 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         const double left = px(int32_t(cm.horizontal_offset)) - m_left;
         const double right = px(int32_t(cm.horizontal_offset)) + px(cm.width) + m_right;
         const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + m_bottom;
-        if (sw < rect.width && rect.x + rect.width > left && rect.x < right && rect.y < bottom) {
+        const bool overlaps = rect.x + rect.width > left && rect.x < right && rect.y < bottom;
+        // Lines that span the column (within 1 px) run on past a narrow
+        // picture (the stored lines do); only a wide one holds them back.
+        const bool spans = sw >= rect.width - 1.0;
+        if (overlaps && (!spans || px(cm.width) >= kWidePicture * rect.width)) {
             // Text above the picture's top stays there; the column goes below
             // the picture only where a line would reach it.
             const double top = px(int32_t(cm.vertical_offset)) - m_top - rect.y;
@@ -768,6 +775,7 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
             }
             return;
         }
+        if (spans) return;
     } else if (cm.vert_align == model::VertAlign::Top && cm.vert_rel_to == model::VertRelTo::Para &&
                segs.size() == 1 && !has_visible_text(p.text)) {
         size_t objects = 0;

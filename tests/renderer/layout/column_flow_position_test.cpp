@@ -415,5 +415,29 @@ TEST(ColumnFlowPosition, FirstPieceOfATableWithANegativeOffsetStaysAtTheFlow) {
     EXPECT_NEAR(table->bbox.y, 100.0 + 1600 * kPx, 1e-9) << dump_render_node_line(*table);
 }
 
+TEST(ColumnFlowPosition, FullWidthLinesRunOnBesideANarrowSquarePicture) {
+    // The same picture 40 px wide at the column's right edge: the stored
+    // full-width lines run on past it, paragraph 3 stays at its stored place.
+    Flow f;
+    model::HwpParagraph host = text_paragraph(0);
+    model::Picture pic;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Paper;
+    pic.common.horz_rel_to = model::HorzRelTo::Paper;
+    pic.common.vertical_offset = 12000;
+    pic.common.horizontal_offset = 19500;
+    pic.common.width = 3000;
+    pic.common.height = 3000;
+    host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    host.char_offsets = {8};
+    f.paragraphs = {host, text_paragraph(1600), text_paragraph(3200), text_paragraph(4800)};
+    f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}, text::PageItem::FullParagraph{1},
+               text::PageItem::FullParagraph{2}, text::PageItem::FullParagraph{3}};
+    const RenderNode body = f.run();
+    const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 3);
+    ASSERT_TRUE(line) << dump_render_tree(f.tree);
+    EXPECT_NEAR(line->bbox.y, 100 + 4800 * kPx, 1e-9) << dump_render_node_line(*line);
+}
+
 }  // namespace
 }  // namespace drel::layout

@@ -506,5 +506,26 @@ TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShows) {
     EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
 }
 
+TEST(PaginateSection, FullWidthLinesPassANarrowSquarePictureAndGoBelowAWideOne) {
+    // A Square picture on the paper from 60 to 90 px in the first of five
+    // 20 px paragraphs whose lines span the 480 px column. 100 px wide, it
+    // takes no room: all five fit page 1. 480 px wide, paragraph 3 would
+    // reach into it and starts below it, so it and paragraph 4 go to page 2.
+    for (const auto& [width, pages] : std::vector<std::pair<int32_t, std::vector<size_t>>>{
+             {100, {0, 0, 0, 0, 0}}, {480, {0, 0, 0, 1, 1}}}) {
+        model::Picture pic;
+        pic.common.text_wrap = model::TextWrap::Square;
+        pic.common.vertical_offset = 60 * kPx;
+        pic.common.horizontal_offset = (480 - width) * kPx;
+        pic.common.width = uint32_t(width * kPx);
+        pic.common.height = 30 * kPx;
+        std::vector<model::HwpParagraph> paras;
+        for (int i = 0; i < 5; ++i) paras.push_back(text_para(1, i * 20));
+        paras[0].controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        const PaginationResult r = paginate(paras);
+        EXPECT_EQ(first_pages(r, 5), pages) << width;
+    }
+}
+
 }  // namespace
 }  // namespace drel::text
