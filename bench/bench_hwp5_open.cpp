@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,12 @@ std::atomic<int64_t> g_peak{0};
 // not pay for it (the count is read as a difference, so leaving it off
 // between measurements does not matter).
 std::atomic<bool> g_counting{false};
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void note_alloc(int64_t n) {
     const int64_t now = g_live.fetch_add(n) + n;
@@ -287,11 +294,12 @@ int main(int argc, char** argv) {
 
     constexpr double kTargetMBs = 100;
     constexpr double kTargetRatio = 4;
-    fmt::print("{:<48} {:>8} {:>8} {:>8} {:>8} {:>7} {:>8} {:>6} {:>6} {:>8}\n", "file", "input", "streams", "all",
-               "ms/open", "MB/s", "peak", "peak/s", "peak/a", "document");
+    fmt::print("{:<48} {:>8} {:>8} {:>8} {:>8} {:>7} {:>7} {:>7} {:>8} {:>6} {:>6} {:>8}\n", "file", "input", "streams",
+               "all", "ms/open", "MB/s", "cpuMB/s", "bestMB/s", "peak", "peak/s", "peak/a", "document");
     double total_bytes = 0, total_seconds = 0;
     double worst_ratio = 0, worst_all = 0, sum_ratio = 0, sum_all = 0;
-    int opened = 0, fast = 0, small_peak = 0, small_peak_all = 0;
+    double total_cpu_seconds = 0;
+    int opened = 0, fast = 0, fast_cpu = 0, fast_best = 0, small_peak = 0, small_peak_all = 0;
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         const auto bytes =
@@ -328,16 +336,26 @@ int main(int argc, char** argv) {
 
         // Repeat until a quarter second of opening has passed. Only the open
         // is timed: freeing the returned document is not part of reading it.
+        // Besides the wall-clock mean, the thread's CPU time and the fastest
+        // single open are kept: on a machine busy with other work they show
+        // what one core does when it is not taken away.
         int runs = 0;
-        double seconds = 0;
+        double seconds = 0, cpu_seconds = 0, best = 1e9;
         do {
+            const double cpu_start = thread_cpu_seconds();
             const auto start = std::chrono::steady_clock::now();
             auto doc = drel::parser::parse_document(bytes);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double one = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpu_seconds += thread_cpu_seconds() - cpu_start;
+            seconds += one;
+            best = std::min(best, one);
             ++runs;
         } while (seconds < 0.25);
         const double per_open = seconds / runs;
         const double mbs = static_cast<double>(bytes->size()) / per_open / 1e6;
+        const double cpu_mbs = cpu_seconds > 0 ? static_cast<double>(bytes->size()) * runs / cpu_seconds / 1e6 : 0;
+        const double best_mbs = static_cast<double>(bytes->size()) / best / 1e6;
+        total_cpu_seconds += cpu_seconds;
         total_bytes += static_cast<double>(bytes->size()) * runs;
         total_seconds += seconds;
         const double ratio = streams ? static_cast<double>(peak) / static_cast<double>(streams) : 0;
@@ -349,19 +367,24 @@ int main(int argc, char** argv) {
             sum_ratio += ratio;
             sum_all += ratio_all;
             fast += mbs >= kTargetMBs;
+            fast_cpu += cpu_mbs >= kTargetMBs;
+            fast_best += best_mbs >= kTargetMBs;
             small_peak += ratio < kTargetRatio;
             small_peak_all += ratio_all < kTargetRatio;
         }
-        fmt::print("{:<48} {:>8} {:>8} {:>8} {:>8.3f} {:>7.1f} {:>8} {:>6} {:>6} {:>8}\n", path.filename().string(),
-                   bytes->size(), ok ? fmt::format("{}", streams) : std::string("fails"), all, per_open * 1000, mbs,
-                   peak, ok ? fmt::format("{:.2f}", ratio) : std::string("-"),
+        fmt::print("{:<48} {:>8} {:>8} {:>8} {:>8.3f} {:>7.1f} {:>7.1f} {:>7.1f} {:>8} {:>6} {:>6} {:>8}\n",
+                   path.filename().string(), bytes->size(), ok ? fmt::format("{}", streams) : std::string("fails"), all,
+                   per_open * 1000, mbs, cpu_mbs, best_mbs, peak, ok ? fmt::format("{:.2f}", ratio) : std::string("-"),
                    ok ? fmt::format("{:.2f}", ratio_all) : std::string("-"), kept);
     }
-    fmt::print("\noverall {:.1f} MB/s of input on one core\n", total_bytes / total_seconds / 1e6);
+    fmt::print("\noverall {:.1f} MB/s of input on one core (wall clock), {:.1f} MB/s by thread CPU time\n",
+               total_bytes / total_seconds / 1e6, total_bytes / total_cpu_seconds / 1e6);
     fmt::print("peak / decompressed DocInfo+sections: worst {:.2f}, mean {:.2f}\n", worst_ratio,
                opened ? sum_ratio / opened : 0.0);
     fmt::print("peak / all streams read and kept:     worst {:.2f}, mean {:.2f}\n", worst_all,
                opened ? sum_all / opened : 0.0);
+    fmt::print("of {} opened files at >= {:.0f} MB/s: {} by wall clock, {} by CPU time, {} by the fastest open\n", opened,
+               kTargetMBs, fast, fast_cpu, fast_best);
     fmt::print("of {} opened files: {} at >= {:.0f} MB/s, {} with peak < {:.0f}x DocInfo+sections, {} with peak < "
                "{:.0f}x all streams\n",
                opened, fast, kTargetMBs, small_peak, kTargetRatio, small_peak_all, kTargetRatio);
