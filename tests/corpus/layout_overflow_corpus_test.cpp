@@ -24,10 +24,6 @@ const std::map<std::string, std::string> kRealOverflow = {
 
 // Files that still overflow through a cause of ours that is not fixed yet.
 const std::map<std::string, std::string> kOpenCauses = {
-    {"hwpjs__basicsReport.hwp", "a one-row table cut inside its row: the piece drawn ends below the body"},
-    {"nodehwp__naver-newrecruit_resume.hwp", "the continued piece of a 50-row table starts far below the page top"},
-    {"pyhwpx__gov-seoul-sihaengmun.hwpx",
-     "a page-anchored bottom-aligned table is placed one body top too low and moves the cursor below it"},
 };
 
 TEST(LayoutCorpus, FilesWithOverflowingColumnItems) {

@@ -107,7 +107,7 @@ void set_floor(std::map<size_t, double>& floors, size_t para, double y) {
 
 std::map<size_t, double> collect_column_floors(const LayoutEngine& engine, const text::ColumnContent& col,
                                                const SectionContext& ctx, const BoundingBox& body,
-                                               const BoundingBox& column) {
+                                               const BoundingBox& column, std::map<size_t, double>& tops) {
     std::map<size_t, double> floors;
     const double paper_h = body.y + body.height + body.y;
     const double paper_w = body.width + 2 * body.x;
@@ -134,8 +134,17 @@ std::map<size_t, double> collect_column_floors(const LayoutEngine& engine, const
         double top = place_in_span(vs, vl, h, engine.px(c->vertical_offset), vert_align_code(c->vert_align));
         if (top > column.y + column.height / 3) continue;
         set_floor(floors, item.para_index(), top + h + engine.px(c->margins[3]));
+        auto [it, inserted] = tops.emplace(item.para_index(), top);
+        if (!inserted) it->second = std::min(it->second, top);
     }
     return floors;
+}
+
+// Whether a control before `c` in the paragraph is a table outside the text line.
+bool earlier_block_table(const model::HwpParagraph& p, size_t c) {
+    for (size_t k = 0; k < c && k < p.controls.size(); ++k)
+        if (const auto* t = p.controls[k].table(); t && !t->common.treat_as_char) return true;
+    return false;
 }
 
 // A treat-as-char table that sits in its paragraph's text line.
@@ -175,19 +184,6 @@ size_t last_line_with_drawn_char(const text::ComposedParagraph& cp) {
     return 0;
 }
 
-// The line segment a treat-as-char control stands on: the last segment that
-// starts at or before the control's slot in the text. A paragraph without
-// text holds its controls' slots one after another (8 units each).
-size_t table_line_index(const model::HwpParagraph& para, size_t c) {
-    if (auto line = text::control_line_index(para, c)) return *line;
-    if (!para.text.empty() || para.line_segs.empty()) return c;
-    const uint64_t pos = uint64_t(c) * 8;
-    size_t line = 0;
-    for (size_t j = 0; j < para.line_segs.size(); ++j)
-        if (uint64_t(para.line_segs[j].text_start) <= pos) line = j;
-    return line;
-}
-
 const char* item_kind_name(const text::PageItem& item) {
     switch (item.value.index()) {
         case 0: return "FullParagraph";
@@ -204,6 +200,7 @@ struct ColumnState {
     // Paragraphs whose first lines a partial item drew in this column.
     std::unordered_set<size_t> started_by_partial;
     std::map<size_t, double> floors;
+    std::map<size_t, double> floor_tops;  // highest top of a paragraph's column-floor objects
     std::optional<int32_t> origin;
     std::optional<std::pair<double, double>> pending_negative;  // base y, line height
     bool host_text = false;
@@ -241,6 +238,18 @@ public:
         return true;
     }
 
+    // A table of a paragraph whose first line stands above the paragraph's
+    // floating floor objects is set from that line: objects do not push one
+    // another, so the table stays where its line puts it.
+    bool table_above_own_floor(const text::PageItem& item, const ColumnState& st) const {
+        if (!item.get_if<text::PageItem::Table>() && !item.get_if<text::PageItem::PartialTable>()) return false;
+        const size_t p = item.para_index();
+        const auto top = st.floor_tops.find(p);
+        const auto* para = ctx_.paragraph(p);
+        if (top == st.floor_tops.end() || !para || para->line_segs.empty()) return false;
+        return st.cursor + engine_.px(para->line_segs.front().line_height) <= top->second;
+    }
+
     RenderNode run(const text::ColumnContent& col, ColumnState& st) {
         RenderNode column = tree_.make_node(ColumnNode{col.column_index}, st.box);
         engine_.paragraph_borders.clear();
@@ -253,7 +262,8 @@ public:
 
             push_below_band(item, st);
             bool floored = false;
-            if (auto it = st.floors.find(p); it != st.floors.end() && it->second > st.cursor) {
+            if (auto it = st.floors.find(p);
+                it != st.floors.end() && it->second > st.cursor && !table_above_own_floor(item, st)) {
                 st.cursor = it->second;
                 floored = true;
             }
@@ -693,7 +703,7 @@ private:
             // The line segment the table stands on (its slot in the text), not
             // the segment with the control's index: other controls (section and
             // column definitions) come before tables in the control list.
-            const size_t line = table_line_index(*para, c);
+            const size_t line = text::control_segment_index(*para, c);
             if (next && next->common.treat_as_char) {
                 double gap = 0.0;
                 if (line + 1 < segs.size()) {
@@ -952,8 +962,11 @@ private:
         if (!table) return;
         double y = st.cursor;
         const auto& cm = table->common;
+        // The offset counts from the paragraph's start, unless an earlier table
+        // of the paragraph stands there: pagination cut the piece to the room
+        // below that table.
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
-            cm.vertical_offset != 0)
+            cm.vertical_offset != 0 && !earlier_block_table(*para, c))
             if (auto rec = st.para_start.find(p); rec != st.para_start.end()) y = rec->second;
         const double L = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
         st.cursor = layout_partial_table(engine_, tree_, column, *table, ctx_, p, c, st.box.x, st.box.width, y,
@@ -1244,7 +1257,7 @@ void layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& bod
             st.box.height = std::max(st.box.y + st.box.height - imposed_top, 0.0);
             st.box.y = imposed_top;
         }
-        st.floors = collect_column_floors(engine, col, ctx, geometry.body, st.box);
+        st.floors = collect_column_floors(engine, col, ctx, geometry.body, st.box, st.floor_tops);
         for (const auto& [p, y] : page_floors) set_floor(st.floors, p, y);
         st.cursor = st.box.y;
         for (const auto& [p, y] : page_floors) st.cursor = std::max(st.cursor, y);

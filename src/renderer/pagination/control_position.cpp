@@ -95,4 +95,14 @@ std::optional<size_t> control_line_index(const model::HwpParagraph& p, size_t in
     return line;
 }
 
+size_t control_segment_index(const model::HwpParagraph& p, size_t index) {
+    if (const auto line = control_line_index(p, index)) return *line;
+    if (!p.text.empty() || p.line_segs.empty()) return index;
+    const uint64_t pos = uint64_t(index) * 8;
+    size_t line = 0;
+    for (size_t j = 0; j < p.line_segs.size(); ++j)
+        if (uint64_t(p.line_segs[j].text_start) <= pos) line = j;
+    return line;
+}
+
 }  // namespace drel::text

@@ -24,4 +24,10 @@ std::optional<uint32_t> control_text_position(const model::HwpParagraph& paragra
 // unknown or the paragraph has no segments.
 std::optional<size_t> control_line_index(const model::HwpParagraph& paragraph, size_t index);
 
+// The line segment a treat-as-char control stands on: control_line_index;
+// in a paragraph without text, whose controls' slots follow one another (8
+// units each), the last segment starting at or before the control's slot;
+// otherwise `index` itself. The result may lie past the segment list.
+size_t control_segment_index(const model::HwpParagraph& paragraph, size_t index);
+
 }  // namespace drel::text

@@ -708,6 +708,22 @@ void Paginator::place_text(size_t i, double h) {
 void Paginator::place_controls(size_t i, double h, double c0) {
     const HwpParagraph& p = paras_[i];
     block_tables_height_ = 0.0;
+    // The column the paragraph starts in. Objects that float (not treat-as-char)
+    // belong to the page of their anchor: when a table of the paragraph ran on
+    // into later columns, the objects after it still stand with the paragraph's
+    // start, not with the table's last piece.
+    ensure_page();
+    const size_t start_page = pages_.size() - 1;
+    const size_t start_slot = pages_.back().columns.size();
+    auto place_object = [&](size_t k, bool inline_object) {
+        if (!inline_object && (pages_.size() - 1 != start_page || pages_[start_page].columns.size() != start_slot) &&
+            start_slot < pages_[start_page].columns.size()) {
+            pages_[start_page].columns[start_slot].items.push_back(PageItem::Shape{i, k});
+            return false;
+        }
+        items_.push_back(PageItem::Shape{i, k});
+        return true;
+    };
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const model::Control& c = p.controls[k];
         if (const HwpTable* t = ir::table(c)) {
@@ -717,7 +733,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (!t->common.treat_as_char && pages_.size() * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
-            items_.push_back(PageItem::Shape{i, k});
+            place_object(k, ir::shape_common(*s).treat_as_char);
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -727,10 +743,9 @@ void Paginator::place_controls(size_t i, double h, double c0) {
                 }
             }
         } else if (const model::Picture* pic = ir::picture(c)) {
-            items_.push_back(PageItem::Shape{i, k});
-            place_picture(i, k, *pic, h, c0);
-        } else if (ir::equation(c)) {
-            items_.push_back(PageItem::Shape{i, k});
+            if (place_object(k, pic->common.treat_as_char)) place_picture(i, k, *pic, h, c0);
+        } else if (const auto* eq = ir::equation(c)) {
+            place_object(k, eq->common.treat_as_char);
         } else if (const model::Note* n = ir::footnote(c)) {
             push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
         }
@@ -908,8 +923,11 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
     const bool para_rel = cm.vert_rel_to == model::VertRelTo::Para;
     const double sb2 = !top_bottom ? sb : (para_rel ? sb : 0.0);
+    // The segment the table stands on (section and column definitions come
+    // first in the control list, so the control's index is not its line).
+    const size_t line = control_segment_index(p, k);
     if (cm.treat_as_char) {
-        if (k < segs.size() && segs[k].line_spacing > 0) ls = px(segs[k].line_spacing);
+        if (line < segs.size() && segs[line].line_spacing > 0) ls = px(segs[line].line_spacing);
         extra = sa + sb + px(t.outer_margin[2]) + ls;
     } else if (top_bottom && para_rel) {
         // A table set between the lines of its paragraph keeps its outer
@@ -941,10 +959,11 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             size_t j = 0;
             for (size_t ci = 0; ci < k; ++ci)
                 if (const HwpTable* x = ir::table(p.controls[ci]); x && x->common.treat_as_char) ++j;
-            if (j < segs.size()) {
-                aB = px(segs[j].line_height);
-                if (j + 1 < tacs.size() && segs[j].line_spacing > 0) {
-                    const double sp = px(segs[j].line_spacing);
+            const size_t lj = control_segment_index(p, k);
+            if (lj < segs.size()) {
+                aB = px(segs[lj].line_height);
+                if (j + 1 < tacs.size() && segs[lj].line_spacing > 0) {
+                    const double sp = px(segs[lj].line_spacing);
                     const double room = avail_t - current_height_ + 0.5;
                     if (!(aB <= room && room < aB + sp)) aB += sp;
                 }
@@ -1095,7 +1114,14 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     const size_t n = rh.size();
     const double sp = mt.cell_spacing;
     const MeasuredParagraph* m = measured(i);
-    (void)t;
+    // A paragraph-anchored table keeps its outer margins on its pieces:
+    // a continued piece stands one top margin below the column top and the
+    // last piece leaves one bottom margin below it (as table layout draws them).
+    const auto& cm = t.common;
+    const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
+                             cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
+    const double margin_top = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
+    const double margin_bottom = own_margins ? px(std::max<int16_t>(t.outer_margin[3], 0)) : 0.0;
 
     // Largest top + bottom padding and smallest first line of a row's
     // single-row cells.
@@ -1179,7 +1205,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                      (at_start ? sb2 : 0.0);
             budget = std::max(budget, 0.0);
         } else {
-            budget = std::max(avail(), 0.0) - hd;
+            budget = std::max(avail(), 0.0) - hd - margin_top;
         }
 
         // Rows taken whole: f is the first row that does not fit.
@@ -1224,10 +1250,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             } else {
                 items_.push_back(PageItem::PartialTable{i, k, a, n, cont, o, 0.0});
             }
-            // A continued row takes what its cells still show (as table
-            // layout draws it), not the rest of its measured height.
-            double rows = rows_height(a, n - 1, first_h);
-            current_height_ += rows + bc + (cont ? hd : 0.0) + (m ? m->spacing_after : 0.0);
+            // The piece's first row takes what its cells still show (as the
+            // budget counted it), not the row's height less what was shown.
+            const double rows = rows_height(a, n - 1, first_h);
+            current_height_ += rows + bc + (cont ? hd + margin_top + margin_bottom : 0.0) +
+                               (m ? m->spacing_after : 0.0);
             return true;
         }
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});

@@ -439,5 +439,66 @@ TEST(ColumnFlowPosition, FullWidthLinesRunOnBesideANarrowSquarePicture) {
     EXPECT_NEAR(line->bbox.y, 100 + 4800 * kPx, 1e-9) << dump_render_node_line(*line);
 }
 
+TEST(ColumnFlowPosition, FirstPieceOfAParagraphsSecondTableStartsBelowTheFirstTable) {
+    // A paragraph with two paragraph-anchored tables, the second 75 HWPUNIT
+    // below the paragraph's top: pagination cut the second table's first
+    // piece to the room below the first table, so the piece starts there,
+    // not over the first table at the paragraph's top.
+    Flow f;
+    model::HwpParagraph host;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(paragraph_table(2, 1500)));
+    model::HwpTable second = paragraph_table(2, 1500);
+    second.common.vertical_offset = 75;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(second)));
+    host.line_segs.push_back(segment(0, 1000, 0));
+    f.paragraphs = {host};
+    text::PageItem::PartialTable piece;
+    piece.para_index = 0;
+    piece.control_index = 1;
+    piece.start_row = 0;
+    piece.end_row = 1;
+    f.items = {text::PageItem::Table{0, 0}, piece};
+    const RenderNode body = f.run();
+    std::vector<const RenderNode*> tables;
+    for (const auto& n : body.children.at(0).children)
+        if (n.is(RenderNodeKind::Table)) tables.push_back(&n);
+    ASSERT_EQ(tables.size(), 2u) << dump_render_tree(f.tree);
+    EXPECT_NEAR(tables[0]->bbox.y, 100.0, 1e-9);
+    EXPECT_NEAR(tables[1]->bbox.y, 100.0 + 3000 * kPx + 75 * kPx, 1e-9) << dump_render_node_line(*tables[1]);
+}
+
+TEST(ColumnFlowPosition, TableWhoseLineStandsAboveItsParagraphsFloatingObjectIsNotPushedBelowIt) {
+    // The table's paragraph also holds a top-and-bottom picture on the paper
+    // from 200 to 240 px; the paragraph starts at 121.3 px, its line ends
+    // above the picture, and its table stays where the line puts it (objects
+    // do not push one another). A paragraph whose line would reach into the
+    // picture still starts below it.
+    for (const auto& [start, table_y] : std::vector<std::pair<int32_t, double>>{{1600, 100 + 1600 * kPx},
+                                                                               {7200, 240.0}}) {
+        Flow f;
+        model::HwpParagraph host;
+        host.controls.push_back(model::Control::make<model::ControlKind::Table>(paragraph_table(2, 1500)));
+        model::Picture pic;
+        pic.common.text_wrap = model::TextWrap::TopAndBottom;
+        pic.common.vert_rel_to = model::VertRelTo::Paper;
+        pic.common.horz_rel_to = model::HorzRelTo::Paper;
+        pic.common.vertical_offset = 15000;
+        pic.common.horizontal_offset = 15000;
+        pic.common.width = 3000;
+        pic.common.height = 3000;
+        host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        host.line_segs.push_back(segment(start, 1000, 0));
+        model::HwpParagraph before = text_paragraph(0);
+        before.line_segs[0].line_height = start - 600;
+        before.line_segs[0].text_height = start - 600;
+        f.paragraphs = {before, host};
+        f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Table{1, 0}, text::PageItem::Shape{1, 1}};
+        const RenderNode body = f.run();
+        const RenderNode* table = first_of(body, RenderNodeKind::Table, 1);
+        ASSERT_TRUE(table) << dump_render_tree(f.tree);
+        EXPECT_NEAR(table->bbox.y, table_y, 1e-9) << start;
+    }
+}
+
 }  // namespace
 }  // namespace drel::layout

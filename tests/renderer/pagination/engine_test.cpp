@@ -426,6 +426,77 @@ TEST(PaginateSection, ZoneWhoseFirstLineNoLongerFitsStartsANewPage) {
     }
 }
 
+TEST(PaginateSection, ContinuedPiecesOfAParagraphTableKeepItsOuterMargins) {
+    // Ten 20 px rows with 5 px outer margins on 100 px pages: the first piece
+    // runs to the page bottom (five rows); a continued piece starts one top
+    // margin down, so four rows fit, and the last piece (one row) leaves the
+    // bottom margin below it: 30 px, so a 70 px line still fits after it.
+    model::HwpTable t = block_table({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    t.outer_margin[2] = int16_t(5 * kPx);
+    t.outer_margin[3] = int16_t(5 * kPx);
+    model::HwpParagraph after = text_para(1);
+    after.line_segs[0] = seg(0, 70);
+    std::vector<model::HwpParagraph> paras{table_para(std::move(t)), after};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 3u);
+    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::PartialTable{0, 0, 0, 5, false, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialTable{0, 0, 5, 9, true, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[2])[0], PageItem(PageItem::PartialTable{0, 0, 9, 10, true, 0.0, 0.0}));
+    EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, 2}));
+
+    // A 71 px line does not: the last piece takes 20 px and both margins.
+    std::vector<model::HwpParagraph> more{paras[0], text_para(1)};
+    more[1].line_segs[0] = seg(0, 71);
+    EXPECT_EQ(first_pages(paginate(more), 2), (std::vector<size_t>{0, 3}));
+}
+
+TEST(PaginateSection, FloatingObjectsAfterASplitTableStayWithTheParagraphsStart) {
+    // A paragraph holding a table of eight 20 px rows (split over two pages)
+    // and then a picture set on the paper: the picture belongs to the page
+    // the paragraph starts on, not to the page of the table's last piece.
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::TopAndBottom;
+    pic.common.vert_rel_to = model::VertRelTo::Paper;
+    pic.common.horz_rel_to = model::HorzRelTo::Paper;
+    pic.common.vert_align = model::VertAlign::Top;
+    pic.common.vertical_offset = 10 * kPx;
+    pic.common.width = 20 * kPx;
+    pic.common.height = 20 * kPx;
+    model::HwpParagraph host = table_para(block_table({1, 1, 1, 1, 1, 1, 1, 1}));
+    host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+    std::vector<model::HwpParagraph> paras{host, text_para(1, 60)};
+    const PaginationResult r = paginate(paras);
+    ASSERT_EQ(r.pages.size(), 2u);
+    const auto first = items_of(r.pages[0]);
+    const auto second = items_of(r.pages[1]);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(first[0].get_if<PageItem::PartialTable>());
+    EXPECT_EQ(first[1], PageItem(PageItem::Shape{0, 1}));
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_TRUE(second[0].get_if<PageItem::PartialTable>());
+    EXPECT_TRUE(second[1].get_if<PageItem::FullParagraph>());
+}
+
+TEST(PaginateSection, TreatAsCharTableTakesTheSpacingOfTheLineItStandsOn) {
+    // A paragraph without text holding a column definition and then a
+    // treat-as-char table of two 20 px rows; its one stored line has 30 px of
+    // spacing. The table's line is that line (not the segment with the
+    // table's control index, which does not exist), so the paragraph takes
+    // 70 px and a 40 px line moves to page 2.
+    model::HwpTable t = block_table({1, 1});
+    t.common.treat_as_char = true;
+    model::HwpParagraph host;
+    host.line_segs.push_back(seg(0, 40, 30, 0, 200));  // narrower than the column: no stored-bottom rule
+    host.char_count = 17;
+    host.controls.push_back(control<model::ControlKind::ColumnDef>(model::ColumnDef{}));
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    model::HwpParagraph next = text_para(1);
+    next.line_segs[0] = seg(70, 40);
+    std::vector<model::HwpParagraph> paras{host, next};
+    EXPECT_EQ(first_pages(paginate(paras), 2), (std::vector<size_t>{0, 1}));
+}
+
 TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
     // One table row holding a single line 2,000,100 px tall: cut into
     // 100 px pieces it would need 20,001 pages.
