@@ -345,7 +345,10 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
     // B5: content of multi-row cells.
     for (const HwpCell& c : t.cells) {
         if (c.row_span <= 1 || size_t(c.row) + c.row_span > rows) continue;
-        const double r = required_height(c, t, depth);
+        double r = required_height(c, t, depth);
+        // A spanning cell declared taller than its rows makes the last of
+        // them taller, as content would (the stored table height counts it).
+        if (int32_t(c.height) >= 0) r = std::max(r, px(int32_t(c.height), dpi_));
         const double s = range_sum(c.row, c.row + c.row_span);
         if (r > s) rh[c.row + c.row_span - 1] += r - s;
     }

@@ -58,6 +58,21 @@ TEST(MeasureTable, SpanningCellFillsTheZeroRow) {
     EXPECT_DOUBLE_EQ(m.row_offsets[2], px(3000));
 }
 
+TEST(MeasureTable, SpanningCellDeclaredTallerThanItsRowsGrowsTheLastOne) {
+    // Rows of 1000 each beside a cell spanning both, declared 2200: the
+    // second row takes the 200 over.
+    model::HwpTable t;
+    t.rows = 2;
+    t.cols = 2;
+    t.cells.push_back(sized_cell(0, 0, 2, 2200));
+    t.cells.push_back(sized_cell(0, 1, 1, 1000));
+    t.cells.push_back(sized_cell(1, 1, 1, 1000));
+    const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+    ASSERT_EQ(m.row_heights.size(), 2u);
+    EXPECT_DOUBLE_EQ(m.row_heights[0], px(1000));
+    EXPECT_DOUBLE_EQ(m.row_heights[1], px(1200));
+}
+
 TEST(MeasureTable, TwoZeroRowsShareTheSpan) {
     model::HwpTable t;
     t.rows = 2;

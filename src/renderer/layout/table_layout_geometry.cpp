@@ -201,8 +201,11 @@ std::vector<double> compute_row_heights(LayoutEngine& engine, const model::HwpTa
         if (cell.row_span < 2 || uint64_t(cell.row) + cell.row_span > row_count) continue;
         const CellPadding pad = cell_padding(engine, cell, table);
         const auto composed = compose_for_measure(cell.paragraphs);
-        const double need =
+        double need =
             pad.top + measure_cell_content_height(engine, composed, cell.paragraphs, styles, depth) + pad.bottom;
+        // A spanning cell declared taller than its rows makes the last of
+        // them taller, as content would (the stored table height counts it).
+        if (static_cast<int32_t>(cell.height) >= 0) need = std::max(need, engine.px(static_cast<int32_t>(cell.height)));
         double sum = 0.0;
         for (uint64_t r = cell.row; r < uint64_t(cell.row) + cell.row_span; ++r) sum += height[r];
         if (need > sum) height[cell.row + cell.row_span - 1] += need - sum;
