@@ -61,6 +61,19 @@ model::HwpTable paragraph_table(uint32_t rows, uint32_t row_height) {
     return t;
 }
 
+// A picture w x h HWPUNIT placed on the paper at (x, y).
+model::Control paper_picture(model::TextWrap wrap, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+    model::Picture pic;
+    pic.common.text_wrap = wrap;
+    pic.common.vert_rel_to = model::VertRelTo::Paper;
+    pic.common.horz_rel_to = model::HorzRelTo::Paper;
+    pic.common.vertical_offset = y;
+    pic.common.horizontal_offset = x;
+    pic.common.width = w;
+    pic.common.height = h;
+    return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+}
+
 struct Flow {
     text::ResolvedStyleSet styles = ten_px_styles();
     std::vector<model::HwpParagraph> paragraphs;
@@ -246,15 +259,7 @@ TEST(ColumnFlowPosition, LinesReachingIntoAFullWidthSquarePictureGoBelowIt) {
     // paragraph 3 would reach into it and starts below it.
     Flow f;
     model::HwpParagraph host = text_paragraph(0);
-    model::Picture pic;
-    pic.common.text_wrap = model::TextWrap::Square;
-    pic.common.vert_rel_to = model::VertRelTo::Paper;
-    pic.common.horz_rel_to = model::HorzRelTo::Paper;
-    pic.common.vertical_offset = 12000;
-    pic.common.horizontal_offset = 7500;
-    pic.common.width = 15000;
-    pic.common.height = 3000;
-    host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    host.controls.push_back(paper_picture(model::TextWrap::Square, 7500, 12000, 15000, 3000));
     host.char_offsets = {8};
     f.paragraphs = {host, text_paragraph(1600), text_paragraph(3200), text_paragraph(7500)};
     f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}, text::PageItem::FullParagraph{1},
@@ -420,15 +425,7 @@ TEST(ColumnFlowPosition, FullWidthLinesRunOnBesideANarrowSquarePicture) {
     // full-width lines run on past it, paragraph 3 stays at its stored place.
     Flow f;
     model::HwpParagraph host = text_paragraph(0);
-    model::Picture pic;
-    pic.common.text_wrap = model::TextWrap::Square;
-    pic.common.vert_rel_to = model::VertRelTo::Paper;
-    pic.common.horz_rel_to = model::HorzRelTo::Paper;
-    pic.common.vertical_offset = 12000;
-    pic.common.horizontal_offset = 19500;
-    pic.common.width = 3000;
-    pic.common.height = 3000;
-    host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+    host.controls.push_back(paper_picture(model::TextWrap::Square, 19500, 12000, 3000, 3000));
     host.char_offsets = {8};
     f.paragraphs = {host, text_paragraph(1600), text_paragraph(3200), text_paragraph(4800)};
     f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}, text::PageItem::FullParagraph{1},
@@ -478,15 +475,7 @@ TEST(ColumnFlowPosition, TableWhoseLineStandsAboveItsParagraphsFloatingObjectIsN
         Flow f;
         model::HwpParagraph host;
         host.controls.push_back(model::Control::make<model::ControlKind::Table>(paragraph_table(2, 1500)));
-        model::Picture pic;
-        pic.common.text_wrap = model::TextWrap::TopAndBottom;
-        pic.common.vert_rel_to = model::VertRelTo::Paper;
-        pic.common.horz_rel_to = model::HorzRelTo::Paper;
-        pic.common.vertical_offset = 15000;
-        pic.common.horizontal_offset = 15000;
-        pic.common.width = 3000;
-        pic.common.height = 3000;
-        host.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        host.controls.push_back(paper_picture(model::TextWrap::TopAndBottom, 15000, 15000, 3000, 3000));
         host.line_segs.push_back(segment(start, 1000, 0));
         model::HwpParagraph before = text_paragraph(0);
         before.line_segs[0].line_height = start - 600;
