@@ -15,24 +15,13 @@ namespace {
 
 constexpr uint64_t kPictureByteLimit = 268'435'456;  // 256 MiB
 
-layout::GradientFill gradient_of(const text::ResolvedGradient& g) {
-    layout::GradientFill out;
-    out.colors = g.colors;
-    out.positions = g.stops;
-    out.kind = static_cast<uint16_t>(g.kind);
-    out.angle = g.angle;
-    out.center_x = g.center_x;
-    out.center_y = g.center_y;
-    return out;
-}
-
 // The background of a border fill over a box: its colour, gradient or picture.
 void paint_fill_background(ShapeContext& ctx, RenderNode& target, const text::ResolvedBorderFill& fill,
                            const BoundingBox& box) {
     if (fill.has_solid || fill.gradient) {
         layout::RectangleNode r;
         if (fill.has_solid) r.style.fill_color = fill.solid_color;
-        if (fill.gradient) r.gradient = gradient_of(*fill.gradient);
+        if (fill.gradient) r.gradient = layout::gradient_fill_of(*fill.gradient);
         target.children.push_back(ctx.tree.make_node(std::move(r), box));
     }
     if (fill.image) {
@@ -151,7 +140,7 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
             if (fill->gradient || fill->has_solid) {
                 layout::RectangleNode bg;
                 if (fill->has_solid) bg.style.fill_color = fill->solid_color;
-                if (fill->gradient) bg.gradient = gradient_of(*fill->gradient);
+                if (fill->gradient) bg.gradient = layout::gradient_fill_of(*fill->gradient);
                 cell_node.children.push_back(ctx.tree.make_node(std::move(bg), cell_box));
             }
             record_cell_borders(row_edges, column_edges, cell.col, cell.row, cell.col_span, cell.row_span,
