@@ -1,10 +1,14 @@
 #include "base/inflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 
 namespace drel::base {
 
@@ -18,10 +22,93 @@ struct Piece {
     size_t used = 0;
 };
 
+// How much the last whole stream this thread decoded expanded, in 16ths
+// (0: none yet). The streams of one document expand alike, so it sizes the
+// fast decoder's buffer for the next one.
+thread_local uint64_t t_last_expansion = 0;
+
+// The fast decoder reads only inputs and outputs up to this size.
+constexpr uint64_t kLargestWhole = uint64_t{32} << 20;
+
+enum class Whole { Read, Rejected, NoRoom };
+
+// One call of the whole-buffer decoder with `room` bytes of output. On
+// success the output is copied at its exact size into `out`.
+Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t room, Inflated& out) {
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(room);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) throw std::bad_alloc();
+    size_t in_used = 0;
+    size_t out_size = 0;
+    const libdeflate_result rc =
+        format == InflateFormat::Raw
+            ? libdeflate_deflate_decompress_ex(d, input.data(), input.size(), buffer.get(), room, &in_used, &out_size)
+            : libdeflate_zlib_decompress_ex(d, input.data(), input.size(), buffer.get(), room, &in_used, &out_size);
+    libdeflate_free_decompressor(d);
+    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) return Whole::NoRoom;
+    if (rc != LIBDEFLATE_SUCCESS) return Whole::Rejected;
+    out.stream_end = true;
+    out.limit_reached = false;
+    out.bytes.assign(buffer.get(), buffer.get() + out_size);
+    return Whole::Read;
+}
+
+void remember_expansion(size_t in, const Inflated& out) {
+    if (in > 0 && out.stream_end) t_last_expansion = uint64_t(out.bytes.size()) * 16 / in;
+}
+
 }  // namespace
 
+InflateSizingScope::InflateSizingScope() : saved_(t_last_expansion) { t_last_expansion = 0; }
+InflateSizingScope::~InflateSizingScope() { t_last_expansion = saved_; }
+
+// A stream that the whole-buffer decoder (several times faster) reads in
+// full with an output below the limit (and below kLargestWhole) gives that
+// output; every other stream goes to the streaming decoder, which gives the
+// error text, the partial output of a truncated stream and the stop at the
+// limit. The result never depends on how the buffer was sized: the buffer
+// starts from the last stream's expansion (an eighth more; 4 bytes per input
+// byte without one, the streaming decoder's own first guess, so that the
+// memory held while decoding stays what streaming holds), and when the
+// streaming decoder then finds the stream broken — the whole-buffer decoder
+// lets a few malformed codes pass — the whole-buffer decoder is asked again
+// with room up to the bound.
 std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, InflateFormat format,
                                              uint64_t max_output) {
+    const uint64_t room_bound = std::min<uint64_t>(max_output, kLargestWhole + 1) - 1;  // output below the limit
+    const bool fast = !input.empty() && input.size() <= kLargestWhole && max_output > 0;
+    uint64_t room = 0;
+    bool rejected = false;
+    Inflated whole;
+    if (fast) {
+        constexpr uint64_t kMostExpansion16 = 12 * 16;
+        const uint64_t per16 = std::max<uint64_t>(4 * 16, std::min(t_last_expansion * 9 / 8, kMostExpansion16));
+        room = std::min<uint64_t>(uint64_t(input.size()) * per16 / 16 + 256, room_bound);
+        if (room > 0) {
+            const Whole w = decode_whole(input, format, static_cast<size_t>(room), whole);
+            if (w == Whole::Read) {
+                remember_expansion(input.size(), whole);
+                return whole;
+            }
+            rejected = w == Whole::Rejected;
+        }
+    }
+    auto streamed = inflate_streaming(input, format, max_output);
+    const bool broken = !streamed || (!streamed->stream_end && !streamed->limit_reached);
+    if (broken && fast && !rejected) {
+        while (room < room_bound) {
+            room = std::min(std::max<uint64_t>(room * 2, 4096), room_bound);
+            const Whole w = decode_whole(input, format, static_cast<size_t>(room), whole);
+            if (w == Whole::Read) return whole;
+            if (w == Whole::Rejected) break;
+        }
+    }
+    if (streamed) remember_expansion(input.size(), *streamed);
+    return streamed;
+}
+
+std::expected<Inflated, std::string> inflate_streaming(std::span<const uint8_t> input, InflateFormat format,
+                                                       uint64_t max_output) {
     z_stream zs{};
     int rc = inflateInit2(&zs, format == InflateFormat::Raw ? -MAX_WBITS : MAX_WBITS);
     if (rc != Z_OK) return std::unexpected(std::string("inflate init failed"));

@@ -30,6 +30,25 @@ inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, InflateFormat format,
                                              uint64_t max_output = kNoLimit);
 
+// While one lives, inflate() sizes its buffers only from streams decoded
+// on this thread within its lifetime (the streams of one document expand
+// alike; those of another say nothing). Output never depends on it.
+class InflateSizingScope {
+public:
+    InflateSizingScope();
+    ~InflateSizingScope();
+    InflateSizingScope(const InflateSizingScope&) = delete;
+    InflateSizingScope& operator=(const InflateSizingScope&) = delete;
+
+private:
+    uint64_t saved_;
+};
+
+// The streaming decoder alone, which inflate() falls back to whenever its
+// one-call fast path does not apply; the two agree on every input.
+std::expected<Inflated, std::string> inflate_streaming(std::span<const uint8_t> input, InflateFormat format,
+                                                       uint64_t max_output = kNoLimit);
+
 // Compresses with the best ratio, raw deflate or zlib-wrapped.
 std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat format, int level = 9);
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/byte_cursor.h"
+#include "base/inflate.h"
 #include "parser/auto_number.h"
 #include "parser/bin_data_loader.h"
 #include "parser/body_text.h"
@@ -165,6 +166,9 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5(std::span<const uint8_t
 }
 
 std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
+    // The streams of this file size each other's decoding buffers, not those
+    // of a file read before on this thread.
+    const base::InflateSizingScope sizing;
     if (!file) file = std::make_shared<const std::vector<uint8_t>>();
     auto cfb = open_cfb(file);
     if (!cfb) return parse_hwp5_tolerant(file, cfb.error());

@@ -109,5 +109,62 @@ TEST(Inflate, BombStopsAtLimitWithBoundedMemory) {
     EXPECT_LE(r->bytes.capacity(), limit + 1);
 }
 
+// The fast decoder and the streaming decoder agree on whole streams of both
+// wrappers, truncated ones, damaged ones and limits around the output size,
+// whatever the expansion of the stream decoded before (which sizes the fast
+// decoder's buffer); the one leeway: a damaged stream the fast decoder reads
+// in full may give that output where the streaming decoder stops.
+TEST(Inflate, FastPathAgreesWithStreamingDecoder) {
+    using Result = std::expected<Inflated, std::string>;
+    auto equal = [](const Result& a, const Result& b) {
+        if (a.has_value() != b.has_value()) return false;
+        if (!a) return a.error() == b.error();
+        return a->bytes == b->bytes && a->stream_end == b->stream_end && a->limit_reached == b->limit_reached;
+    };
+    std::vector<uint8_t> noisy(3000);
+    uint32_t x = 12345;
+    for (auto& b : noisy) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
+    const auto zeros = std::vector<uint8_t>(50000, 0);
+    auto after = [&](const std::vector<uint8_t>* before, std::span<const uint8_t> in, InflateFormat fmt,
+                     uint64_t limit) {
+        const InflateSizingScope scope;
+        if (before) (void)inflate(deflate(*before, InflateFormat::Raw), InflateFormat::Raw);
+        return inflate(in, fmt, limit);
+    };
+    size_t damaged_read_whole = 0;
+    auto check = [&](std::span<const uint8_t> in, InflateFormat fmt, uint64_t limit, bool damaged) {
+        const Result fresh = after(nullptr, in, fmt, limit);
+        EXPECT_TRUE(equal(fresh, after(&noisy, in, fmt, limit)));
+        EXPECT_TRUE(equal(fresh, after(&zeros, in, fmt, limit)));
+        const Result slow = inflate_streaming(in, fmt, limit);
+        if (equal(fresh, slow)) return;
+        ASSERT_TRUE(damaged);
+        EXPECT_TRUE(!slow || (!slow->stream_end && !slow->limit_reached));
+        ASSERT_TRUE(fresh);
+        EXPECT_TRUE(fresh->stream_end);
+        ++damaged_read_whole;
+    };
+    for (const auto& plain : {text_bytes(0), text_bytes(1), text_bytes(700), noisy, text_bytes(40000)}) {
+        for (auto fmt : {InflateFormat::Raw, InflateFormat::Zlib}) {
+            for (int level : {0, 1, 9}) {
+                const auto packed = deflate(plain, fmt, level);
+                for (uint64_t limit : {kNoLimit, uint64_t(plain.size()), uint64_t(plain.size()) + 1,
+                                       uint64_t(plain.size() / 2)})
+                    check(packed, fmt, limit, false);
+                for (size_t cut : {size_t(1), packed.size() / 3, packed.size() - 1}) {
+                    if (cut >= packed.size()) continue;
+                    check(std::span<const uint8_t>(packed).first(cut), fmt, kNoLimit, false);
+                }
+                for (size_t at = 0; at < packed.size(); at += 1 + packed.size() / 7) {
+                    auto damaged = packed;
+                    damaged[at] ^= 0x10;
+                    check(damaged, fmt, kNoLimit, true);
+                }
+            }
+        }
+    }
+    EXPECT_LT(damaged_read_whole, 20u);
+}
+
 }  // namespace
 }  // namespace drel::base
