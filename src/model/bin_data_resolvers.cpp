@@ -15,6 +15,7 @@ namespace drel::model {
 namespace {
 
 constexpr std::array<uint8_t, 8> kCfbSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::string_view kBinDataStorage = "/BinData";
 
 // The output cap for a limit: limit + 1 so that "more than the limit" is
 // seen, no cap when that overflows.
@@ -180,7 +181,11 @@ std::expected<std::shared_ptr<R>, CfbError> open_resolver(std::span<const uint8_
 Hwp5BinResolver::Hwp5BinResolver(platform::CompoundFile container, const std::vector<std::string>& ole_streams,
                                  BinDataCompressionMap compression)
     : Hwp5BinResolverBase("Hwp5BinResolver", "로드 실패", ole_streams, std::move(compression)),
-      container_(std::make_unique<platform::CompoundFile>(std::move(container))) {}
+      container_(std::make_unique<platform::CompoundFile>(std::move(container))) {
+    // Items are read by path under "/BinData" only: the rest of the directory
+    // and of the FAT need not stay for the document's lifetime.
+    container_->retain_subtree(kBinDataStorage);
+}
 
 Hwp5BinResolver::~Hwp5BinResolver() = default;
 

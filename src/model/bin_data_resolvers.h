@@ -79,8 +79,10 @@ private:
 };
 
 // Items of an HWP 5 file read through the strict compound-file reader. The
-// container is the resolver's own (opened over its own copy of the file)
-// and sits behind a lock.
+// container is the resolver's own (sharing the file bytes) and sits behind a
+// lock; it keeps only what reading under "/BinData" needs (see
+// CompoundFile::retain_subtree), so items read exactly as through the whole
+// container.
 class Hwp5BinResolver final : public Hwp5BinResolverBase {
 public:
     Hwp5BinResolver(platform::CompoundFile container, const std::vector<std::string>& ole_streams,

@@ -23,11 +23,15 @@ uint64_t le64(std::span<const uint8_t> d, size_t off) { return base::ByteCursor:
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string child_key(uint32_t parent, std::string_view name) {
-    std::string key = std::to_string(parent);
-    key.push_back('/');
-    for (char c : name) key.push_back(ascii_upper(c));
-    return key;
+// Compares two names without regard to ASCII case.
+int compare_upper(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(ascii_upper(a[i]));
+        const auto y = static_cast<unsigned char>(ascii_upper(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // Name of a directory entry: the first name_len - 2 bytes (the count holds
@@ -129,11 +133,14 @@ std::expected<void, std::string> CompoundFile::open_strict() {
             s = le32(sec, 4 * per);
         }
     }
-    fat_.reserve(fat_sectors.size() * (ss / 4));
+    fat_.count = uint64_t{fat_sectors.size()} * (ss / 4);
+    fat_.dense.reserve(static_cast<size_t>(std::min<uint64_t>(fat_.count, file_sectors + 1)));
     for (uint32_t s : fat_sectors) {
         if (!sector_inside(s)) return std::unexpected(fmt::format("CFB FAT 섹터가 파일 밖: {}", s));
         auto sec = d.subspan((uint64_t{s} + 1) * ss, ss);
-        for (size_t i = 0; i < ss / 4; ++i) fat_.push_back(le32(sec, 4 * i));
+        // Entries past the file's last (partial) sector are never followed:
+        // a chain reaching one fails on the sector itself first.
+        for (size_t i = 0; i < ss / 4 && fat_.dense.size() <= file_sectors; ++i) fat_.dense.push_back(le32(sec, 4 * i));
     }
 
     // Directory.
@@ -171,50 +178,26 @@ std::expected<void, std::string> CompoundFile::open_strict() {
         return std::unexpected(std::string("CFB 첫 디렉터리 항목이 루트가 아님"));
 
     // Tree: every storage's children in sibling-tree order, each entry once.
-    std::vector<bool> reached(count, false);
-    reached[0] = true;
-    std::vector<uint32_t> stack;
-    std::vector<std::pair<uint32_t, std::string>> todo = {{0, "/"}};
-    while (!todo.empty()) {
-        auto [id, path] = std::move(todo.back());
-        todo.pop_back();
-        walk_.push_back({path, entries_[id].object_type, id});
-        if (entries_[id].object_type == CfbObjectType::Stream) continue;
-        std::vector<uint32_t> kids;
-        uint32_t node = entries_[id].child;
-        stack.clear();
-        while (node != kCfbNoStream || !stack.empty()) {
-            while (node != kCfbNoStream) {
-                if (reached[node]) return std::unexpected(fmt::format("CFB 디렉터리 트리 순환: 항목 {}", node));
-                if (entries_[node].object_type == CfbObjectType::Unused)
-                    return std::unexpected(fmt::format("CFB 디렉터리 트리에 빈 항목: {}", node));
-                reached[node] = true;
-                stack.push_back(node);
-                node = entries_[node].left;
-            }
-            node = stack.back();
-            stack.pop_back();
-            kids.push_back(node);
-            node = entries_[node].right;
-        }
-        for (uint32_t k : kids) child_index_.try_emplace(child_key(id, entries_[k].name), k);
-        const std::string prefix = path == "/" ? path : path + "/";
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.emplace_back(*it, prefix + entries_[*it].name);
-    }
+    if (auto tree = visit_tree([](uint32_t, uint32_t) {}); !tree) return tree;
+    build_lookup();
 
     // Mini FAT and mini stream.
     const uint32_t mini_fat_start = le32(d, 60);
     if (mini_fat_start <= kCfbMaxRegSect) {
         auto mf = read_chain(mini_fat_start, kCfbNoLimit, true);
         if (!mf) return std::unexpected("CFB 미니 FAT: " + mf.error());
-        mini_fat_.reserve(mf->size() / 4);
-        for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.push_back(le32(*mf, i));
+        mini_fat_.count = mf->size() / 4;
+        mini_fat_.dense.reserve(mf->size() / 4);
+        for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.dense.push_back(le32(*mf, i));
     }
     const CfbDirEntry& root = entries_[0];
     if (root.size > 0) {
         auto ms = locate_mini_stream(root.start_sector, root.size, false);
         if (!ms) return std::unexpected("CFB 미니 스트림: " + ms.error());
     }
+    trim_mini_fat();
+    fat_.compact();
+    mini_fat_.compact();
     return {};
 }
 
@@ -250,8 +233,10 @@ void CompoundFile::open_tolerant() {
     }
     for (uint32_t fs : fat_sectors) {
         if (!sector_inside(fs)) continue;
+        fat_.count += ss / 4;
         auto sec = d.subspan((uint64_t{fs} + 1) * ss, ss);
-        for (size_t i = 0; i < ss / 4; ++i) fat_.push_back(le32(sec, 4 * i));
+        // Only entries of sectors inside the file are ever followed.
+        for (size_t i = 0; i < ss / 4 && fat_.dense.size() <= file_sectors; ++i) fat_.dense.push_back(le32(sec, 4 * i));
     }
 
     auto dir = read_chain(le32(d, 48), kCfbNoLimit, true);  // tolerant reads never fail
@@ -273,16 +258,218 @@ void CompoundFile::open_tolerant() {
     const uint32_t mini_fat_start = le32(d, 60);
     if (num_mini_fat != 0 && mini_fat_start != kCfbEndOfChain) {
         auto mf = read_chain(mini_fat_start, kCfbNoLimit, true);
-        if (mf)
-            for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.push_back(le32(*mf, i));
+        if (mf) {
+            mini_fat_.count = mf->size() / 4;
+            for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.dense.push_back(le32(*mf, i));
+        }
     }
     if (!entries_.empty() && entries_[0].object_type == CfbObjectType::Root) {
         (void)locate_mini_stream(entries_[0].start_sector, kCfbNoLimit, true);  // never fails when tolerant
     }
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        walk_.push_back({"/" + entries_[i].name, entries_[i].object_type, i});
-        name_index_.try_emplace(entries_[i].name, static_cast<uint32_t>(i));
+    trim_mini_fat();
+    fat_.compact();
+    mini_fat_.compact();
+    build_lookup();
+}
+
+// ---- Tables, tree and lookups -------------------------------------------------
+
+uint32_t CompoundFile::Fat::at(uint32_t s) const {
+    if (!sparse) return s < dense.size() ? dense[s] : kCfbFreeSect;
+    auto it = std::upper_bound(runs.begin(), runs.end(), s, [](uint32_t v, const FatRun& r) { return v < r.first; });
+    if (it == runs.begin()) return kCfbFreeSect;
+    --it;
+    if (s > it->last) return kCfbFreeSect;  // not on a kept chain: never asked for
+    return s == it->last ? it->next : s + 1;
+}
+
+void CompoundFile::Fat::keep_chains(const std::vector<uint32_t>& starts, uint64_t usable) {
+    usable = std::min(usable, count);
+    // Runs are cut while walking (a chain of consecutive sectors is one run),
+    // so that nothing per sector is held beyond one bit.
+    std::vector<FatRun> out;
+    std::vector<bool> done(static_cast<size_t>(usable), false);
+    auto takes = [&](uint32_t s) { return s <= kCfbMaxRegSect && s < usable && !done[s]; };
+    for (uint32_t s : starts) {
+        while (takes(s)) {
+            FatRun run{s, s, 0};
+            done[s] = true;
+            uint32_t next = at(s);
+            while (next == run.last + 1 && takes(next)) {
+                run.last = next;
+                done[next] = true;
+                next = at(next);
+            }
+            run.next = next;
+            out.push_back(run);
+            s = next;
+        }
     }
+    std::sort(out.begin(), out.end(), [](const FatRun& a, const FatRun& b) { return a.first < b.first; });
+    std::vector<FatRun> merged;
+    merged.reserve(out.size());
+    for (const FatRun& r : out) {
+        if (!merged.empty() && merged.back().last + 1 == r.first && merged.back().next == r.first) {
+            merged.back().last = r.last;
+            merged.back().next = r.next;
+        } else {
+            merged.push_back(r);
+        }
+    }
+    runs = std::move(merged);
+    std::vector<uint32_t>().swap(dense);
+    sparse = true;
+}
+
+void CompoundFile::Fat::compact() {
+    if (sparse) return;
+    std::vector<FatRun> out;
+    const size_t n = dense.size();
+    for (size_t s = 0; s < n;) {
+        size_t last = s;
+        while (last + 1 < n && dense[last] == last + 1) ++last;
+        out.push_back({static_cast<uint32_t>(s), static_cast<uint32_t>(last), dense[last]});
+        // Dense is smaller for a table whose chains are cut up everywhere.
+        if (out.size() * sizeof(FatRun) >= n * sizeof(uint32_t)) return;
+        s = last + 1;
+    }
+    runs = std::move(out);
+    runs.shrink_to_fit();
+    std::vector<uint32_t>().swap(dense);
+    sparse = true;
+}
+
+uint64_t CompoundFile::file_sectors() const {
+    const uint64_t n = data_->size() / sector_size_;
+    return n > 0 ? n - 1 : 0;
+}
+
+void CompoundFile::trim_mini_fat() {
+    if (mini_fat_.sparse) return;
+    const uint64_t used = (mini_size_ + kMiniSectorSize - 1) / kMiniSectorSize;
+    if (mini_fat_.dense.size() > used) {
+        mini_fat_.dense.resize(static_cast<size_t>(used));
+        mini_fat_.dense.shrink_to_fit();
+    }
+}
+
+template <typename Visit>
+std::expected<void, std::string> CompoundFile::visit_tree(Visit&& visit) const {
+    const size_t count = entries_.size();
+    std::vector<bool> reached(count, false);
+    reached[0] = true;
+    std::vector<uint32_t> stack;
+    std::vector<uint32_t> kids;
+    std::vector<std::pair<uint32_t, uint32_t>> todo = {{0, kCfbNoStream}};  // entry, its storage
+    while (!todo.empty()) {
+        const auto [id, parent] = todo.back();
+        todo.pop_back();
+        visit(id, parent);
+        if (entries_[id].object_type == CfbObjectType::Stream) continue;
+        kids.clear();
+        uint32_t node = entries_[id].child;
+        stack.clear();
+        while (node != kCfbNoStream || !stack.empty()) {
+            while (node != kCfbNoStream) {
+                if (reached[node]) return std::unexpected(fmt::format("CFB 디렉터리 트리 순환: 항목 {}", node));
+                if (entries_[node].object_type == CfbObjectType::Unused)
+                    return std::unexpected(fmt::format("CFB 디렉터리 트리에 빈 항목: {}", node));
+                reached[node] = true;
+                stack.push_back(node);
+                node = entries_[node].left;
+            }
+            node = stack.back();
+            stack.pop_back();
+            kids.push_back(node);
+            node = entries_[node].right;
+        }
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.emplace_back(*it, id);
+    }
+    return {};
+}
+
+void CompoundFile::build_lookup() {
+    lookup_.clear();
+    if (mode_ == CfbMode::Tolerant) {
+        parent_.clear();
+        lookup_.resize(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i) lookup_[i] = static_cast<uint32_t>(i);
+        std::stable_sort(lookup_.begin(), lookup_.end(),
+                         [&](uint32_t a, uint32_t b) { return entries_[a].name < entries_[b].name; });
+        return;
+    }
+    parent_.assign(entries_.size(), kCfbNoStream);
+    // The tree was checked when the container was opened.
+    (void)visit_tree([&](uint32_t id, uint32_t parent) {
+        parent_[id] = parent;
+        if (parent != kCfbNoStream) lookup_.push_back(id);
+    });
+    std::stable_sort(lookup_.begin(), lookup_.end(), [&](uint32_t a, uint32_t b) {
+        if (parent_[a] != parent_[b]) return parent_[a] < parent_[b];
+        return compare_upper(entries_[a].name, entries_[b].name) < 0;
+    });
+    lookup_.shrink_to_fit();
+    parent_.shrink_to_fit();
+}
+
+std::vector<CfbWalkEntry> CompoundFile::walk() const {
+    std::vector<CfbWalkEntry> out;
+    if (mode_ == CfbMode::Tolerant) {
+        out.reserve(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i) out.push_back({"/" + entries_[i].name, entries_[i].object_type, i});
+        return out;
+    }
+    // Where each storage's path ends up in `out`.
+    std::vector<size_t> at(entries_.size(), 0);
+    (void)visit_tree([&](uint32_t id, uint32_t parent) {
+        std::string path = "/";
+        if (parent != kCfbNoStream) {
+            const std::string& up = out[at[parent]].path;
+            path = up == "/" ? up + entries_[id].name : up + "/" + entries_[id].name;
+        }
+        at[id] = out.size();
+        out.push_back({std::move(path), entries_[id].object_type, id});
+    });
+    return out;
+}
+
+void CompoundFile::retain_subtree(std::string_view path) {
+    if (mode_ != CfbMode::Strict) return;
+    const auto top = find(path);
+    // The kept entries in tree order, the root first.
+    std::vector<uint32_t> keep = {0};
+    if (top) {
+        std::vector<bool> below(entries_.size(), false);
+        (void)visit_tree([&](uint32_t id, uint32_t parent) {
+            below[id] = id == *top || (parent != kCfbNoStream && below[parent]);
+            if (below[id] && id != 0) keep.push_back(id);
+        });
+    }
+    std::vector<uint32_t> renumber(entries_.size(), kCfbNoStream);
+    for (size_t i = 0; i < keep.size(); ++i) renumber[keep[i]] = static_cast<uint32_t>(i);
+    auto map = [&](uint32_t id) { return id == kCfbNoStream || id >= renumber.size() ? kCfbNoStream : renumber[id]; };
+    std::vector<CfbDirEntry> kept;
+    kept.reserve(keep.size());
+    std::vector<uint32_t> chains, mini_chains;
+    for (uint32_t id : keep) {
+        CfbDirEntry e = entries_[id];
+        e.left = map(e.left);
+        e.right = map(e.right);
+        e.child = map(e.child);
+        if (e.object_type == CfbObjectType::Stream && e.size > 0)
+            (e.size < mini_cutoff_ ? mini_chains : chains).push_back(e.start_sector);
+        kept.push_back(std::move(e));
+    }
+    // The root now holds that entry alone (which no longer has siblings).
+    if (top && *top != 0) kept[0].child = 1;
+    entries_ = std::move(kept);
+    // Reads of a kept stream follow its chain from its start and ask for an
+    // entry only after reading its sector, which must lie in the file (in
+    // the mini stream).
+    fat_.keep_chains(chains, file_sectors() + 1);
+    mini_fat_.keep_chains(mini_chains, (mini_size_ + kMiniSectorSize - 1) / kMiniSectorSize);
+    if (mini_chains.empty()) std::vector<uint32_t>().swap(mini_sectors_);
+    build_lookup();
 }
 
 template <typename Piece>
@@ -292,13 +479,13 @@ std::expected<uint64_t, std::string> CompoundFile::walk_chain(uint32_t start, ui
     const uint64_t ss = sector_size_;
     const uint64_t file_sectors = size / ss > 0 ? size / ss - 1 : 0;
     const bool strict = mode_ == CfbMode::Strict;
-    std::vector<bool> seen(strict ? fat_.size() : file_sectors, false);
+    std::vector<bool> seen(static_cast<size_t>(strict ? fat_.count : file_sectors), false);
     uint64_t got = 0;
     uint32_t s = start;
     while (got < need) {
         if (s >= kCfbEndOfChain) break;
         if (strict) {
-            if (s > kCfbMaxRegSect || s >= fat_.size())
+            if (s > kCfbMaxRegSect || s >= fat_.count)
                 return std::unexpected(fmt::format("체인이 FAT 밖을 가리킴: {}", s));
             if (seen[s]) return std::unexpected(fmt::format("체인 순환: 섹터 {}", s));
             const uint64_t off = (uint64_t{s} + 1) * ss;
@@ -307,14 +494,14 @@ std::expected<uint64_t, std::string> CompoundFile::walk_chain(uint32_t start, ui
             seen[s] = true;
             piece(off, take);
             got += take;
-            s = fat_[s];
+            s = fat_.at(s);
         } else {
             if (uint64_t{s} >= file_sectors || seen[s]) break;
             seen[s] = true;
             piece((uint64_t{s} + 1) * ss, ss);
             got += ss;
-            if (s >= fat_.size()) break;
-            s = fat_[s];
+            if (s >= fat_.count) break;
+            s = fat_.at(s);
         }
     }
     if (strict && need != kCfbNoLimit && got < need)
@@ -338,17 +525,20 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_chain(uint32
 
 std::expected<void, std::string> CompoundFile::locate_mini_stream(uint32_t start, uint64_t need,
                                                                   bool whole_sectors) {
-    std::vector<uint64_t> offsets;
-    auto got = walk_chain(start, need, whole_sectors, [&](uint64_t off, uint64_t) { offsets.push_back(off); });
+    std::vector<uint32_t> offsets;
+    auto got = walk_chain(start, need, whole_sectors, [&](uint64_t off, uint64_t) {
+        offsets.push_back(static_cast<uint32_t>(off / sector_size_ - 1));
+    });
     if (!got) return std::unexpected(std::move(got.error()));
-    mini_sector_offsets_ = std::move(offsets);
+    mini_sectors_ = std::move(offsets);
     mini_size_ = *got;
     return {};
 }
 
 std::span<const uint8_t> CompoundFile::mini_bytes(uint64_t off, uint64_t n) const {
     const uint64_t sector = off / sector_size_;
-    return std::span<const uint8_t>(*data_).subspan(mini_sector_offsets_[sector] + off % sector_size_, n);
+    const uint64_t at = (uint64_t{mini_sectors_[sector]} + 1) * sector_size_ + off % sector_size_;
+    return std::span<const uint8_t>(*data_).subspan(at, n);
 }
 
 std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(uint32_t start,
@@ -356,13 +546,13 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(u
     const bool strict = mode_ == CfbMode::Strict;
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(std::min<uint64_t>(need, mini_size_)));
-    std::vector<bool> seen(mini_fat_.size(), false);
+    std::vector<bool> seen(static_cast<size_t>(mini_fat_.count), false);
     uint32_t m = start;
     while (out.size() < need) {
         if (m >= kCfbEndOfChain) break;
         const uint64_t off = uint64_t{m} * kMiniSectorSize;
         if (strict) {
-            if (m >= mini_fat_.size()) return std::unexpected(fmt::format("미니 체인이 미니 FAT 밖을 가리킴: {}", m));
+            if (m >= mini_fat_.count) return std::unexpected(fmt::format("미니 체인이 미니 FAT 밖을 가리킴: {}", m));
             if (seen[m]) return std::unexpected(fmt::format("미니 체인 순환: 섹터 {}", m));
             const uint64_t take = std::min<uint64_t>(kMiniSectorSize, need - out.size());
             if (off > mini_size_ || mini_size_ - off < take)
@@ -370,15 +560,15 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(u
             seen[m] = true;
             const auto piece = mini_bytes(off, take);
             out.insert(out.end(), piece.begin(), piece.end());
-            m = mini_fat_[m];
+            m = mini_fat_.at(m);
         } else {
             if (m < seen.size() && seen[m]) break;
             if (off + kMiniSectorSize > mini_size_) break;
             if (m < seen.size()) seen[m] = true;
             const auto piece = mini_bytes(off, kMiniSectorSize);
             out.insert(out.end(), piece.begin(), piece.end());
-            if (m >= mini_fat_.size()) break;
-            m = mini_fat_[m];
+            if (m >= mini_fat_.count) break;
+            m = mini_fat_.at(m);
         }
     }
     if (strict && out.size() < need)
@@ -393,9 +583,10 @@ std::optional<size_t> CompoundFile::find(std::string_view path) const {
         const size_t slash = path.rfind('/');
         std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
         if (last.empty()) return std::nullopt;
-        auto it = name_index_.find(std::string(last));
-        if (it == name_index_.end()) return std::nullopt;
-        return it->second;
+        auto it = std::lower_bound(lookup_.begin(), lookup_.end(), last,
+                                   [&](uint32_t id, std::string_view key) { return entries_[id].name < key; });
+        if (it == lookup_.end() || entries_[*it].name != last) return std::nullopt;
+        return *it;
     }
     size_t node = 0;
     size_t pos = 0;
@@ -406,9 +597,13 @@ std::optional<size_t> CompoundFile::find(std::string_view path) const {
         pos = end + 1;
         if (comp.empty()) continue;
         if (entries_[node].object_type == CfbObjectType::Stream) return std::nullopt;
-        auto it = child_index_.find(child_key(static_cast<uint32_t>(node), comp));
-        if (it == child_index_.end()) return std::nullopt;
-        node = it->second;
+        const auto parent = static_cast<uint32_t>(node);
+        auto it = std::lower_bound(lookup_.begin(), lookup_.end(), comp, [&](uint32_t id, std::string_view key) {
+            return parent_[id] != parent ? parent_[id] < parent : compare_upper(entries_[id].name, key) < 0;
+        });
+        if (it == lookup_.end() || parent_[*it] != parent || compare_upper(entries_[*it].name, comp) != 0)
+            return std::nullopt;
+        node = *it;
     }
     return node;
 }

@@ -46,7 +46,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace drel::platform {
@@ -121,14 +120,64 @@ public:
 
     // Depth-first walk from the root, storages before their children and
     // siblings in tree order. Tolerant mode has no tree: its walk lists the
-    // kept entries in directory order with "/" + name as the path.
-    const std::vector<CfbWalkEntry>& walk() const { return walk_; }
+    // kept entries in directory order with "/" + name as the path. Built on
+    // each call (the container keeps no paths).
+    std::vector<CfbWalkEntry> walk() const;
+
+    // Strict mode: gives up everything that reading at and below `path`
+    // does not need, for a container kept for a long time to read a few
+    // streams later. Kept: the root, the entry at the path and every entry
+    // below it (renumbered: entries() and walk() list only those), the FAT
+    // and mini FAT entries of their chains (as runs of consecutive sectors)
+    // and, when a kept stream lies in it, the mini stream's sector list.
+    // Afterwards every path through that entry finds, reads and fails exactly
+    // as before, byte for byte and text for text; every other path is
+    // missing. Without an entry at the path only the root is kept. Tolerant
+    // mode (entries found by name anywhere) keeps everything.
+    void retain_subtree(std::string_view path);
 
 private:
     CompoundFile() = default;
 
+    // A stretch of a FAT kept without the rest: entries first..last, each
+    // pointing at the next sector except the last, which points at `next`.
+    struct FatRun {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        uint32_t next = 0;
+    };
+    // A FAT (or mini FAT): the entries that can ever be followed (those of
+    // sectors inside the file, or inside the mini stream) as a list or as
+    // runs, whichever is smaller; after retain_subtree() only the runs the
+    // kept chains pass through. `count` stays the number of entries the
+    // file's table has, so that bounds checks answer as before.
+    struct Fat {
+        uint64_t count = 0;
+        std::vector<uint32_t> dense;
+        std::vector<FatRun> runs;  // sorted by first
+        bool sparse = false;       // runs instead of dense
+        uint32_t at(uint32_t s) const;
+        // Keeps only the entries of the chains from `starts`, walked while
+        // their sectors are below `usable` (further entries are never read).
+        void keep_chains(const std::vector<uint32_t>& starts, uint64_t usable);
+        // Turns the list into runs when that is smaller (a file written in
+        // one go has about one run per stream).
+        void compact();
+    };
+
     std::expected<void, std::string> open_strict();
     void open_tolerant();
+    // Strict: visits the tree from the root, each storage's children in
+    // sibling-tree order: visit(id, parent id) for the root (parent
+    // kCfbNoStream) and every entry below it, storages before their
+    // children. Fails on a loop or an unused entry in the tree.
+    template <typename Visit>
+    std::expected<void, std::string> visit_tree(Visit&& visit) const;
+    // Builds parent_ and lookup_ (the search order of find()).
+    void build_lookup();
+    // Drops mini FAT entries past the mini stream's last (partial) sector:
+    // a mini chain reaching one fails (strict) or stops (tolerant) first.
+    void trim_mini_fat();
     // Reads a regular-sector chain; strict mode fails where tolerant stops.
     std::expected<std::vector<uint8_t>, std::string> read_chain(uint32_t start, uint64_t need,
                                                                 bool whole_sectors) const;
@@ -144,23 +193,27 @@ private:
     // The bytes of the mini stream at [off, off + n), which must lie inside
     // it and inside one mini sector.
     std::span<const uint8_t> mini_bytes(uint64_t off, uint64_t n) const;
+    // Whole sectors in the file after the header.
+    uint64_t file_sectors() const;
 
     CfbMode mode_ = CfbMode::Strict;
     std::shared_ptr<const std::vector<uint8_t>> data_;
     uint64_t sector_size_ = 512;
     uint32_t mini_cutoff_ = 4096;
-    std::vector<uint32_t> fat_;
-    std::vector<uint32_t> mini_fat_;
-    // The mini stream in place: the file offset of each of its sectors and
+    Fat fat_;
+    Fat mini_fat_;
+    // The mini stream in place: the file sector of each of its sectors and
     // its usable length (every sector but the last is whole).
-    std::vector<uint64_t> mini_sector_offsets_;
+    std::vector<uint32_t> mini_sectors_;
     uint64_t mini_size_ = 0;
     std::vector<CfbDirEntry> entries_;
-    // strict: "parent id/UPPER-CASE NAME" -> the first child of that name
-    std::unordered_map<std::string, uint32_t> child_index_;
-    // tolerant: name -> the first entry of that name
-    std::unordered_map<std::string, uint32_t> name_index_;
-    std::vector<CfbWalkEntry> walk_;
+    // strict: the storage each entry lies in (kCfbNoStream for the root and
+    // entries outside the tree)
+    std::vector<uint32_t> parent_;
+    // The entries in find()'s search order: strict, by parent and then name
+    // without regard to ASCII case; tolerant, by name. Equal keys keep tree
+    // (strict) or directory (tolerant) order, so the first match wins.
+    std::vector<uint32_t> lookup_;
 };
 
 }  // namespace drel::platform
