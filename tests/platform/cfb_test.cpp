@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "base/byte_cursor.h"
 
@@ -297,6 +300,198 @@ TEST(Cfb, TolerantDeduplicatesHeaderFatSectors) {
     auto r = cf->read("Section0");
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, pattern(5000, 2));
+}
+
+
+// ---- Keeping only a subtree ------------------------------------------------
+
+// Items of every kind under /BinData: regular and mini-stream streams, an
+// empty one, a storage with streams of both kinds; other streams around.
+std::vector<uint8_t> bin_data_file() {
+    CfbWriter w;
+    EXPECT_TRUE(w.add_stream("/FileHeader", pattern(256, 1)));
+    EXPECT_TRUE(w.add_stream("/BodyText/Section0", pattern(5000, 2)));
+    EXPECT_TRUE(w.add_stream("/BinData/BIN0001.png", pattern(6000, 3)));
+    EXPECT_TRUE(w.add_stream("/BinData/BIN0002.jpg", pattern(300, 4)));
+    EXPECT_TRUE(w.add_stream("/BinData/BIN0003.OLE/Contents", pattern(100, 5)));
+    EXPECT_TRUE(w.add_stream("/BinData/BIN0003.OLE/Big", pattern(4096, 6)));
+    EXPECT_TRUE(w.add_stream("/BinData/BIN0004.dat", {}));
+    EXPECT_TRUE(w.add_stream("/BinData/BIN0005.bmp", pattern(4095, 7)));
+    EXPECT_TRUE(w.add_stream("/PrvText", pattern(1000, 8)));
+    return w.finish();
+}
+
+// What a reader can see of a path: its kind and reads at limits around
+// sector boundaries and the stream's size (bytes or error text).
+std::string observe(const CompoundFile& cf, const std::string& path) {
+    std::string out = fmt::format("{}: stream {} storage {} found {}\n", path, cf.is_stream(path),
+                                  cf.is_storage(path), cf.find(path).has_value());
+    uint64_t size = 0;
+    if (auto i = cf.find(path)) size = cf.entries()[*i].size;
+    for (uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{63}, uint64_t{64}, uint64_t{65}, uint64_t{511},
+                           uint64_t{512}, uint64_t{513}, uint64_t{4095}, uint64_t{4096}, size - 1, size, size + 1,
+                           kCfbNoLimit}) {
+        auto r = cf.read(path, limit);
+        if (r)
+            out += fmt::format("  {}: {} bytes ", limit, r->size()) + std::string(r->begin(), r->end()) + "\n";
+        else
+            out += fmt::format("  {}: error {}\n", limit, r.error());
+    }
+    return out;
+}
+
+// The paths a resolver asks for under /BinData: every entry there, spelled
+// as stored, in other case, with doubled separators, and some missing ones.
+std::vector<std::string> bin_data_paths(const CompoundFile& whole) {
+    std::vector<std::string> paths = {"/BinData", "/BinData/", "/bindata/bin0001.PNG", "/BinData//BIN0002.jpg",
+                                      "/BinData/Missing", "/BinData/BIN0004.dat/x", "/BinData/BIN0003.OLE/Nope"};
+    for (const auto& e : whole.walk()) {
+        if (!e.path.starts_with("/BinData")) continue;
+        paths.push_back(e.path);
+        std::string upper = e.path;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        paths.push_back(upper);
+    }
+    return paths;
+}
+
+// Reads every path under /BinData through the whole container and through
+// one that kept only /BinData; returns the first difference.
+std::string compare_retained(const std::vector<uint8_t>& file) {
+    auto whole = CompoundFile::open(file);
+    if (!whole) return {};
+    CompoundFile kept = *whole;
+    kept.retain_subtree("/BinData");
+    for (const std::string& path : bin_data_paths(*whole)) {
+        const std::string a = observe(*whole, path);
+        const std::string b = observe(kept, path);
+        if (a != b) return "whole:\n" + a + "kept:\n" + b;
+    }
+    return {};
+}
+
+TEST(CfbRetain, KeepsOnlyTheSubtreeAndReadsItTheSame) {
+    const auto file = bin_data_file();
+    auto whole = CompoundFile::open(file);
+    ASSERT_TRUE(whole) << whole.error();
+    CompoundFile kept = *whole;
+    kept.retain_subtree("/BinData");
+    std::vector<std::string> paths;
+    for (const auto& e : kept.walk()) paths.push_back(e.path);
+    // The whole walk less what lies outside /BinData, in the same order.
+    std::vector<std::string> want;
+    for (const auto& e : whole->walk())
+        if (e.path == "/" || e.path.starts_with("/BinData")) want.push_back(e.path);
+    ASSERT_EQ(want.size(), 9u);
+    EXPECT_EQ(paths, want);
+    EXPECT_EQ(kept.entries().size(), want.size());
+    for (const char* gone : {"/FileHeader", "/BodyText", "/BodyText/Section0", "/PrvText"}) {
+        EXPECT_FALSE(kept.find(gone)) << gone;
+        EXPECT_TRUE(whole->find(gone)) << gone;
+    }
+    EXPECT_EQ(compare_retained(file), "");
+
+    // Without such an entry only the root stays.
+    CompoundFile none = *whole;
+    none.retain_subtree("/Nothing");
+    EXPECT_EQ(none.entries().size(), 1u);
+    EXPECT_TRUE(none.is_storage("/"));
+    EXPECT_FALSE(none.find("/BinData/BIN0001.png"));
+    // Tolerant containers keep everything.
+    auto tolerant = CompoundFile::open(file, CfbMode::Tolerant);
+    ASSERT_TRUE(tolerant);
+    const size_t entries = tolerant->entries().size();
+    tolerant->retain_subtree("/BinData");
+    EXPECT_EQ(tolerant->entries().size(), entries);
+    EXPECT_TRUE(tolerant->read("FileHeader"));
+}
+
+// Byte offset of mini FAT entry m (our writer's mini FAT is one sector).
+size_t mini_fat_entry_offset(const std::vector<uint8_t>& f, uint32_t m) { return (u32_at(f, 60) + 1) * 512 + m * 4; }
+
+TEST(CfbRetain, BrokenChainsFailAlike) {
+    const auto base_file = bin_data_file();
+    auto whole = CompoundFile::open(base_file);
+    ASSERT_TRUE(whole);
+    auto id = [&](const char* path) { return static_cast<uint32_t>(*whole->find(path)); };
+    const uint32_t png = whole->entries()[id("/BinData/BIN0001.png")].start_sector;
+    const uint32_t jpg = whole->entries()[id("/BinData/BIN0002.jpg")].start_sector;
+    const size_t png_dir = dir_entry_offset(base_file, id("/BinData/BIN0001.png"));
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* text;  // part of the error reading the whole item
+    };
+    const Case cases[] = {
+        {"loop", [&](auto& f) { set_u32(f, fat_entry_offset(f, png + 1), png); }, "체인 순환"},
+        {"ends early", [&](auto& f) { set_u32(f, fat_entry_offset(f, png + 1), kCfbEndOfChain); }, "크기보다 짧음"},
+        {"past the FAT", [&](auto& f) { set_u32(f, fat_entry_offset(f, png + 1), 100000); }, "FAT 밖"},
+        {"special value", [&](auto& f) { set_u32(f, fat_entry_offset(f, png + 1), kCfbFatSect); }, "FAT 밖"},
+        {"sector past the file", [&](auto& f) { set_u32(f, fat_entry_offset(f, png + 1), 120); }, "파일 밖"},
+        {"size above the chain", [&](auto& f) { set_u32(f, png_dir + 120, 9000); }, "크기보다 짧음"},
+        {"mini loop", [&](auto& f) { set_u32(f, mini_fat_entry_offset(f, jpg + 1), jpg); }, "미니 체인 순환"},
+        {"mini ends early", [&](auto& f) { set_u32(f, mini_fat_entry_offset(f, jpg + 1), kCfbEndOfChain); },
+         "미니 체인이 크기보다 짧음"},
+        {"past the mini FAT", [&](auto& f) { set_u32(f, mini_fat_entry_offset(f, jpg + 1), 100000); },
+         "미니 FAT 밖"},
+        {"past the mini stream", [&](auto& f) { set_u32(f, mini_fat_entry_offset(f, jpg + 1), 120); },
+         "미니 스트림 밖"},
+        // The mini stream ends inside the item's third mini sector.
+        {"short mini stream", [&](auto& f) { set_u32(f, dir_entry_offset(f, 0) + 120, (jpg + 2) * 64 + 10); },
+         "미니 스트림 밖"},
+    };
+    for (const Case& c : cases) {
+        auto file = base_file;
+        c.damage(file);
+        auto damaged = CompoundFile::open(file);
+        ASSERT_TRUE(damaged) << c.name << ": " << damaged.error();
+        const bool mini = std::string_view(c.name).find("mini") != std::string_view::npos;
+        auto r = damaged->read(mini ? "/BinData/BIN0002.jpg" : "/BinData/BIN0001.png");
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_NE(r.error().find(c.text), std::string::npos) << c.name << ": " << r.error();
+        EXPECT_EQ(compare_retained(file), "") << c.name;
+    }
+    // A file cut inside its last sector.
+    for (size_t cut : {1, 100, 511, 512, 600, 4000}) {
+        auto file = base_file;
+        file.resize(file.size() - cut);
+        EXPECT_EQ(compare_retained(file), "") << "cut " << cut;
+    }
+}
+
+// Random damage to the tables and directory fields that chains depend on;
+// whatever the strict reader still opens reads the same once kept.
+TEST(CfbRetain, RandomDamageReadsAlike) {
+    const auto base_file = bin_data_file();
+    auto whole = CompoundFile::open(base_file);
+    ASSERT_TRUE(whole);
+    std::vector<size_t> spots;  // offsets of u32 fields
+    for (uint32_t s = 0; s < 128; ++s) spots.push_back(fat_entry_offset(base_file, s));
+    for (uint32_t m = 0; m < 128; ++m) spots.push_back(mini_fat_entry_offset(base_file, m));
+    for (size_t i = 0; i < whole->entries().size(); ++i) {
+        spots.push_back(dir_entry_offset(base_file, i) + 116);
+        spots.push_back(dir_entry_offset(base_file, i) + 120);
+    }
+    std::mt19937 rng(20261217);
+    int opened = 0;
+    for (int round = 0; round < 400; ++round) {
+        auto file = base_file;
+        const int changes = 1 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < changes; ++k) {
+            const size_t at = spots[rng() % spots.size()];
+            const uint32_t pick = rng() % 6;
+            const uint32_t value = pick == 0   ? kCfbEndOfChain
+                                   : pick == 1 ? kCfbFreeSect
+                                   : pick == 2 ? rng()
+                                               : rng() % 160;
+            set_u32(file, at, value);
+        }
+        if (rng() % 4 == 0) file.resize(file.size() - rng() % 1500);
+        if (CompoundFile::open(file)) ++opened;
+        const std::string diff = compare_retained(file);
+        ASSERT_EQ(diff, "") << "round " << round;
+    }
+    EXPECT_GT(opened, 100);
 }
 
 }  // namespace
