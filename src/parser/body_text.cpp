@@ -557,31 +557,112 @@ std::expected<model::Section, model::BodyTextError> parse_section(std::span<cons
     return parse_section(model::make_shared_bytes(model::Bytes(bytes.begin(), bytes.end())));
 }
 
-std::expected<model::Section, model::BodyTextError> parse_section(const model::SharedBytes& stream) {
-    auto split = read_records(stream);
-    if (!split)
-        return std::unexpected(model::BodyTextError{model::BodyTextError::RecordError{model::to_string(split.error())}});
-    const std::span<const HwpRecord> records = *split;
+namespace {
 
-    model::Section section;
-    section.paragraphs.reserve(count_paragraphs(records));
+model::BodyTextError section_record_error(const model::RecordError& e) {
+    return model::BodyTextError{model::BodyTextError::RecordError{model::to_string(e)}};
+}
 
+// What a header-only pass over a section stream finds.
+struct SectionScan {
+    size_t records = 0;
+    size_t paragraphs = 0;  // paragraph ranges of the walk (see parse_paragraphs)
+    // Where the section's window starts: the records from here on are read
+    // as one list, those before it one paragraph range at a time. It is the
+    // last level-0 PARA_HEADER; when the first level-1 MEMO_LIST comes
+    // earlier, the last level-0 record before that (or 0 without one), as
+    // memo lists are looked for over the whole window; the end when there is
+    // neither. The walk of paragraph ranges stops at each of these points.
+    size_t window = 0;
+    // The most records one paragraph range before the window holds.
+    size_t largest_range = 0;
+    // The last level-0 PARA_HEADER (at or after the window start).
     std::optional<size_t> last_para;
-    for (size_t i = records.size(); i-- > 0;) {
-        if (records[i].tag_id == tags::PARA_HEADER && records[i].level == 0) {
-            last_para = i;
-            break;
+};
+
+// Checks every record header of the stream (the error is the one
+// read_records would give) and finds the section's layout.
+std::expected<SectionScan, model::RecordError> scan_section(std::span<const uint8_t> bytes) {
+    // A window candidate and the largest range before it.
+    struct Candidate {
+        size_t index = 0;
+        size_t largest_before = 0;
+        bool found = false;
+    };
+    constexpr int kNoRange = 0x10000;  // above every level
+    SectionScan scan;
+    int range_level = kNoRange;  // of the paragraph range being passed
+    size_t range_size = 0;
+    size_t largest = 0;  // of the ranges passed so far
+    Candidate last_para;
+    Candidate last_level0;
+    Candidate memo_anchor;
+    for (RecordCursor cursor(bytes); !cursor.at_end(); ++scan.records) {
+        uint16_t tag_id, record_level;
+        if (!cursor.skip(tag_id, record_level)) return std::unexpected(cursor.error());
+        const int level = record_level;
+        if (level > range_level) {
+            ++range_size;
+        } else {
+            // A walk position: the range before it (if any) ends here.
+            // Every level-0 record is one, as it ends any range before it.
+            largest = std::max(largest, range_size);
+            range_size = 0;
+            range_level = kNoRange;
+            if (level == 0) {
+                last_level0 = {scan.records, largest, true};
+                if (tag_id == tags::PARA_HEADER) last_para = last_level0;
+            }
+            if (tag_id == tags::PARA_HEADER) {
+                ++scan.paragraphs;
+                range_level = level;
+                range_size = 1;
+            }
+        }
+        if (tag_id == tags::MEMO_LIST && level == 1 && !memo_anchor.found) [[unlikely]] {
+            memo_anchor = last_level0;
+            memo_anchor.found = true;
         }
     }
+    largest = std::max(largest, range_size);
+    Candidate window{scan.records, largest, true};
+    if (last_para.found) window = last_para;
+    if (memo_anchor.found && memo_anchor.index < window.index) window = memo_anchor;
+    scan.window = window.index;
+    scan.largest_range = window.largest_before;
+    if (last_para.found) scan.last_para = last_para.index;
+    return scan;
+}
+
+void add_section_paragraph(model::Section& section, model::HwpParagraph&& p) {
+    for (const auto& ctrl : p.controls)
+        if (const auto* def = ctrl.section_def()) section.section_def = *def;
+    section.paragraphs.push_back(std::move(p));
+}
+
+// Reads the section's window: its paragraphs, the records kept after the
+// last paragraph, the extended master pages and the memo lists. `records`
+// run from a point where the walk of paragraph ranges stops to the end of
+// the stream, and hold every level-1 MEMO_LIST of the section and, at
+// `last_para`, its last level-0 PARA_HEADER.
+std::expected<void, model::BodyTextError> read_section_window(model::Section& section,
+                                                             std::span<const HwpRecord> records,
+                                                             std::optional<size_t> last_para) {
+    // From the last paragraph on, the first list or memo list of level 1
+    // starts the records kept verbatim.
+    std::optional<size_t> tail;
     if (last_para) {
         for (size_t i = *last_para; i < records.size(); ++i) {
             const auto& r = records[i];
             if (r.level == 1 && (r.tag_id == tags::LIST_HEADER || r.tag_id == tags::MEMO_LIST)) {
-                section.tail_records.reserve(records.size() - i);
-                for (size_t j = i; j < records.size(); ++j) section.tail_records.push_back(to_raw(records[j]));
+                tail = i;
                 break;
             }
         }
+    }
+    if (tail) {
+        section.tail_records.reserve(records.size() - *tail);
+        for (size_t j = *tail; j < records.size(); ++j) section.tail_records.push_back(to_raw(records[j]));
     }
 
     size_t i = 0;
@@ -593,17 +674,17 @@ std::expected<model::Section, model::BodyTextError> parse_section(const model::S
         const size_t end = range_end(records, i);
         auto p = parse_paragraph(records.subspan(i, end - i));
         if (!p) return std::unexpected(std::move(p.error()));
-        for (const auto& ctrl : p->controls)
-            if (const auto* def = ctrl.section_def()) section.section_def = *def;
-        section.paragraphs.push_back(std::move(*p));
+        add_section_paragraph(section, std::move(*p));
         i = end;
     }
 
-    if (last_para) {
-        for (size_t j = *last_para; j < records.size(); ++j) {
+    // Extended master pages: from the first level-1 list after the last
+    // paragraph that is not a memo's own (no such list comes before `tail`).
+    if (tail) {
+        for (size_t j = *tail; j < records.size(); ++j) {
             const auto& r = records[j];
             if (r.tag_id != tags::LIST_HEADER || r.level != 1) continue;
-            if (j > 0 && records[j - 1].tag_id == tags::MEMO_LIST && records[j - 1].level == 1) continue;
+            if (records[j - 1].tag_id == tags::MEMO_LIST && records[j - 1].level == 1) continue;
             std::vector<model::RawRecord> rest;
             rest.reserve(records.size() - j);
             for (size_t q = j; q < records.size(); ++q) rest.push_back(to_raw(records[q]));
@@ -613,8 +694,70 @@ std::expected<model::Section, model::BodyTextError> parse_section(const model::S
         }
     }
 
-    if (auto expanded = expand_memo_references(section, records); !expanded)
-        return std::unexpected(std::move(expanded.error()));
+    return expand_memo_references(section, records);
+}
+
+}  // namespace
+
+// The stream is walked twice: once over the record headers alone, which
+// checks the whole stream before anything is built, then paragraph range by
+// paragraph range, so that only one range's records are held at a time —
+// a list of all records would cost about half the stream again while every
+// paragraph is built. What is read after the last paragraph (kept records,
+// master pages, memo lists) is read over one list of the records from the
+// window on.
+std::expected<model::Section, model::BodyTextError> parse_section(const model::SharedBytes& stream) {
+    const std::span<const uint8_t> bytes = stream ? std::span<const uint8_t>(*stream) : std::span<const uint8_t>();
+    auto scan = scan_section(bytes);
+    if (!scan) return std::unexpected(section_record_error(scan.error()));
+
+    model::Section section;
+    section.paragraphs.reserve(scan->paragraphs);
+    RecordCursor cursor(bytes, &stream);
+    // The whole stream was checked above, so no read below fails; should one,
+    // its error is passed on like any other.
+    auto damaged = [&] { return std::unexpected(section_record_error(cursor.error())); };
+    {
+        // The walk of paragraph ranges up to the window, one range's records
+        // at a time: a range is a PARA_HEADER and every later record of a
+        // deeper level; other records between ranges are passed over.
+        constexpr int kNoRange = 0x10000;  // above every level
+        std::vector<HwpRecord> range;
+        range.reserve(scan->largest_range);
+        int range_level = kNoRange;
+        HwpRecord record;
+        for (size_t i = 0; i < scan->window; ++i) {
+            if (!cursor.read(record)) return damaged();
+            if (int(record.level) > range_level) {
+                range.push_back(record);
+                continue;
+            }
+            if (!range.empty()) {
+                auto p = parse_paragraph(range);
+                if (!p) return std::unexpected(std::move(p.error()));
+                add_section_paragraph(section, std::move(*p));
+                range.clear();
+            }
+            range_level = kNoRange;
+            if (record.tag_id == tags::PARA_HEADER) {
+                range.push_back(record);
+                range_level = record.level;
+            }
+        }
+        if (!range.empty()) {
+            auto p = parse_paragraph(range);
+            if (!p) return std::unexpected(std::move(p.error()));
+            add_section_paragraph(section, std::move(*p));
+        }
+    }
+
+    std::vector<HwpRecord> window(scan->records - scan->window);
+    for (HwpRecord& r : window)
+        if (!cursor.read(r)) return damaged();
+    std::optional<size_t> last_para;
+    if (scan->last_para) last_para = *scan->last_para - scan->window;
+    if (auto done = read_section_window(section, window, last_para); !done)
+        return std::unexpected(std::move(done.error()));
     return section;
 }
 

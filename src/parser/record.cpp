@@ -63,50 +63,27 @@ model::ByteSlice keep_payload(const HwpRecord& r, size_t from) {
     return model::ByteSlice(std::make_shared<const model::Bytes>(part.begin(), part.end()), 0, part.size());
 }
 
+model::RecordError RecordCursor::error() const {
+    if (failure_ == Failure::ShortSize)
+        return model::RecordError{model::RecordError::IoError{std::string(kShortReadText)}};
+    return model::RecordError{model::RecordError::UnexpectedEof{static_cast<uint16_t>(failed_header_ & 0x3FF),
+                                                                failed_size_, failed_available_}};
+}
+
 namespace {
 
 std::expected<std::vector<HwpRecord>, model::RecordError> split_records(std::span<const uint8_t> stream,
                                                                         const model::SharedBytes* owner) {
-    const size_t n = stream.size();
-    // Counting first (a hop from header to header) sizes the list exactly.
+    // Counting first (a hop from header to header) sizes the list exactly;
+    // a damaged stream fails there already.
     size_t count = 0;
-    for (size_t p = 0; n - p >= 4; ++count) {
-        const uint32_t header = base::ByteCursor::load<uint32_t>(stream.data() + p);
-        uint64_t size = header >> 20;
-        p += 4;
-        if (size == 0xFFF) {
-            if (n - p < 4) break;
-            size = base::ByteCursor::load<uint32_t>(stream.data() + p);
-            p += 4;
-        }
-        if (size > n - p) break;
-        p += static_cast<size_t>(size);
-    }
-    std::vector<HwpRecord> out;
-    out.reserve(count);
-    size_t p = 0;
-    while (n - p >= 4) {
-        const uint32_t header = base::ByteCursor::load<uint32_t>(stream.data() + p);
-        const auto tag = static_cast<uint16_t>(header & 0x3FF);
-        const auto level = static_cast<uint16_t>((header >> 10) & 0x3FF);
-        uint64_t size = header >> 20;
-        size_t start = p + 4;
-        if (size == 0xFFF) {
-            if (n - start < 4)
-                return std::unexpected(model::RecordError{model::RecordError::IoError{std::string(kShortReadText)}});
-            size = base::ByteCursor::load<uint32_t>(stream.data() + start);
-            start += 4;
-        }
-        const size_t available = n - start;
-        if (size > available)
-            return std::unexpected(model::RecordError{model::RecordError::UnexpectedEof{tag, size, available}});
-        HwpRecord& r = out.emplace_back();
-        r.data = stream.subspan(start, static_cast<size_t>(size));
-        r.owner = owner;
-        r.tag_id = tag;
-        r.level = level;
-        p = start + static_cast<size_t>(size);
-    }
+    uint16_t tag_id, level;
+    for (RecordCursor counter(stream); !counter.at_end(); ++count)
+        if (!counter.skip(tag_id, level)) return std::unexpected(counter.error());
+    std::vector<HwpRecord> out(count);
+    RecordCursor cursor(stream, owner);
+    for (HwpRecord& each : out)
+        if (!cursor.read(each)) return std::unexpected(cursor.error());
     return out;
 }
 

@@ -110,6 +110,100 @@ inline constexpr uint16_t CHART_DATA = 95;
 // The name of a tag from the table above, or an empty view.
 std::string_view tag_name(uint16_t tag_id);
 
+// Reads a stream's records one at a time, front to back, with the checks of
+// read_records, so that a reader can walk a stream without holding a list of
+// all its records. The stream (and `owner`) must outlive the records.
+class RecordCursor {
+public:
+    RecordCursor() = default;
+    explicit RecordCursor(std::span<const uint8_t> stream, const model::SharedBytes* owner = nullptr)
+        : data_(stream.data()), size_(stream.size()), owner_(owner) {}
+
+    // True when no record is left: fewer than 4 bytes remain (a tail of 1 to
+    // 3 bytes is ignored).
+    bool at_end() const { return size_ - pos_ < 4; }
+    // Where the next record's header starts.
+    size_t offset() const { return pos_; }
+
+    // Reads the next record into `out` (call only while !at_end()). False
+    // when the record is damaged — error() tells how — and the cursor then
+    // stands at the end. The quick form for loops over every record.
+    [[gnu::always_inline]] bool read(HwpRecord& out) {
+        uint32_t header;
+        size_t start, size;
+        if (!step(header, start, size)) [[unlikely]]
+            return false;
+        out.owner = owner_;
+        out.data = std::span<const uint8_t>(data_ + start, size);
+        out.tag_id = static_cast<uint16_t>(header & 0x3FF);
+        out.level = static_cast<uint16_t>((header >> 10) & 0x3FF);
+        return true;
+    }
+
+    // Moves past the next record giving only its tag and level, for passes
+    // over the record headers alone; fails as read() does.
+    [[gnu::always_inline]] bool skip(uint16_t& tag_id, uint16_t& level) {
+        uint32_t header;
+        size_t start, size;
+        if (!step(header, start, size)) [[unlikely]]
+            return false;
+        tag_id = static_cast<uint16_t>(header & 0x3FF);
+        level = static_cast<uint16_t>((header >> 10) & 0x3FF);
+        return true;
+    }
+
+    // The next record (call only while !at_end()). A record running past the
+    // end fails with UnexpectedEof, a cut extended-size field with IoError.
+    std::expected<HwpRecord, model::RecordError> next() {
+        HwpRecord r;
+        if (!read(r)) return std::unexpected(error());
+        return r;
+    }
+
+    // What the last failed read found.
+    model::RecordError error() const;
+
+private:
+    enum class Failure : uint8_t { None, ShortSize, PastEnd };
+
+    // Decodes the header at the current position and moves past the record:
+    // the header word, where the payload starts and its size.
+    [[gnu::always_inline]] bool step(uint32_t& header, size_t& start, size_t& size) {
+        header = base::ByteCursor::load<uint32_t>(data_ + pos_);
+        uint64_t declared = header >> 20;
+        start = pos_ + 4;
+        if (declared == 0xFFF) [[unlikely]] {
+            if (size_ - start < 4) return fail(Failure::ShortSize, header, 0, 0);
+            declared = base::ByteCursor::load<uint32_t>(data_ + start);
+            start += 4;
+        }
+        const size_t available = size_ - start;
+        if (declared > available) [[unlikely]]
+            return fail(Failure::PastEnd, header, declared, available);
+        size = static_cast<size_t>(declared);
+        pos_ = start + size;
+        return true;
+    }
+
+    bool fail(Failure kind, uint32_t header, uint64_t size, size_t available) {
+        failure_ = kind;
+        failed_header_ = header;
+        failed_size_ = size;
+        failed_available_ = available;
+        pos_ = size_;
+        return false;
+    }
+
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+    const model::SharedBytes* owner_ = nullptr;
+    uint64_t failed_size_ = 0;
+    size_t failed_available_ = 0;
+    uint32_t failed_header_ = 0;
+    Failure failure_ = Failure::None;
+};
+
 // Splits a whole stream into records. A tail of 1 to 3 bytes is ignored; a
 // record running past the end fails the whole split with UnexpectedEof, a
 // cut extended-size field with IoError.

@@ -197,6 +197,8 @@ TEST(ParagraphReader, ControlDataStopsAtNestedControl) {
 
 // ---- sections -------------------------------------------------------------------------
 
+Records nested_tables(int depth, uint16_t level = 0);
+
 Records secd(Bytes data, Records children) {
     Records r;
     r.add(tags::CTRL_HEADER, 1, fixture::ctrl_header("secd", data));
@@ -369,6 +371,115 @@ TEST(SectionReader, RecordDamageFailsTheSection) {
     EXPECT_EQ(model::to_string(section.error()), "BodyText 레코드 오류: 레코드 데이터 부족: tag=67, 필요=40, 가용=12");
 }
 
+TEST(SectionReader, DamageAfterManyParagraphsFailsTheWholeSection) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> tail;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"record past the end", Bytes().u32(67u | (1u << 10) | (40u << 20)).zeros(12),
+         "BodyText 레코드 오류: 레코드 데이터 부족: tag=67, 필요=40, 가용=12"},
+        {"extended size past the end", Bytes().u32(70u | (0xFFFu << 20)).u32(100000).zeros(3),
+         "BodyText 레코드 오류: 레코드 데이터 부족: tag=70, 필요=100000, 가용=3"},
+        {"cut extended size", Bytes().u32(66u | (0xFFFu << 20)).u16(1),
+         "BodyText 레코드 오류: 레코드 IO 오류: failed to fill whole buffer"},
+    };
+    Records body;
+    for (int i = 0; i < 50; ++i) body.add_all(fixture::text_paragraph(0, fmt::format("p{}", i)));
+    for (const auto& c : cases) {
+        auto bytes = body.stream();
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        auto section = parse_section(bytes);
+        ASSERT_FALSE(section) << c.name;
+        EXPECT_EQ(model::to_string(section.error()), c.error) << c.name;
+    }
+}
+
+TEST(SectionReader, EmptyAndTinyStreamsGiveEmptySections) {
+    for (size_t n = 0; n < 4; ++n) {
+        auto section = parse_section(std::vector<uint8_t>(n, 0x42));
+        ASSERT_TRUE(section) << n;
+        EXPECT_TRUE(section->paragraphs.empty()) << n;
+        EXPECT_TRUE(section->tail_records.empty()) << n;
+    }
+    auto none = parse_section(model::SharedBytes());
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->paragraphs.empty());
+}
+
+std::vector<std::string> texts_of(const std::vector<model::HwpParagraph>& list) {
+    std::vector<std::string> out;
+    for (const auto& p : list) out.push_back(p.text);
+    return out;
+}
+
+TEST(SectionReader, ParagraphRangesFollowTheLevels) {
+    struct Case {
+        const char* name;
+        Records records;
+        std::vector<std::string> texts;
+    };
+    auto unknown = [](uint16_t level) {
+        Records r;
+        return r.add(0x3F0, level, {1, 2});
+    };
+    const Case cases[] = {
+        {"records before the first paragraph are passed over",
+         unknown(0).add_all(unknown(1)).add_all(fixture::text_paragraph(0, "a")).add_all(fixture::text_paragraph(0, "b")),
+         {"a", "b"}},
+        {"a paragraph header above level 0 after a level-0 record is a paragraph of its own",
+         fixture::text_paragraph(0, "a")
+             .add_all(unknown(0))
+             .add_all(fixture::text_paragraph(2, "stray"))
+             .add_all(fixture::text_paragraph(0, "b")),
+         {"a", "stray", "b"}},
+        {"a deeper paragraph header inside a range belongs to that range",
+         fixture::text_paragraph(0, "a").add_all(fixture::text_paragraph(1, "inner")).add_all(fixture::text_paragraph(0, "b")),
+         {"a", "b"}},
+        {"no level-0 paragraph at all",
+         fixture::text_paragraph(1, "one").add_all(fixture::text_paragraph(3, "deep")).add_all(fixture::text_paragraph(1, "two")),
+         {"one", "two"}},
+        {"records after the last paragraph at level 0",
+         fixture::text_paragraph(0, "a").add_all(fixture::text_paragraph(0, "b")).add_all(unknown(0)).add_all(unknown(2)),
+         {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        auto section = parse_section(c.records.stream());
+        ASSERT_TRUE(section) << c.name;
+        EXPECT_EQ(texts_of(section->paragraphs), c.texts) << c.name;
+        EXPECT_TRUE(section->tail_records.empty()) << c.name;
+    }
+}
+
+TEST(SectionReader, ManyParagraphsThenTailAndMasterPages) {
+    Records s;
+    for (int i = 0; i < 30; ++i) {
+        if (i % 7 == 0) s.add_all(nested_tables(3));
+        else s.add_all(fixture::text_paragraph(0, fmt::format("p{}", i)));
+    }
+    s.add_all(fixture::text_paragraph(0, "last"));
+    const size_t tail_start = s.list.size();
+    s.add_all(master_list(1, "extra one", 3, 0)).add_all(master_list(1, "extra two", 4, 2));
+    auto section = parse_section(s.stream());
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->paragraphs.size(), 31u);
+    EXPECT_EQ(section->paragraphs[29].text, "p29");
+    EXPECT_EQ(section->paragraphs[30].text, "last");
+    // Tables inside the early paragraphs are read with them.
+    EXPECT_EQ(section->paragraphs[7].text, "L3");
+    const auto* t = section->paragraphs[7].controls.vec().at(0).table();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cells.at(0).paragraphs.at(0).text, "L2");
+    ASSERT_EQ(section->tail_records.size(), s.list.size() - tail_start);
+    EXPECT_EQ(section->tail_records[0].tag_id, tags::LIST_HEADER);
+    const auto& pages = section->section_def.master_pages;
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].paragraphs.at(0).text, "extra one");
+    EXPECT_EQ(pages[1].page_number, 1u);
+    EXPECT_TRUE(pages[1].page_front);
+}
+
 TEST(SectionReader, UnreadableSectionKeepsItsStream) {
     auto bytes = fixture::text_paragraph(0, "x").stream();
     bytes.insert(bytes.end(), {0x43, 0x00, 0x80, 0x02, 1, 2});
@@ -390,7 +501,7 @@ TEST(SectionReader, UnreadableSectionKeepsItsStream) {
 // ---- nesting ------------------------------------------------------------------------------
 
 // A paragraph at `level` holding a table whose one cell holds the next level.
-Records nested_tables(int depth, uint16_t level = 0) {
+Records nested_tables(int depth, uint16_t level) {
     Records r = fixture::paragraph(level, Bytes().units(fmt::format("L{}", depth)).ctrl(11, "tbl ").u16(13));
     if (depth <= 1) return r;
     r.add(tags::CTRL_HEADER, level + 1, fixture::ctrl_header("tbl "));

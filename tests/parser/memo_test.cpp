@@ -104,6 +104,56 @@ TEST(MemoExpansion, MissingOrEmptyMemosLeaveFieldsEmpty) {
     EXPECT_EQ(field_of(s.paragraphs[1]).memo_index, 9u);
 }
 
+TEST(MemoExpansion, MemoListsBeforeTheLastParagraph) {
+    struct Case {
+        const char* name;
+        Records records;
+        std::vector<std::string> texts;   // top-level paragraphs
+        size_t field_paragraph;           // the one holding the memo field
+        std::vector<std::string> memo;    // what its field receives
+    };
+    auto plain = [](std::string_view t) { return fixture::text_paragraph(0, t); };
+    const Case cases[] = {
+        {"between paragraphs",
+         plain("first").add_all(memo_field_paragraph(0, 1, 0))
+             .add_all(memo_list(1, 1, fixture::text_paragraph(1, "memo")))
+             .add_all(plain("last")),
+         {"first", "x", "last"}, 1, {"memo"}},
+        {"at the very start, before any level-0 record",
+         memo_list(2, 1, fixture::text_paragraph(1, "early"))
+             .add_all(plain("a"))
+             .add_all(memo_field_paragraph(0, 2, 0))
+             .add_all(plain("b")),
+         {"early", "a", "x", "b"}, 2, {"early"}},
+        {"one before and one after the last paragraph",
+         plain("a").add_all(memo_field_paragraph(0, 3, 0))
+             .add_all(memo_list(3, 1, fixture::text_paragraph(1, "three")))
+             .add_all(plain("b"))
+             .add_all(memo_field_paragraph(0, 4, 0))
+             .add_all(memo_list(4, 2, fixture::text_paragraph(1, "four").add_all(fixture::text_paragraph(1, "more")))),
+         {"a", "x", "b", "x"}, 1, {"three"}},
+    };
+    for (const auto& c : cases) {
+        auto s = parse_section(c.records.stream());
+        ASSERT_TRUE(s) << c.name;
+        std::vector<std::string> texts;
+        for (const auto& p : s->paragraphs) texts.push_back(p.text);
+        EXPECT_EQ(texts, c.texts) << c.name;
+        std::vector<std::string> memo;
+        for (const auto& p : field_of(s->paragraphs.at(c.field_paragraph)).memo_paragraphs) memo.push_back(p.text);
+        EXPECT_EQ(memo, c.memo) << c.name;
+    }
+    // The list after the last paragraph is kept verbatim; the earlier ones are
+    // part of the paragraph ranges they follow.
+    auto s = parse_section(cases[2].records.stream());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(field_of(s->paragraphs.at(3)).memo_paragraphs.size(), 2u);
+    ASSERT_FALSE(s->tail_records.empty());
+    EXPECT_EQ(s->tail_records[0].tag_id, tags::MEMO_LIST);
+    EXPECT_EQ(base::ByteCursor::peek<uint32_t>(s->tail_records[0].data.span(), 0), 4u);
+    EXPECT_TRUE(s->section_def.master_pages.empty());
+}
+
 TEST(MemoExpansion, FilledFieldIsLeftAlone) {
     Records r = memo_field_paragraph(0, 1, 0);
     r.add_all(memo_list(1, 1, fixture::text_paragraph(1, "memo")));

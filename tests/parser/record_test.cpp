@@ -88,6 +88,54 @@ TEST(RecordStream, RecordPastEndFails) {
     }
 }
 
+TEST(RecordStream, CursorWalksRecordByRecord) {
+    auto s = header(66, 0, 2);
+    s.insert(s.end(), {1, 2});
+    auto big = header(67, 1, 4095);
+    base::put_le<uint32_t>(big, 5000);
+    big.resize(big.size() + 5000, 0xCD);
+    s.insert(s.end(), big.begin(), big.end());
+    auto last = header(71, 2, 0);
+    s.insert(s.end(), last.begin(), last.end());
+    s.push_back(9);  // a stray tail byte
+
+    const auto shared = model::make_shared_bytes(model::Bytes(s));
+    RecordCursor cursor(*shared, &shared);
+    std::vector<size_t> offsets;
+    std::vector<HwpRecord> walked;
+    while (!cursor.at_end()) {
+        offsets.push_back(cursor.offset());
+        auto r = cursor.next();
+        ASSERT_TRUE(r);
+        walked.push_back(*r);
+    }
+    EXPECT_EQ(offsets, (std::vector<size_t>{0, 6, 5014}));
+    auto split = read_records(shared);
+    ASSERT_TRUE(split);
+    ASSERT_EQ(walked.size(), split->size());
+    for (size_t i = 0; i < walked.size(); ++i) {
+        EXPECT_EQ(walked[i].tag_id, (*split)[i].tag_id);
+        EXPECT_EQ(walked[i].level, (*split)[i].level);
+        EXPECT_EQ(walked[i].data.data(), (*split)[i].data.data());
+        EXPECT_EQ(walked[i].data.size(), (*split)[i].data.size());
+        EXPECT_EQ(walked[i].owner, &shared);
+    }
+    // A kept payload is a slice of the shared stream, not a copy.
+    EXPECT_EQ(keep_payload(walked[1]).buffer().get(), shared.get());
+
+    // A failure leaves the cursor at the end.
+    auto cut = header(66, 0, 0);
+    auto bad = header(67, 0, 10);
+    cut.insert(cut.end(), bad.begin(), bad.end());
+    cut.insert(cut.end(), {1, 2, 3, 4, 5, 6});
+    RecordCursor broken(cut);
+    ASSERT_TRUE(broken.next());
+    auto e = broken.next();
+    ASSERT_FALSE(e);
+    EXPECT_EQ(model::to_string(e.error()), "레코드 데이터 부족: tag=67, 필요=10, 가용=6");
+    EXPECT_TRUE(broken.at_end());
+}
+
 TEST(RecordStream, Utf16Strings) {
     struct Case { std::vector<uint8_t> bytes; const char* want; const char* error; size_t end_pos; };
     const Case cases[] = {
