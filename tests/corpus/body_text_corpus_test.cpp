@@ -280,5 +280,49 @@ TEST(BodyTextCorpus, ControlsMatchRecordCount) {
     });
 }
 
+// ---- the section walk against the record list -------------------------------------------
+
+// The top-level paragraphs in brief: text, offsets, runs, line segments, controls.
+std::string paragraph_digest(const std::vector<model::HwpParagraph>& list) {
+    std::string s;
+    for (const auto& p : list)
+        s += fmt::format("{}|{}|{}|{}|{};", p.text, p.char_offsets.size(), p.char_shapes.size(), p.line_segs.size(),
+                         p.controls.size());
+    return s;
+}
+
+// The section reader walks a stream range by range without a list of all
+// its records. It must find the paragraphs a walk over the whole record list
+// finds, and a stream cut anywhere must fail exactly as splitting it does.
+TEST(BodyTextCorpus, SectionWalkAgreesWithRecordList) {
+    DREL_REQUIRE_CORPUS();
+    expect_corpus_clean({"hwp5"}, [](const std::filesystem::path& path) -> std::string {
+        LoadedFile f = load(path);
+        if (!f.skip.empty()) return {};
+        if (!f.error.empty()) return f.error;
+        for (size_t i = 0; i < f.streams.size(); ++i) {
+            const auto& whole = f.streams[i];
+            constexpr size_t kCuts = 16;
+            for (size_t k = 0; k <= kCuts; ++k) {
+                const std::span<const uint8_t> bytes(whole.data(), whole.size() * k / kCuts);
+                auto records = parser::read_records(bytes);
+                auto section = parser::parse_section(bytes);
+                const std::string where = fmt::format("section {} cut at {} of {}", i, bytes.size(), whole.size());
+                if (!records) {
+                    const std::string want = "BodyText 레코드 오류: " + model::to_string(records.error());
+                    if (section) return where + ": read, but splitting fails: " + want;
+                    if (model::to_string(section.error()) != want)
+                        return where + ": " + model::to_string(section.error()) + " instead of " + want;
+                    continue;
+                }
+                if (!section) return where + ": " + model::to_string(section.error());
+                if (paragraph_digest(section->paragraphs) != paragraph_digest(parser::parse_paragraphs(*records)))
+                    return where + ": paragraphs differ from the record-list walk";
+            }
+        }
+        return {};
+    });
+}
+
 }  // namespace
 }  // namespace drel::testing
