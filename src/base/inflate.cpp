@@ -68,8 +68,9 @@ InflateSizingScope::~InflateSizingScope() { t_last_expansion = saved_; }
 // error text, the partial output of a truncated stream and the stop at the
 // limit. The result never depends on how the buffer was sized: the buffer
 // starts from the last stream's expansion (an eighth more; 4 bytes per input
-// byte without one, the streaming decoder's own first guess, so that the
-// memory held while decoding stays what streaming holds), and when the
+// byte without one, the streaming decoder's own first guess), with one more
+// try at twice that, so that the memory held while decoding stays near what
+// streaming holds; and when the
 // streaming decoder then finds the stream broken — the whole-buffer decoder
 // lets a few malformed codes pass — the whole-buffer decoder is asked again
 // with room up to the bound.
@@ -84,7 +85,13 @@ std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, Inf
         constexpr uint64_t kMostExpansion16 = 12 * 16;
         const uint64_t per16 = std::max<uint64_t>(4 * 16, std::min(t_last_expansion * 9 / 8, kMostExpansion16));
         room = std::min<uint64_t>(uint64_t(input.size()) * per16 / 16 + 256, room_bound);
-        if (room > 0) {
+        // A second try with twice the room still costs less than streaming
+        // after a failed first try, and holds under three times the output.
+        for (int attempt = 0; attempt < 2 && room > 0 && !rejected; ++attempt) {
+            if (attempt == 1) {
+                if (room >= room_bound) break;
+                room = std::min(room * 2, room_bound);
+            }
             const Whole w = decode_whole(input, format, static_cast<size_t>(room), whole);
             if (w == Whole::Read) {
                 remember_expansion(input.size(), whole);

@@ -97,7 +97,11 @@ public:
         return run_value(i);
     }
     uint32_t front() const { return base_; }
-    uint32_t back() const { return (*this)[size_ - 1]; }
+    uint32_t back() const {
+        if (!runs_ || runs_[0].index == 0) return base_ + (size_ - 1);
+        const Run& r = runs_[runs_[0].index];
+        return r.base + (size_ - 1 - r.index);
+    }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size_}; }
     const_iterator cbegin() const { return begin(); }
@@ -125,7 +129,17 @@ public:
         }
         check_size(n);
         reserve_runs(breaks);
-        for (; first != last; ++first) push_back(static_cast<uint32_t>(*first));
+        base_ = static_cast<uint32_t>(*first);
+        prev = base_;
+        uint32_t count = 0;
+        uint32_t i = 1;
+        for (It it = std::next(first); it != last; ++it, ++i) {
+            const uint32_t v = static_cast<uint32_t>(*it);
+            if (v != prev + 1) runs_[++count] = Run{i, v};
+            prev = v;
+        }
+        if (runs_) runs_[0].index = count;
+        size_ = static_cast<uint32_t>(n);
     }
     // The positions as a plain list (for editing).
     std::vector<uint32_t> to_vector() const { return std::vector<uint32_t>(begin(), end()); }
