@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+#include <fmt/format.h>
+
+#include "base/byte_cursor.h"
 #include "base/inflate.h"
 #include "model/bin_data.h"
 #include "model/bin_data_resolvers.h"
@@ -166,6 +169,82 @@ TEST(Hwp5BinResolver, WholeLoadsAreCapped) {
               "경고: BinData 'BIN0001.bin' 로드 실패: 스트림이 4999 바이트 상한을 초과했습니다\n");
     (*resolver)->set_load_limit(5000);
     EXPECT_EQ((*resolver)->load("BIN0001.bin"), big);
+}
+
+// Items in regular sectors, in the mini stream and inside a storage, one of
+// them with a broken chain: the resolver (which keeps only /BinData of its
+// container) answers as reading through the whole container does.
+TEST(Hwp5BinResolver, ReadsEveryKindOfItemAsTheWholeContainer) {
+    auto stored = [](size_t n, uint8_t seed) {
+        Bytes b(n);
+        for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 9));
+        b[0] = 0xFF;  // neither raw deflate nor zlib: items are their stored bytes
+        return b;
+    };
+    Bytes ole = {4, 0, 0, 0};
+    ole.insert(ole.end(), kCfbSig.begin(), kCfbSig.end());
+    ole.insert(ole.end(), 40, 3);
+    platform::CfbWriter w;
+    ASSERT_TRUE(w.add_stream("/FileHeader", Bytes(256, 0)));
+    ASSERT_TRUE(w.add_stream("/BinData/BIN0001.png", stored(6000, 1)));   // regular sectors
+    ASSERT_TRUE(w.add_stream("/BinData/BIN0002.jpg", stored(300, 2)));    // mini stream
+    ASSERT_TRUE(w.add_stream("/BinData/BIN0003.OLE/Contents", ole));      // a storage
+    ASSERT_TRUE(w.add_stream("/BinData/BIN0004.bmp", stored(5000, 4)));   // chain broken below
+    ASSERT_TRUE(w.add_stream("/BinData/BIN0005.OLE", ole));               // a storage item's stream
+    Bytes file = w.finish();
+    auto whole = platform::CompoundFile::open(file);
+    ASSERT_TRUE(whole);
+    const uint32_t bmp = whole->entries()[*whole->find("/BinData/BIN0004.bmp")].start_sector;
+    const size_t fat = (base::ByteCursor::peek<uint32_t>(file, 76) + 1) * 512;
+    for (int i = 0; i < 4; ++i) file[fat + (bmp + 1) * 4 + i] = static_cast<uint8_t>(bmp >> (8 * i));  // a loop
+    whole = platform::CompoundFile::open(file);
+    ASSERT_TRUE(whole);
+    const auto broken = whole->read("/BinData/BIN0004.bmp");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), fmt::format("체인 순환: 섹터 {}", bmp));
+
+    const std::vector<BinDataEntry> entries = {
+        entry(1, BinDataType::Embedding, "png"), entry(2, BinDataType::Embedding, "jpg"),
+        entry(3, BinDataType::Storage, std::nullopt), entry(4, BinDataType::Embedding, "bmp"),
+        entry(5, BinDataType::Storage, std::nullopt)};
+    auto resolver = Hwp5BinResolver::open(file, entries, false);
+    ASSERT_TRUE(resolver);
+    const Hwp5BinResolver& r = **resolver;
+    EXPECT_EQ(r.load("BIN0001.png"), stored(6000, 1));
+    EXPECT_EQ(r.load_limited("BIN0001.png", 6000), stored(6000, 1));
+    EXPECT_FALSE(r.load_limited("BIN0001.png", 5999));
+    EXPECT_EQ(r.load("BIN0002.jpg"), stored(300, 2));
+    EXPECT_EQ(r.load_limited("BIN0002.jpg", 300), stored(300, 2));
+    EXPECT_FALSE(r.load_limited("BIN0002.jpg", 299));
+    // Streams inside a storage item are reachable by path, as before; the
+    // storage itself is no stream.
+    EXPECT_EQ(r.load("BIN0003.OLE/Contents"), ole);
+    EXPECT_EQ(r.load("bin0003.ole/CONTENTS"), ole);
+    EXPECT_FALSE(r.load_limited("BIN0003.OLE", kBinDataReadLimit));
+    EXPECT_EQ(r.load("BIN0005.OLE"), Bytes(ole.begin() + 4, ole.end()));
+    EXPECT_EQ(r.load_limited("BIN0005.OLE", 100), Bytes(ole.begin() + 4, ole.end()));
+    // The broken item fails with the container's own text, on every read.
+    EXPECT_FALSE(r.load_limited("BIN0004.bmp", kBinDataReadLimit));
+    EXPECT_FALSE(r.read_raw("BIN0004.bmp"));
+    EXPECT_EQ(r.size("BIN0004.bmp"), 0u);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(r.load("BIN0004.bmp").empty());
+    EXPECT_TRUE(r.load("BIN0003.OLE").empty());
+    EXPECT_TRUE(r.load("FileHeader").empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "경고: BinData 'BIN0004.bmp' 로드 실패: 스트림 읽기 실패: /BinData/BIN0004.bmp: " + broken.error() + "\n" +
+                  "경고: BinData 'BIN0003.OLE' 로드 실패: 스트림 없음: /BinData/BIN0003.OLE\n"
+                  "경고: BinData 'FileHeader' 로드 실패: 스트림 없음: /BinData/FileHeader\n");
+    // Reads through the whole container, limited as the resolver limits them.
+    for (const char* name : {"BIN0001.png", "BIN0002.jpg", "BIN0003.OLE/Contents", "BIN0004.bmp", "BIN0005.OLE"}) {
+        for (uint64_t limit : {uint64_t{0}, uint64_t{63}, uint64_t{64}, uint64_t{299}, uint64_t{300}, uint64_t{511},
+                               uint64_t{512}, uint64_t{4999}, uint64_t{5999}, uint64_t{6000}, kBinDataReadLimit}) {
+            auto direct = read_bin_data_stream_limited(*whole, name, limit);
+            const bool storage = std::string_view(name) == "BIN0005.OLE";
+            const std::optional<Bytes> want = direct ? decode_bin_data_stream(*direct, limit, storage) : std::nullopt;
+            EXPECT_EQ(r.load_limited(name, limit), want) << name << " " << limit;
+        }
+    }
 }
 
 TEST(LenientHwp5BinResolver, FindsItemsByBareName) {
