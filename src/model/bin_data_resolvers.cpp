@@ -1,5 +1,6 @@
 #include "model/bin_data_resolvers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -94,13 +95,43 @@ std::optional<Bytes> decode_bin_data_stream(std::span<const uint8_t> stored, uin
 Hwp5BinResolverBase::Hwp5BinResolverBase(std::string_view type_name, std::string_view failure_words,
                                          const std::vector<std::string>& ole_streams,
                                          BinDataCompressionMap compression)
-    : type_name_(type_name),
-      failure_words_(failure_words),
-      ole_streams_(ole_streams.begin(), ole_streams.end()),
-      compression_(std::move(compression)) {}
+    : type_name_(type_name), failure_words_(failure_words) {
+    items_.reserve(compression.size() + ole_streams.size());
+    for (auto& [name, compressed] : compression) items_.push_back({name, compressed, false});
+    for (const std::string& name : ole_streams) items_.push_back({name, false, true});
+    // One entry a name: its compression from the map, storage when listed.
+    std::stable_sort(items_.begin(), items_.end(), [](const ItemFlags& a, const ItemFlags& b) { return a.name < b.name; });
+    std::vector<ItemFlags> merged;
+    merged.reserve(items_.size());
+    for (ItemFlags& f : items_) {
+        if (!merged.empty() && merged.back().name == f.name) {
+            merged.back().storage = merged.back().storage || f.storage;
+            continue;
+        }
+        merged.push_back(std::move(f));
+    }
+    items_ = std::move(merged);
+}
+
+const Hwp5BinResolverBase::ItemFlags* Hwp5BinResolverBase::flags(std::string_view name) const {
+    auto it = std::lower_bound(items_.begin(), items_.end(), name,
+                               [](const ItemFlags& f, std::string_view key) { return f.name < key; });
+    return it != items_.end() && it->name == name ? &*it : nullptr;
+}
+
+bool Hwp5BinResolverBase::is_ole_stream(std::string_view name) const {
+    const ItemFlags* f = flags(name);
+    return f && f->storage;
+}
+
+bool Hwp5BinResolverBase::is_compressed(std::string_view name) const {
+    const ItemFlags* f = flags(name);
+    return f && f->compressed;
+}
 
 std::string Hwp5BinResolverBase::debug_text() const {
-    return fmt::format("{} {{ ole_streams: {} }}", type_name_, ole_streams_.size());
+    const auto storages = std::count_if(items_.begin(), items_.end(), [](const ItemFlags& f) { return f.storage; });
+    return fmt::format("{} {{ ole_streams: {} }}", type_name_, storages);
 }
 
 Bytes Hwp5BinResolverBase::load(std::string_view name) const {
@@ -134,8 +165,7 @@ std::optional<Bytes> Hwp5BinResolverBase::load_limited(std::string_view name, ui
 std::optional<RawBinData> Hwp5BinResolverBase::read_raw(std::string_view name) const {
     auto stored = read_stream("/BinData/" + std::string(name));
     if (!stored) return std::nullopt;
-    auto it = compression_.find(std::string(name));
-    return RawBinData{std::move(*stored), it != compression_.end() && it->second};
+    return RawBinData{std::move(*stored), is_compressed(name)};
 }
 
 std::expected<Bytes, CfbError> read_bin_data_stream_limited(const platform::CompoundFile& container,

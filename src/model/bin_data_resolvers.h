@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "model/bin_data.h"
@@ -47,9 +46,11 @@ void strip_ole_length_prefix(Bytes& bytes);
 // compression map and the decoding; subclasses only read streams.
 class Hwp5BinResolverBase : public BinDataResolver {
 public:
-    const std::unordered_set<std::string>& ole_streams() const { return ole_streams_; }
-    const BinDataCompressionMap& compression_map() const { return compression_; }
-    bool is_ole_stream(std::string_view name) const { return ole_streams_.contains(std::string(name)); }
+    // Whether the item is a storage (OLE) item, whose bytes lose a length
+    // prefix in front of the embedded compound file.
+    bool is_ole_stream(std::string_view name) const;
+    // Whether the item is stored compressed (false for unknown names).
+    bool is_compressed(std::string_view name) const;
 
     // The most bytes a whole-item `load` inflates to (kBinDataLoadLimit);
     // an item that inflates further loads as empty with a warning.
@@ -71,10 +72,18 @@ protected:
     virtual std::expected<Bytes, CfbError> read_item_limited(std::string_view name, uint64_t limit) const = 0;
 
 private:
+    // What the resolver knows of each item name, sorted by name (a few
+    // bytes an item, kept for the document's lifetime).
+    struct ItemFlags {
+        std::string name;
+        bool compressed = false;
+        bool storage = false;
+    };
+    const ItemFlags* flags(std::string_view name) const;
+
     std::string type_name_;
     std::string failure_words_;
-    std::unordered_set<std::string> ole_streams_;
-    BinDataCompressionMap compression_;
+    std::vector<ItemFlags> items_;
     uint64_t load_limit_ = kBinDataLoadLimit;
 };
 

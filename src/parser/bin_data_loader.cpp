@@ -33,6 +33,7 @@ std::vector<model::BinDataContent> register_items(const std::shared_ptr<Resolver
         if (!resolver) continue;
         out.push_back(model::BinDataContent::lazy(entry.id, name, resolver, effective_extension(name)));
     }
+    out.shrink_to_fit();  // kept for the document's lifetime
     return out;
 }
 

@@ -283,6 +283,17 @@ uint32_t CompoundFile::Fat::at(uint32_t s) const {
     return s == it->last ? it->next : s + 1;
 }
 
+uint32_t CompoundFile::Fat::Follower::operator()(uint32_t s) {
+    if (!fat.sparse) return fat.at(s);
+    if (run < fat.runs.size() && fat.runs[run].first <= s && s <= fat.runs[run].last)
+        return s == fat.runs[run].last ? fat.runs[run].next : s + 1;
+    auto it = std::upper_bound(fat.runs.begin(), fat.runs.end(), s,
+                               [](uint32_t v, const FatRun& r) { return v < r.first; });
+    if (it == fat.runs.begin() || s > std::prev(it)->last) return kCfbFreeSect;
+    run = static_cast<size_t>(std::prev(it) - fat.runs.begin());
+    return s == fat.runs[run].last ? fat.runs[run].next : s + 1;
+}
+
 void CompoundFile::Fat::keep_chains(const std::vector<uint32_t>& starts, uint64_t usable) {
     usable = std::min(usable, count);
     // Runs are cut while walking (a chain of consecutive sectors is one run),
@@ -480,6 +491,7 @@ std::expected<uint64_t, std::string> CompoundFile::walk_chain(uint32_t start, ui
     const uint64_t file_sectors = size / ss > 0 ? size / ss - 1 : 0;
     const bool strict = mode_ == CfbMode::Strict;
     std::vector<bool> seen(static_cast<size_t>(strict ? fat_.count : file_sectors), false);
+    Fat::Follower next{fat_};
     uint64_t got = 0;
     uint32_t s = start;
     while (got < need) {
@@ -494,14 +506,14 @@ std::expected<uint64_t, std::string> CompoundFile::walk_chain(uint32_t start, ui
             seen[s] = true;
             piece(off, take);
             got += take;
-            s = fat_.at(s);
+            s = next(s);
         } else {
             if (uint64_t{s} >= file_sectors || seen[s]) break;
             seen[s] = true;
             piece((uint64_t{s} + 1) * ss, ss);
             got += ss;
             if (s >= fat_.count) break;
-            s = fat_.at(s);
+            s = next(s);
         }
     }
     if (strict && need != kCfbNoLimit && got < need)
@@ -547,6 +559,7 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(u
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(std::min<uint64_t>(need, mini_size_)));
     std::vector<bool> seen(static_cast<size_t>(mini_fat_.count), false);
+    Fat::Follower next{mini_fat_};
     uint32_t m = start;
     while (out.size() < need) {
         if (m >= kCfbEndOfChain) break;
@@ -560,7 +573,7 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(u
             seen[m] = true;
             const auto piece = mini_bytes(off, take);
             out.insert(out.end(), piece.begin(), piece.end());
-            m = mini_fat_.at(m);
+            m = next(m);
         } else {
             if (m < seen.size() && seen[m]) break;
             if (off + kMiniSectorSize > mini_size_) break;
@@ -568,7 +581,7 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(u
             const auto piece = mini_bytes(off, kMiniSectorSize);
             out.insert(out.end(), piece.begin(), piece.end());
             if (m >= mini_fat_.count) break;
-            m = mini_fat_.at(m);
+            m = next(m);
         }
     }
     if (strict && out.size() < need)

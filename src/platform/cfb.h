@@ -157,6 +157,13 @@ private:
         std::vector<FatRun> runs;  // sorted by first
         bool sparse = false;       // runs instead of dense
         uint32_t at(uint32_t s) const;
+        // at() for walking a chain: remembers the run it found last, so that
+        // following a run costs no search.
+        struct Follower {
+            const Fat& fat;
+            size_t run = 0;
+            uint32_t operator()(uint32_t s);
+        };
         // Keeps only the entries of the chains from `starts`, walked while
         // their sectors are below `usable` (further entries are never read).
         void keep_chains(const std::vector<uint32_t>& starts, uint64_t usable);
