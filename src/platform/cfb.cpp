@@ -301,15 +301,16 @@ void CompoundFile::Fat::keep_chains(const std::vector<uint32_t>& starts, uint64_
     std::vector<FatRun> out;
     std::vector<bool> done(static_cast<size_t>(usable), false);
     auto takes = [&](uint32_t s) { return s <= kCfbMaxRegSect && s < usable && !done[s]; };
+    Follower follow{*this};
     for (uint32_t s : starts) {
         while (takes(s)) {
             FatRun run{s, s, 0};
             done[s] = true;
-            uint32_t next = at(s);
+            uint32_t next = follow(s);
             while (next == run.last + 1 && takes(next)) {
                 run.last = next;
                 done[next] = true;
-                next = at(next);
+                next = follow(next);
             }
             run.next = next;
             out.push_back(run);
@@ -447,8 +448,16 @@ std::vector<CfbWalkEntry> CompoundFile::walk() const {
 void CompoundFile::retain_subtree(std::string_view path) {
     if (mode_ != CfbMode::Strict) return;
     const auto top = find(path);
-    // The kept entries in tree order, the root first.
+    // The kept entries in tree order: the root and the storages on the way
+    // (each now holding only the next one), then the entry and what lies
+    // below it.
     std::vector<uint32_t> keep = {0};
+    if (top && *top != 0) {
+        std::vector<uint32_t> up;
+        for (uint32_t a = parent_[*top]; a != kCfbNoStream && a != 0; a = parent_[a]) up.push_back(a);
+        keep.insert(keep.end(), up.rbegin(), up.rend());
+    }
+    const size_t on_the_way = keep.size();
     if (top) {
         std::vector<bool> below(entries_.size(), false);
         (void)visit_tree([&](uint32_t id, uint32_t parent) {
@@ -471,8 +480,8 @@ void CompoundFile::retain_subtree(std::string_view path) {
             (e.size < mini_cutoff_ ? mini_chains : chains).push_back(e.start_sector);
         kept.push_back(std::move(e));
     }
-    // The root now holds that entry alone (which no longer has siblings).
-    if (top && *top != 0) kept[0].child = 1;
+    if (top && *top != 0)
+        for (size_t i = 0; i < on_the_way; ++i) kept[i].child = static_cast<uint32_t>(i + 1);
     entries_ = std::move(kept);
     // Reads of a kept stream follow its chain from its start and ask for an
     // entry only after reading its sector, which must lie in the file (in

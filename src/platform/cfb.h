@@ -126,7 +126,8 @@ public:
 
     // Strict mode: gives up everything that reading at and below `path`
     // does not need, for a container kept for a long time to read a few
-    // streams later. Kept: the root, the entry at the path and every entry
+    // streams later. Kept: the root and the storages on the way (each with
+    // only the next one as its child), the entry at the path and every entry
     // below it (renumbered: entries() and walk() list only those), the FAT
     // and mini FAT entries of their chains (as runs of consecutive sectors)
     // and, when a kept stream lies in it, the mini stream's sector list.

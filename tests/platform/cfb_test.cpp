@@ -391,6 +391,17 @@ TEST(CfbRetain, KeepsOnlyTheSubtreeAndReadsItTheSame) {
     }
     EXPECT_EQ(compare_retained(file), "");
 
+    // A storage deeper down keeps the storages on the way to it.
+    CompoundFile inner = *whole;
+    inner.retain_subtree("/bindata/BIN0003.OLE");
+    paths.clear();
+    for (const auto& e : inner.walk()) paths.push_back(e.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/", "/BinData", "/BinData/BIN0003.OLE", "/BinData/BIN0003.OLE/Big",
+                                               "/BinData/BIN0003.OLE/Contents"}));
+    for (const char* p : {"/BinData/BIN0003.OLE/Big", "/BinData/BIN0003.OLE/contents", "/BinData/BIN0003.OLE"})
+        EXPECT_EQ(observe(inner, p), observe(*whole, p)) << p;
+    EXPECT_FALSE(inner.find("/BinData/BIN0001.png"));
+
     // Without such an entry only the root stays.
     CompoundFile none = *whole;
     none.retain_subtree("/Nothing");
