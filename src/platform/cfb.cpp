@@ -178,8 +178,7 @@ std::expected<void, std::string> CompoundFile::open_strict() {
         return std::unexpected(std::string("CFB 첫 디렉터리 항목이 루트가 아님"));
 
     // Tree: every storage's children in sibling-tree order, each entry once.
-    if (auto tree = visit_tree([](uint32_t, uint32_t) {}); !tree) return tree;
-    build_lookup();
+    if (auto tree = build_lookup(); !tree) return tree;
 
     // Mini FAT and mini stream.
     const uint32_t mini_fat_start = le32(d, 60);
@@ -269,7 +268,7 @@ void CompoundFile::open_tolerant() {
     trim_mini_fat();
     fat_.compact();
     mini_fat_.compact();
-    build_lookup();
+    (void)build_lookup();  // no tree: cannot fail
 }
 
 // ---- Tables, tree and lookups -------------------------------------------------
@@ -296,31 +295,51 @@ uint32_t CompoundFile::Fat::Follower::operator()(uint32_t s) {
 
 void CompoundFile::Fat::keep_chains(const std::vector<uint32_t>& starts, uint64_t usable) {
     usable = std::min(usable, count);
-    // Runs are cut while walking (a chain of consecutive sectors is one run),
-    // so that nothing per sector is held beyond one bit.
+    auto takes = [&](uint32_t s) { return s <= kCfbMaxRegSect && s < usable; };
     std::vector<FatRun> out;
-    std::vector<bool> done(static_cast<size_t>(usable), false);
-    auto takes = [&](uint32_t s) { return s <= kCfbMaxRegSect && s < usable && !done[s]; };
-    Follower follow{*this};
-    for (uint32_t s : starts) {
-        while (takes(s)) {
-            FatRun run{s, s, 0};
-            done[s] = true;
-            uint32_t next = follow(s);
-            while (next == run.last + 1 && takes(next)) {
-                run.last = next;
-                done[next] = true;
-                next = follow(next);
+    if (sparse) {
+        // Whole runs at a time: a chain entering a run at s runs through
+        // its end. Pieces kept from one run agree where they overlap; a run
+        // entered before has had its continuation followed already.
+        std::vector<bool> entered(runs.size(), false);
+        for (uint32_t s : starts) {
+            while (takes(s)) {
+                auto it = std::upper_bound(runs.begin(), runs.end(), s,
+                                           [](uint32_t v, const FatRun& r) { return v < r.first; });
+                if (it == runs.begin() || s > std::prev(it)->last) break;  // no entry: never followed
+                const size_t r = static_cast<size_t>(std::prev(it) - runs.begin());
+                out.push_back({s, runs[r].last, runs[r].next});
+                if (entered[r]) break;
+                entered[r] = true;
+                s = runs[r].next;
             }
-            run.next = next;
-            out.push_back(run);
-            s = next;
+        }
+    } else {
+        std::vector<bool> done(static_cast<size_t>(usable), false);
+        for (uint32_t s : starts) {
+            while (takes(s) && !done[s]) {
+                FatRun run{s, s, 0};
+                done[s] = true;
+                uint32_t next = at(s);
+                while (next == run.last + 1 && takes(next) && !done[next]) {
+                    run.last = next;
+                    done[next] = true;
+                    next = at(next);
+                }
+                run.next = next;
+                out.push_back(run);
+                s = next;
+            }
         }
     }
     std::sort(out.begin(), out.end(), [](const FatRun& a, const FatRun& b) { return a.first < b.first; });
     std::vector<FatRun> merged;
     merged.reserve(out.size());
     for (const FatRun& r : out) {
+        if (!merged.empty() && r.first <= merged.back().last) {
+            // Two pieces of one run: the same end.
+            continue;
+        }
         if (!merged.empty() && merged.back().last + 1 == r.first && merged.back().next == r.first) {
             merged.back().last = r.last;
             merged.back().next = r.next;
@@ -400,28 +419,42 @@ std::expected<void, std::string> CompoundFile::visit_tree(Visit&& visit) const {
     return {};
 }
 
-void CompoundFile::build_lookup() {
-    lookup_.clear();
-    if (mode_ == CfbMode::Tolerant) {
-        parent_.clear();
-        lookup_.resize(entries_.size());
-        for (size_t i = 0; i < entries_.size(); ++i) lookup_[i] = static_cast<uint32_t>(i);
-        std::stable_sort(lookup_.begin(), lookup_.end(),
-                         [&](uint32_t a, uint32_t b) { return entries_[a].name < entries_[b].name; });
+// Sorts entry ids by `less`, equal ones keeping their order (directories
+// are small: insertion sort there, no buffer).
+template <typename Less>
+void stable_sort_ids(std::vector<uint32_t>& ids, Less less) {
+    if (ids.size() > 32) {
+        std::stable_sort(ids.begin(), ids.end(), less);
         return;
     }
+    for (size_t i = 1; i < ids.size(); ++i) {
+        const uint32_t id = ids[i];
+        size_t j = i;
+        for (; j > 0 && less(id, ids[j - 1]); --j) ids[j] = ids[j - 1];
+        ids[j] = id;
+    }
+}
+
+std::expected<void, std::string> CompoundFile::build_lookup() {
+    lookup_.clear();
+    lookup_.reserve(entries_.size());
+    if (mode_ == CfbMode::Tolerant) {
+        parent_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i) lookup_.push_back(static_cast<uint32_t>(i));
+        stable_sort_ids(lookup_, [&](uint32_t a, uint32_t b) { return entries_[a].name < entries_[b].name; });
+        return {};
+    }
     parent_.assign(entries_.size(), kCfbNoStream);
-    // The tree was checked when the container was opened.
-    (void)visit_tree([&](uint32_t id, uint32_t parent) {
+    auto tree = visit_tree([&](uint32_t id, uint32_t parent) {
         parent_[id] = parent;
         if (parent != kCfbNoStream) lookup_.push_back(id);
     });
-    std::stable_sort(lookup_.begin(), lookup_.end(), [&](uint32_t a, uint32_t b) {
+    if (!tree) return tree;
+    stable_sort_ids(lookup_, [&](uint32_t a, uint32_t b) {
         if (parent_[a] != parent_[b]) return parent_[a] < parent_[b];
         return compare_upper(entries_[a].name, entries_[b].name) < 0;
     });
-    lookup_.shrink_to_fit();
-    parent_.shrink_to_fit();
+    return {};
 }
 
 std::vector<CfbWalkEntry> CompoundFile::walk() const {
@@ -489,7 +522,7 @@ void CompoundFile::retain_subtree(std::string_view path) {
     fat_.keep_chains(chains, file_sectors() + 1);
     mini_fat_.keep_chains(mini_chains, (mini_size_ + kMiniSectorSize - 1) / kMiniSectorSize);
     if (mini_chains.empty()) std::vector<uint32_t>().swap(mini_sectors_);
-    build_lookup();
+    (void)build_lookup();  // the kept tree is part of one that was checked
 }
 
 template <typename Piece>

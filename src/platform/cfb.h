@@ -181,8 +181,9 @@ private:
     // children. Fails on a loop or an unused entry in the tree.
     template <typename Visit>
     std::expected<void, std::string> visit_tree(Visit&& visit) const;
-    // Builds parent_ and lookup_ (the search order of find()).
-    void build_lookup();
+    // Builds parent_ and lookup_ (the search order of find()); strict mode
+    // checks the tree on the way (see visit_tree).
+    std::expected<void, std::string> build_lookup();
     // Drops mini FAT entries past the mini stream's last (partial) sector:
     // a mini chain reaching one fails (strict) or stops (tolerant) first.
     void trim_mini_fat();

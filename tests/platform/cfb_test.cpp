@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -483,10 +484,32 @@ TEST(CfbRetain, RandomDamageReadsAlike) {
         spots.push_back(dir_entry_offset(base_file, i) + 116);
         spots.push_back(dir_entry_offset(base_file, i) + 120);
     }
+    // The sectors of two regular streams, to be dealt out again in a random
+    // order: chains cut up everywhere (a FAT kept as a list, not as runs).
+    const uint32_t png_id = static_cast<uint32_t>(*whole->find("/BinData/BIN0001.png"));
+    const uint32_t section_id = static_cast<uint32_t>(*whole->find("/BodyText/Section0"));
+    std::vector<uint32_t> sectors;
+    for (uint32_t id : {png_id, section_id}) {
+        uint32_t s = whole->entries()[id].start_sector;
+        for (int k = 0; k < 64 && s < kCfbEndOfChain; ++k) {
+            sectors.push_back(s);
+            s = u32_at(base_file, fat_entry_offset(base_file, s));
+        }
+    }
+    ASSERT_EQ(sectors.size(), 22u);
     std::mt19937 rng(20261217);
     int opened = 0;
     for (int round = 0; round < 400; ++round) {
         auto file = base_file;
+        if (round % 4 == 0) {
+            std::shuffle(sectors.begin(), sectors.end(), rng);
+            size_t at = 0;
+            for (auto [id, count] : {std::pair{png_id, 12}, std::pair{section_id, 10}}) {
+                set_u32(file, dir_entry_offset(file, id) + 116, sectors[at]);
+                for (int k = 0; k < count; ++k, ++at)
+                    set_u32(file, fat_entry_offset(file, sectors[at]), k + 1 < count ? sectors[at + 1] : kCfbEndOfChain);
+            }
+        }
         const int changes = 1 + static_cast<int>(rng() % 3);
         for (int k = 0; k < changes; ++k) {
             const size_t at = spots[rng() % spots.size()];
