@@ -21,17 +21,29 @@ uint16_t le16(std::span<const uint8_t> d, size_t off) { return base::ByteCursor:
 uint32_t le32(std::span<const uint8_t> d, size_t off) { return base::ByteCursor::peek<uint32_t>(d, off); }
 uint64_t le64(std::span<const uint8_t> d, size_t off) { return base::ByteCursor::peek<uint64_t>(d, off); }
 
+// Little-endian u32 values from `bytes` into `out`, as many as both hold;
+// returns how many.
+size_t read_u32s(std::span<const uint8_t> bytes, std::span<uint32_t> out) {
+    const size_t n = std::min(bytes.size() / 4, out.size());
+    const uint8_t* p = bytes.data();
+    for (size_t i = 0; i < n; ++i, p += 4)
+        out[i] = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return n;
+}
+
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Compares two names without regard to ASCII case.
+// Orders names by length, then without regard to ASCII case (folding keeps
+// lengths, so names equal without regard to case compare equal here).
 int compare_upper(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(ascii_upper(a[i]));
         const auto y = static_cast<unsigned char>(ascii_upper(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return 0;
 }
 
 // Name of a directory entry: the first name_len - 2 bytes (the count holds
@@ -134,13 +146,13 @@ std::expected<void, std::string> CompoundFile::open_strict() {
         }
     }
     fat_.count = uint64_t{fat_sectors.size()} * (ss / 4);
-    fat_.dense.reserve(static_cast<size_t>(std::min<uint64_t>(fat_.count, file_sectors + 1)));
+    // Entries past the file's last (partial) sector are never followed: a
+    // chain reaching one fails on the sector itself first.
+    fat_.dense.resize(static_cast<size_t>(std::min<uint64_t>(fat_.count, file_sectors + 1)));
+    size_t filled = 0;
     for (uint32_t s : fat_sectors) {
         if (!sector_inside(s)) return std::unexpected(fmt::format("CFB FAT 섹터가 파일 밖: {}", s));
-        auto sec = d.subspan((uint64_t{s} + 1) * ss, ss);
-        // Entries past the file's last (partial) sector are never followed:
-        // a chain reaching one fails on the sector itself first.
-        for (size_t i = 0; i < ss / 4 && fat_.dense.size() <= file_sectors; ++i) fat_.dense.push_back(le32(sec, 4 * i));
+        filled += read_u32s(d.subspan((uint64_t{s} + 1) * ss, ss), std::span(fat_.dense).subspan(filled));
     }
 
     // Directory.
@@ -186,8 +198,8 @@ std::expected<void, std::string> CompoundFile::open_strict() {
         auto mf = read_chain(mini_fat_start, kCfbNoLimit, true);
         if (!mf) return std::unexpected("CFB 미니 FAT: " + mf.error());
         mini_fat_.count = mf->size() / 4;
-        mini_fat_.dense.reserve(mf->size() / 4);
-        for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.dense.push_back(le32(*mf, i));
+        mini_fat_.dense.resize(mf->size() / 4);
+        read_u32s(*mf, mini_fat_.dense);
     }
     const CfbDirEntry& root = entries_[0];
     if (root.size > 0) {
@@ -230,13 +242,14 @@ void CompoundFile::open_tolerant() {
             if (s == kCfbEndOfChain || s == kCfbFreeSect || counted >= num_difat) break;
         }
     }
-    for (uint32_t fs : fat_sectors) {
-        if (!sector_inside(fs)) continue;
-        fat_.count += ss / 4;
-        auto sec = d.subspan((uint64_t{fs} + 1) * ss, ss);
-        // Only entries of sectors inside the file are ever followed.
-        for (size_t i = 0; i < ss / 4 && fat_.dense.size() <= file_sectors; ++i) fat_.dense.push_back(le32(sec, 4 * i));
-    }
+    for (uint32_t fs : fat_sectors)
+        if (sector_inside(fs)) fat_.count += ss / 4;
+    // Only entries of sectors inside the file are ever followed.
+    fat_.dense.resize(static_cast<size_t>(std::min<uint64_t>(fat_.count, file_sectors + 1)));
+    size_t filled = 0;
+    for (uint32_t fs : fat_sectors)
+        if (sector_inside(fs))
+            filled += read_u32s(d.subspan((uint64_t{fs} + 1) * ss, ss), std::span(fat_.dense).subspan(filled));
 
     auto dir = read_chain(le32(d, 48), kCfbNoLimit, true);  // tolerant reads never fail
     std::span<const uint8_t> dd = dir ? std::span<const uint8_t>(*dir) : std::span<const uint8_t>();
@@ -259,7 +272,8 @@ void CompoundFile::open_tolerant() {
         auto mf = read_chain(mini_fat_start, kCfbNoLimit, true);
         if (mf) {
             mini_fat_.count = mf->size() / 4;
-            for (size_t i = 0; i + 4 <= mf->size(); i += 4) mini_fat_.dense.push_back(le32(*mf, i));
+            mini_fat_.dense.resize(mf->size() / 4);
+            read_u32s(*mf, mini_fat_.dense);
         }
     }
     if (!entries_.empty() && entries_[0].object_type == CfbObjectType::Root) {
