@@ -44,21 +44,75 @@ void rebuild_cell_grid(HwpTable& table) {
     if (n == 0) return;
 
     // The slot of (i, j) is i × cols + j; a column past `cols` spills into
-    // the next row, exactly as the stored spans say. Only slots below n are
-    // written, and the loops stop where no further slot can be below n.
-    for (size_t k = 0; k < table.cells.size(); ++k) {
-        const HwpCell& c = table.cells[k];
+    // the next row, exactly as the stored spans say. A cell covers, row by
+    // row, the slots [i × cols + col, i × cols + col_end) below n; a cell at
+    // least as wide as the table overlaps its own next rows, so its rows join
+    // into one run. A later cell takes the slots it shares with an earlier.
+    auto for_each_run = [&](const HwpCell& c, auto&& run) {
         const uint64_t row_end = span_end16(c.row, c.row_span);
         const uint64_t col_end = span_end16(c.col, c.col_span);
-        if (c.col >= col_end) continue;
+        if (c.col >= col_end || c.row >= row_end) return;
+        if (cols == 0) {  // every row maps to the same slots
+            if (c.col < n) run(c.col, std::min<uint64_t>(col_end, n));
+            return;
+        }
+        const uint64_t first = uint64_t(c.row) * cols + c.col;
+        if (first >= n) return;
+        if (col_end - c.col >= cols) {
+            run(first, std::min<uint64_t>((row_end - 1) * cols + col_end, n));
+            return;
+        }
         for (uint64_t i = c.row; i < row_end; ++i) {
             const uint64_t base = i * cols;
             if (base + c.col >= n) break;  // this and every later row lie past the grid
-            const uint64_t j_end = std::min<uint64_t>(col_end, n - base);
-            for (uint64_t j = c.col; j < j_end; ++j) table.cell_grid[size_t(base + j)] = uint32_t(k);
-            if (cols == 0) break;  // every row maps to the same slots
+            if (!run(base + c.col, std::min<uint64_t>(base + col_end, n))) return;
         }
+    };
+
+    // Cells that together cover the grid a few times over are written
+    // directly, in order.
+    uint64_t covered = 0;
+    for (const HwpCell& c : table.cells) {
+        const uint64_t row_end = span_end16(c.row, c.row_span);
+        const uint64_t col_end = span_end16(c.col, c.col_span);
+        if (c.col >= col_end || c.row >= row_end) continue;
+        const uint64_t width = col_end - c.col;
+        covered += cols == 0 || width >= cols ? std::min<uint64_t>((row_end - c.row) * std::max<uint64_t>(cols, 1) + width, n)
+                                              : (row_end - c.row) * width;
+        if (covered > 2 * n) break;
     }
+    if (covered <= 2 * n) {
+        for (size_t k = 0; k < table.cells.size(); ++k)
+            for_each_run(table.cells[k], [&](uint64_t from, uint64_t to) {
+                for (uint64_t x = from; x < to; ++x) table.cell_grid[size_t(x)] = uint32_t(k);
+                return true;
+            });
+        return;
+    }
+
+    // Heavily overlapping cells (only damaged files have them): the last
+    // cell first, each slot written once, filled slots skipped through a
+    // "next free slot" chain; the runs looked at are capped, so that a table
+    // of many tall, overlapping cells cannot stall the reader (slots no
+    // looked-at run reaches stay empty).
+    std::vector<uint32_t> next_free(size_t(n) + 1);
+    for (size_t x = 0; x <= n; ++x) next_free[x] = uint32_t(x);
+    auto find = [&](uint64_t x) {
+        while (next_free[x] != x) {
+            next_free[x] = next_free[next_free[x]];
+            x = next_free[x];
+        }
+        return x;
+    };
+    uint64_t runs_left = uint64_t{16} << 20;
+    for (size_t k = table.cells.size(); k-- > 0 && runs_left > 0;)
+        for_each_run(table.cells[k], [&](uint64_t from, uint64_t to) {
+            for (uint64_t x = find(from); x < to; x = find(x + 1)) {
+                table.cell_grid[size_t(x)] = uint32_t(k);
+                next_free[x] = uint32_t(x + 1);
+            }
+            return --runs_left > 0;
+        });
 }
 
 void recompute_grid_sizes(HwpTable& table) {

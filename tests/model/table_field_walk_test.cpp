@@ -88,6 +88,58 @@ TEST(CellGrid, LargeGridsAreCutToTheCells) {
     EXPECT_EQ(exact.cell_grid.size(), kMaxCellGridSlots);
 }
 
+// The grid as the stored spans define it, slot by slot: every cell in order,
+// each covered slot taking the later cell.
+std::vector<std::optional<uint32_t>> naive_grid(const HwpTable& t) {
+    std::vector<std::optional<uint32_t>> g(size_t(t.rows) * t.cols);
+    for (size_t k = 0; k < t.cells.size(); ++k) {
+        const HwpCell& c = t.cells[k];
+        const uint32_t row_end = std::min<uint32_t>(uint32_t(c.row) + c.row_span, 0xFFFF);
+        const uint32_t col_end = std::min<uint32_t>(uint32_t(c.col) + c.col_span, 0xFFFF);
+        for (uint64_t i = c.row; i < row_end; ++i)
+            for (uint64_t j = c.col; j < col_end; ++j)
+                if (i * t.cols + j < g.size()) g[size_t(i * t.cols + j)] = uint32_t(k);
+    }
+    return g;
+}
+
+// Cells overlapping many times over (damaged files: wide spans spilling over
+// the rows below, many cells over one area) give the same grid as writing
+// every cell in order; the way of building it for them only skips work.
+TEST(CellGrid, HeavilyOverlappingCellsGiveTheInOrderGrid) {
+    uint32_t seed = 99;
+    auto next = [&](uint32_t mod) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % mod;
+    };
+    for (int round = 0; round < 40; ++round) {
+        HwpTable t;
+        t.rows = static_cast<uint16_t>(1 + next(60));
+        t.cols = static_cast<uint16_t>(1 + next(9));
+        const uint32_t count = 1 + next(round < 20 ? 12 : 300);
+        for (uint32_t k = 0; k < count; ++k) {
+            const bool wide = next(3) == 0;
+            t.cells.push_back(cell(static_cast<uint16_t>(next(t.rows)), static_cast<uint16_t>(next(t.cols)),
+                                   static_cast<uint16_t>(wide ? 65535 : 1 + next(t.rows)),
+                                   static_cast<uint16_t>(wide ? 1 + next(40) : 1 + next(t.cols))));
+        }
+        rebuild_cell_grid(t);
+        ASSERT_EQ(t.cell_grid, naive_grid(t)) << "round " << round;
+    }
+    // Five cells far wider than a 51,499 × 201 table, each spilling over all
+    // the rows below it: built once per slot instead of once per row.
+    HwpTable big;
+    big.rows = 51499;
+    big.cols = 201;
+    for (int k = 0; k < 5; ++k) big.cells.push_back(cell(static_cast<uint16_t>(k * 7), 3, 65535, 65535));
+    rebuild_cell_grid(big);
+    ASSERT_EQ(big.cell_grid.size(), kMaxCellGridSlots);
+    EXPECT_EQ(big.cell_grid[0], std::nullopt);
+    EXPECT_EQ(big.cell_grid[3], 0u);
+    EXPECT_EQ(big.cell_grid[7 * 201 + 3], 1u);
+    EXPECT_EQ(big.cell_grid.back(), 4u);
+}
+
 TEST(GridSizes, WrittenIntoControlData) {
     HwpTable t;
     t.rows = 2;
