@@ -37,8 +37,7 @@ char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 // lengths, so names equal without regard to case compare equal here).
 int compare_upper(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(ascii_upper(a[i]));
         const auto y = static_cast<unsigned char>(ascii_upper(b[i]));
         if (x != y) return x < y ? -1 : 1;
@@ -289,22 +288,23 @@ void CompoundFile::open_tolerant() {
 
 uint32_t CompoundFile::Fat::at(uint32_t s) const {
     if (!sparse) return s < dense.size() ? dense[s] : kCfbFreeSect;
+    const size_t r = run_of(s);
+    return r < runs.size() ? in_run(r, s) : kCfbFreeSect;  // not on a kept chain: never asked for
+}
+
+size_t CompoundFile::Fat::run_of(uint32_t s) const {
     auto it = std::upper_bound(runs.begin(), runs.end(), s, [](uint32_t v, const FatRun& r) { return v < r.first; });
-    if (it == runs.begin()) return kCfbFreeSect;
-    --it;
-    if (s > it->last) return kCfbFreeSect;  // not on a kept chain: never asked for
-    return s == it->last ? it->next : s + 1;
+    if (it == runs.begin() || s > std::prev(it)->last) return runs.size();
+    return static_cast<size_t>(std::prev(it) - runs.begin());
 }
 
 uint32_t CompoundFile::Fat::Follower::operator()(uint32_t s) {
     if (!fat.sparse) return fat.at(s);
-    if (run < fat.runs.size() && fat.runs[run].first <= s && s <= fat.runs[run].last)
-        return s == fat.runs[run].last ? fat.runs[run].next : s + 1;
-    auto it = std::upper_bound(fat.runs.begin(), fat.runs.end(), s,
-                               [](uint32_t v, const FatRun& r) { return v < r.first; });
-    if (it == fat.runs.begin() || s > std::prev(it)->last) return kCfbFreeSect;
-    run = static_cast<size_t>(std::prev(it) - fat.runs.begin());
-    return s == fat.runs[run].last ? fat.runs[run].next : s + 1;
+    if (run >= fat.runs.size() || s < fat.runs[run].first || s > fat.runs[run].last) {
+        run = fat.run_of(s);
+        if (run == fat.runs.size()) return kCfbFreeSect;
+    }
+    return fat.in_run(run, s);
 }
 
 void CompoundFile::Fat::keep_chains(const std::vector<uint32_t>& starts, uint64_t usable) {
@@ -318,10 +318,8 @@ void CompoundFile::Fat::keep_chains(const std::vector<uint32_t>& starts, uint64_
         std::vector<bool> entered(runs.size(), false);
         for (uint32_t s : starts) {
             while (takes(s)) {
-                auto it = std::upper_bound(runs.begin(), runs.end(), s,
-                                           [](uint32_t v, const FatRun& r) { return v < r.first; });
-                if (it == runs.begin() || s > std::prev(it)->last) break;  // no entry: never followed
-                const size_t r = static_cast<size_t>(std::prev(it) - runs.begin());
+                const size_t r = run_of(s);
+                if (r == runs.size()) break;  // no entry: never followed
                 out.push_back({s, runs[r].last, runs[r].next});
                 if (entered[r]) break;
                 entered[r] = true;

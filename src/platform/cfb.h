@@ -158,6 +158,10 @@ private:
         std::vector<FatRun> runs;  // sorted by first
         bool sparse = false;       // runs instead of dense
         uint32_t at(uint32_t s) const;
+        // The index of the run holding sector s, or runs.size().
+        size_t run_of(uint32_t s) const;
+        // The entry of sector s inside run r.
+        uint32_t in_run(size_t r, uint32_t s) const { return s == runs[r].last ? runs[r].next : s + 1; }
         // at() for walking a chain: remembers the run it found last, so that
         // following a run costs no search.
         struct Follower {
