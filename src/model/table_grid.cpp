@@ -69,16 +69,14 @@ void rebuild_cell_grid(HwpTable& table) {
         }
     };
 
-    // Cells that together cover the grid a few times over are written
-    // directly, in order.
+    // Cells that together cover the grid at most twice over (every sound
+    // table: once) are written directly, in order.
     uint64_t covered = 0;
     for (const HwpCell& c : table.cells) {
-        const uint64_t row_end = span_end16(c.row, c.row_span);
-        const uint64_t col_end = span_end16(c.col, c.col_span);
-        if (c.col >= col_end || c.row >= row_end) continue;
-        const uint64_t width = col_end - c.col;
-        covered += cols == 0 || width >= cols ? std::min<uint64_t>((row_end - c.row) * std::max<uint64_t>(cols, 1) + width, n)
-                                              : (row_end - c.row) * width;
+        for_each_run(c, [&](uint64_t from, uint64_t to) {
+            covered += to - from;
+            return covered <= 2 * n;
+        });
         if (covered > 2 * n) break;
     }
     if (covered <= 2 * n) {
