@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace drel::base {
 
@@ -70,10 +69,9 @@ InflateSizingScope::~InflateSizingScope() { t_last_expansion = saved_; }
 // starts from the last stream's expansion (an eighth more; 4 bytes per input
 // byte without one, the streaming decoder's own first guess), with one more
 // try at twice that, so that the memory held while decoding stays near what
-// streaming holds; and when the
-// streaming decoder then finds the stream broken — the whole-buffer decoder
-// lets a few malformed codes pass — the whole-buffer decoder is asked again
-// with room up to the bound.
+// streaming holds; and when the streaming decoder then finds the stream
+// broken — the whole-buffer decoder lets a few malformed codes pass — the
+// whole-buffer decoder is asked again with room up to the bound.
 std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, InflateFormat format,
                                              uint64_t max_output) {
     const uint64_t room_bound = std::min<uint64_t>(max_output, kLargestWhole + 1) - 1;  // output below the limit

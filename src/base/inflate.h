@@ -45,7 +45,9 @@ private:
 };
 
 // The streaming decoder alone, which inflate() falls back to whenever its
-// one-call fast path does not apply; the two agree on every input.
+// one-call fast path does not apply. The two agree on every whole, sound
+// stream; a few damaged ones that this decoder finds broken the fast path
+// reads whole (see inflate()).
 std::expected<Inflated, std::string> inflate_streaming(std::span<const uint8_t> input, InflateFormat format,
                                                        uint64_t max_output = kNoLimit);
 

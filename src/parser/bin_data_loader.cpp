@@ -39,18 +39,6 @@ std::vector<model::BinDataContent> register_items(const std::shared_ptr<Resolver
 
 }  // namespace
 
-std::vector<model::BinDataContent> load_bin_data(const CfbContainer& cfb, std::span<const uint8_t> file,
-                                                 const std::vector<model::BinDataEntry>& entries, bool compressed) {
-    // The resolver's container is a second one over the same immutable file
-    // bytes (copying the container shares its byte buffer).
-    (void)file;
-    auto resolver = std::make_shared<model::Hwp5BinResolver>(
-        cfb, model::bin_data_ole_streams(entries), model::build_bin_data_compression_map(entries, compressed));
-    return register_items(
-        resolver, entries, [&](const std::string& name) { return cfb.is_stream(fmt::format("/BinData/{}", name)); },
-        "");
-}
-
 std::vector<model::BinDataContent> load_bin_data(CfbContainer&& cfb, const std::vector<model::BinDataEntry>& entries,
                                                  bool compressed) {
     std::unordered_set<std::string> present;

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the embedded items of an HWP 5 file: one shared resolver over a
-// second container, and one lazily held item per embedded or storage entry
+// Registers the embedded items of an HWP 5 file: one shared resolver over the
+// file's container, and one lazily held item per embedded or storage entry
 // whose stream exists. The bytes are fetched later, on demand.
 
 #include <cstdint>
@@ -12,12 +12,8 @@
 
 namespace drel::parser {
 
-std::vector<model::BinDataContent> load_bin_data(const CfbContainer& cfb, std::span<const uint8_t> file,
-                                                 const std::vector<model::BinDataEntry>& entries, bool compressed);
-
-// The same, handing the container over to the resolver instead of copying
-// its tables; without any item to register no resolver is made and the
-// container is simply dropped.
+// The container goes over to the resolver; without any item to register no
+// resolver is made and the container is simply dropped.
 std::vector<model::BinDataContent> load_bin_data(CfbContainer&& cfb, const std::vector<model::BinDataEntry>& entries,
                                                  bool compressed);
 
