@@ -243,25 +243,27 @@ TEST(PaginateSection, OnlyNarrowedLinesFlowAroundASquarePicture) {
     EXPECT_EQ(n.wrap_around_paras[0].anchor_para_index, 0u);
 }
 
+// A picture set on the paper at the left edge, `top` px down, w x h px.
+model::Control paper_picture(model::TextWrap wrap, int32_t top, int32_t w, int32_t h) {
+    model::Picture pic;
+    pic.common.text_wrap = wrap;
+    pic.common.vert_rel_to = model::VertRelTo::Paper;
+    pic.common.horz_rel_to = model::HorzRelTo::Paper;
+    pic.common.vertical_offset = top * kPx;
+    pic.common.width = w * kPx;
+    pic.common.height = h * kPx;
+    return control<model::ControlKind::Picture>(std::move(pic));
+}
+
 TEST(PaginateSection, LinesAboveASquarePaperPictureStayAboveIt) {
     // A full-width square-wrapped picture placed on the paper from 50 to
     // 130 px, below the first paragraph's line: the second line (20 to
     // 40 px) still stands above it, the third would reach into it and goes
     // below it (130 px), so five lines fit a 200 px page and the sixth does
     // not.
-    model::Picture pic;
-    pic.common.treat_as_char = false;
-    pic.common.text_wrap = model::TextWrap::Square;
-    pic.common.vert_rel_to = model::VertRelTo::Paper;
-    pic.common.horz_rel_to = model::HorzRelTo::Paper;
-    pic.common.vert_align = model::VertAlign::Top;
-    pic.common.horz_align = model::HorzAlign::Left;
-    pic.common.vertical_offset = 50 * kPx;
-    pic.common.width = 500 * kPx;
-    pic.common.height = 80 * kPx;
     std::vector<model::HwpParagraph> paras{text_para(1, 0, "abc")};
     paras[0].line_segs[0].segment_width = 479 * kPx;
-    paras[0].controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+    paras[0].controls.push_back(paper_picture(model::TextWrap::Square, 50, 500, 80));
     for (int32_t v : {20, 130, 150, 170, 0}) paras.push_back(text_para(1, v));
     const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
     EXPECT_EQ(first_pages(r, 6), (std::vector<size_t>{0, 0, 0, 0, 0, 1}));
@@ -454,17 +456,8 @@ TEST(PaginateSection, FloatingObjectsAfterASplitTableStayWithTheParagraphsStart)
     // A paragraph holding a table of eight 20 px rows (split over two pages)
     // and then a picture set on the paper: the picture belongs to the page
     // the paragraph starts on, not to the page of the table's last piece.
-    model::Picture pic;
-    pic.common.treat_as_char = false;
-    pic.common.text_wrap = model::TextWrap::TopAndBottom;
-    pic.common.vert_rel_to = model::VertRelTo::Paper;
-    pic.common.horz_rel_to = model::HorzRelTo::Paper;
-    pic.common.vert_align = model::VertAlign::Top;
-    pic.common.vertical_offset = 10 * kPx;
-    pic.common.width = 20 * kPx;
-    pic.common.height = 20 * kPx;
     model::HwpParagraph host = table_para(block_table({1, 1, 1, 1, 1, 1, 1, 1}));
-    host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+    host.controls.push_back(paper_picture(model::TextWrap::TopAndBottom, 10, 20, 20));
     std::vector<model::HwpParagraph> paras{host, text_para(1, 60)};
     const PaginationResult r = paginate(paras);
     ASSERT_EQ(r.pages.size(), 2u);
