@@ -1,0 +1,24 @@
+#pragma once
+// BodyText section streams of the HWP 5 writer.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+
+#include "model/document.h"
+#include "serializer/error.h"
+#include "serializer/record_writer.h"
+
+namespace drel::serializer {
+
+// The uncompressed record stream of one section. A section that still holds
+// the stream it was read from is written as that stream. `version` is the
+// document's version word (major in the top byte); with
+// `extend_para_headers` paragraph headers get the two bytes newer versions
+// carry. What cannot be written goes to `losses`; what the format cannot
+// hold at all fails the save.
+std::expected<Buffer, SerializeError> serialize_section(const model::Section& section, bool extend_para_headers,
+                                                        uint32_t version, size_t section_index,
+                                                        LossReport& losses);
+
+}  // namespace drel::serializer
