@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -103,6 +104,12 @@ bool has_storage_entry(const model::DocInfo& info, uint16_t id) {
     return std::any_of(info.bin_data_list.begin(), info.bin_data_list.end(), [&](const model::BinDataEntry& e) {
         return e.data_type == model::BinDataType::Storage && e.id == id;
     });
+}
+
+std::string upper_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
 }
 
 bool starts_with_cfb(std::span<const uint8_t> b) {
@@ -207,6 +214,28 @@ Buffer file_header_bytes(const model::FileHeader& header) {
     return b;
 }
 
+void drop_kept_forms(model::HwpDocument& doc, KeptForms which) {
+    model::DocInfo& info = doc.doc_info;
+    info.raw_stream.reset();
+    info.modified = true;
+    doc.doc_properties.raw_data.reset();
+    auto drop = [](auto& list) {
+        for (auto& item : list) item.raw_data.reset();
+    };
+    drop(info.bin_data_list);
+    for (auto& faces : info.font_faces) drop(faces);
+    drop(info.border_fills);
+    drop(info.char_shapes);
+    drop(info.tab_defs);
+    drop(info.numberings);
+    drop(info.bullets);
+    drop(info.para_shapes);
+    drop(info.styles);
+    drop(info.memo_shapes);
+    if (which == KeptForms::All)
+        for (auto& section : doc.sections) section.mark_modified();
+}
+
 std::expected<Buffer, SerializeError> compress_stream(std::span<const uint8_t> bytes) {
     Compressor c;
     return c.compress(bytes);
@@ -260,8 +289,18 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
         if (doc.preview->image) streams.push_back({"/PrvImage", *doc.preview->image, nullptr});
         if (doc.preview->text) streams.push_back({"/PrvText", base::utf8_to_utf16le(*doc.preview->text), nullptr});
     }
-    for (const auto& kept : doc.extra_streams)
+    // A kept stream under /BinData is one no entry named when the file was
+    // read; an item written now under that name wins over it.
+    std::unordered_set<std::string> items;
+    for (size_t i = 3; i < streams.size(); ++i)
+        if (streams[i].path.starts_with("/BinData/")) items.insert(upper_ascii(streams[i].path));
+    for (const auto& kept : doc.extra_streams) {
+        if (kept.path.starts_with("/BinData/")) {
+            const std::string_view rest = std::string_view(kept.path).substr(9);
+            if (items.contains(upper_ascii("/BinData/" + std::string(rest.substr(0, rest.find('/')))))) continue;
+        }
         streams.push_back({kept.path, {}, kept.data ? kept.data : model::make_shared_bytes({})});
+    }
 
     std::vector<platform::CfbStreamInput> inputs;
     inputs.reserve(streams.size());

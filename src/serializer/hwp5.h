@@ -37,6 +37,14 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
 // at 36.
 Buffer file_header_bytes(const model::FileHeader& header);
 
+// What the writer copies from the file a document was read from, and what
+// drop_kept_forms gives up so that it is written from the model instead.
+enum class KeptForms : uint8_t {
+    DocInfo,  // the DocInfo stream and every table item's payload
+    All,      // that and every section's kept stream
+};
+void drop_kept_forms(model::HwpDocument& doc, KeptForms which);
+
 // Raw deflate (no zlib header or trailer), level 6, one complete stream.
 std::expected<Buffer, SerializeError> compress_stream(std::span<const uint8_t> bytes);
 
