@@ -22,13 +22,6 @@ uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 char16_t ascii_upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
 
-bool same_name(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
-}
-
 // The name as a directory entry holds it: at most 31 units, never ending in
 // the first half of a surrogate pair.
 std::u16string entry_name(std::string_view segment) {
@@ -96,15 +89,17 @@ std::expected<uint32_t, std::string> CfbDirectory::add(std::string_view given, b
     for (size_t i = 0; i < segments.size(); ++i) {
         const Type wanted = stream && i + 1 == segments.size() ? Type::Stream : Type::Storage;
         const std::u16string name = entry_name(segments[i]);
-        uint32_t found = kCfbNoStream;
-        for (uint32_t c : entries_[node].children)
-            if (same_name(entries_[c].name, name)) found = c;
-        if (found == kCfbNoStream) {
+        std::u16string key(2, u'\0');
+        key[0] = char16_t(node & 0xFFFF);
+        key[1] = char16_t(node >> 16);
+        for (char16_t c : name) key.push_back(ascii_upper(c));
+        auto [it, fresh] = lookup_.try_emplace(std::move(key), static_cast<uint32_t>(entries_.size()));
+        uint32_t found = it->second;
+        if (fresh) {
             Entry e;
             e.name = name;
             e.type = wanted;
             e.parent = node;
-            found = static_cast<uint32_t>(entries_.size());
             entries_.push_back(std::move(e));
             entries_[node].children.push_back(found);
         } else if (entries_[found].type != wanted) {

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace drel::platform {
@@ -63,6 +64,8 @@ public:
 private:
     std::expected<uint32_t, std::string> add(std::string_view path, bool stream);
     std::vector<Entry> entries_;
+    // (parent id, name with ASCII letters upper-cased) → entry id.
+    std::unordered_map<std::u16string, uint32_t> lookup_;
 };
 
 // The whole file for the directory, or "CFB sector count exceeds u32" (or a
