@@ -33,18 +33,20 @@ public:
 
     std::expected<Buffer, SerializeError> compress(std::span<const uint8_t> in) {
         if (!c_) return std::unexpected(SerializeError::compression("deflate 압축기를 만들 수 없다"));
-        Buffer out(libdeflate_deflate_compress_bound(c_, in.size()));
-        const size_t n = libdeflate_deflate_compress(c_, in.data(), in.size(), out.data(), out.size());
-        if (n == 0 && !out.empty())
+        // One scratch buffer of the bound for every stream; each result is
+        // copied out at its own size.
+        const size_t bound = libdeflate_deflate_compress_bound(c_, in.size());
+        if (scratch_.size() < bound) scratch_.resize(bound);
+        const size_t n = libdeflate_deflate_compress(c_, in.data(), in.size(), scratch_.data(), bound);
+        if (n == 0)
             return std::unexpected(SerializeError::compression(
-                fmt::format("deflate 출력이 한도({} 바이트)를 넘었다", out.size())));
-        out.resize(n);
-        out.shrink_to_fit();
-        return out;
+                fmt::format("deflate 출력이 한도({} 바이트)를 넘었다", bound)));
+        return Buffer(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(n));
     }
 
 private:
     libdeflate_compressor* c_;
+    Buffer scratch_;
 };
 
 // A stream handed to the compound-file writer: bytes owned here, or a
@@ -163,8 +165,16 @@ std::expected<Stream, SerializeError> bin_data_stream(const model::HwpDocument& 
     model::SharedBytes bytes;
     if (const auto* lazy = std::get_if<model::BinDataPayload::Lazy>(&content.data.value);
         lazy && lazy->resolver) {
-        if (auto cached = lazy->resolver->cached(lazy->stream_name))
+        if (auto cached = lazy->resolver->cached(lazy->stream_name)) {
             bytes = model::make_shared_bytes(std::move(*cached));
+        } else if (auto raw = lazy->resolver->read_raw(lazy->stream_name); raw && raw->compressed == deflate) {
+            // Stored as it is to be stored: copied as stored, which reads
+            // as the item does and costs no decoding.
+            Stream s;
+            s.path = "/BinData/" + name;
+            s.owned = std::move(raw->bytes);
+            return s;
+        }
     }
     if (!bytes) bytes = content.bin_data_shared_bytes_limited(kBinDataWriteLimit);
     if (!bytes) {
