@@ -121,7 +121,7 @@ bool starts_with_cfb(std::span<const uint8_t> b) {
 // An item too large to load: its stored form, converted when it is stored
 // the other way. Fails when there is no stored form to copy.
 std::expected<Stream, SerializeError> stored_form(const model::BinDataContent& content, const std::string& name,
-                                                  bool deflate, Compressor& compressor) {
+                                                  bool deflate, const DeflateStep& compress) {
     const auto* lazy = std::get_if<model::BinDataPayload::Lazy>(&content.data.value);
     std::optional<model::RawBinData> raw;
     if (lazy && lazy->resolver) raw = lazy->resolver->read_raw(lazy->stream_name);
@@ -133,7 +133,7 @@ std::expected<Stream, SerializeError> stored_form(const model::BinDataContent& c
     if (raw->compressed == deflate) {
         s.owned = std::move(raw->bytes);
     } else if (deflate) {
-        auto packed = compressor.compress(raw->bytes);
+        auto packed = compress(raw->bytes);
         if (!packed) return std::unexpected(packed.error());
         s.owned = std::move(*packed);
     } else {
@@ -147,7 +147,7 @@ std::expected<Stream, SerializeError> stored_form(const model::BinDataContent& c
 
 std::expected<Stream, SerializeError> bin_data_stream(const model::HwpDocument& doc,
                                                       const model::BinDataContent& content,
-                                                      Compressor& compressor) {
+                                                      const DeflateStep& compress) {
     const model::DocInfo& info = doc.doc_info;
     const model::BinDataEntry* entry = entry_of(info, content.bin_data_id);
     std::string extension;
@@ -178,7 +178,7 @@ std::expected<Stream, SerializeError> bin_data_stream(const model::HwpDocument& 
     }
     if (!bytes) bytes = content.bin_data_shared_bytes_limited(kBinDataWriteLimit);
     if (!bytes) {
-        auto s = stored_form(content, name, deflate, compressor);
+        auto s = stored_form(content, name, deflate, compress);
         if (s) s->path = "/BinData/" + name;
         return s;
     }
@@ -195,7 +195,7 @@ std::expected<Stream, SerializeError> bin_data_stream(const model::HwpDocument& 
         data = s.owned;
     }
     if (deflate) {
-        auto packed = compressor.compress(data);
+        auto packed = compress(data);
         if (!packed)
             return std::unexpected(SerializeError::compression(fmt::format("BinData {}: {}", name, packed.error().detail)));
         s.owned = std::move(*packed);
@@ -252,6 +252,11 @@ std::expected<Buffer, SerializeError> compress_stream(std::span<const uint8_t> b
 }
 
 std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocument& doc) {
+    Compressor compressor;
+    return serialize_hwp5(doc, [&compressor](std::span<const uint8_t> in) { return compressor.compress(in); });
+}
+
+std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocument& doc, const DeflateStep& compress) {
     if (auto r = check_master_pages(doc); !r) return std::unexpected(r.error());
     Buffer header = file_header_bytes(doc.header);
     if (header.size() < 36) return std::unexpected(SerializeError::unsupported("invalid FileHeader version"));
@@ -261,14 +266,13 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
                              uint32_t(header[35]) << 24;
 
     WrittenFile file;
-    Compressor compressor;
     std::vector<Stream> streams;
     streams.reserve(3 + doc.sections.size() + doc.bin_data_contents.size() + doc.extra_streams.size());
     streams.push_back({"/FileHeader", std::move(header), nullptr});
 
     auto add_record_stream = [&](std::string path, Buffer plain) -> std::expected<void, SerializeError> {
         if (doc.header.compressed) {
-            auto packed = compressor.compress(plain);
+            auto packed = compress(plain);
             if (!packed) return std::unexpected(packed.error());
             plain = std::move(*packed);
         }
@@ -290,7 +294,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
     }
 
     for (const auto& content : doc.bin_data_contents) {
-        auto s = bin_data_stream(doc, content, compressor);
+        auto s = bin_data_stream(doc, content, compress);
         if (!s) return std::unexpected(s.error());
         streams.push_back(std::move(*s));
     }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ inline constexpr uint64_t kBinDataWriteLimit = 268435456;  // 256 MiB
 // the document holds something the format cannot express, a compression
 // fails, or the container cannot be built.
 std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocument& doc);
+
+// The same with the deflate step given (compress_stream's form); tests give
+// one that fails.
+using DeflateStep = std::function<std::expected<Buffer, SerializeError>(std::span<const uint8_t>)>;
+std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocument& doc, const DeflateStep& compress);
 
 // The FileHeader stream: the kept header bytes when there are any, else 256
 // bytes with the signature, the version word at 32 and the properties word

@@ -14,6 +14,7 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
+#include "parser/hwp5.h"
 #include "parser/record.h"
 #include "platform/cfb.h"
 #include "serializer/hwp5.h"
@@ -64,6 +65,10 @@ std::string unexplained(std::span<const uint8_t> source, std::span<const uint8_t
 // Compares a loaded source with the written file read back.
 std::string compare_reloaded(core::DocumentCore& source, std::span<const uint8_t> written) {
     if (!platform::CompoundFile::open(written, platform::CfbMode::Strict)) return "strict reader refuses the file";
+    ::testing::internal::CaptureStderr();
+    const bool parsed = parser::parse_document(written).has_value();
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    if (!parsed || !warnings.empty()) return "reader: " + warnings;
     auto back = core::load_document(written);
     if (!back) return "reload: " + core::to_string(back.error());
     std::string out;

@@ -291,3 +291,52 @@ TEST(Hwp5Writer, RoundTripOfTheModelTables) {
 
 }  // namespace
 }  // namespace drel::serializer
+
+namespace drel::serializer {
+namespace {
+
+TEST(Hwp5Writer, DeflateFailuresFailTheSave) {
+    const DeflateStep failing = [](std::span<const uint8_t>) -> std::expected<Buffer, SerializeError> {
+        return std::unexpected(SerializeError::compression("no room"));
+    };
+    // A compressed document fails at its DocInfo, with the encoder's text.
+    model::HwpDocument doc = small_document(1, true);
+    auto file = serialize_hwp5(doc, failing);
+    ASSERT_FALSE(file);
+    EXPECT_EQ(fmt_serialize_error(file.error()), "압축 실패: no room");
+    // An item to deflate in an uncompressed document fails naming the item
+    // instead of being stored raw under an entry that says compressed.
+    doc = small_document(1, false);
+    model::BinDataEntry e;
+    e.data_type = model::BinDataType::Embedding;
+    e.id = 1;
+    e.extension = "png";
+    e.compression = 1;
+    doc.doc_info.bin_data_list.push_back(e);
+    doc.bin_data_contents.push_back(model::BinDataContent::in_memory(1, {1, 2, 3}, "png"));
+    file = serialize_hwp5(doc, failing);
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error().kind, SerializeError::Kind::Compression);
+    EXPECT_EQ(file.error().detail, "BinData BIN0001.png: no room");
+}
+
+TEST(Hwp5Writer, KeptBinDataStreamsGiveWayToItems) {
+    model::HwpDocument doc = small_document();
+    model::BinDataEntry e;
+    e.data_type = model::BinDataType::Embedding;
+    e.id = 1;
+    e.extension = "png";
+    e.compression = 2;
+    doc.doc_info.bin_data_list.push_back(e);
+    doc.bin_data_contents.push_back(model::BinDataContent::in_memory(1, {1, 2, 3}, "png"));
+    // Streams no entry named when the file was read.
+    doc.extra_streams.push_back({"/BinData/bin0001.PNG", model::make_shared_bytes({9})});
+    doc.extra_streams.push_back({"/BinData/BIN0002.jpg", model::make_shared_bytes({8})});
+    auto file = serialize_hwp5(doc);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(stream(file->bytes, "/BinData/BIN0001.png"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(stream(file->bytes, "/BinData/BIN0002.jpg"), (Bytes{8}));
+}
+
+}  // namespace
+}  // namespace drel::serializer
