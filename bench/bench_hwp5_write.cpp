@@ -1,14 +1,12 @@
 // HWP 5 writing speed and memory over the corpus (or the files given):
 //   bench_hwp5_write [corpus-folder | file.hwp ...]
-// Each document is written in five ways: kept or rebuilt DocInfo, each
+// Times are the writing thread's CPU time. Each document is written in five ways: kept or rebuilt DocInfo, each
 // without deflate (the document made uncompressed, its items stored) and
 // with it (as read: items stored as wanted are copied as stored); and with
 // every item held in memory, so that every item is deflated again. Speed is in MB/s of stream bytes before deflate (the
 // streams as a reader sees them); peak heap is what the write allocates
 // through operator new beyond what was held before, against three times the
 // output plus the decompressed streams.
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -17,41 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_heap.h"
 #include "bench_support.h"
 #include "cli/roundtrip_check.h"
 #include "parser/hwp5.h"
 #include "serializer/hwp5.h"
 
-namespace {
-
-std::atomic<size_t> g_current{0};
-std::atomic<size_t> g_peak{0};
-
-void note_alloc(void* p) {
-    if (!p) return;
-    const size_t now = g_current.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-    size_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-}
-
-}  // namespace
-
-void* operator new(size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    note_alloc(p);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p) g_current.fetch_sub(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
-
-using drel::bench::Clock;
 
 struct Totals {
     double stream_mb = 0;
@@ -110,16 +81,18 @@ int main(int argc, char** argv) {
             first->bytes = {};
             views->clear();
             const int rounds = 3;
-            const size_t before = g_current.load();
-            g_peak.store(before);
-            const auto t = Clock::now();
+            drel::bench::heap_counting = true;
+            const int64_t before = drel::bench::heap_live.load();
+            drel::bench::heap_peak.store(before);
+            const double t = drel::bench::thread_cpu_seconds();
             for (int r = 0; r < rounds; ++r) {
                 auto w = drel::serializer::serialize_hwp5(doc);
                 if (!w) return 1;
             }
-            totals[mode].seconds += drel::bench::seconds_since(t);
+            totals[mode].seconds += drel::bench::thread_cpu_seconds() - t;
             totals[mode].stream_mb += rounds * stream_bytes / 1e6;
-            const double heap = double(g_peak.load() - before);
+            const double heap = double(drel::bench::heap_peak.load() - before);
+            drel::bench::heap_counting = false;
             const double ratio = heap / (3.0 * double(output) + stream_bytes);
             if (ratio > worst_heap_ratio) {
                 worst_heap_ratio = ratio;

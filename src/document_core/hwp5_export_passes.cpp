@@ -33,11 +33,8 @@ bool has_visible_text(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
         const char32_t c = base::decode_utf8(text, pos);
-        const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-                           c == 0x205F || c == 0x3000;
         const bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-        if (!space && !control) return true;
+        if (!base::is_unicode_white_space(c) && !control) return true;
     }
     return false;
 }
