@@ -406,6 +406,11 @@ Buffer memo_shape_payload(const model::MemoShape& m) {
 // ---- The stream ----------------------------------------------------------------
 
 std::expected<Buffer, SerializeError> serialize_doc_info(const model::HwpDocument& doc) {
+    LossReport losses;
+    return serialize_doc_info(doc, losses);
+}
+
+std::expected<Buffer, SerializeError> serialize_doc_info(const model::HwpDocument& doc, LossReport& losses) {
     const model::DocInfo& info = doc.doc_info;
     if (doc_info_stream_kept(info)) return *info.raw_stream;
 
@@ -437,6 +442,15 @@ std::expected<Buffer, SerializeError> serialize_doc_info(const model::HwpDocumen
         return append_list(out, tags::MEMO_SHAPE, info.memo_shapes, "MEMO_SHAPE", memo_shape_payload);
     }();
     if (!lists) return std::unexpected(lists.error());
+    for (size_t i = 0; i < info.bullets.size(); ++i) {
+        const auto& bu = info.bullets[i];
+        if (bu.raw_data) continue;
+        for (char32_t c : {bu.bullet_char, bu.check_bullet_char})
+            if (c > 0xFFFF)
+                losses.push_back({"bullet character", std::nullopt, std::nullopt,
+                                  fmt::format("BULLET {}: U+{:X} does not fit the record's 16-bit character", i,
+                                              uint32_t(c))});
+    }
     for (const auto& r : info.extra_records) append_record(out, r.tag_id, r.level, r.data.span());
     return out;
 }

@@ -20,7 +20,9 @@ namespace drel::serializer {
 
 // The uncompressed DocInfo stream (its section count as the model holds it;
 // the file writer sets the real one). Fails with UnsupportedInput, naming
-// the item, when a text does not fit in an HWP string.
+// the item, when a text does not fit in an HWP string. What a record cannot
+// hold (a bullet character beyond U+FFFF) goes to `losses`.
+std::expected<Buffer, SerializeError> serialize_doc_info(const model::HwpDocument& doc, LossReport& losses);
 std::expected<Buffer, SerializeError> serialize_doc_info(const model::HwpDocument& doc);
 
 // Whether serialize_doc_info can hand back the kept stream: it is there, the

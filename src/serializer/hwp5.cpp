@@ -280,7 +280,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
         return {};
     };
 
-    auto doc_info = serialize_doc_info(doc);
+    auto doc_info = serialize_doc_info(doc, file.losses);
     if (!doc_info) return std::unexpected(doc_info.error());
     if (auto r = set_section_count(*doc_info, static_cast<uint16_t>(doc.sections.size())); !r)
         return std::unexpected(r.error());

@@ -384,5 +384,20 @@ TEST(DocInfoWriter, StyleLanguageAndOverlongTexts) {
               "DocInfo NUMBERING 0: level format is longer than an HWP string holds (65535 UTF-16 units)");
 }
 
+TEST(DocInfoWriter, BulletCharactersBeyondTheRecordAreReported) {
+    model::HwpDocument doc = sample_tables();
+    doc.doc_info.bullets[0].bullet_char = U'\U0001F600';
+    LossReport losses;
+    auto stream = serialize_doc_info(doc, losses);
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(fmt_write_loss(losses[0]), "bullet character: BULLET 0: U+1F600 does not fit the record's 16-bit character");
+    // A bullet written with its kept payload loses nothing.
+    doc.doc_info.bullets[0].raw_data = bullet_payload(doc.doc_info.bullets[0]);
+    losses.clear();
+    ASSERT_TRUE(serialize_doc_info(doc, losses));
+    EXPECT_TRUE(losses.empty());
+}
+
 }  // namespace
 }  // namespace drel::serializer
