@@ -29,6 +29,17 @@ model::HwpDocument small_document(size_t sections = 1, bool compressed = false) 
     return doc;
 }
 
+// Adds a BinData entry of the given kind and id to the document.
+void add_entry(model::HwpDocument& doc, model::BinDataType type, uint16_t id, std::optional<std::string> extension,
+               uint8_t compression) {
+    model::BinDataEntry e;
+    e.data_type = type;
+    e.id = id;
+    e.extension = std::move(extension);
+    e.compression = compression;
+    doc.doc_info.bin_data_list.push_back(e);
+}
+
 platform::CompoundFile open_strict(const Bytes& file) {
     auto cf = platform::CompoundFile::open(file, platform::CfbMode::Strict);
     EXPECT_TRUE(cf) << cf.error();
@@ -197,14 +208,7 @@ TEST(Hwp5Writer, BinDataItems) {
     };
     for (const auto& c : cases) {
         model::HwpDocument doc = small_document(1, true);
-        if (c.entry) {
-            model::BinDataEntry e;
-            e.data_type = *c.entry;
-            e.id = 10;
-            e.extension = c.extension;
-            e.compression = c.compression;
-            doc.doc_info.bin_data_list.push_back(e);
-        }
+        if (c.entry) add_entry(doc, *c.entry, 10, c.extension, c.compression);
         doc.bin_data_contents.push_back(model::BinDataContent::in_memory(10, c.content, "bmp"));
         auto file = serialize_hwp5(doc);
         ASSERT_TRUE(file) << c.what << ": " << file.error().detail;
@@ -244,12 +248,7 @@ TEST(Hwp5Writer, ItemsTooLargeToLoadCopyTheirStoredForm) {
     };
     for (const auto& c : cases) {
         model::HwpDocument doc = small_document();
-        model::BinDataEntry e;
-        e.data_type = model::BinDataType::Embedding;
-        e.id = 1;
-        e.extension = "jpg";
-        e.compression = c.compression;
-        doc.doc_info.bin_data_list.push_back(e);
+        add_entry(doc, model::BinDataType::Embedding, 1, "jpg", c.compression);
         auto resolver = std::make_shared<StoredOnlyResolver>();
         resolver->raw = c.raw;
         doc.bin_data_contents.push_back(model::BinDataContent::lazy(1, "BIN0001.jpg", resolver, "jpg"));
@@ -307,12 +306,7 @@ TEST(Hwp5Writer, DeflateFailuresFailTheSave) {
     // An item to deflate in an uncompressed document fails naming the item
     // instead of being stored raw under an entry that says compressed.
     doc = small_document(1, false);
-    model::BinDataEntry e;
-    e.data_type = model::BinDataType::Embedding;
-    e.id = 1;
-    e.extension = "png";
-    e.compression = 1;
-    doc.doc_info.bin_data_list.push_back(e);
+    add_entry(doc, model::BinDataType::Embedding, 1, "png", 1);
     doc.bin_data_contents.push_back(model::BinDataContent::in_memory(1, {1, 2, 3}, "png"));
     file = serialize_hwp5(doc, failing);
     ASSERT_FALSE(file);
@@ -322,12 +316,7 @@ TEST(Hwp5Writer, DeflateFailuresFailTheSave) {
 
 TEST(Hwp5Writer, KeptBinDataStreamsGiveWayToItems) {
     model::HwpDocument doc = small_document();
-    model::BinDataEntry e;
-    e.data_type = model::BinDataType::Embedding;
-    e.id = 1;
-    e.extension = "png";
-    e.compression = 2;
-    doc.doc_info.bin_data_list.push_back(e);
+    add_entry(doc, model::BinDataType::Embedding, 1, "png", 2);
     doc.bin_data_contents.push_back(model::BinDataContent::in_memory(1, {1, 2, 3}, "png"));
     // Streams no entry named when the file was read.
     doc.extra_streams.push_back({"/BinData/bin0001.PNG", model::make_shared_bytes({9})});
