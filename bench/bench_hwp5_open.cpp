@@ -33,50 +33,22 @@
 #include <fmt/format.h>
 #include <malloc.h>
 
+#include "bench_heap.h"
+#include "bench_support.h"
 #include "model/model.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
 
 namespace {
 
-// Signed: a block allocated while counting was off may be freed while it is on.
-std::atomic<int64_t> g_live{0};
-std::atomic<int64_t> g_peak{0};
-// Counting is on only around the measured open, so that the timed opens do
-// not pay for it (the count is read as a difference, so leaving it off
-// between measurements does not matter).
-std::atomic<bool> g_counting{false};
+std::atomic<int64_t>& g_live = drel::bench::heap_live;
+std::atomic<int64_t>& g_peak = drel::bench::heap_peak;
+std::atomic<bool>& g_counting = drel::bench::heap_counting;
 
-double thread_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void note_alloc(int64_t n) {
-    const int64_t now = g_live.fetch_add(n) + n;
-    int64_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-}
+using drel::bench::thread_cpu_seconds;
 
 }  // namespace
 
-void* operator new(size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    if (g_counting.load(std::memory_order_relaxed)) note_alloc(static_cast<int64_t>(malloc_usable_size(p)));
-    return p;
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    if (g_counting.load(std::memory_order_relaxed)) g_live.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 

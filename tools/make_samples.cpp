@@ -1,25 +1,40 @@
 // Writes the sample documents that the project makes with its own code:
-//   make_samples [folder]     (default: samples)
-// -> folder/sample.hwp and folder/sample.hwpx (the same document in both formats)
+//   make_samples [folder] [--blank-cpp FILE]     (default folder: samples)
+// -> folder/sample.hwp and folder/sample.hwpx (the same document in both
+//    formats); with --blank-cpp also the C++ source of the built-in blank
+//    document (src/document_core/blank_document_data.cpp).
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/console.h"
+#include "tools/blank_document.h"
 #include "tools/sample_document.h"
 
 int main(int argc, char** argv) {
-    const std::filesystem::path folder = argc >= 2 ? argv[1] : "samples";
+    std::filesystem::path folder = "samples";
+    std::filesystem::path blank_cpp;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--blank-cpp" && i + 1 < argc)
+            blank_cpp = argv[++i];
+        else
+            folder = argv[i];
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::pair<const char*, std::vector<uint8_t>> samples[] = {
-        {"sample.hwp", drel::cli::build_sample_hwp5()},
-        {"sample.hwpx", drel::cli::build_sample_hwpx()},
+    std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
+        {folder / "sample.hwp", drel::cli::build_sample_hwp5()},
+        {folder / "sample.hwpx", drel::cli::build_sample_hwpx()},
     };
-    for (const auto& [name, bytes] : samples) {
-        const auto target = folder / name;
+    if (!blank_cpp.empty()) {
+        const std::string source = drel::cli::blank_document_cpp(drel::cli::build_blank_hwp5());
+        files.emplace_back(blank_cpp, std::vector<uint8_t>(source.begin(), source.end()));
+    }
+    for (const auto& [target, bytes] : files) {
         if (auto w = drel::cli::write_whole_file(target, bytes); !w) {
             std::fprintf(stderr, "오류: %s 저장 실패: %s\n", target.string().c_str(), w.error().c_str());
             return 1;

@@ -57,6 +57,14 @@ inline size_t utf16_units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
 // Number of UTF-16 code units of a UTF-8 text.
 size_t utf16_length(std::string_view s);
+
+// The Unicode White_Space property: U+0009-U+000D, U+0020, U+0085, U+00A0,
+// U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+constexpr bool is_unicode_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
 // Number of code points of a UTF-8 text.
 size_t char_count(std::string_view s);
 // Byte offset in s of the code point with the given index (s.size() when past the end).

@@ -139,7 +139,22 @@ std::expected<std::vector<model::Section>, ParseError> parse_body_text_sections(
     return sections;
 }
 
-std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count) {
+std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count,
+                                                      const std::vector<model::BinDataEntry>& bin_data) {
+    // The item names the entries give, upper-cased as the container looks
+    // names up.
+    auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    };
+    std::unordered_set<std::string> claimed;
+    for (const auto& e : bin_data)
+        if (e.data_type != model::BinDataType::Link) claimed.insert(upper(model::bin_data_stream_name(e)));
+    auto is_item = [&](std::string_view path) {
+        std::string_view rest = path.substr(std::string_view("/BinData/").size());
+        return claimed.contains(upper(std::string(rest.substr(0, rest.find('/')))));
+    };
     std::unordered_set<size_t> read_sections;
     for (uint32_t i = 0; i < section_count; ++i) {
         auto at = cfb.find(fmt::format("/BodyText/Section{}", i));
@@ -149,8 +164,8 @@ std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, u
     for (const auto& e : cfb.walk()) {
         if (e.object_type != platform::CfbObjectType::Stream) continue;
         const std::string& p = e.path;
-        if (p == "/FileHeader" || p == "/DocInfo" || p == "/PrvText" || p == "/PrvImage" || p.starts_with("/BinData/"))
-            continue;
+        if (p == "/FileHeader" || p == "/DocInfo" || p == "/PrvText" || p == "/PrvImage") continue;
+        if (p.starts_with("/BinData/") && is_item(p)) continue;
         const bool in_body = p.starts_with("/BodyText/");
         if (in_body && read_sections.contains(e.index)) continue;
         auto data = cfb.read(e.index);
@@ -190,7 +205,7 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
     if (!sections) return std::unexpected(sections.error());
     doc.sections = std::move(*sections);
     doc.preview = read_preview(*cfb);
-    doc.extra_streams = collect_extra_streams(*cfb, count);
+    doc.extra_streams = collect_extra_streams(*cfb, count, doc.doc_info.bin_data_list);
     // Last: the container goes over to the items' resolver.
     doc.bin_data_contents = load_bin_data(std::move(*cfb), doc.doc_info.bin_data_list, fields->compressed);
     assign_auto_numbers(doc);

@@ -64,8 +64,10 @@ std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_se
 // Every stream no reader interprets, as stored, in walk order. Streams
 // under "/BodyText/" other than the sections 0 .. section_count - 1 that
 // were read (a section after a gap in the numbering) are kept too, with a
-// warning, so that saving the document does not lose them.
-std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count);
+// warning, and so are streams under "/BinData/" that no entry of
+// `bin_data` names, so that saving the document does not lose them.
+std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count,
+                                                      const std::vector<model::BinDataEntry>& bin_data = {});
 
 // The version of the document library.
 std::string_view library_version();

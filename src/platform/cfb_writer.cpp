@@ -1,23 +1,53 @@
 #include "platform/cfb_writer.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 #include <fmt/format.h>
 
-#include "base/byte_cursor.h"
 #include "base/utf.h"
 #include "platform/cfb.h"
 
 namespace drel::platform {
 namespace {
 
-constexpr uint64_t kMini = 64;
-constexpr uint64_t kCutoff = 4096;
+constexpr uint64_t kMiniSector = 64;
+constexpr uint64_t kMiniCutoff = 4096;
+constexpr size_t kMaxNameUnits = 31;
+constexpr size_t kHeaderDifatEntries = 109;
+// 13 February 2024, 14:47:00.18 UTC: the time every storage carries.
+constexpr uint64_t kStorageTime = 0x01DA5E8B80000000ULL;
 
 uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
-std::vector<std::string_view> split_path(std::string_view path) {
+char16_t ascii_upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
+
+// The name as a directory entry holds it: at most 31 units, never ending in
+// the first half of a surrogate pair.
+std::u16string entry_name(std::string_view segment) {
+    std::u16string units = base::utf8_to_utf16(segment);
+    if (units.size() > kMaxNameUnits) {
+        size_t keep = kMaxNameUnits;
+        if ((units[keep - 1] & 0xFC00) == 0xD800) --keep;
+        units.resize(keep);
+    }
+    return units;
+}
+
+void put_u16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void put_u32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+void put_u64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_cfb_path(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t pos = 0;
     while (pos <= path.size()) {
@@ -29,250 +59,293 @@ std::vector<std::string_view> split_path(std::string_view path) {
     return parts;
 }
 
-// The order of names in a sibling tree: shorter names first, then by code
-// unit after upper-casing ASCII letters.
-bool cfb_name_less(const std::u16string& a, const std::u16string& b) {
+bool compare_entry_names(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return a.size() < b.size();
     for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - u'a' + u'A');
-        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - u'a' + u'A');
+        const char16_t x = ascii_upper(a[i]), y = ascii_upper(b[i]);
         if (x != y) return x < y;
     }
     return false;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
+std::string cfb_sector_count_error() { return "CFB sector count exceeds u32"; }
+
+// ---- Directory ----------------------------------------------------------------
+
+CfbDirectory::CfbDirectory() {
+    Entry root;
+    root.name = u"Root Entry";
+    root.type = Type::Root;
+    root.parent = kCfbNoStream;
+    entries_.push_back(std::move(root));
 }
 
-}  // namespace
-
-std::expected<size_t, std::string> CfbWriter::make_path(std::string_view path, bool last_is_stream) {
-    auto parts = split_path(path);
-    if (parts.empty()) return std::unexpected(fmt::format("경로에 이름이 없음: {}", path));
-    size_t node = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        const std::string_view name = parts[i];
-        if (base::utf8_to_utf16(name).size() > 31) return std::unexpected(fmt::format("이름이 31자를 넘음: {}", name));
-        size_t found = SIZE_MAX;
-        for (size_t c : nodes_[node].children)
-            if (same_name(nodes_[c].name, name)) found = c;
-        if (found == SIZE_MAX) {
-            nodes_.push_back(Node{std::string(name), last && last_is_stream, {}, {}});
-            found = nodes_.size() - 1;
-            nodes_[node].children.push_back(found);
-        } else if (nodes_[found].is_stream != (last && last_is_stream)) {
-            return std::unexpected(fmt::format("스트림과 저장소가 겹치는 경로: {}", path));
+std::expected<uint32_t, std::string> CfbDirectory::add(std::string_view given, bool stream) {
+    std::string path(given);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const auto segments = split_cfb_path(path);
+    if (segments.empty()) return std::unexpected(fmt::format("CFB 경로에 이름 세그먼트가 없다: {}", given));
+    uint32_t node = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Type wanted = stream && i + 1 == segments.size() ? Type::Stream : Type::Storage;
+        const std::u16string name = entry_name(segments[i]);
+        std::u16string key(2, u'\0');
+        key[0] = char16_t(node & 0xFFFF);
+        key[1] = char16_t(node >> 16);
+        for (char16_t c : name) key.push_back(ascii_upper(c));
+        auto [it, fresh] = lookup_.try_emplace(std::move(key), static_cast<uint32_t>(entries_.size()));
+        uint32_t found = it->second;
+        if (fresh) {
+            Entry e;
+            e.name = name;
+            e.type = wanted;
+            e.parent = node;
+            entries_.push_back(std::move(e));
+            entries_[node].children.push_back(found);
+        } else if (entries_[found].type != wanted) {
+            const char* kind = entries_[found].type == Type::Stream ? "스트림" : "스토리지";
+            return std::unexpected(
+                fmt::format("CFB 경로 충돌: {} 의 '{}' 가 이미 {}(으)로 존재한다", given, segments[i], kind));
         }
         node = found;
     }
     return node;
 }
 
+std::expected<uint32_t, std::string> CfbDirectory::add_stream(std::string_view path, std::span<const uint8_t> data) {
+    auto id = add(path, true);
+    if (id) entries_[*id].data = data;
+    return id;
+}
+
+std::expected<uint32_t, std::string> CfbDirectory::add_storage(std::string_view path) { return add(path, false); }
+
+uint32_t build_sibling_tree(std::span<const uint32_t> sorted, std::vector<uint32_t>& left,
+                            std::vector<uint32_t>& right) {
+    if (sorted.empty()) return kCfbNoStream;
+    const size_t mid = sorted.size() / 2;
+    const uint32_t id = sorted[mid];
+    left[id] = build_sibling_tree(sorted.first(mid), left, right);
+    right[id] = build_sibling_tree(sorted.subspan(mid + 1), left, right);
+    return id;
+}
+
+void link_storage_children(const CfbDirectory& directory, uint32_t storage, std::vector<uint32_t>& left,
+                           std::vector<uint32_t>& right, std::vector<uint32_t>& child) {
+    // Storages nest only as deep as paths do; an explicit list keeps long
+    // paths off the call stack.
+    const auto& entries = directory.entries();
+    std::vector<uint32_t> pending = {storage};
+    while (!pending.empty()) {
+        const uint32_t s = pending.back();
+        pending.pop_back();
+        std::vector<uint32_t> kids = entries[s].children;
+        std::stable_sort(kids.begin(), kids.end(),
+                         [&](uint32_t a, uint32_t b) { return compare_entry_names(entries[a].name, entries[b].name); });
+        child[s] = build_sibling_tree(kids, left, right);
+        for (uint32_t k : entries[s].children)
+            if (entries[k].type != CfbDirectory::Type::Stream) pending.push_back(k);
+    }
+}
+
+// ---- Layout -----------------------------------------------------------------------
+
+std::expected<std::vector<uint8_t>, std::string> lay_out_compound_file(const CfbDirectory& directory,
+                                                                       CfbVersion version) {
+    using Type = CfbDirectory::Type;
+    const auto& entries = directory.entries();
+    const bool v4 = version == CfbVersion::V4;
+    const uint64_t sector = v4 ? 4096 : 512;
+    const uint64_t per_fat = sector / 4;
+    const uint64_t per_dir = sector / 128;
+    const size_t n = entries.size();
+
+    for (const auto& e : entries)
+        if (e.type == Type::Stream && e.data.size() > UINT32_MAX)
+            return std::unexpected(fmt::format("CFB 스트림이 4 GiB 이상이다: {} 바이트", e.data.size()));
+
+    // Mini stream: streams of 1 to 4095 bytes in directory order, each from
+    // the next free mini sector, padded to whole mini sectors.
+    std::vector<uint32_t> start(n, kCfbEndOfChain);
+    uint64_t mini_size = 0;
+    for (size_t i = 1; i < n; ++i) {
+        const auto& e = entries[i];
+        if (e.type != Type::Stream || e.data.empty() || e.data.size() >= kMiniCutoff) continue;
+        start[i] = static_cast<uint32_t>(mini_size / kMiniSector);
+        mini_size += ceil_div(e.data.size(), kMiniSector) * kMiniSector;
+    }
+    const uint64_t mini_fat_entries = mini_size / kMiniSector;
+
+    // Regular sectors: directory, big streams, mini stream, mini FAT, FAT, DIFAT.
+    const uint64_t dir_sectors = ceil_div(n, per_dir);
+    uint64_t u = dir_sectors;
+    for (size_t i = 1; i < n; ++i) {
+        const auto& e = entries[i];
+        if (e.type != Type::Stream || e.data.size() < kMiniCutoff) continue;
+        start[i] = static_cast<uint32_t>(std::min<uint64_t>(u, UINT32_MAX));
+        u += ceil_div(e.data.size(), sector);
+    }
+    const uint64_t mini_stream_start = u;
+    const uint64_t mini_stream_sectors = ceil_div(mini_size, sector);
+    u += mini_stream_sectors;
+    const uint64_t mini_fat_start = u;
+    const uint64_t mini_fat_sectors = ceil_div(mini_fat_entries, per_fat);
+    u += mini_fat_sectors;
+    const uint64_t fat_start = u;
+    uint64_t fat_sectors = 1, difat_sectors = 0;
+    for (;;) {
+        const uint64_t total = fat_start + fat_sectors + difat_sectors;
+        if (total > kCfbMaxRegSect) return std::unexpected(cfb_sector_count_error());
+        const uint64_t f = ceil_div(total, per_fat);
+        const uint64_t x = f > kHeaderDifatEntries ? ceil_div(f - kHeaderDifatEntries, per_fat - 1) : 0;
+        if (f == fat_sectors && x == difat_sectors) break;
+        fat_sectors = f;
+        difat_sectors = x;
+    }
+    const uint64_t difat_start = fat_start + fat_sectors;
+    const uint64_t total = difat_start + difat_sectors;
+
+    std::vector<uint8_t> out((total + 1) * sector, 0);
+    auto sector_at = [&](uint64_t s) { return out.data() + (s + 1) * sector; };
+    // FAT and mini FAT entries, written in place.
+    for (uint64_t k = 0; k < fat_sectors; ++k) std::memset(sector_at(fat_start + k), 0xFF, sector);
+    auto set_fat = [&](uint64_t s, uint32_t v) {
+        put_u32(sector_at(fat_start + s / per_fat) + (s % per_fat) * 4, v);
+    };
+    auto chain = [&](uint64_t first, uint64_t count) {
+        for (uint64_t k = 0; k < count; ++k)
+            set_fat(first + k, k + 1 == count ? kCfbEndOfChain : static_cast<uint32_t>(first + k + 1));
+    };
+    for (uint64_t k = 0; k < mini_fat_sectors; ++k) std::memset(sector_at(mini_fat_start + k), 0xFF, sector);
+    auto set_mini_fat = [&](uint64_t s, uint32_t v) {
+        put_u32(sector_at(mini_fat_start + s / per_fat) + (s % per_fat) * 4, v);
+    };
+
+    chain(0, dir_sectors);
+    for (size_t i = 1; i < n; ++i) {
+        const auto& e = entries[i];
+        if (e.type != Type::Stream || e.data.empty()) continue;
+        if (e.data.size() >= kMiniCutoff) {
+            std::memcpy(sector_at(start[i]), e.data.data(), e.data.size());
+            chain(start[i], ceil_div(e.data.size(), sector));
+        } else {
+            const uint64_t first = start[i];
+            const uint64_t count = ceil_div(e.data.size(), kMiniSector);
+            // The mini stream's sectors are consecutive, so its bytes are too.
+            std::memcpy(sector_at(mini_stream_start) + first * kMiniSector, e.data.data(), e.data.size());
+            for (uint64_t k = 0; k < count; ++k)
+                set_mini_fat(first + k, k + 1 == count ? kCfbEndOfChain : static_cast<uint32_t>(first + k + 1));
+        }
+    }
+    chain(mini_stream_start, mini_stream_sectors);
+    chain(mini_fat_start, mini_fat_sectors);
+    for (uint64_t k = 0; k < fat_sectors; ++k) set_fat(fat_start + k, kCfbFatSect);
+    for (uint64_t k = 0; k < difat_sectors; ++k) set_fat(difat_start + k, kCfbDifSect);
+
+    // DIFAT sectors: FAT sector numbers from the 110th on, then the next link.
+    for (uint64_t k = 0; k < difat_sectors; ++k) {
+        uint8_t* p = sector_at(difat_start + k);
+        std::memset(p, 0xFF, sector);
+        for (uint64_t j = 0; j + 1 < per_fat; ++j) {
+            const uint64_t fat_index = kHeaderDifatEntries + k * (per_fat - 1) + j;
+            if (fat_index < fat_sectors) put_u32(p + j * 4, static_cast<uint32_t>(fat_start + fat_index));
+        }
+        put_u32(p + (per_fat - 1) * 4,
+                k + 1 < difat_sectors ? static_cast<uint32_t>(difat_start + k + 1) : kCfbEndOfChain);
+    }
+
+    // Directory.
+    std::vector<uint32_t> left(n, kCfbNoStream), right(n, kCfbNoStream), child(n, kCfbNoStream);
+    link_storage_children(directory, 0, left, right, child);
+    uint8_t* dir = sector_at(0);
+    for (size_t i = 0; i < n; ++i) {
+        const auto& e = entries[i];
+        uint8_t* p = dir + i * 128;
+        for (size_t k = 0; k < e.name.size(); ++k) put_u16(p + 2 * k, e.name[k]);
+        put_u16(p + 64, static_cast<uint16_t>((e.name.size() + 1) * 2));
+        p[66] = static_cast<uint8_t>(e.type);
+        p[67] = 1;  // black
+        put_u32(p + 68, left[i]);
+        put_u32(p + 72, right[i]);
+        put_u32(p + 76, child[i]);
+        uint32_t first = 0;
+        uint64_t size = 0;
+        if (e.type == Type::Stream) {
+            first = start[i];
+            size = e.data.size();
+        } else if (e.type == Type::Root) {
+            first = mini_size > 0 ? static_cast<uint32_t>(mini_stream_start) : kCfbEndOfChain;
+            size = mini_size;
+        }
+        if (e.type != Type::Stream) {
+            put_u64(p + 100, kStorageTime);
+            put_u64(p + 108, kStorageTime);
+        }
+        put_u32(p + 116, first);
+        put_u32(p + 120, static_cast<uint32_t>(size));
+    }
+    // Unused slots of the last directory sector link nowhere.
+    for (size_t i = n; i < dir_sectors * per_dir; ++i)
+        for (size_t off : {68, 72, 76}) put_u32(dir + i * 128 + off, kCfbNoStream);
+
+    // Header.
+    uint8_t* h = out.data();
+    static constexpr uint8_t kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(h, kSignature, sizeof kSignature);
+    put_u16(h + 24, 0x003E);
+    put_u16(h + 26, v4 ? 4 : 3);
+    put_u16(h + 28, 0xFFFE);
+    put_u16(h + 30, v4 ? 12 : 9);
+    put_u16(h + 32, 6);
+    put_u32(h + 40, v4 ? static_cast<uint32_t>(dir_sectors) : 0);
+    put_u32(h + 44, static_cast<uint32_t>(fat_sectors));
+    put_u32(h + 48, 0);
+    put_u32(h + 52, 0);
+    put_u32(h + 56, static_cast<uint32_t>(kMiniCutoff));
+    put_u32(h + 60, mini_fat_sectors > 0 ? static_cast<uint32_t>(mini_fat_start) : kCfbEndOfChain);
+    put_u32(h + 64, static_cast<uint32_t>(mini_fat_sectors));
+    put_u32(h + 68, difat_sectors > 0 ? static_cast<uint32_t>(difat_start) : kCfbEndOfChain);
+    put_u32(h + 72, static_cast<uint32_t>(difat_sectors));
+    for (uint64_t k = 0; k < kHeaderDifatEntries; ++k)
+        put_u32(h + 76 + 4 * k, k < fat_sectors ? static_cast<uint32_t>(fat_start + k) : kCfbFreeSect);
+    return out;
+}
+
+std::expected<std::vector<uint8_t>, std::string> write_compound_file(std::span<const CfbStreamInput> streams,
+                                                                     CfbVersion version) {
+    CfbDirectory directory;
+    for (const auto& s : streams)
+        if (auto id = directory.add_stream(s.path, s.data); !id) return std::unexpected(std::move(id.error()));
+    return lay_out_compound_file(directory, version);
+}
+
+// ---- The owning writer ----------------------------------------------------------------
+
 std::expected<void, std::string> CfbWriter::add_stream(std::string_view path, std::vector<uint8_t> data) {
-    if (data.size() >= (uint64_t{1} << 32)) return std::unexpected(fmt::format("스트림이 너무 큼: {}", path));
-    auto node = make_path(path, true);
-    if (!node) return std::unexpected(node.error());
-    nodes_[*node].data = std::move(data);
+    if (data.size() > UINT32_MAX) return std::unexpected(fmt::format("CFB 스트림이 4 GiB 이상이다: {}", path));
+    std::string slashed(path);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    for (std::string_view segment : split_cfb_path(slashed))
+        if (base::utf16_length(segment) > kMaxNameUnits)
+            return std::unexpected(fmt::format("CFB 이름이 31자를 넘는다: {}", segment));
+    auto id = directory_.add_stream(path, {});
+    if (!id) return std::unexpected(std::move(id.error()));
+    if (data_.size() <= *id) data_.resize(*id + 1);
+    data_[*id] = std::move(data);
     return {};
 }
 
 std::expected<void, std::string> CfbWriter::add_storage(std::string_view path) {
-    auto node = make_path(path, false);
-    if (!node) return std::unexpected(node.error());
+    auto id = directory_.add_storage(path);
+    if (!id) return std::unexpected(std::move(id.error()));
     return {};
 }
 
 std::vector<uint8_t> CfbWriter::finish() const {
-    const bool v4 = version_ == CfbVersion::V4;
-    const uint64_t kSector = v4 ? 4096 : 512;
-    const uint64_t kPerFat = kSector / 4;
-    const size_t n = nodes_.size();
-    std::vector<uint32_t> start(n, kCfbEndOfChain);
-    std::vector<uint32_t> fat;
-    auto chain = [&](uint64_t first, uint64_t count) {
-        for (uint64_t k = 0; k < count; ++k)
-            fat[first + k] = k + 1 == count ? kCfbEndOfChain : static_cast<uint32_t>(first + k + 1);
-    };
-
-    // Mini stream: small streams, each padded to 64 bytes.
-    std::vector<uint8_t> mini_stream;
-    std::vector<uint32_t> mini_fat;
-    uint64_t big_sectors = 0;
-    for (size_t i = 1; i < n; ++i) {
-        const Node& nd = nodes_[i];
-        if (!nd.is_stream || nd.data.empty()) continue;
-        if (nd.data.size() < kCutoff) {
-            const uint64_t first = mini_stream.size() / kMini;
-            const uint64_t count = ceil_div(nd.data.size(), kMini);
-            start[i] = static_cast<uint32_t>(first);
-            mini_stream.insert(mini_stream.end(), nd.data.begin(), nd.data.end());
-            mini_stream.resize((first + count) * kMini, 0);
-            for (uint64_t k = 0; k < count; ++k)
-                mini_fat.push_back(k + 1 == count ? kCfbEndOfChain : static_cast<uint32_t>(first + k + 1));
-        } else {
-            big_sectors += ceil_div(nd.data.size(), kSector);
-        }
-    }
-    const uint64_t mini_sectors = ceil_div(mini_stream.size(), kSector);
-    const uint64_t mini_fat_sectors = ceil_div(mini_fat.size() * 4, kSector);
-    const uint64_t dir_sectors = ceil_div(n, kSector / 128);
-    const uint64_t base = big_sectors + mini_sectors + mini_fat_sectors + dir_sectors;
-    uint64_t fat_sectors = 0, difat_sectors = 0;
-    while (true) {
-        const uint64_t f = ceil_div(base + fat_sectors + difat_sectors, kPerFat);
-        const uint64_t d = f > 109 ? ceil_div(f - 109, kPerFat - 1) : 0;
-        if (f == fat_sectors && d == difat_sectors) break;
-        fat_sectors = f;
-        difat_sectors = d;
-    }
-    const uint64_t total = base + fat_sectors + difat_sectors;
-    fat.assign(fat_sectors * kPerFat, kCfbFreeSect);
-
-    std::vector<uint8_t> out(kSector * (total + 1), 0);
-    auto sector_at = [&](uint64_t s) { return out.data() + (s + 1) * kSector; };
-
-    uint64_t next = 0;
-    for (size_t i = 1; i < n; ++i) {
-        const Node& nd = nodes_[i];
-        if (!nd.is_stream || nd.data.size() < kCutoff) continue;
-        const uint64_t count = ceil_div(nd.data.size(), kSector);
-        start[i] = static_cast<uint32_t>(next);
-        std::copy(nd.data.begin(), nd.data.end(), sector_at(next));
-        chain(next, count);
-        next += count;
-    }
-    const uint64_t mini_start = next;
-    if (mini_sectors > 0) {
-        std::copy(mini_stream.begin(), mini_stream.end(), sector_at(mini_start));
-        chain(mini_start, mini_sectors);
-        start[0] = static_cast<uint32_t>(mini_start);
-    }
-    next += mini_sectors;
-    const uint64_t mini_fat_start = next;
-    if (mini_fat_sectors > 0) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t v : mini_fat) base::put_le<uint32_t>(bytes, v);
-        bytes.resize(mini_fat_sectors * kSector, 0xFF);
-        std::copy(bytes.begin(), bytes.end(), sector_at(mini_fat_start));
-        chain(mini_fat_start, mini_fat_sectors);
-    }
-    next += mini_fat_sectors;
-    const uint64_t dir_start = next;
-    chain(dir_start, dir_sectors);
-    next += dir_sectors;
-    const uint64_t fat_start = next;
-    for (uint64_t k = 0; k < fat_sectors; ++k) fat[fat_start + k] = kCfbFatSect;
-    next += fat_sectors;
-    const uint64_t difat_start = next;
-    for (uint64_t k = 0; k < difat_sectors; ++k) fat[difat_start + k] = kCfbDifSect;
-
-    // Directory: siblings as balanced trees in name order, all black.
-    std::vector<uint32_t> left(n, kCfbNoStream), right(n, kCfbNoStream), child(n, kCfbNoStream);
-    std::vector<std::u16string> names(n);
-    for (size_t i = 0; i < n; ++i) names[i] = base::utf8_to_utf16(nodes_[i].name);
-    for (size_t i = 0; i < n; ++i) {
-        std::vector<size_t> kids = nodes_[i].children;
-        std::sort(kids.begin(), kids.end(), [&](size_t a, size_t b) { return cfb_name_less(names[a], names[b]); });
-        std::function<uint32_t(size_t, size_t)> build = [&](size_t lo, size_t hi) -> uint32_t {
-            if (lo >= hi) return kCfbNoStream;
-            const size_t mid = lo + (hi - lo) / 2;
-            const size_t id = kids[mid];
-            left[id] = build(lo, mid);
-            right[id] = build(mid + 1, hi);
-            return static_cast<uint32_t>(id);
-        };
-        child[i] = build(0, kids.size());
-    }
-    std::vector<uint8_t> dir(dir_sectors * kSector, 0);
-    for (size_t i = 0; i < dir_sectors * (kSector / 128); ++i) {
-        uint8_t* e = dir.data() + i * 128;
-        std::vector<uint8_t> tail;
-        if (i >= n) {
-            base::put_le<uint32_t>(tail, kCfbNoStream);
-            base::put_le<uint32_t>(tail, kCfbNoStream);
-            base::put_le<uint32_t>(tail, kCfbNoStream);
-            std::copy(tail.begin(), tail.end(), e + 68);
-            continue;
-        }
-        const Node& nd = nodes_[i];
-        for (size_t k = 0; k < names[i].size(); ++k) {
-            e[2 * k] = static_cast<uint8_t>(names[i][k] & 0xFF);
-            e[2 * k + 1] = static_cast<uint8_t>(names[i][k] >> 8);
-        }
-        const uint16_t name_len = static_cast<uint16_t>((names[i].size() + 1) * 2);
-        e[64] = static_cast<uint8_t>(name_len & 0xFF);
-        e[65] = static_cast<uint8_t>(name_len >> 8);
-        e[66] = i == 0 ? 5 : (nd.is_stream ? 2 : 1);
-        e[67] = 1;  // black
-        base::put_le<uint32_t>(tail, left[i]);
-        base::put_le<uint32_t>(tail, right[i]);
-        base::put_le<uint32_t>(tail, child[i]);
-        std::copy(tail.begin(), tail.end(), e + 68);
-        tail.clear();
-        const uint64_t size = i == 0 ? mini_stream.size() : (nd.is_stream ? nd.data.size() : 0);
-        const uint32_t first = i == 0 ? (mini_sectors > 0 ? start[0] : kCfbEndOfChain)
-                                      : (nd.is_stream ? start[i] : 0);
-        base::put_le<uint32_t>(tail, first);
-        base::put_le<uint64_t>(tail, size);
-        std::copy(tail.begin(), tail.end(), e + 116);
-    }
-    std::copy(dir.begin(), dir.end(), sector_at(dir_start));
-
-    // FAT and DIFAT sectors.
-    for (uint64_t k = 0; k < fat_sectors; ++k) {
-        uint8_t* p = sector_at(fat_start + k);
-        for (uint64_t j = 0; j < kPerFat; ++j) {
-            const uint32_t v = fat[k * kPerFat + j];
-            for (int b = 0; b < 4; ++b) p[j * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
-        }
-    }
-    std::vector<uint32_t> difat_rest;
-    for (uint64_t k = 109; k < fat_sectors; ++k) difat_rest.push_back(static_cast<uint32_t>(fat_start + k));
-    for (uint64_t k = 0; k < difat_sectors; ++k) {
-        uint8_t* p = sector_at(difat_start + k);
-        std::vector<uint8_t> bytes;
-        for (uint64_t j = 0; j < kPerFat - 1; ++j) {
-            const uint64_t idx = k * (kPerFat - 1) + j;
-            base::put_le<uint32_t>(bytes, idx < difat_rest.size() ? difat_rest[idx] : kCfbFreeSect);
-        }
-        base::put_le<uint32_t>(bytes, k + 1 < difat_sectors ? static_cast<uint32_t>(difat_start + k + 1)
-                                                            : kCfbEndOfChain);
-        std::copy(bytes.begin(), bytes.end(), p);
-    }
-
-    // Header.
-    std::vector<uint8_t> h;
-    for (uint8_t b : {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) h.push_back(b);
-    h.resize(24, 0);
-    base::put_le<uint16_t>(h, 0x003E);  // minor version
-    base::put_le<uint16_t>(h, v4 ? 4 : 3);   // major version
-    base::put_le<uint16_t>(h, 0xFFFE);       // byte order
-    base::put_le<uint16_t>(h, v4 ? 12 : 9);  // sector shift
-    base::put_le<uint16_t>(h, 6);       // mini sector shift
-    h.resize(40, 0);
-    base::put_le<uint32_t>(h, v4 ? static_cast<uint32_t>(dir_sectors) : 0);  // directory sectors (0 for version 3)
-    base::put_le<uint32_t>(h, static_cast<uint32_t>(fat_sectors));
-    base::put_le<uint32_t>(h, static_cast<uint32_t>(dir_start));
-    base::put_le<uint32_t>(h, 0);  // transaction signature
-    base::put_le<uint32_t>(h, static_cast<uint32_t>(kCutoff));
-    base::put_le<uint32_t>(h, mini_fat_sectors > 0 ? static_cast<uint32_t>(mini_fat_start) : kCfbEndOfChain);
-    base::put_le<uint32_t>(h, static_cast<uint32_t>(mini_fat_sectors));
-    base::put_le<uint32_t>(h, difat_sectors > 0 ? static_cast<uint32_t>(difat_start) : kCfbEndOfChain);
-    base::put_le<uint32_t>(h, static_cast<uint32_t>(difat_sectors));
-    for (uint64_t k = 0; k < 109; ++k)
-        base::put_le<uint32_t>(h, k < fat_sectors ? static_cast<uint32_t>(fat_start + k) : kCfbFreeSect);
-    std::copy(h.begin(), h.end(), out.begin());
-    return out;
+    CfbDirectory directory = directory_;
+    for (size_t i = 0; i < data_.size(); ++i) directory.entries()[i].data = data_[i];
+    auto file = lay_out_compound_file(directory, version_);
+    return file ? std::move(*file) : std::vector<uint8_t>{};
 }
 
 }  // namespace drel::platform

@@ -12,55 +12,13 @@
 #include "model/common.h"
 #include "platform/cfb_writer.h"
 #include "platform/zip_writer.h"
+#include "tools/record_builder.h"
 
 namespace drel::cli {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// A little-endian payload written field by field.
-struct Payload {
-    Bytes b;
-    template <class T>
-    Payload& put(T v) {
-        base::put_le<T>(b, v);
-        return *this;
-    }
-    Payload& u8(uint8_t v) { return put(v); }
-    Payload& u16(uint16_t v) { return put(v); }
-    Payload& i16(int16_t v) { return put(v); }
-    Payload& u32(uint32_t v) { return put(v); }
-    Payload& i32(int32_t v) { return put(v); }
-    Payload& zeros(size_t n) {
-        b.insert(b.end(), n, 0);
-        return *this;
-    }
-    // A u16 length and the UTF-16LE units.
-    Payload& str(std::string_view utf8) {
-        auto units = base::utf8_to_utf16(utf8);
-        u16(static_cast<uint16_t>(units.size()));
-        for (char16_t u : units) u16(u);
-        return *this;
-    }
-};
-
-// A record stream built in order.
-struct Stream {
-    Bytes b;
-    void record(uint16_t tag, uint16_t level, const Bytes& data) {
-        const uint32_t size = static_cast<uint32_t>(data.size());
-        base::put_le<uint32_t>(b, tag | (uint32_t{level} << 10) | (std::min<uint32_t>(size, 4095) << 20));
-        if (size >= 4095) base::put_le<uint32_t>(b, size);
-        b.insert(b.end(), data.begin(), data.end());
-    }
-};
-
-// Record tags.
-constexpr uint16_t DOCUMENT_PROPERTIES = 16, ID_MAPPINGS = 17, BIN_DATA = 18, FACE_NAME = 19, BORDER_FILL = 20,
-                   CHAR_SHAPE = 21, TAB_DEF = 22, PARA_SHAPE = 25, STYLE = 26;
-constexpr uint16_t PARA_HEADER = 66, PARA_TEXT = 67, PARA_CHAR_SHAPE = 68, PARA_LINE_SEG = 69, CTRL_HEADER = 71,
-                   LIST_HEADER = 72, PAGE_DEF = 73, FOOTNOTE_SHAPE = 74, PAGE_BORDER_FILL = 75, TABLE = 77;
+using namespace records;
 
 // A4 portrait in HWPUNIT and its text width.
 constexpr uint32_t kPaperWidth = 59528, kPaperHeight = 84188, kMarginSide = 8504;
@@ -112,47 +70,6 @@ Bytes doc_info_stream() {
     return s.b;
 }
 
-// A paragraph: header, text (with the paragraph end), one run, one line per
-// entry of `lines` (text start, vertical position), and the controls' records.
-struct ParagraphSpec {
-    std::u16string units;  // the text units, controls included
-    uint16_t para_shape = 0;
-    uint32_t char_shape = 0;
-    uint32_t control_mask = 0;
-    int32_t line_height = 1000;
-    std::vector<std::pair<uint32_t, int32_t>> lines = {{0, 0}};
-    int32_t width = kTextWidth;
-    bool last_in_list = false;
-};
-
-void paragraph(Stream& s, uint16_t level, const ParagraphSpec& p, const std::function<void(Stream&)>& controls) {
-    const uint32_t count = static_cast<uint32_t>(p.units.size() + 1);
-    Payload header;
-    header.u32(count | (p.last_in_list ? 0x80000000u : 0)).u32(p.control_mask).u16(p.para_shape).u8(0).u8(0);
-    header.u16(1).u16(0).u16(static_cast<uint16_t>(p.lines.size())).u32(0).u16(0);
-    s.record(PARA_HEADER, level, header.b);
-    Payload text;
-    for (char16_t u : p.units) text.u16(u);
-    text.u16(13);
-    s.record(PARA_TEXT, level + 1, text.b);
-    s.record(PARA_CHAR_SHAPE, level + 1, Payload{}.u32(0).u32(p.char_shape).b);
-    Payload lines;
-    for (auto [start, vpos] : p.lines) {
-        const int32_t h = p.line_height;
-        lines.u32(start).i32(vpos).i32(h).i32(h).i32(h * 85 / 100).i32(h * 60 / 100).i32(0).i32(p.width).u32(0x60000);
-    }
-    s.record(PARA_LINE_SEG, level + 1, lines.b);
-    if (controls) controls(s);
-}
-
-// The 8 units of an extended control in paragraph text.
-std::u16string control_units(uint16_t code, std::string_view id) {
-    const uint32_t v = model::make_ctrl_id(id);
-    return {char16_t(code), char16_t(v & 0xFFFF), char16_t(v >> 16), 0, 0, 0, 0, char16_t(code)};
-}
-
-std::u16string u16(std::string_view utf8) { return base::utf8_to_utf16(utf8); }
-
 Bytes section_stream() {
     Stream s;
     // Paragraph 0: the section and column definitions and the title.
@@ -162,6 +79,7 @@ Bytes section_stream() {
     title.char_shape = 1;
     title.control_mask = 1u << 2;
     title.line_height = 1600;
+    title.width = kTextWidth;
     paragraph(s, 0, title, [](Stream& st) {
         Payload secd;
         secd.u32(model::make_ctrl_id("secd")).u32(0).u16(1134).u16(0).u16(0).u32(8000).u16(0).u16(0).u16(0).u16(0).u16(0);
@@ -179,11 +97,13 @@ Bytes section_stream() {
     ParagraphSpec body1;
     body1.units = u16("이 문서는 drel 프로젝트의 코드가 직접 만든 HWP 5 표본입니다.");
     body1.lines = {{0, 2800}};
+    body1.width = kTextWidth;
     paragraph(s, 0, body1, {});
 
     ParagraphSpec body2;
     body2.units = u16("아래 표는 셀 여섯 개로 되어 있습니다.");
     body2.lines = {{0, 4400}};
+    body2.width = kTextWidth;
     paragraph(s, 0, body2, {});
 
     // Paragraph 3: a 2 × 3 table treated as a character.
@@ -193,6 +113,7 @@ Bytes section_stream() {
     holder.lines = {{0, 6000}};
     holder.line_height = 2 * 1800 + 200;
     holder.last_in_list = true;
+    holder.width = kTextWidth;
     paragraph(s, 0, holder, [](Stream& st) {
         const uint32_t col_width = uint32_t(kTextWidth / 3);
         Payload common;

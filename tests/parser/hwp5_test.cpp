@@ -209,10 +209,13 @@ TEST(Hwp5Entry, SectionAfterGapIsKeptForWriting) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->sections.size(), 2u);
-    ASSERT_EQ(doc->extra_streams.size(), 2u);
-    EXPECT_EQ(doc->extra_streams[0].path, "/Scripts/DefaultJScript");
-    EXPECT_EQ(doc->extra_streams[1].path, "/BodyText/Section3");
-    EXPECT_EQ(*doc->extra_streams[1].data, third);
+    // A BinData stream that no entry names is kept as well.
+    ASSERT_EQ(doc->extra_streams.size(), 3u);
+    EXPECT_EQ(doc->extra_streams[0].path, "/BinData/BIN0009.png");
+    EXPECT_EQ(*doc->extra_streams[0].data, ByteList{4});
+    EXPECT_EQ(doc->extra_streams[1].path, "/Scripts/DefaultJScript");
+    EXPECT_EQ(doc->extra_streams[2].path, "/BodyText/Section3");
+    EXPECT_EQ(*doc->extra_streams[2].data, third);
     EXPECT_EQ(err, "경고: /BodyText/Section3 스트림은 구역으로 읽지 못해 그대로 보존합니다\n");
 }
 

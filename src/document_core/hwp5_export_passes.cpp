@@ -1,0 +1,225 @@
+#include "document_core/hwp5_export_passes.h"
+
+#include <fmt/format.h>
+
+#include "base/utf.h"
+#include "document_core/common_obj_attr_writer.h"
+
+namespace drel::core {
+namespace {
+
+using model::ControlKind;
+
+bool is_memo_field(const model::Field& f) {
+    return f.field_type == model::FieldType::Memo ||
+           (f.field_type == model::FieldType::Unknown && f.command.size() >= 5 && f.command.starts_with("MEMO/"));
+}
+
+// An unsigned 32-bit decimal with an optional leading "+", nothing else.
+std::optional<uint32_t> parse_memo_number(std::string_view s) {
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + uint64_t(c - '0');
+        if (v > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<uint32_t>(v);
+}
+
+// Visible text: some character that is neither white space nor a control.
+bool has_visible_text(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = base::decode_utf8(text, pos);
+        const bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+        if (!base::is_unicode_white_space(c) && !control) return true;
+    }
+    return false;
+}
+
+bool holds_object(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls) {
+        const ControlKind k = c.kind();
+        if (k == ControlKind::Table || k == ControlKind::Shape || k == ControlKind::Picture ||
+            k == ControlKind::Equation)
+            return true;
+    }
+    return false;
+}
+
+struct Counts {
+    size_t entries = 0;
+    size_t memo_fields = 0;
+    size_t section_defs = 0;
+    size_t line_segs = 0;
+    size_t tables = 0;
+};
+
+size_t clear_stale_line_segs_counted(std::vector<model::HwpParagraph>& paragraphs) {
+    size_t cleared = 0;
+    // Lists still to walk; nested lists are pushed as they are found.
+    std::vector<std::vector<model::HwpParagraph>*> pending = {&paragraphs};
+    while (!pending.empty()) {
+        auto* list = pending.back();
+        pending.pop_back();
+        for (auto& p : *list) {
+            if (!p.line_segs.empty() && !p.line_segs_reflowed && has_visible_text(p.text) && !holds_object(p)) {
+                p.line_segs.clear();
+                ++cleared;
+            }
+            for (auto& c : p.controls) {
+                if (auto* t = c.table()) {
+                    for (auto& cell : t->cells) pending.push_back(&cell.paragraphs);
+                    if (t->caption) pending.push_back(&t->caption->paragraphs);
+                } else if (auto* pic = c.picture()) {
+                    if (pic->caption) pending.push_back(&pic->caption->paragraphs);
+                } else if (auto* hf = c.header_footer()) {
+                    pending.push_back(&hf->paragraphs);
+                } else if (auto* note = c.note()) {
+                    pending.push_back(&note->paragraphs);
+                }
+            }
+        }
+    }
+    return cleared;
+}
+
+size_t fill_table_ctrl_headers_counted(std::vector<model::HwpParagraph>& paragraphs) {
+    size_t filled = 0;
+    std::vector<std::vector<model::HwpParagraph>*> pending = {&paragraphs};
+    while (!pending.empty()) {
+        auto* list = pending.back();
+        pending.pop_back();
+        for (auto& p : *list)
+            for (auto& c : p.controls) {
+                auto* t = c.table();
+                if (!t) continue;
+                if (t->raw_ctrl_data.empty()) {
+                    t->raw_ctrl_data = write_common_obj_attr(t->common);
+                    ++filled;
+                }
+                for (auto& cell : t->cells) pending.push_back(&cell.paragraphs);
+            }
+    }
+    return filled;
+}
+
+}  // namespace
+
+MemoPositions memo_positions(const std::vector<uint32_t>& memo_ids) {
+    MemoPositions map;
+    for (size_t i = 0; i < memo_ids.size(); ++i) map[memo_ids[i]] = static_cast<uint32_t>(i + 1);
+    return map;
+}
+
+void remap_memo_field_numbers(const MemoPositions& positions, model::HwpParagraph& paragraph) {
+    for (auto& c : paragraph.controls) {
+        model::Field* f = c.field();
+        if (!f || !is_memo_field(*f)) continue;
+        f->memo_index = model::memo_index(*f);
+        if (!f->command.starts_with("MEMO/")) continue;
+        const std::string_view rest = std::string_view(f->command).substr(5);
+        const size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) continue;
+        const auto number = parse_memo_number(rest.substr(0, slash));
+        if (!number || *number == 65535) continue;
+        const auto it = positions.find(*number);
+        if (it == positions.end()) continue;
+        f->command = fmt::format("MEMO/{}/{}", it->second, rest.substr(slash + 1));
+    }
+}
+
+void clear_stale_line_segs(std::vector<model::HwpParagraph>& paragraphs) { clear_stale_line_segs_counted(paragraphs); }
+
+void fill_table_ctrl_headers(std::vector<model::HwpParagraph>& paragraphs) {
+    fill_table_ctrl_headers_counted(paragraphs);
+}
+
+void insert_section_def_control(model::HwpParagraph& p, const model::SectionDef& def) {
+    constexpr uint32_t kSlot = 8;
+    // Character positions: those recorded, else running on from the last.
+    std::vector<uint32_t> offsets;
+    offsets.reserve(p.text.size());
+    uint32_t running = 0;
+    size_t pos = 0, index = 0;
+    while (pos < p.text.size()) {
+        const char32_t ch = base::decode_utf8(p.text, pos);
+        const uint32_t at = index < p.char_offsets.size() ? p.char_offsets[index] : running;
+        running = at + model::paragraph_units(ch);
+        offsets.push_back(at + kSlot);
+        ++index;
+    }
+    p.char_offsets = offsets;
+    p.char_count = p.char_count > UINT32_MAX - kSlot ? UINT32_MAX : p.char_count + kSlot;
+    for (auto& r : p.char_shapes)
+        if (r.start != 0) r.start += kSlot;
+    for (auto& ls : p.line_segs)
+        if (ls.text_start != 0) ls.text_start += kSlot;
+    for (auto& t : p.range_tags) {
+        t.start += kSlot;
+        t.end += kSlot;
+    }
+    for (auto& f : p.field_ranges) ++f.control_idx;
+    if (!p.control_data.empty()) p.control_data.insert(p.control_data.begin(), std::nullopt);
+    p.controls.insert(p.controls.begin(), model::Control::make<ControlKind::SectionDef>(def));
+    p.control_mask |= 1u << 2;
+}
+
+std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
+    Counts n;
+    // 1. Embedded entries in HWP 5 form.
+    for (auto& e : doc.doc_info.bin_data_list) {
+        if (e.data_type == model::BinDataType::Link) continue;
+        const uint16_t attr = static_cast<uint16_t>(0x0100 | static_cast<uint16_t>(e.data_type));
+        if (e.attr == attr && e.status == 1 && !e.abs_path && !e.rel_path) continue;
+        e.attr = attr;
+        e.status = 1;
+        e.abs_path.reset();
+        e.rel_path.reset();
+        e.raw_data.reset();
+        ++n.entries;
+    }
+    if (n.entries > 0) doc.doc_info.modified = true;
+
+    // 2. Memo numbers.
+    const MemoPositions positions;  // the model keeps no memo list
+    auto remap = [&](model::HwpParagraph& p) {
+        for (const auto& c : p.controls)
+            if (const auto* f = c.field(); f && is_memo_field(*f)) ++n.memo_fields;
+        remap_memo_field_numbers(positions, p);
+    };
+    for (auto& section : doc.sections) {
+        model::for_each_paragraph_deep(section.paragraphs, remap);
+        for (auto& mp : section.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, remap);
+    }
+
+    // 3. A section definition at the head of every section.
+    for (auto& section : doc.sections) {
+        if (section.paragraphs.empty()) continue;
+        auto& first = section.paragraphs.front();
+        bool has = false;
+        for (const auto& c : first.controls) has = has || c.kind() == ControlKind::SectionDef;
+        if (has) continue;
+        insert_section_def_control(first, section.section_def);
+        section.mark_modified();
+        ++n.section_defs;
+    }
+
+    // 4. Line segments and table control headers.
+    for (auto& section : doc.sections) {
+        n.line_segs += clear_stale_line_segs_counted(section.paragraphs);
+        n.tables += fill_table_ctrl_headers_counted(section.paragraphs);
+        for (auto& mp : section.section_def.master_pages) n.tables += fill_table_ctrl_headers_counted(mp.paragraphs);
+    }
+    return fmt::format("bin_data_entries={} memo_fields={} section_defs={} cleared_line_segs={} table_headers={}",
+                       n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables);
+}
+
+std::string normalize_for_hwp5(model::HwpDocument& doc, bool from_hwpx) {
+    if (!from_hwpx) return "source_format != Hwpx";
+    return prepare_hwpx_for_hwp5(doc);
+}
+
+}  // namespace drel::core

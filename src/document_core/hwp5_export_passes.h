@@ -1,0 +1,60 @@
+#pragma once
+// The preparation of a document read from HWPX for the HWP 5 writer. The
+// export runs it on a copy; the open document is never changed.
+//
+// Steps, in order:
+//   1. embedded BinData entries get the HWP 5 attribute word (kind,
+//      access state "loaded") and lose the link paths only links carry;
+//   2. memo field commands that name a memo by id are rewritten to name it
+//      by position, and every memo field caches its memo number;
+//   3. a section whose first paragraph holds no section definition gets one
+//      (a copy of the section's own), in an 8-unit slot of its own at the
+//      front of the paragraph;
+//   4. line segments that describe no composed layout are dropped, and
+//      every table gets the control-header bytes of its placement.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/model.h"
+
+namespace drel::core {
+
+// Memo id → memo position (1-based). The model keeps no document memo list,
+// so a document's map is empty; the remap then only caches memo numbers.
+using MemoPositions = std::unordered_map<uint32_t, uint32_t>;
+
+// The map of a memo list given by ids in document order; a repeated id
+// keeps its later position.
+MemoPositions memo_positions(const std::vector<uint32_t>& memo_ids);
+
+// Rewrites the memo fields of one paragraph: "MEMO/<id>/<tail>" becomes
+// "MEMO/<position>/<tail>" for ids in the map (65535 and unknown ids stay),
+// and each memo field caches its memo number as read before the change.
+void remap_memo_field_numbers(const MemoPositions& positions, model::HwpParagraph& paragraph);
+
+// Empties the line segments of paragraphs with visible text, no objects and
+// no composed layout; descends into table cells and captions, picture
+// captions, headers, footers and notes (not shapes, hidden comments or
+// field memos).
+void clear_stale_line_segs(std::vector<model::HwpParagraph>& paragraphs);
+
+// Gives every table without control-header bytes those of its placement
+// attributes, nested tables in cells included.
+void fill_table_ctrl_headers(std::vector<model::HwpParagraph>& paragraphs);
+
+// Inserts a section definition (a copy of `def`) as the paragraph's first
+// control, in a slot of its own: positions after it move 8 units on.
+void insert_section_def_control(model::HwpParagraph& paragraph, const model::SectionDef& def);
+
+// The whole preparation (steps above); returns a one-line report of what it
+// changed.
+std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc);
+
+// The preparation for a document from HWPX; for any other source nothing
+// changes and the report is "source_format != Hwpx".
+std::string normalize_for_hwp5(model::HwpDocument& doc, bool from_hwpx);
+
+}  // namespace drel::core

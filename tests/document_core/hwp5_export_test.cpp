@@ -1,0 +1,226 @@
+#include "document_core/hwp5_export.h"
+
+#include <gtest/gtest.h>
+
+#include "document_core/common_obj_attr_writer.h"
+#include "document_core/document_loading.h"
+#include "document_core/hwp5_export_passes.h"
+#include "parser/hwp5.h"
+#include "platform/cfb.h"
+#include "tools/blank_document.h"
+#include "tools/sample_document.h"
+
+namespace drel::core {
+namespace {
+
+model::HwpParagraph text_paragraph(std::string text) {
+    model::HwpParagraph p = model::new_empty_paragraph();
+    p.text = std::move(text);
+    return p;
+}
+
+model::Control field(model::FieldType type, std::string command) {
+    model::Field f;
+    f.field_type = type;
+    f.command = std::move(command);
+    return model::Control::make<model::ControlKind::Field>(std::move(f));
+}
+
+TEST(Hwp5ExportPasses, MemoFieldCommands) {
+    const MemoPositions positions = memo_positions({7, 3});
+    struct Case {
+        model::FieldType type;
+        std::string command;
+        std::string after;
+        uint32_t cached;
+    };
+    const Case cases[] = {
+        {model::FieldType::Unknown, "MEMO/3/abc", "MEMO/2/abc", 0},
+        {model::FieldType::Memo, "MEMO/+7/x", "MEMO/1/x", 0},
+        {model::FieldType::Unknown, "MEMO/65535/x", "MEMO/65535/x", 0},
+        {model::FieldType::Unknown, "MEMO/9/x", "MEMO/9/x", 0},
+        {model::FieldType::Unknown, "MEMO//x", "MEMO//x", 0},
+        {model::FieldType::Unknown, "MEMO/7", "MEMO/7", 0},
+        {model::FieldType::Unknown, "MEMO/7/5/x", "MEMO/1/5/x", 5},  // the cache reads the command as it was
+        {model::FieldType::ClickHere, "MEMO/7/x", "MEMO/7/x", 0},
+    };
+    for (const auto& c : cases) {
+        model::HwpParagraph p = text_paragraph("a");
+        p.controls.push_back(field(c.type, c.command));
+        remap_memo_field_numbers(positions, p);
+        EXPECT_EQ(p.controls[0].field()->command, c.after) << c.command;
+        EXPECT_EQ(p.controls[0].field()->memo_index, c.cached) << c.command;
+    }
+    EXPECT_EQ(memo_positions({4, 4}).at(4), 2u);
+}
+
+TEST(Hwp5ExportPasses, StaleLineSegments) {
+    auto picture = [] {
+        return model::Control::make<model::ControlKind::Picture>(model::Picture{});
+    };
+    struct Case {
+        const char* what;
+        model::HwpParagraph p;
+        bool cleared;
+    };
+    model::HwpParagraph with_picture = text_paragraph("보이는 글");
+    with_picture.controls.push_back(picture());
+    model::HwpParagraph reflowed = text_paragraph("보이는 글");
+    reflowed.line_segs_reflowed = true;
+    const Case cases[] = {
+        {"visible text", text_paragraph("보이는 글"), true},
+        {"with a picture", with_picture, false},
+        {"spaces", text_paragraph(" \t\u3000"), false},
+        {"reflowed", reflowed, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> list = {c.p};
+        clear_stale_line_segs(list);
+        EXPECT_EQ(list[0].line_segs.empty(), c.cleared) << c.what;
+    }
+    // Cells are walked; a table's own paragraph keeps its lines.
+    model::HwpTable table;
+    table.cells.resize(1);
+    table.cells[0].paragraphs.push_back(text_paragraph("셀"));
+    model::HwpParagraph holder = text_paragraph("x");
+    holder.controls.push_back(model::Control::make<model::ControlKind::Table>(table));
+    std::vector<model::HwpParagraph> list = {holder};
+    clear_stale_line_segs(list);
+    EXPECT_FALSE(list[0].line_segs.empty());
+    EXPECT_TRUE(list[0].controls[0].table()->cells[0].paragraphs[0].line_segs.empty());
+}
+
+TEST(Hwp5ExportPasses, TableControlHeaders) {
+    model::HwpTable inner;
+    inner.common.width = 1000;
+    model::HwpTable outer;
+    outer.raw_ctrl_data = {1, 2, 3};
+    outer.cells.resize(1);
+    model::HwpParagraph cell_paragraph = text_paragraph("");
+    cell_paragraph.controls.push_back(model::Control::make<model::ControlKind::Table>(inner));
+    outer.cells[0].paragraphs.push_back(cell_paragraph);
+    model::HwpParagraph p = text_paragraph("");
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(outer));
+    std::vector<model::HwpParagraph> list = {p};
+    fill_table_ctrl_headers(list);
+    const auto* t = list[0].controls[0].table();
+    EXPECT_EQ(t->raw_ctrl_data, (model::Bytes{1, 2, 3}));
+    const auto* nested = t->cells[0].paragraphs[0].controls[0].table();
+    EXPECT_EQ(nested->raw_ctrl_data, write_common_obj_attr(inner.common));
+    EXPECT_FALSE(nested->raw_ctrl_data.empty());
+}
+
+TEST(Hwp5ExportPasses, WholePreparation) {
+    model::HwpDocument doc;
+    model::BinDataEntry link, embedded;
+    link.data_type = model::BinDataType::Link;
+    link.abs_path = "a.png";
+    embedded.data_type = model::BinDataType::Embedding;
+    embedded.id = 1;
+    embedded.extension = "png";
+    embedded.abs_path = "stale";
+    doc.doc_info.bin_data_list = {link, embedded};
+    doc.sections.resize(3);
+    doc.sections[0].section_def.column_gap = 1134;
+    model::HwpParagraph first = text_paragraph("ab");
+    first.char_count = 3;
+    first.char_shapes.push_back({0, 0});
+    first.char_shapes.push_back({1, 2});
+    doc.sections[0].paragraphs.push_back(first);
+    model::HwpParagraph has_def = text_paragraph("");
+    has_def.controls.push_back(model::Control::make<model::ControlKind::SectionDef>(model::SectionDef{}));
+    doc.sections[1].paragraphs.push_back(has_def);
+    // Section 2 has no paragraphs.
+    const std::string report = normalize_for_hwp5(doc, true);
+    EXPECT_EQ(report, "bin_data_entries=1 memo_fields=0 section_defs=1 cleared_line_segs=1 table_headers=0");
+    EXPECT_EQ(doc.doc_info.bin_data_list[0].attr, 0);
+    EXPECT_EQ(doc.doc_info.bin_data_list[0].abs_path, "a.png");
+    EXPECT_EQ(doc.doc_info.bin_data_list[1].attr, 0x0101);
+    EXPECT_EQ(doc.doc_info.bin_data_list[1].status, 1);
+    EXPECT_FALSE(doc.doc_info.bin_data_list[1].abs_path);
+    EXPECT_EQ(doc.doc_info.bin_data_list[1].extension, "png");
+    EXPECT_TRUE(doc.doc_info.modified);
+    // The inserted section definition takes the first slot of the paragraph.
+    const auto& p = doc.sections[0].paragraphs[0];
+    ASSERT_EQ(p.controls.size(), 1u);
+    EXPECT_EQ(p.controls[0].section_def()->column_gap, 1134);
+    EXPECT_EQ(std::vector<uint32_t>(p.char_offsets.begin(), p.char_offsets.end()), (std::vector<uint32_t>{8, 9}));
+    EXPECT_EQ(p.char_count, 11u);
+    EXPECT_EQ(p.char_shapes[0].start, 0u);
+    EXPECT_EQ(p.char_shapes[1].start, 9u);
+    EXPECT_EQ(doc.sections[1].paragraphs[0].controls.size(), 1u);
+    EXPECT_TRUE(doc.sections[2].paragraphs.empty());
+    // Nothing changes for other sources; an unchanged entry leaves the flag alone.
+    model::HwpDocument other;
+    other.doc_info.bin_data_list = {link};
+    EXPECT_EQ(normalize_for_hwp5(other, false), "source_format != Hwpx");
+    normalize_for_hwp5(other, true);
+    EXPECT_FALSE(other.doc_info.modified);
+}
+
+TEST(BlankDocument, IsBuiltByOurOwnCode) {
+    const std::vector<uint8_t> rebuilt = cli::build_blank_hwp5();
+    const auto committed = blank_document_bytes();
+    EXPECT_EQ(rebuilt, std::vector<uint8_t>(committed.begin(), committed.end()))
+        << "run build/tools/make_samples --blank-cpp src/document_core/blank_document_data.cpp";
+    auto cf = platform::CompoundFile::open(committed, platform::CfbMode::Strict);
+    ASSERT_TRUE(cf);
+    for (const char* p : {"/FileHeader", "/DocInfo", "/BodyText/Section0", "/PrvText", "/PrvImage",
+                          "/\x05HwpSummaryInformation", "/DocOptions/_LinkDoc", "/Scripts/JScriptVersion",
+                          "/Scripts/DefaultJScript"})
+        EXPECT_TRUE(cf->is_stream(p)) << p;
+    auto png = cf->read("/PrvImage");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(std::vector<uint8_t>(png->begin(), png->begin() + 4), (std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+}
+
+TEST(BlankDocument, CreateAndExport) {
+    DocumentCore core = new_empty_document();
+    core.events.push_back(DocumentEvent{});
+    auto info = create_blank_document(core);
+    ASSERT_TRUE(info) << to_string(info.error());
+    EXPECT_NE(info->find("\"version\":\"5.1.0.1\",\"sectionCount\":1,\"pageCount\":1"), std::string::npos) << *info;
+    EXPECT_EQ(core.document.sections.size(), 1u);
+    ASSERT_EQ(core.document.sections[0].paragraphs.size(), 1u);
+    EXPECT_TRUE(core.document.sections[0].paragraphs[0].text.empty());
+    EXPECT_EQ(page_count(core), 1u);
+    EXPECT_EQ(core.source_format, SourceFormat::Hwp5);
+    EXPECT_EQ(core.events.size(), 1u);
+    EXPECT_EQ(core.document.doc_info.styles.size(), 22u);
+    EXPECT_EQ(core.document.doc_info.para_shapes.size(), 20u);
+    EXPECT_EQ(core.document.doc_info.char_shapes.size(), 7u);
+
+    auto written = export_hwp(core);
+    ASSERT_TRUE(written) << to_string(written.error());
+    EXPECT_TRUE(written->losses.empty());
+    auto back = load_document(written->bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->document.sections.size(), 1u);
+    EXPECT_EQ(back->document.sections[0].paragraphs.size(), 1u);
+    EXPECT_EQ(page_count(*back), 1u);
+    EXPECT_EQ(render_page_svg_unwrap(*back, 0), render_page_svg_unwrap(core, 0));
+}
+
+TEST(BlankDocument, ReviewEntriesAndExport) {
+    struct Case {
+        std::string entry;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"__drel_review_original", true},
+        {"__drel_review_original_copy", false},
+        {"__drel_review_resolved", false},
+    };
+    for (const auto& c : cases) {
+        auto core = load_document(cli::build_sample_hwp5());
+        ASSERT_TRUE(core);
+        core->document.extra_entries.push_back({c.entry, {1}});
+        auto written = export_hwp(*core);
+        EXPECT_EQ(!written, c.refused) << c.entry;
+        if (!written)
+            EXPECT_EQ(to_string(written.error()), "렌더링 오류: " + std::string(kUnresolvedReviewExportError));
+    }
+}
+
+}  // namespace
+}  // namespace drel::core

@@ -1,0 +1,200 @@
+// Loads a document and writes it again, by the output's extension:
+//   resave IN OUT [--regenerate[=docinfo]] [--check] [--streams FILE]
+//
+//   --regenerate          write everything from the model: drop the kept
+//                         DocInfo stream, item payloads and section streams
+//   --regenerate=docinfo  drop only the DocInfo stream and item payloads
+//   --check               read OUT back and compare it with IN: the ir-diff
+//                         report, the structure dump, every page's SVG, the
+//                         DocInfo records and (HWP 5 without --regenerate)
+//                         every stream as a reader sees it
+//   --streams FILE        list OUT's streams (path, size, CRC-32 of the bytes
+//                         as stored) for an independent checker
+//
+// What the file could not hold is printed ("손실: ..."). Exit status: 0 when
+// the file was written without losses and every check agreed, 1 when there
+// were losses or a check found differences, 2 on usage, read, load or write
+// failures.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cli/console.h"
+#include "cli/reports.h"
+#include "cli/roundtrip_check.h"
+#include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
+#include "document_core/hwp5_export_passes.h"
+#include "platform/cfb.h"
+#include "platform/zip_writer.h"
+#include "serializer/hwp5.h"
+
+namespace {
+
+using drel::core::DocumentCore;
+namespace serializer = drel::serializer;
+
+struct Options {
+    std::filesystem::path in, out, streams;
+    std::optional<serializer::KeptForms> regenerate;
+    bool check = false;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options o;
+    std::vector<std::string_view> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--regenerate") {
+            o.regenerate = serializer::KeptForms::All;
+        } else if (a == "--regenerate=docinfo") {
+            o.regenerate = serializer::KeptForms::DocInfo;
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--streams" && i + 1 < argc) {
+            o.streams = argv[++i];
+        } else if (a.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return std::nullopt;
+    o.in = files[0];
+    o.out = files[1];
+    return o;
+}
+
+std::string lower_extension(const std::filesystem::path& p) {
+    std::string e = p.extension().string();
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+// The one place that picks the writer by the output's extension.
+std::expected<serializer::WrittenFile, std::string> write_document(const DocumentCore& core,
+                                                                   const std::filesystem::path& out) {
+    const std::string ext = lower_extension(out);
+    if (ext == ".hwp") {
+        auto written = drel::core::export_hwp(core);
+        if (!written) return std::unexpected(drel::core::to_string(written.error()));
+        return std::move(*written);
+    }
+    return std::unexpected(fmt::format("쓸 수 없는 형식: {} (.hwp 만 쓸 수 있다)", ext.empty() ? "(확장자 없음)" : ext));
+}
+
+std::string stream_list(std::span<const uint8_t> file) {
+    auto cf = drel::platform::CompoundFile::open(file, drel::platform::CfbMode::Strict);
+    if (!cf) return {};
+    std::string out;
+    for (const auto& e : cf->walk()) {
+        if (e.object_type != drel::platform::CfbObjectType::Stream) continue;
+        auto bytes = cf->read(e.index);
+        if (!bytes) continue;
+        out += fmt::format("{}\t{}\t{:08x}\n", e.path, bytes->size(), drel::platform::zip_crc32(*bytes));
+    }
+    return out;
+}
+
+// Reads OUT back and compares; returns the number of failed comparisons.
+int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_bytes,
+          std::span<const uint8_t> out_bytes) {
+    int failed = 0;
+    auto strict = drel::platform::CompoundFile::open(out_bytes, drel::platform::CfbMode::Strict);
+    if (!strict) {
+        fmt::print("strict container: {}\n", strict.error());
+        return 1;
+    }
+    auto out_core = drel::core::load_document(out_bytes);
+    if (!out_core) {
+        fmt::print("reload: {}\n", drel::core::to_string(out_core.error()));
+        return 1;
+    }
+    const std::string name_in = drel::cli::path_text(o.in.filename());
+    const std::string name_out = drel::cli::path_text(o.out.filename());
+    const std::string report = drel::cli::ir_diff_report(name_in, name_out, in_core.document, out_core->document, {});
+    const uint64_t diffs = drel::cli::ir_diff_count(report);
+    fmt::print("ir-diff: {}\n", diffs);
+    if (diffs != 0) {
+        fmt::print("{}", report);
+        ++failed;
+    }
+    const bool same_dump = drel::cli::dump_text(in_core) == drel::cli::dump_text(*out_core);
+    fmt::print("dump: {}\n", same_dump ? "same" : "differs");
+    failed += !same_dump;
+    const auto pages = drel::cli::compare_page_svgs(in_core, *out_core);
+    fmt::print("pages: {}, differing: {}\n", drel::core::page_count(*out_core), pages.size());
+    for (const auto& line : pages) fmt::print("  {}\n", line);
+    failed += !pages.empty();
+
+    if (in_core.source_format != drel::core::SourceFormat::Hwp5) return failed;
+    auto doc_in = drel::cli::hwp5_doc_info_stream(in_bytes);
+    auto doc_out = drel::cli::hwp5_doc_info_stream(out_bytes);
+    if (doc_in && doc_out) {
+        const auto records = drel::cli::compare_record_streams(*doc_in, *doc_out);
+        fmt::print("DocInfo records differing: {}\n", records.size());
+        for (const auto& r : records) fmt::print("  record {} tag {}: {}\n", r.index, r.tag, r.text);
+    }
+    if (!o.regenerate) {
+        auto a = drel::cli::hwp5_stream_views(in_bytes);
+        auto b = drel::cli::hwp5_stream_views(out_bytes);
+        if (!a || !b) {
+            fmt::print("streams: {}\n", !a ? a.error() : b.error());
+            return failed + 1;
+        }
+        const auto streams = drel::cli::compare_stream_views(*a, *b);
+        fmt::print("streams: {}, differing: {}\n", b->size(), streams.size());
+        for (const auto& line : streams) fmt::print("  {}\n", line);
+        failed += !streams.empty();
+    }
+    return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    drel::cli::init_console();
+    const auto options = parse_options(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "사용법: resave <입력> <출력.hwp> [--regenerate[=docinfo]] [--check] [--streams <목록 파일>]\n");
+        return 2;
+    }
+    const Options& o = *options;
+    auto in_bytes = drel::cli::read_whole_file(o.in);
+    if (!in_bytes) {
+        fmt::print(stderr, "오류: {} 읽기 실패: {}\n", drel::cli::path_text(o.in), in_bytes.error());
+        return 2;
+    }
+    auto core = drel::core::load_document(*in_bytes);
+    if (!core) {
+        fmt::print(stderr, "오류: {} 열기 실패: {}\n", drel::cli::path_text(o.in), drel::core::to_string(core.error()));
+        return 2;
+    }
+    if (o.regenerate) serializer::drop_kept_forms(core->document, *o.regenerate);
+    auto written = write_document(*core, o.out);
+    if (!written) {
+        fmt::print(stderr, "오류: {} 쓰기 실패: {}\n", drel::cli::path_text(o.out), written.error());
+        return 2;
+    }
+    if (auto w = drel::cli::write_whole_file(o.out, written->bytes); !w) {
+        fmt::print(stderr, "오류: {} 저장 실패: {}\n", drel::cli::path_text(o.out), w.error());
+        return 2;
+    }
+    for (const auto& loss : written->losses) fmt::print("손실: {}\n", serializer::fmt_write_loss(loss));
+    if (!o.streams.empty()) {
+        const std::string list = stream_list(written->bytes);
+        if (auto w = drel::cli::write_whole_file(o.streams, std::vector<uint8_t>(list.begin(), list.end())); !w) {
+            fmt::print(stderr, "오류: {} 저장 실패: {}\n", drel::cli::path_text(o.streams), w.error());
+            return 2;
+        }
+    }
+    int failed = 0;
+    if (o.check) failed = check(o, *core, *in_bytes, written->bytes);
+    return (!written->losses.empty() || failed > 0) ? 1 : 0;
+}
