@@ -309,7 +309,7 @@ struct Float {
     std::optional<bool> picture_relative_resize;
     WrapTextSide wrap_text = WrapTextSide::BothSides;
     RelativeFrom h_rel = RelativeFrom::Column;
-    RelativeFrom v_rel = RelativeFrom::Column;
+    RelativeFrom v_rel = RelativeFrom::Paragraph;
     float x = 0, y = 0;
     std::optional<AnchorAlign> h_align;
     std::optional<AnchorAlign> v_align;
