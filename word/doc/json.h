@@ -9,15 +9,41 @@
 // out as 12.0, 12.5, 0.001234 or 1.5e-7.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace tressel::doc {
 
-using Json = nlohmann::json;
+namespace json_pool {
+// Small blocks of the value tree come from per-thread free lists, since a
+// tree is many small nodes built and dropped together. Memory taken for them
+// stays with the process for reuse; larger blocks go to the global heap.
+void* allocate(std::size_t bytes);
+void deallocate(void* p, std::size_t bytes) noexcept;
+}  // namespace json_pool
+
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() noexcept = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(json_pool::allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { json_pool::deallocate(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
+                                  PoolAllocator>;
 
 // Number values of the tree: floats that are not finite become null, signed
 // integers that are not negative become unsigned.

@@ -26,9 +26,15 @@ bool Phant::operator==(const Phant&) const = default;
 bool GroupChild::operator==(const GroupChild&) const = default;
 bool obj::Group::operator==(const Group&) const = default;
 
-bool char_props_is_default(const CharProps& p) { return p == CharProps{}; }
+bool char_props_is_default(const CharProps& p) {
+    static const CharProps kDefault{};
+    return p == kDefault;
+}
 
-bool shape_extra_is_default(const ShapeExtra& e) { return e == ShapeExtra{}; }
+bool shape_extra_is_default(const ShapeExtra& e) {
+    static const ShapeExtra kDefault{};
+    return e == kDefault;
+}
 
 NumFmt parse_num_fmt(std::string_view name) {
     const auto& names = EnumNames<NumFmt>::v;

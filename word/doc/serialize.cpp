@@ -431,7 +431,8 @@ Json serialize_paragraph(const Paragraph& p) {
     o["kind"] = "para";
     put(o, "text", p.text);
     put(o, "runs", p.runs);
-    if (!(p.props == ParaProps{})) put(o, "props", p.props);
+    static const ParaProps kDefaultProps{};
+    if (!(p.props == kDefaultProps)) put(o, "props", p.props);
     if (!char_props_is_default(p.mark)) put(o, "mark", p.mark);
     put_nonempty(o, "objects", p.objects);
     put_opt(o, "section", p.section);
