@@ -43,6 +43,15 @@ NumFmt parse_num_fmt(std::string_view name) {
     return NumFmt::Decimal;
 }
 
+bool block_lists_equal(const BlockList& a, const BlockList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;  // the same block (or both empty)
+        if (!a[i] || !b[i] || !(*a[i] == *b[i])) return false;
+    }
+    return true;
+}
+
 Block& make_unique_block(BlockRef& ref) {
     if (!ref)
         ref = std::make_shared<Block>();

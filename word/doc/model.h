@@ -1424,16 +1424,23 @@ struct ControlWrap {
     bool operator==(const ControlWrap&) const = default;
 };
 
+// Block lists compare block by block through their handles.
+bool block_lists_equal(const BlockList& a, const BlockList& b);
+
 struct Cell {
     CellProps props;
     BlockList blocks;
     ControlWrap controls;
+    bool operator==(const Cell& o) const {
+        return props == o.props && block_lists_equal(blocks, o.blocks) && controls == o.controls;
+    }
 };
 
 struct Row {
     RowProps props;
     std::vector<Cell> cells;
     ControlWrap controls;
+    bool operator==(const Row&) const = default;
 };
 
 struct Table {
@@ -1442,10 +1449,12 @@ struct Table {
     Box<PropChange<std::vector<float>>> grid_change;
     std::vector<Row> rows;
     ControlWrap controls;
+    bool operator==(const Table&) const = default;
 };
 
 struct Block {
     std::variant<Paragraph, Table> v;
+    bool operator==(const Block&) const = default;
 };
 
 template <class T>
@@ -1460,6 +1469,9 @@ struct ShapeStory {
     StoryKind kind = StoryKind::TextBox;
     BlockList blocks;
     TextBody body;
+    bool operator==(const ShapeStory& o) const {
+        return kind == o.kind && block_lists_equal(blocks, o.blocks) && body == o.body;
+    }
 };
 
 }  // namespace tressel::doc

@@ -14,8 +14,6 @@ Json j(bool b) { return Json(b); }
 Json j(float v) { return json_f32(v); }
 Json j(double v) { return json_f64(v); }
 Json j(const std::string& s) { return Json(s); }
-Json j(std::string_view s) { return Json(std::string(s)); }
-Json j(const char* s) { return Json(std::string(s)); }
 
 Json j(char32_t c) {
     std::string s;

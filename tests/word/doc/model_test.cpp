@@ -152,6 +152,11 @@ TEST(WordModelBlocks, CopiesShareBlocksUntilOneChanges) {
     EXPECT_NE(a[0].get(), b[0].get());
     EXPECT_EQ(std::get<Paragraph>(a[0]->v).text, "x");
     EXPECT_EQ(std::get<Paragraph>(b[0]->v).text, "y");
+    BlockList c = a;
+    make_unique_block(c[0]);  // a copy of equal value
+    EXPECT_NE(c[0].get(), a[0].get());
+    EXPECT_TRUE(block_lists_equal(a, c));
+    EXPECT_FALSE(block_lists_equal(a, b));
     Block* before = b[0].get();
     make_unique_block(b[0]);  // already unique: kept
     EXPECT_EQ(b[0].get(), before);
