@@ -47,10 +47,10 @@ TEST(XmlNsReader, ProfilesOnTheSameBytes) {
     };
     const std::vector<Case> cases = {
         {"scopes nest and close", "<a xmlns='u'><p:b xmlns:p='v'><c/></p:b><p:d/></a>",
-         "a=u p:b=v c=u /p:b p:d=- /a", "a=u p:b=v c=u /p:b !undeclared namespace prefix p on element p:d at byte 38 /a"},
+         "a=u p:b=v c=u /p:b p:d=- /a", "a=u p:b=v c=u /p:b !undeclared namespace prefix p on element p:d at byte 41 /a"},
         {"empty default undeclares", "<a xmlns='u'><b xmlns=''><c/></b></a>", "a=u b=- c=- /b /a", "a=u b=- c=- /b /a"},
         {"empty prefix URI", "<a xmlns:p='u'><p:b xmlns:p=''/></a>", "a=- p:b=- /a",
-         "a=- !xmlns:p declares an empty namespace name at byte 18 /a"},
+         "a=- !xmlns:p declares an empty namespace name at byte 20 /a"},
         {"references in a URI", "<a xmlns='u&amp;v&#x41;'/>", "a=u&vA", "a=u&vA"},
         {"end tags", "<a><b></a>", "a=- b=- /a", "a=- b=- !mismatched end tag: expected </b>, found </a> at byte 6"},
         {"duplicate attribute", "<a x='1' x='2'/>", "a=-", "!duplicate attribute x at byte 9"},
