@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "platform/xml_wellformed.h"
 
 namespace drel::platform {
 namespace {
@@ -493,10 +494,19 @@ std::expected<void, XmlError> XmlNamespaceScope::push(const XmlEvent& tag) {
             continue;
         }
         std::string_view uri = a->raw_value;
-        if (uri.find('&') != std::string_view::npos) {
-            auto v = a->value();
+        if (uri.find_first_of("&\t\n\r") != std::string_view::npos) {
+            // The value as any attribute value reads: literal white space
+            // normalised to spaces (CR LF as one), references replaced.
+            std::string spaced;
+            spaced.reserve(uri.size());
+            for (size_t i = 0; i < uri.size(); ++i) {
+                char c = uri[i];
+                if (c == '\r' && i + 1 < uri.size() && uri[i + 1] == '\n') continue;
+                spaced.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+            }
+            auto v = xml_unescape(spaced);
             if (!v) {
-                note(fmt::format("namespace declaration {}: {}", name, v.error().message), v.error().offset);
+                note(fmt::format("namespace declaration {}: {}", name, v.error().message), a->value_offset);
                 continue;
             }
             if (owned_count_ < owned_.size()) owned_[owned_count_] = std::move(*v);
@@ -607,6 +617,8 @@ std::expected<XmlEvent, XmlError> XmlNsReader::next() {
     if (!ev) return ev;
     if (ev->is_start_or_empty()) {
         auto pushed = scope_.push(*ev);
+        if (pushed && !xml_is_qname_lossy(ev->name))
+            pushed = std::unexpected(XmlError{fmt::format("invalid element name {}", ev->name), ev->begin + 1});
         if (!pushed) return std::unexpected(std::move(pushed.error()));
         if (profile_ == XmlNsProfile::Strict) {
             auto ok = check_strict_tag(*ev);

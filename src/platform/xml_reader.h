@@ -327,7 +327,10 @@ enum class XmlNsProfile : uint8_t {
     Strict,
 };
 
-// The pull reader with namespace scope kept up to date. After a Start or
+// The pull reader with namespace scope kept up to date. In both profiles an
+// element name must be a qualified name (at most one colon, a name on each
+// side; invalid UTF-8 counts as U+FFFD) and namespace declarations must be
+// valid. After a Start or
 // Empty event, `scope()` holds the declarations of that very tag; after an
 // Empty or End event, its level stays open until the next call, so the
 // element's names can still be resolved. Byte offsets are those of the

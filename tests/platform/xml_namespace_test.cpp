@@ -52,6 +52,12 @@ TEST(XmlNsReader, ProfilesOnTheSameBytes) {
         {"empty prefix URI", "<a xmlns:p='u'><p:b xmlns:p=''/></a>", "a=- p:b=- /a",
          "a=- !xmlns:p declares an empty namespace name at byte 20 /a"},
         {"references in a URI", "<a xmlns='u&amp;v&#x41;'/>", "a=u&vA", "a=u&vA"},
+        {"white space in a URI", "<a xmlns='u&#9;v\tw\r\nx'/>", "a=u\tv w x", "a=u\tv w x"},
+        {"element names are qualified names", "<a><p:b:c/><:d/><e:/><1/></a>",
+         "a=- !invalid element name p:b:c at byte 4 !invalid element name :d at byte 12 "
+         "!invalid element name e: at byte 17 !invalid element name 1 at byte 22 /a",
+         "a=- !invalid element name p:b:c at byte 4 !invalid element name :d at byte 12 "
+         "!invalid element name e: at byte 17 !invalid element name 1 at byte 22 /a"},
         {"end tags", "<a><b></a>", "a=- b=- /a", "a=- b=- !mismatched end tag: expected </b>, found </a> at byte 6"},
         {"duplicate attribute", "<a x='1' x='2'/>", "a=-", "!duplicate attribute x at byte 9"},
         {"undeclared attribute prefix", "<a q:x='1'/>", "a=-", "!undeclared namespace prefix q on attribute q:x at byte 3"},

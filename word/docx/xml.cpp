@@ -145,6 +145,7 @@ public:
         : reader_(text, XmlNsProfile::Lenient), extra_(extra) {
         stack_.reserve(kXmlMaxOpenElements + 1);
         picture_.reserve(kXmlMaxOpenElements + 1);
+        written_default_.reserve(kXmlMaxOpenElements + 1);
     }
 
     std::expected<XmlElement, DocxError> run();
@@ -167,6 +168,9 @@ private:
     std::span<const NamespacePrefix> extra_;
     std::vector<XmlElement> stack_;
     std::vector<uint8_t> picture_;  // per open element: it is a picture element
+    // Per open element: written back, a non-empty default namespace is in
+    // force there (only recorded picture declarations can make one).
+    std::vector<uint8_t> written_default_;
     size_t pictures_open_ = 0;
     uint64_t count_ = 0;
     std::optional<XmlElement> root_;
@@ -308,6 +312,9 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
         if (!a) continue;  // an attribute that cannot be parsed is skipped
         std::string_view an = a->name;
         if (an == "xmlns" || an.starts_with("xmlns:")) continue;
+        // So is one whose name is not a qualified name: written back it
+        // would not read as the same attribute.
+        if (!drel::platform::xml_is_qname_lossy(an)) continue;
         size_t ac = an.find(':');
         std::string aname;
         if (ac == std::string_view::npos) {
@@ -315,12 +322,26 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
         } else {
             std::string_view ap = an.substr(0, ac);
             std::string alocal = lossy(an.substr(ac + 1));
-            const XmlNsBinding* ab = ap.empty() ? nullptr : scope.find(ap);
+            const XmlNsBinding* ab = scope.find(ap);
+            // An undeclared prefix leaves the local name; `xmlns` alone
+            // would then read back as a namespace declaration.
+            if (!ab && alocal == "xmlns") continue;
             name_in_namespace(ab, alocal, picture_scope, bindings, aname);
         }
         std::string value = attribute_value(a->raw_value);
         if (is_choice && aname == "Requires") value = rewrite_requires(value);
         el.attributes.push_back(XmlAttribute{std::move(aname), std::move(value)});
+    }
+    // Written back, the declarations recorded in picture markup are in force
+    // again: an element named without a namespace inside one that records a
+    // default namespace undeclares it, so it reads back without one.
+    const bool inherited_default = !written_default_.empty() && written_default_.back();
+    bool own_default = inherited_default;
+    if (picture_scope) {
+        if (el.name.view().find(':') == std::string_view::npos && inherited_default)
+            set_xml_attr(bindings, "xmlns", "");
+        for (const auto& b : bindings)
+            if (b.name == "xmlns") own_default = !b.value.empty();
     }
     if (!bindings.empty()) {
         el.attributes.reserve(el.attributes.size() + bindings.size());
@@ -335,6 +356,7 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
     if (stack_.size() >= kXmlMaxOpenElements)
         return std::unexpected(DocxError::limit_exceeded("XML nesting too deep"));
     stack_.push_back(std::move(el));
+    written_default_.push_back(own_default ? 1 : 0);
     picture_.push_back(picture ? 1 : 0);
     if (picture) ++pictures_open_;
     return {};
@@ -343,6 +365,7 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
 std::expected<void, DocxError> TreeBuilder::close_innermost() {
     XmlElement el = std::move(stack_.back());
     stack_.pop_back();
+    written_default_.pop_back();
     if (picture_.back()) --pictures_open_;
     picture_.pop_back();
     if (stack_.empty()) root_ = std::move(el);

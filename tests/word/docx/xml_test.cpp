@@ -91,6 +91,10 @@ TEST(ReadXmlLimited, EdgeCases) {
         {"bad attribute value kept raw", "<a v=\"x&bogus;y\" w=\"&lt;&\"/>", "a[v=x&bogus;y w=&lt;&]"},
         {"duplicate attributes kept", "<a x=\"1\" x=\"2\"/>", "a[x=1 x=2]"},
         {"malformed attribute skipped", "<a x y=\"2\" z=3 k=\"4\"/>", "a[y=2 k=4]"},
+        {"attribute names that are not qualified names skipped", "<a p:q:r=\"1\" :s=\"2\" 9=\"3\" t=\"4\"/>", "a[t=4]"},
+        {"undeclared prefix on xmlns skipped", "<a q:xmlns=\"urn:x\" q:k=\"1\"/>", "a[k=1]"},
+        {"element name that is not a qualified name", "<a><b:c:d/></a>",
+         "error: malformed XML: invalid element name b:c:d at byte 4"},
         {"namespace declarations are not attributes", "<a xmlns=\"urn:q\" xmlns:b=\"urn:r\" k=\"v\"/>", "?:a[k=v]"},
         {"stray end tag", "</a><a/>", "error: malformed XML: unmatched end tag </a> at byte 0"},
         {"ampersand without semicolon", "<a>x & y</a>",
@@ -178,6 +182,14 @@ TEST(ReadXmlLimited, PictureMarkupKeepsItsDeclarations) {
     ASSERT_TRUE(other);
     EXPECT_EQ(xml_attr(*other, g + ":q"), "2");
     EXPECT_EQ(generated_namespace_prefix("urn:foo"), g);
+
+    // An element without namespace inside picture markup that records a
+    // default namespace undeclares it, so that it reads back the same.
+    auto undeclared = read_xml_limited("<a:blip xmlns:a=\"" + std::string(kDml) +
+                                       "\" xmlns=\"urn:d\"><q:foo/><bar/></a:blip>");
+    ASSERT_TRUE(undeclared);
+    EXPECT_EQ(dump(*undeclared), "a:blip[xmlns:a=" + std::string(kDml) +
+                                     " xmlns=urn:d]{foo[xmlns=]vext1a2026d82cd194a1a740868d:bar[xmlns:vext1a2026d82cd194a1a740868d=urn:d]}");
 }
 
 std::string blip_with_declarations(size_t prefixes, bool default_ns, size_t uri_bytes = 5) {
