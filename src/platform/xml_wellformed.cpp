@@ -193,8 +193,20 @@ bool xml_is_qname_lossy(std::string_view s) {
         size_t pos = 0;
         bool first = true;
         while (pos < part.size()) {
-            char32_t c = base::decode_utf8(part, pos);
-            if (c == ':' || (first ? !xml_is_name_start_char(c) : !xml_is_name_char(c))) return false;
+            const auto b = static_cast<unsigned char>(part[pos]);
+            char32_t c;
+            if (b < 0x80) {
+                c = b;
+                ++pos;
+                const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+                if (letter || (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'))) {
+                    first = false;
+                    continue;
+                }
+                return false;
+            }
+            c = base::decode_utf8(part, pos);
+            if (first ? !xml_is_name_start_char(c) : !xml_is_name_char(c)) return false;
             first = false;
         }
         return true;

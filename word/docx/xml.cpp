@@ -178,6 +178,7 @@ private:
     std::vector<std::string_view> prefixes_;
     std::string scratch_;
     std::string value_;
+    std::vector<XmlAttribute> attrs_;  // the attributes of the element being read
 };
 
 std::string_view TreeBuilder::table_prefix(const XmlNsBinding& b) {
@@ -308,6 +309,7 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
     el.name = scratch_;
 
     const bool is_choice = el.name == "mc:Choice";
+    attrs_.clear();
     for (const auto& a : ev.attributes()) {
         if (!a) continue;  // an attribute that cannot be parsed is skipped
         std::string_view an = a->name;
@@ -330,7 +332,7 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
         }
         std::string value = attribute_value(a->raw_value);
         if (is_choice && aname == "Requires") value = rewrite_requires(value);
-        el.attributes.push_back(XmlAttribute{std::move(aname), std::move(value)});
+        attrs_.push_back(XmlAttribute{std::move(aname), std::move(value)});
     }
     // Written back, the declarations recorded in picture markup are in force
     // again: an element named without a namespace inside one that records a
@@ -343,9 +345,12 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
         for (const auto& b : bindings)
             if (b.name == "xmlns") own_default = !b.value.empty();
     }
-    if (!bindings.empty()) {
-        el.attributes.reserve(el.attributes.size() + bindings.size());
+    // One allocation for the whole list.
+    if (!attrs_.empty() || !bindings.empty()) {
+        el.attributes.reserve(attrs_.size() + bindings.size());
+        for (auto& a : attrs_) el.attributes.push_back(std::move(a));
         for (auto& b : bindings) el.attributes.push_back(std::move(b));
+        attrs_.clear();
     }
 
     if (ev.kind == XmlEventKind::Empty) {

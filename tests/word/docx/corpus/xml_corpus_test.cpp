@@ -122,7 +122,7 @@ TEST_F(DocxXmlCorpus, WrittenPartsPassXmllintAndReadBackTheSame) {
             continue;
         }
         ++written;
-        const std::string text = testing::write_with_declarations(*first, KNOWN_NAMESPACES, PACKAGE_NAMESPACES);
+        const std::string text = testing::write_with_declarations(*first, {KNOWN_NAMESPACES, PACKAGE_NAMESPACES});
         std::string diagnostics;
         EXPECT_TRUE(xmllint_ok(text, diagnostics)) << where << "\n" << diagnostics.substr(0, 2000);
         auto again = read_xml_limited(text);

@@ -2,6 +2,8 @@
 // What writing a read tree and reading it again must give back, shared by
 // the corpus test and the fuzz target.
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,13 +59,12 @@ inline XmlElement written_form(const XmlElement& e, std::string* dropped = nullp
     return out;
 }
 
-// The root written with the given prefixes declared on it, after the XML
-// declaration.
-inline std::string write_with_declarations(const XmlElement& root, std::span<const NamespacePrefix> a,
-                                           std::span<const NamespacePrefix> b = {},
-                                           std::span<const NamespacePrefix> c = {}) {
+// The root written with the prefixes of the given tables declared on it,
+// after the XML declaration.
+inline std::string write_with_declarations(const XmlElement& root,
+                                           std::initializer_list<std::span<const NamespacePrefix>> tables) {
     XmlElement copy{root.name, {}, root.children};
-    for (auto table : {a, b, c})
+    for (auto table : tables)
         for (const auto& row : table) set_xml_attr(copy.attributes, "xmlns:" + std::string(row.prefix), row.uri);
     for (const auto& attr : root.attributes) copy.attributes.push_back(attr);
     std::string out = xml_declaration();
