@@ -517,6 +517,10 @@ std::expected<void, XmlError> XmlNamespaceScope::push(const XmlEvent& tag) {
             note("the prefix xmlns cannot be declared", a->name_offset);
             continue;
         }
+        if (!prefix.empty() && (prefix.find(':') != std::string_view::npos || !xml_is_qname_lossy(prefix))) {
+            note(fmt::format("{} declares a prefix that is not a name", name), a->name_offset);
+            continue;
+        }
         if (prefix == "xml" ? uri != kXmlNamespaceUri : uri == kXmlNamespaceUri) {
             note(fmt::format("{} binds the reserved prefix or namespace of xml", name), a->name_offset);
             continue;

@@ -65,6 +65,8 @@ TEST(XmlNsReader, ProfilesOnTheSameBytes) {
         {"document type", "<!DOCTYPE a><a/>", "a=-", "!document type declaration not allowed at byte 0 a=-"},
         {"xml prefix is predefined", "<xml:a/>", "xml:a=http://www.w3.org/XML/1998/namespace",
          "xml:a=http://www.w3.org/XML/1998/namespace"},
+        {"declared prefixes are names", "<a xmlns:p:q='u'/>", "!xmlns:p:q declares a prefix that is not a name at byte 3",
+         "!xmlns:p:q declares a prefix that is not a name at byte 3"},
         {"xmlns prefix cannot be declared", "<a xmlns:xmlns='u'/>", "!the prefix xmlns cannot be declared at byte 3",
          "!the prefix xmlns cannot be declared at byte 3"},
         {"bad reference in a declaration", "<a xmlns:p='&bad;'/>",
