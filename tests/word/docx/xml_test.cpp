@@ -110,6 +110,8 @@ TEST(ReadXmlLimited, EdgeCases) {
         {"UTF-8 byte order mark", "\xEF\xBB\xBF<a>t</a>", "a{\"t\"}"},
         {"UTF-16 little endian", utf16("<a v=\"1\">t</a>", false), "a[v=1]{\"t\"}"},
         {"UTF-16 big endian", utf16("<a v=\"1\">t</a>", true), "a[v=1]{\"t\"}"},
+        {"namespace name with a control character", "<a xmlns:p=\"u\x01\"/>",
+         "error: malformed XML: xmlns:p declares a namespace name with a character XML does not allow at byte 12"},
         {"bad prefix declaration", "<a xmlns:xml=\"urn:x\"/>",
          "error: malformed XML: xmlns:xml binds the reserved prefix or namespace of xml at byte 3"},
         {"billion laughs", "<!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
