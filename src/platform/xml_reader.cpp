@@ -42,6 +42,19 @@ bool reference_shape_ok(std::string_view name) {
     return true;
 }
 
+// A namespace name holds no character XML does not allow (controls other
+// than TAB, LF and CR, U+FFFE, U+FFFF); invalid UTF-8 is left to the caller.
+bool uri_chars_ok(std::string_view uri) {
+    for (size_t i = 0; i < uri.size(); ++i) {
+        const auto b = static_cast<unsigned char>(uri[i]);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+        if (b == 0xEF && i + 2 < uri.size() && static_cast<unsigned char>(uri[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(uri[i + 2]) == 0xBE || static_cast<unsigned char>(uri[i + 2]) == 0xBF))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string XmlError::to_string() const { return fmt::format("{} at byte {}", message, offset); }
@@ -512,6 +525,11 @@ std::expected<void, XmlError> XmlNamespaceScope::push(const XmlEvent& tag) {
             if (owned_count_ < owned_.size()) owned_[owned_count_] = std::move(*v);
             else owned_.push_back(std::move(*v));
             uri = owned_[owned_count_++];
+        }
+        if (!uri_chars_ok(uri)) {
+            note(fmt::format("{} declares a namespace name with a character XML does not allow", name),
+                 a->value_offset);
+            continue;
         }
         if (prefix == "xmlns") {
             note("the prefix xmlns cannot be declared", a->name_offset);

@@ -77,6 +77,7 @@ public:
     friend bool operator==(const XmlName& a, const XmlName& b) noexcept { return a.view() == b.view(); }
     friend bool operator==(const XmlName& a, std::string_view b) noexcept { return a.view() == b; }
     friend bool operator==(const XmlName& a, const char* b) noexcept { return a.view() == std::string_view(b); }
+    friend bool operator==(const XmlName& a, const std::string& b) noexcept { return a.view() == std::string_view(b); }
     friend auto operator<=>(const XmlName& a, const XmlName& b) noexcept { return a.view() <=> b.view(); }
     friend std::string operator+(const XmlName& a, std::string_view b) { return std::string(a.view()).append(b); }
     friend std::string operator+(std::string_view a, const XmlName& b) { return std::string(a).append(b.view()); }

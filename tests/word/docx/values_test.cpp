@@ -85,7 +85,9 @@ TEST(ParseLengthPt, Cases) {
     for (const auto& c : cases) {
         auto got = parse_length_pt(c.in, c.divisor);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.in;
-        if (got) EXPECT_FLOAT_EQ(*got, *c.want) << c.in;
+        if (got) {
+            EXPECT_FLOAT_EQ(*got, *c.want) << c.in;
+        }
     }
 }
 

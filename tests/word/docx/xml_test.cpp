@@ -110,6 +110,8 @@ TEST(ReadXmlLimited, EdgeCases) {
         {"UTF-8 byte order mark", "\xEF\xBB\xBF<a>t</a>", "a{\"t\"}"},
         {"UTF-16 little endian", utf16("<a v=\"1\">t</a>", false), "a[v=1]{\"t\"}"},
         {"UTF-16 big endian", utf16("<a v=\"1\">t</a>", true), "a[v=1]{\"t\"}"},
+        {"namespace name with a control character", "<a xmlns:p=\"u\x01\"/>",
+         "error: malformed XML: xmlns:p declares a namespace name with a character XML does not allow at byte 12"},
         {"bad prefix declaration", "<a xmlns:xml=\"urn:x\"/>",
          "error: malformed XML: xmlns:xml binds the reserved prefix or namespace of xml at byte 3"},
         {"billion laughs", "<!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -298,7 +300,9 @@ TEST(XmlQueries, DepthBounds) {
     XmlElement root{"n0", {}, {}};
     std::vector<XmlElement*> chain{&root};
     for (int i = 1; i < 300; ++i) {
-        chain.back()->children.emplace_back(XmlElement{"n" + std::to_string(i), {}, {}});
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'n');
+        chain.back()->children.emplace_back(XmlElement{name, {}, {}});
         chain.push_back(chain.back()->children.back().element());
     }
     xml_push_text(*chain.back(), "deep");
@@ -308,6 +312,39 @@ TEST(XmlQueries, DepthBounds) {
     EXPECT_EQ(xml_text_content(root), "x");
     EXPECT_NE(xml_find_descendant(root, "n257"), nullptr);
     EXPECT_EQ(xml_find_descendant(root, "n258"), nullptr);
+}
+
+TEST(XmlTree, NamesAndListsOwnTheirContent) {
+    // Names of up to 15 bytes live inline, longer ones on the heap.
+    for (std::string text : {std::string(), std::string("w:p"), std::string(15, 'n'), std::string(16, 'n'),
+                             std::string(300, 'x')}) {
+        XmlName a(text);
+        XmlName b = a;
+        XmlName c = std::move(b);
+        EXPECT_EQ(a, text);
+        EXPECT_EQ(c, text);
+        EXPECT_EQ(b.view(), "");
+        c = "mc:AlternateContent";
+        EXPECT_EQ(c.view(), "mc:AlternateContent");
+        a = c;
+        EXPECT_EQ(a, c);
+    }
+    XmlList<std::string> l;
+    for (int i = 0; i < 10; ++i) l.push_back(std::string(20, static_cast<char>('a' + i)));
+    l.push_back(l[0]);  // an element of the list itself while it grows
+    EXPECT_EQ(l.back(), l.front());
+    XmlList<std::string> copy = l;
+    l.erase(l.begin() + 1, l.begin() + 9);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[1], std::string(20, 'j'));
+    l.insert(l.begin(), "first");
+    EXPECT_EQ(l.front(), "first");
+    EXPECT_EQ(copy.size(), 11u);
+    XmlList<std::string> moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(moved[9], std::string(20, 'j'));
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
 }
 
 TEST(XmlTree, EmptyElementsAreCheap) {
