@@ -22,7 +22,7 @@ std::string header_of(const model::HwpDocument& doc) {
     return *r;
 }
 
-bool has(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+bool has(const std::string& text, std::string_view fragment) { return text.find(fragment) != std::string::npos; }
 
 template <typename F>
 std::string written(F&& f) {
