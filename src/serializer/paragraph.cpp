@@ -152,8 +152,10 @@ void TextWriter::prepare(size_t n) {
     if (!p_.field_ranges.empty()) {
         starts_.assign(p_.controls.size(), kNone);
         for (const auto& r : p_.field_ranges) {
-            if (r.control_idx < starts_.size()) starts_[r.control_idx] = std::min(starts_[r.control_idx], r.start_char_idx);
-            const uint32_t id = r.control_idx < p_.controls.size() ? end_id(r.control_idx) : 0;
+            // A range names a field; one naming anything else has no begin or end to write.
+            if (r.control_idx >= p_.controls.size() || !p_.controls[r.control_idx].field()) continue;
+            starts_[r.control_idx] = std::min(starts_[r.control_idx], r.start_char_idx);
+            const uint32_t id = end_id(r.control_idx);
             if (r.end_char_idx >= n) pending_.push_back({r.control_idx, id});
             else if (r.start_char_idx != r.end_char_idx) before_.push_back({r.end_char_idx, id});
             else empty_.push_back({r.end_char_idx, id});
@@ -318,8 +320,9 @@ void write_paragraph(WriteContext& cx, RecordList& out, const model::HwpParagrap
         out.close();
     }
 
-    const bool with_text =
-        !p.text.empty() || !p.controls.empty() || (p.char_count >= 2 && p.has_para_text);
+    // A paragraph read with a PARA_TEXT keeps one, even when nothing but the
+    // paragraph end is left in it: reading it back gives the same paragraph.
+    const bool with_text = !p.text.empty() || !p.controls.empty() || p.has_para_text;
     uint64_t count = p.char_count == 0 ? 1 : p.char_count;
     if (with_text) {
         Buffer& b = out.open(tags::PARA_TEXT, uint16_t(level + 1));

@@ -69,9 +69,14 @@ void element_part(Buffer& b, uint32_t ctrl_id, const model::ShapeComponent& c, b
     write_i16(b, c.rotation);
     write_i32(b, c.rotation_center_x);
     write_i32(b, c.rotation_center_y);
-    if (!c.raw_matrix.empty()) {
-        write_bytes(b, c.raw_matrix);
-        return;
+    // Kept matrices are written while they are whole: a count and as many
+    // pairs after the translation as it says.
+    if (c.raw_matrix.size() >= 2) {
+        const size_t pairs = size_t(c.raw_matrix[0]) | size_t(c.raw_matrix[1]) << 8;
+        if (c.raw_matrix.size() == 2 + 48 + pairs * 96) {
+            write_bytes(b, c.raw_matrix);
+            return;
+        }
     }
     const uint16_t pairs = c.group_level == 0 ? 1 : 2;
     write_u16(b, pairs);

@@ -96,7 +96,7 @@ std::vector<TextCase> text_cases() {
         p.char_offsets = {0, 1, 9};
         p.char_count = 11;
         p.controls.push_back(Control::make<ControlKind::AutoNumber>(model::AutoNumber{}));
-        const uint16_t lo = 0x6F6E, hi = 0x6174;  // "atno"
+        const uint16_t lo = 0x6E6F, hi = 0x6174;  // "atno"
         cases.push_back({"auto number", p, {0x41, 18, lo, hi, 0, 0, 0, 0, 18, 0x42, 13}, 1u << 18});
     }
     {
@@ -105,7 +105,7 @@ std::vector<TextCase> text_cases() {
         p.char_offsets = {0, 1, 2};
         p.char_count = 4;
         p.controls.push_back(Control::make<ControlKind::AutoNumber>(model::AutoNumber{}));
-        const uint16_t lo = 0x6F6E, hi = 0x6174;
+        const uint16_t lo = 0x6E6F, hi = 0x6174;
         cases.push_back({"space", p, {0x41, 0x20, 0x42, 18, lo, hi, 0, 0, 0, 0, 18, 13}, 1u << 18});
     }
     {
@@ -114,7 +114,7 @@ std::vector<TextCase> text_cases() {
         model::HwpParagraph p = text_paragraph("ab");
         p.controls.push_back(Control::make<ControlKind::Field>(f));
         p.field_ranges = {model::FieldRange{0, 2, 0}};
-        const uint16_t lo = 0x6B6C, hi = 0x2563;  // "%clk"
+        const uint16_t lo = 0x6C6B, hi = 0x2563;  // "%clk"
         cases.push_back({"field over the whole text", p,
                          {3, lo, hi, 0, 0, 0, 0, 3, 0x61, 0x62, 4, lo, hi, 0, 0, 0, 0, 4, 13},
                          (1u << 3) | (1u << 4)});
@@ -125,7 +125,7 @@ std::vector<TextCase> text_cases() {
         model::HwpParagraph p = text_paragraph("ab");
         p.controls.push_back(Control::make<ControlKind::Field>(f));
         p.field_ranges = {model::FieldRange{1, 1, 0}};
-        const uint16_t lo = 0x6B6C, hi = 0x2563;
+        const uint16_t lo = 0x6C6B, hi = 0x2563;
         cases.push_back({"empty field", p,
                          {0x61, 3, lo, hi, 0, 0, 0, 0, 3, 4, lo, hi, 0, 0, 0, 0, 4, 0x62, 13},
                          (1u << 3) | (1u << 4)});
@@ -162,7 +162,7 @@ TEST(ParagraphRecords, EmptyParagraphHeaderAndRuns) {
     EXPECT_EQ(u32_at(w.list.payload(0), 0), 1u);
     EXPECT_EQ(bytes_of(w.list.payload(1)), Bytes(8, 0));
 
-    p.char_count = 3;
+    // Read with a PARA_TEXT: one holding only the paragraph end is kept.
     p.has_para_text = true;
     w = write_one(p, false);
     ASSERT_TRUE(w.find(body::tags::PARA_TEXT));
@@ -422,7 +422,7 @@ TEST(SectionRecords, MemosRoundTripAndAnEditTouchesOnlyItsBlock) {
     EXPECT_EQ(write_section(again), first);
 
     // One memo edited: its block is rebuilt, the other stays byte for byte.
-    auto* f = again.paragraphs[0].controls[2].field();
+    auto* f = again.paragraphs[0].controls[3].field();  // after the section and column definitions
     ASSERT_NE(f, nullptr);
     f->memo_paragraphs[0].text = "second memo, edited";
     const Buffer edited = write_section(again);
