@@ -19,6 +19,7 @@
 #include "bench_support.h"
 #include "cli/roundtrip_check.h"
 #include "parser/hwp5.h"
+#include "serializer/body_text.h"
 #include "serializer/hwp5.h"
 
 
@@ -57,12 +58,45 @@ int main(int argc, char** argv) {
     const char* names[5] = {"kept DocInfo, no deflate", "rebuilt DocInfo, no deflate", "kept DocInfo, deflate",
                             "rebuilt DocInfo, deflate", "items in memory, deflate"};
     Totals totals[5];
+    Totals sections;  // section records written from the model, before deflate
+    double slowest_regenerated = 0;
+    std::string slowest_file;
     double worst_heap_ratio = 0;
     std::string worst_file;
     for (const auto& path : files) {
         const auto bytes = drel::bench::read_file(path);
         auto parsed = drel::parser::parse_hwp5(bytes);
         if (!parsed) continue;
+        {
+            // Every section from the model: kept streams and blocks dropped.
+            drel::model::HwpDocument doc = *parsed;
+            drel::serializer::drop_kept_forms(doc, drel::serializer::KeptForms::All);
+            const uint32_t version = doc.header.version.to_u32();
+            drel::serializer::LossReport losses;
+            double bytes_out = 0;
+            bool ok = true;
+            for (size_t i = 0; i < doc.sections.size() && ok; ++i) {
+                auto s = drel::serializer::serialize_section(doc.sections[i], true, version, i, losses);
+                ok = s.has_value();
+                if (ok) bytes_out += double(s->size());
+            }
+            if (ok) {
+                const int rounds = 3;
+                const double t = drel::bench::thread_cpu_seconds();
+                for (int r = 0; r < rounds; ++r)
+                    for (size_t i = 0; i < doc.sections.size(); ++i)
+                        (void)drel::serializer::serialize_section(doc.sections[i], true, version, i, losses);
+                sections.seconds += drel::bench::thread_cpu_seconds() - t;
+                sections.stream_mb += rounds * bytes_out / 1e6;
+                const double t2 = drel::bench::thread_cpu_seconds();
+                (void)drel::serializer::serialize_hwp5(doc);
+                const double whole = drel::bench::thread_cpu_seconds() - t2;
+                if (whole > slowest_regenerated) {
+                    slowest_regenerated = whole;
+                    slowest_file = path.filename().string();
+                }
+            }
+        }
         for (int mode = 0; mode < 5; ++mode) {
             drel::model::HwpDocument doc = mode < 2 ? uncompressed(*parsed) : *parsed;
             if (mode == 1 || mode == 3) drel::serializer::drop_kept_forms(doc, drel::serializer::KeptForms::DocInfo);
@@ -103,6 +137,9 @@ int main(int argc, char** argv) {
     for (int mode = 0; mode < 5; ++mode)
         std::printf("%-30s %8.1f MB in %7.3f s: %7.1f MB/s\n", names[mode], totals[mode].stream_mb,
                     totals[mode].seconds, totals[mode].stream_mb / std::max(totals[mode].seconds, 1e-9));
+    std::printf("%-30s %8.1f MB in %7.3f s: %7.1f MB/s\n", "section records from the model", sections.stream_mb,
+                sections.seconds, sections.stream_mb / std::max(sections.seconds, 1e-9));
+    std::printf("slowest whole regenerated write: %.1f ms (%s)\n", slowest_regenerated * 1e3, slowest_file.c_str());
     std::printf("peak heap / (3 x output + streams): at most %.2f (%s)\n", worst_heap_ratio, worst_file.c_str());
     return 0;
 }

@@ -313,6 +313,25 @@ model::CharOverlap read_char_overlap(std::span<const uint8_t> data) {
     return o;
 }
 
+// ---- dutmal (text with a small annotation above or below) --------------------------------
+
+constexpr uint32_t kDutmalId = model::make_ctrl_id("tdut");
+
+// Main text, annotation, then position (0 above, 1 below), size ratio,
+// option, style and alignment, u32 each.
+model::Dutmal read_dutmal(std::span<const uint8_t> data) {
+    model::Dutmal d;
+    ByteCursor c(data);
+    d.main_text = read_counted_string(c).text;
+    d.sub_text = read_counted_string(c).text;
+    d.position_bottom = c.u32() == 1;
+    d.size_ratio = c.u32();
+    d.option = static_cast<uint8_t>(c.u32());
+    d.style_id = static_cast<uint16_t>(c.u32());
+    d.alignment = static_cast<uint8_t>(c.u32());
+    return d;
+}
+
 // ---- equations ----------------------------------------------------------------------------
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -542,6 +561,7 @@ Control parse_control(uint32_t id, std::span<const uint8_t> data, std::span<cons
         case ids::kFormObject: return read_form_object(data, subtree);
         default: break;
     }
+    if (id == kDutmalId) return Control::make<ControlKind::Dutmal>(read_dutmal(data));
     if (model::is_field_ctrl_id(id)) return read_field(id, data);
     return Control::make<ControlKind::Unknown>({id});
 }

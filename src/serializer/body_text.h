@@ -21,4 +21,8 @@ std::expected<Buffer, SerializeError> serialize_section(const model::Section& se
                                                         uint32_t version, size_t section_index,
                                                         LossReport& losses);
 
+// Drops the kept master-page and memo-list blocks of a section (and its kept
+// stream), so that the next save writes them from the model.
+void drop_kept_blocks(model::Section& section);
+
 }  // namespace drel::serializer

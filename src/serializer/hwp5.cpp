@@ -243,7 +243,7 @@ void drop_kept_forms(model::HwpDocument& doc, KeptForms which) {
     drop(info.styles);
     drop(info.memo_shapes);
     if (which == KeptForms::All)
-        for (auto& section : doc.sections) section.mark_modified();
+        for (auto& section : doc.sections) drop_kept_blocks(section);
 }
 
 std::expected<Buffer, SerializeError> compress_stream(std::span<const uint8_t> bytes) {

@@ -14,6 +14,7 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
+#include "document_core/picture_properties.h"
 #include "parser/hwp5.h"
 #include "parser/record.h"
 #include "platform/cfb.h"
@@ -62,6 +63,98 @@ std::string unexplained(std::span<const uint8_t> source, std::span<const uint8_t
     return out;
 }
 
+// Why a regenerated section record may differ from the one read (what the
+// model does not keep, written with the values the reader assumes):
+//   - PARA_TEXT: field-end entries carry the field's ctrl id; the source's
+//     carry other bytes in place of its high half.
+//   - one payload a prefix of the other: an empty object description, a
+//     caption list header's last eight bytes, a TABLE zone count, a section
+//     definition's tail, a member component's shadow, an equation's font
+//     name: present on one side only (all zero or default values);
+//   - the last four bytes of a polygon and of a group's member list differ;
+//   - a note header in the older 12-byte layout;
+//   - a caption list header's bits the model does not keep;
+//   - PARA_LINE_SEG written for paragraphs stored without one (the loader
+//     laid them out), and the count of them in the PARA_HEADER.
+bool same_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// Field-end entries reduced to their code and the low half of the id.
+std::vector<uint8_t> without_field_end_ids(std::span<const uint8_t> text) {
+    std::vector<uint8_t> out(text.begin(), text.end());
+    const size_t units = out.size() / 2;
+    for (size_t i = 0; i < units;) {
+        const uint16_t u = uint16_t(out[2 * i] | out[2 * i + 1] << 8);
+        const bool entry = (u >= 1 && u <= 9) || (u >= 11 && u <= 12) || (u >= 14 && u <= 23);
+        if (u == 4)
+            for (size_t k = 2 * i + 4; k < std::min(out.size(), 2 * i + 14); ++k) out[k] = 0;
+        i += entry ? 8 : 1;
+    }
+    return out;
+}
+
+bool explained_section_record(const parser::HwpRecord& a, const parser::HwpRecord& b) {
+    const std::span<const uint8_t> pa = a.data, pb = b.data;
+    const size_t n = std::min(pa.size(), pb.size());
+    if (std::equal(pa.begin(), pa.begin() + n, pb.begin())) {
+        // Bytes on one side only: zeros, or what the rebuilt record adds
+        // with the reader's defaults (shadow block, equation font name).
+        const auto extra = pa.size() > n ? pa.subspan(n) : pb.subspan(n);
+        if (std::all_of(extra.begin(), extra.end(), [](uint8_t v) { return v == 0; })) return true;
+        return pb.size() > n && (a.tag_id == parser::tags::SHAPE_COMPONENT || a.tag_id == parser::tags::EQEDIT);
+    }
+    switch (a.tag_id) {
+        case parser::tags::PARA_TEXT: return without_field_end_ids(pa) == without_field_end_ids(pb);
+        case parser::tags::SC_POLYGON:
+        case parser::tags::SHAPE_COMPONENT:
+            return pa.size() >= 4 && pb.size() >= 4 && std::equal(pa.begin(), pa.end() - 4, pb.begin(), pb.end() - 4);
+        case parser::tags::CTRL_HEADER: {
+            const bool note = n >= 4 && (same_bytes(pa.first(4), std::array<uint8_t, 4>{0x20, 0x20, 0x6E, 0x66}) ||
+                                         same_bytes(pa.first(4), std::array<uint8_t, 4>{0x20, 0x20, 0x6E, 0x65}));
+            return note && pa.size() == 16 && pb.size() == 20 && pa[4] == pb[4] && pa[5] == pb[5];
+        }
+        case parser::tags::PARA_HEADER:
+            // The line-segment count (bytes 16-17) of a paragraph the loader laid out.
+            return pa.size() == pb.size() && pa.size() >= 18 && std::equal(pa.begin(), pa.begin() + 16, pb.begin()) &&
+                   pa[16] == 0 && pa[17] == 0 && std::equal(pa.begin() + 18, pa.end(), pb.begin() + 18);
+        case parser::tags::LIST_HEADER:
+            // A caption's list header: the bits of its list attribute word.
+            return pa.size() == 22 && pb.size() == 22 && same_bytes(pa.first(2), pb.first(2)) &&
+                   same_bytes(pa.subspan(8), pb.subspan(8));
+        default: return false;
+    }
+}
+
+std::string unexplained_section(size_t section, std::span<const uint8_t> source, std::span<const uint8_t> rebuilt) {
+    auto records_a = parser::read_records(source);
+    auto records_b = parser::read_records(rebuilt);
+    if (!records_a || !records_b) return fmt::format("section {} does not split into records; ", section);
+    const auto& ra = *records_a;
+    const auto& rb = *records_b;
+    std::string out;
+    size_t shown = 0;
+    size_t i = 0, j = 0;
+    while (i < ra.size() && j < rb.size() && shown < 3) {
+        const auto& a = ra[i];
+        const auto& b = rb[j];
+        if (b.tag_id == parser::tags::PARA_LINE_SEG && a.tag_id != b.tag_id) {
+            ++j;
+            continue;
+        }
+        if (a.tag_id != b.tag_id || a.level != b.level || !explained_section_record(a, b)) {
+            out += fmt::format("section {} record {}: {}/{}/{} bytes vs {}/{}/{}; ", section, i, a.tag_id, a.level,
+                               a.data.size(), b.tag_id, b.level, b.data.size());
+            ++shown;
+        }
+        ++i;
+        ++j;
+    }
+    if (shown == 0 && (i != ra.size() || j != rb.size()))
+        out += fmt::format("section {}: record count {} vs {}; ", section, ra.size(), rb.size());
+    return out;
+}
+
 // Compares a loaded source with the written file read back.
 std::string compare_reloaded(core::DocumentCore& source, std::span<const uint8_t> written) {
     if (!platform::CompoundFile::open(written, platform::CfbMode::Strict)) return "strict reader refuses the file";
@@ -107,6 +200,42 @@ std::string check_doc_info_rebuilt(const std::filesystem::path& path) {
     return unexplained(*source_info, *rebuilt_info) + compare_reloaded(*core, written->bytes);
 }
 
+// The section streams of a file as a reader sees them, in order.
+std::vector<std::vector<uint8_t>> section_streams(std::span<const uint8_t> file) {
+    std::vector<std::vector<uint8_t>> out;
+    auto views = cli::hwp5_stream_views(file);
+    if (!views) return out;
+    for (size_t i = 0;; ++i) {
+        const std::string name = model::section_stream_name(i);
+        auto it = std::find_if(views->begin(), views->end(), [&](const auto& v) { return v.path == name; });
+        if (it == views->end()) break;
+        out.push_back(std::move(it->bytes));
+    }
+    return out;
+}
+
+// Every section written from the model (kept streams, master-page and memo
+// blocks dropped): the model, dump and pages stay, and the records differ
+// from the source's only where explained_section_difference says why.
+std::string check_sections_regenerated(const std::filesystem::path& path) {
+    const auto bytes = read_file(path);
+    auto core = core::load_document(bytes);
+    if (!core) return {};
+    serializer::drop_kept_forms(core->document, serializer::KeptForms::All);
+    ::testing::internal::CaptureStderr();
+    auto written = core::export_hwp(*core);
+    (void)::testing::internal::GetCapturedStderr();
+    if (!written) return "export: " + core::to_string(written.error());
+    std::string out;
+    for (const auto& loss : written->losses) out += "loss: " + serializer::fmt_write_loss(loss) + "; ";
+    const auto a = section_streams(bytes);
+    const auto b = section_streams(written->bytes);
+    if (a.size() != b.size()) out += fmt::format("{} sections vs {}; ", a.size(), b.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        out += unexplained_section(i, a[i], b[i]);
+    return out + compare_reloaded(*core, written->bytes);
+}
+
 TEST(Hwp5WriteCorpus, UnchangedDocumentsKeepEveryStream) {
     DREL_REQUIRE_CORPUS();
     expect_corpus_clean({"hwp5"}, check_unchanged);
@@ -115,6 +244,67 @@ TEST(Hwp5WriteCorpus, UnchangedDocumentsKeepEveryStream) {
 TEST(Hwp5WriteCorpus, RebuiltDocInfoKeepsModelDumpAndPages) {
     DREL_REQUIRE_CORPUS();
     expect_corpus_clean({"hwp5"}, check_doc_info_rebuilt);
+}
+
+TEST(Hwp5WriteCorpus, RegeneratedSectionsKeepModelDumpAndPages) {
+    DREL_REQUIRE_CORPUS();
+    expect_corpus_clean({"hwp5"}, check_sections_regenerated);
+}
+
+// The first top-level control of a kind: (paragraph, control).
+std::optional<std::pair<size_t, size_t>> first_control(const model::Section& s, model::ControlKind kind) {
+    for (size_t p = 0; p < s.paragraphs.size(); ++p)
+        for (size_t c = 0; c < s.paragraphs[p].controls.size(); ++c)
+            if (s.paragraphs[p].controls[c].kind() == kind) return std::pair{p, c};
+    return std::nullopt;
+}
+
+TEST(Hwp5WriteCorpus, MovedPictureAndTableSurviveReload) {
+    DREL_REQUIRE_CORPUS();
+    {
+        auto core = core::load_document(read_file(corpus_dir() / "hwp5/hwpjs__noori.hwp"));
+        ASSERT_TRUE(core.has_value());
+        const auto at = first_control(core->document.sections[0], model::ControlKind::Picture);
+        ASSERT_TRUE(at);
+        auto r = core::set_picture_properties(
+            *core, 0, at->first, at->second,
+            R"({"treatAsChar":false,"vertOffset":1234,"horzOffset":2345,"textWrap":"TopAndBottom","horzAlign":"Right"})");
+        ASSERT_TRUE(r.has_value());
+        auto written = core::export_hwp(*core);
+        ASSERT_TRUE(written.has_value());
+        auto back = core::load_document(written->bytes);
+        ASSERT_TRUE(back.has_value());
+        const auto* pic = back->document.sections[0].paragraphs[at->first].controls[at->second].picture();
+        ASSERT_NE(pic, nullptr);
+        EXPECT_FALSE(pic->common.treat_as_char);
+        EXPECT_EQ(pic->common.vertical_offset, 1234);
+        EXPECT_EQ(pic->common.horizontal_offset, 2345);
+        EXPECT_EQ(pic->common.text_wrap, model::TextWrap::TopAndBottom);
+        EXPECT_EQ(pic->common.horz_align, model::HorzAlign::Right);
+    }
+    {
+        auto core = core::load_document(read_file(corpus_dir() / "hwp5/pyhwp__table-position.hwp"));
+        ASSERT_TRUE(core.has_value());
+        auto& section = core->document.sections[0];
+        const auto at = first_control(section, model::ControlKind::Table);
+        ASSERT_TRUE(at);
+        auto* t = section.paragraphs[at->first].controls[at->second].table();
+        t->common.vertical_offset += 700;
+        t->common.horizontal_offset += 900;
+        t->common.allow_overlap = !t->common.allow_overlap;
+        const model::CommonObjAttr moved = t->common;
+        section.mark_modified();
+        auto written = core::export_hwp(*core);
+        ASSERT_TRUE(written.has_value());
+        auto back = core::load_document(written->bytes);
+        ASSERT_TRUE(back.has_value());
+        const auto* u = back->document.sections[0].paragraphs[at->first].controls[at->second].table();
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->common.vertical_offset, moved.vertical_offset);
+        EXPECT_EQ(u->common.horizontal_offset, moved.horizontal_offset);
+        EXPECT_EQ(u->common.allow_overlap, moved.allow_overlap);
+        EXPECT_EQ(u->common.width, moved.width);
+    }
 }
 
 TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {

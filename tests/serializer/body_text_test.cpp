@@ -1,0 +1,511 @@
+#include "serializer/body_text.h"
+
+#include <gtest/gtest.h>
+
+#include "model/walk.h"
+#include "parser/body_text.h"
+#include "serializer/body_writer.h"
+
+namespace drel::serializer {
+namespace {
+
+using body::RecordList;
+using body::WriteContext;
+using model::Control;
+using model::ControlKind;
+using Bytes = std::vector<uint8_t>;
+
+std::vector<uint16_t> units_of(std::span<const uint8_t> b) {
+    std::vector<uint16_t> u;
+    for (size_t i = 0; i + 1 < b.size(); i += 2) u.push_back(uint16_t(b[i] | b[i + 1] << 8));
+    return u;
+}
+
+uint32_t u32_at(std::span<const uint8_t> b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+Bytes bytes_of(std::span<const uint8_t> s) { return Bytes(s.begin(), s.end()); }
+
+// The records one paragraph gives at level 0.
+struct Written {
+    RecordList list;
+    LossReport losses;
+    std::optional<SerializeError> error;
+
+    // The first record with this tag (index), or none.
+    std::optional<size_t> find(uint16_t tag, size_t from = 0) const {
+        for (size_t i = from; i < list.size(); ++i)
+            if (list.rec(i).tag == tag) return i;
+        return std::nullopt;
+    }
+};
+
+Written write_one(const model::HwpParagraph& p, bool last = true) {
+    Written w;
+    WriteContext cx;
+    cx.losses = &w.losses;
+    body::write_paragraph(cx, w.list, p, 0, last);
+    w.error = cx.error;
+    return w;
+}
+
+Written write_ctrl(const Control& c, uint16_t level = 1) {
+    Written w;
+    WriteContext cx;
+    cx.losses = &w.losses;
+    body::write_control(cx, w.list, c, level, nullptr, nullptr);
+    w.error = cx.error;
+    return w;
+}
+
+model::HwpParagraph text_paragraph(std::string text) {
+    model::HwpParagraph p;
+    p.text = std::move(text);
+    return p;
+}
+
+model::Section a4_section() {
+    model::Section s;
+    auto& g = s.section_def.page_def;
+    g.width = 59528;
+    g.height = 84188;
+    g.margin_left = 8504;
+    g.margin_right = 8504;
+    g.margin_top = 5668;
+    g.margin_bottom = 4252;
+    g.margin_header = 4252;
+    g.margin_footer = 4252;
+    return s;
+}
+
+// ---- paragraph text ---------------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    model::HwpParagraph paragraph;
+    std::vector<uint16_t> units;
+    uint32_t mask;
+};
+
+std::vector<TextCase> text_cases() {
+    std::vector<TextCase> cases;
+    cases.push_back({"tab", text_paragraph("a\tb"), {0x61, 9, 0, 0, 0, 0, 0, 0, 0, 0x62, 13}, 0x200});
+    {
+        model::HwpParagraph p = text_paragraph("A B");
+        p.char_offsets = {0, 1, 9};
+        p.char_count = 11;
+        p.controls.push_back(Control::make<ControlKind::AutoNumber>(model::AutoNumber{}));
+        const uint16_t lo = 0x6E6F, hi = 0x6174;  // "atno"
+        cases.push_back({"auto number", p, {0x41, 18, lo, hi, 0, 0, 0, 0, 18, 0x42, 13}, 1u << 18});
+    }
+    {
+        // A space with no room for an entry after it stays a space.
+        model::HwpParagraph p = text_paragraph("A B");
+        p.char_offsets = {0, 1, 2};
+        p.char_count = 4;
+        p.controls.push_back(Control::make<ControlKind::AutoNumber>(model::AutoNumber{}));
+        const uint16_t lo = 0x6E6F, hi = 0x6174;
+        cases.push_back({"space", p, {0x41, 0x20, 0x42, 18, lo, hi, 0, 0, 0, 0, 18, 13}, 1u << 18});
+    }
+    {
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldClickHere;
+        model::HwpParagraph p = text_paragraph("ab");
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_ranges = {model::FieldRange{0, 2, 0}};
+        const uint16_t lo = 0x6C6B, hi = 0x2563;  // "%clk"
+        cases.push_back({"field over the whole text", p,
+                         {3, lo, hi, 0, 0, 0, 0, 3, 0x61, 0x62, 4, lo, hi, 0, 0, 0, 0, 4, 13},
+                         (1u << 3) | (1u << 4)});
+    }
+    {
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldClickHere;
+        model::HwpParagraph p = text_paragraph("ab");
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_ranges = {model::FieldRange{1, 1, 0}};
+        const uint16_t lo = 0x6C6B, hi = 0x2563;
+        cases.push_back({"empty field", p,
+                         {0x61, 3, lo, hi, 0, 0, 0, 0, 3, 4, lo, hi, 0, 0, 0, 0, 4, 0x62, 13},
+                         (1u << 3) | (1u << 4)});
+    }
+    cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
+    {
+        model::HwpParagraph p = text_paragraph("x");
+        p.controls.push_back(Control::make<ControlKind::Hyperlink>(model::Hyperlink{}));
+        p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{}));
+        const uint16_t lo = 0x6864, hi = 0x7067;  // "pghd"
+        cases.push_back({"entry-less controls are passed", p, {0x78, 21, lo, hi, 0, 0, 0, 0, 21, 13}, 1u << 21});
+    }
+    return cases;
+}
+
+TEST(ParagraphRecords, TextUnitsCountAndMask) {
+    for (const auto& c : text_cases()) {
+        SCOPED_TRACE(c.name);
+        const Written w = write_one(c.paragraph);
+        const auto text = w.find(body::tags::PARA_TEXT);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(units_of(w.list.payload(*text)), c.units);
+        const auto header = w.list.payload(0);
+        EXPECT_EQ(u32_at(header, 0), uint32_t(c.units.size()) | 0x80000000u);
+        EXPECT_EQ(u32_at(header, 4), c.mask);
+    }
+}
+
+TEST(ParagraphRecords, EmptyParagraphHeaderAndRuns) {
+    model::HwpParagraph p;
+    Written w = write_one(p, false);
+    ASSERT_EQ(w.list.size(), 2u);
+    EXPECT_EQ(w.list.payload(0).size(), 22u);
+    EXPECT_EQ(u32_at(w.list.payload(0), 0), 1u);
+    EXPECT_EQ(bytes_of(w.list.payload(1)), Bytes(8, 0));
+
+    // Read with a PARA_TEXT: one holding only the paragraph end is kept.
+    p.has_para_text = true;
+    w = write_one(p, false);
+    ASSERT_TRUE(w.find(body::tags::PARA_TEXT));
+    EXPECT_EQ(units_of(w.list.payload(1)), std::vector<uint16_t>{13});
+}
+
+TEST(ParagraphRecords, HeaderFields) {
+    struct Case {
+        uint8_t kind, raw;
+        uint8_t expected;
+    };
+    for (const Case c : {Case{3, 0, 4}, Case{4, 0, 8}, Case{1, 0, 1}, Case{3, 5, 5}}) {
+        model::HwpParagraph p = text_paragraph("a");
+        p.break_type = c.kind;
+        p.break_flags = c.raw;
+        EXPECT_EQ(write_one(p).list.payload(0)[11], c.expected);
+    }
+    // Kept header bytes from the instance id on.
+    model::HwpParagraph p = text_paragraph("a");
+    p.raw_extra = model::Bytes{0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(bytes_of(write_one(p).list.payload(0).subspan(18)), (Bytes{1, 2, 3, 4, 5, 6}));
+    p.raw_extra = model::Bytes{0, 0, 0, 0, 0, 0, 1, 2, 3};
+    EXPECT_EQ(bytes_of(write_one(p).list.payload(0).subspan(18)), (Bytes{0, 0, 0, 0}));
+}
+
+TEST(ParagraphRecords, LineSegmentsWithinTheText) {
+    model::HwpParagraph p;
+    p.char_count = 20;
+    p.line_segs = {model::LineSeg{.text_start = 0}, model::LineSeg{.text_start = 5}, model::LineSeg{.text_start = 40}};
+    Written w = write_one(p);
+    EXPECT_EQ(w.list.payload(0)[16], 2);
+    EXPECT_EQ(w.list.payload(*w.find(body::tags::PARA_LINE_SEG)).size(), 72u);
+    p.line_segs = {model::LineSeg{.text_start = 30}, model::LineSeg{.text_start = 40}};
+    EXPECT_EQ(write_one(p).list.payload(0)[16], 2);
+}
+
+TEST(ParagraphRecords, CountsBeyondTheirFieldAreRefused) {
+    model::HwpParagraph p;
+    p.range_tags.resize(70000);
+    const Written w = write_one(p);
+    ASSERT_TRUE(w.error);
+    EXPECT_EQ(w.error->kind, SerializeError::Kind::UnsupportedInput);
+    EXPECT_NE(w.error->detail.find("range tags"), std::string::npos);
+}
+
+// ---- inline controls ------------------------------------------------------------------
+
+TEST(ControlRecords, FixedPayloads) {
+    {
+        model::Bookmark b{"A"};
+        const Written w = write_ctrl(Control::make<ControlKind::Bookmark>(b), 2);
+        ASSERT_EQ(w.list.size(), 2u);
+        EXPECT_EQ(w.list.rec(0).level, 2);
+        // The name stands in the control data alone, as files hold it.
+        EXPECT_EQ(bytes_of(w.list.payload(0)), (Bytes{0x6D, 0x6B, 0x6F, 0x62}));
+        EXPECT_EQ(w.list.rec(1).tag, body::tags::CTRL_DATA);
+        EXPECT_EQ(w.list.rec(1).level, 3);
+        EXPECT_EQ(bytes_of(w.list.payload(1)), (Bytes{0x1B, 2, 1, 0, 0, 0, 0, 0x40, 1, 0, 1, 0, 0x41, 0}));
+    }
+    {
+        model::PageHide h{true, true, true, true, true, true};
+        const Written w = write_ctrl(Control::make<ControlKind::PageHide>(h));
+        ASSERT_EQ(w.list.size(), 1u);
+        EXPECT_EQ(bytes_of(w.list.payload(0)), (Bytes{0x64, 0x68, 0x67, 0x70, 0x3F, 0, 0, 0}));
+    }
+    {
+        model::ColumnDef d;
+        d.column_count = 3;
+        d.widths = {1000, 2000, 3000};
+        d.gaps = {100, 200};
+        const Written w = write_ctrl(Control::make<ControlKind::ColumnDef>(d));
+        const Bytes expected{0x64, 0x6C, 0x6F, 0x63, 0x0C, 0, 0, 0, 0xE8, 3, 0x64, 0, 0xD0, 7, 0xC8, 0, 0xB8, 0x0B, 0, 0,
+                             0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(bytes_of(w.list.payload(0)), expected);
+    }
+    {
+        // An unknown control without kept records writes its id alone; id 0 nothing.
+        const Written w = write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl{0x61626364}));
+        EXPECT_EQ(bytes_of(w.list.payload(0)), (Bytes{0x64, 0x63, 0x62, 0x61}));
+        EXPECT_EQ(write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl{0})).list.size(), 0u);
+    }
+}
+
+TEST(ControlRecords, PageBorderFillsAreAtLeastThree) {
+    for (size_t listed : {0u, 1u, 3u}) {
+        model::SectionDef d;
+        d.page_border_fill.border_fill_id = 7;
+        for (size_t i = 0; i < listed; ++i) d.extra_page_border_fills.push_back({.border_fill_id = uint16_t(10 + i)});
+        const Written w = write_ctrl(Control::make<ControlKind::SectionDef>(d));
+        std::vector<uint16_t> ids;
+        for (size_t i = 0; i < w.list.size(); ++i)
+            if (w.list.rec(i).tag == body::tags::PAGE_BORDER_FILL) ids.push_back(w.list.payload(i)[12]);
+        std::vector<uint16_t> expected{7};
+        for (size_t i = 0; i < listed; ++i) expected.push_back(uint16_t(10 + i));
+        while (expected.size() < 3) expected.push_back(7);
+        EXPECT_EQ(ids, expected) << listed;
+    }
+}
+
+TEST(ControlRecords, EquationBaselines) {
+    struct Case {
+        int16_t baseline;
+        uint32_t height;
+        int16_t written;
+    };
+    for (const Case c : {Case{850, 1000, 85}, Case{2000, 3000, 67}, Case{101, 50, 100}, Case{150, 0, 100},
+                         Case{100, 1000, 100}, Case{-5, 1000, 0}}) {
+        model::Equation e;
+        e.baseline = c.baseline;
+        e.common.height = c.height;
+        const Written w = write_ctrl(Control::make<ControlKind::Equation>(e));
+        const auto at = w.find(body::tags::EQEDIT);
+        ASSERT_TRUE(at);
+        const auto p = w.list.payload(*at);
+        // attribute, empty script, font size, colour: the baseline follows.
+        EXPECT_EQ(int16_t(p[14] | p[15] << 8), c.written) << c.baseline << "/" << c.height;
+    }
+}
+
+TEST(ControlRecords, FieldCommandOverItsLengthIsRefused) {
+    model::Field f;
+    f.ctrl_id = model::ctrl_id::kFieldClickHere;
+    f.command.assign(70000, 'x');
+    const Written w = write_ctrl(Control::make<ControlKind::Field>(f));
+    ASSERT_TRUE(w.error);
+    EXPECT_NE(w.error->detail.find("field command"), std::string::npos);
+}
+
+TEST(ControlRecords, HyperlinkIsReportedLost) {
+    model::Hyperlink h;
+    h.target = "https://example.org";
+    const Written w = write_ctrl(Control::make<ControlKind::Hyperlink>(h));
+    EXPECT_EQ(w.list.size(), 0u);
+    ASSERT_EQ(w.losses.size(), 1u);
+    EXPECT_EQ(w.losses[0].kind, "hyperlink");
+}
+
+// ---- objects ---------------------------------------------------------------------------
+
+TEST(ObjectRecords, AttributeWordFollowsTheFields) {
+    model::CommonObjAttr a;
+    a.attr = 0x04000000 | (2u << 21);  // a bit no field holds, wrap behind text
+    a.text_wrap = model::TextWrap::BehindText;
+    a.width_rel_to = model::SizeRelTo::Paper;
+    a.height_rel_to = model::SizeRelTo::Paper;
+    EXPECT_EQ(body::compose_obj_attr(a), a.attr);
+    a.text_wrap = model::TextWrap::TopAndBottom;
+    a.treat_as_char = true;
+    a.horz_align = model::HorzAlign::Right;
+    EXPECT_EQ(body::compose_obj_attr(a), 0x04000000u | (1u << 21) | 1u | (2u << 10));
+}
+
+TEST(ObjectRecords, GroupMembersNestOneLevelPerGroup) {
+    model::RectangleShape rect;
+    model::GroupShape inner;
+    inner.children.push_back(model::ShapeObject{rect});
+    model::GroupShape outer;
+    outer.children.push_back(model::ShapeObject{inner});
+    outer.children.push_back(model::ShapeObject{rect});
+    const Written w = write_ctrl(Control::make<ControlKind::Shape>(model::ShapeObject{outer}), 1);
+    std::vector<std::pair<uint16_t, uint16_t>> got;
+    for (size_t i = 0; i < w.list.size(); ++i) got.emplace_back(w.list.rec(i).tag, w.list.rec(i).level);
+    const std::vector<std::pair<uint16_t, uint16_t>> expected{
+        {71, 1}, {76, 2}, {76, 3}, {76, 4}, {79, 5}, {76, 3}, {79, 4}};
+    EXPECT_EQ(got, expected);
+    // A top-level component built in memory carries its id twice, a member once.
+    EXPECT_EQ(u32_at(w.list.payload(1), 0), model::make_ctrl_id("$con"));
+    EXPECT_EQ(u32_at(w.list.payload(1), 4), model::make_ctrl_id("$con"));
+    EXPECT_EQ(u32_at(w.list.payload(3), 0), model::make_ctrl_id("$rec"));
+    EXPECT_NE(u32_at(w.list.payload(3), 4), model::make_ctrl_id("$rec"));
+}
+
+TEST(ObjectRecords, PictureHeldAsDrawingObjectIsWrittenAsPicture) {
+    model::Picture pic;
+    pic.bin_data_id = 3;
+    const Written w = write_ctrl(Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::Picture>(pic)}));
+    ASSERT_TRUE(w.find(body::tags::SC_PICTURE));
+}
+
+// ---- master pages ----------------------------------------------------------------------
+
+TEST(MasterPages, TextAreaOfNewPages) {
+    model::Section s = a4_section();
+    model::MasterPage page;
+    Buffer h = body::master_page_list_header(page, s.section_def);
+    ASSERT_EQ(h.size(), 34u);
+    EXPECT_EQ(u32_at(h, 8), 42520u);
+    EXPECT_EQ(u32_at(h, 12), 65764u);
+    s.section_def.page_def.landscape = true;
+    h = body::master_page_list_header(page, s.section_def);
+    EXPECT_EQ(u32_at(h, 8), 67180u);
+    EXPECT_EQ(u32_at(h, 12), 41104u);
+    // Margins beyond the paper give 0, never a wrapped value.
+    s.section_def.page_def.margin_left = 90000;
+    EXPECT_EQ(u32_at(body::master_page_list_header(page, s.section_def), 12), 41104u);
+    EXPECT_EQ(u32_at(body::master_page_list_header(page, s.section_def), 8), 0u);
+    // Page kind codes.
+    page.is_ext = true;
+    EXPECT_EQ(u32_at(body::master_page_list_header(page, s.section_def), 18), 3u);
+    page.is_optional_page = true;
+    page.page_number = 5;
+    EXPECT_EQ(u32_at(body::master_page_list_header(page, s.section_def), 18), 8u);
+}
+
+// ---- whole sections: written, read back, compared ---------------------------------------
+
+Buffer write_section(const model::Section& s, LossReport* losses = nullptr) {
+    LossReport own;
+    auto b = serialize_section(s, true, 0x05010100, 0, losses ? *losses : own);
+    EXPECT_TRUE(b.has_value()) << (b ? "" : b.error().detail);
+    return b ? *b : Buffer{};
+}
+
+model::HwpParagraph memo_paragraph(std::string text) {
+    model::HwpParagraph p = text_paragraph(std::move(text));
+    p.char_shapes = {{0, 0}};
+    return p;
+}
+
+model::Section section_with_memos() {
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("one two");
+    for (uint32_t n : {1u, 2u}) {
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldMemo;
+        f.field_type = model::FieldType::Memo;
+        f.memo_index = n;
+        f.memo_paragraphs = {memo_paragraph(n == 1 ? "first memo" : "second memo")};
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+    }
+    p.field_ranges = {model::FieldRange{0, 3, 0}, model::FieldRange{4, 7, 1}};
+    s.paragraphs.push_back(p);
+    return s;
+}
+
+std::vector<std::string> memo_texts(const model::Section& s) {
+    std::vector<std::string> out;
+    model::for_each_paragraph_deep(s.paragraphs, [&](const model::HwpParagraph& p) {
+        for (const auto& c : p.controls)
+            if (const auto* f = c.field())
+                for (const auto& m : f->memo_paragraphs) out.push_back(m.text);
+    });
+    return out;
+}
+
+TEST(SectionRecords, MemosRoundTripAndAnEditTouchesOnlyItsBlock) {
+    const model::Section built = section_with_memos();
+    const Buffer first = write_section(built);
+    auto read = parser::parse_section(first);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(memo_texts(*read), (std::vector<std::string>{"first memo", "second memo"}));
+    ASSERT_FALSE(read->tail_records.empty());
+
+    // Written again unedited: the same bytes.
+    model::Section again = *read;
+    again.raw_stream.reset();
+    EXPECT_EQ(write_section(again), first);
+
+    // One memo edited: its block is rebuilt, the other stays byte for byte.
+    auto* f = again.paragraphs[0].controls[3].field();  // after the section and column definitions
+    ASSERT_NE(f, nullptr);
+    f->memo_paragraphs[0].text = "second memo, edited";
+    const Buffer edited = write_section(again);
+    auto back = parser::parse_section(edited);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(memo_texts(*back), (std::vector<std::string>{"first memo", "second memo, edited"}));
+    const auto memo_block = [](const model::Section& s, uint32_t n) {
+        const auto& t = s.tail_records;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i].tag_id == 93 && u32_at(t[i].data.span(), 0) == n) {
+                size_t j = i + 1;
+                while (j < t.size() && t[j].tag_id != 93) ++j;
+                return encode_records(std::span(t).subspan(i, j - i));
+            }
+        return Buffer{};
+    };
+    EXPECT_EQ(memo_block(*back, 1), memo_block(*read, 1));
+    EXPECT_NE(memo_block(*back, 2), memo_block(*read, 2));
+}
+
+TEST(SectionRecords, MasterPageEditRegeneratesOnlyThatPage) {
+    model::Section s = a4_section();
+    s.paragraphs.push_back(text_paragraph("body"));
+    for (auto kind : {model::HeaderFooterApply::Both, model::HeaderFooterApply::Even}) {
+        model::MasterPage m;
+        m.apply = kind;
+        m.paragraphs = {memo_paragraph(kind == model::HeaderFooterApply::Both ? "both" : "even")};
+        s.section_def.master_pages.push_back(m);
+    }
+    const Buffer first = write_section(s);
+    auto read = parser::parse_section(first);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->section_def.master_pages.size(), 2u);
+    EXPECT_EQ(read->section_def.master_pages[1].paragraphs[0].text, "even");
+
+    model::Section again = *read;
+    EXPECT_EQ(write_section(again), first);
+    again.section_def.master_pages[1].paragraphs[0].text = "even, edited";
+    auto back = parser::parse_section(write_section(again));
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->section_def.master_pages.size(), 2u);
+    EXPECT_EQ(back->section_def.master_pages[0].paragraphs[0].text, "both");
+    EXPECT_EQ(back->section_def.master_pages[1].paragraphs[0].text, "even, edited");
+    // The untouched page keeps its kept block.
+    EXPECT_EQ(back->section_def.master_pages[0].raw_list_header, read->section_def.master_pages[0].raw_list_header);
+
+    // A second page of a kind already written is reported, not silently dropped.
+    model::MasterPage extra;
+    extra.paragraphs = {memo_paragraph("again")};
+    again.section_def.master_pages.push_back(extra);
+    LossReport losses;
+    write_section(again, &losses);
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].kind, "master page");
+}
+
+TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("x");
+    model::Dutmal d;
+    d.main_text = "ABC";
+    d.sub_text = "1234";
+    d.position_bottom = true;
+    d.option = 4;
+    d.style_id = 3;
+    d.alignment = 3;
+    p.controls.push_back(Control::make<ControlKind::Dutmal>(d));
+    p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{.hide_header = true}));
+    s.paragraphs.push_back(p);
+    auto read = parser::parse_section(write_section(s));
+    ASSERT_TRUE(read.has_value());
+    const auto& c = read->paragraphs[0].controls;
+    ASSERT_EQ(c.size(), 4u);  // section and column definitions come first
+    const auto* dut = c[2].dutmal();
+    ASSERT_NE(dut, nullptr);
+    EXPECT_EQ(dut->main_text, "ABC");
+    EXPECT_EQ(dut->sub_text, "1234");
+    EXPECT_TRUE(dut->position_bottom);
+    EXPECT_EQ(dut->style_id, 3);
+    EXPECT_EQ(dut->option, 4);
+    ASSERT_NE(c[3].page_hide(), nullptr);
+    EXPECT_TRUE(c[3].page_hide()->hide_header);
+}
+
+}  // namespace
+}  // namespace drel::serializer
