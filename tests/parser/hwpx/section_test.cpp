@@ -346,7 +346,8 @@ TEST(HwpxSection, PicturesEquationsOleChartsAndForms) {
     ASSERT_TRUE(ole);
     EXPECT_EQ(ole->bin_data_id, 12u);
     EXPECT_EQ(ole->object_kind, 1);
-    EXPECT_EQ(ole->common.vertical_offset, 0);
+    // Offsets are 32-bit values as for every object: "-100" is -100.
+    EXPECT_EQ(ole->common.vertical_offset, -100);
     EXPECT_EQ(ole->common.margins[0], 4464);
     EXPECT_EQ(ole->extent_x, 7200);
     EXPECT_EQ(c[4].shape()->get_if<model::OleShape>()->bin_data_id, 60003u);
