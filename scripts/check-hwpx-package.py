@@ -5,6 +5,9 @@ Usage: check-hwpx-package.py PACKAGE.hwpx [...]
 
 For each package:
   - `unzip -t` passes (when unzip is installed) and zipfile's CRC test passes;
+  - the first entry is "mimetype", stored, holding exactly
+    "application/hwp+zip"; no entry name leaves the package folder;
+  - the parts content.hpf lists (isEmbeded not "0") are in the archive;
   - every XML part (.xml, .hpf, .rdf) is well formed (and `xmllint --noout`
     agrees when xmllint is installed);
   - each hp:fieldEnd beginIDRef names an hp:fieldBegin id written earlier in
@@ -51,6 +54,18 @@ def check_archive(path, problems):
         bad = z.testzip()
         if bad:
             problems.append(f"zip CRC: {bad}")
+        infos = z.infolist()
+        if not infos or infos[0].filename != "mimetype":
+            problems.append("first entry is not mimetype")
+        else:
+            if infos[0].compress_type != zipfile.ZIP_STORED:
+                problems.append("mimetype is not stored")
+            if z.read(infos[0]) != b"application/hwp+zip":
+                problems.append("mimetype content differs")
+        for info in infos:
+            name = info.filename
+            if name.startswith("/") or ".." in name.split("/") or "\\" in name:
+                problems.append(f"entry name leaves the package: {name!r}")
 
 
 def parse_parts(z, problems):
@@ -88,7 +103,7 @@ def check_field_ends(name, root, problems):
                 problems.append(f"{name}: fieldEnd beginIDRef={ref} names no earlier fieldBegin")
 
 
-def manifest_items(parts):
+def manifest_items(parts, names, problems):
     hpf = parts.get("Contents/content.hpf")
     items = {}
     if hpf is None:
@@ -96,6 +111,8 @@ def manifest_items(parts):
     for el in hpf.iter():
         if local(el.tag) == "item":
             items[el.get("id")] = el.get("href")
+            if el.get("isEmbeded") != "0" and el.get("href", "") not in names:
+                problems.append(f"content.hpf lists a missing part: {el.get('href', '')}")
     return items
 
 
@@ -159,7 +176,7 @@ def check_package(path):
             parts = parse_parts(z, problems)
             sections = sorted((n for n in names if SECTION_RE.match(n)),
                               key=lambda n: int(SECTION_RE.match(n).group(1)))
-            items = manifest_items(parts)
+            items = manifest_items(parts, names, problems)
             for s in sections:
                 if s in parts:
                     check_field_ends(s, parts[s], problems)

@@ -27,6 +27,13 @@ std::expected<std::string, SerializeError> font_binary_item_ref(const HwpxWriteC
                                                                 uint16_t bin_id, std::string_view kept,
                                                                 std::string_view face_name);
 
+// The property word written for a border fill: the kept centre line (1
+// vertical, 2 horizontal, 3 cross), or the one the word's bit 13 names, set
+// in bits 8-10 and 13; every other bit as stored.
+uint16_t border_fill_effective_attr(uint16_t attr, uint8_t center_line);
+// The centerLine text of a border fill ("NONE", "VERTICAL", ...).
+std::string_view center_line_text(uint16_t attr, uint8_t center_line);
+
 // Seven values in the language order hangul, latin, hanja, japanese, other,
 // symbol, user, as one empty element.
 XmlResult write_language_values(XmlWriter& w, std::string_view element, const int32_t (&values)[7]);

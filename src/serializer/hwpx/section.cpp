@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <fmt/format.h>
+
 namespace drel::serializer::hwpx {
 namespace {
 
@@ -29,10 +31,21 @@ constexpr std::string_view kDefaultSection =
 }  // namespace
 
 // Placeholder until the section writer lands: every section is the default
-// section document.
-std::expected<std::string, SerializeError> write_section_xml(const model::Section&, const model::HwpDocument&, size_t,
+// section document naming its master pages.
+std::expected<std::string, SerializeError> write_section_xml(const model::Section& section,
+                                                             const model::HwpDocument& doc, size_t index,
                                                              HwpxWriteContext&) {
-    return std::string(kDefaultSection);
+    std::string out(kDefaultSection);
+    const size_t n = section.section_def.master_pages.size();
+    if (n == 0) return out;
+    size_t start = 0;
+    for (size_t i = 0; i < index && i < doc.sections.size(); ++i) start += doc.sections[i].section_def.master_pages.size();
+    constexpr std::string_view kCount = "masterPageCnt=\"0\"", kEnd = "</hp:secPr>";
+    out.replace(out.find(kCount), kCount.size(), fmt::format("masterPageCnt=\"{}\"", n));
+    std::string refs;
+    for (size_t k = start; k < start + n; ++k) refs += fmt::format("<hp:masterPage idRef=\"masterpage{}\"/>", k);
+    out.insert(out.find(kEnd), refs);
+    return out;
 }
 
 }  // namespace drel::serializer::hwpx
