@@ -145,14 +145,15 @@ bool apply_object_child(std::string_view l, const XmlEvent& ev, model::CommonObj
     } else if (l == "offset") {
         const bool seen = pos_seen;
         for_each_attr(ev, [&](const XmlAttr& a) {
+            // Signed, or unsigned above 2^31 as some writers put it.
             if (a.name == "x") {
-                uint32_t v = attr_u32(a);
-                sc.offset_x = static_cast<int32_t>(v);
-                if (!seen) c.horizontal_offset = static_cast<int32_t>(v);
+                const int32_t v = attr_i32_wrapping(a);
+                sc.offset_x = v;
+                if (!seen) c.horizontal_offset = v;
             } else if (a.name == "y") {
-                uint32_t v = attr_u32(a);
-                sc.offset_y = static_cast<int32_t>(v);
-                if (!seen) c.vertical_offset = static_cast<int32_t>(v);
+                const int32_t v = attr_i32_wrapping(a);
+                sc.offset_y = v;
+                if (!seen) c.vertical_offset = v;
             }
         });
     } else if (l == "orgSz") {

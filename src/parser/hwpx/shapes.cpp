@@ -98,8 +98,11 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
     bool ratio_seen = false, type_seen = false;
     uint32_t conn_type = 0;
     std::optional<uint32_t> instance_id;
+    bool reverse_hv = false;
     for_each_attr(start, [&](const XmlAttr& a) {
-        if (a.name == "instid" && !instance_id) {
+        if (a.name == "isReverseHV") {
+            reverse_hv = attr_bool(a);
+        } else if (a.name == "instid" && !instance_id) {
             instance_id = attr_u32(a);
         } else if (a.name == "ratio" && !ratio_seen) {
             ratio_seen = true;
@@ -242,6 +245,7 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
         model::LineShape s;
         s.start = start_pt;
         s.end = end_pt;
+        s.is_reverse_hv = reverse_hv;
         if (local == "connectLine") {
             model::Connector c;
             c.kind = conn_type;

@@ -48,7 +48,8 @@ TEST(HwpxFieldMarkers, TypeWords) {
 }
 
 // Both begin forms and the end marker read back with the values written;
-// a name XML cannot fully carry loses only its U+0001.
+// a name XML cannot fully carry has U+FFFD for its U+0001, as every
+// attribute value of the writer.
 TEST(HwpxFieldMarkers, BeginAndEndReadBack) {
     model::Field f = field(FieldType::ClickHere);
     f.id = 4000000000u;
@@ -64,7 +65,7 @@ TEST(HwpxFieldMarkers, BeginAndEndReadBack) {
         ASSERT_TRUE(g);
         EXPECT_EQ(g->id, f.id);
         EXPECT_EQ(g->field_type, FieldType::ClickHere);
-        EXPECT_EQ(g->name, std::optional<std::string>("a&\"'<\tb>\n")) << begin;
+        EXPECT_EQ(g->name, std::optional<std::string>("a&\"'<\tb\uFFFD>\n")) << begin;
     }
     EXPECT_EQ(end, R"(<hp:fieldEnd beginIDRef="4000000000" fieldid="7"/>)");
     EXPECT_EQ(written([&](XmlWriter& w) { return write_field_end(w, 3, 0); }), R"(<hp:fieldEnd beginIDRef="3"/>)");
