@@ -161,22 +161,21 @@ void write_ole(std::string& out, const model::OleShape& ole, HwpxWriteContext& c
 }
 
 void write_group(std::string& out, const model::GroupShape& group, HwpxWriteContext& ctx) {
-    auto head = scratch_xml_text([&](XmlWriter& w) { return write_container_head(w, group); });
-    if (!head) {
-        report_object_loss(ctx, "group", "container serialization failed", head.error());
+    // One writer holds the group's start tag, its members (as text) and its
+    // closing part, so that the end tag closes the element it opened.
+    XmlWriter w = part_writer();
+    if (auto r = write_container_head(w, group); !r) {
+        report_object_loss(ctx, "group", "container serialization failed", r.error());
         return;
     }
-    out += *head;
     for (const auto& child : group.children) {
         std::string text;
         write_drawing_object_xml(text, child, ctx);
-        if (!text.empty()) out += relevel_member(text);
+        if (!text.empty()) w.raw(relevel_member(text));
     }
-    // A group whose closing part fails keeps its members; the package check
-    // reports the unclosed element.
-    auto tail = scratch_xml_text([&](XmlWriter& w) { return write_container_tail(w, group, ctx); });
-    if (tail) out += *tail;
-    else report_object_loss(ctx, "group", "container close failed", tail.error());
+    if (auto r = write_container_tail(w, group, ctx); !r)
+        report_object_loss(ctx, "group", "container close failed", r.error());
+    out += w.take();
 }
 
 }  // namespace
