@@ -44,9 +44,11 @@ XmlResult write_picture_xml(XmlWriter& w, const model::Picture& pic,
     w.attribute("instid", num(pic.instance_id));
     w.attribute("reverse", "0");
 
+    // The component's own offset (the reader keeps it there; the placement
+    // offsets go to hp:pos).
     w.start_element("hp:offset");
-    w.attribute("x", num(uint32_t(c.horizontal_offset)));
-    w.attribute("y", num(uint32_t(c.vertical_offset)));
+    w.attribute("x", num(uint32_t(sc.offset_x)));
+    w.attribute("y", num(uint32_t(sc.offset_y)));
     w.end_element();
     w.start_element("hp:orgSz");
     w.attribute("width", num(sc.org_width));
