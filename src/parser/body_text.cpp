@@ -1,4 +1,5 @@
 #include "parser/body_text.h"
+#include "parser/field_links.h"
 
 #include <fmt/format.h>
 
@@ -758,6 +759,7 @@ std::expected<model::Section, model::BodyTextError> parse_section(const model::S
     if (scan->last_para) last_para = *scan->last_para - scan->window;
     if (auto done = read_section_window(section, window, last_para); !done)
         return std::unexpected(std::move(done.error()));
+    link_field_ends_across_paragraphs(section.paragraphs);
     return section;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "base/utf.h"
 #include "parser/hwpx/section_readers.h"
+#include "parser/hwpx/shape_words.h"
 
 namespace drel::hwpx {
 namespace {
@@ -10,20 +11,28 @@ using model::Control;
 using model::ControlKind;
 
 uint8_t draw_aspect(std::string_view s) {
-    if (s == "ICON") return 1;
-    if (s == "THUMBNAIL") return 2;
-    if (s == "DOCPRINT") return 3;
-    return 0;
+    return static_cast<uint8_t>(hwpx::words::code_of(hwpx::words::kDrawAspect, s).value_or(0));
 }
 
-void read_embedded_common(const XmlAttr& a, model::CommonObjAttr& c) {
-    if (a.name == "instid") c.instance_id = attr_u32(a);
-    else if (a.name == "zOrder") c.z_order = attr_i32(a);
-    else if (a.name == "textWrap") c.text_wrap = parse_text_wrap(attr_string(a));
+// The head attributes of a chart or OLE element; "instid" is the drawing's
+// instance id when there is a drawing to keep it.
+void read_embedded_head(const XmlEvent& start, model::CommonObjAttr& c, model::DrawingObjAttr* drawing) {
+    model::ShapeComponent scratch;
+    read_object_attrs(start, c, drawing ? drawing->component : scratch);
+    if (drawing) {
+        drawing->instance_id = c.instance_id;
+        if (auto a = start.attributes().find("instid")) drawing->instance_id = attr_u32(*a);
+    }
 }
 
+// Children of a chart or OLE element: placement, extent, and for an OLE
+// object (`drawing` given) its shape component, outline, caption and comment.
 std::expected<void, model::HwpxError> read_shape_children(XmlReader& reader, model::CommonObjAttr& c,
-                                                          std::string_view context, int32_t* extent) {
+                                                          std::string_view context, int32_t* extent,
+                                                          model::DrawingObjAttr* drawing) {
+    model::ShapeComponent scratch;
+    model::ShapeComponent& sc = drawing ? drawing->component : scratch;
+    bool pos_seen = false;
     while (true) {
         auto ev = reader.next();
         if (!ev) return std::unexpected(xml_error("shape_children: ", ev.error()));
@@ -34,36 +43,16 @@ std::expected<void, model::HwpxError> read_shape_children(XmlReader& reader, mod
             continue;
         }
         if (!ev->is_start_or_empty()) continue;
+        const bool st = ev->kind == XmlEventKind::Start;
         if (l == "sz") {
             for_each_attr(*ev, [&](const XmlAttr& a) {
                 if (a.name == "width") c.width = attr_u32(a);
                 else if (a.name == "height") c.height = attr_u32(a);
+                else if (a.name == "widthRelTo") c.width_rel_to = parse_size_rel_to(attr_string(a));
+                else if (a.name == "heightRelTo") c.height_rel_to = parse_size_rel_to(attr_string(a));
             });
         } else if (l == "pos") {
-            for_each_attr(*ev, [&](const XmlAttr& a) {
-                if (a.name == "treatAsChar") {
-                    c.treat_as_char = attr_bool(a);
-                } else if (a.name == "vertOffset") {
-                    c.vertical_offset = static_cast<int32_t>(attr_u32(a));
-                } else if (a.name == "horzOffset") {
-                    c.horizontal_offset = static_cast<int32_t>(attr_u32(a));
-                }
-            });
-            // Relations and alignments use the shared vocabulary.
-            model::CommonObjAttr probe = c;
-            model::ShapeComponent scratch;
-            bool seen = false;
-            apply_object_child("pos", *ev, probe, scratch, seen);
-            c.vert_rel_to = probe.vert_rel_to;
-            c.horz_rel_to = probe.horz_rel_to;
-            c.vert_align = probe.vert_align;
-            c.horz_align = probe.horz_align;
-        } else if (l == "extent") {
-            if (!extent) continue;
-            for_each_attr(*ev, [&](const XmlAttr& a) {
-                if (a.name == "x") extent[0] = attr_i32(a);
-                else if (a.name == "y") extent[1] = attr_i32(a);
-            });
+            apply_object_child(l, *ev, c, sc, pos_seen);
         } else if (l == "outMargin") {
             for_each_attr(*ev, [&](const XmlAttr& a) {
                 auto v = static_cast<uint16_t>(static_cast<uint32_t>(attr_i32(a)) & 0xFFFF);
@@ -72,15 +61,40 @@ std::expected<void, model::HwpxError> read_shape_children(XmlReader& reader, mod
                 else if (a.name == "top") c.margins[2] = v;
                 else if (a.name == "bottom") c.margins[3] = v;
             });
+        } else if (l == "extent") {
+            if (!extent) continue;
+            for_each_attr(*ev, [&](const XmlAttr& a) {
+                if (a.name == "x") extent[0] = attr_i32(a);
+                else if (a.name == "y") extent[1] = attr_i32(a);
+            });
+        } else if (!drawing) {
+            continue;
+        } else if (l == "offset" || l == "orgSz" || l == "curSz" || l == "flip" || l == "rotationInfo") {
+            // The shape component; the object's own size and position come from hp:sz and hp:pos.
+            model::CommonObjAttr probe = c;
+            apply_object_child(l, *ev, probe, sc, pos_seen);
+        } else if (l == "renderingInfo" && st) {
+            if (auto r = read_rendering_info(reader, sc); !r) return std::unexpected(std::move(r.error()));
+        } else if (l == "lineShape") {
+            drawing->line = read_line_shape(*ev);
+        } else if (l == "caption" && st) {
+            auto cap = read_caption(*ev, reader);
+            if (!cap) return std::unexpected(std::move(cap.error()));
+            drawing->caption = std::move(*cap);
+        } else if (l == "shapeComment" && st) {
+            auto t = read_text_until_end(reader, "shapeComment");
+            if (!t) return std::unexpected(std::move(t.error()));
+            c.description = std::move(*t);
         }
     }
 }
 
-model::ShapeObject ole_shape(model::CommonObjAttr common, int32_t ex, int32_t ey, uint32_t bin_id, uint8_t aspect) {
+model::ShapeObject ole_shape(model::CommonObjAttr common, model::DrawingObjAttr drawing, int32_t ex, int32_t ey,
+                            uint32_t bin_id, uint8_t aspect) {
     model::OleShape o;
     o.common = std::move(common);
+    o.drawing = std::move(drawing);
     o.drawing.component.ctrl_id = model::make_ctrl_id("$ole");
-    o.drawing.instance_id = o.common.instance_id;
     o.extent_x = ex;
     o.extent_y = ey;
     o.bin_data_id = bin_id;
@@ -147,31 +161,34 @@ std::expected<Control, model::HwpxError> read_equation(const XmlEvent& start, Xm
 std::expected<std::optional<Control>, model::HwpxError> read_ole_object(const XmlEvent& start, XmlReader& reader,
                                                                         bool has_children) {
     model::CommonObjAttr c = default_common();
+    model::DrawingObjAttr d;
     int32_t extent[2] = {7200, 7200};
     uint32_t bin_id = 0;
     uint8_t aspect = 0;
+    read_embedded_head(start, c, &d);
     for_each_attr(start, [&](const XmlAttr& a) {
-        read_embedded_common(a, c);
         if (a.name == "drawAspect") aspect = draw_aspect(attr_string(a));
         else if (a.name == "binaryItemIDRef") bin_id = static_cast<uint32_t>(digits_number(attr_string(a), 0xFFFFFFFF));
     });
     if (has_children)
-        if (auto r = read_shape_children(reader, c, "ole", extent); !r) return std::unexpected(std::move(r.error()));
-    return Control::make<ControlKind::Shape>(ole_shape(std::move(c), extent[0], extent[1], bin_id, aspect));
+        if (auto r = read_shape_children(reader, c, "ole", extent, &d); !r) return std::unexpected(std::move(r.error()));
+    return Control::make<ControlKind::Shape>(ole_shape(std::move(c), std::move(d), extent[0], extent[1], bin_id, aspect));
 }
 
 std::expected<std::optional<Control>, model::HwpxError> read_chart_object(const XmlEvent& start, XmlReader& reader,
                                                                           bool has_children) {
     model::CommonObjAttr c = default_common();
+    model::DrawingObjAttr d;
     uint32_t number = 0;
+    read_embedded_head(start, c, &d);
     for_each_attr(start, [&](const XmlAttr& a) {
-        read_embedded_common(a, c);
         if (a.name == "chartIDRef") number = static_cast<uint32_t>(digits_number(attr_string(a), 0xFFFF));
     });
     if (has_children)
-        if (auto r = read_shape_children(reader, c, "chart", nullptr); !r) return std::unexpected(std::move(r.error()));
+        if (auto r = read_shape_children(reader, c, "chart", nullptr, nullptr); !r)
+            return std::unexpected(std::move(r.error()));
     if (number == 0) return std::optional<Control>{};
-    return Control::make<ControlKind::Shape>(ole_shape(std::move(c), 7200, 7200, 60000 + number, 0));
+    return Control::make<ControlKind::Shape>(ole_shape(std::move(c), std::move(d), 7200, 7200, 60000 + number, 0));
 }
 
 std::expected<std::optional<Control>, model::HwpxError> read_switch(XmlReader& reader) {

@@ -2,7 +2,8 @@
 // text, and the memo text of memo fields.
 //
 // The field's two HWPX texts: hwpx_texts[0] the type word as written (kept
-// for the words that have no kind of their own), hwpx_texts[1] the
+// for the words that have no kind of their own, and for every word filed
+// under no kind at all), hwpx_texts[1] the
 // parameter set.
 #include "base/utf.h"
 #include "parser/hwpx/section_readers.h"
@@ -194,13 +195,15 @@ model::Field read_field_begin_attributes(const XmlEvent& ev) {
         } else if (a.name == "type") {
             std::string v = attr_string(a);
             f.field_type = FieldType::Unknown;
-            f.hwpx_texts[0].reset();
+            // A word without a kind of its own is kept, so it is written back.
+            f.hwpx_texts[0] = v;
             for (const auto& w : kTypeWords)
                 if (v == w.word) {
                     f.field_type = w.type;
-                    if (w.keep_text) f.hwpx_texts[0] = v;
+                    if (!w.keep_text) f.hwpx_texts[0].reset();
                     break;
                 }
+            if (f.hwpx_texts[0] && f.hwpx_texts[0]->empty()) f.hwpx_texts[0].reset();
         }
     });
     f.ctrl_id = ctrl_id_of(f.field_type);

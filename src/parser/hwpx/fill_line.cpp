@@ -8,9 +8,12 @@
 #include "base/byte_cursor.h"
 #include "parser/hwpx/header.h"
 #include "parser/hwpx/section_readers.h"
+#include "parser/hwpx/shape_words.h"
 
 namespace drel::hwpx {
 namespace {
+
+namespace words = hwpx::words;
 
 std::optional<double> parse_f64(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -28,12 +31,7 @@ uint8_t image_effect(std::string_view s) {
 }
 
 uint8_t line_style_code(std::string_view s) {
-    static constexpr std::string_view kWords[] = {"NONE",  "SOLID",         "DASH",      "DOT",
-                                                  "DASH_DOT", "DASH_DOT_DOT", "LONG_DASH", "CIRCLE",
-                                                  "DOUBLE_SLIM", "SLIM_THICK", "THICK_SLIM", "SLIM_THICK_SLIM"};
-    for (size_t i = 0; i < std::size(kWords); ++i)
-        if (s == kWords[i]) return static_cast<uint8_t>(i);
-    return 1;
+    return static_cast<uint8_t>(words::code_of(words::kLineStyle, s).value_or(1));
 }
 
 uint32_t shadow_code(std::string_view s) {
@@ -78,10 +76,22 @@ void append_matrix_bytes(model::Bytes& out, const model::Matrix& m) {
 
 model::ShapeBorderLine read_line_shape(const XmlEvent& ev) {
     model::ShapeBorderLine l;
+    // Sets `bits` wide field at `shift` of the attribute word.
+    auto put = [&](uint32_t shift, uint32_t bits, uint32_t value) {
+        const uint32_t mask = ((1u << bits) - 1) << shift;
+        l.attr = (l.attr & ~mask) | ((value << shift) & mask);
+    };
     for_each_attr(ev, [&](const XmlAttr& a) {
         if (a.name == "color") l.color = attr_color(a);
         else if (a.name == "width") l.width = attr_i32(a);
-        else if (a.name == "style") l.attr = line_style_code(attr_string(a));
+        else if (a.name == "style") put(0, 6, line_style_code(attr_string(a)));
+        else if (a.name == "endCap") put(6, 4, words::code_of(words::kEndCap, attr_string(a)).value_or(0));
+        else if (a.name == "headStyle") put(10, 6, words::code_of(words::kArrowStyle, attr_string(a)).value_or(0));
+        else if (a.name == "tailStyle") put(16, 6, words::code_of(words::kArrowStyle, attr_string(a)).value_or(0));
+        else if (a.name == "headSz") put(22, 4, words::code_of(words::kArrowSize, attr_string(a)).value_or(0));
+        else if (a.name == "tailSz") put(26, 4, words::code_of(words::kArrowSize, attr_string(a)).value_or(0));
+        else if (a.name == "tailfill") put(30, 1, attr_bool(a) ? 1 : 0);
+        else if (a.name == "headfill") put(31, 1, attr_bool(a) ? 1 : 0);
         else if (a.name == "outlineStyle") {
             std::string v = attr_string(a);
             l.outline_style = v == "OUTER" ? 1 : v == "INNER" ? 2 : 0;
@@ -102,7 +112,9 @@ model::ShapeShadow read_shape_shadow(const XmlEvent& ev) {
             double v = 0;
             auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
             if (ec != std::errc() || p != t.data() + t.size() || std::isnan(v)) v = 0;
-            v = v <= 1.0 ? std::max(v, 0.0) * 255.0 : std::min(v, 255.0);
+            // A whole number is the 0-255 code itself; a fraction up to 1 a share of 255.
+            const bool whole = t.find_first_of(".eE") == std::string::npos;
+            v = (!whole && v <= 1.0) ? std::max(v, 0.0) * 255.0 : std::clamp(v, 0.0, 255.0);
             s.alpha = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
         }
     });

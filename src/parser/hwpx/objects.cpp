@@ -2,14 +2,22 @@
 // size/position children, captions and text-only elements.
 #include "base/utf.h"
 #include "parser/hwpx/section_readers.h"
+#include "parser/hwpx/shape_words.h"
 
 namespace drel::hwpx {
+
+namespace words = hwpx::words;
 
 model::CommonObjAttr default_common() {
     model::CommonObjAttr c;
     c.width_rel_to = model::SizeRelTo::Absolute;
     c.height_rel_to = model::SizeRelTo::Absolute;
     return c;
+}
+
+model::SizeRelTo parse_size_rel_to(std::string_view s) {
+    auto code = words::code_of(words::kSizeRelTo, s);
+    return code ? model::SizeRelTo(*code) : model::SizeRelTo::Absolute;
 }
 
 model::TextWrap parse_text_wrap(std::string_view s) {
@@ -29,9 +37,15 @@ uint8_t parse_text_flow(std::string_view s) {
 }
 
 void read_object_attrs(const XmlEvent& ev, model::CommonObjAttr& common, model::ShapeComponent& component) {
+    // The object's id is "id"; "instid" stands in for it only when there is
+    // no "id" (drawing objects keep their instance id apart).
+    bool id_seen = false;
     for_each_attr(ev, [&](const XmlAttr& a) {
         if (a.name == "zOrder") common.z_order = attr_i32(a);
-        else if (a.name == "instid") common.instance_id = attr_u32(a);
+        else if (a.name == "id") {
+            common.instance_id = attr_u32(a);
+            id_seen = true;
+        } else if (a.name == "instid" && !id_seen) common.instance_id = attr_u32(a);
         else if (a.name == "groupLevel") component.group_level = parse_int<uint16_t>(attr_string(a)).value_or(0);
         else if (a.name == "textWrap") common.text_wrap = parse_text_wrap(attr_string(a));
         else if (a.name == "textFlow") common.text_flow = parse_text_flow(attr_string(a));
@@ -72,6 +86,10 @@ bool apply_object_child(std::string_view l, const XmlEvent& ev, model::CommonObj
                 if (uint32_t v = attr_u32(a)) c.width = v;
             } else if (a.name == "height") {
                 if (uint32_t v = attr_u32(a)) c.height = v;
+            } else if (a.name == "widthRelTo") {
+                c.width_rel_to = parse_size_rel_to(attr_string(a));
+            } else if (a.name == "heightRelTo") {
+                c.height_rel_to = parse_size_rel_to(attr_string(a));
             }
         });
     } else if (l == "pos") {
@@ -84,6 +102,8 @@ bool apply_object_child(std::string_view l, const XmlEvent& ev, model::CommonObj
                 c.flow_with_text = attr_bool(a);
             } else if (a.name == "allowOverlap") {
                 c.allow_overlap = attr_bool(a);
+            } else if (a.name == "holdAnchorAndSO") {
+                c.prevent_page_break = attr_bool(a) ? 1 : 0;
             } else if (a.name == "vertRelTo") {
                 std::string v = attr_string(a);
                 c.vert_rel_to = v == "PAPER" ? model::VertRelTo::Paper
@@ -125,14 +145,15 @@ bool apply_object_child(std::string_view l, const XmlEvent& ev, model::CommonObj
     } else if (l == "offset") {
         const bool seen = pos_seen;
         for_each_attr(ev, [&](const XmlAttr& a) {
+            // Signed, or unsigned above 2^31 as some writers put it.
             if (a.name == "x") {
-                uint32_t v = attr_u32(a);
-                sc.offset_x = static_cast<int32_t>(v);
-                if (!seen) c.horizontal_offset = static_cast<int32_t>(v);
+                const int32_t v = attr_i32_wrapping(a);
+                sc.offset_x = v;
+                if (!seen) c.horizontal_offset = v;
             } else if (a.name == "y") {
-                uint32_t v = attr_u32(a);
-                sc.offset_y = static_cast<int32_t>(v);
-                if (!seen) c.vertical_offset = static_cast<int32_t>(v);
+                const int32_t v = attr_i32_wrapping(a);
+                sc.offset_y = v;
+                if (!seen) c.vertical_offset = v;
             }
         });
     } else if (l == "orgSz") {

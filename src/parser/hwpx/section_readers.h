@@ -96,6 +96,8 @@ void read_rotation_info(const XmlEvent& ev, model::ShapeComponent& component);
 std::expected<std::string, model::HwpxError> read_text_until_end(XmlReader& reader, std::string_view local);
 std::expected<model::Caption, model::HwpxError> read_caption(const XmlEvent& ev, XmlReader& reader);
 model::TextWrap parse_text_wrap(std::string_view s);
+// "PAPER", "PAGE", "COLUMN", "PARA"; anything else absolute.
+model::SizeRelTo parse_size_rel_to(std::string_view s);
 uint8_t parse_text_flow(std::string_view s);
 
 std::expected<model::HwpTable, model::HwpxError> read_table_xml(const XmlEvent& ev, XmlReader& reader);

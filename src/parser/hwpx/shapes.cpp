@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include "parser/hwpx/section_readers.h"
+#include "parser/hwpx/shape_words.h"
 
 namespace drel::hwpx {
 namespace {
+
+namespace words = hwpx::words;
 
 using model::Control;
 using model::ControlKind;
@@ -21,12 +24,7 @@ void read_point(const XmlEvent& ev, Point& p) {
 uint32_t connector_type(std::string s) {
     for (auto& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    static constexpr std::string_view kWords[] = {"STRAIGHT_NOARROW", "STRAIGHT_ONEWAY", "STRAIGHT_BOTH",
-                                                  "STROKE_NOARROW",   "STROKE_ONEWAY",   "STROKE_BOTH",
-                                                  "ARC_NOARROW",      "ARC_ONEWAY",      "ARC_BOTH"};
-    for (size_t i = 1; i < std::size(kWords); ++i)
-        if (s == kWords[i]) return static_cast<uint32_t>(i);
-    return 0;
+    return words::code_of(words::kConnectorType, s).value_or(0);
 }
 
 uint32_t component_id(std::string_view local) {
@@ -99,8 +97,14 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
     uint8_t ratio = 0;
     bool ratio_seen = false, type_seen = false;
     uint32_t conn_type = 0;
+    std::optional<uint32_t> instance_id;
+    bool reverse_hv = false;
     for_each_attr(start, [&](const XmlAttr& a) {
-        if (a.name == "ratio" && !ratio_seen) {
+        if (a.name == "isReverseHV") {
+            reverse_hv = attr_bool(a);
+        } else if (a.name == "instid" && !instance_id) {
+            instance_id = attr_u32(a);
+        } else if (a.name == "ratio" && !ratio_seen) {
             ratio_seen = true;
             ratio = static_cast<uint8_t>(std::min<uint16_t>(attr_u16(a), 100));
         } else if (a.name == "type" && !type_seen) {
@@ -154,6 +158,7 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
         } else if (l == "drawText") {
             model::DrawText tb;
             tb.max_width = common.width;
+            if (auto w = ev->attributes().find("lastWidth")) tb.max_width = attr_u32(*w);
             if (st)
                 if (auto r = read_draw_text(reader, tb); !r) return std::unexpected(std::move(r.error()));
             // A text box always has a paragraph to put the caret in.
@@ -229,7 +234,7 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
         sc.cur_height = sc.org_height;
         if (common.height == 0) common.height = sc.org_height;
     }
-    d.instance_id = common.instance_id;
+    d.instance_id = instance_id.value_or(common.instance_id);
 
     auto finish = [&](auto shape) {
         shape.common = std::move(common);
@@ -240,6 +245,7 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
         model::LineShape s;
         s.start = start_pt;
         s.end = end_pt;
+        s.is_reverse_hv = reverse_hv;
         if (local == "connectLine") {
             model::Connector c;
             c.kind = conn_type;

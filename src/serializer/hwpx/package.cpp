@@ -235,10 +235,16 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
         written.insert(item.href);
     }
 
-    // Chart parts kept from the source: relationships and resources.
-    std::vector<model::DocumentExtraEntry> aux;
-    for (const auto& e : doc.extra_entries)
-        if (e.name.starts_with("Chart/_rels/") || e.name.starts_with("Chart/Resources/")) aux.push_back(e);
+    // Chart parts kept from the source: relationships and resources, only
+    // under safe names that no part written so far holds.
+    std::set<std::string> taken = written;
+    taken.insert(section_names.begin(), section_names.end());
+    for (const auto& mp : master_pages) taken.insert(mp.href);
+    for (std::string_view fixed : {"mimetype", "version.xml", "Contents/header.xml", "Preview/PrvText.txt",
+                                   "Preview/PrvImage.png", "settings.xml", "META-INF/container.rdf",
+                                   "Contents/content.hpf", "META-INF/container.xml", "META-INF/manifest.xml"})
+        taken.insert(std::string(fixed));
+    const std::vector<model::DocumentExtraEntry> aux = chart_aux_entries(doc.extra_entries, taken);
     std::set<uint16_t> chart_numbers;
     for (const auto& item : items) {
         const std::string& h = item.href;
@@ -287,7 +293,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
 
     auto bytes = zip.finish();
     if (!bytes) return std::unexpected(SerializeError::zip_write(bytes.error()));
-    return WrittenFile{std::move(*bytes), {}};
+    return WrittenFile{std::move(*bytes), std::move(ctx.losses)};
 }
 
 }  // namespace drel::serializer::hwpx

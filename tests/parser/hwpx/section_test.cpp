@@ -181,9 +181,9 @@ TEST(HwpxSection, ControlsOfCtrl) {
     EXPECT_EQ(an->suffix_char, U')');
     EXPECT_TRUE(an->superscript);
     EXPECT_EQ(an->stored_number, 7);
-    // Markers: header, footnote, pageNum, pageHiding, newNum (control), autoNum (character).
+    // Markers: header, footnote, pageNum, pageHiding, bookmark, newNum (control), autoNum (character).
     EXPECT_EQ(p.text, " ");
-    EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{40}));
+    EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{48}));
 }
 
 TEST(HwpxSection, FieldParameters) {
@@ -346,7 +346,8 @@ TEST(HwpxSection, PicturesEquationsOleChartsAndForms) {
     ASSERT_TRUE(ole);
     EXPECT_EQ(ole->bin_data_id, 12u);
     EXPECT_EQ(ole->object_kind, 1);
-    EXPECT_EQ(ole->common.vertical_offset, 0);
+    // Offsets are 32-bit values as for every object: "-100" is -100.
+    EXPECT_EQ(ole->common.vertical_offset, -100);
     EXPECT_EQ(ole->common.margins[0], 4464);
     EXPECT_EQ(ole->extent_x, 7200);
     EXPECT_EQ(c[4].shape()->get_if<model::OleShape>()->bin_data_id, 60003u);
