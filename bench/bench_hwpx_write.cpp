@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
             for (const auto& e : std::filesystem::directory_iterator(dir / kind)) files.push_back(e.path());
         std::sort(files.begin(), files.end());
     }
-    double header_mb = 0, header_s = 0, package_mb = 0, package_s = 0;
+    double header_mb = 0, header_s = 0, package_mb = 0, package_s = 0, bare_s = 0;
     size_t documents = 0;
     for (const auto& path : files) {
         auto core = drel::core::load_document(drel::bench::read_file(path));
@@ -60,11 +60,22 @@ int main(int argc, char** argv) {
             if (!drel::serializer::hwpx::serialize_hwpx(doc)) return 1;
         package_s += drel::bench::thread_cpu_seconds() - t;
         package_mb += rounds * xml_bytes / 1e6;
+        // The same without the BinData items (their deflate dominates).
+        drel::model::HwpDocument bare = doc;
+        bare.bin_data_contents.clear();
+        for (auto& font_list : bare.doc_info.font_faces)
+            for (auto& face : font_list) face.embedded_bin_id.reset();
+        t = drel::bench::thread_cpu_seconds();
+        for (int r = 0; r < rounds; ++r)
+            if (!drel::serializer::hwpx::serialize_hwpx(bare)) return 1;
+        bare_s += drel::bench::thread_cpu_seconds() - t;
     }
     std::printf("documents: %zu\n", documents);
     std::printf("header.xml                           %8.1f MB in %7.3f s: %7.1f MB/s\n", header_mb, header_s,
                 header_mb / std::max(header_s, 1e-9));
     std::printf("whole package (XML parts)            %8.1f MB in %7.3f s: %7.1f MB/s\n", package_mb, package_s,
                 package_mb / std::max(package_s, 1e-9));
+    std::printf("package without BinData items         %8.1f MB in %7.3f s: %7.1f MB/s\n", package_mb, bare_s,
+                package_mb / std::max(bare_s, 1e-9));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The HWPX reader on arbitrary input: the bytes as a package, and the bytes
 // cut into the parts of a package built around them (so the XML readers get
-// to run without the fuzzer having to discover the ZIP format).
+// to run without the fuzzer having to discover the ZIP format). What reads
+// is written again as HWPX: the package must pass its check and read back.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,13 +14,37 @@
 #include "parser/hwpx/mod.h"
 #include "parser/hwpx/warnings.h"
 #include "platform/zip_writer.h"
+#include "serializer/hwpx/package.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace drel;
+
+namespace {
+
+// Writes a document that was read, and stops the run when the package does
+// not pass its check or does not read back.
+void write_and_check(const model::HwpDocument& doc) {
+    auto written = serializer::hwpx::serialize_hwpx(doc);
+    if (!written) return;  // a refused document is an answer, not a fault
+    const auto problems = serializer::hwpx::check_hwpx_package(written->bytes, doc);
+    if (!problems.empty()) {
+        for (const auto& p : problems) std::fprintf(stderr, "package check: %s\n", p.c_str());
+        std::abort();
+    }
+    if (!hwpx::parse_hwpx(written->bytes)) {
+        std::fprintf(stderr, "written package does not read back\n");
+        std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hwpx::ScopedWarningCapture quiet;
     std::string_view in(reinterpret_cast<const char*>(data), size);
-    (void)hwpx::parse_hwpx(std::span(data, size));
+    if (auto doc = hwpx::parse_hwpx(std::span(data, size))) write_and_check(*doc);
 
     // Parts separated by a 0xFF byte, in this order.
     static const char* kNames[] = {"Contents/content.hpf",      "Contents/header.xml",
@@ -52,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         hwpx::HwpxReadOptions options;
         options.inflate_budget = 1 << 20;
         auto doc = hwpx::parse_hwpx(*zip, options);
-        if (doc)
+        if (doc) {
             for (const auto& item : doc->bin_data_contents) (void)item.bin_data_bytes_limited(1 << 16);
+            write_and_check(*doc);
+        }
     }
     std::vector<model::DocumentExtraEntry> kept;
     for (size_t i = 4; i < parts.size(); ++i)

@@ -256,14 +256,15 @@ std::expected<void, model::HwpxError> read_ctrl(XmlReader& reader, std::vector<C
             if (start)
                 if (auto s = skip(); !s) return s;
         } else if (l == "bookmark") {
-            add(Control::make<ControlKind::Bookmark>(read_bookmark_attributes(*ev)), 0);
+            add(Control::make<ControlKind::Bookmark>(read_bookmark_attributes(*ev)), kMarkerControl);
             if (start)
                 if (auto s = skip(); !s) return s;
         } else if (l == "hiddenComment") {
             if (!start) continue;
             auto sl = read_sub_list(reader, "hiddenComment");
             if (!sl) return std::unexpected(std::move(sl.error()));
-            add(Control::make<ControlKind::HiddenComment>(model::HiddenComment{std::move(sl->paragraphs)}), 0);
+            add(Control::make<ControlKind::HiddenComment>(model::HiddenComment{std::move(sl->paragraphs)}),
+                kMarkerControl);
         } else if (l == "fieldBegin") {
             if (start) {
                 auto f = read_field_begin(*ev, reader);

@@ -87,6 +87,12 @@ struct HwpxWriteContext {
     // -> its BinData id (pictures of HWP 5 files name their item by position).
     std::unordered_map<uint16_t, uint16_t> bin_aliases;
 
+    // What the writers could not write, and where they stood: the section
+    // and the top-level paragraph being written.
+    LossReport losses;
+    std::optional<size_t> current_section;
+    std::optional<size_t> current_paragraph;
+
     // Recording helpers: the id as given is written and recorded.
     uint32_t use_char_pr(uint32_t id) { used_char_pr_ids.insert(id); return id; }
     uint16_t use_para_pr(uint16_t id) { used_para_pr_ids.insert(id); return id; }

@@ -225,7 +225,10 @@ std::expected<std::string, SerializeError> write_header_xml(const model::HwpDocu
     attr_int(w, "equation", one_when_zero(p.equation_start_num));
     w.end_element();
 
+    // Always a start and an end tag: readers find what follows the lists by
+    // the end tag.
     w.start_element("hh:refList");
+    w.close_start_tag();
     if (auto r = write_font_faces(w, info, ctx); !r) return std::unexpected(r.error());
     if (auto r = write_border_fills(w, info, ctx); !r) return std::unexpected(r.error());
     if (auto r = write_char_properties(w, info.char_shapes); !r) return std::unexpected(r.error());

@@ -293,7 +293,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
 
     auto bytes = zip.finish();
     if (!bytes) return std::unexpected(SerializeError::zip_write(bytes.error()));
-    return WrittenFile{std::move(*bytes), {}};
+    return WrittenFile{std::move(*bytes), std::move(ctx.losses)};
 }
 
 }  // namespace drel::serializer::hwpx

@@ -1,19 +1,25 @@
 #pragma once
-// The section parts of the package ("Contents/section<i>.xml").
+// A section part of the package (Contents/section<n>.xml).
 
 #include <cstddef>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "model/document.h"
 #include "serializer/error.h"
-#include "serializer/hwpx/context.h"
 
 namespace drel::serializer::hwpx {
 
-// The bytes of the part of section `index` (0-based).
+struct HwpxWriteContext;
+
+// The bytes of the section part for section `index` of `doc`.
 std::expected<std::string, SerializeError> write_section_xml(const model::Section& section,
                                                              const model::HwpDocument& doc, size_t index,
                                                              HwpxWriteContext& ctx);
+
+// The section document written for a section that holds nothing: an empty
+// A4 portrait section with one empty paragraph.
+std::string_view default_section_xml();
 
 }  // namespace drel::serializer::hwpx

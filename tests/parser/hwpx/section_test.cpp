@@ -181,9 +181,9 @@ TEST(HwpxSection, ControlsOfCtrl) {
     EXPECT_EQ(an->suffix_char, U')');
     EXPECT_TRUE(an->superscript);
     EXPECT_EQ(an->stored_number, 7);
-    // Markers: header, footnote, pageNum, pageHiding, newNum (control), autoNum (character).
+    // Markers: header, footnote, pageNum, pageHiding, bookmark, newNum (control), autoNum (character).
     EXPECT_EQ(p.text, " ");
-    EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{40}));
+    EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{48}));
 }
 
 TEST(HwpxSection, FieldParameters) {

@@ -1,0 +1,20 @@
+#pragma once
+// Pictures as hp:pic with placement, geometry, image reference, crop,
+// margins, effects and caption.
+
+#include <expected>
+
+#include "model/paragraph.h"
+#include "serializer/hwpx/xml.h"
+#include "serializer/error.h"
+
+namespace drel::serializer::hwpx {
+
+struct HwpxWriteContext;
+
+// Appends one hp:pic. Fails when the picture names a BinData item the
+// package does not hold (the caller drops what was written).
+XmlResult write_picture_xml(XmlWriter& w, const model::Picture& pic,
+                                                      HwpxWriteContext& ctx);
+
+}  // namespace drel::serializer::hwpx

@@ -1,0 +1,265 @@
+// Section parts, paragraphs and runs, controls, tables and pictures of the
+// HWPX writer: exact texts where the form is fixed, and reading back through
+// the HWPX reader where the model is what matters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/model.h"
+#include "parser/hwpx/section.h"
+#include "serializer/hwpx/caption.h"
+#include "serializer/hwpx/context.h"
+#include "serializer/hwpx/controls.h"
+#include "serializer/hwpx/paragraph.h"
+#include "serializer/hwpx/picture.h"
+#include "serializer/hwpx/section.h"
+#include "serializer/hwpx/table.h"
+
+namespace drel::serializer::hwpx {
+namespace {
+
+using model::Control;
+using model::ControlKind;
+
+model::HwpParagraph paragraph(std::string text, std::vector<uint32_t> offsets, uint32_t char_count) {
+    model::HwpParagraph p;
+    p.text = std::move(text);
+    p.char_offsets = offsets;
+    p.char_count = char_count;
+    return p;
+}
+
+std::string runs_of(const model::HwpParagraph& p) {
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    return write_paragraph_runs_xml(p, ctx);
+}
+
+// The paragraph as the HWPX reader reads back what the writer made of it.
+model::HwpParagraph read_back(const model::HwpParagraph& p) {
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    std::string xml = R"(<hs:sec xmlns:hs="urn:s" xmlns:hp="urn:p" xmlns:hc="urn:c">)";
+    write_paragraph_list_xml(xml, std::span(&p, 1), ctx);
+    xml += "</hs:sec>";
+    auto s = drel::hwpx::read_section_xml(xml);
+    EXPECT_TRUE(s) << xml;
+    if (!s || s->paragraphs.empty()) return {};
+    return std::move(s->paragraphs.front());
+}
+
+TEST(HwpxSectionWriter, DefaultDocumentIsTheFixedText) {
+    EXPECT_EQ(default_section_xml().size(), 3340u);
+    model::HwpDocument doc;
+    doc.sections.emplace_back();
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    auto bytes = write_section_xml(doc.sections[0], doc, 0, ctx);
+    ASSERT_TRUE(bytes);
+    const std::string& text = *bytes;
+    EXPECT_NE(text.find(R"(<hp:p id="3121190098" paraPrIDRef="0")"), std::string::npos);
+    EXPECT_NE(text.find(R"(<hp:run charPrIDRef="0"><hp:t/></hp:run><hp:linesegarray><hp:lineseg textpos="0")"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"(width="59528" height="84186")"), std::string::npos);
+    EXPECT_EQ(ctx.next_paragraph_id, 0u);
+    auto back = drel::hwpx::read_section_xml(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->paragraphs.size(), 1u);
+}
+
+TEST(HwpxSectionWriter, SectionKeepsItsTabStopAndTextDirection) {
+    model::HwpDocument doc;
+    auto& s = doc.sections.emplace_back();
+    s.section_def.default_tab_stop = 4000;
+    s.section_def.attr = 1u << 16;
+    s.section_def.page_def.width = 59528;
+    s.section_def.page_def.height = 84186;
+    s.paragraphs.push_back(model::HwpParagraph::new_empty());
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    auto bytes = write_section_xml(s, doc, 0, ctx);
+    ASSERT_TRUE(bytes);
+    auto back = drel::hwpx::read_section_xml(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->section_def.default_tab_stop, 4000u);
+    EXPECT_EQ((back->section_def.attr >> 16) & 7, 1u);
+}
+
+TEST(HwpxSectionWriter, ColumnPropertyTexts) {
+    model::ColumnDef one;
+    one.column_count = 1;
+    one.same_width = true;
+    EXPECT_EQ(write_column_properties_xml(one, 42520),
+              R"(<hp:ctrl><hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="1" sameSz="1" sameGap="0"/></hp:ctrl>)");
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.widths = {1, 1};
+    two.gaps = {0};
+    two.explicit_widths = true;
+    EXPECT_EQ(write_column_properties_xml(two, 42520),
+              R"(<hp:ctrl><hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="2" sameSz="0" sameGap="0">)"
+              R"(<hp:colSz width="21260" gap="0"/><hp:colSz width="21260" gap="0"/></hp:colPr></hp:ctrl>)");
+    model::ColumnDef lined;
+    lined.column_count = 3;
+    lined.widths = {100};
+    lined.separator_type = 3;
+    lined.separator_width = 20;
+    lined.separator_color = 0x00FF0000;
+    EXPECT_EQ(write_column_properties_xml(lined, 42520),
+              R"(<hp:ctrl><hp:colPr id="" type="NEWSPAPER" layout="LEFT" colCount="3" sameSz="0" sameGap="0">)"
+              R"(<hp:colLine type="DOT" width="5.0 mm" color="#0000FF"/></hp:colPr></hp:ctrl>)");
+}
+
+TEST(HwpxSectionWriter, RunTexts) {
+    struct Case {
+        const char* name;
+        model::HwpParagraph para;
+        std::string runs;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"tab and line feed", paragraph("a\tb\nc\r", {0, 1, 9, 10, 11}, 13),
+                     R"(<hp:run charPrIDRef="0"><hp:t>a<hp:tab width="4000" leader="0" type="1"/>b<hp:lineBreak/>c</hp:t></hp:run>)"});
+    {
+        auto p = paragraph(" x", {0, 8}, 10);
+        model::AutoNumber an;
+        an.number = 3;
+        an.number_type = model::NumberType::Table;
+        p.controls.push_back(Control::make<ControlKind::AutoNumber>(an));
+        cases.push_back(
+            {"auto number in place of a space", std::move(p),
+             R"(<hp:run charPrIDRef="0"><hp:ctrl><hp:autoNum num="3" numType="TABLE"><hp:autoNumFormat type="DIGIT" userChar="" prefixChar="" suffixChar="" supscript="0"/></hp:autoNum></hp:ctrl><hp:t>x</hp:t></hp:run>)"});
+    }
+    {
+        auto p = paragraph("ab", {0, 1}, 3);
+        p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{}));
+        cases.push_back(
+            {"unmatched slots put controls after the text", std::move(p),
+             R"(<hp:run charPrIDRef="0"><hp:t>ab</hp:t><hp:ctrl><hp:pageHiding hideHeader="0" hideFooter="0" hideMasterPage="0" hideBorder="0" hideFill="0" hidePageNum="0"/></hp:ctrl></hp:run>)"});
+    }
+    {
+        auto p = paragraph("", {}, 17);
+        model::Field f;
+        f.id = 5;
+        f.field_type = model::FieldType::Date;
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_ranges.push_back({0, 0, 0});
+        cases.push_back({"empty field", std::move(p),
+                         R"(<hp:run charPrIDRef="0"><hp:ctrl><hp:fieldBegin id="5" type="DATE" name="" editable="0"/></hp:ctrl>)"
+                         R"(<hp:ctrl><hp:fieldEnd beginIDRef="5"/></hp:ctrl></hp:run>)"});
+    }
+    {
+        auto p = paragraph("ab", {0, 1}, 3);
+        p.char_shapes.push_back({0, 0});
+        p.char_shapes.push_back({1, 0});
+        p.char_shapes.push_back({9, 0});
+        cases.push_back({"a run past the text still closes", std::move(p),
+                         R"(<hp:run charPrIDRef="0"><hp:t>a</hp:t></hp:run><hp:run charPrIDRef="0"><hp:t>b</hp:t></hp:run>)"
+                         R"(<hp:run charPrIDRef="0"><hp:t></hp:t></hp:run>)"});
+    }
+    for (const auto& c : cases) EXPECT_EQ(runs_of(c.para), c.runs) << c.name;
+}
+
+TEST(HwpxSectionWriter, BookmarksAndHiddenCommentsStayAtTheirSlots) {
+    auto p = paragraph("abc", {0, 9, 18}, 20);
+    p.controls.push_back(Control::make<ControlKind::Bookmark>(model::Bookmark{"mark"}));
+    model::HiddenComment hc;
+    hc.paragraphs.push_back(paragraph("note", {0, 1, 2, 3}, 5));
+    p.controls.push_back(Control::make<ControlKind::HiddenComment>(hc));
+    const auto back = read_back(p);
+    EXPECT_EQ(back.text, "abc");
+    EXPECT_EQ(back.char_offsets.to_vector(), (std::vector<uint32_t>{0, 9, 18}));
+    ASSERT_EQ(back.controls.size(), 2u);
+    EXPECT_EQ(back.controls[0].bookmark()->name, "mark");
+    ASSERT_TRUE(back.controls[1].hidden_comment());
+    ASSERT_EQ(back.controls[1].hidden_comment()->paragraphs.size(), 1u);
+    EXPECT_EQ(back.controls[1].hidden_comment()->paragraphs[0].text, "note");
+}
+
+TEST(HwpxSectionWriter, FieldRangesReadBack) {
+    auto p = paragraph("xaby", {0, 9, 10, 19}, 21);
+    model::Field f;
+    f.id = 9;
+    f.field_type = model::FieldType::Hyperlink;
+    f.command = "http://a/";
+    p.controls.push_back(Control::make<ControlKind::Field>(f));
+    p.field_ranges.push_back({1, 3, 0});
+    const auto back = read_back(p);
+    EXPECT_EQ(back.text, "xaby");
+    EXPECT_EQ(back.char_offsets.to_vector(), p.char_offsets.to_vector());
+    ASSERT_EQ(back.field_ranges.size(), 1u);
+    EXPECT_EQ(back.field_ranges[0], (model::FieldRange{1, 3, 0}));
+}
+
+TEST(HwpxSectionWriter, MemoFieldParameterCount) {
+    struct Case {
+        std::string command;
+        uint32_t props;
+        const char* cnt;
+        bool author;
+    };
+    const Case cases[] = {{"MEMO/3/x/7/y/kim", 0, "cnt=\"5\"", true},
+                          {"MEMO/3/x/7/y/kim", 1, "cnt=\"6\"", true},
+                          {"MEMO/3/x", 0, "cnt=\"3\"", false},
+                          {"MEMO/3/x", 1, "cnt=\"4\"", false}};
+    for (const auto& c : cases) {
+        model::Field f;
+        f.field_type = model::FieldType::Memo;
+        f.command = c.command;
+        f.attr = c.props;
+        std::string out;
+        HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+        write_control_xml(out, Control::make<ControlKind::Field>(f), ctx);
+        EXPECT_NE(out.find(c.cnt), std::string::npos) << out;
+        EXPECT_EQ(out.find(R"(<hp:stringParam name="Author">kim</hp:stringParam>)") != std::string::npos, c.author)
+            << out;
+    }
+}
+
+TEST(HwpxSectionWriter, CellTextWidth) {
+    model::HwpCell narrow;
+    narrow.width = 800;
+    narrow.padding = {141, 141, 0, 0};
+    EXPECT_EQ(cell_text_width(narrow), 1000u);
+    model::HwpCell wide;
+    wide.width = 5000;
+    wide.padding = {-10, 510, 0, 0};
+    EXPECT_EQ(cell_text_width(wide), 4490u);
+}
+
+TEST(HwpxSectionWriter, TableKeepsCellsBelowItsRowCount) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = 1;
+    for (uint16_t r : {0, 2}) {
+        model::HwpCell c;
+        c.row = r;
+        c.width = 1000;
+        c.paragraphs.push_back(paragraph("c", {0}, 2));
+        t.cells.push_back(c);
+    }
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    platform::XmlWriter w;
+    ASSERT_TRUE(write_table_xml(w, t, ctx));
+    const std::string xml = w.str();
+    EXPECT_NE(xml.find(R"(rowCnt="3")"), std::string::npos);
+    EXPECT_NE(xml.find(R"(<hp:tr></hp:tr>)"), std::string::npos);
+    EXPECT_NE(xml.find(R"(rowAddr="2")"), std::string::npos);
+    EXPECT_EQ(ctx.sub_list_depth, 0u);
+}
+
+TEST(HwpxSectionWriter, PictureClipOrderAndRelativeSize) {
+    model::Picture pic;
+    pic.crop = {10, 20, 30, 40};
+    pic.common.width = 5000;
+    pic.common.width_rel_to = model::SizeRelTo::Paper;
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    platform::XmlWriter w;
+    ASSERT_TRUE(write_picture_xml(w, pic, ctx));
+    EXPECT_NE(w.str().find(R"(<hp:imgClip left="10" right="30" top="20" bottom="40"/>)"), std::string::npos);
+    EXPECT_NE(w.str().find(R"(widthRelTo="PAPER")"), std::string::npos);
+
+    pic.bin_data_id = 3;
+    platform::XmlWriter w2;
+    auto r = write_picture_xml(w2, pic, ctx);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().detail.find("bin_data_id=3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drel::serializer::hwpx
