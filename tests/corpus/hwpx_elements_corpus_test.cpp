@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 
 #include <fmt/format.h>
 
@@ -69,6 +70,16 @@ XmlResult write_plain(XmlWriter& w, const Shape& s, std::string_view element, hx
     return {};
 }
 
+// The texts differ only in hp:sz dimensions that are 0 in the first.
+bool zero_size_filled(const std::string& first, const std::string& second) {
+    static const std::regex sz(R"re(<hp:sz width="(\d+)" widthRelTo="[A-Z]+" height="(\d+)")re");
+    std::smatch a, b;
+    if (!std::regex_search(first, a, sz) || !std::regex_search(second, b, sz)) return false;
+    const bool width_ok = a[1] == b[1] || a[1] == "0";
+    const bool height_ok = a[2] == b[2] || a[2] == "0";
+    return width_ok && height_ok && std::regex_replace(first, sz, "") == std::regex_replace(second, sz, "");
+}
+
 struct Checker {
     const model::HwpDocument& doc;
     hx::HwpxWriteContext ctx;
@@ -77,18 +88,28 @@ struct Checker {
     // Writes, reads back, writes again.
     template <class Write>
     void round(std::string_view kind, Write&& write) {
+        // Both writes take the same paragraph ids.
+        const uint32_t next_id = ctx.next_paragraph_id;
         const std::string first = text_of([&](XmlWriter& w) { return write(w, nullptr); });
         if (first.starts_with("(failed")) {
             ++g_counts[std::string(kind) + " refused"];
             return;
         }
-        auto controls = read_run(first);
+        auto controls = read_run(kind.starts_with("field") ? "<hp:ctrl>" + first + "</hp:ctrl>" : first);
+        ctx.next_paragraph_id = next_id;
         if (controls.empty()) {
             failures += fmt::format("{} not read back: {}; ", kind, first.substr(0, 200));
             return;
         }
         const std::string second = text_of([&](XmlWriter& w) { return write(w, &controls.back()); });
         ++g_counts[std::string(kind)];
+        if (first != second && zero_size_filled(first, second)) {
+            // The section reader takes a zero hp:sz dimension as not given
+            // and fills it from the current size (group members and flat
+            // lines of HWP 5 files): counted, not failed.
+            ++g_counts["zero size filled from the current size"];
+            return;
+        }
         if (first != second) {
             size_t at = 0;
             while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;

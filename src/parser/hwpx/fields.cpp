@@ -189,6 +189,9 @@ model::Field read_field_begin_attributes(const XmlEvent& ev) {
     for_each_attr(ev, [&](const XmlAttr& a) {
         if (a.name == "id") {
             f.id = attr_u32(a);
+        } else if (a.name == "editable") {
+            // Bit 0 of the property word; a "Prop" parameter read later gives the whole word.
+            f.attr = attr_bool(a) ? (f.attr | 1u) : (f.attr & ~1u);
         } else if (a.name == "name") {
             f.command = attr_string(a);
             if (!f.command.empty()) f.name = f.command;
