@@ -337,13 +337,14 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
     // Written back, the declarations recorded in picture markup are in force
     // again: an element named without a namespace inside one that records a
     // default namespace undeclares it, so it reads back without one.
-    const bool inherited_default = !written_default_.empty() && written_default_.back();
-    bool own_default = inherited_default;
+    bool own_default = !written_default_.empty() && written_default_.back();
     if (picture_scope) {
-        if (el.name.view().find(':') == std::string_view::npos && inherited_default)
-            set_xml_attr(bindings, "xmlns", "");
         for (const auto& b : bindings)
             if (b.name == "xmlns") own_default = !b.value.empty();
+        if (own_default && el.name.view().find(':') == std::string_view::npos) {
+            set_xml_attr(bindings, "xmlns", "");
+            own_default = false;
+        }
     }
     // One allocation for the whole list.
     if (!attrs_.empty() || !bindings.empty()) {

@@ -190,6 +190,9 @@ TEST(ReadXmlLimited, PictureMarkupKeepsItsDeclarations) {
     auto undeclared = read_xml_limited("<a:blip xmlns:a=\"" + std::string(kDml) +
                                        "\" xmlns=\"urn:d\"><q:foo/><bar/></a:blip>");
     ASSERT_TRUE(undeclared);
+    auto own = read_xml_limited("<a:blip xmlns:a=\"" + std::string(kDml) + "\"><q:foo xmlns=\"urn:d\"/></a:blip>");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(dump(*own), "a:blip[xmlns:a=" + std::string(kDml) + "]{foo[xmlns=]}");
     EXPECT_EQ(dump(*undeclared), "a:blip[xmlns:a=" + std::string(kDml) +
                                      " xmlns=urn:d]{foo[xmlns=]vext1a2026d82cd194a1a740868d:bar[xmlns:vext1a2026d82cd194a1a740868d=urn:d]}");
 }
