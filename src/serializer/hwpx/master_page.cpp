@@ -5,10 +5,7 @@
 #include "parser/hwpx/shape_words.h"
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/namespaces.h"
-#if __has_include("serializer/hwpx/paragraph.h")
 #include "serializer/hwpx/paragraph.h"
-#define DREL_HWPX_HAVE_PARAGRAPHS 1
-#endif
 #include "serializer/hwpx/text_tags.h"
 #include "serializer/hwpx/xml.h"
 
@@ -46,11 +43,7 @@ std::string write_master_page_xml(const model::MasterPage& mp, std::string_view 
         .attr("hasTextRef", fmt::format("{}", mp.text_ref))
         .attr("hasNumRef", fmt::format("{}", mp.num_ref))
         .close_start();
-#ifdef DREL_HWPX_HAVE_PARAGRAPHS
     write_paragraph_list_xml(out, mp.paragraphs, ctx);
-#else
-    (void)ctx;
-#endif
     out += "</hp:subList></masterPage>";
     return out;
 }

@@ -9,10 +9,7 @@
 #include "base/byte_cursor.h"
 #include "base/number_format.h"
 #include "parser/hwpx/shape_words.h"
-#if __has_include("serializer/hwpx/caption.h")
 #include "serializer/hwpx/caption.h"
-#define DREL_HWPX_HAVE_CAPTION 1
-#endif
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/fill_brush.h"
 #include "serializer/hwpx/text_box.h"
@@ -47,13 +44,7 @@ void empty_xy(XmlWriter& w, std::string_view element, int32_t x, int32_t y) {
 
 XmlResult write_caption_if(XmlWriter& w, const std::optional<model::Caption>& caption, HwpxWriteContext& ctx) {
     if (!caption) return {};
-#ifdef DREL_HWPX_HAVE_CAPTION
     return write_caption_xml(w, *caption, ctx);
-#else
-    (void)w;
-    (void)ctx;
-    return {};
-#endif
 }
 
 // Size, position, margins, caption, comment: the common tail of objects.
@@ -352,7 +343,10 @@ XmlResult write_container_head(XmlWriter& w, const model::GroupShape& group, std
 
 XmlResult write_container_tail(XmlWriter& w, const model::GroupShape& group, HwpxWriteContext& ctx) {
     if (auto r = write_object_tail(w, group.common, group.caption, ctx); !r) return r;
-    w.end_element();
+    // The head may have been written into another writer: then the end tag
+    // is written as text.
+    if (w.depth() > 0) w.end_element();
+    else w.raw("</hp:container>");
     return {};
 }
 

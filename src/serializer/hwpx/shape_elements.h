@@ -102,7 +102,8 @@ XmlResult write_rect_object(XmlWriter& w, const model::RectangleShape& rect, Hwp
 // The start tag of hp:container and the group's shape component.
 XmlResult write_container_head(XmlWriter& w, const model::GroupShape& group,
                                std::optional<uint16_t> member_level = std::nullopt);
-// Size, position, margins, caption and comment of a group, and its end tag.
+// Size, position, margins, caption and comment of a group, and its end tag
+// (also into a fresh writer that holds no open element).
 XmlResult write_container_tail(XmlWriter& w, const model::GroupShape& group, HwpxWriteContext& ctx);
 // hp:chart referring to `chart_ref` ("Chart/chart1.xml").
 XmlResult write_chart_object(XmlWriter& w, const model::CommonObjAttr& common, std::string_view chart_ref,

@@ -4,10 +4,7 @@
 
 #include "parser/hwpx/shape_words.h"
 #include "serializer/hwpx/context.h"
-#if __has_include("serializer/hwpx/paragraph.h")
 #include "serializer/hwpx/paragraph.h"
-#define DREL_HWPX_HAVE_PARAGRAPHS 1
-#endif
 #include "serializer/hwpx/text_tags.h"
 
 namespace drel::serializer::hwpx {
@@ -59,14 +56,7 @@ XmlResult write_draw_text(XmlWriter& w, const model::DrawText& tb, HwpxWriteCont
         const uint16_t para_shape = checked_para_shape_id(ctx, para.para_shape_id);
         const uint16_t style = checked_style_id(ctx, para.style_id);
         const uint32_t id = ctx.next_paragraph_id++;
-#ifdef DREL_HWPX_HAVE_PARAGRAPHS
         ParagraphParts parts = write_paragraph_parts_xml(para, vertical, ctx);
-#else
-        struct {
-            std::string runs, line_segs;
-            uint32_t next_vertical = 0;
-        } parts;
-#endif
         vertical = parts.next_vertical;
         text.clear();
         TextTag(text, "hp:p")
