@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_text.h"
 #include "base/utf.h"
 #include "renderer/equation/parser.h"
 
@@ -165,9 +166,192 @@ std::optional<std::string> parse_equation_script(std::string_view script) {
     if (depth != 0) return std::nullopt;
     EqNode tree = parse_eq_expression(p);
     if (!p.ok || (p.pos < p.tokens.size() && p.tokens[p.pos].kind != EqTokenKind::End)) return std::nullopt;
-    json value = normalize_eq_json(eq_node_to_json(tree));
-    if (value == "Empty" || !eq_json_operands_complete(value)) return std::nullopt;
-    return eq_json_text(value);
+    // The JSON pass worked on the tree directly: no value model is built.
+    const EqNode normal = normalize_eq_tree(std::move(tree));
+    if (normal.is_empty() || !eq_tree_operands_complete(normal)) return std::nullopt;
+    std::string out;
+    append_eq_json_text(out, normal);
+    return out;
+}
+
+namespace {
+
+bool is_dropped_space(const EqNode& n) {
+    return n.kind == EqKind::Space && static_cast<SpaceKind>(n.style) != SpaceKind::Tab;
+}
+
+void normalize_children(EqNode& n) {
+    for (EqChild* slot : {&n.a, &n.b, &n.c})
+        if (*slot) **slot = normalize_eq_tree(std::move(**slot));
+    if (n.kind != EqKind::Row)
+        for (EqNode& i : n.items) i = normalize_eq_tree(std::move(i));
+    for (auto& row : n.grid)
+        for (EqNode& i : row) i = normalize_eq_tree(std::move(i));
+}
+
+bool missing_operand(const EqChild& c) {
+    return c && (c->kind == EqKind::Empty || (c->kind == EqKind::Row && c->items.empty()));
+}
+
+void append_child(std::string& out, const EqChild& c) {
+    if (c) append_eq_json_text(out, *c);
+    else out += "null";
+}
+
+void append_list(std::string& out, const std::vector<EqNode>& items) {
+    out += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        append_eq_json_text(out, items[i]);
+    }
+    out += ']';
+}
+
+void append_grid(std::string& out, const std::vector<std::vector<EqNode>>& grid) {
+    out += '[';
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (i) out += ',';
+        append_list(out, grid[i]);
+    }
+    out += ']';
+}
+
+}  // namespace
+
+EqNode normalize_eq_tree(EqNode node) {
+    if (node.kind != EqKind::Row) {
+        normalize_children(node);
+        return node;
+    }
+    std::vector<EqNode> out;
+    auto add = [&](EqNode item) {
+        if (item.is_empty() || is_dropped_space(item)) return;
+        if (item.kind == EqKind::Text && !out.empty() && out.back().kind == EqKind::Text) {
+            out.back().text += item.text;
+            return;
+        }
+        out.push_back(std::move(item));
+    };
+    for (EqNode& child : node.items) {
+        EqNode n = normalize_eq_tree(std::move(child));
+        if (n.kind == EqKind::Row) {
+            for (EqNode& inner : n.items) add(std::move(inner));
+        } else {
+            add(std::move(n));
+        }
+    }
+    if (out.size() == 1) return std::move(out.front());
+    EqNode row(EqKind::Row);
+    row.items = std::move(out);
+    return row;
+}
+
+bool eq_tree_operands_complete(const EqNode& n) {
+    switch (n.kind) {
+        case EqKind::Fraction:
+        case EqKind::Atop:
+        case EqKind::Sqrt:
+        case EqKind::Decoration:
+        case EqKind::FontStyle:
+            if (missing_operand(n.a) || missing_operand(n.b)) return false;
+            break;
+        default: break;
+    }
+    for (const EqChild* slot : {&n.a, &n.b, &n.c})
+        if (*slot && !eq_tree_operands_complete(**slot)) return false;
+    for (const EqNode& i : n.items)
+        if (!eq_tree_operands_complete(i)) return false;
+    for (const auto& row : n.grid)
+        for (const EqNode& i : row)
+            if (!eq_tree_operands_complete(i)) return false;
+    return true;
+}
+
+void append_eq_json_text(std::string& out, const EqNode& n) {
+    const auto open = [&](std::string_view name) {
+        out += "{\"";
+        out += name;
+        out += "\":";
+    };
+    const auto member = [&](std::string_view name, bool first = false) {
+        if (!first) out += ',';
+        out += '"';
+        out += name;
+        out += "\":";
+    };
+    const auto text = [&](std::string_view t) { base::append_json_string(out, t); };
+    switch (n.kind) {
+        case EqKind::Newline: out += "\"Newline\""; return;
+        case EqKind::Empty: out += "\"Empty\""; return;
+        case EqKind::Row: open("Row"); append_list(out, n.items); out += '}'; return;
+        case EqKind::Text:
+        case EqKind::Number:
+        case EqKind::Symbol:
+        case EqKind::MathSymbol:
+        case EqKind::Function:
+        case EqKind::Quoted: open(eq_kind_name(n.kind)); text(n.text); out += '}'; return;
+        case EqKind::Space: open("Space"); text(space_kind_name(static_cast<SpaceKind>(n.style))); out += '}'; return;
+        default: break;
+    }
+    open(eq_kind_name(n.kind));
+    out += '{';
+    switch (n.kind) {
+        case EqKind::Fraction: member("denom", true); append_child(out, n.b); member("numer"); append_child(out, n.a); break;
+        case EqKind::Atop: member("bottom", true); append_child(out, n.b); member("top"); append_child(out, n.a); break;
+        case EqKind::Sqrt: member("body", true); append_child(out, n.a); member("index"); append_child(out, n.b); break;
+        case EqKind::Superscript: member("base", true); append_child(out, n.a); member("sup"); append_child(out, n.c); break;
+        case EqKind::Subscript: member("base", true); append_child(out, n.a); member("sub"); append_child(out, n.b); break;
+        case EqKind::SubSup:
+            member("base", true); append_child(out, n.a);
+            member("sub"); append_child(out, n.b);
+            member("sup"); append_child(out, n.c);
+            break;
+        case EqKind::BigOp:
+            member("sub", true); append_child(out, n.b);
+            member("sup"); append_child(out, n.c);
+            member("symbol"); text(n.text);
+            break;
+        case EqKind::Limit:
+            member("is_upper", true); out += n.flag ? "true" : "false";
+            member("sub"); append_child(out, n.b);
+            break;
+        case EqKind::Matrix:
+            member("rows", true); append_grid(out, n.grid);
+            member("style"); text(matrix_style_name(static_cast<MatrixStyle>(n.style)));
+            break;
+        case EqKind::Cases: member("rows", true); append_list(out, n.items); break;
+        case EqKind::Pile:
+            member("align", true); text(pile_align_name(static_cast<PileAlign>(n.style)));
+            member("rows"); append_list(out, n.items);
+            break;
+        case EqKind::EqAlign: member("rows", true); append_grid(out, n.grid); break;
+        case EqKind::Rel:
+            member("arrow", true); text(n.text);
+            member("over"); append_child(out, n.a);
+            member("under"); append_child(out, n.b);
+            break;
+        case EqKind::Paren:
+            member("body", true); append_child(out, n.a);
+            member("left"); text(n.text);
+            member("right"); text(n.text2);
+            break;
+        case EqKind::Decoration:
+            member("body", true); append_child(out, n.a);
+            member("kind"); text(decoration_kind_name(static_cast<DecorationKind>(n.style)));
+            break;
+        case EqKind::FontStyle:
+            member("body", true); append_child(out, n.a);
+            member("style"); text(font_style_kind_name(static_cast<FontStyleKind>(n.style)));
+            break;
+        case EqKind::Color:
+            member("b", true); out += std::to_string(n.bl);
+            member("body"); append_child(out, n.a);
+            member("g"); out += std::to_string(n.g);
+            member("r"); out += std::to_string(n.r);
+            break;
+        default: break;
+    }
+    out += "}}";
 }
 
 }  // namespace drel::equation

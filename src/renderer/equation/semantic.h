@@ -22,6 +22,14 @@ bool eq_json_operands_complete(const nlohmann::json& value);
 // The compact text form: no white space, members in byte order of their names.
 std::string eq_json_text(const nlohmann::json& value);
 
+// The same pass on the tree itself: rows flattened, empty items and
+// normal/thin spaces dropped, neighbouring texts joined. Gives what
+// normalize_eq_json gives for the tree's JSON value.
+EqNode normalize_eq_tree(EqNode node);
+bool eq_tree_operands_complete(const EqNode& node);
+// The compact JSON text of a tree (as eq_json_text of its JSON value).
+void append_eq_json_text(std::string& out, const EqNode& node);
+
 std::optional<std::string> parse_equation_script(std::string_view script);
 
 }  // namespace drel::equation

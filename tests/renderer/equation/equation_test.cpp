@@ -129,9 +129,28 @@ const SignatureCase kSignatures[] = {
     {"frac over x", nullptr},
 };
 
+// The signature through the JSON value model, step by step.
+std::optional<std::string> signature_through_json(const std::string& script) {
+    EqParser p;
+    const EqNode tree = parse_eq_script_tree(script, &p);
+    nlohmann::json v = normalize_eq_json(eq_node_to_json(tree));
+    if (v == "Empty" || !eq_json_operands_complete(v)) return std::nullopt;
+    return eq_json_text(v);
+}
+
+// The tree pass the script entry uses.
+std::optional<std::string> signature_through_tree(const std::string& script) {
+    EqNode n = normalize_eq_tree(parse_eq_script_tree(script));
+    if (n.is_empty() || !eq_tree_operands_complete(n)) return std::nullopt;
+    std::string out;
+    append_eq_json_text(out, n);
+    return out;
+}
+
 TEST(EquationSignature, CaseTable) {
     for (const SignatureCase& c : kSignatures) {
         SCOPED_TRACE(c.script);
+        EXPECT_EQ(signature_through_tree(c.script), signature_through_json(c.script));
         const auto sig = parse_equation_script(c.script);
         if (c.signature == nullptr) {
             EXPECT_FALSE(sig.has_value()) << *sig;
