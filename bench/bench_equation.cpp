@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "cli/equation_signatures.h"
 #include "base/json_text.h"
 #include "renderer/equation/layout.h"
 #include "renderer/equation/parser.h"
+#include "renderer/equation/semantic.h"
 #include "renderer/equation/svg.h"
 
 namespace {
@@ -42,12 +44,17 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// CPU seconds since `start` (a thread_cpu_seconds() reading): the machine's
+// other load does not count.
+double cpu_since(double start) { return drel::bench::thread_cpu_seconds() - start; }
+
 }  // namespace
 
 int main() {
     using namespace drel::equation;
     size_t count = 0, bytes = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = drel::bench::thread_cpu_seconds();
     while (seconds_since(start) < 2.0) {
         for (const char* s : kScripts) {
             const EqNode tree = parse_eq_script_tree(s);
@@ -56,8 +63,8 @@ int main() {
             ++count;
         }
     }
-    const double secs = seconds_since(start);
-    std::printf("parse+layout+draw: %.0f equations/s (%zu bytes drawn)\n", count / secs, bytes);
+    const double secs = cpu_since(cpu_start);
+    std::printf("parse+layout+draw: %.0f equations/s of CPU (%zu bytes drawn)\n", count / secs, bytes);
 
     std::string input = "[";
     size_t i = 0;
@@ -66,9 +73,15 @@ int main() {
         drel::base::append_json_string(input, kScripts[i++ % std::size(kScripts)]);
     }
     input += ']';
-    const auto t = std::chrono::steady_clock::now();
+    {
+        const double t0 = drel::bench::thread_cpu_seconds();
+        size_t made = 0;
+        for (size_t k = 0; k < i; ++k) made += drel::equation::parse_equation_script(kScripts[k % std::size(kScripts)]).has_value();
+        std::printf("signatures alone: %zu in %.3f s CPU\n", made, cpu_since(t0));
+    }
+    const double t = drel::bench::thread_cpu_seconds();
     const auto out = drel::cli::equation_signatures_json(input);
-    std::printf("signatures: %zu input bytes, %zu scripts in %.3f s (%s)\n", input.size(), i, seconds_since(t),
+    std::printf("signatures: %zu input bytes, %zu scripts in %.3f s CPU (%s)\n", input.size(), i, cpu_since(t),
                 out ? "ok" : out.error().c_str());
     return 0;
 }

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <fmt/format.h>
 
 #include "base/json_text.h"
+#include "base/utf.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/equation_signatures.h"
@@ -17,61 +18,115 @@ namespace drel::cli {
 
 namespace {
 
-// Accepts exactly one array of strings; anything else stops the parse at once,
-// so a deeply nested input costs no more than its first few brackets.
-class ScriptListReader : public nlohmann::json_sax<nlohmann::json> {
+// Reads the one JSON array of strings the command accepts. It never recurses:
+// a nested array or object is refused at its first bracket (an array of
+// strings never nests), so a deeply nested input fails at once.
+class ScriptListReader {
 public:
-    std::vector<std::string> scripts;
-    std::string error;
+    explicit ScriptListReader(std::string_view in) : in_(in) {}
 
-    bool null() override { return not_a_string(); }
-    bool boolean(bool) override { return not_a_string(); }
-    bool number_integer(number_integer_t) override { return not_a_string(); }
-    bool number_unsigned(number_unsigned_t) override { return not_a_string(); }
-    bool number_float(number_float_t, const string_t&) override { return not_a_string(); }
-    bool binary(binary_t&) override { return not_a_string(); }
-    bool string(string_t& s) override {
-        if (depth_ != 1) return not_a_string();
-        scripts.push_back(std::move(s));
-        return true;
-    }
-    bool start_object(std::size_t) override {
-        if (!enter()) return false;
-        return not_a_string();
-    }
-    bool key(string_t&) override { return not_a_string(); }
-    bool end_object() override { return not_a_string(); }
-    bool start_array(std::size_t) override {
-        if (!enter()) return false;
-        if (depth_ > 1) return not_a_string();
-        return true;
-    }
-    bool end_array() override {
-        --depth_;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        std::string_view what = ex.what();
-        // Drop the library's "[json.exception.parse_error.101] " tag.
-        if (auto close = what.find("] "); !what.empty() && what.front() == '[' && close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        error = std::string(what);
-        return false;
+    std::expected<std::vector<std::string>, std::string> read() {
+        std::vector<std::string> scripts;
+        skip_space();
+        if (!take('[')) return fail("input is not a JSON array");
+        skip_space();
+        if (!take(']')) {
+            while (true) {
+                skip_space();
+                if (pos_ >= in_.size()) return fail("unexpected end of input");
+                if (in_[pos_] != '"') return fail("array element is not a string");
+                ++pos_;
+                std::string s;
+                if (auto e = read_string(s); !e.empty()) return fail(e);
+                scripts.push_back(std::move(s));
+                skip_space();
+                if (take(',')) continue;
+                if (take(']')) break;
+                return fail(pos_ >= in_.size() ? "unexpected end of input" : "expected ',' or ']'");
+            }
+        }
+        skip_space();
+        if (pos_ != in_.size()) return fail("unexpected characters after the array");
+        return scripts;
     }
 
 private:
-    size_t depth_ = 0;
+    std::string_view in_;
+    size_t pos_ = 0;
 
-    bool enter() {
-        if (++depth_ > kEquationJsonDepthLimit) {
-            error = "JSON nesting deeper than 128 levels";
-            return false;
-        }
-        return true;
+    std::unexpected<std::string> fail(std::string_view what) const {
+        return std::unexpected(fmt::format("{} at byte {}", what, pos_));
     }
-    bool not_a_string() {
-        if (error.empty()) error = depth_ == 0 ? "input is not a JSON array" : "array element is not a string";
+    void skip_space() {
+        while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t' || in_[pos_] == '\n' || in_[pos_] == '\r'))
+            ++pos_;
+    }
+    bool take(char c) {
+        if (pos_ < in_.size() && in_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
         return false;
+    }
+    int hex4() {
+        if (in_.size() - pos_ < 4) return -1;
+        int v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = in_[pos_ + i];
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= c - '0';
+            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
+            else return -1;
+        }
+        pos_ += 4;
+        return v;
+    }
+    // The string after its opening quote; an empty result means success.
+    std::string read_string(std::string& out) {
+        const size_t start = pos_;
+        while (true) {
+            const size_t run = pos_;
+            while (pos_ < in_.size() && in_[pos_] != '"' && in_[pos_] != '\\' &&
+                   static_cast<unsigned char>(in_[pos_]) >= 0x20)
+                ++pos_;
+            out.append(in_.substr(run, pos_ - run));
+            if (pos_ >= in_.size()) return "unterminated string";
+            const char c = in_[pos_++];
+            if (c == '"') break;
+            if (c != '\\') return "control character in string";
+            if (pos_ >= in_.size()) return "unterminated string";
+            switch (in_[pos_++]) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    int cp = hex4();
+                    if (cp < 0) return "invalid \\u escape";
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        if (!take('\\') || !take('u')) return "lone surrogate in \\u escape";
+                        const int low = hex4();
+                        if (low < 0xDC00 || low > 0xDFFF) return "lone surrogate in \\u escape";
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return "lone surrogate in \\u escape";
+                    }
+                    base::append_utf8(out, static_cast<char32_t>(cp));
+                    break;
+                }
+                default: return "invalid escape in string";
+            }
+        }
+        if (!base::is_valid_utf8(out)) {
+            pos_ = start;
+            return "invalid UTF-8 in string";
+        }
+        return {};
     }
 };
 
@@ -79,13 +134,12 @@ private:
 
 std::expected<std::string, std::string> equation_signatures_json(std::string_view input) {
     if (input.size() > kEquationInputLimit) return std::unexpected(std::string("Equation comparison input limit"));
-    ScriptListReader reader;
-    const bool parsed = nlohmann::json::sax_parse(input, &reader, nlohmann::json::input_format_t::json, true, false);
-    if (!parsed) return std::unexpected(reader.error.empty() ? std::string("malformed JSON") : reader.error);
+    auto scripts = ScriptListReader(input).read();
+    if (!scripts) return std::unexpected(std::move(scripts.error()));
     std::string out = "[";
-    for (size_t i = 0; i < reader.scripts.size(); ++i) {
+    for (size_t i = 0; i < scripts->size(); ++i) {
         if (i > 0) out += ',';
-        if (auto sig = equation::parse_equation_script(reader.scripts[i])) base::append_json_string(out, *sig);
+        if (auto sig = equation::parse_equation_script((*scripts)[i])) base::append_json_string(out, *sig);
         else out += "null";
     }
     out += ']';

@@ -10,7 +10,6 @@
 namespace drel::cli {
 
 inline constexpr size_t kEquationInputLimit = 8'388'608;
-inline constexpr size_t kEquationJsonDepthLimit = 128;
 
 // The output array for an input document, compact and without a line feed;
 // the error is the text that follows "Equation comparison failed: ".

@@ -9,24 +9,39 @@ namespace {
 
 bool has_children(const EqNode& n) { return n.a || n.b || n.c || !n.items.empty() || !n.grid.empty(); }
 
-// Moves the children of n onto the stack, leaving n childless.
+// Moves the children of n that have children themselves onto the stack and
+// releases the rest, leaving n childless; nothing released here recurses.
 void take_children(EqNode& n, std::vector<EqNode>& stack) {
     for (EqChild* slot : {&n.a, &n.b, &n.c})
         if (*slot) {
-            stack.push_back(std::move(**slot));
+            if (has_children(**slot)) stack.push_back(std::move(**slot));
             slot->reset();
         }
-    for (EqNode& i : n.items) stack.push_back(std::move(i));
+    for (EqNode& i : n.items)
+        if (has_children(i)) stack.push_back(std::move(i));
     n.items.clear();
     for (auto& row : n.grid)
-        for (EqNode& i : row) stack.push_back(std::move(i));
+        for (EqNode& i : row)
+            if (has_children(i)) stack.push_back(std::move(i));
     n.grid.clear();
+}
+
+bool has_grandchildren(const EqNode& n) {
+    for (const EqChild* slot : {&n.a, &n.b, &n.c})
+        if (*slot && has_children(**slot)) return true;
+    for (const EqNode& i : n.items)
+        if (has_children(i)) return true;
+    for (const auto& row : n.grid)
+        for (const EqNode& i : row)
+            if (has_children(i)) return true;
+    return false;
 }
 
 }  // namespace
 
 EqNode::~EqNode() {
-    if (!has_children(*this)) return;
+    // Children that are leaves are released by the members' own destructors.
+    if (!has_children(*this) || !has_grandchildren(*this)) return;
     std::vector<EqNode> stack;
     take_children(*this, stack);
     while (!stack.empty()) {

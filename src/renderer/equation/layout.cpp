@@ -18,17 +18,32 @@ using LK = EqLayoutKind;
 
 bool has_children(const EqLayoutBox& n) { return n.a || n.b || n.c || !n.items.empty() || !n.grid.empty(); }
 
+// Moves the children that have children themselves onto the stack and
+// releases the rest; nothing released here recurses.
 void take_children(EqLayoutBox& n, std::vector<EqLayoutBox>& stack) {
     for (EqBoxChild* slot : {&n.a, &n.b, &n.c})
         if (*slot) {
-            stack.push_back(std::move(**slot));
+            if (has_children(**slot)) stack.push_back(std::move(**slot));
             slot->reset();
         }
-    for (EqLayoutBox& i : n.items) stack.push_back(std::move(i));
+    for (EqLayoutBox& i : n.items)
+        if (has_children(i)) stack.push_back(std::move(i));
     n.items.clear();
     for (auto& row : n.grid)
-        for (EqLayoutBox& i : row) stack.push_back(std::move(i));
+        for (EqLayoutBox& i : row)
+            if (has_children(i)) stack.push_back(std::move(i));
     n.grid.clear();
+}
+
+bool has_grandchildren(const EqLayoutBox& n) {
+    for (const EqBoxChild* slot : {&n.a, &n.b, &n.c})
+        if (*slot && has_children(**slot)) return true;
+    for (const EqLayoutBox& i : n.items)
+        if (has_children(i)) return true;
+    for (const auto& row : n.grid)
+        for (const EqLayoutBox& i : row)
+            if (has_children(i)) return true;
+    return false;
 }
 
 EqBoxChild boxed(EqLayoutBox b) { return std::make_unique<EqLayoutBox>(std::move(b)); }
@@ -424,7 +439,7 @@ EqLayoutBox layout_paren(const EqNode& n, double s, bool bold) {
 }  // namespace
 
 EqLayoutBox::~EqLayoutBox() {
-    if (!has_children(*this)) return;
+    if (!has_children(*this) || !has_grandchildren(*this)) return;
     std::vector<EqLayoutBox> stack;
     take_children(*this, stack);
     while (!stack.empty()) {
