@@ -21,6 +21,8 @@ int cmd_dump_pages(Args args);
 int cmd_export_svg(Args args);
 int cmd_export_pdf(Args args);
 int cmd_system_fonts();
+// Reads a JSON array of equation scripts on standard input.
+int cmd_equation_signatures();
 
 // Commands whose subsystem is not part of this build yet: one error line.
 int cmd_not_built(std::string_view command);

@@ -123,7 +123,7 @@ int run_version(Args) {
 int run_system_fonts(Args) { return cmd_system_fonts(); }
 
 int not_built_hwpx_roundtrip(Args) { return cmd_not_built("hwpx-roundtrip"); }
-int not_built_equation_signatures(Args) { return cmd_not_built("equation-signatures"); }
+int run_equation_signatures(Args) { return cmd_equation_signatures(); }
 int not_built_smart_export(Args) { return cmd_not_built("smart-export-hwpx"); }
 int not_built_smart_export_auto(Args) { return cmd_not_built("smart-export-hwpx-auto"); }
 int not_built_gen_table(Args) { return cmd_not_built("gen-table"); }
@@ -155,7 +155,7 @@ const Command kCommands[] = {
     {"ir-diff", Takes::Args, cmd_ir_diff},
     {"hwpx-roundtrip", Takes::Args, not_built_hwpx_roundtrip},
     {"system-fonts", Takes::Nothing, run_system_fonts},
-    {"equation-signatures", Takes::Nothing, not_built_equation_signatures},
+    {"equation-signatures", Takes::Nothing, run_equation_signatures},
     {"smart-export-hwpx", Takes::Nothing, not_built_smart_export},
     {"smart-export-hwpx-auto", Takes::Nothing, not_built_smart_export_auto},
     {"gen-table", Takes::Args, not_built_gen_table},

@@ -1,8 +1,10 @@
 #include "renderer/composer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/utf.h"
+#include "renderer/equation/layout.h"
 #include "renderer/height_measurer.h"
 #include "renderer/number_formats.h"
 #include "renderer/pagination/pagination.h"
@@ -490,7 +492,10 @@ std::optional<InlineControl> inline_object_width(const model::Control& control, 
         case K::Equation: {
             const auto* eq = control.get_if<K::Equation>();
             if (!eq) return std::nullopt;
-            width = eq->common.width;
+            // Without a stored width the equation is as wide as its layout
+            // (laid out at 7200 dpi, px are HWPUNIT).
+            width = eq->common.width != 0 ? int64_t(eq->common.width)
+                                          : std::llround(equation::layout_equation_control(*eq, 7200.0).width);
             break;
         }
         case K::FormObject: {

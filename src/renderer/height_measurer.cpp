@@ -9,6 +9,7 @@
 #include "base/numeric.h"
 #include "base/utf.h"
 #include "renderer/composer.h"
+#include "renderer/equation/layout.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
@@ -507,10 +508,7 @@ std::vector<size_t> zero_height_rows(const std::vector<double>& row_heights, siz
 }
 
 double equation_height_px(const model::Equation& eq, double dpi) {
-    // The object height when the document stores one; otherwise one line of
-    // the equation's base font size.
-    if (eq.common.height != 0) return px(eq.common.height, dpi);
-    return px(eq.font_size, dpi);
+    return equation::layout_equation_control(eq, dpi).height;
 }
 
 // --- Table placement tests ---------------------------------------------------

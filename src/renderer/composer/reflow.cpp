@@ -7,6 +7,7 @@
 #include "base/numeric.h"
 #include "base/utf.h"
 #include "renderer/composer/line_breaking.h"
+#include "renderer/equation/layout.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/pagination/control_position.h"
@@ -386,9 +387,10 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
         if (!tables_fit_in_line(*c.table(), avail, p.text, p.controls)) return std::nullopt;
         width = table_width_for_line(*c.table()) * dpi / 7200.0;
     } else {
-        // Equations without a stored width would take the laid-out width; the
-        // stored object width is what documents carry.
-        width = common->width * dpi / 7200.0;
+        // Equations without a stored width take the laid-out width.
+        const model::Equation* eq = c.get_if<model::ControlKind::Equation>();
+        width = eq && common->width == 0 ? equation::layout_equation_control(*eq, dpi).width
+                                         : common->width * dpi / 7200.0;
     }
     LineToken tok;
     tok.kind = Kind::InlineBox;

@@ -1,5 +1,8 @@
 #include "renderer/layout/object_hooks.h"
 
+#include "renderer/equation/layout.h"
+#include "renderer/equation/svg.h"
+
 #include <algorithm>
 
 #include "platform/xml_writer.h"
@@ -140,30 +143,14 @@ std::vector<double> compute_table_column_positions(const LayoutEngine& engine, c
     return shape::compute_table_column_widths(engine, table, column_count);
 }
 
-EquationExtent equation_box_px(const LayoutEngine& engine, const model::Equation& eq) {
-    EquationExtent e;
-    const double font = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
-    e.width = eq.common.width != 0 ? engine.px(static_cast<double>(eq.common.width)) : font;
-    e.height = eq.common.height != 0 ? engine.px(static_cast<double>(eq.common.height)) : font;
-    if (eq.baseline >= 1 && eq.baseline <= 100) e.baseline = e.height * eq.baseline / 100.0;
-    else if (eq.baseline > 100) e.baseline = engine.px(eq.baseline);
-    else e.baseline = 0.8 * e.height;
-    return e;
-}
-
-EquationNode equation_node(const LayoutEngine& engine, const model::Equation& eq) {
+EquationNode equation_render_node(const model::Equation& eq, const equation::EquationBox& laid_out) {
     EquationNode n;
-    const EquationExtent e = equation_box_px(engine, eq);
-    n.font_size = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
+    n.font_size = laid_out.font_size;
     n.color = eq.color;
-    n.color_text = color_to_hex(eq.color);
-    n.layout_width = e.width;
-    n.layout_height = e.height;
-    // The script as text on the baseline stands in for the laid-out formula.
-    n.svg = "<text x=\"0\" y=\"" + std::to_string(e.baseline) + "\" font-size=\"" + std::to_string(n.font_size) +
-            "\" fill=\"" + n.color_text + "\">";
-    platform::xml_escape_text(eq.script, n.svg);
-    n.svg += "</text>";
+    n.color_text = equation::color_hex(eq.color);
+    n.layout_width = laid_out.root.width;
+    n.layout_height = laid_out.root.height;
+    n.svg = equation::render_eq_svg_string(laid_out.root, n.color_text, laid_out.font_size);
     return n;
 }
 

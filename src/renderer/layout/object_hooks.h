@@ -105,17 +105,9 @@ std::vector<RenderNode> build_border_line_nodes(RenderTree& tree, const model::B
 std::vector<double> compute_table_column_positions(const LayoutEngine& engine, const model::HwpTable& table,
                                                    size_t column_count);
 
-// The laid-out size of an equation (px) and its baseline from the top.
-struct EquationExtent {
-    double width = 0.0;
-    double height = 0.0;
-    double baseline = 0.0;
-};
-// Until the equation engine lays equations out, the size comes from the
-// object's own extent (the font size when it has none).
-EquationExtent equation_box_px(const LayoutEngine& engine, const model::Equation& equation);
-// The Equation node payload (drawing, colour, size); the caller sets the source location.
-EquationNode equation_node(const LayoutEngine& engine, const model::Equation& equation);
+// The Equation node payload of a laid-out equation control (drawing, colour,
+// size); the caller sets the source location.
+EquationNode equation_render_node(const model::Equation& equation, const equation::EquationBox& laid_out);
 
 // Head texts of numbered paragraphs inside table cells, for the whole document.
 // The engine's numbering is set aside for the walk and left as it was.

@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "platform/xml_writer.h"
+#include "renderer/equation/layout.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/layout_context.h"
@@ -38,33 +39,17 @@ double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNo
 }
 
 EquationSize equation_size(const LayoutEngine& engine, const model::Equation& eq) {
-    EquationSize s;
-    const double font = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
-    s.height = text::equation_height_px(eq, engine.dpi);
-    s.width = eq.common.width != 0 ? engine.px(static_cast<double>(eq.common.width)) : font;
-    if (eq.baseline >= 1 && eq.baseline <= 100) s.baseline = s.height * eq.baseline / 100.0;
-    else s.baseline = 0.85 * s.height;
-    return s;
+    const equation::EquationBox box = equation::layout_equation_control(eq, engine.dpi);
+    return EquationSize{box.width, box.height, box.baseline};
 }
 
 layout::EquationNode cell_equation_payload(const LayoutEngine& engine, const model::Equation& eq,
                                            const CellEquationPlace& place) {
-    layout::EquationNode n;
-    const EquationSize size = equation_size(engine, eq);
+    layout::EquationNode n = layout::equation_render_node(eq, equation::layout_equation_control(eq, engine.dpi));
     n.source = layout::SourceLocation{place.section_index, place.para_index, place.control_index};
     n.cell_control_index = place.equation_control_index;
     n.cell_index = place.cell_index;
     n.cell_para_index = place.cell_para_index;
-    n.font_size = eq.font_size > 0 ? engine.px(static_cast<double>(eq.font_size)) : engine.px(1000);
-    n.color = eq.color;
-    n.color_text = layout::color_to_hex(eq.color);
-    n.layout_width = size.width;
-    n.layout_height = size.height;
-    // Until equations are laid out by the equation engine, the script stands on the baseline.
-    n.svg = "<text x=\"0\" y=\"" + std::to_string(size.baseline) + "\" font-size=\"" + std::to_string(n.font_size) +
-            "\" fill=\"" + n.color_text + "\">";
-    platform::xml_escape_text(eq.script, n.svg);
-    n.svg += "</text>";
     return n;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/utf.h"
+#include "renderer/equation/layout.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
@@ -151,7 +152,7 @@ std::vector<MeasuredInlineControl> measure_inline_controls(std::span<const text:
         if (paragraph && entry.control_index < paragraph->controls.size()) {
             const model::Control& c = paragraph->controls[entry.control_index];
             if (const auto* eq = c.equation(); eq && eq->common.treat_as_char) {
-                width = equation_box_px(engine, *eq).width;
+                width = equation::layout_equation_control(*eq, engine.dpi).width;
             } else if (const auto* t = c.table()) {
                 width = inline_table_width_px(engine, *t);
             }

@@ -6,6 +6,7 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "renderer/equation/layout.h"
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
@@ -376,7 +377,7 @@ double ParagraphLayouter::empty_paragraph_line(double y) {
             spacing = engine_.px(s.line_spacing);
             double eq_size = 0.0;
             for (const auto& c : src_->controls)
-                if (const auto* eq = c.equation()) eq_size = std::max(eq_size, engine_.px(eq->font_size));
+                if (const auto* eq = c.equation()) eq_size = std::max(eq_size, equation::equation_font_px(*eq, engine_.dpi));
             if (eq_size > 0) baseline = std::max(baseline, 0.8 * eq_size);
         } else {
             double f = 0.0;
@@ -749,10 +750,10 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
         ln.x += e.width;
         ++char_offset_;
     } else if (const auto* eq = c.equation()) {
-        const EquationExtent ext = equation_box_px(engine_, *eq);
+        const equation::EquationBox ext = equation::layout_equation_control(*eq, engine_.dpi);
         const double y = ln.top + std::max(ln.baseline - ext.baseline, 0.0);
         const double w = std::max(ext.width, e.width);
-        EquationNode n = equation_node(engine_, *eq);
+        EquationNode n = equation_render_node(*eq, ext);
         n.source = SourceLocation{opt_.section_index, opt_.para_index, e.control_index};
         if (opt_.cell_path.entries && !opt_.cell_path.entries->empty()) {
             const auto& first = opt_.cell_path.entries->front();

@@ -5,23 +5,23 @@
 // equations of its lines.
 #include <algorithm>
 
+#include "renderer/equation/layout.h"
 #include "renderer/layout/shape_layout/shape_internal.h"
 
 namespace drel::shape {
 
 detail::EquationLayout detail::layout_equation(const LayoutEngine& engine, const model::Equation& eq) {
-    const layout::EquationExtent ext = layout::equation_box_px(engine, eq);
+    const equation::EquationBox ext = equation::layout_equation_control(eq, engine.dpi);
     EquationLayout e;
     e.width = ext.width;
-    // A negative height leaves nothing to clamp the baseline into: it counts as 0.
-    e.height = std::max(0.0, ext.height);
-    e.baseline = std::clamp(ext.baseline, 0.0, e.height);
+    e.height = ext.height;
+    e.baseline = ext.baseline;
     return e;
 }
 
 layout::EquationNode detail::equation_node(const ShapeContext& ctx, const model::Equation& eq,
                                            const layout::SourceLocation& source) {
-    layout::EquationNode n = layout::equation_node(ctx.engine, eq);
+    layout::EquationNode n = layout::equation_render_node(eq, equation::layout_equation_control(eq, ctx.engine.dpi));
     n.source = source;
     return n;
 }

@@ -1,0 +1,153 @@
+#include "renderer/equation/ast.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace drel::equation {
+
+namespace {
+
+bool has_children(const EqNode& n) { return n.a || n.b || n.c || !n.items.empty() || !n.grid.empty(); }
+
+// Moves the children of n that have children themselves onto the stack and
+// releases the rest, leaving n childless; nothing released here recurses.
+void take_children(EqNode& n, std::vector<EqNode>& stack) {
+    for (EqChild* slot : {&n.a, &n.b, &n.c})
+        if (*slot) {
+            if (has_children(**slot)) stack.push_back(std::move(**slot));
+            slot->reset();
+        }
+    for (EqNode& i : n.items)
+        if (has_children(i)) stack.push_back(std::move(i));
+    n.items.clear();
+    for (auto& row : n.grid)
+        for (EqNode& i : row)
+            if (has_children(i)) stack.push_back(std::move(i));
+    n.grid.clear();
+}
+
+bool has_grandchildren(const EqNode& n) {
+    for (const EqChild* slot : {&n.a, &n.b, &n.c})
+        if (*slot && has_children(**slot)) return true;
+    for (const EqNode& i : n.items)
+        if (has_children(i)) return true;
+    for (const auto& row : n.grid)
+        for (const EqNode& i : row)
+            if (has_children(i)) return true;
+    return false;
+}
+
+}  // namespace
+
+EqNode::~EqNode() {
+    // Children that are leaves are released by the members' own destructors.
+    if (!has_children(*this) || !has_grandchildren(*this)) return;
+    std::vector<EqNode> stack;
+    take_children(*this, stack);
+    while (!stack.empty()) {
+        EqNode n = std::move(stack.back());
+        stack.pop_back();
+        take_children(n, stack);
+    }
+}
+
+EqNode& EqNode::operator=(EqNode&& o) noexcept {
+    if (this == &o) return *this;
+    // The old contents live until the end of this call, so `o` may be one of
+    // this node's own descendants.
+    EqNode old(std::move(*this));
+    kind = o.kind;
+    style = o.style;
+    flag = o.flag;
+    r = o.r;
+    g = o.g;
+    bl = o.bl;
+    levels = o.levels;
+    text = std::move(o.text);
+    text2 = std::move(o.text2);
+    a = std::move(o.a);
+    b = std::move(o.b);
+    c = std::move(o.c);
+    items = std::move(o.items);
+    grid = std::move(o.grid);
+    return *this;
+}
+
+EqNode simplify_row(EqNode node) {
+    if (node.kind != EqKind::Row) return node;
+    std::vector<EqNode> kept;
+    kept.reserve(node.items.size());
+    uint16_t levels = node.levels;
+    for (EqNode& child : node.items) {
+        EqNode s = simplify_row(std::move(child));
+        levels = std::max(levels, s.levels);
+        if (!s.is_empty()) kept.push_back(std::move(s));
+    }
+    if (kept.empty()) {
+        EqNode e(EqKind::Empty);
+        e.levels = levels;
+        return e;
+    }
+    if (kept.size() == 1) {
+        EqNode only = std::move(kept.front());
+        only.levels = std::max(only.levels, levels);
+        return only;
+    }
+    EqNode row(EqKind::Row);
+    row.items = std::move(kept);
+    row.levels = levels;
+    return row;
+}
+
+const char* eq_kind_name(EqKind k) {
+    static constexpr const char* kNames[] = {
+        "Row",      "Text",    "Number",  "Symbol",  "MathSymbol", "Function",   "Fraction", "Atop",      "Sqrt",
+        "Superscript", "Subscript", "SubSup", "BigOp", "Limit",   "Matrix",     "Cases",    "Pile",      "EqAlign",
+        "Rel",      "Paren",   "Decoration", "FontStyle", "Color", "Space",     "Newline",  "Quoted",    "Empty"};
+    return kNames[static_cast<size_t>(k)];
+}
+
+const char* decoration_kind_name(DecorationKind k) {
+    static constexpr const char* kNames[] = {"Hat", "Check", "Tilde", "Acute", "Grave", "Dot", "DDot", "Bar",
+                                             "Vec", "Dyad", "Under", "Arch", "Underline", "Overline",
+                                             "StrikeThrough"};
+    return kNames[static_cast<size_t>(k)];
+}
+
+const char* font_style_kind_name(FontStyleKind k) {
+    static constexpr const char* kNames[] = {"Roman", "Italic", "Bold"};
+    return kNames[static_cast<size_t>(k)];
+}
+
+const char* matrix_style_name(MatrixStyle s) {
+    static constexpr const char* kNames[] = {"Plain", "Paren", "Bracket", "Vert"};
+    return kNames[static_cast<size_t>(s)];
+}
+
+const char* pile_align_name(PileAlign a) {
+    static constexpr const char* kNames[] = {"Center", "Left", "Right"};
+    return kNames[static_cast<size_t>(a)];
+}
+
+const char* space_kind_name(SpaceKind s) {
+    static constexpr const char* kNames[] = {"Normal", "Thin", "Tab"};
+    return kNames[static_cast<size_t>(s)];
+}
+
+size_t eq_tree_depth(const EqNode& node) {
+    size_t deepest = 0;
+    std::vector<std::pair<const EqNode*, size_t>> stack{{&node, 1}};
+    while (!stack.empty()) {
+        auto [n, d] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, d);
+        for (const EqChild* slot : {&n->a, &n->b, &n->c})
+            if (*slot) stack.emplace_back(slot->get(), d + 1);
+        for (const EqNode& i : n->items) stack.emplace_back(&i, d + 1);
+        for (const auto& row : n->grid)
+            for (const EqNode& i : row) stack.emplace_back(&i, d + 1);
+    }
+    return deepest;
+}
+
+}  // namespace drel::equation
