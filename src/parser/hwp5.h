@@ -56,7 +56,7 @@ struct ReadBudget {
 // Reads sections 0 .. count - 1. A section whose records cannot be parsed
 // becomes an empty section (with a warning line); a stream that cannot be
 // read, or the budget running out, fails the load.
-std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_sections(const CfbContainer& cfb,
+std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_sections(const StreamContainer& cfb,
                                                                                      uint32_t count,
                                                                                      bool compressed,
                                                                                      ReadBudget& budget);
@@ -66,7 +66,7 @@ std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_se
 // were read (a section after a gap in the numbering) are kept too, with a
 // warning, and so are streams under "/BinData/" that no entry of
 // `bin_data` names, so that saving the document does not lose them.
-std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count,
+std::vector<model::ExtraStream> collect_extra_streams(const platform::CompoundFile& cfb, uint32_t section_count,
                                                       const std::vector<model::BinDataEntry>& bin_data = {});
 
 // The version of the document library.
