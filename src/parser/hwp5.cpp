@@ -13,6 +13,7 @@
 #include "parser/body_text.h"
 #include "parser/doc_info.h"
 #include "parser/format_stubs.h"
+#include "parser/hwpx/mod.h"
 #include "parser/preview.h"
 
 namespace drel::parser {
@@ -188,11 +189,14 @@ namespace {
 
 // Format detection; an HWP 5 file is read from `shared` when given (the same
 // bytes), else from a copy.
-std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uint8_t> bytes, const SharedFile* shared) {
+std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uint8_t> bytes, const SharedFile* shared,
+                                                            hwpx::ReviewReader* review) {
     auto hwp5 = [&] { return shared ? parse_hwp5(*shared) : parse_hwp5(bytes); };
     const std::initializer_list<uint8_t> kZip = {0x50, 0x4B, 0x03, 0x04};
     if (bytes.size() >= 8 && starts_with(bytes, kZip) && is_hwpx_package(bytes)) {
-        auto doc = parse_hwpx_unavailable(bytes);
+        hwpx::HwpxReadOptions options;
+        options.review = review;
+        auto doc = hwpx::parse_hwpx(bytes, options);
         if (!doc) return std::unexpected(ParseError{doc.error()});
         return std::move(*doc);
     }
@@ -210,13 +214,14 @@ std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uin
 
 }  // namespace
 
-std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uint8_t> bytes) {
-    return parse_detected(bytes, nullptr);
+std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uint8_t> bytes,
+                                                             hwpx::ReviewReader* review) {
+    return parse_detected(bytes, nullptr, review);
 }
 
-std::expected<model::HwpDocument, ParseError> parse_document(SharedFile bytes) {
+std::expected<model::HwpDocument, ParseError> parse_document(SharedFile bytes, hwpx::ReviewReader* review) {
     if (!bytes) bytes = std::make_shared<const std::vector<uint8_t>>();
-    return parse_detected(*bytes, &bytes);
+    return parse_detected(*bytes, &bytes, review);
 }
 
 }  // namespace drel::parser

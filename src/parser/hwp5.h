@@ -20,15 +20,23 @@
 #include "model/errors.h"
 #include "parser/cfb_reader.h"
 
+namespace drel::hwpx {
+class ReviewReader;
+}
+
 namespace drel::parser {
 
 // The file bytes handed to a reader without a copy; the document shares
 // them (embedded items are read from them on demand).
 using SharedFile = std::shared_ptr<const std::vector<uint8_t>>;
 
-std::expected<model::HwpDocument, model::ParseError> parse_document(std::span<const uint8_t> bytes);
+// An HWPX package is read with the track-change review given (the document
+// core supplies one); without it the package's review state is not looked at.
+std::expected<model::HwpDocument, model::ParseError> parse_document(std::span<const uint8_t> bytes,
+                                                                    hwpx::ReviewReader* review = nullptr);
 // The same without copying the bytes of an HWP 5 file.
-std::expected<model::HwpDocument, model::ParseError> parse_document(SharedFile bytes);
+std::expected<model::HwpDocument, model::ParseError> parse_document(SharedFile bytes,
+                                                                    hwpx::ReviewReader* review = nullptr);
 // Reads from a copy of the bytes.
 std::expected<model::HwpDocument, model::ParseError> parse_hwp5(std::span<const uint8_t> bytes);
 std::expected<model::HwpDocument, model::ParseError> parse_hwp5(SharedFile bytes);
