@@ -6,8 +6,8 @@
 
 #include "base/byte_cursor.h"
 #include "base/utf.h"
-#include "model/bin_data_resolvers.h"
 #include "model/paragraph.h"
+#include "parser/bin_data_loader.h"
 
 using namespace drel::model;
 
@@ -88,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(t.cell_grid.size() <= kMaxCellGridSlots);
 
     const auto rest = c.bytes(c.remaining());
-    (void)decode_bin_data_stream(rest, 1 << 20, true);
+    (void)drel::parser::decode_bin_data_stream(rest, 1 << 20, true);
     return 0;
 }

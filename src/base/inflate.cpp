@@ -219,4 +219,38 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat forma
     return out;
 }
 
+namespace {
+
+// One try. Input that runs out before the stream ends keeps what was decoded
+// (a truncated stream), but a "stream" that yields nothing at all before the
+// input runs out was not deflate data: short stored items then fall back to
+// their stored bytes.
+std::expected<Inflated, std::string> inflate_try(std::span<const uint8_t> stored, InflateFormat format, uint64_t cap) {
+    auto r = inflate(stored, format, cap);
+    if (r && !r->stream_end && !r->limit_reached && r->bytes.empty() && !stored.empty())
+        return std::unexpected(std::string("incomplete deflate data"));
+    return r;
+}
+
+}  // namespace
+
+std::expected<std::vector<uint8_t>, InflateFailure> inflate_raw_or_zlib(std::span<const uint8_t> stored,
+                                                                        uint64_t limit) {
+    // limit + 1 so that "more than the limit" is seen
+    const uint64_t cap = limit == kNoLimit ? kNoLimit : limit + 1;
+    bool over = false;
+    auto raw = inflate_try(stored, InflateFormat::Raw, cap);
+    if (raw) {
+        if (raw->bytes.size() <= limit) return std::move(raw->bytes);
+        over = true;
+    }
+    auto zlib = inflate_try(stored, InflateFormat::Zlib, cap);
+    if (zlib) {
+        if (zlib->bytes.size() <= limit) return std::move(zlib->bytes);
+        over = true;
+    }
+    if (over) return std::unexpected(InflateFailure{true, {}});
+    return std::unexpected(InflateFailure{false, zlib.error()});
+}
+
 }  // namespace drel::base

@@ -30,6 +30,18 @@ inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, InflateFormat format,
                                              uint64_t max_output = kNoLimit);
 
+// What a stored stream of a document inflates to, raw deflate tried first and
+// zlib-wrapped second: at most `limit` bytes (no cap for kNoLimit). A try
+// that yields nothing before its input runs out was not deflate data and
+// fails. `over_limit` when a try yields more than `limit`; otherwise `text`
+// is the second decoder's complaint.
+struct InflateFailure {
+    bool over_limit = false;
+    std::string text;
+};
+std::expected<std::vector<uint8_t>, InflateFailure> inflate_raw_or_zlib(std::span<const uint8_t> stored,
+                                                                        uint64_t limit = kNoLimit);
+
 // While one lives, inflate() sizes its buffers only from streams decoded
 // on this thread within its lifetime (the streams of one document expand
 // alike; those of another say nothing). Output never depends on it.

@@ -7,6 +7,7 @@
 #include "cli/dump_text.h"
 #include "cli/options.h"
 #include "cli/reports.h"
+#include "document_core/review.h"
 #include "parser/hwp5.h"
 
 namespace drel::cli {
@@ -199,7 +200,8 @@ int cmd_ir_diff(Args args) {
     }
     model::HwpDocument docs[2];
     for (int i = 0; i < 2; ++i) {
-        auto parsed = parser::parse_document(bytes[i]);
+        core::HwpxReview review;
+        auto parsed = parser::parse_document(bytes[i], &review);
         if (!parsed) {
             errln("오류: {} 파싱 실패: {}", args[i], model::debug_string(parsed.error()));
             return 1;

@@ -8,7 +8,7 @@
 #include "base/inflate.h"
 #include "cli/reports.h"
 #include "document_core/page_rendering.h"
-#include "model/bin_data_resolvers.h"
+#include "parser/bin_data_loader.h"
 #include "parser/record.h"
 #include "platform/cfb.h"
 
@@ -46,7 +46,7 @@ std::expected<std::vector<StreamView>, std::string> hwp5_stream_views(std::span<
         StreamView v{e.path, std::move(*bytes)};
         if (compressed && is_record_stream(v.path)) v.bytes = inflated_or_stored(std::move(v.bytes));
         if (v.path.starts_with("/BinData/"))
-            if (auto item = model::decode_bin_data_stream(v.bytes, UINT64_MAX, true)) v.bytes = std::move(*item);
+            if (auto item = parser::decode_bin_data_stream(v.bytes, UINT64_MAX, true)) v.bytes = std::move(*item);
         out.push_back(std::move(v));
     }
     return out;

@@ -15,12 +15,12 @@
 
 #include "document_core/error.h"
 #include "document_core/events.h"
-#include "document_core/section_measure.h"
 #include "model/document.h"
 #include "renderer/composer.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/pagination/pagination.h"
+#include "renderer/pagination/section_measure.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {

@@ -138,13 +138,15 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
 }  // namespace
 
 std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes) {
-    return finish_load(sniff_source_format(bytes), parser::parse_document(bytes));
+    HwpxReview review;
+    return finish_load(sniff_source_format(bytes), parser::parse_document(bytes, &review));
 }
 
 std::expected<DocumentCore, DocumentCoreError> load_document(std::shared_ptr<const std::vector<uint8_t>> bytes) {
     if (!bytes) bytes = std::make_shared<const std::vector<uint8_t>>();
     const SourceFormat format = sniff_source_format(*bytes);
-    return finish_load(format, parser::parse_document(std::move(bytes)));
+    HwpxReview review;
+    return finish_load(format, parser::parse_document(std::move(bytes), &review));
 }
 
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes) {

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "document_core/section_measure.h"
 #include "renderer/pagination/engine.h"
 #include "renderer/pagination/pagination.h"
+#include "renderer/pagination/section_measure.h"
 
 namespace drel::model {
 struct HwpDocument;

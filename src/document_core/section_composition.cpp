@@ -6,10 +6,10 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
-#include "document_core/column_areas.h"
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
+#include "renderer/pagination/column_areas.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {

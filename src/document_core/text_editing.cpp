@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
-#include "document_core/column_areas.h"
 #include "document_core/document_core.h"
 #include "document_core/section_refresh.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
+#include "renderer/pagination/column_areas.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {

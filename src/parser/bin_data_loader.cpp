@@ -1,15 +1,23 @@
 #include "parser/bin_data_loader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <string>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
-#include "model/bin_data_resolvers.h"
-
 namespace drel::parser {
 namespace {
+
+using model::Bytes;
+using model::CfbError;
+
+constexpr std::array<uint8_t, 8> kCfbSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void warn(const std::string& line) { fmt::print(stderr, "{}\n", line); }
+
+std::string item_path(std::string_view name) { return "/BinData/" + std::string(name); }
 
 // The extension an item's content carries: what follows "BINxxxx." in its
 // stream name ("dat" or "OLE" for an entry without one).
@@ -18,54 +26,152 @@ std::string effective_extension(const std::string& stream_name) {
     return dot == std::string::npos ? std::string() : stream_name.substr(dot + 1);
 }
 
-template <typename Resolver, typename Exists>
-std::vector<model::BinDataContent> register_items(const std::shared_ptr<Resolver>& resolver,
-                                                  const std::vector<model::BinDataEntry>& entries, Exists exists,
-                                                  std::string_view missing_suffix) {
-    std::vector<model::BinDataContent> out;
-    for (const auto& entry : entries) {
-        if (entry.data_type == model::BinDataType::Link) continue;
-        const std::string name = model::bin_data_stream_name(entry);
-        if (!exists(name)) {
-            fmt::print(stderr, "경고: BinData '{}' 스트림 없음{}\n", name, missing_suffix);
-            continue;
-        }
-        if (!resolver) continue;
-        out.push_back(model::BinDataContent::lazy(entry.id, name, resolver, effective_extension(name)));
-    }
-    out.shrink_to_fit();  // kept for the document's lifetime
-    return out;
-}
-
 }  // namespace
 
-std::vector<model::BinDataContent> load_bin_data(CfbContainer&& cfb, const std::vector<model::BinDataEntry>& entries,
-                                                 bool compressed) {
+void strip_ole_length_prefix(Bytes& bytes) {
+    if (bytes.size() < 12) return;
+    if (std::equal(kCfbSignature.begin(), kCfbSignature.end(), bytes.begin())) return;
+    if (!std::equal(kCfbSignature.begin(), kCfbSignature.end(), bytes.begin() + 4)) return;
+    bytes.erase(bytes.begin(), bytes.begin() + 4);
+}
+
+std::optional<Bytes> decode_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage) {
+    Bytes bytes;
+    auto inflated = base::inflate_raw_or_zlib(stored, limit);
+    if (inflated) {
+        bytes = std::move(*inflated);
+    } else if (inflated.error().over_limit) {
+        return std::nullopt;
+    } else {
+        // Not deflate data: the item is stored as it is.
+        if (stored.size() > limit) return std::nullopt;
+        bytes.assign(stored.begin(), stored.end());
+    }
+    if (is_storage) strip_ole_length_prefix(bytes);
+    if (bytes.size() > limit) return std::nullopt;
+    return bytes;
+}
+
+Hwp5BinResolver::Hwp5BinResolver(std::unique_ptr<StreamContainer> container,
+                                 const std::vector<std::string>& ole_streams, model::BinDataCompressionMap compression)
+    : container_(std::move(container)) {
+    // Items are read by path under "/BinData" only: the rest of the directory
+    // and of the FAT need not stay for the document's lifetime.
+    container_->retain_subtree("/BinData");
+    items_.reserve(compression.size() + ole_streams.size());
+    for (auto& [name, compressed] : compression) items_.push_back({name, compressed, false});
+    for (const std::string& name : ole_streams) items_.push_back({name, false, true});
+    // One entry a name: its compression from the map, storage when listed.
+    std::stable_sort(items_.begin(), items_.end(), [](const ItemFlags& a, const ItemFlags& b) { return a.name < b.name; });
+    std::vector<ItemFlags> merged;
+    merged.reserve(items_.size());
+    for (ItemFlags& f : items_) {
+        if (!merged.empty() && merged.back().name == f.name) {
+            merged.back().storage = merged.back().storage || f.storage;
+            continue;
+        }
+        merged.push_back(std::move(f));
+    }
+    items_ = std::move(merged);
+}
+
+Hwp5BinResolver::~Hwp5BinResolver() = default;
+
+std::expected<std::shared_ptr<Hwp5BinResolver>, CfbError> Hwp5BinResolver::open(
+    std::span<const uint8_t> file, const std::vector<model::BinDataEntry>& entries, bool doc_compressed,
+    platform::CfbMode mode) {
+    auto container = open_cfb(file, mode);
+    if (!container) return std::unexpected(container.error());
+    return std::make_shared<Hwp5BinResolver>(std::move(*container), model::bin_data_ole_streams(entries),
+                                             model::build_bin_data_compression_map(entries, doc_compressed));
+}
+
+const Hwp5BinResolver::ItemFlags* Hwp5BinResolver::flags(std::string_view name) const {
+    auto it = std::lower_bound(items_.begin(), items_.end(), name,
+                               [](const ItemFlags& f, std::string_view key) { return f.name < key; });
+    return it != items_.end() && it->name == name ? &*it : nullptr;
+}
+
+bool Hwp5BinResolver::is_ole_stream(std::string_view name) const {
+    const ItemFlags* f = flags(name);
+    return f && f->storage;
+}
+
+bool Hwp5BinResolver::is_compressed(std::string_view name) const {
+    const ItemFlags* f = flags(name);
+    return f && f->compressed;
+}
+
+std::expected<Bytes, CfbError> Hwp5BinResolver::read_item(std::string_view name, uint64_t limit) const {
+    std::lock_guard lock(mutex_);
+    return container_->read(item_path(name), limit);
+}
+
+std::string Hwp5BinResolver::debug_text() const {
+    const auto storages = std::count_if(items_.begin(), items_.end(), [](const ItemFlags& f) { return f.storage; });
+    return fmt::format("{}Hwp5BinResolver {{ ole_streams: {} }}", container_->tolerant() ? "Lenient" : "", storages);
+}
+
+Bytes Hwp5BinResolver::load(std::string_view name) const {
+    auto fail = [&](const CfbError& e) {
+        warn(fmt::format("경고: BinData '{}' 로드 실패{}: {}", name, container_->tolerant() ? " (lenient)" : "",
+                         to_string(e)));
+        return Bytes{};
+    };
+    auto stored = read_item(name, base::kNoLimit);
+    if (!stored) return fail(stored.error());
+    // Whole-item loads are still bounded: a small stream must not be able to
+    // inflate without end.
+    Bytes bytes;
+    auto inflated = decompress_stream_limited(*stored, load_limit_);
+    if (inflated) {
+        bytes = std::move(*inflated);
+    } else if (std::holds_alternative<CfbError::LimitExceeded>(inflated.error().value)) {
+        return fail(inflated.error());
+    } else {
+        bytes = std::move(*stored);
+    }
+    if (is_ole_stream(name)) strip_ole_length_prefix(bytes);
+    return bytes;
+}
+
+std::optional<Bytes> Hwp5BinResolver::load_limited(std::string_view name, uint64_t limit) const {
+    auto stored = read_item(name, limit);
+    if (!stored) return std::nullopt;
+    return decode_bin_data_stream(*stored, limit, is_ole_stream(name));
+}
+
+std::optional<model::RawBinData> Hwp5BinResolver::read_raw(std::string_view name) const {
+    auto stored = read_item(name, base::kNoLimit);
+    if (!stored) return std::nullopt;
+    return model::RawBinData{std::move(*stored), is_compressed(name)};
+}
+
+std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer> cfb,
+                                                 const std::vector<model::BinDataEntry>& entries, bool compressed) {
+    const bool tolerant = cfb->tolerant();
     std::unordered_set<std::string> present;
     for (const auto& entry : entries) {
         if (entry.data_type == model::BinDataType::Link) continue;
         std::string name = model::bin_data_stream_name(entry);
-        if (cfb.is_stream(fmt::format("/BinData/{}", name))) present.insert(std::move(name));
+        if (cfb->has_stream(item_path(name))) present.insert(std::move(name));
     }
-    std::shared_ptr<model::Hwp5BinResolver> resolver;
+    std::shared_ptr<Hwp5BinResolver> resolver;
     if (!present.empty())
-        resolver = std::make_shared<model::Hwp5BinResolver>(std::move(cfb), model::bin_data_ole_streams(entries),
-                                                            model::build_bin_data_compression_map(entries, compressed));
-    auto out = register_items(
-        resolver, entries, [&](const std::string& name) { return present.contains(name); }, "");
+        resolver = std::make_shared<Hwp5BinResolver>(std::move(cfb), model::bin_data_ole_streams(entries),
+                                                     model::build_bin_data_compression_map(entries, compressed));
+    std::vector<model::BinDataContent> out;
+    for (const auto& entry : entries) {
+        if (entry.data_type == model::BinDataType::Link) continue;
+        const std::string name = model::bin_data_stream_name(entry);
+        if (!present.contains(name)) {
+            warn(fmt::format("경고: BinData '{}' 스트림 없음{}", name, tolerant ? " (lenient)" : ""));
+            continue;
+        }
+        out.push_back(model::BinDataContent::lazy(entry.id, name, resolver, effective_extension(name)));
+    }
+    out.shrink_to_fit();  // kept for the document's lifetime
     return out;
-}
-
-std::vector<model::BinDataContent> load_bin_data_lenient(const LenientCfbReader& reader,
-                                                         std::span<const uint8_t> file,
-                                                         const std::vector<model::BinDataEntry>& entries,
-                                                         bool compressed) {
-    (void)file;
-    auto resolver = std::make_shared<model::LenientHwp5BinResolver>(
-        reader.file(), model::bin_data_ole_streams(entries), model::build_bin_data_compression_map(entries, compressed));
-    return register_items(
-        resolver, entries,
-        [&](const std::string& name) { return read_lenient_cfb_stream(reader, name).has_value(); }, " (lenient)");
 }
 
 }  // namespace drel::parser

@@ -1,10 +1,16 @@
 #pragma once
-// Registers the embedded items of an HWP 5 file: one shared resolver over the
-// file's container, and one lazily held item per embedded or storage entry
-// whose stream exists. The bytes are fetched later, on demand.
+// The embedded items of an HWP 5 file: one shared resolver over the file's
+// container, and one lazily held item per embedded or storage entry whose
+// stream exists. The bytes are fetched later, on demand, and decoded here.
 
 #include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/bin_data.h"
@@ -12,14 +18,67 @@
 
 namespace drel::parser {
 
+// The item bytes of a stored HWP 5 item stream: inflated when it inflates
+// (absent when that exceeds `limit`), else the stored bytes; a storage item
+// loses a 4-byte length before the compound-file signature; absent when
+// longer than `limit`.
+std::optional<model::Bytes> decode_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage);
+
+// Drops a 4-byte length prefix in front of an embedded compound file.
+void strip_ole_length_prefix(model::Bytes& bytes);
+
+// Items read from "/BinData/<name>" of the file's container, which is the
+// resolver's own (sharing the file bytes) and sits behind a lock; it keeps
+// only what reading under "/BinData" needs, so items read exactly as
+// through the whole container.
+class Hwp5BinResolver final : public model::BinDataResolver {
+public:
+    Hwp5BinResolver(std::unique_ptr<StreamContainer> container, const std::vector<std::string>& ole_streams,
+                    model::BinDataCompressionMap compression);
+    ~Hwp5BinResolver() override;
+
+    // Opens a container over the file bytes and builds the storage names
+    // and compression map from the DocInfo entries.
+    static std::expected<std::shared_ptr<Hwp5BinResolver>, model::CfbError> open(
+        std::span<const uint8_t> file, const std::vector<model::BinDataEntry>& entries, bool doc_compressed,
+        platform::CfbMode mode = platform::CfbMode::Strict);
+
+    // Whether the item is a storage (OLE) item, whose bytes lose a length
+    // prefix in front of the embedded compound file.
+    bool is_ole_stream(std::string_view name) const;
+    // Whether the item is stored compressed (false for unknown names).
+    bool is_compressed(std::string_view name) const;
+
+    // The most bytes a whole-item `load` inflates to (kBinDataLoadLimit);
+    // an item that inflates further loads as empty with a warning.
+    uint64_t load_limit() const { return load_limit_; }
+    void set_load_limit(uint64_t limit) { load_limit_ = limit; }
+
+    std::string debug_text() const override;
+    model::Bytes load(std::string_view name) const override;
+    std::optional<model::Bytes> load_limited(std::string_view name, uint64_t limit) const override;
+    std::optional<model::RawBinData> read_raw(std::string_view name) const override;
+
+private:
+    // What the resolver knows of each item name, sorted by name (a few
+    // bytes an item, kept for the document's lifetime).
+    struct ItemFlags {
+        std::string name;
+        bool compressed = false;
+        bool storage = false;
+    };
+    const ItemFlags* flags(std::string_view name) const;
+    std::expected<model::Bytes, model::CfbError> read_item(std::string_view name, uint64_t limit) const;
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<StreamContainer> container_;
+    std::vector<ItemFlags> items_;
+    uint64_t load_limit_ = model::kBinDataLoadLimit;
+};
+
 // The container goes over to the resolver; without any item to register no
 // resolver is made and the container is simply dropped.
-std::vector<model::BinDataContent> load_bin_data(CfbContainer&& cfb, const std::vector<model::BinDataEntry>& entries,
-                                                 bool compressed);
-
-std::vector<model::BinDataContent> load_bin_data_lenient(const LenientCfbReader& reader,
-                                                         std::span<const uint8_t> file,
-                                                         const std::vector<model::BinDataEntry>& entries,
-                                                         bool compressed);
+std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer> cfb,
+                                                 const std::vector<model::BinDataEntry>& entries, bool compressed);
 
 }  // namespace drel::parser

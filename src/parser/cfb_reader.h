@@ -1,19 +1,19 @@
 #pragma once
-// The HWP 5 container layer: opening the compound file, reading streams by
-// path in the library's error vocabulary, finding the section streams and
-// inflating compressed stream contents under byte limits. The tolerant
-// reader serves containers that the standard reader refuses.
+// The HWP 5 container layer: the compound file behind one StreamContainer,
+// opened by the strict reader or, when that one refuses the file, by the
+// tolerant one; and one reading function per stream kind, which reads
+// through either the same way.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/inflate.h"
 #include "model/errors.h"
 #include "platform/cfb.h"
 
@@ -24,76 +24,52 @@ inline constexpr size_t kMaxStreamSize = 0x10000000;  // 256 MiB
 // DocInfo and all section streams together.
 inline constexpr size_t kMaxTotalStreamSize = 0x20000000;  // 512 MiB
 
-// The standard container: the strict compound-file reader over its own copy
-// of the file bytes, or over bytes handed over without a copy.
-using CfbContainer = platform::CompoundFile;
+// A container that finds and reads streams by path ("/BodyText/Section0").
+class StreamContainer {
+public:
+    virtual ~StreamContainer() = default;
 
-std::expected<CfbContainer, model::CfbError> open_cfb(std::span<const uint8_t> bytes);
-std::expected<CfbContainer, model::CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes);
+    virtual bool has_stream(std::string_view path) const = 0;
+    // The stored bytes of the stream at the path: StreamNotFound when there
+    // is none, StreamError ("<name>: <reason>") when it cannot be read,
+    // LimitExceeded when it holds more than `limit` bytes (reading stops
+    // after limit + 1).
+    virtual std::expected<std::vector<uint8_t>, model::CfbError> read(std::string_view path,
+                                                                      uint64_t limit = base::kNoLimit) const = 0;
+    // Every stream path in depth-first order, "/" separated.
+    virtual std::vector<std::string> stream_paths() const = 0;
+    // The tree of storages, which only the strict reader keeps (previews
+    // and kept streams come from it); none for the tolerant reader, which
+    // finds entries by the last component of a path and names them so.
+    virtual const platform::CompoundFile* tree() const = 0;
+    // Gives up what reading at and below `path` does not need, for a
+    // container kept for a long time.
+    virtual void retain_subtree(std::string_view path) = 0;
 
-// The stored bytes of the stream at a path ("/DocInfo"). A storage at the
-// path counts as missing.
-std::expected<std::vector<uint8_t>, model::CfbError> read_cfb_stream(const CfbContainer& cfb, std::string_view path);
+    bool tolerant() const { return tree() == nullptr; }
+};
 
-std::expected<std::vector<uint8_t>, model::CfbError> read_doc_info_stream(const CfbContainer& cfb, bool compressed,
-                                                                          size_t limit);
+// The strict reader by default; the file bytes are copied, or shared when
+// handed over.
+std::expected<std::unique_ptr<StreamContainer>, model::CfbError> open_cfb(
+    std::span<const uint8_t> bytes, platform::CfbMode mode = platform::CfbMode::Strict);
+std::expected<std::unique_ptr<StreamContainer>, model::CfbError> open_cfb(
+    std::shared_ptr<const std::vector<uint8_t>> bytes, platform::CfbMode mode = platform::CfbMode::Strict);
+
+// Stored bytes inflated under a limit (see base::inflate_raw_or_zlib), in
+// the library's error vocabulary.
+std::expected<std::vector<uint8_t>, model::CfbError> decompress_stream_limited(std::span<const uint8_t> bytes,
+                                                                               uint64_t limit);
+
+std::expected<std::vector<uint8_t>, model::CfbError> read_doc_info_stream(const StreamContainer& cfb,
+                                                                          bool compressed, size_t limit);
 
 // Consecutive section numbers 0, 1, ... present at "/BodyText/SectionN" or
 // at "/SectionN".
-uint32_t count_section_streams(const CfbContainer& cfb);
+uint32_t count_section_streams(const StreamContainer& cfb);
 
-std::expected<std::vector<uint8_t>, model::CfbError> read_section_stream(const CfbContainer& cfb, uint32_t index,
-                                                                         bool compressed, size_t limit);
-std::expected<std::vector<uint8_t>, model::CfbError> read_section_stream_default(const CfbContainer& cfb,
-                                                                                 uint32_t index, bool compressed);
-
-// The stored bytes of "/BinData/" + name, at most `limit` bytes.
-std::expected<std::vector<uint8_t>, model::CfbError> read_bin_data_stream_limited(const CfbContainer& cfb,
-                                                                                  std::string_view name,
-                                                                                  size_t limit);
-
-// Every stream path in depth-first order, "/" separated.
-std::vector<std::string> list_cfb_streams(const CfbContainer& cfb);
-
-// Raw deflate, then zlib-wrapped; no size limit.
-std::expected<std::vector<uint8_t>, model::CfbError> decompress_stream(std::span<const uint8_t> bytes);
-// The same, failing with LimitExceeded when the output would pass `limit`.
-// Decoding stops after limit + 1 output bytes whatever the input holds.
-std::expected<std::vector<uint8_t>, model::CfbError> decompress_stream_limited(std::span<const uint8_t> bytes,
-                                                                               size_t limit);
-
-// ---- Tolerant reader -------------------------------------------------------
-
-struct LenientCfbEntry {
-    std::string name;
-    uint64_t size = 0;
-    uint32_t start_sector = 0;
-    uint8_t object_type = 0;
-};
-
-// The compound file read in tolerant mode: entries in directory order, found
-// by the last component of a path.
-class LenientCfbReader {
-public:
-    explicit LenientCfbReader(platform::CompoundFile file);
-    const std::vector<LenientCfbEntry>& entries() const { return entries_; }
-    const platform::CompoundFile& file() const { return file_; }
-
-private:
-    platform::CompoundFile file_;
-    std::vector<LenientCfbEntry> entries_;
-};
-
-std::expected<LenientCfbReader, model::CfbError> parse_lenient_cfb(std::span<const uint8_t> bytes);
-std::expected<LenientCfbReader, model::CfbError> parse_lenient_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes);
-std::optional<size_t> find_lenient_cfb_entry(const std::vector<LenientCfbEntry>& entries, std::string_view path);
-std::expected<std::vector<uint8_t>, model::CfbError> read_lenient_cfb_stream(const LenientCfbReader& reader,
-                                                                             std::string_view path);
-uint32_t count_lenient_section_streams(const LenientCfbReader& reader);
-std::expected<std::vector<uint8_t>, model::CfbError> read_doc_info_stream_lenient(const LenientCfbReader& reader,
-                                                                                  bool compressed, size_t limit);
-std::expected<std::vector<uint8_t>, model::CfbError> read_section_stream_lenient(const LenientCfbReader& reader,
-                                                                                 uint32_t index, bool compressed,
-                                                                                 size_t limit);
+std::expected<std::vector<uint8_t>, model::CfbError> read_section_stream(const StreamContainer& cfb, uint32_t index,
+                                                                         bool compressed,
+                                                                         size_t limit = kMaxStreamSize);
 
 }  // namespace drel::parser

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the HWPX and HWP 3 readers until they exist: format
-// detection routes to these. Each reader replaces its stand-in by its own
-// entry (drel::hwpx::parse_hwpx, drel::hwp3::parse_hwp3) in parse_document.
+// The HWPX package test of format detection, and a stand-in for the HWP 3
+// reader until it exists (it replaces the stand-in by its own entry,
+// drel::hwp3::parse_hwp3, in parse_document).
 
 #include <cstdint>
 #include <expected>
@@ -16,7 +16,6 @@ namespace drel::parser {
 // "Contents/content.hpf" and "Contents/header.xml".
 bool is_hwpx_package(std::span<const uint8_t> bytes);
 
-std::expected<model::HwpDocument, model::HwpxError> parse_hwpx_unavailable(std::span<const uint8_t> bytes);
 std::expected<model::HwpDocument, model::Hwp3Error> parse_hwp3_unavailable(std::span<const uint8_t> bytes);
 
 }  // namespace drel::parser

@@ -13,6 +13,7 @@
 #include "parser/body_text.h"
 #include "parser/doc_info.h"
 #include "parser/format_stubs.h"
+#include "parser/hwpx/mod.h"
 #include "parser/preview.h"
 
 namespace drel::parser {
@@ -34,8 +35,8 @@ std::unexpected<ParseError> fail(CfbError e) { return std::unexpected(ParseError
 
 void warn(const std::string& line) { fmt::print(stderr, "{}\n", line); }
 
-// FileHeader checks shared by both paths: the fields, or the error that ends
-// the load (a bad header or a password-protected file).
+// The FileHeader fields, or the error that ends the load (a bad header or a
+// password-protected file).
 std::expected<FileHeaderFields, ParseError> check_header(std::span<const uint8_t> stream) {
     auto fields = parse_file_header(stream);
     if (!fields) return std::unexpected(ParseError{fields.error()});
@@ -57,12 +58,6 @@ std::expected<void, ParseError> read_doc_info_into(model::HwpDocument& doc, std:
     return {};
 }
 
-// One section from its decompressed stream; an empty section that keeps the
-// stream (with a warning) when its records cannot be parsed.
-model::Section section_from_stream(std::vector<uint8_t> stream, uint32_t index, std::string_view how) {
-    return load_section(std::move(stream), index, how.empty() ? SectionSource::Standard : SectionSource::Lenient);
-}
-
 model::FileHeader file_header_of(std::span<const uint8_t> raw, const FileHeaderFields& f) {
     model::FileHeader h;
     h.raw_data = model::Bytes(raw.begin(), raw.end());
@@ -73,14 +68,10 @@ model::FileHeader file_header_of(std::span<const uint8_t> raw, const FileHeaderF
     return h;
 }
 
-std::expected<model::HwpDocument, ParseError> parse_hwp5_tolerant(const SharedFile& file,
-                                                                 const CfbError& strict_error) {
-    const std::span<const uint8_t> bytes = *file;
-    warn(fmt::format("표준 CFB 파서 실패: {}, lenient 파서로 재시도...", model::to_string(strict_error)));
-    auto reader = parse_lenient_cfb(file);
-    if (!reader) return fail(strict_error);
-
-    auto header_stream = read_lenient_cfb_stream(*reader, "FileHeader");
+// The document from either container; previews and kept streams come only
+// from the strict reader's tree of storages.
+std::expected<model::HwpDocument, ParseError> read_hwp5(std::unique_ptr<StreamContainer> cfb) {
+    auto header_stream = cfb->read("/FileHeader");
     if (!header_stream) return fail(header_stream.error());
     auto fields = check_header(*header_stream);
     if (!fields) return std::unexpected(fields.error());
@@ -88,20 +79,20 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5_tolerant(const SharedFi
     model::HwpDocument doc;
     doc.header = file_header_of(*header_stream, *fields);
     ReadBudget budget;
-    auto doc_info = read_doc_info_stream_lenient(*reader, fields->compressed, budget.per_stream);
+    auto doc_info = read_doc_info_stream(*cfb, fields->compressed, budget.per_stream);
     if (!doc_info) return fail(doc_info.error());
     if (auto r = read_doc_info_into(doc, std::move(*doc_info), budget); !r) return std::unexpected(r.error());
 
-    const uint32_t count = count_lenient_section_streams(*reader);
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t cap = std::min(budget.per_stream, budget.remaining);
-        auto stream = read_section_stream_lenient(*reader, i, fields->compressed, cap);
-        if (!stream) return fail(stream.error());
-        if (stream->size() > budget.remaining) return fail(CfbError{CfbError::LimitExceeded{budget.remaining}});
-        budget.remaining -= stream->size();
-        doc.sections.push_back(section_from_stream(std::move(*stream), i, " (lenient)"));
+    const uint32_t count = count_section_streams(*cfb);
+    auto sections = parse_body_text_sections(*cfb, count, fields->compressed, budget);
+    if (!sections) return std::unexpected(sections.error());
+    doc.sections = std::move(*sections);
+    if (const platform::CompoundFile* tree = cfb->tree()) {
+        doc.preview = read_preview(*cfb);
+        doc.extra_streams = collect_extra_streams(*tree, count, doc.doc_info.bin_data_list);
     }
-    doc.bin_data_contents = load_bin_data_lenient(*reader, bytes, doc.doc_info.bin_data_list, fields->compressed);
+    // Last: the container goes over to the items' resolver.
+    doc.bin_data_contents = load_bin_data(std::move(cfb), doc.doc_info.bin_data_list, fields->compressed);
     assign_auto_numbers(doc);
     return doc;
 }
@@ -123,7 +114,7 @@ std::expected<FileHeaderFields, model::HeaderError> parse_file_header(std::span<
     return f;
 }
 
-std::expected<std::vector<model::Section>, ParseError> parse_body_text_sections(const CfbContainer& cfb,
+std::expected<std::vector<model::Section>, ParseError> parse_body_text_sections(const StreamContainer& cfb,
                                                                               uint32_t count, bool compressed,
                                                                               ReadBudget& budget) {
     std::vector<model::Section> sections;
@@ -134,12 +125,13 @@ std::expected<std::vector<model::Section>, ParseError> parse_body_text_sections(
         if (!stream) return fail(stream.error());
         if (stream->size() > budget.remaining) return fail(CfbError{CfbError::LimitExceeded{budget.remaining}});
         budget.remaining -= stream->size();
-        sections.push_back(section_from_stream(std::move(*stream), i, ""));
+        sections.push_back(
+            load_section(std::move(*stream), i, cfb.tolerant() ? SectionSource::Lenient : SectionSource::Standard));
     }
     return sections;
 }
 
-std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count,
+std::vector<model::ExtraStream> collect_extra_streams(const platform::CompoundFile& cfb, uint32_t section_count,
                                                       const std::vector<model::BinDataEntry>& bin_data) {
     // The item names the entries give, upper-cased as the container looks
     // names up.
@@ -186,41 +178,25 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
     const base::InflateSizingScope sizing;
     if (!file) file = std::make_shared<const std::vector<uint8_t>>();
     auto cfb = open_cfb(file);
-    if (!cfb) return parse_hwp5_tolerant(file, cfb.error());
-
-    auto header_stream = read_cfb_stream(*cfb, "/FileHeader");
-    if (!header_stream) return fail(header_stream.error());
-    auto fields = check_header(*header_stream);
-    if (!fields) return std::unexpected(fields.error());
-
-    model::HwpDocument doc;
-    doc.header = file_header_of(*header_stream, *fields);
-    ReadBudget budget;
-    auto doc_info = read_doc_info_stream(*cfb, fields->compressed, budget.per_stream);
-    if (!doc_info) return fail(doc_info.error());
-    if (auto r = read_doc_info_into(doc, std::move(*doc_info), budget); !r) return std::unexpected(r.error());
-
-    const uint32_t count = count_section_streams(*cfb);
-    auto sections = parse_body_text_sections(*cfb, count, fields->compressed, budget);
-    if (!sections) return std::unexpected(sections.error());
-    doc.sections = std::move(*sections);
-    doc.preview = read_preview(*cfb);
-    doc.extra_streams = collect_extra_streams(*cfb, count, doc.doc_info.bin_data_list);
-    // Last: the container goes over to the items' resolver.
-    doc.bin_data_contents = load_bin_data(std::move(*cfb), doc.doc_info.bin_data_list, fields->compressed);
-    assign_auto_numbers(doc);
-    return doc;
+    if (cfb) return read_hwp5(std::move(*cfb));
+    warn(fmt::format("표준 CFB 파서 실패: {}, lenient 파서로 재시도...", model::to_string(cfb.error())));
+    auto tolerant = open_cfb(file, platform::CfbMode::Tolerant);
+    if (!tolerant) return fail(cfb.error());
+    return read_hwp5(std::move(*tolerant));
 }
 
 namespace {
 
 // Format detection; an HWP 5 file is read from `shared` when given (the same
 // bytes), else from a copy.
-std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uint8_t> bytes, const SharedFile* shared) {
+std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uint8_t> bytes, const SharedFile* shared,
+                                                            hwpx::ReviewReader* review) {
     auto hwp5 = [&] { return shared ? parse_hwp5(*shared) : parse_hwp5(bytes); };
     const std::initializer_list<uint8_t> kZip = {0x50, 0x4B, 0x03, 0x04};
     if (bytes.size() >= 8 && starts_with(bytes, kZip) && is_hwpx_package(bytes)) {
-        auto doc = parse_hwpx_unavailable(bytes);
+        hwpx::HwpxReadOptions options;
+        options.review = review;
+        auto doc = hwpx::parse_hwpx(bytes, options);
         if (!doc) return std::unexpected(ParseError{doc.error()});
         return std::move(*doc);
     }
@@ -238,13 +214,14 @@ std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uin
 
 }  // namespace
 
-std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uint8_t> bytes) {
-    return parse_detected(bytes, nullptr);
+std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uint8_t> bytes,
+                                                             hwpx::ReviewReader* review) {
+    return parse_detected(bytes, nullptr, review);
 }
 
-std::expected<model::HwpDocument, ParseError> parse_document(SharedFile bytes) {
+std::expected<model::HwpDocument, ParseError> parse_document(SharedFile bytes, hwpx::ReviewReader* review) {
     if (!bytes) bytes = std::make_shared<const std::vector<uint8_t>>();
-    return parse_detected(*bytes, &bytes);
+    return parse_detected(*bytes, &bytes, review);
 }
 
 }  // namespace drel::parser

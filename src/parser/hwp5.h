@@ -20,15 +20,23 @@
 #include "model/errors.h"
 #include "parser/cfb_reader.h"
 
+namespace drel::hwpx {
+class ReviewReader;
+}
+
 namespace drel::parser {
 
 // The file bytes handed to a reader without a copy; the document shares
 // them (embedded items are read from them on demand).
 using SharedFile = std::shared_ptr<const std::vector<uint8_t>>;
 
-std::expected<model::HwpDocument, model::ParseError> parse_document(std::span<const uint8_t> bytes);
+// An HWPX package is read with the track-change review given (the document
+// core supplies one); without it the package's review state is not looked at.
+std::expected<model::HwpDocument, model::ParseError> parse_document(std::span<const uint8_t> bytes,
+                                                                    hwpx::ReviewReader* review = nullptr);
 // The same without copying the bytes of an HWP 5 file.
-std::expected<model::HwpDocument, model::ParseError> parse_document(SharedFile bytes);
+std::expected<model::HwpDocument, model::ParseError> parse_document(SharedFile bytes,
+                                                                    hwpx::ReviewReader* review = nullptr);
 // Reads from a copy of the bytes.
 std::expected<model::HwpDocument, model::ParseError> parse_hwp5(std::span<const uint8_t> bytes);
 std::expected<model::HwpDocument, model::ParseError> parse_hwp5(SharedFile bytes);
@@ -56,7 +64,7 @@ struct ReadBudget {
 // Reads sections 0 .. count - 1. A section whose records cannot be parsed
 // becomes an empty section (with a warning line); a stream that cannot be
 // read, or the budget running out, fails the load.
-std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_sections(const CfbContainer& cfb,
+std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_sections(const StreamContainer& cfb,
                                                                                      uint32_t count,
                                                                                      bool compressed,
                                                                                      ReadBudget& budget);
@@ -66,7 +74,7 @@ std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_se
 // were read (a section after a gap in the numbering) are kept too, with a
 // warning, and so are streams under "/BinData/" that no entry of
 // `bin_data` names, so that saving the document does not lose them.
-std::vector<model::ExtraStream> collect_extra_streams(const CfbContainer& cfb, uint32_t section_count,
+std::vector<model::ExtraStream> collect_extra_streams(const platform::CompoundFile& cfb, uint32_t section_count,
                                                       const std::vector<model::BinDataEntry>& bin_data = {});
 
 // The version of the document library.

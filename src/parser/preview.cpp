@@ -46,9 +46,9 @@ std::pair<uint32_t, uint32_t> image_pixel_size(std::span<const uint8_t> image) {
     return {0, 0};
 }
 
-std::optional<std::string> read_preview_text(const CfbContainer& cfb) {
-    if (!cfb.is_stream("/PrvText")) return std::nullopt;
-    auto bytes = read_cfb_stream(cfb, "/PrvText");
+std::optional<std::string> read_preview_text(const StreamContainer& cfb) {
+    if (!cfb.has_stream("/PrvText")) return std::nullopt;
+    auto bytes = cfb.read("/PrvText");
     if (!bytes || bytes->size() < 2) return std::nullopt;
     std::string text;
     for (size_t i = 0; i + 1 < bytes->size(); i += 2) {
@@ -60,10 +60,10 @@ std::optional<std::string> read_preview_text(const CfbContainer& cfb) {
     return text;
 }
 
-std::optional<model::Preview> read_preview(const CfbContainer& cfb) {
+std::optional<model::Preview> read_preview(const StreamContainer& cfb) {
     std::optional<model::Bytes> image;
-    if (cfb.is_stream("/PrvImage"))
-        if (auto bytes = read_cfb_stream(cfb, "/PrvImage")) image = std::move(*bytes);
+    if (cfb.has_stream("/PrvImage"))
+        if (auto bytes = cfb.read("/PrvImage")) image = std::move(*bytes);
     auto text = read_preview_text(cfb);
     if (!image && !text) return std::nullopt;
     model::Preview p;
@@ -93,8 +93,8 @@ std::optional<Thumbnail> extract_thumbnail(std::span<const uint8_t> bytes) {
         if (!found) return std::nullopt;
     } else {
         auto cfb = open_cfb(bytes);
-        if (!cfb || !cfb->is_stream("/PrvImage")) return std::nullopt;
-        auto read = read_cfb_stream(*cfb, "/PrvImage");
+        if (!cfb || !(*cfb)->has_stream("/PrvImage")) return std::nullopt;
+        auto read = (*cfb)->read("/PrvImage");
         if (!read) return std::nullopt;
         data = std::move(*read);
     }

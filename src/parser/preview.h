@@ -14,8 +14,8 @@
 
 namespace drel::parser {
 
-std::optional<model::Preview> read_preview(const CfbContainer& cfb);
-std::optional<std::string> read_preview_text(const CfbContainer& cfb);
+std::optional<model::Preview> read_preview(const StreamContainer& cfb);
+std::optional<std::string> read_preview_text(const StreamContainer& cfb);
 
 struct Thumbnail {
     std::string format;  // "png", "bmp", "gif" or "unknown"

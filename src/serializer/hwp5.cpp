@@ -8,8 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "base/inflate.h"
 #include "base/utf.h"
-#include "model/bin_data_resolvers.h"
+#include "model/bin_data.h"
 #include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 #include "serializer/doc_info.h"
@@ -139,7 +140,7 @@ std::expected<Stream, SerializeError> stored_form(const model::BinDataContent& c
     } else {
         // What a reader makes of the stored bytes: inflated when they
         // inflate, else the bytes as they are.
-        auto plain = model::decompress_stream_limited(raw->bytes, UINT64_MAX);
+        auto plain = base::inflate_raw_or_zlib(raw->bytes);
         s.owned = plain ? std::move(*plain) : std::move(raw->bytes);
     }
     return s;

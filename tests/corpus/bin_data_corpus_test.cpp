@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "corpus/corpus.h"
-#include "model/bin_data_resolvers.h"
 #include "model/document.h"
+#include "parser/bin_data_loader.h"
 #include "parser/hwp5.h"
 #include "platform/cfb.h"
 
@@ -26,6 +26,8 @@ std::string check_file(const std::filesystem::path& path) {
     const auto bytes = std::make_shared<const std::vector<uint8_t>>(read_file(path));
     auto whole = platform::CompoundFile::open(bytes);
     if (!whole) return {};  // read by the tolerant path, which keeps its whole container
+    auto whole_streams = parser::open_cfb(bytes);
+    if (!whole_streams) return "strict container opens only as a compound file";
     std::string failures;
 
     // The container as the resolver keeps it.
@@ -54,13 +56,13 @@ std::string check_file(const std::filesystem::path& path) {
         }
         const auto raw = lazy->resolver->read_raw(name);
         if (!raw || raw->bytes != *stored) failures += fmt::format("{} raw bytes differ; ", name);
-        const auto decoded = model::decode_bin_data_stream(*stored, model::kBinDataReadLimit, is_ole(name));
+        const auto decoded = parser::decode_bin_data_stream(*stored, model::kBinDataReadLimit, is_ole(name));
         const uint64_t decoded_size = decoded ? decoded->size() : 0;
         for (uint64_t limit : {model::kBinDataReadLimit, uint64_t{stored->size()}, uint64_t{stored->size()} - 1,
                                decoded_size, decoded_size - 1, uint64_t{0}}) {
-            auto direct = model::read_bin_data_stream_limited(*whole, name, limit);
+            auto direct = (*whole_streams)->read("/BinData/" + name, limit);
             const std::optional<model::Bytes> want =
-                direct ? model::decode_bin_data_stream(*direct, limit, is_ole(name)) : std::nullopt;
+                direct ? parser::decode_bin_data_stream(*direct, limit, is_ole(name)) : std::nullopt;
             const auto got = lazy->resolver->load_limited(name, limit);
             if (got != want)
                 failures += fmt::format("{} at limit {}: {} against {}; ", name, limit, describe(got), describe(want));

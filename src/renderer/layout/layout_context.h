@@ -9,12 +9,12 @@
 #include <span>
 #include <string_view>
 
-#include "document_core/column_areas.h"
 #include "model/bin_data.h"
 #include "model/paragraph.h"
 #include "renderer/composer.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/render_tree.h"
+#include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/pagination.h"
 #include "renderer/style_resolver.h"
 

@@ -9,12 +9,12 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
-#include "document_core/section_measure.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/control_position.h"
 #include "renderer/pagination/header_footer.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/pagination/page_numbering.h"
+#include "renderer/pagination/section_measure.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::text {

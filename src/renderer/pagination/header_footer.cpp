@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "document_core/section_measure.h"
 #include "renderer/composer.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/control_position.h"
 #include "renderer/pagination/model_access.h"
+#include "renderer/pagination/section_measure.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::text {

@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "document_core/column_areas.h"
 #include "model/control.h"
+#include "renderer/pagination/column_areas.h"
 
 namespace drel::text {
 

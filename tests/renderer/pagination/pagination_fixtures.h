@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "document_core/section_measure.h"
 #include "model/control.h"
 #include "model/paragraph.h"
 #include "renderer/composer.h"
+#include "renderer/pagination/section_measure.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::testing::pg {

@@ -1,11 +1,11 @@
-#include "document_core/section_measure.h"
+#include "renderer/pagination/section_measure.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/utf.h"
-#include "document_core/line_metrics.h"
 #include "renderer/composer.h"
+#include "renderer/pagination/line_metrics.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 

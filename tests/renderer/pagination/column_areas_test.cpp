@@ -1,4 +1,4 @@
-#include "document_core/column_areas.h"
+#include "renderer/pagination/column_areas.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "document_core/section_measure.h"
+#include "renderer/pagination/section_measure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document_core/line_metrics.h"
+#include "renderer/pagination/line_metrics.h"
 
 #include <cmath>
 
