@@ -209,12 +209,12 @@ TEST(ParagraphEdit, DeleteWholeTextKeepsMarkOwnTracking) {
 }
 
 TEST(ParagraphEdit, DeleteRanges) {
-    Paragraph p = with_runs("a" + kObj + "b" + kObj + "c" + kObj, {{2, bold()}, {10, italic()}});
+    Paragraph p = with_runs("a" + kObj + "b" + kObj + "c" + kObj, {{1, bold()}, {11, italic()}});
     p.objects = {bookmark("0"), bookmark("1"), bookmark("2")};
     Paragraph same = p;
     ASSERT_TRUE(para_delete_range(p, 4, 4));
     EXPECT_EQ(p, same);
-    ASSERT_TRUE(para_delete_range(p, 9, 1));  // both placeholders 0 and 1, reversed order
+    ASSERT_TRUE(para_delete_range(p, 8, 1));  // both placeholders 0 and 1, reversed order
     EXPECT_EQ(p.text, "ac" + kObj);
     ASSERT_EQ(p.objects.size(), 1u);
     EXPECT_EQ(name_of(p.objects[0]), "2");
