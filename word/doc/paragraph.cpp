@@ -165,25 +165,33 @@ bool is_char_boundary(std::string_view text, uint64_t offset) {
 // ---- Edits ---------------------------------------------------------------------
 
 void para_normalize_runs(Paragraph& p) {
+    // Compacts the run list in place: runs that need no change are neither
+    // moved nor copied, which keeps edits of long paragraphs cheap.
     const uint64_t len = p.text.size();
-    std::vector<Run> kept;
-    kept.reserve(p.runs.size());
+    std::vector<Run>& runs = p.runs;
+    size_t kept = 0;
     uint64_t d = 0;
-    for (Run& r : p.runs) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& r = runs[i];
         uint64_t end = r.len > std::numeric_limits<uint64_t>::max() - d ? std::numeric_limits<uint64_t>::max() : d + r.len;
         end = std::min(end, len);
         if (end != 0)
             while (end < len && is_continuation(static_cast<unsigned char>(p.text[end]))) ++end;
         if (end <= d) continue;
-        if (!kept.empty() && kept.back().props == r.props) kept.back().len += end - d;
-        else kept.push_back(Run{end - d, std::move(r.props)});
+        if (kept > 0 && runs[kept - 1].props == r.props) {
+            runs[kept - 1].len += end - d;
+        } else {
+            if (kept != i) runs[kept].props = std::move(r.props);
+            runs[kept].len = end - d;
+            ++kept;
+        }
         d = end;
     }
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
     if (d < len) {
-        if (!kept.empty()) kept.back().len += len - d;
-        else kept.push_back(Run{len, p.mark});
+        if (!runs.empty()) runs.back().len += len - d;
+        else runs.push_back(Run{len, p.mark});
     }
-    p.runs = std::move(kept);
 }
 
 void para_insert_run(Paragraph& p, uint64_t offset, CharProps props, uint64_t len) {
@@ -240,22 +248,33 @@ EditResult<std::pair<uint64_t, uint64_t>> check_range(const Paragraph& p, uint64
 }
 
 void split_runs_for_format(Paragraph& p, uint64_t lo, uint64_t hi, std::vector<uint8_t>& inside) {
-    std::vector<Run> out;
-    out.reserve(p.runs.size() + 2);
-    inside.clear();
-    inside.reserve(p.runs.size() + 2);
-    uint64_t s = 0;
-    for (Run& r : p.runs) {
-        uint64_t e = s + r.len;
-        const uint64_t cuts[4] = {s, std::clamp(lo, s, e), std::clamp(hi, s, e), e};
-        for (int k = 0; k < 3; ++k) {
-            if (cuts[k + 1] == cuts[k]) continue;
-            out.push_back(Run{cuts[k + 1] - cuts[k], r.props});
-            inside.push_back(cuts[k] >= lo && cuts[k + 1] <= hi);
+    // Only the runs that straddle lo or hi are cut; a piece is inside when it
+    // lies within lo..hi. Empty runs go (normalisation would drop them anyway).
+    std::vector<Run>& runs = p.runs;
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.len == 0; }), runs.end());
+    auto cut_at = [&runs](uint64_t at) {
+        uint64_t s = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            uint64_t e = s + runs[i].len;
+            if (s < at && at < e) {
+                Run rest{e - at, runs[i].props};
+                runs[i].len = at - s;
+                runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
+                return;
+            }
+            if (e >= at) return;
+            s = e;
         }
+    };
+    cut_at(lo);
+    cut_at(hi);
+    inside.assign(runs.size(), 0);
+    uint64_t s = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        uint64_t e = s + runs[i].len;
+        inside[i] = s >= lo && e <= hi;
         s = e;
     }
-    p.runs = std::move(out);
 }
 
 void finish_format(Paragraph& p) {
