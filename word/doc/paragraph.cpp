@@ -330,18 +330,24 @@ EditResult<Paragraph> para_split_off(Paragraph& p, uint64_t offset) {
                             std::make_move_iterator(p.objects.end()));
         p.objects.resize(n);
     }
-    std::vector<Run> head;
+    // The head keeps its runs in place; only the tail's runs move.
     uint64_t s = 0;
-    for (Run& r : p.runs) {
-        uint64_t e = s + r.len;
-        if (e <= offset) head.push_back(std::move(r));
-        else if (s < offset) {
-            head.push_back(Run{offset - s, r.props});
-            tail.runs.push_back(Run{e - offset, std::move(r.props)});
-        } else tail.runs.push_back(std::move(r));
+    for (size_t i = 0; i < p.runs.size(); ++i) {
+        uint64_t e = s + p.runs[i].len;
+        if (e > offset) {
+            if (s < offset) {
+                tail.runs.reserve(p.runs.size() - i);
+                tail.runs.push_back(Run{e - offset, p.runs[i].props});
+                p.runs[i].len = offset - s;
+                ++i;
+            }
+            tail.runs.insert(tail.runs.end(), std::make_move_iterator(p.runs.begin() + static_cast<std::ptrdiff_t>(i)),
+                             std::make_move_iterator(p.runs.end()));
+            p.runs.erase(p.runs.begin() + static_cast<std::ptrdiff_t>(i), p.runs.end());
+            break;
+        }
         s = e;
     }
-    p.runs = std::move(head);
     if (offset > 0) {
         const CharProps* before = &p.mark;
         uint64_t end = 0;
@@ -370,6 +376,7 @@ EditResult<Paragraph> para_split_off(Paragraph& p, uint64_t offset) {
 
 void para_append(Paragraph& p, Paragraph other) {
     p.text += other.text;
+    p.runs.reserve(p.runs.size() + other.runs.size());
     p.runs.insert(p.runs.end(), std::make_move_iterator(other.runs.begin()), std::make_move_iterator(other.runs.end()));
     p.objects.insert(p.objects.end(), std::make_move_iterator(other.objects.begin()),
                      std::make_move_iterator(other.objects.end()));
