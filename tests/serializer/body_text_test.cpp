@@ -240,9 +240,9 @@ TEST(ControlRecords, FixedPayloads) {
     }
     {
         // An unknown control without kept records writes its id alone; id 0 nothing.
-        const Written w = write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl{0x61626364}));
+        const Written w = write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl::of(0x61626364)));
         EXPECT_EQ(bytes_of(w.list.payload(0)), (Bytes{0x64, 0x63, 0x62, 0x61}));
-        EXPECT_EQ(write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl{0})).list.size(), 0u);
+        EXPECT_EQ(write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl::of(0))).list.size(), 0u);
     }
 }
 
@@ -477,6 +477,29 @@ TEST(SectionRecords, MasterPageEditRegeneratesOnlyThatPage) {
     write_section(again, &losses);
     ASSERT_EQ(losses.size(), 1u);
     EXPECT_EQ(losses[0].kind, "master page");
+}
+
+TEST(SectionRecords, KeptControlsComeBackWithTheirRecordsAndEntryCode) {
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("x");
+    model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("idxm"));
+    u.raw_ctrl_header = {3, 0, 0x41, 0, 0x42, 0, 0x43, 0};
+    u.child_records.push_back({77, 1, model::Bytes{9, 9}});
+    u.text_code = 22;
+    p.controls.push_back(Control::make<ControlKind::Unknown>(u));
+    p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{.hide_header = true}));
+    s.paragraphs.push_back(p);
+    auto read = parser::parse_section(write_section(s));
+    ASSERT_TRUE(read.has_value());
+    const auto& c = read->paragraphs[0].controls;
+    ASSERT_EQ(c.size(), 4u);
+    const auto* back = c[2].unknown();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->raw_ctrl_header, u.raw_ctrl_header);
+    ASSERT_EQ(back->child_records.size(), 1u);
+    EXPECT_EQ(back->child_records[0].level, 1);
+    EXPECT_EQ(back->text_code, 22);
+    ASSERT_NE(c[3].page_hide(), nullptr);
 }
 
 TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
