@@ -1,4 +1,5 @@
-// Loads a document and writes it again, by the output's extension:
+// Loads a document and writes it again, by the output's extension (.hwp or
+// .hwpx):
 //   resave IN OUT [--regenerate[=docinfo]] [--check] [--streams FILE]
 //
 //   --regenerate          write everything from the model: drop the kept
@@ -11,10 +12,13 @@
 //   --streams FILE        list OUT's streams (path, size, CRC-32 of the bytes
 //                         as stored) for an independent checker
 //
+// An HWPX package is always read back by the package check, and each
+// problem it finds is printed ("패키지 검사: ...").
+//
 // What the file could not hold is printed ("손실: ..."). Exit status: 0 when
 // the file was written without losses and every check agreed, 1 when there
-// were losses or a check found differences, 2 on usage, read, load or write
-// failures.
+// were losses, package problems or a check found differences, 2 on usage,
+// read, load or write failures.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -33,6 +37,7 @@
 #include "platform/cfb.h"
 #include "platform/zip_writer.h"
 #include "serializer/hwp5.h"
+#include "serializer/hwpx/package.h"
 
 namespace {
 
@@ -85,7 +90,13 @@ std::expected<serializer::WrittenFile, std::string> write_document(const Documen
         if (!written) return std::unexpected(drel::core::to_string(written.error()));
         return std::move(*written);
     }
-    return std::unexpected(fmt::format("쓸 수 없는 형식: {} (.hwp 만 쓸 수 있다)", ext.empty() ? "(확장자 없음)" : ext));
+    if (ext == ".hwpx") {
+        auto written = serializer::hwpx::serialize_hwpx(core.document);
+        if (!written) return std::unexpected(serializer::fmt_serialize_error(written.error()));
+        return std::move(*written);
+    }
+    return std::unexpected(
+        fmt::format("쓸 수 없는 형식: {} (.hwp, .hwpx 만 쓸 수 있다)", ext.empty() ? "(확장자 없음)" : ext));
 }
 
 std::string stream_list(std::span<const uint8_t> file) {
@@ -105,10 +116,13 @@ std::string stream_list(std::span<const uint8_t> file) {
 int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_bytes,
           std::span<const uint8_t> out_bytes) {
     int failed = 0;
-    auto strict = drel::platform::CompoundFile::open(out_bytes, drel::platform::CfbMode::Strict);
-    if (!strict) {
-        fmt::print("strict container: {}\n", strict.error());
-        return 1;
+    const bool hwpx_out = lower_extension(o.out) == ".hwpx";
+    if (!hwpx_out) {
+        auto strict = drel::platform::CompoundFile::open(out_bytes, drel::platform::CfbMode::Strict);
+        if (!strict) {
+            fmt::print("strict container: {}\n", strict.error());
+            return 1;
+        }
     }
     auto out_core = drel::core::load_document(out_bytes);
     if (!out_core) {
@@ -132,7 +146,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     for (const auto& line : pages) fmt::print("  {}\n", line);
     failed += !pages.empty();
 
-    if (in_core.source_format != drel::core::SourceFormat::Hwp5) return failed;
+    if (hwpx_out || in_core.source_format != drel::core::SourceFormat::Hwp5) return failed;
     auto doc_in = drel::cli::hwp5_doc_info_stream(in_bytes);
     auto doc_out = drel::cli::hwp5_doc_info_stream(out_bytes);
     if (doc_in && doc_out) {
@@ -162,7 +176,7 @@ int main(int argc, char** argv) {
     const auto options = parse_options(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "사용법: resave <입력> <출력.hwp> [--regenerate[=docinfo]] [--check] [--streams <목록 파일>]\n");
+                     "사용법: resave <입력> <출력.hwp|출력.hwpx> [--regenerate[=docinfo]] [--check] [--streams <목록 파일>]\n");
         return 2;
     }
     const Options& o = *options;
@@ -195,6 +209,11 @@ int main(int argc, char** argv) {
         }
     }
     int failed = 0;
-    if (o.check) failed = check(o, *core, *in_bytes, written->bytes);
+    if (lower_extension(o.out) == ".hwpx") {
+        const auto problems = serializer::hwpx::check_hwpx_package(written->bytes, core->document);
+        for (const auto& p : problems) fmt::print("패키지 검사: {}\n", p);
+        failed += !problems.empty();
+    }
+    if (o.check) failed += check(o, *core, *in_bytes, written->bytes);
     return (!written->losses.empty() || failed > 0) ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "platform/xml_wellformed.h"
 
 namespace drel::platform {
 namespace {
@@ -38,6 +39,19 @@ bool reference_shape_ok(std::string_view name) {
     if (name.size() == 1) return false;
     for (size_t i = 1; i < name.size(); ++i)
         if (!is_digit(name[i])) return false;
+    return true;
+}
+
+// A namespace name holds no character XML does not allow (controls other
+// than TAB, LF and CR, U+FFFE, U+FFFF); invalid UTF-8 is left to the caller.
+bool uri_chars_ok(std::string_view uri) {
+    for (size_t i = 0; i < uri.size(); ++i) {
+        const auto b = static_cast<unsigned char>(uri[i]);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+        if (b == 0xEF && i + 2 < uri.size() && static_cast<unsigned char>(uri[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(uri[i + 2]) == 0xBE || static_cast<unsigned char>(uri[i + 2]) == 0xBF))
+            return false;
+    }
     return true;
 }
 
@@ -279,7 +293,7 @@ std::expected<XmlEvent, XmlError> XmlReader::read_reference() {
     while (p < in_.size() && in_[p] != ';' && in_[p] != '<' && in_[p] != '&' && !is_space(in_[p])) ++p;
     if (p >= in_.size() || in_[p] != ';') return fail("malformed reference: '&' without ';'", begin, begin + 1);
     std::string_view name = in_.substr(begin + 1, p - begin - 1);
-    if (!reference_shape_ok(name)) return fail(fmt::format("malformed reference &{};", name), begin, p + 1);
+    if (opt_.check_reference_shape && !reference_shape_ok(name)) return fail(fmt::format("malformed reference &{};", name), begin, p + 1);
     pos_ = p + 1;
     XmlEvent e = make(XmlEventKind::Ref, begin, pos_);
     e.name = name;
@@ -449,6 +463,193 @@ std::expected<XmlEvent, XmlError> XmlReader::read_pi(size_t begin) {
     e.content = in_.substr(r, close - r);
     e.content_offset = r;
     return e;
+}
+
+// ---------------------------------------------------------------------------
+// Namespaces
+
+XmlNamespaceScope::XmlNamespaceScope(Options options) : opt_(options) {
+    bindings_.push_back(XmlNsBinding{"xml", kXmlNamespaceUri, 0});
+    latest_.emplace("xml", 0);
+}
+
+void XmlNamespaceScope::add(std::string_view prefix, std::string_view uri, uint32_t level) {
+    const auto index = static_cast<uint32_t>(bindings_.size());
+    XmlNsBinding b{prefix, uri, level};
+    auto [it, inserted] = latest_.try_emplace(prefix, index);
+    if (!inserted) {
+        b.shadowed = it->second;
+        it->second = index;
+    }
+    bindings_.push_back(b);
+}
+
+std::expected<void, XmlError> XmlNamespaceScope::push(const XmlEvent& tag) {
+    levels_.push_back(Level{static_cast<uint32_t>(bindings_.size()), static_cast<uint32_t>(owned_count_)});
+    const auto level = static_cast<uint32_t>(levels_.size());
+    std::string_view area = tag.content;
+    // Most tags declare nothing: skip the attribute scan unless "xmlns" is there.
+    if (area.size() < 5 || area.find("xmlns") == std::string_view::npos) return {};
+    std::optional<XmlError> first_error;
+    auto note = [&](std::string msg, size_t at) {
+        if (!first_error) first_error = XmlError{std::move(msg), at};
+    };
+    XmlAttributes attrs(area, tag.content_offset, /*check_duplicates=*/false);
+    for (const auto& a : attrs) {
+        if (!a) continue;
+        std::string_view name = a->name;
+        std::string_view prefix;
+        if (name == "xmlns") {
+            prefix = {};
+        } else if (name.size() > 6 && name.starts_with("xmlns:")) {
+            prefix = name.substr(6);
+        } else {
+            continue;
+        }
+        std::string_view uri = a->raw_value;
+        if (uri.find_first_of("&\t\n\r") != std::string_view::npos) {
+            // The value as any attribute value reads: literal white space
+            // normalised to spaces (CR LF as one), references replaced.
+            std::string spaced;
+            spaced.reserve(uri.size());
+            for (size_t i = 0; i < uri.size(); ++i) {
+                char c = uri[i];
+                if (c == '\r' && i + 1 < uri.size() && uri[i + 1] == '\n') continue;
+                spaced.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+            }
+            auto v = xml_unescape(spaced);
+            if (!v) {
+                note(fmt::format("namespace declaration {}: {}", name, v.error().message), a->value_offset);
+                continue;
+            }
+            if (owned_count_ < owned_.size()) owned_[owned_count_] = std::move(*v);
+            else owned_.push_back(std::move(*v));
+            uri = owned_[owned_count_++];
+        }
+        if (!uri_chars_ok(uri)) {
+            note(fmt::format("{} declares a namespace name with a character XML does not allow", name),
+                 a->value_offset);
+            continue;
+        }
+        if (prefix == "xmlns") {
+            note("the prefix xmlns cannot be declared", a->name_offset);
+            continue;
+        }
+        if (!prefix.empty() && (prefix.find(':') != std::string_view::npos || !xml_is_qname_lossy(prefix))) {
+            note(fmt::format("{} declares a prefix that is not a name", name), a->name_offset);
+            continue;
+        }
+        if (prefix == "xml" ? uri != kXmlNamespaceUri : uri == kXmlNamespaceUri) {
+            note(fmt::format("{} binds the reserved prefix or namespace of xml", name), a->name_offset);
+            continue;
+        }
+        if (uri == kXmlnsNamespaceUri) {
+            note(fmt::format("{} binds the namespace reserved for xmlns", name), a->name_offset);
+            continue;
+        }
+        if (!prefix.empty() && uri.empty() && !opt_.allow_prefix_undeclaring) {
+            note(fmt::format("{} declares an empty namespace name", name), a->name_offset);
+            continue;
+        }
+        add(prefix, uri, level);
+    }
+    if (first_error) return std::unexpected(std::move(*first_error));
+    return {};
+}
+
+void XmlNamespaceScope::pop() {
+    if (levels_.empty()) return;
+    const Level l = levels_.back();
+    levels_.pop_back();
+    while (bindings_.size() > l.first_binding) {
+        const XmlNsBinding& b = bindings_.back();
+        if (b.shadowed != UINT32_MAX) latest_[b.prefix] = b.shadowed;
+        else latest_.erase(b.prefix);
+        bindings_.pop_back();
+    }
+    owned_count_ = l.first_owned;
+}
+
+const XmlNsBinding* XmlNamespaceScope::find(std::string_view prefix) const {
+    auto it = latest_.find(prefix);
+    if (it == latest_.end()) return nullptr;
+    const XmlNsBinding& b = bindings_[it->second];
+    return b.uri.empty() ? nullptr : &b;
+}
+
+std::optional<std::string_view> XmlNamespaceScope::resolve_element(std::string_view qname) const {
+    size_t c = qname.find(':');
+    return resolve(c == std::string_view::npos ? std::string_view{} : qname.substr(0, c));
+}
+
+bool XmlNamespaceScope::hidden(size_t index) const {
+    auto it = latest_.find(bindings_[index].prefix);
+    return it == latest_.end() || it->second != index;
+}
+
+std::span<const XmlNsBinding> XmlNamespaceScope::innermost_declarations() const {
+    if (levels_.empty()) return {};
+    return std::span<const XmlNsBinding>(bindings_).subspan(levels_.back().first_binding);
+}
+
+XmlReaderOptions XmlNsReader::reader_options(XmlNsProfile profile) {
+    XmlReaderOptions o;
+    o.references_as_events = true;
+    if (profile == XmlNsProfile::Lenient) {
+        o.check_end_names = false;
+        o.check_duplicate_attributes = false;
+        o.check_reference_shape = false;
+    } else {
+        o.check_end_names = true;
+        o.check_duplicate_attributes = true;
+        o.check_reference_shape = true;
+    }
+    return o;
+}
+
+XmlNsReader::XmlNsReader(std::string_view input, XmlNsProfile profile)
+    : reader_(input, reader_options(profile)),
+      scope_(XmlNamespaceScope::Options{.allow_prefix_undeclaring = profile == XmlNsProfile::Lenient}),
+      profile_(profile) {}
+
+std::expected<void, XmlError> XmlNsReader::check_strict_tag(const XmlEvent& e) const {
+    std::string_view prefix = e.prefix();
+    if (!prefix.empty() && !scope_.find(prefix))
+        return std::unexpected(XmlError{fmt::format("undeclared namespace prefix {} on element {}", prefix, e.name),
+                                        e.begin + 1});
+    for (const auto& a : e.attributes()) {
+        if (!a) return std::unexpected(a.error());
+        std::string_view ap = a->prefix();
+        if (!ap.empty() && ap != "xmlns" && !scope_.find(ap))
+            return std::unexpected(
+                XmlError{fmt::format("undeclared namespace prefix {} on attribute {}", ap, a->name), a->name_offset});
+        if (a->raw_value.find('&') != std::string_view::npos) {
+            auto v = a->value();
+            if (!v) return std::unexpected(v.error());
+        }
+    }
+    return {};
+}
+
+std::expected<XmlEvent, XmlError> XmlNsReader::next() {
+    // Levels of elements closed by the previous event (an Empty or End tag,
+    // or an end tag that failed after closing its element) go now.
+    while (scope_.depth() > reader_.depth()) scope_.pop();
+    auto ev = reader_.next();
+    if (!ev) return ev;
+    if (ev->is_start_or_empty()) {
+        auto pushed = scope_.push(*ev);
+        if (pushed && !xml_is_qname_lossy(ev->name))
+            pushed = std::unexpected(XmlError{fmt::format("invalid element name {}", ev->name), ev->begin + 1});
+        if (!pushed) return std::unexpected(std::move(pushed.error()));
+        if (profile_ == XmlNsProfile::Strict) {
+            auto ok = check_strict_tag(*ev);
+            if (!ok) return std::unexpected(std::move(ok.error()));
+        }
+    } else if (ev->kind == XmlEventKind::DocType && profile_ == XmlNsProfile::Strict) {
+        return std::unexpected(XmlError{"document type declaration not allowed", ev->begin});
+    }
+    return ev;
 }
 
 }  // namespace drel::platform

@@ -22,9 +22,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -176,6 +179,11 @@ struct XmlReaderOptions {
     bool check_duplicate_attributes = true;
     // Open elements beyond this depth are refused with an error.
     size_t max_depth = 65536;
+    // A reference must have the shape of one: a name, or '#' and decimal
+    // digits, or "#x" and hexadecimal digits. When off, any text between '&'
+    // and ';' arrives as a Ref event and the caller judges it (an '&' without
+    // ';' stays an error).
+    bool check_reference_shape = true;
 };
 
 class XmlReader {
@@ -214,6 +222,140 @@ private:
     bool bom_ = false;
     std::vector<std::string_view> open_;
     size_t overflow_ = 0;  // elements refused beyond max_depth, still open
+};
+
+// ---------------------------------------------------------------------------
+// Namespaces (Namespaces in XML 1.0)
+
+// The URIs the recommendation reserves for the `xml` and `xmlns` prefixes.
+inline constexpr std::string_view kXmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
+inline constexpr std::string_view kXmlnsNamespaceUri = "http://www.w3.org/2000/xmlns/";
+
+// One namespace declaration: `xmlns` (empty prefix: the default namespace)
+// or `xmlns:prefix`. An empty URI takes the binding away again.
+struct XmlNsBinding {
+    std::string_view prefix;
+    std::string_view uri;
+    uint32_t level = 0;  // open level that declared it; 0 for the predefined `xml`
+    uint32_t shadowed = UINT32_MAX;  // index of the binding of the same prefix it hides
+    // A slot for the caller to cache what it derived from this binding (for
+    // instance a table lookup of the URI); -1 until set. Lives as long as
+    // the binding.
+    mutable int32_t tag = -1;
+};
+
+// The namespace declarations in scope while a document is read: `push` the
+// declarations of each start or empty-element tag as it arrives, `pop` when
+// the element closes. The `xml` prefix is predefined. Prefixes, and URIs
+// written without references, are views into the input; URIs with references
+// are unescaped into storage the scope owns.
+class XmlNamespaceScope {
+public:
+    struct Options {
+        // `xmlns:p=""` undeclares p (as Namespaces in XML 1.1 allows) instead
+        // of being an error.
+        bool allow_prefix_undeclaring = true;
+    };
+
+    XmlNamespaceScope() : XmlNamespaceScope(Options{}) {}
+    explicit XmlNamespaceScope(Options options);
+
+    // Opens a level holding the declarations of a Start or Empty event, in
+    // document order. An invalid declaration (a reserved prefix or URI bound
+    // wrongly, an empty prefix URI where that is refused, a value with a bad
+    // reference) is an error; the level is open all the same. Attributes the
+    // tokenizer cannot parse are not declarations and are passed over.
+    std::expected<void, XmlError> push(const XmlEvent& tag);
+    // Closes the innermost level (nothing when none is open).
+    void pop();
+    // Open levels.
+    size_t depth() const { return levels_.size(); }
+
+    // The binding in force for a prefix ("" for the default namespace);
+    // null when the prefix is not declared or its last declaration is empty.
+    const XmlNsBinding* find(std::string_view prefix) const;
+    std::optional<std::string_view> resolve(std::string_view prefix) const {
+        const XmlNsBinding* b = find(prefix);
+        return b ? std::optional<std::string_view>(b->uri) : std::nullopt;
+    }
+    // The namespace of a qualified element name: its prefix, or the default
+    // namespace when it has none. None when not declared (or no default).
+    std::optional<std::string_view> resolve_element(std::string_view qname) const;
+
+    // Every binding in scope, in declaration order (outermost first),
+    // including the predefined `xml` one and empty-URI declarations; a
+    // binding later hidden by another of the same prefix is still listed.
+    // Use `hidden` to tell.
+    const std::vector<XmlNsBinding>& bindings() const { return bindings_; }
+    bool hidden(size_t index) const;
+    // The declarations made on the innermost open level, in document order.
+    std::span<const XmlNsBinding> innermost_declarations() const;
+
+private:
+    void add(std::string_view prefix, std::string_view uri, uint32_t level);
+
+    struct Level {
+        uint32_t first_binding = 0;
+        uint32_t first_owned = 0;
+    };
+    Options opt_;
+    std::vector<XmlNsBinding> bindings_;
+    std::vector<Level> levels_;
+    // Prefix -> index of its binding in force, so a lookup does not scan
+    // (a hostile tag may declare thousands of prefixes).
+    std::unordered_map<std::string_view, uint32_t> latest_;
+    // Unescaped URIs; a deque keeps their addresses while it grows.
+    std::deque<std::string> owned_;
+    size_t owned_count_ = 0;
+};
+
+// Profiles of the namespace-resolving reader.
+enum class XmlNsProfile : uint8_t {
+    // Forgiving, for reading whole document parts: an end tag closes the
+    // innermost element whatever its name; an end tag with nothing open and an
+    // '&' without ';' are errors; duplicate and malformed attributes are left
+    // to the caller (attribute iteration reports them, duplicates are kept);
+    // an undeclared prefix is not an error (`resolve` says none); the
+    // document type declaration arrives as an event and is never
+    // interpreted; a reference that is not a predefined entity or a valid
+    // character reference arrives as a Ref event for the caller to drop.
+    Lenient,
+    // Namespaces in XML as written: end tags match, no attribute twice or
+    // malformed, every attribute value's references resolve, every prefix
+    // (of elements and attributes) declared, `xmlns:p=""` refused, and a
+    // document type declaration is an error.
+    Strict,
+};
+
+// The pull reader with namespace scope kept up to date. In both profiles an
+// element name must be a qualified name (at most one colon, a name on each
+// side; invalid UTF-8 counts as U+FFFD) and namespace declarations must be
+// valid. After a Start or
+// Empty event, `scope()` holds the declarations of that very tag; after an
+// Empty or End event, its level stays open until the next call, so the
+// element's names can still be resolved. Byte offsets are those of the
+// underlying reader (into the input as given, a byte order mark included).
+class XmlNsReader {
+public:
+    XmlNsReader(std::string_view input, XmlNsProfile profile);
+
+    std::expected<XmlEvent, XmlError> next();
+
+    const XmlNamespaceScope& scope() const { return scope_; }
+    const XmlReader& reader() const { return reader_; }
+    XmlNsProfile profile() const { return profile_; }
+    // Open elements (as the underlying reader counts them).
+    size_t depth() const { return reader_.depth(); }
+
+    // The reader options each profile runs the pull reader with.
+    static XmlReaderOptions reader_options(XmlNsProfile profile);
+
+private:
+    std::expected<void, XmlError> check_strict_tag(const XmlEvent& e) const;
+
+    XmlReader reader_;
+    XmlNamespaceScope scope_;
+    XmlNsProfile profile_;
 };
 
 }  // namespace drel::platform

@@ -185,6 +185,37 @@ bool xml_is_name_char(char32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+bool xml_is_qname_lossy(std::string_view s) {
+    // Each part is checked as a name in which invalid UTF-8 stands for U+FFFD
+    // (itself a name character), the way readers decode names.
+    auto ncname = [](std::string_view part) {
+        if (part.empty()) return false;
+        size_t pos = 0;
+        bool first = true;
+        while (pos < part.size()) {
+            const auto b = static_cast<unsigned char>(part[pos]);
+            char32_t c;
+            if (b < 0x80) {
+                c = b;
+                ++pos;
+                const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+                if (letter || (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'))) {
+                    first = false;
+                    continue;
+                }
+                return false;
+            }
+            c = base::decode_utf8(part, pos);
+            if (first ? !xml_is_name_start_char(c) : !xml_is_name_char(c)) return false;
+            first = false;
+        }
+        return true;
+    };
+    size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return ncname(s);
+    return ncname(s.substr(0, colon)) && ncname(s.substr(colon + 1));
+}
+
 bool xml_is_name(std::string_view s) {
     if (s.empty()) return false;
     size_t pos = 0;

@@ -27,5 +27,9 @@ bool xml_is_name_start_char(char32_t c);
 bool xml_is_name_char(char32_t c);
 // A whole text is an XML Name (invalid UTF-8 is not).
 bool xml_is_name(std::string_view s);
+// A whole text is a qualified name of Namespaces in XML (a name without
+// colon, or two such joined by one colon), invalid UTF-8 sequences counting
+// as U+FFFD.
+bool xml_is_qname_lossy(std::string_view s);
 
 }  // namespace drel::platform

@@ -8,9 +8,10 @@ namespace drel::platform {
 namespace {
 
 // Appends s with `escape` applied to each ASCII byte it wants changed;
-// drops characters XML cannot carry and repairs invalid UTF-8.
+// drops characters XML cannot carry (or writes U+FFFD for them when
+// `replace` is set) and repairs invalid UTF-8.
 template <typename Escape>
-void escape_into(std::string_view s, std::string& out, Escape escape) {
+void escape_into(std::string_view s, std::string& out, Escape escape, bool replace = false) {
     out.reserve(out.size() + s.size());
     size_t pos = 0;
     while (pos < s.size()) {
@@ -18,7 +19,10 @@ void escape_into(std::string_view s, std::string& out, Escape escape) {
         if (b < 0x80) {
             ++pos;
             if (escape(static_cast<char>(b), out)) continue;
-            if (b < 0x20 && b != 0x9 && b != 0xA && b != 0xD) continue;
+            if (b < 0x20 && b != 0x9 && b != 0xA && b != 0xD) {
+                if (replace) base::append_utf8(out, 0xFFFD);
+                continue;
+            }
             out.push_back(static_cast<char>(b));
             continue;
         }
@@ -28,6 +32,7 @@ void escape_into(std::string_view s, std::string& out, Escape escape) {
             base::append_utf8(out, 0xFFFD);
         } else if (c == 0xFFFE || c == 0xFFFF) {
             // not an XML character
+            if (replace) base::append_utf8(out, 0xFFFD);
         } else {
             out.append(s.substr(at, pos - at));
         }
@@ -61,6 +66,44 @@ void xml_escape_attr(std::string_view text, std::string& out) {
             default: return false;
         }
     });
+}
+
+void xml_escape_text(std::string_view text, std::string& out, XmlEscaping escaping) {
+    if (escaping == XmlEscaping::Minimal) return xml_escape_text(text, out);
+    escape_into(
+        text, out,
+        [](char c, std::string& o) {
+            switch (c) {
+                case '&': o += "&amp;"; return true;
+                case '<': o += "&lt;"; return true;
+                case '>': o += "&gt;"; return true;
+                case '"': o += "&quot;"; return true;
+                case '\'': o += "&apos;"; return true;
+                case '\r': o += "&#13;"; return true;
+                default: return false;
+            }
+        },
+        true);
+}
+
+void xml_escape_attr(std::string_view text, std::string& out, XmlEscaping escaping) {
+    if (escaping == XmlEscaping::Minimal) return xml_escape_attr(text, out);
+    escape_into(
+        text, out,
+        [](char c, std::string& o) {
+            switch (c) {
+                case '&': o += "&amp;"; return true;
+                case '<': o += "&lt;"; return true;
+                case '>': o += "&gt;"; return true;
+                case '"': o += "&quot;"; return true;
+                case '\'': o += "&apos;"; return true;
+                case '\t': o += "&#9;"; return true;
+                case '\n': o += "&#10;"; return true;
+                case '\r': o += "&#13;"; return true;
+                default: return false;
+            }
+        },
+        true);
 }
 
 void XmlWriter::declaration(std::string_view version, std::string_view encoding, std::string_view standalone) {
@@ -101,7 +144,7 @@ void XmlWriter::attribute(std::string_view name, std::string_view value) {
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
-    xml_escape_attr(value, out_);
+    xml_escape_attr(value, out_, escaping_);
     out_ += '"';
 }
 
@@ -134,7 +177,7 @@ void XmlWriter::empty_element(std::string_view name) {
 
 void XmlWriter::text(std::string_view text) {
     close_pending();
-    xml_escape_text(text, out_);
+    xml_escape_text(text, out_, escaping_);
 }
 
 void XmlWriter::cdata(std::string_view text) {
@@ -180,6 +223,8 @@ void XmlWriter::processing_instruction(std::string_view target, std::string_view
     }
     out_ += "?>";
 }
+
+void XmlWriter::close_start_tag() { close_pending(); }
 
 void XmlWriter::raw(std::string_view bytes) {
     close_pending();

@@ -10,14 +10,24 @@
 // `raw` copies bytes unchanged, for passing through slices of a document read
 // with the pull reader.
 //
+// The PredefinedEntities profile (the package writers' form) writes all five
+// predefined entities in text and attribute values, and U+FFFD in place of a
+// character XML cannot carry instead of leaving it out.
+//
 // Misuse (an attribute after content, closing with nothing open) is a
 // programming error and throws std::logic_error.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace drel::platform {
+
+enum class XmlEscaping : uint8_t {
+    Minimal,             // & < > (and " in attribute values); unusable characters left out
+    PredefinedEntities,  // & < > " ' everywhere; unusable characters become U+FFFD
+};
 
 // Appends text escaped for element content: & < > and carriage return.
 void xml_escape_text(std::string_view text, std::string& out);
@@ -25,10 +35,20 @@ void xml_escape_text(std::string_view text, std::string& out);
 // white-space characters tab, line feed and carriage return (as character
 // references, so that they survive attribute-value normalisation).
 void xml_escape_attr(std::string_view text, std::string& out);
+// The same under a profile. Under PredefinedEntities text gets &quot; &apos;
+// and &#13; for carriage return; attribute values also &apos; and the three
+// white-space character references.
+void xml_escape_text(std::string_view text, std::string& out, XmlEscaping escaping);
+void xml_escape_attr(std::string_view text, std::string& out, XmlEscaping escaping);
 
 class XmlWriter {
 public:
     XmlWriter() = default;
+    explicit XmlWriter(XmlEscaping escaping) : escaping_(escaping) {}
+
+    XmlEscaping escaping() const { return escaping_; }
+    // Bytes written so far (cheap; for writers that size their output).
+    size_t size() const { return out_.size(); }
 
     // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>; the
     // standalone pseudo-attribute only when given.
@@ -52,6 +72,9 @@ public:
     void processing_instruction(std::string_view target, std::string_view data);
     // Bytes copied unchanged (closes a pending start tag first).
     void raw(std::string_view bytes);
+    // Closes a pending start tag with ">", so the element gets an end tag
+    // even when nothing follows.
+    void close_start_tag();
 
     size_t depth() const { return open_.size(); }
     const std::string& str() const { return out_; }
@@ -63,6 +86,7 @@ private:
     std::string out_;
     std::vector<std::string> open_;
     bool pending_ = false;  // a start tag is open for attributes
+    XmlEscaping escaping_ = XmlEscaping::Minimal;
 };
 
 }  // namespace drel::platform

@@ -100,6 +100,35 @@ uint64_t ZipArchive::declared_size(size_t index) const {
     return (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
 }
 
+std::expected<ZipEntryInfo, std::string> ZipArchive::entry_info(size_t index) const {
+    if (index >= impl_->names.size()) return std::unexpected(std::string("no such entry in the archive"));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(impl_->zip, index, 0, &st) != 0) return std::unexpected(std::string(zip_strerror(impl_->zip)));
+    ZipEntryInfo info;
+    if (st.valid & ZIP_STAT_COMP_METHOD) info.method = static_cast<uint16_t>(st.comp_method);
+    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) info.encrypted = st.encryption_method != ZIP_EM_NONE;
+    if (st.valid & ZIP_STAT_COMP_SIZE) info.compressed_size = st.comp_size;
+    if (st.valid & ZIP_STAT_SIZE) info.size = st.size;
+    return info;
+}
+
+std::string zip_method_name(uint16_t method) {
+    switch (method) {
+        case 0: return "Stored";
+        case 1: return "Shrink";
+        case 6: return "Implode";
+        case 8: return "Deflated";
+        case 9: return "Deflate64";
+        case 12: return "Bzip2";
+        case 14: return "Lzma";
+        case 93: return "Zstd";
+        case 95: return "Xz";
+        case 99: return "Aes";
+        default: return fmt::format("Unknown({})", method);
+    }
+}
+
 void ZipArchive::set_inflate_budget(uint64_t bytes) { budget_ = bytes; }
 
 std::expected<std::vector<uint8_t>, ZipReadError> ZipArchive::read(std::string_view name, uint64_t limit) {

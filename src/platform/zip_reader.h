@@ -35,6 +35,18 @@ struct ZipReadError {
     std::string message;
 };
 
+// What the central directory says of one entry.
+struct ZipEntryInfo {
+    uint16_t method = 0;  // 0 stored, 8 deflated, ...
+    bool encrypted = false;
+    uint64_t compressed_size = 0;
+    uint64_t size = 0;
+};
+
+// The name of a compression method as written in messages ("Stored",
+// "Deflated", "Bzip2", ...; "Unknown(n)" for others).
+std::string zip_method_name(uint16_t method);
+
 inline constexpr uint64_t kZipNoLimit = std::numeric_limits<uint64_t>::max();
 
 class ZipArchive {
@@ -55,6 +67,9 @@ public:
     std::vector<std::string> entry_names() const;
     // Index of the first entry with exactly this name.
     std::optional<size_t> find(std::string_view name) const;
+    // Method, encryption and sizes of an entry; the reader's text when it
+    // cannot be had.
+    std::expected<ZipEntryInfo, std::string> entry_info(size_t index) const;
     // The size the central directory claims (not trusted for limits).
     uint64_t declared_size(size_t index) const;
 

@@ -43,7 +43,7 @@ void ZipWriter::add(std::string_view name, std::span<const uint8_t> data, ZipMet
     if (method == ZipMethod::Stored) {
         add_precompressed(name, data, method, crc, data.size());
     } else {
-        std::vector<uint8_t> packed = base::deflate(data, base::InflateFormat::Raw, 9);
+        std::vector<uint8_t> packed = base::deflate(data, base::InflateFormat::Raw, level_);
         add_precompressed(name, packed, method, crc, data.size());
     }
 }

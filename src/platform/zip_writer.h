@@ -19,7 +19,12 @@ enum class ZipMethod : uint8_t { Stored, Deflated };
 
 class ZipWriter {
 public:
-    // Adds an entry; deflated entries are compressed with the best ratio.
+    ZipWriter() = default;
+    // Deflated entries at this zlib level (1 fastest .. 9 best ratio).
+    explicit ZipWriter(int level) : level_(level < 1 ? 1 : level > 9 ? 9 : level) {}
+
+    // Adds an entry; deflated entries are compressed at the writer's level
+    // (the best ratio unless one was given).
     void add(std::string_view name, std::span<const uint8_t> data, ZipMethod method = ZipMethod::Deflated);
     void add(std::string_view name, std::string_view data, ZipMethod method = ZipMethod::Deflated);
     // Adds an entry whose bytes are already in the method's stored form,
@@ -44,6 +49,7 @@ private:
     std::vector<uint8_t> out_;
     std::vector<Central> central_;
     std::optional<std::string> error_;
+    int level_ = 9;
 };
 
 // CRC-32 (the ZIP and PNG checksum) of bytes.

@@ -75,7 +75,7 @@ std::string unexplained(std::span<const uint8_t> source, std::span<const uint8_t
 //   - a note header in the older 12-byte layout;
 //   - a caption list header's bits the model does not keep;
 //   - PARA_LINE_SEG written for paragraphs stored without one (the loader
-//     laid them out).
+//     laid them out), and the count of them in the PARA_HEADER.
 bool same_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
@@ -114,6 +114,10 @@ bool explained_section_record(const parser::HwpRecord& a, const parser::HwpRecor
                                          same_bytes(pa.first(4), std::array<uint8_t, 4>{0x20, 0x20, 0x6E, 0x65}));
             return note && pa.size() == 16 && pb.size() == 20 && pa[4] == pb[4] && pa[5] == pb[5];
         }
+        case parser::tags::PARA_HEADER:
+            // The line-segment count (bytes 16-17) of a paragraph the loader laid out.
+            return pa.size() == pb.size() && pa.size() >= 18 && std::equal(pa.begin(), pa.begin() + 16, pb.begin()) &&
+                   pa[16] == 0 && pa[17] == 0 && std::equal(pa.begin() + 18, pa.end(), pb.begin() + 18);
         case parser::tags::LIST_HEADER:
             // A caption's list header: the bits of its list attribute word.
             return pa.size() == 22 && pb.size() == 22 && same_bytes(pa.first(2), pb.first(2)) &&
@@ -258,7 +262,7 @@ std::optional<std::pair<size_t, size_t>> first_control(const model::Section& s, 
 TEST(Hwp5WriteCorpus, MovedPictureAndTableSurviveReload) {
     DREL_REQUIRE_CORPUS();
     {
-        auto core = core::load_document(read_file(corpus_dir() / "hwp5/hwplib__realworld-142860-9images.hwp"));
+        auto core = core::load_document(read_file(corpus_dir() / "hwp5/hwpjs__noori.hwp"));
         ASSERT_TRUE(core.has_value());
         const auto at = first_control(core->document.sections[0], model::ControlKind::Picture);
         ASSERT_TRUE(at);

@@ -167,5 +167,39 @@ TEST(Zip, NotAnArchive) {
     EXPECT_FALSE(ZipArchive::open_borrowed(b));
 }
 
+TEST(Zip, EntryInfoAndWriterLevel) {
+    const std::string text(20000, 'a');
+    std::vector<std::vector<uint8_t>> archives;
+    for (int level : {1, 9}) {
+        ZipWriter w(level);
+        w.add("mimetype", std::string_view("application/hwp+zip"), ZipMethod::Stored);
+        w.add("a.xml", text);
+        archives.push_back(*w.finish());
+    }
+    auto zip = ZipArchive::open_borrowed(archives[1]);
+    ASSERT_TRUE(zip);
+    auto stored = zip->entry_info(0);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->method, 0);
+    EXPECT_FALSE(stored->encrypted);
+    EXPECT_EQ(stored->size, 19u);
+    auto deflated = zip->entry_info(1);
+    ASSERT_TRUE(deflated);
+    EXPECT_EQ(deflated->method, 8);
+    EXPECT_EQ(deflated->size, text.size());
+    EXPECT_LT(deflated->compressed_size, text.size());
+    EXPECT_FALSE(zip->entry_info(2));
+    EXPECT_EQ(zip_method_name(0), "Stored");
+    EXPECT_EQ(zip_method_name(8), "Deflated");
+    EXPECT_EQ(zip_method_name(77), "Unknown(77)");
+    // Both levels read back the same bytes.
+    for (const auto& a : archives) {
+        auto z = ZipArchive::open_borrowed(a);
+        auto b = z->read("a.xml");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(std::string(b->begin(), b->end()), text);
+    }
+}
+
 }  // namespace
 }  // namespace drel::platform

@@ -1,6 +1,6 @@
 #include "parser/hwpx/package.h"
 
-#include <chrono>
+#include <ctime>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -106,9 +106,15 @@ TEST(HwpxPackage, HeaderBombFailsFastWithBoundedReading) {
     w.add_precompressed("Contents/header.xml", deflate_zeros(300u << 20), platform::ZipMethod::Deflated, 0,
                         300u << 20);
     auto bytes = *w.finish();
-    auto t0 = std::chrono::steady_clock::now();
+    // CPU time of this thread, so a busy machine does not fail the check.
+    auto cpu_ms = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+    };
+    const double t0 = cpu_ms();
     auto doc = parse_hwpx(bytes);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const double ms = cpu_ms() - t0;
     ASSERT_FALSE(doc);
     EXPECT_EQ(model::to_string(doc.error()),
               "ZIP 오류: Contents/header.xml 읽기 실패: HWPX entry exceeds 268435456 byte limit (possible "
