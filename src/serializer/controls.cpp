@@ -471,6 +471,11 @@ void write_dutmal(WriteContext& cx, RecordList& out, const model::Dutmal& d, uin
     out.close();
 }
 
+bool has_ctrl_data(const std::vector<model::RawRecord>& children) {
+    return std::any_of(children.begin(), children.end(),
+                       [](const model::RawRecord& r) { return r.tag_id == tags::CTRL_DATA; });
+}
+
 // A control kept as its records (levels kept relative to its CTRL_HEADER).
 void write_kept_control(RecordList& out, uint32_t id, const model::Bytes& header,
                         const std::vector<model::RawRecord>& children, uint16_t level) {
@@ -584,14 +589,14 @@ void write_control(WriteContext& cx, RecordList& out, const Control& c, uint16_t
                 break;
             }
             write_kept_control(out, ids::kFormObject, f.raw_ctrl_header, f.child_records, level);
-            data_in_children = !f.child_records.empty();
+            data_in_children = has_ctrl_data(f.child_records);
             break;
         }
         case ControlKind::Unknown: {
             const auto& u = *c.unknown();
             if (u.ctrl_id == 0) break;
             write_kept_control(out, u.ctrl_id, u.raw_ctrl_header, u.child_records, level);
-            data_in_children = !u.child_records.empty();
+            data_in_children = has_ctrl_data(u.child_records);
             break;
         }
     }
