@@ -361,6 +361,12 @@ uint32_t memo_index(const Field& field);
 
 struct FormObject {
     FormType form_type = FormType::PushButton;
+    // As read from HWP 5: the CTRL_HEADER payload after the id, the records
+    // under it (levels counted from the CTRL_HEADER's, so 1 is a direct
+    // child) and the code of its PARA_TEXT entry. Written back as they are.
+    Bytes raw_ctrl_header;
+    std::vector<RawRecord> child_records;
+    uint16_t text_code = 11;
     std::string name;
     std::string caption;
     std::string text;
@@ -373,9 +379,22 @@ struct FormObject {
     std::unordered_map<std::string, std::string> properties;
 };
 
-// A control the reader does not interpret.
+// A control the reader does not interpret, kept to be written back: the
+// CTRL_HEADER payload after the id, the records under it (levels counted
+// from the CTRL_HEADER's, so 1 is a direct child) and the code of its
+// PARA_TEXT entry.
 struct UnknownControl {
     uint32_t ctrl_id = 0;
+    Bytes raw_ctrl_header;
+    std::vector<RawRecord> child_records;
+    uint16_t text_code = 11;
+
+    // A control known only by its id, nothing kept.
+    static UnknownControl of(uint32_t id) {
+        UnknownControl u;
+        u.ctrl_id = id;
+        return u;
+    }
 };
 
 // ---- Control ----------------------------------------------------------------
@@ -418,7 +437,7 @@ struct Control {
     using Value = std::variant<Box<SectionDef>, Box<ColumnDef>, Box<HwpTable>, Box<ShapeObject>, Box<Picture>,
                                Box<HeaderFooter>, Box<HeaderFooter>, Box<Note>, Box<Note>, AutoNumber, NewNumber,
                                PageNumberPos, Box<Bookmark>, Box<Hyperlink>, Box<Dutmal>, Box<CharOverlap>, PageHide,
-                               Box<HiddenComment>, Box<Equation>, Box<Field>, Box<FormObject>, UnknownControl>;
+                               Box<HiddenComment>, Box<Equation>, Box<Field>, Box<FormObject>, Box<UnknownControl>>;
     Value value;
 
     ControlKind kind() const { return ControlKind(value.index()); }

@@ -235,14 +235,49 @@ const HwpRecord* find_ctrl_data(std::span<const HwpRecord> subtree) {
 }
 
 model::Control read_control(const HwpRecord& header, std::span<const HwpRecord> subtree) {
-    if (header.data.size() < 4) return model::Control::make<model::ControlKind::Unknown>({0});
+    if (header.data.size() < 4) return model::Control::make<model::ControlKind::Unknown>(model::UnknownControl::of(0));
     const uint32_t id = ByteCursor::peek<uint32_t>(header.data, 0);
     const auto data = std::span<const uint8_t>(header.data).subspan(4);
     if (id == model::ctrl_id::kColumnDef)
         return model::Control::make<model::ControlKind::ColumnDef>(read_column_def(data));
     if (id == model::ctrl_id::kSectionDef)
         return model::Control::make<model::ControlKind::SectionDef>(read_section_def(data, subtree));
-    return parse_control(id, data, subtree);
+    model::Control ctrl = parse_control(id, data, subtree);
+    // Controls the model holds only in part keep their records to be written back.
+    auto keep = [&](auto& into) {
+        into.raw_ctrl_header.assign(data.begin(), data.end());
+        into.child_records.reserve(subtree.size());
+        for (const auto& r : subtree) {
+            model::RawRecord raw = to_raw(r);
+            raw.level = static_cast<uint16_t>(r.level > header.level ? r.level - header.level : 0);
+            into.child_records.push_back(std::move(raw));
+        }
+    };
+    if (auto* u = ctrl.unknown()) keep(*u);
+    else if (auto* f = ctrl.form_object()) keep(*f);
+    return ctrl;
+}
+
+// The code of each control entry of a PARA_TEXT payload, in order (the
+// entries decode_para_text counts as controls).
+std::vector<uint16_t> control_entry_codes(std::span<const uint8_t> payload) {
+    std::vector<uint16_t> codes;
+    const size_t n = payload.size() / 2;
+    size_t i = 0;
+    while (i < n) {
+        const uint16_t u = ByteCursor::peek<uint16_t>(payload, 2 * i);
+        switch (u) {
+            case 1: case 2: case 3: case 11: case 12: case 14: case 15: case 16: case 17: case 18: case 21: case 22:
+            case 23:
+                codes.push_back(u);
+                i += 8;
+                break;
+            case 4: case 5: case 6: case 7: case 8: case 9: case 19: case 20: i += 8; break;
+            case 13: i = n; break;
+            default: i += 1; break;
+        }
+    }
+    return codes;
 }
 
 // ---- master pages -------------------------------------------------------------------
@@ -427,6 +462,7 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
     read_para_header(records[0], p);
     const int child_level = int(records[0].level) + 1;
 
+    const HwpRecord* text_record = nullptr;
     size_t i = 1;
     while (i < records.size()) {
         const HwpRecord& r = records[i];
@@ -438,6 +474,7 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
             case tags::PARA_TEXT:
                 decode_para_text(r.data, p);
                 p.has_para_text = true;
+                text_record = &r;
                 break;
             case tags::PARA_CHAR_SHAPE: p.char_shapes = read_char_shapes(r.data); break;
             case tags::PARA_LINE_SEG: p.line_segs = read_line_segs(r.data); break;
@@ -462,6 +499,22 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
             default: break;
         }
         ++i;
+    }
+    // Kept controls are written back with the entry code they were read with.
+    if (text_record) {
+        std::vector<uint16_t> codes;
+        bool scanned = false;
+        for (size_t k = 0; k < p.controls.size(); ++k) {
+            uint16_t* code = nullptr;
+            if (auto* u = p.controls[k].unknown()) code = &u->text_code;
+            else if (auto* f = p.controls[k].form_object()) code = &f->text_code;
+            if (!code) continue;
+            if (!scanned) {
+                codes = control_entry_codes(text_record->data);
+                scanned = true;
+            }
+            if (k < codes.size()) *code = codes[k];
+        }
     }
     return p;
 }

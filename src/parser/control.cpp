@@ -563,7 +563,7 @@ Control parse_control(uint32_t id, std::span<const uint8_t> data, std::span<cons
     }
     if (id == kDutmalId) return Control::make<ControlKind::Dutmal>(read_dutmal(data));
     if (model::is_field_ctrl_id(id)) return read_field(id, data);
-    return Control::make<ControlKind::Unknown>({id});
+    return Control::make<ControlKind::Unknown>(model::UnknownControl::of(id));
 }
 
 }  // namespace drel::parser

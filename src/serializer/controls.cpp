@@ -471,6 +471,21 @@ void write_dutmal(WriteContext& cx, RecordList& out, const model::Dutmal& d, uin
     out.close();
 }
 
+bool has_ctrl_data(const std::vector<model::RawRecord>& children) {
+    return std::any_of(children.begin(), children.end(),
+                       [](const model::RawRecord& r) { return r.tag_id == tags::CTRL_DATA; });
+}
+
+// A control kept as its records (levels kept relative to its CTRL_HEADER).
+void write_kept_control(RecordList& out, uint32_t id, const model::Bytes& header,
+                        const std::vector<model::RawRecord>& children, uint16_t level) {
+    Buffer& b = out.open(tags::CTRL_HEADER, level);
+    write_u32(b, id);
+    write_bytes(b, header);
+    out.close();
+    for (const auto& r : children) out.add_kept(r, lvl(level, r.level));
+}
+
 }  // namespace
 
 void write_table_header(WriteContext& cx, Buffer& b, const model::HwpTable& t) {
@@ -567,15 +582,21 @@ void write_control(WriteContext& cx, RecordList& out, const Control& c, uint16_t
         }
         case ControlKind::Equation: write_equation(cx, out, *c.equation(), level); break;
         case ControlKind::Field: write_field(cx, out, *c.field(), level); break;
-        case ControlKind::FormObject:
-            cx.lose("form object", fmt::format("form object \"{}\" has no HWP 5 records to write", c.form_object()->name));
+        case ControlKind::FormObject: {
+            const auto& f = *c.form_object();
+            if (f.raw_ctrl_header.empty() && f.child_records.empty()) {
+                cx.lose("form object", fmt::format("form object \"{}\" has no HWP 5 records to write", f.name));
+                break;
+            }
+            write_kept_control(out, ids::kFormObject, f.raw_ctrl_header, f.child_records, level);
+            data_in_children = has_ctrl_data(f.child_records);
             break;
+        }
         case ControlKind::Unknown: {
             const auto& u = *c.unknown();
             if (u.ctrl_id == 0) break;
-            Buffer& b = out.open(tags::CTRL_HEADER, level);
-            write_u32(b, u.ctrl_id);
-            out.close();
+            write_kept_control(out, u.ctrl_id, u.raw_ctrl_header, u.child_records, level);
+            data_in_children = has_ctrl_data(u.child_records);
             break;
         }
     }

@@ -58,7 +58,7 @@ TEST(DumpReport, UnknownControlAndFieldWithoutName) {
     model::HwpDocument doc;
     doc.sections.resize(1);
     auto p = model::HwpParagraph::new_empty();
-    p.controls.push_back(model::Control::make<model::ControlKind::Unknown>(model::UnknownControl{0x0000abcd}));
+    p.controls.push_back(model::Control::make<model::ControlKind::Unknown>(model::UnknownControl::of(0x0000abcd)));
     model::Field f;
     f.field_type = model::FieldType::Formula;
     f.command = "=SUM(A1)";

@@ -197,6 +197,7 @@ std::string control_id(const model::Control& c) {
         case K::NewNumber: return "nwno";
         case K::PageNumberPos: return "pgnp";
         case K::Bookmark: return "bokm";
+        case K::Dutmal: return "tdut";
         case K::CharOverlap: return "tcps";
         case K::PageHide: return "pghd";
         case K::HiddenComment: return "tcmt";

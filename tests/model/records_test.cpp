@@ -89,7 +89,7 @@ TEST(ControlVariants, FixedOrderAndIds) {
     ASSERT_NE(field.field(), nullptr);
     EXPECT_EQ(field.field()->command, "x");
     EXPECT_EQ(control_kind_name(field.kind()), "Field");
-    Control unknown = Control::make<ControlKind::Unknown>(UnknownControl{0x41424344});
+    Control unknown = Control::make<ControlKind::Unknown>(UnknownControl::of(0x41424344));
     EXPECT_EQ(unknown.unknown()->ctrl_id, 0x41424344u);
 }
 

@@ -1,5 +1,7 @@
 #include "serializer/body_text.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "model/walk.h"
@@ -240,9 +242,9 @@ TEST(ControlRecords, FixedPayloads) {
     }
     {
         // An unknown control without kept records writes its id alone; id 0 nothing.
-        const Written w = write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl{0x61626364}));
+        const Written w = write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl::of(0x61626364)));
         EXPECT_EQ(bytes_of(w.list.payload(0)), (Bytes{0x64, 0x63, 0x62, 0x61}));
-        EXPECT_EQ(write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl{0})).list.size(), 0u);
+        EXPECT_EQ(write_ctrl(Control::make<ControlKind::Unknown>(model::UnknownControl::of(0))).list.size(), 0u);
     }
 }
 
@@ -477,6 +479,64 @@ TEST(SectionRecords, MasterPageEditRegeneratesOnlyThatPage) {
     write_section(again, &losses);
     ASSERT_EQ(losses.size(), 1u);
     EXPECT_EQ(losses[0].kind, "master page");
+}
+
+TEST(SectionRecords, KeptControlsComeBackWithTheirRecordsAndEntryCode) {
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("x");
+    model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("idxm"));
+    u.raw_ctrl_header = {3, 0, 0x41, 0, 0x42, 0, 0x43, 0};
+    u.child_records.push_back({77, 1, model::Bytes{9, 9}});
+    u.text_code = 22;
+    p.controls.push_back(Control::make<ControlKind::Unknown>(u));
+    p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{.hide_header = true}));
+    s.paragraphs.push_back(p);
+    auto read = parser::parse_section(write_section(s));
+    ASSERT_TRUE(read.has_value());
+    const auto& c = read->paragraphs[0].controls;
+    ASSERT_EQ(c.size(), 4u);
+    const auto* back = c[2].unknown();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->raw_ctrl_header, u.raw_ctrl_header);
+    ASSERT_EQ(back->child_records.size(), 1u);
+    EXPECT_EQ(back->child_records[0].level, 1);
+    EXPECT_EQ(back->text_code, 22);
+    ASSERT_NE(c[3].page_hide(), nullptr);
+}
+
+TEST(SectionRecords, KeptControlRecordsSurviveRegenerateByteEqual) {
+    // An unmodelled control with a payload, a child and a grandchild record,
+    // followed by a modelled control, written, read and written again.
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("ab");
+    model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("idxm"));
+    u.raw_ctrl_header = {2, 0, 0x4B, 0xD0, 0x78, 0xC7, 0, 0};
+    u.child_records.push_back({0x48, 1, model::Bytes{1, 0, 0, 0, 0x20, 0}});
+    u.child_records.push_back({0x49, 2, model::Bytes{7}});
+    p.controls.push_back(Control::make<ControlKind::Unknown>(u));
+    p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{.hide_footer = true}));
+    s.paragraphs.push_back(p);
+    const Buffer first = write_section(s);
+    auto read = parser::parse_section(first);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(write_section(*read), first);
+
+    // The control's records sit under its CTRL_HEADER at their levels.
+    auto records = parser::read_records(std::span<const uint8_t>(first));
+    ASSERT_TRUE(records.has_value());
+    const auto& r = *records;
+    auto at = std::find_if(r.begin(), r.end(), [](const parser::HwpRecord& x) {
+        return x.tag_id == parser::tags::CTRL_HEADER && x.data.size() >= 4 &&
+               u32_at(x.data, 0) == model::make_ctrl_id("idxm");
+    });
+    ASSERT_NE(at, r.end());
+    ASSERT_GE(r.end() - at, 3);
+    EXPECT_EQ(bytes_of(std::span<const uint8_t>(at->data).subspan(4)), bytes_of(u.raw_ctrl_header));
+    EXPECT_EQ(at[1].tag_id, 0x48);
+    EXPECT_EQ(at[1].level, at->level + 1);
+    EXPECT_EQ(bytes_of(at[1].data), (Bytes{1, 0, 0, 0, 0x20, 0}));
+    EXPECT_EQ(at[2].tag_id, 0x49);
+    EXPECT_EQ(at[2].level, at->level + 2);
 }
 
 TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
