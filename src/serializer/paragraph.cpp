@@ -148,7 +148,9 @@ void TextWriter::prepare(size_t n) {
     codes_.resize(p_.controls.size());
     for (size_t k = 0; k < p_.controls.size(); ++k) codes_[k] = control_text_code(p_.controls[k]);
     for (const auto& mk : p_.field_end_markers) {
-        const uint32_t id = mk.field_id ? mk.field_id : (mk.begin_id_ref ? mk.begin_id_ref : mk.end_data);
+        // The entry word read from an HWP 5 file goes back as it was; ends from
+        // other sources carry the id of the field they close.
+        const uint32_t id = mk.end_data ? mk.end_data : (mk.field_id ? mk.field_id : mk.begin_id_ref);
         if (mk.char_position < n) before_.push_back({mk.char_position, id});
         else trailing_.push_back({mk.char_position, id});
     }

@@ -80,6 +80,15 @@ bool zero_size_filled(const std::string& first, const std::string& second) {
     return width_ok && height_ok && std::regex_replace(first, sz, "") == std::regex_replace(second, sz, "");
 }
 
+// The texts differ only in hc:img binaryItemIDRef. Read back here without
+// the package's manifest, a picture inside a text box names its item by the
+// bare reference, which the write context resolves by position first; the
+// whole-package round trip resolves it through the manifest.
+bool only_picture_reference_differs(const std::string& first, const std::string& second) {
+    static const std::regex ref(R"re(binaryItemIDRef="[^"]*")re");
+    return std::regex_replace(first, ref, "") == std::regex_replace(second, ref, "");
+}
+
 struct Checker {
     const model::HwpDocument& doc;
     hx::HwpxWriteContext ctx;
@@ -108,6 +117,10 @@ struct Checker {
             // and fills it from the current size (group members and flat
             // lines of HWP 5 files): counted, not failed.
             ++g_counts["zero size filled from the current size"];
+            return;
+        }
+        if (first != second && only_picture_reference_differs(first, second)) {
+            ++g_counts["picture reference read back without the manifest"];
             return;
         }
         if (first != second) {

@@ -66,9 +66,18 @@ std::expected<model::Picture, model::HwpxError> read_picture(const XmlEvent& sta
     model::Picture pic;
     pic.common = default_common();
     pic.component.ctrl_id = model::make_ctrl_id("$pic");
+    bool id_seen = false;
     for_each_attr(start, [&](const XmlAttr& a) {
         if (a.name == "zOrder") pic.common.z_order = attr_i32(a);
-        else if (a.name == "instid") pic.common.instance_id = attr_u32(a);
+        else if (a.name == "id") {
+            pic.common.instance_id = attr_u32(a);
+            id_seen = true;
+        } else if (a.name == "instid") {
+            // The picture's own instance id; it stands in for the object's id
+            // only when there is no "id".
+            pic.instance_id = attr_u32(a);
+            if (!id_seen) pic.common.instance_id = pic.instance_id;
+        }
         else if (a.name == "groupLevel") pic.component.group_level = parse_int<uint16_t>(attr_string(a)).value_or(0);
         else if (a.name == "textWrap") pic.common.text_wrap = parse_text_wrap(attr_string(a));
         else if (a.name == "textFlow") pic.common.text_flow = parse_text_flow(attr_string(a));
@@ -144,7 +153,7 @@ std::expected<model::Picture, model::HwpxError> read_picture(const XmlEvent& sta
             });
         }
     }
-    pic.instance_id = pic.common.instance_id;
+    if (pic.instance_id == 0) pic.instance_id = pic.common.instance_id;
     return pic;
 }
 
