@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "parser/record.h"
 #include "serializer/error.h"
 #include "serializer/record_writer.h"
 
@@ -27,32 +28,8 @@ namespace drel::serializer::body {
 
 inline constexpr uint32_t kDutmalId = model::make_ctrl_id("tdut");
 
-namespace tags {
-inline constexpr uint16_t PARA_HEADER = 66;
-inline constexpr uint16_t PARA_TEXT = 67;
-inline constexpr uint16_t PARA_CHAR_SHAPE = 68;
-inline constexpr uint16_t PARA_LINE_SEG = 69;
-inline constexpr uint16_t PARA_RANGE_TAG = 70;
-inline constexpr uint16_t CTRL_HEADER = 71;
-inline constexpr uint16_t LIST_HEADER = 72;
-inline constexpr uint16_t PAGE_DEF = 73;
-inline constexpr uint16_t FOOTNOTE_SHAPE = 74;
-inline constexpr uint16_t PAGE_BORDER_FILL = 75;
-inline constexpr uint16_t SHAPE_COMPONENT = 76;
-inline constexpr uint16_t TABLE = 77;
-inline constexpr uint16_t SC_LINE = 78;
-inline constexpr uint16_t SC_RECT = 79;
-inline constexpr uint16_t SC_ELLIPSE = 80;
-inline constexpr uint16_t SC_ARC = 81;
-inline constexpr uint16_t SC_POLYGON = 82;
-inline constexpr uint16_t SC_CURVE = 83;
-inline constexpr uint16_t SC_OLE = 84;
-inline constexpr uint16_t SC_PICTURE = 85;
-inline constexpr uint16_t CTRL_DATA = 87;
-inline constexpr uint16_t EQEDIT = 88;
-inline constexpr uint16_t MEMO_LIST = 93;
-inline constexpr uint16_t CHART_DATA = 95;
-}  // namespace tags
+// Record tags: the reader's table, so reader and writer cannot disagree.
+namespace tags = parser::tags;
 
 struct Rec {
     uint16_t tag = 0;

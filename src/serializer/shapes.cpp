@@ -208,7 +208,7 @@ void write_kind_record(RecordList& out, const ShapeObject& s, uint16_t level) {
             out.close();
             break;
         }
-        case ShapeKind::Ole: out.add(tags::SC_OLE, level, s.get_if<model::OleShape>()->raw); break;
+        case ShapeKind::Ole: out.add(tags::SHAPE_COMPONENT_OLE, level, s.get_if<model::OleShape>()->raw); break;
         case ShapeKind::Chart: out.add(tags::CHART_DATA, level, s.get_if<model::ChartShape>()->raw_chart_data); break;
         case ShapeKind::Group:
         case ShapeKind::Picture: break;
