@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "base/byte_cursor.h"
@@ -60,12 +61,15 @@ std::vector<uint8_t> white_dot() {
     return write_bmp(h, {}, px);
 }
 
-std::vector<uint8_t> write_bmp(const BitmapInfoHeader& h, std::span<const uint8_t> table,
-                               std::span<const uint8_t> pixels) {
+// The file up to its pixels, sized for `pixel_bytes` more; nothing when the
+// whole file would not fit 32-bit sizes.
+std::optional<std::vector<uint8_t>> bmp_prefix(const BitmapInfoHeader& h, std::span<const uint8_t> table,
+                                               uint64_t pixel_bytes) {
     const uint64_t masks = h.kind == DibHeaderKind::Info && h.masks_after_header ? 12 : 0;
     const uint64_t offset = 14 + uint64_t{h.written_size()} + masks + table.size();
-    const uint64_t total = offset + pixels.size();
-    if (total > std::numeric_limits<uint32_t>::max()) return white_dot();
+    const uint64_t total = offset + pixel_bytes;
+    if (pixel_bytes > std::numeric_limits<uint32_t>::max() || total > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(total));
     out.push_back('B');
@@ -80,8 +84,15 @@ std::vector<uint8_t> write_bmp(const BitmapInfoHeader& h, std::span<const uint8_
         put_le<uint32_t>(out, h.blue_mask);
     }
     out.insert(out.end(), table.begin(), table.end());
-    out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
+}
+
+std::vector<uint8_t> write_bmp(const BitmapInfoHeader& h, std::span<const uint8_t> table,
+                               std::span<const uint8_t> pixels) {
+    auto out = bmp_prefix(h, table, pixels.size());
+    if (!out) return white_dot();
+    out->insert(out->end(), pixels.begin(), pixels.end());
+    return std::move(*out);
 }
 
 // The stored RGB table as blue-green-red entries, or nothing.
@@ -116,15 +127,15 @@ std::vector<uint8_t> table_bytes(const std::vector<Bgr>& palette, bool core) {
     return t;
 }
 
-// Expands rows of 1-, 4- or 8-bit indices to 24-bit pixels.
-std::vector<uint8_t> expand(const std::vector<uint8_t>& data, unsigned bit_count, uint64_t width, uint64_t rows,
-                            uint64_t src_row, uint64_t dst_row, const std::vector<Bgr>& palette) {
+// Expands rows of 1-, 4- or 8-bit indices to 24-bit pixels at `out`
+// (rows * dst_row bytes, zeroed).
+void expand(const std::vector<uint8_t>& data, unsigned bit_count, uint64_t width, uint64_t rows, uint64_t src_row,
+            uint64_t dst_row, const std::vector<Bgr>& palette, uint8_t* out) {
     // Every index of the bit count has an entry: white beyond the table.
     std::array<Bgr, 256> lut;
     lut.fill({0xFF, 0xFF, 0xFF});
     for (size_t i = 0; i < palette.size() && i < lut.size(); ++i) lut[i] = palette[i];
 
-    std::vector<uint8_t> out(static_cast<size_t>(dst_row * rows), 0);
     std::vector<uint8_t> padded;  // a row the data ends inside, zero-filled
     const unsigned per_byte = 8 / bit_count;
     const unsigned mask = (1u << bit_count) - 1;
@@ -138,7 +149,7 @@ std::vector<uint8_t> expand(const std::vector<uint8_t>& data, unsigned bit_count
             if (start < data.size()) std::memcpy(padded.data(), data.data() + start, data.size() - start);
             src = padded.data();
         }
-        uint8_t* dst = out.data() + r * dst_row;
+        uint8_t* dst = out + r * dst_row;
         if (bit_count == 8) {
             for (uint64_t x = 0; x < width; ++x, dst += 3) std::memcpy(dst, lut[src[x]].data(), 3);
             continue;
@@ -149,7 +160,6 @@ std::vector<uint8_t> expand(const std::vector<uint8_t>& data, unsigned bit_count
             std::memcpy(dst, lut[(byte >> shift) & mask].data(), 3);
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -175,14 +185,19 @@ std::vector<uint8_t> dib_to_bmp(DeviceIndependentBitmap dib) {
     const uint64_t dst_row = ((width * 24 + 31) / 32) * 4;
     const auto expanded = base::checked_mul(dst_row, rows);
     if (plain && expanded && *expanded <= kMaxExpandedPixelBytes) {
-        auto pixels = expand(dib.bitmap_buffer, h.bit_count, width, rows, src_row, dst_row, palette);
+        const unsigned bit_count = h.bit_count;
         h.bit_count = 24;
         if (!core) {
             // No table follows a 24-bit picture.
             h.color_used = 0;
             h.color_important = 0;
         }
-        return write_bmp(h, {}, pixels);
+        auto out = bmp_prefix(h, {}, *expanded);
+        if (!out) return white_dot();
+        const size_t at = out->size();
+        out->resize(at + static_cast<size_t>(*expanded), 0);
+        expand(dib.bitmap_buffer, bit_count, width, rows, src_row, dst_row, palette, out->data() + at);
+        return std::move(*out);
     }
     // Compressed indices, or too large to expand: the indices with their
     // table.

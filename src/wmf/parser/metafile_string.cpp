@@ -122,7 +122,7 @@ std::optional<std::u16string> icu_to_utf16(UConverter* c, std::span<const uint8_
     return out;
 }
 
-// Single-byte decoding tables, one per page, built on first use.
+// Single-byte decoding tables, one per page, built on first use from ICU.
 using ByteTable = std::array<char16_t, 256>;  // 0xFFFF: no character
 
 const ByteTable& single_byte_table(const CodePageInfo& info) {
@@ -134,15 +134,28 @@ const ByteTable& single_byte_table(const CodePageInfo& info) {
             t.fill(0xFFFF);
             if (kCodePages[p].method != Method::SingleByte) continue;
             auto conv = open_stopping_converter(kCodePages[p].icu_name);
+            const uint16_t cp = kCodePages[p].code_page;
             for (unsigned b = 0; b < 256; ++b) {
+                // Every page keeps ASCII as it is, controls included (ICU's
+                // IBM table for 437 moves 0x1A, 0x1C and 0x7F).
+                if (b < 0x80) {
+                    t[b] = static_cast<char16_t>(b);
+                    continue;
+                }
                 if (conv) {
                     const uint8_t byte = static_cast<uint8_t>(b);
                     auto u = icu_to_utf16(conv.get(), std::span<const uint8_t>(&byte, 1));
-                    if (u && u->size() == 1) t[b] = (*u)[0];
+                    // ICU fills a few holes of the Windows pages with
+                    // private-use or best-fit characters (874: 0xDB-0xDE,
+                    // 0xFC-0xFF; 1253: 0xAA); the pages leave them undefined.
+                    if (u && u->size() == 1 && !((*u)[0] >= 0xE000 && (*u)[0] <= 0xF8FF) && !(cp == 1253 && b == 0xAA))
+                        t[b] = (*u)[0];
                 }
-                if (t[b] == 0xFFFF && b >= 0x80 && b <= 0x9F && kCodePages[p].code_page != 437)
-                    t[b] = static_cast<char16_t>(b);
+                if (t[b] == 0xFFFF && b <= 0x9F && cp != 437) t[b] = static_cast<char16_t>(b);
             }
+            // ICU's IBM table gives 437's 0xE6 as the Greek mu; the Windows
+            // and Unicode tables of the page give the micro sign.
+            if (cp == 437) t[0xE6] = u'\u00B5';
         }
     });
     return tables[static_cast<size_t>(&info - kCodePages.data())];
