@@ -3,6 +3,7 @@
 // records are walked by size and every META_DIBSTRETCHBLT is read; each
 // picture becomes a BMP whose pixels must equal a plain decoding of the DIB
 // bytes as they stand in the record.
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -45,7 +46,10 @@ std::optional<std::vector<uint8_t>> ole_object(const std::string& kind, const st
         if (!data) return std::nullopt;
         ole = std::move(*data);
     }
-    if (ole.size() < 4) return std::nullopt;
+    // The stored form has the length in front; a reader may have taken it off.
+    const uint8_t signature[4] = {0xD0, 0xCF, 0x11, 0xE0};
+    if (ole.size() >= 4 && std::equal(signature, signature + 4, ole.begin())) return ole;
+    if (ole.size() < 8 || !std::equal(signature, signature + 4, ole.begin() + 4)) return std::nullopt;
     return std::vector<uint8_t>(ole.begin() + 4, ole.end());
 }
 
@@ -88,7 +92,12 @@ TEST(WmfCorpus, PresentationMetafilePicturesBecomeFaithfulBmps) {
         ASSERT_TRUE(ole);
         auto cfb = platform::CompoundFile::open(*ole);
         ASSERT_TRUE(cfb) << cfb.error();
-        auto pres = cfb->read("/OlePres000");
+        // The stream's name starts with the control character 0x02.
+        std::optional<size_t> index;
+        for (const auto& e : cfb->walk())
+            if (e.path.ends_with("OlePres000")) index = e.index;
+        ASSERT_TRUE(index);
+        auto pres = cfb->read(*index);
         ASSERT_TRUE(pres) << pres.error();
         ASSERT_GT(pres->size(), 40u);
         ASSERT_EQ(le32(*pres, 4), 3u) << "clipboard format: metafile picture";

@@ -135,6 +135,9 @@ void expand(const std::vector<uint8_t>& data, unsigned bit_count, uint64_t width
     std::array<Bgr, 256> lut;
     lut.fill({0xFF, 0xFF, 0xFF});
     for (size_t i = 0; i < palette.size() && i < lut.size(); ++i) lut[i] = palette[i];
+    std::array<uint32_t, 256> lut32;  // the same entries as little-endian words
+    for (size_t i = 0; i < lut.size(); ++i)
+        lut32[i] = uint32_t{lut[i][0]} | uint32_t{lut[i][1]} << 8 | uint32_t{lut[i][2]} << 16;
 
     std::vector<uint8_t> padded;  // a row the data ends inside, zero-filled
     const unsigned per_byte = 8 / bit_count;
@@ -151,7 +154,12 @@ void expand(const std::vector<uint8_t>& data, unsigned bit_count, uint64_t width
         }
         uint8_t* dst = out + r * dst_row;
         if (bit_count == 8) {
-            for (uint64_t x = 0; x < width; ++x, dst += 3) std::memcpy(dst, lut[src[x]].data(), 3);
+            // Four-byte stores, each overwriting the spare byte of the one
+            // before; the row's last pixel is stored on its own so nothing
+            // is written past the row.
+            uint64_t x = 0;
+            for (; x + 1 < width; ++x, dst += 3) std::memcpy(dst, &lut32[src[x]], 4);
+            if (x < width) std::memcpy(dst, lut[src[x]].data(), 3);
             continue;
         }
         for (uint64_t x = 0; x < width; ++x, dst += 3) {
