@@ -74,7 +74,7 @@ TEST(WmfBmp, HatchStylesDecode) {
         int x, y;  // a pixel on the line, from the top left
         int off_x, off_y;  // one off it
     };
-    const Case cases[] = {{0, 4, 9, 4, 8}, {1, 0, 3, 1, 3}, {2, 0, 0, 1, 0}, {3, 0, 9, 1, 9}, {5, 9, 9, 5, 1}, {77, 2, 9, 2, 2}};
+    const Case cases[] = {{0, 4, 9, 4, 8}, {1, 0, 3, 1, 3}, {2, 0, 0, 1, 0}, {3, 0, 9, 1, 9}, {4, 0, 2, 3, 2}, {4, 6, 9, 6, 8}, {5, 9, 9, 5, 1}, {77, 2, 9, 2, 2}};
     for (const auto& c : cases) {
         const auto px = decoded(hatch_brush_bmp(c.style, 0x00FF00));
         ASSERT_EQ(px.size(), 100u);
