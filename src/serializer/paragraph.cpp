@@ -72,7 +72,7 @@ uint32_t control_entry_id(const Control& c) {
         case ControlKind::PageHide: return ids::kPageHide;
         case ControlKind::HiddenComment: return ids::kHiddenComment;
         case ControlKind::Equation: return ids::kEquation;
-        case ControlKind::Field: return c.field()->ctrl_id;
+        case ControlKind::Field: return c.field()->ctrl_id != 0 ? c.field()->ctrl_id : kFieldUnknownId;
         case ControlKind::FormObject: return ids::kFormObject;
         case ControlKind::Unknown: return c.unknown()->ctrl_id;
     }
