@@ -132,6 +132,18 @@ std::vector<TextCase> text_cases() {
                          {0x61, 3, lo, hi, 0, 0, 0, 0, 3, 4, lo, hi, 0, 0, 0, 0, 4, 0x62, 13},
                          (1u << 3) | (1u << 4)});
     }
+    {
+        // A kept control read from a code-18 entry: the reader made its own
+        // space of the entry, so the space goes back as the entry.
+        model::HwpParagraph p = text_paragraph("A B");
+        p.char_offsets = {0, 1, 9};
+        p.char_count = 11;
+        model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("xyzw"));
+        u.text_code = 18;
+        p.controls.push_back(Control::make<ControlKind::Unknown>(u));
+        const uint16_t lo = 0x7A77, hi = 0x7879;  // "xyzw"
+        cases.push_back({"kept code-18 control", p, {0x41, 18, lo, hi, 0, 0, 0, 0, 18, 0x42, 13}, 1u << 18});
+    }
     cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
     {
         model::HwpParagraph p = text_paragraph("x");
