@@ -208,8 +208,7 @@ std::string write_header_footer_ctrl_xml(std::string_view element, const model::
              uint32_t(hf.raw_ctrl_data[3]) << 24;
     std::string out = fmt::format("<hp:ctrl><hp:{} id=\"{}\" applyPageType=\"{}\">", element, id,
                                   size_t(hf.apply) < 3 ? kApply[size_t(hf.apply)] : kApply[0]);
-    // The model keeps no height of its own for a header or footer list.
-    out += sub_list_open(hf.text_width, 0, hf.text_ref, hf.num_ref);
+    out += sub_list_open(hf.text_width, hf.text_height, hf.text_ref, hf.num_ref);
     write_paragraph_list_xml(out, hf.paragraphs, ctx);
     fmt::format_to(std::back_inserter(out), "</hp:subList></hp:{}></hp:ctrl>", element);
     return out;
