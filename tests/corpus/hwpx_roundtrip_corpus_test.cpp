@@ -56,13 +56,6 @@ Written write(const core::DocumentCore& core) {
     return {std::move(w->bytes), std::move(problems)};
 }
 
-// Open differences, reported rather than failed: a video object whose second
-// write differs, and a picture page whose drawing moves.
-bool known_open(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
-    return name == "hwpxlib__SimpleVideo.hwpx" || name == "pyhwpx__exam-form-2col.hwpx";
-}
-
 TEST(HwpxRoundTripCorpus, HwpxSourcesRoundTrip) {
     DREL_REQUIRE_CORPUS();
     expect_corpus_clean({"hwpx"}, [](const std::filesystem::path& path) -> std::string {
@@ -79,10 +72,6 @@ TEST(HwpxRoundTripCorpus, HwpxSourcesRoundTrip) {
         for (const auto& line : cli::compare_page_svgs(*source, *back)) out += line + "; ";
         Written second = write(*back);
         if (second.bytes != first.bytes) out += "second write differs; ";
-        if (!out.empty() && known_open(path)) {
-            std::printf("%s (open): %s\n", path.filename().string().c_str(), out.c_str());
-            return {};
-        }
         return out;
     });
 }
