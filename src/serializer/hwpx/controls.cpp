@@ -217,8 +217,20 @@ std::string write_header_footer_ctrl_xml(std::string_view element, const model::
 void write_control_xml(std::string& out, const model::Control& control, HwpxWriteContext& ctx) {
     switch (control.kind()) {
         case ControlKind::SectionDef:
-        case ControlKind::Hyperlink:
-        case ControlKind::Unknown: return;
+        case ControlKind::Hyperlink: return;
+        case ControlKind::Unknown:
+            // A control this writer has no element for (an index mark, say)
+            // is named in the loss report instead of vanishing silently.
+            if (const uint32_t id = control.unknown()->ctrl_id; id != 0) {
+                std::string name;
+                for (int shift = 24; shift >= 0; shift -= 8) {
+                    const char c = char((id >> shift) & 0xFF);
+                    name += (c >= 0x20 && c < 0x7F) ? c : '?';
+                }
+                ctx.losses.push_back(WriteLoss{"control", ctx.current_section, ctx.current_paragraph,
+                                               fmt::format("control \"{}\" has no HWPX form", name)});
+            }
+            return;
         case ControlKind::ColumnDef: write_column(out, *control.column_def(), ctx); return;
         case ControlKind::Table:
             if (auto r = append_scratch(out,

@@ -378,11 +378,35 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     };
 
     if (positioned.size() != slots) {
-        // Unmatched: text first, then every control and field end.
+        // Unmatched (a control the format cannot hold took a slot, or the
+        // slots do not add up): each control goes before the character the
+        // model places it at, and a field's end follows its text once its
+        // begin is written; what is left follows the text.
+        const std::vector<size_t> char_at = para.control_char_positions();
+        std::vector<bool> range_written(ranges.size(), false), control_written(controls.size(), false);
+        size_t k = 0;
         uint32_t p = 0;
+        auto end_ready_ranges = [&](auto&& wanted) {
+            for (size_t r = 0; r < ranges.size(); ++r) {
+                const size_t idx = ranges[r].control_idx;
+                if (range_written[r] || (idx < controls.size() && !control_written[idx]) || !wanted(ranges[r]))
+                    continue;
+                flush();
+                rw.close_runs_up_to(p);
+                write_field_end_ctrl_xml(rw.content(), ctrl_span, idx);
+                range_written[r] = true;
+            }
+        };
         for (size_t i = 0; i < chars.size(); ++i) {
             const size_t at = decoded.starts[i], pos = decoded.starts[i + 1];
             const uint32_t o = offset_of(i, p);
+            while (k < positioned.size() && positioned[k] < char_at.size() && char_at[positioned[k]] <= i) {
+                flush();
+                rw.close_runs_up_to(p);
+                write_ctrl(positioned[k]);
+                control_written[positioned[k++]] = true;
+            }
+            end_ready_ranges([&](const model::FieldRange& r) { return r.end_char_idx <= i; });
             if (rw.next_boundary_at_or_before(o)) {
                 flush();
                 rw.close_runs_up_to(o);
@@ -391,8 +415,12 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             p = sat_add(std::max(p, o), model::paragraph_units(chars[i]));
         }
         flush();
-        for (size_t idx : positioned) write_ctrl(idx);
-        for (const auto& r : ranges) write_field_end_ctrl_xml(rw.content(), ctrl_span, r.control_idx);
+        for (; k < positioned.size(); ++k) {
+            write_ctrl(positioned[k]);
+            control_written[positioned[k]] = true;
+        }
+        for (size_t r = 0; r < ranges.size(); ++r)
+            if (!range_written[r]) write_field_end_ctrl_xml(rw.content(), ctrl_span, ranges[r].control_idx);
         for (const auto& m : markers) write_field_end_marker_xml(rw.content(), m.begin_id_ref, m.field_id);
         return rw.finish();
     }

@@ -82,6 +82,10 @@ TEST(HwpxSectionWriter, SectionKeepsItsTabStopAndTextDirection) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->section_def.default_tab_stop, 4000u);
     EXPECT_EQ((back->section_def.attr >> 16) & 7, 1u);
+    // The part is the section break: its first paragraph carries the mark.
+    ASSERT_FALSE(back->paragraphs.empty());
+    EXPECT_EQ(back->paragraphs[0].break_type, 1);
+    EXPECT_EQ(back->paragraphs[0].break_flags, 0x01);
 }
 
 TEST(HwpxSectionWriter, ColumnPropertyTexts) {
@@ -134,6 +138,17 @@ TEST(HwpxSectionWriter, RunTexts) {
         cases.push_back(
             {"unmatched slots put controls after the text", std::move(p),
              R"(<hp:run charPrIDRef="0"><hp:t>ab</hp:t><hp:ctrl><hp:pageHiding hideHeader="0" hideFooter="0" hideMasterPage="0" hideBorder="0" hideFill="0" hidePageNum="0"/></hp:ctrl></hp:run>)"});
+    }
+    {
+        // One slot between "b" and "c" for two controls: the first stays at
+        // its place, the one the model puts after the text follows it.
+        auto p = paragraph("abcd", {0, 1, 10, 11}, 12);
+        p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{}));
+        p.controls.push_back(Control::make<ControlKind::NewNumber>(model::NewNumber{}));
+        cases.push_back(
+            {"unmatched slots keep the controls the model places", std::move(p),
+             R"(<hp:run charPrIDRef="0"><hp:t>ab</hp:t><hp:ctrl><hp:pageHiding hideHeader="0" hideFooter="0" hideMasterPage="0" hideBorder="0" hideFill="0" hidePageNum="0"/></hp:ctrl>)"
+             R"(<hp:t>cd</hp:t><hp:ctrl><hp:newNum num="0" numType="PAGE"/></hp:ctrl></hp:run>)"});
     }
     {
         auto p = paragraph("", {}, 17);
@@ -236,6 +251,20 @@ TEST(HwpxSectionWriter, EmptyClickHereFieldsKeepTheirOrderAndGuideText) {
     EXPECT_EQ(back.char_offsets.to_vector(), p.char_offsets.to_vector());
     EXPECT_EQ(back.field_ranges, p.field_ranges);
     EXPECT_EQ(back.char_shapes, p.char_shapes);
+}
+
+TEST(HwpxSectionWriter, ControlsWithoutAnElementAreReportedLost) {
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    ctx.current_section = 0;
+    ctx.current_paragraph = 6;
+    std::string out;
+    write_control_xml(out, Control::make<ControlKind::Unknown>(model::UnknownControl::of(model::make_ctrl_id("idxm"))),
+                      ctx);
+    write_control_xml(out, Control::make<ControlKind::Unknown>(model::UnknownControl::of(0)), ctx);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(ctx.losses.size(), 1u);
+    EXPECT_EQ(ctx.losses[0].paragraph, 6u);
+    EXPECT_NE(ctx.losses[0].text.find("\"idxm\""), std::string::npos) << ctx.losses[0].text;
 }
 
 TEST(HwpxSectionWriter, HeaderListKeepsItsSize) {
