@@ -325,6 +325,7 @@ void write_header_footer(WriteContext& cx, RecordList& out, const model::HeaderF
         };
         put(0, static_cast<uint32_t>(h.paragraphs.size()), 2);
         put(8, h.text_width, 4);
+        put(12, h.text_height, 4);
         list[16] = h.text_ref;
         list[17] = h.num_ref;
         out.add(tags::LIST_HEADER, child, list);

@@ -78,6 +78,7 @@ Bytes section_stream() {
     title.para_shape = 1;
     title.char_shape = 1;
     title.control_mask = 1u << 2;
+    title.break_flags = 0x01;
     title.line_height = 1600;
     title.width = kTextWidth;
     paragraph(s, 0, title, [](Stream& st) {

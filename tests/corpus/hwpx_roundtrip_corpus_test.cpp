@@ -4,10 +4,15 @@
 // sources come back with the same model, dump and pages, and the re-read
 // package writes to the same bytes again. HWP 5 sources keep their page
 // count; the model differences they may show are those of the two formats
-// (counted and printed, not failed).
+// (counted by kind and printed, not failed): values only the binary form
+// stores (the last word of a tab's extension, tab stops beyond the signed
+// range or of unnamed kinds) and what the loss report names.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+
+#include <map>
+#include <regex>
 
 #include "cli/reports.h"
 #include "cli/roundtrip_check.h"
@@ -56,13 +61,6 @@ Written write(const core::DocumentCore& core) {
     return {std::move(w->bytes), std::move(problems)};
 }
 
-// Open differences, reported rather than failed: a video object whose second
-// write differs, and a picture page whose drawing moves.
-bool known_open(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
-    return name == "hwpxlib__SimpleVideo.hwpx" || name == "pyhwpx__exam-form-2col.hwpx";
-}
-
 TEST(HwpxRoundTripCorpus, HwpxSourcesRoundTrip) {
     DREL_REQUIRE_CORPUS();
     expect_corpus_clean({"hwpx"}, [](const std::filesystem::path& path) -> std::string {
@@ -79,17 +77,24 @@ TEST(HwpxRoundTripCorpus, HwpxSourcesRoundTrip) {
         for (const auto& line : cli::compare_page_svgs(*source, *back)) out += line + "; ";
         Written second = write(*back);
         if (second.bytes != first.bytes) out += "second write differs; ";
-        if (!out.empty() && known_open(path)) {
-            std::printf("%s (open): %s\n", path.filename().string().c_str(), out.c_str());
-            return {};
-        }
         return out;
     });
+}
+
+// "  [차이] tab_ext[0]: A=.. vs B=.." -> "tab_ext": the kind of one
+// difference line of an ir-diff report.
+std::string difference_kind(const std::string& line) {
+    static const std::regex digits("[0-9]+");
+    std::string key = line.substr(0, line.find(':'));
+    key = std::regex_replace(key, digits, "N");
+    const size_t first = key.find_first_not_of(' ');
+    return first == std::string::npos ? key : key.substr(first);
 }
 
 TEST(HwpxRoundTripCorpus, Hwp5SourcesExport) {
     DREL_REQUIRE_CORPUS();
     size_t diffs = 0, files = 0;
+    std::map<std::string, size_t> kinds;
     expect_corpus_clean({"hwp5"}, [&](const std::filesystem::path& path) -> std::string {
         auto source = core::load_document(read_file(path));
         if (!source) return {};
@@ -100,11 +105,19 @@ TEST(HwpxRoundTripCorpus, Hwp5SourcesExport) {
         ++files;
         const std::string report = cli::ir_diff_report("a", "b", source->document, back->document, {});
         diffs += cli::ir_diff_count(report);
+        size_t at = 0;
+        while (at < report.size()) {
+            const size_t end = std::min(report.find('\n', at), report.size());
+            const std::string line = report.substr(at, end - at);
+            if (line.starts_with("  [")) ++kinds[difference_kind(line)];
+            at = end + 1;
+        }
         if (core::page_count(*source) != core::page_count(*back))
             return fmt::format("pages {} vs {}", core::page_count(*source), core::page_count(*back));
         return {};
     });
     std::printf("HWP 5 to HWPX: %zu files, %zu model differences\n", files, diffs);
+    for (const auto& [kind, n] : kinds) std::printf("  %5zu  %s\n", n, kind.c_str());
 }
 
 }  // namespace
