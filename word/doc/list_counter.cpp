@@ -15,26 +15,45 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+const ListCounters* ListCounterState::find(uint32_t abstract_id) const {
+    for (const ListCounters& c : lists)
+        if (c.abstract_id == abstract_id) return &c;
+    return nullptr;
+}
+
 std::optional<ListLabel> next_list_label(ListCounterState& state, const WordNumbering& numbering, uint32_t num,
                                          uint8_t level) {
-    if (!state.index.covers(numbering)) state.index = NumberingIndex(numbering);
+    if (!state.index.covers(numbering)) {
+        state.index = NumberingIndex(numbering);
+        state.list_of_abstract.resize(numbering.abstract_nums.size());
+        state.seen_levels.resize(numbering.nums.size());
+    }
     const NumberingIndex& index = state.index;
 
-    const NumInstance* inst = index.find_num(num);
-    if (!inst) return std::nullopt;
-    const AbstractNum* abs = index.find_abstract(inst->abstract_id);
-    if (!abs) return std::nullopt;
-    const uint32_t a = abs->id;
+    const int64_t inst_pos = index.num_position(num);
+    if (inst_pos < 0) return std::nullopt;
+    const NumInstance* inst = &numbering.nums[static_cast<size_t>(inst_pos)];
+    const int64_t abs_pos = index.abstract_position(inst->abstract_id);
+    if (abs_pos < 0) return std::nullopt;
+    const AbstractNum* abs = &numbering.abstract_nums[static_cast<size_t>(abs_pos)];
     const uint8_t l = std::min<uint8_t>(level, 8);
 
     const ListLevel* d = instance_level(*inst, abs, l);
     if (!d || d->fmt == NumFmt::None) return std::nullopt;
 
-    auto& counters = state.counters.try_emplace(a).first->second;
-    auto& levels = state.level_states.try_emplace(a).first->second;
+    uint32_t& slot = state.list_of_abstract[static_cast<size_t>(abs_pos)];
+    if (slot == 0) {
+        state.lists.push_back(ListCounters{abs->id});
+        slot = static_cast<uint32_t>(state.lists.size());
+    }
+    ListCounters& list = state.lists[slot - 1];
+    auto& counters = list.counters;
+    auto& levels = list.states;
 
     // A start override applies once per instance and level, at first use.
-    if (state.seen.insert((static_cast<uint64_t>(num) << 8) | l).second) {
+    uint16_t& seen = state.seen_levels[static_cast<size_t>(inst_pos)];
+    if (!(seen & (1u << l))) {
+        seen = static_cast<uint16_t>(seen | (1u << l));
         for (const StartOverride& o : inst->start_overrides)
             if (o.level == l) {
                 counters[l] = 0;

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "word/doc/numbering.h"
 
@@ -20,14 +19,26 @@ struct LevelState {
     bool started = false;  // the level has produced a number since its last reset
 };
 
+// The counters of one list (abstract definition) during a walk.
+struct ListCounters {
+    uint32_t abstract_id = 0;
+    std::array<uint32_t, 9> counters{};
+    std::array<LevelState, 9> states{};
+};
+
 // The counters of one walk. Counters belong to the abstract definition, so two
 // instances of one definition continue each other's numbering. The numbering
-// container must not change during the walk.
+// container must not change during the walk other than by appending.
 struct ListCounterState {
-    std::unordered_map<uint32_t, std::array<uint32_t, 9>> counters;
-    std::unordered_map<uint32_t, std::array<LevelState, 9>> level_states;
-    std::unordered_set<uint64_t> seen;  // (instance id << 8) | level
-    NumberingIndex index;               // built on first use in the walk
+    std::vector<ListCounters> lists;  // in order of first use
+    // By position of the first entry of an id in the numbering lists:
+    std::vector<uint32_t> list_of_abstract;  // abstract position -> index in `lists` + 1 (0: none yet)
+    std::vector<uint16_t> seen_levels;       // instance position -> bit l: (instance, l) has had a label
+    NumberingIndex index;                    // built on first use in the walk
+
+    // The counters of an abstract definition, null before its first use.
+    const ListCounters* find(uint32_t abstract_id) const;
+    bool empty() const { return lists.empty(); }
 };
 
 struct ListLabel {

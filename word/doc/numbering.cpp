@@ -10,23 +10,6 @@ namespace {
 constexpr uint32_t kMaxId = std::numeric_limits<uint32_t>::max();
 
 template <class T>
-std::vector<std::pair<uint32_t, uint32_t>> first_positions(const std::vector<T>& list) {
-    std::vector<std::pair<uint32_t, uint32_t>> out;
-    out.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) out.emplace_back(list[i].id, static_cast<uint32_t>(i));
-    // Sorting by (id, position) puts the first entry of every id in front.
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-              out.end());
-    return out;
-}
-
-const std::pair<uint32_t, uint32_t>* find_id(const std::vector<std::pair<uint32_t, uint32_t>>& v, uint32_t id) {
-    auto it = std::lower_bound(v.begin(), v.end(), id, [](const auto& e, uint32_t k) { return e.first < k; });
-    return it != v.end() && it->first == id ? &*it : nullptr;
-}
-
-template <class T>
 const T* scan_first(const std::vector<T>& list, uint32_t id) {
     for (const T& e : list)
         if (e.id == id) return &e;
@@ -133,14 +116,50 @@ Cell new_empty_cell() {
 
 // ---- Index ---------------------------------------------------------------------
 
+namespace {
+
+uint32_t hash_id(uint32_t id) {
+    uint32_t h = id * 0x9E3779B1u;
+    return h ^ (h >> 15);
+}
+
+}  // namespace
+
+template <class T>
+NumberingIndex::Table NumberingIndex::build(const std::vector<T>& list) {
+    size_t cap = 16;
+    while (cap < list.size() * 2) cap *= 2;
+    Table t(cap, {0, 0});
+    const size_t mask = cap - 1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t slot = hash_id(list[i].id) & mask;; slot = (slot + 1) & mask) {
+            if (t[slot].second == 0) {
+                t[slot] = {list[i].id, static_cast<uint32_t>(i + 1)};
+                break;
+            }
+            if (t[slot].first == list[i].id) break;  // an earlier entry has the id
+        }
+    }
+    return t;
+}
+
+int64_t NumberingIndex::find(const Table& t, uint32_t id) {
+    if (t.empty()) return -1;
+    const size_t mask = t.size() - 1;
+    for (size_t slot = hash_id(id) & mask;; slot = (slot + 1) & mask) {
+        if (t[slot].second == 0) return -1;
+        if (t[slot].first == id) return static_cast<int64_t>(t[slot].second) - 1;
+    }
+}
+
 NumberingIndex::NumberingIndex(const WordNumbering& numbering)
     : source_(&numbering),
       abstract_data_(numbering.abstract_nums.data()),
       num_data_(numbering.nums.data()),
       abstract_count_(numbering.abstract_nums.size()),
       num_count_(numbering.nums.size()),
-      nums_(first_positions(numbering.nums)),
-      abstracts_(first_positions(numbering.abstract_nums)) {}
+      nums_(build(numbering.nums)),
+      abstracts_(build(numbering.abstract_nums)) {}
 
 bool NumberingIndex::covers(const WordNumbering& numbering) const {
     return source_ == &numbering && abstract_data_ == numbering.abstract_nums.data() &&
@@ -149,13 +168,13 @@ bool NumberingIndex::covers(const WordNumbering& numbering) const {
 }
 
 const NumInstance* NumberingIndex::find_num(uint32_t id) const {
-    const auto* e = find_id(nums_, id);
-    return e ? &source_->nums[e->second] : nullptr;
+    const int64_t p = find(nums_, id);
+    return p < 0 ? nullptr : &source_->nums[static_cast<size_t>(p)];
 }
 
 const AbstractNum* NumberingIndex::find_abstract(uint32_t id) const {
-    const auto* e = find_id(abstracts_, id);
-    return e ? &source_->abstract_nums[e->second] : nullptr;
+    const int64_t p = find(abstracts_, id);
+    return p < 0 ? nullptr : &source_->abstract_nums[static_cast<size_t>(p)];
 }
 
 const ListLevel* NumberingIndex::level(uint32_t num, uint8_t level) const {

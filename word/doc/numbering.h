@@ -116,31 +116,37 @@ EditResult<uint32_t> add_list_definition(WordNumbering& numbering, std::optional
 // A table cell holding one new empty paragraph, default properties.
 Cell new_empty_cell();
 
-// Sorted id index over a container: the same first match as a scan of the
-// lists, found by binary search. Valid while the container is not changed.
+// Id index over a container: the same first match as a scan of the lists,
+// found by hashing. Valid while the container is not changed.
 class NumberingIndex {
 public:
     NumberingIndex() = default;
     explicit NumberingIndex(const WordNumbering& numbering);
 
+    // Position in `nums` / `abstract_nums` of the first entry with the id, or -1.
+    int64_t num_position(uint32_t id) const { return find(nums_, id); }
+    int64_t abstract_position(uint32_t id) const { return find(abstracts_, id); }
     const NumInstance* find_num(uint32_t id) const;
     const AbstractNum* find_abstract(uint32_t id) const;
     // numbering_level through the index.
     const ListLevel* level(uint32_t num, uint8_t level) const;
-    // The container the index was built from (null for an empty index).
-    const WordNumbering* source() const { return source_; }
     // True when built from `numbering` as it stands (same lists, same lengths).
     bool covers(const WordNumbering& numbering) const;
 
 private:
+    // Open addressing, linear probing: (id, position + 1), position 0 = empty.
+    using Table = std::vector<std::pair<uint32_t, uint32_t>>;
+    static int64_t find(const Table& t, uint32_t id);
+    template <class T>
+    static Table build(const std::vector<T>& list);
+
     const WordNumbering* source_ = nullptr;
     const void* abstract_data_ = nullptr;
     const void* num_data_ = nullptr;
     size_t abstract_count_ = 0;
     size_t num_count_ = 0;
-    // (id, position of the first entry with that id), sorted by id.
-    std::vector<std::pair<uint32_t, uint32_t>> nums_;
-    std::vector<std::pair<uint32_t, uint32_t>> abstracts_;
+    Table nums_;
+    Table abstracts_;
 };
 
 // Level lookup shared by the index and the plain scan: override first, then

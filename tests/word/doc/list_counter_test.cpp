@@ -139,9 +139,8 @@ TEST(ListLabels, MissingPiecesLeaveStateAlone) {
     EXPECT_FALSE(next_list_label(state, n, 2, 0));  // no abstract definition
     EXPECT_FALSE(next_list_label(state, n, 1, 3));  // no level
     EXPECT_FALSE(next_list_label(state, n, 1, 1));  // format none
-    EXPECT_TRUE(state.counters.empty());
-    EXPECT_TRUE(state.level_states.empty());
-    EXPECT_TRUE(state.seen.empty());
+    EXPECT_TRUE(state.empty());
+    for (uint16_t seen : state.seen_levels) EXPECT_EQ(seen, 0);
 }
 
 TEST(ListLabels, CounterSaturates) {
