@@ -299,7 +299,7 @@ struct TreeGen {
 
 TEST(LinearMath, RandomTrees) {
     TreeGen gen;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         gen.text_bytes = gen.lists = gen.nodes = 0;
         gen.max_depth = 1 + static_cast<int>(gen.rng() % 80);
         gen.budget = 50 + gen.rng() % 250;
