@@ -1,6 +1,6 @@
 // Word list labels on arbitrary numbering containers and paragraph
-// sequences: labels exist exactly when the level resolves to a format other
-// than none, and each is the level text with its placeholders replaced by
+// sequences: labels exist exactly when the instance, its abstract definition
+// and the level resolve and the format is not none, and each is the level text with its placeholders replaced by
 // valid, bounded numbers.
 #include <cstdlib>
 #include <string>
@@ -64,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t lvl = in.u8();
         const auto label = next_list_label(state, n, num, lvl);
         const ListLevel* def = numbering_level(n, num, lvl > 8 ? 8 : lvl);
-        check(label.has_value() == (def && def->fmt != NumFmt::None));
+        // Unlike the level lookup, a label also needs the abstract definition
+        // when the level comes from an instance override.
+        const NumberingIndex index(n);
+        const NumInstance* inst = index.find_num(num);
+        const bool has_abstract = inst && index.find_abstract(inst->abstract_id);
+        check(label.has_value() == (has_abstract && def && def->fmt != NumFmt::None));
         if (!label) continue;
         check(label->level == *def);
         check(drel::base::is_valid_utf8(label->text));
