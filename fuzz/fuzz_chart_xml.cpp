@@ -1,13 +1,15 @@
 // Chart parts: the reader on arbitrary input, checking the model's promises
 // (value lists within the index clamp, the whole part within the storage
 // budget, missing points ascending and counted, titles never empty, colours
-// of 24 bits).
+// of 24 bits), then every chart drawn into a fixed box: no NaN or infinity
+// in the text, and the text bounded by what the part stores and its size.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "ooxml_chart/parser.h"
+#include "ooxml_chart/renderer/chart_svg.h"
 
 using namespace drel::ooxml_chart;
 
@@ -43,5 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(secondary == chart->has_secondary_axis);
     check(chart->kind != OoxmlChartKind::Scatter || !chart->has_secondary_axis);
     check(chart->kind != OoxmlChartKind::Bubble || !chart->has_secondary_axis);
+
+    const std::string svg = render_ooxml_chart_svg(*chart, 10, 20, 400, 300);
+    // Numbers stand only inside tags (character data is the part's own text).
+    std::string markup;
+    bool in_tag = false;
+    for (char c : svg) {
+        if (c == '<') in_tag = true;
+        if (in_tag) markup.push_back(c);
+        if (c == '>') in_tag = false;
+    }
+    check(markup.find("NaN") == std::string::npos && markup.find("inf") == std::string::npos);
+    check(svg.size() <= 256 * stored + 12 * size + 4096);
     return 0;
 }
