@@ -6,6 +6,8 @@
 // 3. The storage budget: an 8,000,000-byte part of compact 10,000-point
 //    series, which needs more than the budget and gives no chart; prints the
 //    peak heap of the read (target below 64 MiB).
+// 4. Drawing 10 series of 10,000 points as lines and as clustered columns
+//    into 800 x 600 (target below 50 ms each).
 // Times are CPU time of the thread, the best of ROUNDS (default 5).
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "bench_heap.h"
 #include "bench_support.h"
 #include "ooxml_chart/parser.h"
+#include "ooxml_chart/renderer/chart_svg.h"
 
 namespace {
 
@@ -110,5 +113,24 @@ int main(int argc, char** argv) {
     std::printf("over-budget part (%.2f MB): %s in %.1f ms, peak heap %.2f MiB (target < 64)\n",
                 static_cast<double>(over.size()) / 1e6, refused ? "refused" : "READ (budget not reached)",
                 t_over * 1e3, static_cast<double>(drel::bench::heap_peak.load()) / (1 << 20));
+
+    drel::ooxml_chart::OoxmlChart wide;
+    wide.legend_absent = false;
+    for (int s = 0; s < 10; ++s) {
+        drel::ooxml_chart::OoxmlChartSeries series;
+        series.name = fmt::format("계열 {}", s + 1);
+        for (int i = 0; i < 10'000; ++i) series.values.push_back(((i * 37 + s * 11) % 1000) / 10.0);
+        series.missing_points = {17, 4000, 9999};
+        wide.series.push_back(std::move(series));
+    }
+    for (auto kind : {drel::ooxml_chart::OoxmlChartKind::Line, drel::ooxml_chart::OoxmlChartKind::Column}) {
+        wide.kind = kind;
+        for (auto& s : wide.series) s.kind = kind;
+        size_t bytes = 0;
+        const double t = best_of(rounds, [&] { bytes = drel::ooxml_chart::render_ooxml_chart_svg(wide, 0, 0, 800, 600).size(); });
+        std::printf("10 x 10,000 points as %s: %.1f ms, %.2f MB of SVG (target < 50 ms)\n",
+                    kind == drel::ooxml_chart::OoxmlChartKind::Line ? "lines" : "clustered columns", t * 1e3,
+                    static_cast<double>(bytes) / 1e6);
+    }
     return refused ? 0 : 1;
 }
