@@ -190,6 +190,26 @@ size_t utf16_length(std::string_view s) {
     return n;
 }
 
+std::string_view trim_unicode_white_space(std::string_view s) {
+    size_t begin = 0;
+    while (begin < s.size()) {
+        size_t next = begin;
+        if (!is_unicode_white_space(decode_utf8(s, next))) break;
+        begin = next;
+    }
+    size_t end = s.size();
+    while (end > begin) {
+        // Step back to the first byte of the last code point.
+        size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        size_t pos = start;
+        char32_t c = decode_utf8(s, pos);
+        if (pos != end || !is_unicode_white_space(c)) break;
+        end = start;
+    }
+    return s.substr(begin, end - begin);
+}
+
 size_t char_count(std::string_view s) {
     size_t n = 0, pos = 0;
     while (pos < s.size()) {

@@ -65,6 +65,8 @@ constexpr bool is_unicode_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000;
 }
+// The text without the Unicode White_Space at either end.
+std::string_view trim_unicode_white_space(std::string_view s);
 // Number of code points of a UTF-8 text.
 size_t char_count(std::string_view s);
 // Byte offset in s of the code point with the given index (s.size() when past the end).
