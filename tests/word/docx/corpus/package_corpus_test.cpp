@@ -55,26 +55,34 @@ std::string run(const std::string& cmd, int* status = nullptr) {
     return out;
 }
 
-// name -> "size crc" of every file entry as python's zipfile sees it (folder
-// entries left out), the later of two equal names winning.
-std::map<std::string, std::string> python_listing(const fs::path& file) {
-    const std::string script =
-        "import sys,zipfile,zlib\n"
-        "z=zipfile.ZipFile(sys.argv[1])\n"
-        "for i in z.infolist():\n"
-        "  if i.is_dir(): continue\n"
-        "  d=z.read(i)\n"
-        "  sys.stdout.write('%s\\t%d %08x\\n'%(i.filename.lstrip('/'),len(d),zlib.crc32(d)))\n";
-    const std::string out = run("python3 -c \"" + std::regex_replace(script, std::regex("\""), "\\\"") + "\" '" +
-                                file.string() + "'");
-    std::map<std::string, std::string> listing;
+// For each file: name -> "size crc" of every file entry as python's zipfile
+// sees it (folder entries left out), the later of two equal names winning.
+// One python run for all files.
+std::map<std::string, std::map<std::string, std::string>> python_listing(const std::vector<fs::path>& files) {
+    const fs::path script = fs::temp_directory_path() / ("docx_zip_listing_" + std::to_string(::getpid()) + ".py");
+    {
+        std::ofstream out(script);
+        out << "import sys,zipfile,zlib\n"
+               "for f in sys.argv[1:]:\n"
+               "  z=zipfile.ZipFile(f)\n"
+               "  for i in z.infolist():\n"
+               "    if i.is_dir(): continue\n"
+               "    d=z.read(i)\n"
+               "    sys.stdout.write('%s\\t%s\\t%d %08x\\n'%(f,i.filename.lstrip('/'),len(d),zlib.crc32(d)))\n";
+    }
+    std::string cmd = "python3 '" + script.string() + "'";
+    for (const fs::path& f : files) cmd += " '" + f.string() + "'";
+    const std::string out = run(cmd);
+    fs::remove(script);
+    std::map<std::string, std::map<std::string, std::string>> listing;
     size_t start = 0;
     while (start < out.size()) {
         const size_t lf = out.find('\n', start);
         const std::string line = out.substr(start, lf - start);
         start = lf == std::string::npos ? out.size() : lf + 1;
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos) listing[line.substr(0, tab)] = line.substr(tab + 1);
+        const size_t t1 = line.find('\t');
+        const size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        if (t2 != std::string::npos) listing[line.substr(0, t1)][line.substr(t1 + 1, t2 - t1 - 1)] = line.substr(t2 + 1);
     }
     return listing;
 }
@@ -94,6 +102,7 @@ protected:
 
 TEST_F(DocxPackageCorpus, OpensLikeAnIndependentReaderAndResolves) {
     size_t files = 0, parts_total = 0, internal = 0, resolved = 0;
+    const auto listing = python_listing(corpus_files());
     for (const fs::path& file : corpus_files()) {
         SCOPED_TRACE(file.filename().string());
         const auto bytes = read_file(file);
@@ -104,7 +113,9 @@ TEST_F(DocxPackageCorpus, OpensLikeAnIndependentReaderAndResolves) {
         ++files;
         std::map<std::string, std::string> ours;
         for (const auto& [name, body] : *parts) ours[name] = size_and_crc(*body);
-        EXPECT_EQ(ours, python_listing(file));
+        auto theirs = listing.find(file.string());
+        ASSERT_NE(theirs, listing.end());
+        EXPECT_EQ(ours, theirs->second);
         parts_total += parts->size();
 
         const ContentTypes types = read_content_types(*parts);
@@ -136,8 +147,11 @@ TEST_F(DocxPackageCorpus, OpensLikeAnIndependentReaderAndResolves) {
 }
 
 TEST_F(DocxPackageCorpus, RewrittenPackagesAreCleanAndStable) {
-    const fs::path tmp = fs::temp_directory_path() / ("docx_package_corpus_" + std::to_string(::getpid()) + ".docx");
+    const fs::path dir = fs::temp_directory_path() / ("docx_package_corpus_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
     size_t stored_media = 0;
+    std::vector<fs::path> written_files;
+    std::map<std::string, size_t> part_counts;
     for (const fs::path& file : corpus_files()) {
         SCOPED_TRACE(file.filename().string());
         auto parts = open_package(read_file(file));
@@ -147,14 +161,13 @@ TEST_F(DocxPackageCorpus, RewrittenPackagesAreCleanAndStable) {
         auto written = write_zip_package(entries);
         ASSERT_TRUE(written) << fmt_docx_error(written.error());
         EXPECT_EQ(*written, *write_zip_package(entries));
+        const fs::path out_path = dir / file.filename();
         {
-            std::ofstream out(tmp, std::ios::binary);
+            std::ofstream out(out_path, std::ios::binary);
             out.write(reinterpret_cast<const char*>(written->data()), static_cast<std::streamsize>(written->size()));
         }
-        int status = 0;
-        const std::string report = run("unzip -tqq '" + tmp.string() + "' 2>&1", &status);
-        EXPECT_EQ(status, 0) << report;
-        EXPECT_EQ(python_listing(tmp).size(), parts->size());
+        written_files.push_back(out_path);
+        part_counts[out_path.string()] = parts->size();
         auto reopened = open_package(*written);
         ASSERT_TRUE(reopened);
         ASSERT_EQ(reopened->size(), parts->size());
@@ -171,8 +184,19 @@ TEST_F(DocxPackageCorpus, RewrittenPackagesAreCleanAndStable) {
             stored_media += is_media;
         }
     }
-    fs::remove(tmp);
-    std::printf("docx package corpus: rewritten, %zu media entries stored\n", stored_media);
+    // The independent checks, once over all written files.
+    int status = 0;
+    const std::string report = run("cd '" + dir.string() + "' && for f in *.docx; do unzip -tqq \"$f\" || echo \"FAILED $f\"; done 2>&1", &status);
+    EXPECT_EQ(report.find("FAILED"), std::string::npos) << report;
+    const auto listing = python_listing(written_files);
+    for (const auto& [file, count] : part_counts) {
+        auto it = listing.find(file);
+        ASSERT_NE(it, listing.end()) << file;
+        EXPECT_EQ(it->second.size(), count) << file;
+    }
+    fs::remove_all(dir);
+    std::printf("docx package corpus: %zu rewritten, unzip -t clean, %zu media entries stored\n", written_files.size(),
+                stored_media);
 }
 
 // The o:gfxdata values of every XML part, unescaped.
