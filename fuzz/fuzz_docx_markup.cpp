@@ -1,0 +1,62 @@
+// The namespace-resolved tree on arbitrary bytes: every node's outer XML must
+// read back as a tree whose root has the node's namespace, local name and
+// attributes (apart from the declarations the outer XML adds); random splices
+// keep their bookkeeping; kept variant markup that passes the check always
+// gives a well-formed custom-properties part.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docx/custom_properties.h"
+#include "docx/xml_patch.h"
+#include "platform/xml_wellformed.h"
+
+using namespace tressel::docx;
+
+static void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+static std::vector<XmlNsAttribute> without_declarations(const std::vector<XmlNsAttribute>& attrs) {
+    std::vector<XmlNsAttribute> out;
+    for (const auto& a : attrs)
+        if (a.namespace_uri != XMLNS_NAMESPACE) out.push_back(a);
+    return out;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view src(reinterpret_cast<const char*>(data), size);
+    if (auto tree = read_xml_ns_tree(src)) {
+        check(!tree->empty() && !(*tree)[0].parent);
+        for (size_t i = 0; i < tree->size() && i < 2000; ++i) {
+            const XmlNsElement& e = (*tree)[i];
+            check(e.start <= e.content_start && e.content_start <= e.content_end && e.content_end <= e.end &&
+                  e.end <= size);
+            auto outer = xml_ns_outer_xml(*tree, src, i);
+            check(outer.has_value());
+            auto back = read_xml_ns_tree(*outer);
+            check(back.has_value());
+            const XmlNsElement& r = (*back)[0];
+            check(r.namespace_uri == e.namespace_uri && r.local_name == e.local_name);
+            check(without_declarations(r.attributes) == without_declarations(e.attributes));
+        }
+    }
+    // Splices drawn from the input's own bytes.
+    if (size >= 4) {
+        std::vector<TextSplice> edits;
+        for (size_t i = 0; i + 3 < size && edits.size() < 8; i += 4)
+            edits.push_back({data[i] % (size + 1), data[i + 1] % (size + 1), std::string(data[i + 2] % 4, 'x')});
+        if (auto out = splice_text(src, edits)) {
+            int64_t expect = static_cast<int64_t>(size);
+            for (const auto& e : edits) expect += static_cast<int64_t>(e.replacement.size()) - static_cast<int64_t>(e.end - e.start);
+            check(static_cast<int64_t>(out->size()) == expect);
+        }
+    }
+    if (is_kept_variant_markup(src)) {
+        const CustomProperty entries[] = {{"p", "raw", std::string(src)}};
+        check(drel::platform::xml_check_well_formed(write_custom_properties(entries)).has_value());
+    }
+    return 0;
+}
