@@ -15,9 +15,8 @@
 
 using namespace tressel::docx;
 
-static void check(bool ok) {
-    if (!ok) std::abort();
-}
+#include <cstdio>
+#define check(ok) do { if (!(ok)) { std::fprintf(stderr, "check failed line %d\n", __LINE__); std::abort(); } } while (0)
 
 static std::vector<XmlNsAttribute> without_declarations(const std::vector<XmlNsAttribute>& attrs) {
     std::vector<XmlNsAttribute> out;

@@ -70,7 +70,8 @@ std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
                         }
                     }
                     auto value = attr->value();
-                    if (!value) return std::nullopt;
+                    // A value that is not UTF-8 could not be written back as read.
+                    if (!value || !drel::base::is_valid_utf8(*value)) return std::nullopt;
                     a.value = std::move(*value);
                     node.attributes.push_back(std::move(a));
                 }
