@@ -5,6 +5,7 @@
 #include "docx/xml.h"
 #include "docx/xml_write.h"
 #include "platform/xml_reader.h"
+#include "platform/xml_wellformed.h"
 
 namespace tressel::docx {
 namespace {
@@ -25,6 +26,8 @@ bool is_kept_variant_markup(std::string_view raw) {
     wrapped += "\">";
     wrapped += raw;
     wrapped += "</x>";
+    // Characters and encoding by the full well-formedness rules, too.
+    if (!drel::platform::xml_check_well_formed(wrapped)) return false;
     drel::platform::XmlNsReader reader(wrapped, drel::platform::XmlNsProfile::Strict);
     using K = drel::platform::XmlEventKind;
     size_t top_elements = 0;

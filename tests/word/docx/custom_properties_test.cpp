@@ -61,6 +61,8 @@ TEST(CustomProperties, KeptVariantsThatWouldBreakThePartAreLeftOut) {
         "",                                         // no element
         "<vt:lpwstr a='1' a='2'/>",                 // an attribute twice
         "<vt:lpwstr>&bogus;</vt:lpwstr>",           // an unknown entity
+        "<vt:vector><vt:\x8c/></vt:vector>",          // a name that is not UTF-8
+        "<vt:lpwstr>\x01</vt:lpwstr>",              // a character XML cannot hold
     };
     for (std::string_view raw : refused) {
         EXPECT_FALSE(is_kept_variant_markup(raw)) << raw;
