@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "docx/custom_properties.h"
+#include "docx/font_table.h"
+#include "docx/write/settings_merge.h"
 #include "docx/xml_patch.h"
 #include "platform/xml_wellformed.h"
 
@@ -56,6 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (is_kept_variant_markup(src)) {
         const CustomProperty entries[] = {{"p", "raw", std::string(src)}};
         check(drel::platform::xml_check_well_formed(write_custom_properties(entries)).has_value());
+    }
+    // The bytes as a kept settings part: any merge result indexes again.
+    static const std::string generated =
+        "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">"
+        "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"800\"/><w:compat><w:compatSetting "
+        "w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/>"
+        "</w:compat><m:mathPr/></w:settings>";
+    if (auto merged = merge_settings(src, generated)) check(read_settings_index(*merged).has_value());
+    // The font table patch only inserts, and its result still reads.
+    if (auto patched = add_font_alt_names(src)) {
+        check(patched->size() > size);
+        auto before = read_xml_ns_tree(src);
+        auto after = read_xml_ns_tree(*patched);
+        if (before) check(after.has_value() && after->size() > before->size());
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "docx/font_table.h"
 #include "docx/package.h"
 #include "docx/write/settings_merge.h"
 
@@ -99,6 +100,24 @@ TEST(SettingsMergeCorpus, VerdictsAndMerges) {
     std::filesystem::remove(tmp);
     std::printf("settings corpus: %zu parts, %zu kept, %zu changed on the second merge\n", parts, kept, changed_twice);
     EXPECT_EQ(parts, 35u);
+}
+
+TEST(FontTableCorpus, NoCorpusFontTableNeedsAPatch) {
+    if (!std::getenv("DREL_CORPUS_DIR") || !fs::is_directory(docx_dir())) GTEST_SKIP() << "DREL_CORPUS_DIR unset";
+    size_t tables = 0;
+    for (const auto& e : fs::directory_iterator(docx_dir())) {
+        if (e.path().extension() != ".docx") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto map = open_package(bytes);
+        ASSERT_TRUE(map);
+        PartBytes fonts = find_part(*map, "word/fontTable.xml");
+        if (!fonts) continue;
+        ++tables;
+        EXPECT_FALSE(add_font_alt_names(std::string(fonts->begin(), fonts->end()))) << e.path().filename();
+    }
+    std::printf("font table corpus: %zu tables, none patched\n", tables);
+    EXPECT_EQ(tables, 35u);
 }
 
 }  // namespace
