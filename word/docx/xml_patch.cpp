@@ -6,6 +6,7 @@
 #include "base/utf.h"
 #include "docx/xml_write.h"
 #include "platform/xml_reader.h"
+#include "platform/xml_wellformed.h"
 
 namespace tressel::docx {
 namespace {
@@ -22,6 +23,14 @@ std::pair<std::string_view, std::string_view> split_qname(std::string_view name)
     const size_t colon = name.find(':');
     if (colon == std::string_view::npos) return {{}, name};
     return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+bool writable_value(std::string_view v) {
+    if (!drel::base::is_valid_utf8(v)) return false;
+    size_t pos = 0;
+    while (pos < v.size())
+        if (!drel::platform::xml_is_char(drel::base::decode_utf8(v, pos))) return false;
+    return true;
 }
 
 }  // namespace
@@ -70,8 +79,9 @@ std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
                         }
                     }
                     auto value = attr->value();
-                    // A value that is not UTF-8 could not be written back as read.
-                    if (!value || !drel::base::is_valid_utf8(*value)) return std::nullopt;
+                    // A value that is not UTF-8, or holds a character XML cannot
+                    // hold, could not be written back as read.
+                    if (!value || !writable_value(*value)) return std::nullopt;
                     a.value = std::move(*value);
                     node.attributes.push_back(std::move(a));
                 }
