@@ -1,5 +1,6 @@
 // The namespace-resolved tree: reading speed on a part of about 50 MB made by
-// repeating the content of the largest diagram or chart part of the corpus.
+// repeating the content of the largest diagram or chart part of the corpus;
+// and the settings merge on a kept settings part of about 1 MB.
 //   bench_docx_markup [CORPUS_DIR]
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "bench_support.h"
 #include "docx/package.h"
+#include "docx/write/settings_merge.h"
 #include "docx/xml_patch.h"
 
 using namespace drel::bench;
@@ -54,5 +56,27 @@ int main(int argc, char** argv) {
     }
     std::printf("read_xml_ns_tree: %.1f MB, %zu nodes, %.1f MB/s   [target >= 50]\n", big.size() / 1e6, nodes,
                 big.size() / 1e6 / best_s);
+    // A settings part of about 1 MB: many unmodelled children and a compat element.
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    std::string kept = "<?xml version=\"1.0\"?>\n<w:settings xmlns:w=\"" + w + "\"><w:zoom w:percent=\"90\"/>";
+    kept += "<w:proofState w:spelling=\"clean\"/><w:defaultTabStop w:val=\"720\"/><w:compat><w:spaceForUL/>"
+            "<w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
+            "w:val=\"14\"/></w:compat><w:rsids>";
+    while (kept.size() < 1'000'000) kept += "<w:rsid w:val=\"00A1B2C3\"/>";
+    kept += "</w:rsids></w:settings>";
+    const std::string generated = "<w:settings xmlns:w=\"" + w + "\"><w:zoom w:percent=\"100\"/>"
+                                  "<w:defaultTabStop w:val=\"800\"/><w:compat><w:compatSetting "
+                                  "w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
+                                  "w:val=\"15\"/></w:compat></w:settings>";
+    double merge_s = 1e9;
+    size_t merged_size = 0;
+    for (int i = 0; i < 5; ++i) {
+        const double t0 = thread_cpu_seconds();
+        auto merged = merge_settings(kept, generated);
+        merge_s = std::min(merge_s, thread_cpu_seconds() - t0);
+        merged_size = merged ? merged->size() : 0;
+    }
+    std::printf("merge_settings: %.2f MB kept part, %.1f ms (result %zu bytes)   [target < 20 ms]\n", kept.size() / 1e6,
+                merge_s * 1e3, merged_size);
     return 0;
 }
