@@ -39,6 +39,8 @@ std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
     if (source.size() > kXmlNsMaxSource) return std::nullopt;
     drel::platform::XmlNsReader reader(source, drel::platform::XmlNsProfile::Strict);
     XmlNsTree tree;
+    // Room for a node every 64 bytes up front, so the list rarely moves.
+    tree.reserve(std::min<size_t>(kXmlNsMaxNodes, source.size() / 64 + 1));
     std::vector<uint32_t> open;
     while (true) {
         auto ev = reader.next();
