@@ -25,9 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The corpus sits next to the checkout unless DREL_CORPUS_DIR names another place.
 fs::path docx_dir() {
-    const char* env = std::getenv("DREL_CORPUS_DIR");
-    return env ? fs::path(env) / "docx" : fs::path();
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
+    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
 }
 
 std::vector<fs::path> corpus_files() {
@@ -96,7 +97,7 @@ std::string size_and_crc(const std::vector<uint8_t>& bytes) {
 class DocxPackageCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DREL_CORPUS_DIR") || !fs::is_directory(docx_dir())) GTEST_SKIP() << "DREL_CORPUS_DIR unset";
+        if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no DOCX corpus at " << docx_dir();
     }
 };
 

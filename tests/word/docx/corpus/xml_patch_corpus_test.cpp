@@ -18,9 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The corpus sits next to the checkout unless DREL_CORPUS_DIR names another place.
 fs::path docx_dir() {
-    const char* env = std::getenv("DREL_CORPUS_DIR");
-    return env ? fs::path(env) / "docx" : fs::path();
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
+    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
 }
 
 std::vector<XmlNsAttribute> without_declarations(const std::vector<XmlNsAttribute>& attrs) {
@@ -31,7 +32,7 @@ std::vector<XmlNsAttribute> without_declarations(const std::vector<XmlNsAttribut
 }
 
 TEST(XmlPatchCorpus, DiagramAndChartPartsReadAndOuterXmlStandsAlone) {
-    if (!std::getenv("DREL_CORPUS_DIR") || !fs::is_directory(docx_dir())) GTEST_SKIP() << "DREL_CORPUS_DIR unset";
+    if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no DOCX corpus at " << docx_dir();
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(docx_dir()))
         if (e.path().extension() == ".docx") files.push_back(e.path());
