@@ -37,6 +37,9 @@ bool writable_value(std::string_view v) {
 
 std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
     if (source.size() > kXmlNsMaxSource) return std::nullopt;
+    // Slices of the source are cut on character boundaries, so the whole of
+    // it must be UTF-8, text included.
+    if (!drel::base::is_valid_utf8(source)) return std::nullopt;
     drel::platform::XmlNsReader reader(source, drel::platform::XmlNsProfile::Strict);
     XmlNsTree tree;
     // Room for a node every 64 bytes up front, so the list rarely moves.

@@ -72,7 +72,7 @@ TEST(XmlNsTree, RefusedDocuments) {
         "", "<a/><b/>", "<!DOCTYPE a><a/>", "<p:a/>", "<a p:k='1'/>", "<a><b></a>", "<a k='1' k='2'/>",
         "<a k='&bogus;'/>", "<a>", "</a>", "<a xmlns:p=''/>", "text only",
         // Values that could not be written back as read.
-        "<a k='\xde\xde'/>", std::string_view("<a k='\0'/>", 10), "<a k='&#1;'/>",
+        "<a k='\xde\xde'/>", "<a><b/>\x80</a>", std::string_view("<a k='\0'/>", 10), "<a k='&#1;'/>",
     };
     for (std::string_view src : refused) EXPECT_FALSE(read_xml_ns_tree(src)) << src;
     EXPECT_TRUE(read_xml_ns_tree("<?xml version='1.0'?><!-- c --><a><![CDATA[x]]><?pi?></a>\n"));
