@@ -25,6 +25,23 @@ std::pair<std::string_view, std::string_view> split_qname(std::string_view name)
     return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
+// An attribute value as XML reads it: literal TAB, LF and CR are spaces
+// (CR LF one space), then references are replaced.
+std::optional<std::string> normalised_value(std::string_view raw) {
+    if (raw.find_first_of("\t\n\r") == std::string_view::npos) {
+        auto v = drel::platform::xml_unescape(raw);
+        return v ? std::optional<std::string>(std::move(*v)) : std::nullopt;
+    }
+    std::string spaced;
+    spaced.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        spaced.push_back(raw[i] == '\t' || raw[i] == '\n' || raw[i] == '\r' ? ' ' : raw[i]);
+    }
+    auto v = drel::platform::xml_unescape(spaced);
+    return v ? std::optional<std::string>(std::move(*v)) : std::nullopt;
+}
+
 bool writable_value(std::string_view v) {
     if (!drel::base::is_valid_utf8(v)) return false;
     size_t pos = 0;
@@ -83,7 +100,7 @@ std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
                             a.namespace_uri = *uri;
                         }
                     }
-                    auto value = attr->value();
+                    auto value = normalised_value(attr->raw_value);
                     // A value that is not UTF-8, or holds a character XML cannot
                     // hold, could not be written back as read.
                     if (!value || !writable_value(*value)) return std::nullopt;

@@ -55,7 +55,7 @@ TEST(XmlNsTree, OwnDeclarationsWinAndUntouchedSlicesStay) {
 }
 
 TEST(XmlNsTree, AttributeNamespaces) {
-    const std::string src = R"(<a xmlns="urn:d" xmlns:p="urn:p" k="1" p:k="2" xml:lang="en"/>)";
+    const std::string src = "<a xmlns=\"urn:d\" xmlns:p=\"urn:p\" k=\"1\" p:k=\"2\" xml:lang=\"en\" t=\"a\tb\r\nc&#9;\"/>";
     auto tree = read_xml_ns_tree(src);
     ASSERT_TRUE(tree);
     const XmlNsElement& a = (*tree)[0];
@@ -65,6 +65,8 @@ TEST(XmlNsTree, AttributeNamespaces) {
     EXPECT_EQ(xml_ns_attr(a, "urn:p", "k"), "2");
     EXPECT_EQ(xml_ns_attr(a, XML_NAMESPACE, "lang"), "en");
     EXPECT_EQ(xml_ns_attr(a, XMLNS_NAMESPACE, "p"), "urn:p");
+    // Literal white space reads as spaces, a character reference as itself.
+    EXPECT_EQ(xml_plain_attr(a, "t"), "a b c\t");
 }
 
 TEST(XmlNsTree, RefusedDocuments) {
