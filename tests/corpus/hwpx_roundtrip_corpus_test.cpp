@@ -17,6 +17,7 @@
 #include "platform/xml_wellformed.h"
 #include "platform/zip_reader.h"
 #include "serializer/hwpx/package.h"
+#include "serializer/hwpx/roundtrip_compare.h"
 
 namespace drel::testing {
 namespace {
@@ -75,6 +76,8 @@ TEST(HwpxRoundTripCorpus, HwpxSourcesRoundTrip) {
         std::string out;
         const std::string report = cli::ir_diff_report("a", "b", source->document, back->document, {});
         if (cli::ir_diff_count(report) != 0) out += "ir-diff: " + report;
+        for (const auto& d : serializer::hwpx::compare_roundtrip_documents(source->document, back->document))
+            out += serializer::hwpx::fmt_ir_difference(d) + "; ";
         if (cli::dump_text(*source) != cli::dump_text(*back)) out += "dump differs; ";
         for (const auto& line : cli::compare_page_svgs(*source, *back)) out += line + "; ";
         Written second = write(*back);
@@ -89,7 +92,7 @@ TEST(HwpxRoundTripCorpus, HwpxSourcesRoundTrip) {
 
 TEST(HwpxRoundTripCorpus, Hwp5SourcesExport) {
     DREL_REQUIRE_CORPUS();
-    size_t diffs = 0, files = 0;
+    size_t diffs = 0, files = 0, roundtrip_diffs = 0;
     expect_corpus_clean({"hwp5"}, [&](const std::filesystem::path& path) -> std::string {
         auto source = core::load_document(read_file(path));
         if (!source) return {};
@@ -100,11 +103,16 @@ TEST(HwpxRoundTripCorpus, Hwp5SourcesExport) {
         ++files;
         const std::string report = cli::ir_diff_report("a", "b", source->document, back->document, {});
         diffs += cli::ir_diff_count(report);
+        for (const auto& d : serializer::hwpx::compare_roundtrip_documents(source->document, back->document)) {
+            ++roundtrip_diffs;
+            std::printf("%s: %s\n", path.filename().string().c_str(), serializer::hwpx::fmt_ir_difference(d).c_str());
+        }
         if (core::page_count(*source) != core::page_count(*back))
             return fmt::format("pages {} vs {}", core::page_count(*source), core::page_count(*back));
         return {};
     });
-    std::printf("HWP 5 to HWPX: %zu files, %zu model differences\n", files, diffs);
+    std::printf("HWP 5 to HWPX: %zu files, %zu model differences, %zu round-trip differences\n", files, diffs,
+                roundtrip_diffs);
 }
 
 }  // namespace
