@@ -24,9 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The corpus sits next to the checkout unless DREL_CORPUS_DIR names another place.
 fs::path docx_dir() {
-    const char* env = std::getenv("DREL_CORPUS_DIR");
-    return env ? fs::path(env) / "docx" : fs::path();
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
+    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
 }
 
 struct Part {
@@ -78,7 +79,7 @@ bool xmllint_ok(const std::string& text, std::string& diagnostics) {
 class DocxXmlCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (docx_dir().empty() || !fs::is_directory(docx_dir())) GTEST_SKIP() << "DREL_CORPUS_DIR not set";
+        if (docx_dir().empty() || !fs::is_directory(docx_dir())) GTEST_SKIP() << "no DOCX corpus at " << docx_dir();
     }
 };
 
