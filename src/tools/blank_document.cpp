@@ -1,8 +1,5 @@
 #include "tools/blank_document.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
 #include <array>
 #include <memory>
 
@@ -12,6 +9,7 @@
 #include "document_core/document_loading.h"
 #include "platform/cfb_writer.h"
 #include "platform/image.h"
+#include "renderer/pdf/pdf_backend.h"
 #include "serializer/hwp5.h"
 #include "tools/record_builder.h"
 
@@ -268,41 +266,25 @@ Bytes preview_png(const Bytes& file) {
     auto core = core::load_document(file);
     if (!core) return {};
     const std::string svg = core::render_page_svg_unwrap(*core, 0);
+    auto api = render::pdf_backend();
+    if (!api) return {};
+    void* handle = (*api)->svg_parse(svg.data(), svg.size(), DrelPdfMessage{nullptr, nullptr});
+    if (handle == nullptr) return {};
     constexpr int kWidth = 210, kHeight = 297;
-    GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, void (*)(gpointer)> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error), g_object_unref);
-    if (!handle) {
-        if (error) g_error_free(error);
-        return {};
-    }
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight), cairo_surface_destroy);
-    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), cairo_destroy);
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-    const RsvgRectangle viewport{0, 0, double(kWidth), double(kHeight)};
-    if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
-        if (error) g_error_free(error);
-        return {};
-    }
-    cairo_surface_flush(surface.get());
+    Bytes bgra(size_t(kWidth) * kHeight * 4);
+    const int drawn = (*api)->raster_bgra(handle, kWidth, kHeight, bgra.data(), size_t(kWidth) * 4);
+    (*api)->svg_free(handle);
+    if (drawn == 0) return {};
     platform::RgbaImage image;
     image.width = kWidth;
     image.height = kHeight;
-    image.pixels.resize(size_t(kWidth) * kHeight * 4);
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            // Opaque (painted white first): premultiplied BGRA is plain BGRA.
-            const unsigned char* px = data + y * stride + x * 4;
-            uint8_t* out = image.pixels.data() + (size_t(y) * kWidth + x) * 4;
-            out[0] = px[2];
-            out[1] = px[1];
-            out[2] = px[0];
-            out[3] = 255;
-        }
+    image.pixels.resize(bgra.size());
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        image.pixels[i] = bgra[i + 2];
+        image.pixels[i + 1] = bgra[i + 1];
+        image.pixels[i + 2] = bgra[i];
+        image.pixels[i + 3] = 255;
+    }
     auto png = platform::encode_png(image);
     return png ? std::move(*png) : Bytes{};
 }

@@ -151,6 +151,38 @@ TEST(ExportPdf, ALinkIsWrittenThrough) {
     fs::remove_all(dir);
 }
 
+// The drawing module is looked for beside the program and in lib/drel of an
+// installed tree; without it only PDF export fails, with one error line.
+TEST(ExportPdf, DrawingModuleIsFoundBesideOrUnderLibAndItsAbsenceIsOneErrorLine) {
+    const auto dir = make_temp_dir("export_pdf_module");
+    write_sample(dir);
+    const fs::path module = drel_binary().parent_path() / "libdrel_pdf.so";
+    ASSERT_TRUE(fs::exists(module));
+    fs::create_directories(dir / "alone");
+    fs::copy_file(drel_binary(), dir / "alone" / "drel");
+
+    auto version = run_drel({"-V"}, {}, {}, dir, dir / "alone" / "drel");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    auto missing = run_drel({"export-pdf", "sample.hwp", "-o", "alone.pdf"}, {}, {}, dir, dir / "alone" / "drel");
+    EXPECT_EQ(missing.status, 1);
+    const auto lines = split_lines(missing.err);
+    ASSERT_EQ(lines.size(), 1u) << missing.err;
+    EXPECT_TRUE(lines[0].starts_with("오류: PDF 변환 실패 - PDF 모듈 libdrel_pdf.so을(를) 불러올 수 없습니다 ("))
+        << lines[0];
+    EXPECT_NE(lines[0].find((dir / "alone" / "libdrel_pdf.so").string()), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(dir / "alone.pdf"));
+
+    fs::create_directories(dir / "tree" / "bin");
+    fs::create_directories(dir / "tree" / "lib" / "drel");
+    fs::copy_file(drel_binary(), dir / "tree" / "bin" / "drel");
+    fs::copy_file(module, dir / "tree" / "lib" / "drel" / "libdrel_pdf.so");
+    auto installed = run_drel({"export-pdf", "sample.hwp", "-o", "tree.pdf"}, {}, {}, dir, dir / "tree" / "bin" / "drel");
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_TRUE(fs::file_size(dir / "tree.pdf") > 0);
+    fs::remove_all(dir);
+}
+
 TEST(ExportPng, ReportsThatRasterOutputIsNotBuiltIn) {
     auto r = run_drel({"export-png", "x.hwp"});
     EXPECT_EQ(r.out, "");

@@ -51,14 +51,15 @@ inline std::filesystem::path make_temp_dir(const std::string& tag) {
 
 inline DrelRun run_drel(const std::vector<std::string>& args, const std::string& stdin_text = {},
                         const std::vector<std::string>& extra_env = {},
-                        const std::filesystem::path& working_dir = {}) {
+                        const std::filesystem::path& working_dir = {},
+                        const std::filesystem::path& other_program = {}) {
     auto dir = make_temp_dir("run");
     auto in_path = dir / "stdin", out_path = dir / "stdout", err_path = dir / "stderr";
     {
         std::ofstream f(in_path, std::ios::binary);
         f << stdin_text;
     }
-    std::string program = drel_binary().string();
+    std::string program = other_program.empty() ? drel_binary().string() : other_program.string();
     std::vector<std::string> argv_s;
     std::vector<char*> argv;
     argv_s.push_back(program);

@@ -8,12 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fmt/format.h>
-#include <librsvg/rsvg.h>
 
 #include "base/number_format.h"
+#include "renderer/pdf/pdf_backend.h"
 #include "renderer/pdf/pdf_dictionary_keys.h"
 
 namespace drel::render {
@@ -80,96 +78,101 @@ std::optional<double> parse_number(std::string_view s) {
     return v;
 }
 
-// ---- librsvg and cairo ----
+// ---- drawing through the PDF module ----
 
 // The largest page (in px) whose filters are drawn: 4096 x 4096 px keeps the
 // filter surfaces near 100 MB.
 constexpr double kFilterPagePixels = 4096.0 * 4096.0;
 
-struct HandleDeleter {
-    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+// Collects the module's message for one call.
+struct Message {
+    std::string text;
+    DrelPdfMessage sink() {
+        return DrelPdfMessage{this, [](void* ctx, const char* t) { static_cast<Message*>(ctx)->text = t; }};
+    }
+    std::string take(std::string_view fallback) {
+        return text.empty() ? std::string(fallback) : std::move(text);
+    }
 };
-using Handle = std::unique_ptr<RsvgHandle, HandleDeleter>;
 
-std::string take_message(GError* error, std::string_view fallback) {
-    if (error == nullptr) return std::string(fallback);
-    std::string m = error->message != nullptr ? error->message : std::string(fallback);
-    g_error_free(error);
-    return m;
-}
+// A parsed SVG document of the module.
+class Svg {
+public:
+    Svg() = default;
+    Svg(const DrelPdfBackendApi* api, void* handle) : api_(api), handle_(handle) {}
+    Svg(Svg&& o) noexcept : api_(o.api_), handle_(std::exchange(o.handle_, nullptr)) {}
+    Svg& operator=(Svg&& o) noexcept {
+        if (this != &o) {
+            reset();
+            api_ = o.api_;
+            handle_ = std::exchange(o.handle_, nullptr);
+        }
+        return *this;
+    }
+    Svg(const Svg&) = delete;
+    Svg& operator=(const Svg&) = delete;
+    ~Svg() { reset(); }
+    void* get() const { return handle_; }
 
-std::expected<Handle, std::string> parse_svg(std::string_view svg) {
-    GError* error = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
-    if (h == nullptr) return std::unexpected(take_message(error, "알 수 없는 오류"));
-    if (error != nullptr) g_error_free(error);
-    rsvg_handle_set_dpi(h, 96.0);
-    return Handle(h);
+private:
+    void reset() {
+        if (handle_ != nullptr) api_->svg_free(handle_);
+        handle_ = nullptr;
+    }
+    const DrelPdfBackendApi* api_ = nullptr;
+    void* handle_ = nullptr;
+};
+
+std::expected<Svg, std::string> parse_svg(const DrelPdfBackendApi* api, std::string_view svg) {
+    Message m;
+    void* h = api->svg_parse(svg.data(), svg.size(), m.sink());
+    if (h == nullptr) return std::unexpected(m.take("알 수 없는 오류"));
+    return Svg(api, h);
 }
 
 struct ParsedPage {
-    Handle handle;
+    Svg handle;
     double width = 0.0;   // px
     double height = 0.0;  // px
 };
 
 // Parses a page and gives its textLength texts their length.
-std::expected<ParsedPage, std::string> parse_page(std::string_view page_svg) {
+std::expected<ParsedPage, std::string> parse_page(const DrelPdfBackendApi* api, std::string_view page_svg) {
     std::string text = add_pdf_font_fallbacks(page_svg);
     std::vector<TextLengthEntry> entries = mark_text_lengths(text);
-    auto handle = parse_svg(text);
+    auto handle = parse_svg(api, text);
     if (!handle) return std::unexpected(handle.error());
     ParsedPage page;
-    gdouble w = 0.0, h = 0.0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle->get(), &w, &h)) {
-        RsvgRectangle ink{}, logical{};
-        if (!rsvg_handle_get_geometry_for_element(handle->get(), nullptr, &ink, &logical, nullptr)) {
-            return std::unexpected(std::string("페이지 크기를 알 수 없습니다"));
-        }
-        w = logical.width;
-        h = logical.height;
-    }
+    double w = 0.0, h = 0.0;
+    if (api->svg_size(handle->get(), &w, &h) == 0) return std::unexpected(std::string("페이지 크기를 알 수 없습니다"));
     page.width = w;
     page.height = h;
     // librsvg draws a filter into image surfaces as large as the page: on a
     // huge page the images are drawn without their colour effects instead.
     if (w * h > kFilterPagePixels && drop_svg_filters(text, entries) > 0) {
-        handle = parse_svg(text);
+        handle = parse_svg(api, text);
         if (!handle) return std::unexpected(handle.error());
     }
     if (!entries.empty()) {
         std::vector<double> widths;
         widths.reserve(entries.size());
-        const RsvgRectangle viewport{0.0, 0.0, w, h};
         for (const TextLengthEntry& e : entries) {
-            RsvgRectangle ink{}, logical{};
             const std::string id = "#" + e.id;
-            double width = 0.0;
-            if (rsvg_handle_get_geometry_for_layer(handle->get(), id.c_str(), &viewport, &ink, &logical, nullptr)) {
-                width = logical.width > 0.0 ? logical.width : ink.width;
-            }
-            widths.push_back(width);
+            widths.push_back(api->svg_element_width(handle->get(), id.c_str(), w, h));
         }
         apply_text_lengths(text, entries, widths);
         // Should the adjusted text not parse, the page is drawn as it was.
-        if (auto adjusted = parse_svg(text)) handle = std::move(adjusted);
+        if (auto adjusted = parse_svg(api, text)) handle = std::move(adjusted);
     }
     page.handle = std::move(*handle);
     return page;
 }
 
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+int append_bytes(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<uint8_t>*>(closure);
     out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+    return 1;
 }
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
 
 constexpr double kPointsPerPixel = 0.75;  // 72 pt per 96 px
 constexpr float kMaxPagePoints = 14400.0f;
@@ -210,19 +213,25 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
                                                                bool single) {
     using Kind = PdfExportError::Kind;
     const Kind convert_kind = single ? Kind::PdfConvert : Kind::PageConvert;
+    auto api_or = pdf_backend();
+    if (!api_or) return std::unexpected(PdfExportError{Kind::ModuleMissing, api_or.error()});
+    const DrelPdfBackendApi* api = *api_or;
     const PdfFontDatabase fonts = build_pdf_font_database(font_paths, embedded_fonts);
 
     std::vector<uint8_t> bytes;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_pdf_surface_create_for_stream(append_bytes, &bytes, 595.5, 842.25));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return std::unexpected(
-            PdfExportError{Kind::PdfConvert, cairo_status_to_string(cairo_surface_status(surface.get()))});
-    }
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "drel");
+    Message m;
+    void* pdf = api->pdf_open(append_bytes, &bytes, "drel", m.sink());
+    if (pdf == nullptr) return std::unexpected(PdfExportError{Kind::PdfConvert, m.take("알 수 없는 오류")});
+    struct Discard {
+        const DrelPdfBackendApi* api;
+        void*& pdf;
+        ~Discard() {
+            if (pdf != nullptr) api->pdf_discard(pdf);
+        }
+    } discard{api, pdf};
 
     for (const std::string& svg : pages) {
-        auto page = parse_page(svg);
+        auto page = parse_page(api, svg);
         if (!page) return std::unexpected(PdfExportError{Kind::SvgParse, page.error()});
         // The page box holds whole pixels: an A4 page of 793.71 x 1122.51 px
         // becomes 595.5 x 842.25 pt. The drawing keeps its exact scale.
@@ -237,25 +246,12 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
                 Kind::SvgParse, fmt::format("페이지 크기가 올바르지 않습니다 ({} x {})", base::format_f64(page->width),
                                           base::format_f64(page->height))});
         }
-        cairo_pdf_surface_set_size(surface.get(), pw, ph);
-        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-        cairo_scale(cr.get(), kPointsPerPixel, kPointsPerPixel);
-        const RsvgRectangle viewport{0.0, 0.0, page->width, page->height};
-        GError* error = nullptr;
-        if (!rsvg_handle_render_document(page->handle.get(), cr.get(), &viewport, &error)) {
-            return std::unexpected(PdfExportError{convert_kind, take_message(error, "그리기 실패")});
-        }
-        cairo_show_page(cr.get());
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-            return std::unexpected(PdfExportError{convert_kind, cairo_status_to_string(cairo_status(cr.get()))});
+        if (api->pdf_page(pdf, page->handle.get(), pw, ph, kPointsPerPixel, page->width, page->height, m.sink()) == 0) {
+            return std::unexpected(PdfExportError{convert_kind, m.take("그리기 실패")});
         }
     }
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return std::unexpected(
-            PdfExportError{Kind::PdfConvert, cairo_status_to_string(cairo_surface_status(surface.get()))});
-    }
-    surface.reset();
+    const int finished = api->pdf_finish(std::exchange(pdf, nullptr), m.sink());
+    if (finished == 0) return std::unexpected(PdfExportError{Kind::PdfConvert, m.take("알 수 없는 오류")});
     set_producer(bytes);
     // cairo names an image once per use in a page's resources when the same
     // picture is drawn more than once; each name may appear only once.
@@ -271,6 +267,7 @@ std::string format_pdf_export_error(const PdfExportError& e) {
         case PdfExportError::Kind::SvgParse: return fmt::format("SVG 파싱 실패: {}", e.detail);
         case PdfExportError::Kind::PageConvert: return fmt::format("SVG→chunk 변환 실패: {}", e.detail);
         case PdfExportError::Kind::PdfConvert: return fmt::format("PDF 변환 실패: {}", e.detail);
+        case PdfExportError::Kind::ModuleMissing: return e.detail;
     }
     return e.detail;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// PDF export: page SVG documents drawn by librsvg onto one cairo PDF surface,
+// PDF export: page SVG documents drawn by librsvg onto one cairo PDF surface
+// (both reached through the PDF module, pdf_backend.h),
 // each page sized from its SVG (96 px to 72 pt), text set in fonts from the
 // export's font configuration (pdf_fonts.h) and embedded as subsets by cairo.
 
@@ -21,6 +22,7 @@ struct PdfExportError {
         SvgParse,      // "SVG 파싱 실패: {}"
         PageConvert,   // "SVG→chunk 변환 실패: {}" (one page of several)
         PdfConvert,    // "PDF 변환 실패: {}" (a single page, or finishing the document)
+        ModuleMissing, // the drawing module could not be loaded (detail says why)
     };
     Kind kind = Kind::NoPages;
     std::string detail;

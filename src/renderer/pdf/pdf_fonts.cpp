@@ -10,12 +10,10 @@
 #include <system_error>
 
 #include <fmt/format.h>
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include "base/utf.h"
 #include "renderer/embedded_font.h"
+#include "renderer/pdf/pdf_backend.h"
 
 namespace drel::render {
 
@@ -82,10 +80,6 @@ constexpr std::string_view kConfigHead =
     "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
 constexpr std::string_view kConfigTail = "</fontconfig>\n";
 
-bool load_config_text(FcConfig* config, const std::string& xml) {
-    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse) == FcTrue;
-}
-
 // Writes all bytes to a new file (never follows or reuses an existing one).
 bool write_new_file(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -117,22 +111,13 @@ std::filesystem::path make_private_folder() {
 }  // namespace
 
 struct PdfFontDatabase::Impl {
-    FcConfig* config = nullptr;
-    PangoFontMap* font_map = nullptr;
+    const DrelPdfBackendApi* api = nullptr;
+    void* fonts = nullptr;  // the module's configuration and font map
     std::filesystem::path embedded_folder;
     std::string serif, sans_serif, monospace;
 
     ~Impl() {
-        if (font_map != nullptr) {
-            // Back to a fresh default font map built from the global configuration.
-            if (pango_cairo_font_map_get_default() == font_map) pango_cairo_font_map_set_default(nullptr);
-            // The font map keeps its reference to the configuration when it
-            // is finalised (pango 1.50): without this every export leaked
-            // the whole configuration, about 10 KB.
-            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), nullptr);
-            g_object_unref(font_map);
-        }
-        if (config != nullptr) FcConfigDestroy(config);
+        if (api != nullptr && fonts != nullptr) api->fonts_close(fonts);
         if (!embedded_folder.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(embedded_folder, ec);
@@ -147,27 +132,18 @@ PdfFontDatabase::~PdfFontDatabase() = default;
 
 namespace {
 
-std::vector<std::string> config_family_names(FcConfig* config) {
+std::vector<std::string> families_of(const PdfFontDatabase::Impl* impl) {
     std::vector<std::string> out;
-    if (config == nullptr) return out;
-    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
-        FcFontSet* fonts = FcConfigGetFonts(config, set);
-        if (fonts == nullptr) continue;
-        for (int i = 0; i < fonts->nfont; ++i) {
-            FcChar8* name = nullptr;
-            for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
-                out.emplace_back(reinterpret_cast<const char*>(name));
-            }
-        }
-    }
+    if (impl == nullptr || impl->api == nullptr || impl->fonts == nullptr) return out;
+    impl->api->fonts_families(
+        impl->fonts, [](void* ctx, const char* name) { static_cast<std::vector<std::string>*>(ctx)->emplace_back(name); },
+        &out);
     return out;
 }
 
 }  // namespace
 
-std::vector<std::string> PdfFontDatabase::family_names() const {
-    return config_family_names(impl_ ? impl_->config : nullptr);
-}
+std::vector<std::string> PdfFontDatabase::family_names() const { return families_of(impl_.get()); }
 
 const std::string& PdfFontDatabase::serif() const { return impl_->serif; }
 const std::string& PdfFontDatabase::sans_serif() const { return impl_->sans_serif; }
@@ -198,7 +174,6 @@ std::vector<std::filesystem::path> split_font_dir_list(std::string_view value) {
 PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> font_paths,
                                         std::span<const FontFileBytes> embedded_fonts) {
     auto impl = std::make_unique<PdfFontDatabase::Impl>();
-    impl->config = FcConfigCreate();
 
     // 1. The document's own fonts, each face also named by its key. They are
     // scanned as application fonts (a folder would leave a cache file behind).
@@ -224,12 +199,9 @@ PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> f
     append_generic_rule(head, "sans-serif", kSansSerifCandidates);
     append_generic_rule(head, "monospace", kMonospaceCandidates);
     head += kConfigTail;
-    load_config_text(impl->config, head);
 
-    // 2. The system's configuration: its folders, caches and rules.
-    FcConfigParseAndLoad(impl->config, nullptr, FcFalse);
-
-    // 3. to 6. The fixed folders, DREL_FONT_DIR, the user's folders, the Windows folder.
+    // 2. The system's configuration (its folders, caches and rules) comes
+    // between the two texts. 3. to 6. The fixed folders, DREL_FONT_DIR, the user's folders, the Windows folder.
     std::string tail(kConfigHead);
     // Caches of the extra folders go where the user's fontconfig caches go.
     tail += "<cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
@@ -240,24 +212,19 @@ PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> f
     for (const auto& p : font_paths) append_dir(tail, p);
     append_dir(tail, std::filesystem::path(kWindowsFonts));
     tail += kConfigTail;
-    load_config_text(impl->config, tail);
 
-    FcConfigBuildFonts(impl->config);
-    for (const auto& file : embedded_files) {
-        FcConfigAppFontAddFile(impl->config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    std::vector<std::string> families;
+    if (auto api = pdf_backend()) {
+        std::vector<const char*> files;
+        files.reserve(embedded_files.size());
+        for (const auto& file : embedded_files) files.push_back(file.c_str());
+        impl->api = *api;
+        impl->fonts = impl->api->fonts_open(head.c_str(), tail.c_str(), files.data(), files.size());
     }
-
-    const std::vector<std::string> families = config_family_names(impl->config);
+    families = families_of(impl.get());
     impl->serif = first_available_family(families, kSerifCandidates);
     impl->sans_serif = first_available_family(families, kSansSerifCandidates);
     impl->monospace = first_available_family(families, kMonospaceCandidates);
-
-    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (map != nullptr) {
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), impl->config);
-        pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
-        impl->font_map = map;
-    }
     return PdfFontDatabase(std::move(impl));
 }
 

@@ -1,0 +1,243 @@
+// libdrel_pdf.so: librsvg, cairo, pango and fontconfig behind the function
+// table of pdf_backend_api.h. Nothing here knows of documents; the program
+// prepares the SVG text and the font configuration and reads the results.
+
+#include "renderer/pdf/pdf_backend_api.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+void say(DrelPdfMessage m, const char* text) {
+    if (m.put != nullptr) m.put(m.ctx, text != nullptr ? text : "");
+}
+
+void say_error(DrelPdfMessage m, GError* error, const char* fallback) {
+    say(m, error != nullptr && error->message != nullptr ? error->message : fallback);
+    if (error != nullptr) g_error_free(error);
+}
+
+// ---- fonts ----
+
+struct Fonts {
+    FcConfig* config = nullptr;
+    PangoFontMap* font_map = nullptr;
+};
+
+void* fonts_open(const char* head, const char* tail, const char* const* files, size_t count) {
+    auto* f = new Fonts;
+    f->config = FcConfigCreate();
+    if (f->config == nullptr) return f;
+    if (head != nullptr) FcConfigParseAndLoadFromMemory(f->config, reinterpret_cast<const FcChar8*>(head), FcFalse);
+    FcConfigParseAndLoad(f->config, nullptr, FcFalse);
+    if (tail != nullptr) FcConfigParseAndLoadFromMemory(f->config, reinterpret_cast<const FcChar8*>(tail), FcFalse);
+    FcConfigBuildFonts(f->config);
+    for (size_t i = 0; i < count; ++i) {
+        if (files[i] != nullptr) FcConfigAppFontAddFile(f->config, reinterpret_cast<const FcChar8*>(files[i]));
+    }
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (map != nullptr) {
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), f->config);
+        pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+        f->font_map = map;
+    }
+    return f;
+}
+
+void fonts_families(void* handle, void (*each)(void* ctx, const char* family), void* ctx) {
+    auto* f = static_cast<Fonts*>(handle);
+    if (f == nullptr || f->config == nullptr || each == nullptr) return;
+    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+        FcFontSet* fonts = FcConfigGetFonts(f->config, set);
+        if (fonts == nullptr) continue;
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* name = nullptr;
+            for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+                each(ctx, reinterpret_cast<const char*>(name));
+            }
+        }
+    }
+}
+
+void fonts_close(void* handle) {
+    auto* f = static_cast<Fonts*>(handle);
+    if (f == nullptr) return;
+    if (f->font_map != nullptr) {
+        // Back to a fresh default font map built from the global configuration.
+        if (pango_cairo_font_map_get_default() == f->font_map) pango_cairo_font_map_set_default(nullptr);
+        // The font map keeps its reference to the configuration when it is
+        // finalised (pango 1.50): without this every export leaked the whole
+        // configuration, about 10 KB.
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->font_map), nullptr);
+        g_object_unref(f->font_map);
+    }
+    if (f->config != nullptr) FcConfigDestroy(f->config);
+    delete f;
+}
+
+// ---- SVG ----
+
+void* svg_parse(const char* data, size_t size, DrelPdfMessage message) {
+    GError* error = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data), size, &error);
+    if (h == nullptr) {
+        say_error(message, error, "알 수 없는 오류");
+        return nullptr;
+    }
+    if (error != nullptr) g_error_free(error);
+    rsvg_handle_set_dpi(h, 96.0);
+    return h;
+}
+
+int svg_size(void* svg, double* width, double* height) {
+    auto* h = static_cast<RsvgHandle*>(svg);
+    gdouble w = 0.0, hh = 0.0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh)) {
+        RsvgRectangle ink{}, logical{};
+        if (!rsvg_handle_get_geometry_for_element(h, nullptr, &ink, &logical, nullptr)) return 0;
+        w = logical.width;
+        hh = logical.height;
+    }
+    *width = w;
+    *height = hh;
+    return 1;
+}
+
+double svg_element_width(void* svg, const char* id, double width, double height) {
+    const RsvgRectangle viewport{0.0, 0.0, width, height};
+    RsvgRectangle ink{}, logical{};
+    if (!rsvg_handle_get_geometry_for_layer(static_cast<RsvgHandle*>(svg), id, &viewport, &ink, &logical, nullptr)) {
+        return 0.0;
+    }
+    return logical.width > 0.0 ? logical.width : ink.width;
+}
+
+void svg_free(void* svg) {
+    if (svg != nullptr) g_object_unref(static_cast<RsvgHandle*>(svg));
+}
+
+// ---- PDF ----
+
+struct Writer {
+    int (*write)(void* ctx, const unsigned char* data, unsigned int size);
+    void* ctx;
+};
+
+struct Pdf {
+    Writer writer;
+    cairo_surface_t* surface = nullptr;
+};
+
+cairo_status_t forward_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* w = static_cast<Writer*>(closure);
+    return w->write(w->ctx, data, length) != 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void* pdf_open(int (*write)(void* ctx, const unsigned char* data, unsigned int size), void* ctx, const char* creator,
+               DrelPdfMessage message) {
+    auto* pdf = new Pdf{Writer{write, ctx}, nullptr};
+    pdf->surface = cairo_pdf_surface_create_for_stream(forward_bytes, &pdf->writer, 595.5, 842.25);
+    if (cairo_surface_status(pdf->surface) != CAIRO_STATUS_SUCCESS) {
+        say(message, cairo_status_to_string(cairo_surface_status(pdf->surface)));
+        cairo_surface_destroy(pdf->surface);
+        delete pdf;
+        return nullptr;
+    }
+    if (creator != nullptr) cairo_pdf_surface_set_metadata(pdf->surface, CAIRO_PDF_METADATA_CREATOR, creator);
+    return pdf;
+}
+
+int pdf_page(void* handle, void* svg, double page_width, double page_height, double scale, double view_width,
+             double view_height, DrelPdfMessage message) {
+    auto* pdf = static_cast<Pdf*>(handle);
+    cairo_pdf_surface_set_size(pdf->surface, page_width, page_height);
+    cairo_t* cr = cairo_create(pdf->surface);
+    cairo_scale(cr, scale, scale);
+    const RsvgRectangle viewport{0.0, 0.0, view_width, view_height};
+    GError* error = nullptr;
+    if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(svg), cr, &viewport, &error)) {
+        say_error(message, error, "그리기 실패");
+        cairo_destroy(cr);
+        return 0;
+    }
+    cairo_show_page(cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        say(message, cairo_status_to_string(status));
+        return 0;
+    }
+    return 1;
+}
+
+int pdf_finish(void* handle, DrelPdfMessage message) {
+    auto* pdf = static_cast<Pdf*>(handle);
+    cairo_surface_finish(pdf->surface);
+    const cairo_status_t status = cairo_surface_status(pdf->surface);
+    cairo_surface_destroy(pdf->surface);
+    delete pdf;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        say(message, cairo_status_to_string(status));
+        return 0;
+    }
+    return 1;
+}
+
+void pdf_discard(void* handle) {
+    auto* pdf = static_cast<Pdf*>(handle);
+    if (pdf == nullptr) return;
+    cairo_surface_destroy(pdf->surface);
+    delete pdf;
+}
+
+// ---- raster ----
+
+int raster_bgra(void* svg, int width, int height, unsigned char* pixels, size_t stride) {
+    if (width <= 0 || height <= 0) return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return 0;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(static_cast<RsvgHandle*>(svg), cr, &viewport, &error);
+    if (error != nullptr) g_error_free(error);
+    cairo_destroy(cr);
+    if (drawn) {
+        cairo_surface_flush(surface);
+        // Opaque (painted white first): premultiplied BGRA is plain BGRA.
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int src_stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(pixels + size_t(y) * stride, data + size_t(y) * size_t(src_stride), size_t(width) * 4);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return drawn ? 1 : 0;
+}
+
+constexpr DrelPdfBackendApi kApi = {
+    DREL_PDF_BACKEND_ABI, sizeof(DrelPdfBackendApi),
+    fonts_open,           fonts_families,
+    fonts_close,          svg_parse,
+    svg_size,             svg_element_width,
+    svg_free,             pdf_open,
+    pdf_page,             pdf_finish,
+    pdf_discard,          raster_bgra,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const DrelPdfBackendApi* drel_pdf_backend_v1(void) { return &kApi; }

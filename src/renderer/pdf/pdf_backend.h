@@ -1,0 +1,20 @@
+#pragma once
+// Finding the PDF drawing module (libdrel_pdf.so) when it is first needed.
+
+#include <expected>
+#include <string>
+
+#include "renderer/pdf/pdf_backend_api.h"
+
+namespace drel::render {
+
+// The module's function table, loaded once per process: the module already
+// linked into the process, else libdrel_pdf.so next to the program, in
+// lib/drel beside the program's folder, or in the installed library folder.
+// The error names the file and every place looked in.
+std::expected<const DrelPdfBackendApi*, std::string> pdf_backend();
+
+// The module's file name.
+inline constexpr const char* kPdfBackendFile = "libdrel_pdf.so";
+
+}  // namespace drel::render

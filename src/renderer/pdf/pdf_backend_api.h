@@ -1,0 +1,74 @@
+#pragma once
+// The drawing half of PDF export lives in a module of its own
+// (libdrel_pdf.so), loaded only when a PDF or a raster picture is made, so
+// that every other command starts without librsvg, cairo, pango and what
+// they pull in. This header is the whole contract between the program and
+// the module: plain C types, one table of functions, one version number.
+//
+// Handles are opaque. A function that can fail returns 0 / null and passes
+// its message to `DrelPdfMessage::put` (UTF-8, may be called at most once).
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define DREL_PDF_BACKEND_ABI 1u
+#define DREL_PDF_BACKEND_ENTRY "drel_pdf_backend_v1"
+
+typedef struct DrelPdfMessage {
+    void* ctx;
+    void (*put)(void* ctx, const char* text);
+} DrelPdfMessage;
+
+typedef struct DrelPdfBackendApi {
+    uint32_t abi;   // DREL_PDF_BACKEND_ABI
+    uint32_t size;  // sizeof(DrelPdfBackendApi) as the module was built
+
+    // ---- fonts ----
+    // A private fontconfig configuration: the `head` configuration text, the
+    // system configuration, the `tail` text, then `count` application font
+    // files; it becomes the configuration of the thread's default Pango/cairo
+    // font map until closed. Never fails (missing pieces are skipped).
+    void* (*fonts_open)(const char* head, const char* tail, const char* const* files, size_t count);
+    // Every family name of every face, each face's names in its own order.
+    void (*fonts_families)(void* fonts, void (*each)(void* ctx, const char* family), void* ctx);
+    // Restores the previous default font map and frees the configuration.
+    void (*fonts_close)(void* fonts);
+
+    // ---- SVG documents ----
+    // Parsed at 96 dpi.
+    void* (*svg_parse)(const char* data, size_t size, DrelPdfMessage message);
+    // The intrinsic size in px, or the whole drawing's logical size.
+    int (*svg_size)(void* svg, double* width, double* height);
+    // The logical (else ink) width of the element `id` ("#name") drawn in a
+    // viewport of `width` x `height` px; 0 when it has none.
+    double (*svg_element_width)(void* svg, const char* id, double width, double height);
+    void (*svg_free)(void* svg);
+
+    // ---- PDF documents ----
+    // A PDF surface whose bytes go to `write` (returns 0 to stop).
+    void* (*pdf_open)(int (*write)(void* ctx, const unsigned char* data, unsigned int size), void* ctx,
+                      const char* creator, DrelPdfMessage message);
+    // One page of `page_width` x `page_height` pt with the SVG drawn into a
+    // viewport of `view_width` x `view_height` px scaled by `scale`.
+    int (*pdf_page)(void* pdf, void* svg, double page_width, double page_height, double scale, double view_width,
+                    double view_height, DrelPdfMessage message);
+    // Finishes the document (its last bytes are written) and frees it.
+    int (*pdf_finish)(void* pdf, DrelPdfMessage message);
+    // Frees an unfinished document.
+    void (*pdf_discard)(void* pdf);
+
+    // ---- raster pictures ----
+    // Draws the SVG on white into `width` x `height` pixels of 8-bit
+    // B, G, R, A (opaque), `stride` bytes per row.
+    int (*raster_bgra)(void* svg, int width, int height, unsigned char* pixels, size_t stride);
+} DrelPdfBackendApi;
+
+typedef const DrelPdfBackendApi* (*DrelPdfBackendEntry)(void);
+
+#ifdef __cplusplus
+}
+#endif
