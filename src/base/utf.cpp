@@ -253,4 +253,52 @@ std::string utf32_to_utf8(std::u32string_view s) {
     return out;
 }
 
+namespace {
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+void append_escaped(std::string& out, char32_t c, char quote) {
+    switch (c) {
+        case U'\\': out += "\\\\"; return;
+        case U'\t': out += "\\t"; return;
+        case U'\r': out += "\\r"; return;
+        case U'\n': out += "\\n"; return;
+        case U'\0': out += "\\0"; return;
+        default: break;
+    }
+    if (c == static_cast<char32_t>(quote)) {
+        out.push_back('\\');
+        out.push_back(quote);
+    } else if (is_control(c)) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        char digits[8];
+        int n = 0;
+        uint32_t v = static_cast<uint32_t>(c);
+        do {
+            digits[n++] = kHex[v & 0xF];
+            v >>= 4;
+        } while (v != 0);
+        out += "\\u{";
+        while (n > 0) out.push_back(digits[--n]);
+        out.push_back('}');
+    } else {
+        append_utf8(out, c);
+    }
+}
+}  // namespace
+
+std::string debug_quoted(std::string_view s) {
+    std::string out = "\"";
+    size_t pos = 0;
+    while (pos < s.size()) append_escaped(out, decode_utf8(s, pos), '"');
+    out.push_back('"');
+    return out;
+}
+
+std::string debug_quoted_char(char32_t c) {
+    std::string out = "'";
+    append_escaped(out, c, '\'');
+    out.push_back('\'');
+    return out;
+}
+
 }  // namespace drel::base

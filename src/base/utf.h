@@ -81,4 +81,11 @@ size_t utf16_offset_of_utf8(std::string_view s, size_t byte_offset);
 std::u32string utf8_to_utf32(std::string_view s);
 std::string utf32_to_utf8(std::u32string_view s);
 
+// The text between double quotes with backslash escapes: \\ \" \t \r \n \0
+// and \u{hex} for other control characters (C0, DEL and C1).
+std::string debug_quoted(std::string_view s);
+// One character between single quotes, escaped like debug_quoted except that
+// a single quote is escaped and a double quote is not.
+std::string debug_quoted_char(char32_t c);
+
 }  // namespace drel::base
