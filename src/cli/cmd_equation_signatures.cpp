@@ -137,9 +137,11 @@ std::expected<std::string, std::string> equation_signatures_json(std::string_vie
     auto scripts = ScriptListReader(input).read();
     if (!scripts) return std::unexpected(std::move(scripts.error()));
     std::string out = "[";
+    std::string sig;  // one buffer for every signature
     for (size_t i = 0; i < scripts->size(); ++i) {
         if (i > 0) out += ',';
-        if (auto sig = equation::parse_equation_script((*scripts)[i])) base::append_json_string(out, *sig);
+        sig.clear();
+        if (equation::append_equation_signature(sig, (*scripts)[i])) base::append_json_string(out, sig);
         else out += "null";
     }
     out += ']';
