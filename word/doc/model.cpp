@@ -37,8 +37,9 @@ const CharProps& absent_char_props() {
 
 // A digest of the members runs differ in most. Equal properties give equal
 // digests (both zeros read as one), so different digests mean different
-// properties; equal digests prove nothing.
-uint64_t char_props_digest(const CharProps& c) {
+// properties; equal digests prove nothing. Properties with every member
+// absent give 0, as a handle without a value has.
+uint64_t raw_digest(const CharProps& c) {
     uint64_t h = 0xcbf29ce484222325ull;
     const auto mix = [&h](uint64_t v) {
         h = (h ^ v) * 0x100000001b3ull;
@@ -72,39 +73,30 @@ uint64_t char_props_digest(const CharProps& c) {
     return h;
 }
 
-}  // namespace
+uint64_t char_props_digest(const CharProps& c) {
+    static const uint64_t kAbsent = raw_digest(absent_char_props());
+    return raw_digest(c) ^ kAbsent;
+}
 
-struct RunProps::Value {
-    CharProps props;
-    uint64_t digest = 0;
-};
+}  // namespace
 
 RunProps::RunProps(CharProps p) { *this = std::move(p); }
 
 RunProps& RunProps::operator=(CharProps p) {
-    const uint64_t d = char_props_digest(p);
-    p_ = std::make_shared<Value>(Value{std::move(p), d});
+    digest_ = char_props_digest(p);
+    p_ = std::make_shared<CharProps>(std::move(p));
     return *this;
 }
 
-const CharProps& RunProps::get() const { return p_ ? p_->props : absent_char_props(); }
+const CharProps& RunProps::get() const { return p_ ? *p_ : absent_char_props(); }
 
 CharProps& RunProps::unshare() {
-    if (!p_) p_ = std::make_shared<Value>();
-    else if (p_.use_count() > 1) p_ = std::make_shared<Value>(*p_);
-    return p_->props;
+    if (!p_) p_ = std::make_shared<CharProps>();
+    else if (p_.use_count() > 1) p_ = std::make_shared<CharProps>(*p_);
+    return *p_;
 }
 
-void RunProps::refresh() { p_->digest = char_props_digest(p_->props); }
-
-bool operator==(const RunProps& a, const RunProps& b) {
-    static const uint64_t kAbsentDigest = char_props_digest(absent_char_props());
-    const uint64_t da = a.p_ ? a.p_->digest : kAbsentDigest;
-    const uint64_t db = b.p_ ? b.p_->digest : kAbsentDigest;
-    if (da != db) return false;
-    // One shared value is compared with itself too: it is unequal when it holds a NaN.
-    return a.get() == b.get();
-}
+void RunProps::refresh() { digest_ = char_props_digest(*p_); }
 
 bool char_props_is_default(const CharProps& p) {
     static const CharProps kDefault{};

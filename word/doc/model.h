@@ -1392,7 +1392,7 @@ struct InlineObject {
 // the conversion; change through modify() or assignment, which give this
 // handle a value of its own first when another handle shares it. Equality is
 // the properties' own (a NaN member is never equal, not even to itself); a
-// digest of the common members, kept beside the value, settles most unequal
+// digest of the common members, kept in the handle, settles most unequal
 // pairs without the member-wise comparison.
 class RunProps {
 public:
@@ -1413,12 +1413,16 @@ public:
         refresh();
     }
 
-    friend bool operator==(const RunProps& a, const RunProps& b);
+    // The digest sits in the handle itself, so most unequal pairs are told
+    // apart without reading either value.
+    friend bool operator==(const RunProps& a, const RunProps& b) {
+        return a.digest_ == b.digest_ && a.get() == b.get();
+    }
     friend bool operator==(const RunProps& a, const CharProps& b) { return a.get() == b; }
 
 private:
-    struct Value;
-    std::shared_ptr<Value> p_;  // null: all members absent
+    std::shared_ptr<CharProps> p_;  // null: all members absent
+    uint64_t digest_ = 0;           // of the common members; 0 when all are absent
     CharProps& unshare();
     void refresh();
 };
