@@ -138,10 +138,10 @@ std::expected<std::string, std::string> equation_signatures_json(std::string_vie
     auto scripts = ScriptListReader(input).read();
     if (!scripts) return std::unexpected(std::move(scripts.error()));
     std::string out;
-    // Signatures run about eight times the length of their scripts: room
+    // Signatures run up to about ten times the length of their scripts: room
     // reserved up front spares the copies of a growing text (pages never
     // written are never touched).
-    out.reserve(std::min<size_t>(input.size(), kEquationInputLimit) * 8 + 2);
+    out.reserve(std::min<size_t>(input.size(), kEquationInputLimit) * 10 + 2);
     out += '[';
     std::string sig;  // one buffer for every signature
     for (size_t i = 0; i < scripts->size(); ++i) {
