@@ -144,6 +144,20 @@ std::vector<TextCase> text_cases() {
         const uint16_t lo = 0x7A77, hi = 0x7879;  // "xyzw"
         cases.push_back({"kept code-18 control", p, {0x41, 18, lo, hi, 0, 0, 0, 0, 18, 0x42, 13}, 1u << 18});
     }
+    {
+        // An end kept from a file where it closed nothing, now after a field
+        // the writer begins: it is read back as that field's end, so it is
+        // written with the field's id.
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldClickHere;
+        model::HwpParagraph p = text_paragraph("ab");
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_end_markers = {model::FieldEndMarker{1, 0, 0, 0x00686C6B}};
+        const uint16_t lo = 0x6C6B, hi = 0x2563;
+        cases.push_back({"kept end after an open field", p,
+                         {3, lo, hi, 0, 0, 0, 0, 3, 0x61, 4, lo, hi, 0, 0, 0, 0, 4, 0x62, 13},
+                         (1u << 3) | (1u << 4)});
+    }
     cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
     {
         model::HwpParagraph p = text_paragraph("x");
@@ -660,6 +674,39 @@ TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
     EXPECT_EQ(dut->option, 4);
     ASSERT_NE(c[3].page_hide(), nullptr);
     EXPECT_TRUE(c[3].page_hide()->hide_header);
+}
+
+// Sections that once read back as something else: the second write of
+// each must give the bytes of the first.
+struct StableCase {
+    const char* name;
+    model::Section section;
+};
+
+std::vector<StableCase> stable_cases() {
+    std::vector<StableCase> cases;
+    {
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("abc");
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldHyperlink;
+        f.command = "x";
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_end_markers = {model::FieldEndMarker{2, 0, 0, 0x0968686B}, model::FieldEndMarker{3, 0, 0, 0x00420041}};
+        s.paragraphs.push_back(p);
+        cases.push_back({"kept field ends after a field begun without its end", s});
+    }
+    return cases;
+}
+
+TEST(SectionRecords, SecondWriteGivesTheFirstBytes) {
+    for (const auto& c : stable_cases()) {
+        SCOPED_TRACE(c.name);
+        const Buffer first = write_section(c.section);
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(write_section(*read), first);
+    }
 }
 
 }  // namespace
