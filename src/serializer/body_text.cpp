@@ -111,7 +111,19 @@ std::expected<Buffer, SerializeError> body::write_section_records(WriteContext& 
     cx.paragraph.reset();
     if (cx.failed()) return std::unexpected(*cx.error);
 
-    const std::vector<model::RawRecord> tail = section_tail(cx, section);
+    std::vector<model::RawRecord> tail = section_tail(cx, section);
+    // The reader keeps the records after the last paragraph from a level-1
+    // list or memo list on; records before such a one (left when the block
+    // they followed was dropped) would be read back as part of the last
+    // paragraph or as paragraphs of their own, so they are not written.
+    size_t lead = 0;
+    while (lead < tail.size() &&
+           !(tail[lead].level == 1 && (tail[lead].tag_id == tags::LIST_HEADER || tail[lead].tag_id == tags::MEMO_LIST)))
+        ++lead;
+    if (lead > 0) {
+        cx.lose("kept records", fmt::format("{} records after the last paragraph no list leads", lead));
+        tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(lead));
+    }
     MemoContents memos;
     model::for_each_paragraph_deep(section.paragraphs, [&](const model::HwpParagraph& p) { collect_memo_contents(memos, p); });
     for (const auto& page : section.section_def.master_pages)
