@@ -282,8 +282,12 @@ void write_group_member(WriteContext& cx, RecordList& out, const ShapeObject& s,
 
 void write_container(WriteContext& cx, RecordList& out, const model::GroupShape& g, bool top_level, uint16_t level) {
     if (!fits_u16(cx, g.children.size(), "group members")) return;
+    // A group's component carries the container id whatever id it was read
+    // with: the reader knows a group by it.
+    model::ShapeComponent c = g.component;
+    if (c.ctrl_id != 0) c.ctrl_id = id_of("$con");
     Buffer& b = out.open(tags::SHAPE_COMPONENT, level);
-    element_part(b, id_of("$con"), g.component, top_level, false);
+    element_part(b, id_of("$con"), c, top_level, false);
     write_u16(b, static_cast<uint16_t>(g.children.size()));
     for (const auto& m : g.children) write_u32(b, member_list_id(m));
     write_u32(b, g.common.instance_id);

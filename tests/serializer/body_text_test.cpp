@@ -150,12 +150,14 @@ std::vector<TextCase> text_cases() {
         // written with the field's id.
         model::Field f;
         f.ctrl_id = model::ctrl_id::kFieldClickHere;
-        model::HwpParagraph p = text_paragraph("ab");
+        model::HwpParagraph p = text_paragraph("abc");
+        p.char_offsets = {0, 9, 10};
+        p.char_count = 12;
         p.controls.push_back(Control::make<ControlKind::Field>(f));
-        p.field_end_markers = {model::FieldEndMarker{1, 0, 0, 0x00686C6B}};
+        p.field_end_markers = {model::FieldEndMarker{2, 0, 0, 0x00686C6B}};
         const uint16_t lo = 0x6C6B, hi = 0x2563;
         cases.push_back({"kept end after an open field", p,
-                         {3, lo, hi, 0, 0, 0, 0, 3, 0x61, 4, lo, hi, 0, 0, 0, 0, 4, 0x62, 13},
+                         {0x61, 3, lo, hi, 0, 0, 0, 0, 3, 0x62, 4, lo, hi, 0, 0, 0, 0, 4, 0x63, 13},
                          (1u << 3) | (1u << 4)});
     }
     cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
@@ -696,6 +698,31 @@ std::vector<StableCase> stable_cases() {
         s.paragraphs.push_back(p);
         cases.push_back({"kept field ends after a field begun without its end", s});
     }
+    {
+        // Records kept after the last paragraph that no list leads (what is
+        // left when the block they followed is dropped).
+        model::Section s = a4_section();
+        s.paragraphs.push_back(text_paragraph("a"));
+        s.tail_records.push_back({0, 0, model::ByteSlice(model::Bytes{})});
+        s.tail_records.push_back({parser::tags::PARA_HEADER, 2, model::ByteSlice(model::Bytes(24, 0))});
+        s.tail_records.push_back({parser::tags::CTRL_HEADER, 1, model::ByteSlice(model::Bytes{'x', 'y', 'z', 'w'})});
+        cases.push_back({"kept records no list leads", s});
+    }
+    {
+        // Groups left with no members, one read with another kind's id.
+        model::GroupShape empty;
+        empty.component.ctrl_id = model::make_ctrl_id("$ole");
+        empty.component.id_doubled = true;
+        model::GroupShape outer;
+        outer.children.push_back(model::ShapeObject{model::PolygonShape{}});
+        outer.children.push_back(model::ShapeObject{model::GroupShape{}});
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{empty}));
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{outer}));
+        s.paragraphs.push_back(p);
+        cases.push_back({"empty groups", s});
+    }
     return cases;
 }
 
@@ -705,6 +732,7 @@ TEST(SectionRecords, SecondWriteGivesTheFirstBytes) {
         const Buffer first = write_section(c.section);
         auto read = parser::parse_section(first);
         ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->paragraphs.size(), c.section.paragraphs.size());
         EXPECT_EQ(write_section(*read), first);
     }
 }
