@@ -723,6 +723,25 @@ std::vector<StableCase> stable_cases() {
         s.paragraphs.push_back(p);
         cases.push_back({"empty groups", s});
     }
+    {
+        // A drawing object whose caption holds another object: each keeps
+        // its own component, and one read with another kind's id is
+        // written with its own kind's.
+        model::RectangleShape inner;
+        inner.drawing.component.ctrl_id = model::make_ctrl_id("$pic");
+        inner.drawing.component.cur_width = 700;
+        model::HwpParagraph in_caption = text_paragraph("");
+        in_caption.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{inner}));
+        model::RectangleShape outer;
+        outer.drawing.component.cur_width = 5000;
+        outer.drawing.caption = model::Caption{};
+        outer.drawing.caption->paragraphs.push_back(in_caption);
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{outer}));
+        s.paragraphs.push_back(p);
+        cases.push_back({"object in the caption of an object", s});
+    }
     return cases;
 }
 

@@ -441,7 +441,9 @@ Control parse_shape_control(std::span<const uint8_t> data, std::span<const HwpRe
     for (size_t i = 0; i < records.size(); ++i) {
         const auto& r = records[i];
         if (r.tag_id == tags::SHAPE_COMPONENT || r.tag_id == tags::SC_CONTAINER) {
-            if (!component_at) {
+            // The object's own component sits right under its CTRL_HEADER;
+            // deeper ones belong to objects of its caption or text box.
+            if (!component_at && int(r.level) == child_level - 1) {
                 sc = parse_shape_component(r.data);
                 component_at = i;
                 if (r.tag_id == tags::SC_CONTAINER) group = true;
