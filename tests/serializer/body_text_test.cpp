@@ -312,6 +312,25 @@ TEST(ControlRecords, EquationBaselines) {
     }
 }
 
+TEST(ControlRecords, KeptRecordsBeyondTheLevelFieldAreRefused) {
+    // Level 1 plus the kept record's 1022 fits the 10-bit level; 1023 would wrap.
+    for (uint16_t depth : {1022, 1023}) {
+        SCOPED_TRACE(depth);
+        model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("xyzw"));
+        u.child_records.push_back({0x48, depth, model::Bytes{1}});
+        const Written w = write_ctrl(Control::make<ControlKind::Unknown>(u), 1);
+        if (depth == 1022) {
+            ASSERT_FALSE(w.error);
+            ASSERT_EQ(w.list.size(), 2u);
+            EXPECT_EQ(w.list.rec(1).level, 1023);
+            continue;
+        }
+        ASSERT_TRUE(w.error);
+        EXPECT_EQ(w.error->kind, SerializeError::Kind::UnsupportedInput);
+        EXPECT_NE(w.error->detail.find("10-bit record level"), std::string::npos) << w.error->detail;
+    }
+}
+
 TEST(ControlRecords, FieldCommandOverItsLengthIsRefused) {
     model::Field f;
     f.ctrl_id = model::ctrl_id::kFieldClickHere;
