@@ -134,7 +134,7 @@ std::expected<Buffer, SerializeError> body::write_section_records(WriteContext& 
 }
 
 void drop_kept_blocks(model::Section& section) {
-    auto drop_blocks = [](std::vector<model::RawRecord>& records, bool memos) {
+    auto drop_blocks = [](std::vector<model::RawRecord>& records) {
         std::optional<uint16_t> level;
         for (const auto& r : records)
             if (r.tag_id == tags::LIST_HEADER) level = level ? std::min(*level, r.level) : r.level;
@@ -143,19 +143,19 @@ void drop_kept_blocks(model::Section& section) {
             for (size_t i = 0; i < records.size(); ++i)
                 if (auto span = parser::list_header_span(std::span<const model::RawRecord>(records), i, *level))
                     for (size_t k = span->first; k < span->second; ++k) gone[k] = true;
-        if (memos)
-            for (const auto& e : parser::parse_memo_list(std::span<const model::RawRecord>(records)))
-                for (size_t k = e.first_record; k < e.end_record; ++k) gone[k] = true;
         std::vector<model::RawRecord> kept;
         for (size_t i = 0; i < records.size(); ++i)
             if (!gone[i]) kept.push_back(std::move(records[i]));
         records = std::move(kept);
     };
-    drop_blocks(section.section_def.child_records, false);
-    drop_blocks(section.tail_records, true);
+    drop_blocks(section.section_def.child_records);
+    // What the tail holds besides its master pages and memo lists is what the
+    // reader could place nowhere: without the blocks it followed, it would
+    // be read back as part of the last paragraph, so it goes with them.
+    section.tail_records.clear();
     for (auto& p : section.paragraphs)
         for (auto& c : p.controls)
-            if (auto* d = c.section_def()) drop_blocks(d->child_records, false);
+            if (auto* d = c.section_def()) drop_blocks(d->child_records);
     section.mark_modified();
 }
 

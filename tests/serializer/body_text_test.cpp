@@ -728,6 +728,18 @@ std::vector<StableCase> stable_cases() {
         cases.push_back({"kept records no list leads", s});
     }
     {
+        // Kept records after the last paragraph and a master page block
+        // among them, dropped for a regenerating save.
+        model::Section s = a4_section();
+        s.paragraphs.push_back(text_paragraph("a"));
+        s.tail_records.push_back({0, 0, model::ByteSlice(model::Bytes{})});
+        s.tail_records.push_back({parser::tags::LIST_HEADER, 0, model::ByteSlice(model::Bytes(34, 0))});
+        s.tail_records.push_back({parser::tags::LIST_HEADER, 1, model::ByteSlice(model::Bytes(34, 0))});
+        s.tail_records.push_back({parser::tags::PARA_HEADER, 4, model::ByteSlice(model::Bytes(24, 0))});
+        drop_kept_blocks(s);
+        cases.push_back({"kept records around a dropped block", s});
+    }
+    {
         // Groups left with no members, one read with another kind's id.
         model::GroupShape empty;
         empty.component.ctrl_id = model::make_ctrl_id("$ole");
