@@ -695,13 +695,16 @@ std::expected<void, model::BodyTextError> read_section_window(model::Section& se
         for (size_t j = *tail; j < records.size(); ++j) section.tail_records.push_back(to_raw(records[j]));
     }
 
+    // The paragraphs end where the kept records start: those are written
+    // back as they are, so nothing in them is read as a paragraph too.
+    const size_t stop = tail ? *tail : records.size();
     size_t i = 0;
-    while (i < records.size()) {
+    while (i < stop) {
         if (records[i].tag_id != tags::PARA_HEADER) {
             ++i;
             continue;
         }
-        const size_t end = range_end(records, i);
+        const size_t end = std::min(range_end(records, i), stop);
         auto p = parse_paragraph(records.subspan(i, end - i));
         if (!p) return std::unexpected(std::move(p.error()));
         add_section_paragraph(section, std::move(*p));

@@ -111,7 +111,19 @@ std::expected<Buffer, SerializeError> body::write_section_records(WriteContext& 
     cx.paragraph.reset();
     if (cx.failed()) return std::unexpected(*cx.error);
 
-    const std::vector<model::RawRecord> tail = section_tail(cx, section);
+    std::vector<model::RawRecord> tail = section_tail(cx, section);
+    // The reader keeps the records after the last paragraph from a level-1
+    // list or memo list on; records before such a one (left when the block
+    // they followed was dropped) would be read back as part of the last
+    // paragraph or as paragraphs of their own, so they are not written.
+    size_t lead = 0;
+    while (lead < tail.size() &&
+           !(tail[lead].level == 1 && (tail[lead].tag_id == tags::LIST_HEADER || tail[lead].tag_id == tags::MEMO_LIST)))
+        ++lead;
+    if (lead > 0) {
+        cx.lose("kept records", fmt::format("{} records after the last paragraph no list leads", lead));
+        tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(lead));
+    }
     MemoContents memos;
     model::for_each_paragraph_deep(section.paragraphs, [&](const model::HwpParagraph& p) { collect_memo_contents(memos, p); });
     for (const auto& page : section.section_def.master_pages)
@@ -122,7 +134,7 @@ std::expected<Buffer, SerializeError> body::write_section_records(WriteContext& 
 }
 
 void drop_kept_blocks(model::Section& section) {
-    auto drop_blocks = [](std::vector<model::RawRecord>& records, bool memos) {
+    auto drop_blocks = [](std::vector<model::RawRecord>& records) {
         std::optional<uint16_t> level;
         for (const auto& r : records)
             if (r.tag_id == tags::LIST_HEADER) level = level ? std::min(*level, r.level) : r.level;
@@ -131,19 +143,19 @@ void drop_kept_blocks(model::Section& section) {
             for (size_t i = 0; i < records.size(); ++i)
                 if (auto span = parser::list_header_span(std::span<const model::RawRecord>(records), i, *level))
                     for (size_t k = span->first; k < span->second; ++k) gone[k] = true;
-        if (memos)
-            for (const auto& e : parser::parse_memo_list(std::span<const model::RawRecord>(records)))
-                for (size_t k = e.first_record; k < e.end_record; ++k) gone[k] = true;
         std::vector<model::RawRecord> kept;
         for (size_t i = 0; i < records.size(); ++i)
             if (!gone[i]) kept.push_back(std::move(records[i]));
         records = std::move(kept);
     };
-    drop_blocks(section.section_def.child_records, false);
-    drop_blocks(section.tail_records, true);
+    drop_blocks(section.section_def.child_records);
+    // What the tail holds besides its master pages and memo lists is what the
+    // reader could place nowhere: without the blocks it followed, it would
+    // be read back as part of the last paragraph, so it goes with them.
+    section.tail_records.clear();
     for (auto& p : section.paragraphs)
         for (auto& c : p.controls)
-            if (auto* d = c.section_def()) drop_blocks(d->child_records, false);
+            if (auto* d = c.section_def()) drop_blocks(d->child_records);
     section.mark_modified();
 }
 

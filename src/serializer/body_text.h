@@ -28,7 +28,8 @@ std::expected<Buffer, SerializeError> serialize_section(const model::Section& se
 std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonObjAttr& attr);
 
 // Drops the kept master-page and memo-list blocks of a section (and its kept
-// stream), so that the next save writes them from the model.
+// stream), so that the next save writes them from the model; the records
+// kept after the last paragraph go with them.
 void drop_kept_blocks(model::Section& section);
 
 }  // namespace drel::serializer

@@ -496,8 +496,17 @@ bool has_ctrl_data(const std::vector<model::RawRecord>& children) {
 }
 
 // A control kept as its records (levels kept relative to its CTRL_HEADER).
-void write_kept_control(RecordList& out, uint32_t id, const model::Bytes& header,
+void write_kept_control(WriteContext& cx, RecordList& out, uint32_t id, const model::Bytes& header,
                         const std::vector<model::RawRecord>& children, uint16_t level) {
+    // A record level has 10 bits: a kept record deeper than that under this
+    // control cannot be written (a wrapped level would move it elsewhere).
+    for (const auto& r : children) {
+        if (size_t{level} + r.level > 0x3FF) {
+            cx.refuse(fmt::format("kept record of control {:08x} at level {} beyond the 10-bit record level", id,
+                                  size_t{level} + r.level));
+            return;
+        }
+    }
     Buffer& b = out.open(tags::CTRL_HEADER, level);
     write_u32(b, id);
     write_bytes(b, header);
@@ -607,14 +616,14 @@ void write_control(WriteContext& cx, RecordList& out, const Control& c, uint16_t
                 cx.lose("form object", fmt::format("form object \"{}\" has no HWP 5 records to write", f.name));
                 break;
             }
-            write_kept_control(out, ids::kFormObject, f.raw_ctrl_header, f.child_records, level);
+            write_kept_control(cx, out, ids::kFormObject, f.raw_ctrl_header, f.child_records, level);
             data_in_children = has_ctrl_data(f.child_records);
             break;
         }
         case ControlKind::Unknown: {
             const auto& u = *c.unknown();
             if (u.ctrl_id == 0) break;
-            write_kept_control(out, u.ctrl_id, u.raw_ctrl_header, u.child_records, level);
+            write_kept_control(cx, out, u.ctrl_id, u.raw_ctrl_header, u.child_records, level);
             data_in_children = has_ctrl_data(u.child_records);
             break;
         }

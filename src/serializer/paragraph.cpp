@@ -94,6 +94,7 @@ constexpr size_t kNone = std::numeric_limits<size_t>::max();
 struct PendingEnd {
     size_t at = 0;
     uint32_t id = 0;
+    bool kept = false;  // an end that closed no field when read
 };
 
 // The PARA_TEXT units of a paragraph, written into the arena.
@@ -120,8 +121,24 @@ private:
     void skip_unplaceable() {
         while (u_ < codes_.size() && codes_[u_] == 0) ++u_;
     }
+    void control_entry(size_t k) {
+        entry(codes_[k], control_entry_id(p_.controls[k]));
+        if (codes_[k] == 3) open_.push_back(end_id(k));
+    }
+    // The reader closes the field begun last and still open with each end
+    // it meets. A kept end that meets such a field reads back as its end,
+    // so it is written as one, with the field's id: the next write gives
+    // the same bytes.
+    void end_entry(const PendingEnd& x) {
+        uint32_t id = x.id;
+        if (!open_.empty()) {
+            if (x.kept) id = open_.back();
+            open_.pop_back();
+        }
+        entry(4, id);
+    }
     void place_control() {
-        entry(codes_[u_], control_entry_id(p_.controls[u_]));
+        control_entry(u_);
         ++u_;
         skip_unplaceable();
     }
@@ -142,6 +159,7 @@ private:
     std::vector<PendingEnd> empty_;       // ends of empty fields, right after the begin
     std::vector<PendingEnd> pending_;     // by control index: ends at the end of the text
     std::vector<PendingEnd> trailing_;    // unmatched ends past the text
+    std::vector<uint32_t> open_;          // end ids of the fields written open
 };
 
 void TextWriter::prepare(size_t n) {
@@ -151,8 +169,8 @@ void TextWriter::prepare(size_t n) {
         // The entry word read from an HWP 5 file goes back as it was; ends from
         // other sources carry the id of the field they close.
         const uint32_t id = mk.end_data ? mk.end_data : (mk.field_id ? mk.field_id : mk.begin_id_ref);
-        if (mk.char_position < n) before_.push_back({mk.char_position, id});
-        else trailing_.push_back({mk.char_position, id});
+        if (mk.char_position < n) before_.push_back({mk.char_position, id, true});
+        else trailing_.push_back({mk.char_position, id, true});
     }
     if (!p_.field_ranges.empty()) {
         starts_.assign(p_.controls.size(), kNone);
@@ -186,7 +204,7 @@ size_t TextWriter::write() {
         const char32_t c = base::decode_utf8(text, pos);
         const uint64_t target = v < offsets ? p_.char_offsets[v] : w_;
         for (; e < before_.size() && before_[e].at <= v; ++e)
-            if (before_[e].at == v) entry(4, before_[e].id);
+            if (before_[e].at == v) end_entry(before_[e]);
         skip_unplaceable();
         size_t z_end = z;
         while (z_end < empty_.size() && empty_[z_end].at < v) ++z_end;
@@ -198,7 +216,7 @@ size_t TextWriter::write() {
             place_control();
         }
         while (u_ < codes_.size() && !starts_.empty() && starts_[u_] == v) place_control();
-        for (; z < z_end; ++z) entry(4, empty_[z].id);
+        for (; z < z_end; ++z) end_entry(empty_[z]);
 
         // The reader gives every code-18 entry but a new number's a space of
         // its own: such a space at the entry's place is the entry (whatever
@@ -256,17 +274,17 @@ size_t TextWriter::write() {
     std::vector<bool> done(pending_.size(), false);
     size_t q = 0;
     for (; u_ < codes_.size(); ++u_) {
-        if (codes_[u_] != 0) entry(codes_[u_], control_entry_id(p_.controls[u_]));
+        if (codes_[u_] != 0) control_entry(u_);
         while (q < pending_.size() && pending_[q].at < u_) ++q;
         for (size_t k = q; k < pending_.size() && pending_[k].at == u_; ++k) {
-            entry(4, pending_[k].id);
+            end_entry(pending_[k]);
             done[k] = true;
         }
     }
     // Ends of fields begun inside the text, in control order.
     for (size_t k = 0; k < pending_.size(); ++k)
-        if (!done[k]) entry(4, pending_[k].id);
-    for (const auto& r : trailing_) entry(4, r.id);
+        if (!done[k]) end_entry(pending_[k]);
+    for (const auto& r : trailing_) end_entry(r);
     unit(13);
     return units_;
 }

@@ -51,6 +51,17 @@ uint32_t member_list_id(const ShapeObject& s) {
     return kind_id(s);
 }
 
+// A drawing object's component with the id of the kind it is written as:
+// an id read with it that names another kind (its own record gone) would
+// make the reader take it for that kind.
+model::ShapeComponent component_of(const ShapeObject& s) {
+    model::ShapeComponent c = s.drawing()->component;
+    const uint32_t id = kind_id(s);
+    if (c.ctrl_id != 0 && id != 0 && c.ctrl_id != id && !(s.kind() == ShapeKind::Line && c.ctrl_id == id_of("$lin")))
+        c.ctrl_id = id;
+    return c;
+}
+
 void element_part(Buffer& b, uint32_t ctrl_id, const model::ShapeComponent& c, bool top_level, bool text_box) {
     const uint32_t s = c.ctrl_id;
     write_u32(b, s ? s : ctrl_id);
@@ -282,8 +293,12 @@ void write_group_member(WriteContext& cx, RecordList& out, const ShapeObject& s,
 
 void write_container(WriteContext& cx, RecordList& out, const model::GroupShape& g, bool top_level, uint16_t level) {
     if (!fits_u16(cx, g.children.size(), "group members")) return;
+    // A group's component carries the container id whatever id it was read
+    // with: the reader knows a group by it.
+    model::ShapeComponent c = g.component;
+    if (c.ctrl_id != 0) c.ctrl_id = id_of("$con");
     Buffer& b = out.open(tags::SHAPE_COMPONENT, level);
-    element_part(b, id_of("$con"), g.component, top_level, false);
+    element_part(b, id_of("$con"), c, top_level, false);
     write_u16(b, static_cast<uint16_t>(g.children.size()));
     for (const auto& m : g.children) write_u32(b, member_list_id(m));
     write_u32(b, g.common.instance_id);
@@ -311,7 +326,7 @@ void write_group_member(WriteContext& cx, RecordList& out, const ShapeObject& s,
         default: {
             const auto* d = s.drawing();
             Buffer& b = out.open(tags::SHAPE_COMPONENT, component_level);
-            element_part(b, kind_id(s), d->component, false, d->text_box.has_value());
+            element_part(b, kind_id(s), component_of(s), false, d->text_box.has_value());
             if (!is_embedded(s)) drawing_part(b, *d);
             out.close();
             write_text_box(cx, out, *d, list_level);
@@ -372,7 +387,7 @@ void write_shape(WriteContext& cx, RecordList& out, const ShapeObject& s, uint16
     const auto* d = s.drawing();
     {
         Buffer& b = out.open(tags::SHAPE_COMPONENT, lvl(level, 1));
-        element_part(b, kind_id(s), d->component, true, d->text_box.has_value());
+        element_part(b, kind_id(s), component_of(s), true, d->text_box.has_value());
         if (!is_embedded(s)) drawing_part(b, *d);
         out.close();
     }

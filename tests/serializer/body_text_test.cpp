@@ -144,6 +144,22 @@ std::vector<TextCase> text_cases() {
         const uint16_t lo = 0x7A77, hi = 0x7879;  // "xyzw"
         cases.push_back({"kept code-18 control", p, {0x41, 18, lo, hi, 0, 0, 0, 0, 18, 0x42, 13}, 1u << 18});
     }
+    {
+        // An end kept from a file where it closed nothing, now after a field
+        // the writer begins: it is read back as that field's end, so it is
+        // written with the field's id.
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldClickHere;
+        model::HwpParagraph p = text_paragraph("abc");
+        p.char_offsets = {0, 9, 10};
+        p.char_count = 12;
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_end_markers = {model::FieldEndMarker{2, 0, 0, 0x00686C6B}};
+        const uint16_t lo = 0x6C6B, hi = 0x2563;
+        cases.push_back({"kept end after an open field", p,
+                         {0x61, 3, lo, hi, 0, 0, 0, 0, 3, 0x62, 4, lo, hi, 0, 0, 0, 0, 4, 0x63, 13},
+                         (1u << 3) | (1u << 4)});
+    }
     cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
     {
         model::HwpParagraph p = text_paragraph("x");
@@ -293,6 +309,25 @@ TEST(ControlRecords, EquationBaselines) {
         const auto p = w.list.payload(*at);
         // attribute, empty script, font size, colour: the baseline follows.
         EXPECT_EQ(int16_t(p[14] | p[15] << 8), c.written) << c.baseline << "/" << c.height;
+    }
+}
+
+TEST(ControlRecords, KeptRecordsBeyondTheLevelFieldAreRefused) {
+    // Level 1 plus the kept record's 1022 fits the 10-bit level; 1023 would wrap.
+    for (uint16_t depth : {1022, 1023}) {
+        SCOPED_TRACE(depth);
+        model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("xyzw"));
+        u.child_records.push_back({0x48, depth, model::Bytes{1}});
+        const Written w = write_ctrl(Control::make<ControlKind::Unknown>(u), 1);
+        if (depth == 1022) {
+            ASSERT_FALSE(w.error);
+            ASSERT_EQ(w.list.size(), 2u);
+            EXPECT_EQ(w.list.rec(1).level, 1023);
+            continue;
+        }
+        ASSERT_TRUE(w.error);
+        EXPECT_EQ(w.error->kind, SerializeError::Kind::UnsupportedInput);
+        EXPECT_NE(w.error->detail.find("10-bit record level"), std::string::npos) << w.error->detail;
     }
 }
 
@@ -660,6 +695,96 @@ TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
     EXPECT_EQ(dut->option, 4);
     ASSERT_NE(c[3].page_hide(), nullptr);
     EXPECT_TRUE(c[3].page_hide()->hide_header);
+}
+
+// Sections that once read back as something else: the second write of
+// each must give the bytes of the first.
+struct StableCase {
+    const char* name;
+    model::Section section;
+};
+
+std::vector<StableCase> stable_cases() {
+    std::vector<StableCase> cases;
+    {
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("abc");
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldHyperlink;
+        f.command = "x";
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_end_markers = {model::FieldEndMarker{2, 0, 0, 0x0968686B}, model::FieldEndMarker{3, 0, 0, 0x00420041}};
+        s.paragraphs.push_back(p);
+        cases.push_back({"kept field ends after a field begun without its end", s});
+    }
+    {
+        // Records kept after the last paragraph that no list leads (what is
+        // left when the block they followed is dropped).
+        model::Section s = a4_section();
+        s.paragraphs.push_back(text_paragraph("a"));
+        s.tail_records.push_back({0, 0, model::ByteSlice(model::Bytes{})});
+        s.tail_records.push_back({parser::tags::PARA_HEADER, 2, model::ByteSlice(model::Bytes(24, 0))});
+        s.tail_records.push_back({parser::tags::CTRL_HEADER, 1, model::ByteSlice(model::Bytes{'x', 'y', 'z', 'w'})});
+        cases.push_back({"kept records no list leads", s});
+    }
+    {
+        // Kept records after the last paragraph and a master page block
+        // among them, dropped for a regenerating save.
+        model::Section s = a4_section();
+        s.paragraphs.push_back(text_paragraph("a"));
+        s.tail_records.push_back({0, 0, model::ByteSlice(model::Bytes{})});
+        s.tail_records.push_back({parser::tags::LIST_HEADER, 0, model::ByteSlice(model::Bytes(34, 0))});
+        s.tail_records.push_back({parser::tags::LIST_HEADER, 1, model::ByteSlice(model::Bytes(34, 0))});
+        s.tail_records.push_back({parser::tags::PARA_HEADER, 4, model::ByteSlice(model::Bytes(24, 0))});
+        drop_kept_blocks(s);
+        cases.push_back({"kept records around a dropped block", s});
+    }
+    {
+        // Groups left with no members, one read with another kind's id.
+        model::GroupShape empty;
+        empty.component.ctrl_id = model::make_ctrl_id("$ole");
+        empty.component.id_doubled = true;
+        model::GroupShape outer;
+        outer.children.push_back(model::ShapeObject{model::PolygonShape{}});
+        outer.children.push_back(model::ShapeObject{model::GroupShape{}});
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{empty}));
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{outer}));
+        s.paragraphs.push_back(p);
+        cases.push_back({"empty groups", s});
+    }
+    {
+        // A drawing object whose caption holds another object: each keeps
+        // its own component, and one read with another kind's id is
+        // written with its own kind's.
+        model::RectangleShape inner;
+        inner.drawing.component.ctrl_id = model::make_ctrl_id("$pic");
+        inner.drawing.component.cur_width = 700;
+        model::HwpParagraph in_caption = text_paragraph("");
+        in_caption.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{inner}));
+        model::RectangleShape outer;
+        outer.drawing.component.cur_width = 5000;
+        outer.drawing.caption = model::Caption{};
+        outer.drawing.caption->paragraphs.push_back(in_caption);
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{outer}));
+        s.paragraphs.push_back(p);
+        cases.push_back({"object in the caption of an object", s});
+    }
+    return cases;
+}
+
+TEST(SectionRecords, SecondWriteGivesTheFirstBytes) {
+    for (const auto& c : stable_cases()) {
+        SCOPED_TRACE(c.name);
+        const Buffer first = write_section(c.section);
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->paragraphs.size(), c.section.paragraphs.size());
+        EXPECT_EQ(write_section(*read), first);
+    }
 }
 
 }  // namespace

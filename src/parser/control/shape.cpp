@@ -108,6 +108,7 @@ model::ShapeObject plain_shape(const HwpRecord* kind, bool connector, const mode
 }
 
 constexpr uint32_t kConnectorId = model::make_ctrl_id("$col");
+constexpr uint32_t kContainerId = model::make_ctrl_id("$con");
 
 }  // namespace
 
@@ -392,7 +393,8 @@ std::vector<model::ShapeObject> parse_group_children(std::span<const HwpRecord> 
             if (r.tag_id == tags::SC_CONTAINER) has_container = true;
             if (r.tag_id == tags::SHAPE_COMPONENT && int(r.level) > level) deeper_component = true;
         }
-        if (has_container || (!kind && deeper_component)) {
+        // A container is a group even with no members left in it.
+        if (has_container || (!kind && (deeper_component || sc.component.ctrl_id == kContainerId))) {
             model::GroupShape g;
             g.component = sc.component;
             g.children = parse_group_children(member, depth + 1);
@@ -439,7 +441,9 @@ Control parse_shape_control(std::span<const uint8_t> data, std::span<const HwpRe
     for (size_t i = 0; i < records.size(); ++i) {
         const auto& r = records[i];
         if (r.tag_id == tags::SHAPE_COMPONENT || r.tag_id == tags::SC_CONTAINER) {
-            if (!component_at) {
+            // The object's own component sits right under its CTRL_HEADER;
+            // deeper ones belong to objects of its caption or text box.
+            if (!component_at && int(r.level) == child_level - 1) {
                 sc = parse_shape_component(r.data);
                 component_at = i;
                 if (r.tag_id == tags::SC_CONTAINER) group = true;
@@ -450,6 +454,8 @@ Control parse_shape_control(std::span<const uint8_t> data, std::span<const HwpRe
             chart = &r;
         }
     }
+
+    if (component_at && !kind && sc.component.ctrl_id == kContainerId) group = true;
 
     std::optional<model::Caption> caption;
     if (component_at) {
