@@ -73,8 +73,9 @@ std::string trim(std::string s) {
 }  // namespace
 
 TEST(ListLabelsCorpus, FiveDocuments) {
-    const char* dir = std::getenv("DREL_CORPUS_DIR");
-    if (!dir) GTEST_SKIP() << "DREL_CORPUS_DIR not set";
+    const char* env = std::getenv("DREL_CORPUS_DIR");
+    const fs::path dir = env && *env ? fs::path(env) : fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus";
+    if (!fs::is_directory(dir / "docx")) GTEST_SKIP() << "no DOCX corpus at " << dir;
     const std::string py = python_with_lxml();
     if (py.empty()) GTEST_SKIP() << "no python3 with lxml";
     const fs::path tmp = fs::temp_directory_path() / ("tressel_lists_" + std::to_string(getpid()));
@@ -82,7 +83,7 @@ TEST(ListLabelsCorpus, FiveDocuments) {
     size_t total_labels = 0, compared = 0, differences = 0;
     bool have_libreoffice = false;
     for (const char* name : kFiles) {
-        const fs::path src = fs::path(dir) / "docx" / (std::string(name) + ".docx");
+        const fs::path src = dir / "docx" / (std::string(name) + ".docx");
         const fs::path out = tmp / (std::string(name) + ".json");
         const std::string cmd = py + " " + TRESSEL_LIST_EXTRACTOR + " '" + src.string() + "' '" + out.string() +
                                 "' --libreoffice";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -147,11 +148,44 @@ TEST_F(DocxPackageCorpus, OpensLikeAnIndependentReaderAndResolves) {
     EXPECT_EQ(internal, 519u);
 }
 
+// python3-docx as a second reader: the names of the files (source, rewrite)
+// where it opens the source but not the rewrite, or "" when it is missing.
+std::optional<std::string> python_docx_refusals(const std::vector<std::pair<fs::path, fs::path>>& pairs) {
+    std::string python;
+    for (const char* py : {"/usr/bin/python3", "python3"}) {
+        if (std::system((std::string(py) + " -c 'import docx' >/dev/null 2>&1").c_str()) == 0) {
+            python = py;
+            break;
+        }
+    }
+    if (python.empty()) return std::nullopt;
+    const fs::path script = fs::temp_directory_path() / ("docx_open_check_" + std::to_string(::getpid()) + ".py");
+    {
+        std::ofstream out(script);
+        out << "import sys,docx\n"
+               "def opens(p):\n"
+               "  try:\n"
+               "    docx.Document(p); return True\n"
+               "  except Exception:\n"
+               "    return False\n"
+               "a=sys.argv[1:]\n"
+               "for src,dst in zip(a[0::2],a[1::2]):\n"
+               "  if opens(src) and not opens(dst): print('REFUSED', src)\n"
+               "print('checked', len(a)//2)\n";
+    }
+    std::string cmd = python + " '" + script.string() + "'";
+    for (const auto& [src, dst] : pairs) cmd += " '" + src.string() + "' '" + dst.string() + "'";
+    const std::string out = run(cmd);
+    fs::remove(script);
+    return out;
+}
+
 TEST_F(DocxPackageCorpus, RewrittenPackagesAreCleanAndStable) {
     const fs::path dir = fs::temp_directory_path() / ("docx_package_corpus_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     size_t stored_media = 0;
     std::vector<fs::path> written_files;
+    std::vector<std::pair<fs::path, fs::path>> source_and_rewrite;
     std::map<std::string, size_t> part_counts;
     for (const fs::path& file : corpus_files()) {
         SCOPED_TRACE(file.filename().string());
@@ -168,6 +202,7 @@ TEST_F(DocxPackageCorpus, RewrittenPackagesAreCleanAndStable) {
             out.write(reinterpret_cast<const char*>(written->data()), static_cast<std::streamsize>(written->size()));
         }
         written_files.push_back(out_path);
+        source_and_rewrite.emplace_back(file, out_path);
         part_counts[out_path.string()] = parts->size();
         auto reopened = open_package(*written);
         ASSERT_TRUE(reopened);
@@ -194,6 +229,13 @@ TEST_F(DocxPackageCorpus, RewrittenPackagesAreCleanAndStable) {
         auto it = listing.find(file);
         ASSERT_NE(it, listing.end()) << file;
         EXPECT_EQ(it->second.size(), count) << file;
+    }
+    if (auto refusals = python_docx_refusals(source_and_rewrite)) {
+        EXPECT_EQ(refusals->find("REFUSED"), std::string::npos) << *refusals;
+        EXPECT_NE(refusals->find("checked " + std::to_string(source_and_rewrite.size())), std::string::npos)
+            << *refusals;
+    } else {
+        std::printf("docx package corpus: python3-docx missing, its check skipped\n");
     }
     fs::remove_all(dir);
     std::printf("docx package corpus: %zu rewritten, unzip -t clean, %zu media entries stored\n", written_files.size(),
