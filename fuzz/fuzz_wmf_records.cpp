@@ -1,5 +1,5 @@
 // Metafile record readers on arbitrary input: the first byte picks a reader
-// (object, bitmap, or state, drawing and control records),
+// (object, bitmap, escape, or state, drawing and control records),
 // the next four give record_size; the record function is the reader's own
 // type with the second byte as its high byte, so the low-byte check passes
 // and the body is read.
@@ -8,6 +8,7 @@
 
 #include "wmf/converter/bitmap.h"
 #include "wmf/parser/bitmap_records.h"
+#include "wmf/parser/escape_records.h"
 #include "wmf/parser/object_records.h"
 #include "wmf/parser/state_records.h"
 
@@ -22,7 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto fn = [&](uint16_t type) { return static_cast<uint16_t>(high << 8 | (type & 0xFF)); };
     using namespace record_type;
     const auto state_types = state_record_types();
-    const unsigned pick = selector % (16 + state_types.size());
+    const unsigned pick = selector % (17 + state_types.size());
+    if (pick == 16 + state_types.size()) {
+        // The loop hands an escape reader the record's body alone.
+        WmfCursor body(c.take(2 * uint64_t(record_size) >= 6 ? 2 * uint64_t(record_size) - 6 : 0));
+        if (auto r = read_escape_record(body, 6, record_size, fn(META_ESCAPE)))
+            (void)escape_function_name(r->escape_function);
+        return 0;
+    }
     if (pick >= 16) {
         const uint16_t type = state_types[pick - 16];
         // META_EOF checks the whole record function, not its low byte.
