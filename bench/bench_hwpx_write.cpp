@@ -6,12 +6,16 @@
 // timing), and the whole package (MB/s of XML parts written,
 // with the deflate of every entry and the BinData items included in the
 // time; the BinData bytes are not counted as XML).
+// Last, a long document: the body of the corpus document with the most pages
+// repeated until it fills at least 200 pages, saved whole (best of three,
+// CPU seconds as above; the page count is that of the package read back).
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "document_core/document_core.h"
 #include "document_core/document_loading.h"
 #include "platform/zip_reader.h"
 #include "serializer/hwpx/context.h"
@@ -34,10 +38,17 @@ int main(int argc, char** argv) {
     }
     double header_mb = 0, header_s = 0, package_mb = 0, package_s = 0, bare_s = 0;
     size_t documents = 0;
+    uint32_t longest_pages = 0;
+    std::filesystem::path longest;
     for (const auto& path : files) {
         auto core = drel::core::load_document(drel::bench::read_file(path));
         if (!core) continue;
         const auto& doc = core->document;
+        if (const uint32_t pages = drel::core::page_count(*core);
+            pages > longest_pages && doc.sections.size() == 1 && doc.bin_data_contents.empty()) {
+            longest_pages = pages;
+            longest = path;
+        }
         const auto ctx = drel::serializer::hwpx::build_write_context(doc);
         auto header = drel::serializer::hwpx::write_header_xml(doc, ctx);
         if (!header) continue;
@@ -77,5 +88,29 @@ int main(int argc, char** argv) {
                 package_mb / std::max(package_s, 1e-9));
     std::printf("package without BinData items         %8.1f MB in %7.3f s: %7.1f MB/s\n", package_mb, bare_s,
                 package_mb / std::max(bare_s, 1e-9));
+
+    if (longest_pages == 0) return 0;
+    auto core = drel::core::load_document(drel::bench::read_file(longest));
+    if (!core) return 1;
+    drel::model::HwpDocument doc = core->document;
+    auto& paras = doc.sections[0].paragraphs;
+    // The first paragraph holds the section definition: repeat the others.
+    const std::vector<drel::model::HwpParagraph> body(paras.begin() + 1, paras.end());
+    const uint32_t copies = (200 + longest_pages - 1) / longest_pages;
+    for (uint32_t c = 1; c < copies; ++c) paras.insert(paras.end(), body.begin(), body.end());
+    double best = 1e9;
+    std::vector<uint8_t> bytes;
+    for (int r = 0; r < 3; ++r) {
+        const double start = drel::bench::thread_cpu_seconds();
+        auto package = drel::serializer::hwpx::serialize_hwpx(doc);
+        const double s = drel::bench::thread_cpu_seconds() - start;
+        if (!package) return 1;
+        best = std::min(best, s);
+        bytes = std::move(package->bytes);
+    }
+    auto back = drel::core::load_document(bytes);
+    std::printf("long document (%s x%u)  %u pages, %.1f MB package: saved in %.3f s\n",
+                longest.filename().string().c_str(), copies, back ? drel::core::page_count(*back) : 0,
+                double(bytes.size()) / 1e6, best);
     return 0;
 }

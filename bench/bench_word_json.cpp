@@ -20,15 +20,15 @@ BlockList make_body() {
         p.text = "Paragraph " + std::to_string(i) + " holds some \"quoted\" text, 한글 문장, and a tab\there.";
         uint64_t third = p.text.size() / 3;
         for (int r = 0; r < 3; ++r) {
-            tressel::doc::Run run{r < 2 ? third : p.text.size() - 2 * third, {}};
-            run.props.size = 10.5f + static_cast<float>(r);
+            CharProps props;
+            props.size = 10.5f + static_cast<float>(r);
             if (r == 1) {
-                run.props.bold = true;
-                run.props.color = Rgb{255, 0, static_cast<uint8_t>(i)};
-                run.props.font = "Malgun Gothic";
+                props.bold = true;
+                props.color = Rgb{255, 0, static_cast<uint8_t>(i)};
+                props.font = "Malgun Gothic";
             }
-            if (r == 2) run.props.lang = "ko-KR";
-            p.runs.push_back(std::move(run));
+            if (r == 2) props.lang = "ko-KR";
+            p.runs.push_back(tressel::doc::Run{r < 2 ? third : p.text.size() - 2 * third, std::move(props)});
         }
         p.props.style = "BodyText";
         p.props.space_after = 8;

@@ -22,7 +22,7 @@ Paragraph make_paragraph() {
     const uint64_t per_run = p.text.size() / 2000;
     for (int i = 0; i < 2000; ++i) {
         tressel::doc::Run r{per_run, {}};
-        r.props.size = static_cast<float>(8 + i % 7);
+        r.props.modify([i](CharProps& c) { c.size = static_cast<float>(8 + i % 7); });
         p.runs.push_back(std::move(r));
     }
     para_normalize_runs(p);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             }
         }
         const double t1 = drel::bench::thread_cpu_seconds();
-        std::printf("CharProps is %zu bytes; ", sizeof(CharProps));
+        std::printf("CharProps is %zu bytes (a run holds a %zu-byte handle); ", sizeof(CharProps), sizeof(RunProps));
         std::printf("round %d: %.3f s for 10000 edits (%zu bytes, %zu runs at the end)\n", round, t1 - t0,
                     p.text.size(), p.runs.size());
     }

@@ -1,7 +1,8 @@
 // The HWPX reader on arbitrary input: the bytes as a package, and the bytes
 // cut into the parts of a package built around them (so the XML readers get
 // to run without the fuzzer having to discover the ZIP format). What reads
-// is written again as HWPX: the package must pass its check and read back.
+// is written again as HWPX: the package must pass its check and read back,
+// and the document read back is compared with the one written.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "parser/hwpx/warnings.h"
 #include "platform/zip_writer.h"
 #include "serializer/hwpx/package.h"
+#include "serializer/hwpx/roundtrip_compare.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +35,15 @@ void write_and_check(const model::HwpDocument& doc) {
         for (const auto& p : problems) std::fprintf(stderr, "package check: %s\n", p.c_str());
         std::abort();
     }
-    if (!hwpx::parse_hwpx(written->bytes)) {
+    auto back = hwpx::parse_hwpx(written->bytes);
+    if (!back) {
         std::fprintf(stderr, "written package does not read back\n");
         std::abort();
     }
+    std::string texts;
+    for (const auto& d : serializer::hwpx::compare_roundtrip_documents(doc, *back))
+        serializer::hwpx::fmt_ir_difference(d, texts);
+    (void)serializer::hwpx::diff_line_segments(*back, doc);
 }
 
 }  // namespace

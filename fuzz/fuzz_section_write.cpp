@@ -2,6 +2,9 @@
 // block dropped, read back and written again: the writer must not fail on
 // what the reader made of arbitrary bytes (beyond refusing counts its
 // fields cannot hold), and the second write must give the bytes of the first.
+// Inputs are inflated section streams; small seeds cut from the corpus at
+// record boundaries come from scripts/section-seeds, e.g.
+//   scripts/section-seeds /tmp/section-seeds && scripts/fuzz-gcc fuzz_section_write 600 /tmp/section-seeds
 #include <cstdio>
 #include <cstdlib>
 

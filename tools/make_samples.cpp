@@ -1,8 +1,10 @@
 // Writes the sample documents that the project makes with its own code:
-//   make_samples [folder] [--blank-cpp FILE]     (default folder: samples)
+//   make_samples [folder] [--blank-cpp FILE] [--fixtures DIR]   (default folder: samples)
 // -> folder/sample.hwp and folder/sample.hwpx (the same document in both
 //    formats); with --blank-cpp also the C++ source of the built-in blank
-//    document (src/document_core/blank_document_data.cpp).
+//    document (src/document_core/blank_document_data.cpp); with --fixtures
+//    the test fixtures made by our code (DIR/field_form.hwpx, the default
+//    input of drel test-field; DIR is tests/fixtures).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,10 +19,13 @@
 int main(int argc, char** argv) {
     std::filesystem::path folder = "samples";
     std::filesystem::path blank_cpp;
+    std::filesystem::path fixtures;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--blank-cpp" && i + 1 < argc)
             blank_cpp = argv[++i];
+        else if (a == "--fixtures" && i + 1 < argc)
+            fixtures = argv[++i];
         else
             folder = argv[i];
     }
@@ -33,6 +38,10 @@ int main(int argc, char** argv) {
     if (!blank_cpp.empty()) {
         const std::string source = drel::cli::blank_document_cpp(drel::cli::build_blank_hwp5());
         files.emplace_back(blank_cpp, std::vector<uint8_t>(source.begin(), source.end()));
+    }
+    if (!fixtures.empty()) {
+        std::filesystem::create_directories(fixtures, ec);
+        files.emplace_back(fixtures / "field_form.hwpx", drel::cli::build_field_form_hwpx());
     }
     for (const auto& [target, bytes] : files) {
         if (auto w = drel::cli::write_whole_file(target, bytes); !w) {

@@ -8,7 +8,9 @@
 //   --check               read OUT back and compare it with IN: the ir-diff
 //                         report, the structure dump, every page's SVG, the
 //                         DocInfo records and (HWP 5 without --regenerate)
-//                         every stream as a reader sees it
+//                         every stream as a reader sees it. An HWPX document
+//                         written as HWP 5 is compared through the copy the
+//                         export prepares (normalize_for_hwp5), not as read.
 //   --streams FILE        list OUT's streams (path, size, CRC-32 of the bytes
 //                         as stored) for an independent checker
 //
@@ -19,7 +21,9 @@
 // the file was written without losses and every check agreed, 1 when there
 // were losses, package problems or a check found differences, 2 on usage,
 // read, load or write failures.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -112,6 +116,30 @@ std::string stream_list(std::span<const uint8_t> file) {
     return out;
 }
 
+std::vector<std::string_view> sorted_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The dump lines only one side has (as a multiset, the first few of each).
+void print_dump_lines_apart(std::string_view a, std::string_view b) {
+    const auto la = sorted_lines(a), lb = sorted_lines(b);
+    std::vector<std::string_view> only_a, only_b;
+    std::set_difference(la.begin(), la.end(), lb.begin(), lb.end(), std::back_inserter(only_a));
+    std::set_difference(lb.begin(), lb.end(), la.begin(), la.end(), std::back_inserter(only_b));
+    constexpr size_t kShown = 40;
+    for (size_t i = 0; i < only_a.size() && i < kShown; ++i) fmt::print("  - {}\n", only_a[i]);
+    if (only_a.size() > kShown) fmt::print("  - ... {} more\n", only_a.size() - kShown);
+    for (size_t i = 0; i < only_b.size() && i < kShown; ++i) fmt::print("  + {}\n", only_b[i]);
+    if (only_b.size() > kShown) fmt::print("  + ... {} more\n", only_b.size() - kShown);
+}
+
 // Reads OUT back and compares; returns the number of failed comparisons.
 int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_bytes,
           std::span<const uint8_t> out_bytes) {
@@ -129,19 +157,37 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         fmt::print("reload: {}\n", drel::core::to_string(out_core.error()));
         return 1;
     }
+    // An HWPX document goes to HWP 5 through its prepared copy; what the
+    // preparation changes on purpose is not a difference of the writer.
+    std::optional<DocumentCore> prepared;
+    DocumentCore* reference = &in_core;
+    if (!hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx) {
+        drel::model::HwpDocument copy = in_core.document;
+        fmt::print("prepared: {}\n", drel::core::normalize_for_hwp5(copy, true));
+        auto loaded = drel::core::load_model(std::move(copy), drel::core::SourceFormat::Hwpx);
+        if (!loaded) {
+            fmt::print("prepared copy: {}\n", drel::core::to_string(loaded.error()));
+            return 1;
+        }
+        prepared = std::move(*loaded);
+        reference = &*prepared;
+    }
     const std::string name_in = drel::cli::path_text(o.in.filename());
     const std::string name_out = drel::cli::path_text(o.out.filename());
-    const std::string report = drel::cli::ir_diff_report(name_in, name_out, in_core.document, out_core->document, {});
+    const std::string report = drel::cli::ir_diff_report(name_in, name_out, reference->document, out_core->document, {});
     const uint64_t diffs = drel::cli::ir_diff_count(report);
     fmt::print("ir-diff: {}\n", diffs);
     if (diffs != 0) {
         fmt::print("{}", report);
         ++failed;
     }
-    const bool same_dump = drel::cli::dump_text(in_core) == drel::cli::dump_text(*out_core);
+    const std::string dump_a = drel::cli::dump_text(*reference);
+    const std::string dump_b = drel::cli::dump_text(*out_core);
+    const bool same_dump = dump_a == dump_b;
     fmt::print("dump: {}\n", same_dump ? "same" : "differs");
+    if (!same_dump) print_dump_lines_apart(dump_a, dump_b);
     failed += !same_dump;
-    const auto pages = drel::cli::compare_page_svgs(in_core, *out_core);
+    const auto pages = drel::cli::compare_page_svgs(*reference, *out_core);
     fmt::print("pages: {}, differing: {}\n", drel::core::page_count(*out_core), pages.size());
     for (const auto& line : pages) fmt::print("  {}\n", line);
     failed += !pages.empty();

@@ -190,6 +190,26 @@ size_t utf16_length(std::string_view s) {
     return n;
 }
 
+std::string_view trim_unicode_white_space(std::string_view s) {
+    size_t begin = 0;
+    while (begin < s.size()) {
+        size_t next = begin;
+        if (!is_unicode_white_space(decode_utf8(s, next))) break;
+        begin = next;
+    }
+    size_t end = s.size();
+    while (end > begin) {
+        // Step back to the first byte of the last code point.
+        size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        size_t pos = start;
+        char32_t c = decode_utf8(s, pos);
+        if (pos != end || !is_unicode_white_space(c)) break;
+        end = start;
+    }
+    return s.substr(begin, end - begin);
+}
+
 size_t char_count(std::string_view s) {
     size_t n = 0, pos = 0;
     while (pos < s.size()) {
@@ -230,6 +250,54 @@ std::string utf32_to_utf8(std::u32string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char32_t c : s) append_utf8(out, c);
+    return out;
+}
+
+namespace {
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+void append_escaped(std::string& out, char32_t c, char quote) {
+    switch (c) {
+        case U'\\': out += "\\\\"; return;
+        case U'\t': out += "\\t"; return;
+        case U'\r': out += "\\r"; return;
+        case U'\n': out += "\\n"; return;
+        case U'\0': out += "\\0"; return;
+        default: break;
+    }
+    if (c == static_cast<char32_t>(quote)) {
+        out.push_back('\\');
+        out.push_back(quote);
+    } else if (is_control(c)) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        char digits[8];
+        int n = 0;
+        uint32_t v = static_cast<uint32_t>(c);
+        do {
+            digits[n++] = kHex[v & 0xF];
+            v >>= 4;
+        } while (v != 0);
+        out += "\\u{";
+        while (n > 0) out.push_back(digits[--n]);
+        out.push_back('}');
+    } else {
+        append_utf8(out, c);
+    }
+}
+}  // namespace
+
+std::string debug_quoted(std::string_view s) {
+    std::string out = "\"";
+    size_t pos = 0;
+    while (pos < s.size()) append_escaped(out, decode_utf8(s, pos), '"');
+    out.push_back('"');
+    return out;
+}
+
+std::string debug_quoted_char(char32_t c) {
+    std::string out = "'";
+    append_escaped(out, c, '\'');
+    out.push_back('\'');
     return out;
 }
 

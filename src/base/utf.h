@@ -65,6 +65,8 @@ constexpr bool is_unicode_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000;
 }
+// The text without the Unicode White_Space at either end.
+std::string_view trim_unicode_white_space(std::string_view s);
 // Number of code points of a UTF-8 text.
 size_t char_count(std::string_view s);
 // Byte offset in s of the code point with the given index (s.size() when past the end).
@@ -78,5 +80,12 @@ size_t utf16_offset_of_utf8(std::string_view s, size_t byte_offset);
 // Code points of a UTF-8 text.
 std::u32string utf8_to_utf32(std::string_view s);
 std::string utf32_to_utf8(std::u32string_view s);
+
+// The text between double quotes with backslash escapes: \\ \" \t \r \n \0
+// and \u{hex} for other control characters (C0, DEL and C1).
+std::string debug_quoted(std::string_view s);
+// One character between single quotes, escaped like debug_quoted except that
+// a single quote is escaped and a double quote is not.
+std::string debug_quoted_char(char32_t c);
 
 }  // namespace drel::base

@@ -26,10 +26,10 @@ int cmd_dump_records(Args args) {
     // The compressed flag is bit 0 of the properties at offset 36 of the
     // FileHeader; a missing or short header reads as uncompressed.
     bool compressed = false;
-    if (auto header = (*cfb)->read("FileHeader"); header && header->size() >= 40)
+    if (auto header = cfb->read("FileHeader"); header && header->size() >= 40)
         compressed = ((*header)[36] & 1) != 0;
 
-    auto section = parser::read_section_stream(**cfb, 0, compressed);
+    auto section = parser::read_section_stream(*cfb, 0, compressed);
     if (!section) {
         errln("오류: {}", model::debug_string(section.error()));
         return 1;

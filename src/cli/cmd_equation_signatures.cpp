@@ -1,5 +1,6 @@
 // equation-signatures: structure signatures of equation scripts, for programs
 // that compare equations by structure rather than by script text.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,10 +137,17 @@ std::expected<std::string, std::string> equation_signatures_json(std::string_vie
     if (input.size() > kEquationInputLimit) return std::unexpected(std::string("Equation comparison input limit"));
     auto scripts = ScriptListReader(input).read();
     if (!scripts) return std::unexpected(std::move(scripts.error()));
-    std::string out = "[";
+    std::string out;
+    // Signatures run up to about ten times the length of their scripts: room
+    // reserved up front spares the copies of a growing text (pages never
+    // written are never touched).
+    out.reserve(std::min<size_t>(input.size(), kEquationInputLimit) * 10 + 2);
+    out += '[';
+    std::string sig;  // one buffer for every signature
     for (size_t i = 0; i < scripts->size(); ++i) {
         if (i > 0) out += ',';
-        if (auto sig = equation::parse_equation_script((*scripts)[i])) base::append_json_string(out, *sig);
+        sig.clear();
+        if (equation::append_equation_signature(sig, (*scripts)[i])) base::append_json_string(out, sig);
         else out += "null";
     }
     out += ']';

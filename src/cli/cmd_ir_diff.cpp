@@ -1,8 +1,10 @@
 // ir-diff: where two documents' models disagree (typically one document as
 // HWPX and as HWP 5).
 #include <algorithm>
+#include <optional>
 
 #include "cli/commands.h"
+#include "model/walk.h"
 #include "cli/console.h"
 #include "cli/dump_text.h"
 #include "cli/options.h"
@@ -88,6 +90,51 @@ std::vector<std::string> paragraph_differences(const model::HwpParagraph& a, con
     return d;
 }
 
+// A control kept as read (not modelled): what identifies it and the
+// payload it is written back with.
+struct KeptControl {
+    uint32_t ctrl_id = 0;
+    const model::Bytes* header = nullptr;
+    const std::vector<model::RawRecord>* children = nullptr;
+    uint16_t text_code = 0;
+};
+
+void add_kept_controls(const model::HwpParagraph& p, std::vector<KeptControl>& out) {
+    for (const auto& c : p.controls) {
+        if (const auto* u = c.unknown())
+            out.push_back({u->ctrl_id, &u->raw_ctrl_header, &u->child_records, u->text_code});
+        else if (const auto* f = c.form_object())
+            out.push_back({model::ctrl_id::kFormObject, &f->raw_ctrl_header, &f->child_records, f->text_code});
+    }
+}
+
+// The kept controls of a paragraph and of every list its controls hold.
+std::vector<KeptControl> kept_controls(const model::HwpParagraph& p) {
+    std::vector<KeptControl> out;
+    add_kept_controls(p, out);
+    for (const auto& c : p.controls)
+        model::for_each_control_paragraph(c, [&out](const model::HwpParagraph& q) { add_kept_controls(q, out); });
+    return out;
+}
+
+// The first difference of two kept controls' payloads, or nothing.
+std::optional<std::string> kept_difference(const KeptControl& a, const KeptControl& b) {
+    if (a.ctrl_id != b.ctrl_id)
+        return fmt::format("id A='{}' vs B='{}'", model::ctrl_id_to_string(a.ctrl_id), model::ctrl_id_to_string(b.ctrl_id));
+    if (a.text_code != b.text_code) return fmt::format("문자 코드 A={} vs B={}", a.text_code, b.text_code);
+    if (*a.header != *b.header) return fmt::format("헤더 A={}B vs B={}B", a.header->size(), b.header->size());
+    if (a.children->size() != b.children->size())
+        return fmt::format("하위 레코드 수 A={} vs B={}", a.children->size(), b.children->size());
+    for (size_t i = 0; i < a.children->size(); ++i) {
+        const auto& x = (*a.children)[i];
+        const auto& y = (*b.children)[i];
+        if (x.tag_id != y.tag_id || x.level != y.level || !(x.data == y.data.span()))
+            return fmt::format("하위 레코드 {}: A=태그 {} 수준 {} {}B vs B=태그 {} 수준 {} {}B", i, x.tag_id, x.level,
+                               x.data.size(), y.tag_id, y.level, y.data.size());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string ir_diff_report(std::string_view name_a, std::string_view name_b, const model::HwpDocument& a,
@@ -116,6 +163,12 @@ std::string ir_diff_report(std::string_view name_a, std::string_view name_b, con
         for (size_t p = 0; p < paras; ++p) {
             if (filters.para && *filters.para != p) continue;
             auto diffs = paragraph_differences(pa[p], pb[p]);
+            // Controls kept as read, in this paragraph and the lists it holds.
+            const auto ka = kept_controls(pa[p]), kb = kept_controls(pb[p]);
+            if (ka.size() != kb.size())
+                diffs.push_back(fmt::format("보존 컨트롤 수: A={} vs B={}", ka.size(), kb.size()));
+            for (size_t k = 0; k < std::min(ka.size(), kb.size()); ++k)
+                if (auto d = kept_difference(ka[k], kb[k])) diffs.push_back(fmt::format("보존 컨트롤 {}: {}", k, *d));
             if (diffs.empty()) continue;
             line("");
             line(fmt::format("--- 문단 {}.{} --- \"{}\"", s, p, dump::first_chars(pa[p].text, 30)));

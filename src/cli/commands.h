@@ -21,6 +21,13 @@ int cmd_dump_pages(Args args);
 int cmd_export_svg(Args args);
 int cmd_export_pdf(Args args);
 int cmd_system_fonts();
+// Status 2 on a usage or input error, 1 when a sample failed.
+int cmd_hwpx_roundtrip(Args args);
+// Developer commands (not in the help text).
+int cmd_gen_table(Args args);
+int cmd_test_field(Args args);
+int cmd_test_shape(Args args);
+int cmd_test_caption(Args args);
 // Reads a JSON array of equation scripts on standard input.
 int cmd_equation_signatures();
 

@@ -122,14 +122,9 @@ int run_version(Args) {
 }
 int run_system_fonts(Args) { return cmd_system_fonts(); }
 
-int not_built_hwpx_roundtrip(Args) { return cmd_not_built("hwpx-roundtrip"); }
 int run_equation_signatures(Args) { return cmd_equation_signatures(); }
 int not_built_smart_export(Args) { return cmd_not_built("smart-export-hwpx"); }
 int not_built_smart_export_auto(Args) { return cmd_not_built("smart-export-hwpx-auto"); }
-int not_built_gen_table(Args) { return cmd_not_built("gen-table"); }
-int not_built_test_field(Args) { return cmd_not_built("test-field"); }
-int not_built_test_shape(Args) { return cmd_not_built("test-shape"); }
-int not_built_test_caption(Args) { return cmd_not_built("test-caption"); }
 
 // export-png needs the raster back end, which this build does not carry.
 int run_export_png(Args) {
@@ -153,15 +148,15 @@ const Command kCommands[] = {
     {"export-pdf", Takes::Args, cmd_export_pdf},
     {"export-png", Takes::Nothing, run_export_png},
     {"ir-diff", Takes::Args, cmd_ir_diff},
-    {"hwpx-roundtrip", Takes::Args, not_built_hwpx_roundtrip},
+    {"hwpx-roundtrip", Takes::Args, cmd_hwpx_roundtrip},
     {"system-fonts", Takes::Nothing, run_system_fonts},
     {"equation-signatures", Takes::Nothing, run_equation_signatures},
     {"smart-export-hwpx", Takes::Nothing, not_built_smart_export},
     {"smart-export-hwpx-auto", Takes::Nothing, not_built_smart_export_auto},
-    {"gen-table", Takes::Args, not_built_gen_table},
-    {"test-field", Takes::Args, not_built_test_field},
-    {"test-shape", Takes::Args, not_built_test_shape},
-    {"test-caption", Takes::Args, not_built_test_caption},
+    {"gen-table", Takes::Args, cmd_gen_table},
+    {"test-field", Takes::Args, cmd_test_field},
+    {"test-shape", Takes::Args, cmd_test_shape},
+    {"test-caption", Takes::Args, cmd_test_caption},
 };
 
 }  // namespace

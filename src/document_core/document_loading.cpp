@@ -149,6 +149,10 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::shared_ptr<con
     return finish_load(format, parser::parse_document(std::move(bytes), &review));
 }
 
+std::expected<DocumentCore, DocumentCoreError> load_model(model::HwpDocument doc, SourceFormat format) {
+    return finish_load(format, std::move(doc));
+}
+
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes) {
     return load_document(bytes);
 }

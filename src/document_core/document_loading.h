@@ -29,6 +29,10 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uin
 // The same over file bytes handed over without a copy (the document shares them).
 std::expected<DocumentCore, DocumentCoreError> load_document(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
+// The load after parsing, over a model made elsewhere (a prepared copy, for
+// instance), as if it had been read from a file of `format`.
+std::expected<DocumentCore, DocumentCoreError> load_model(model::HwpDocument doc, SourceFormat format);
+
 // Measures and paginates the dirty sections and every section after them
 // (the document's pagination driver). Fails with RenderError when the
 // pagination engine stops making progress (a guard against looping); the

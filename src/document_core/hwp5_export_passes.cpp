@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
-#include "document_core/common_obj_attr_writer.h"
+#include "serializer/body_text.h"
 
 namespace drel::core {
 namespace {
@@ -55,7 +55,31 @@ struct Counts {
     size_t section_defs = 0;
     size_t line_segs = 0;
     size_t tables = 0;
+    size_t fills = 0;
+    size_t members = 0;
 };
+
+// A member of a group has no placement of its own in an HWP 5 file (no
+// control header): it is read back with the default one.
+size_t clear_member_placement(std::vector<model::ShapeObject>& members) {
+    size_t cleared = 0;
+    for (auto& m : members) {
+        if (auto* g = m.get_if<model::GroupShape>()) cleared += clear_member_placement(g->children);
+        m.common() = model::CommonObjAttr{};
+        ++cleared;
+    }
+    return cleared;
+}
+
+size_t clear_group_member_placement_counted(std::vector<model::HwpParagraph>& paragraphs) {
+    size_t cleared = 0;
+    model::for_each_paragraph_deep(paragraphs, [&](model::HwpParagraph& p) {
+        for (auto& c : p.controls)
+            if (auto* shape = c.shape())
+                if (auto* g = shape->get_if<model::GroupShape>()) cleared += clear_member_placement(g->children);
+    });
+    return cleared;
+}
 
 size_t clear_stale_line_segs_counted(std::vector<model::HwpParagraph>& paragraphs) {
     size_t cleared = 0;
@@ -97,8 +121,12 @@ size_t fill_table_ctrl_headers_counted(std::vector<model::HwpParagraph>& paragra
                 auto* t = c.table();
                 if (!t) continue;
                 if (t->raw_ctrl_data.empty()) {
-                    t->raw_ctrl_data = write_common_obj_attr(t->common);
-                    ++filled;
+                    // A description too long for its field stays unwritten
+                    // here; the writer refuses it with its own message.
+                    if (auto bytes = serializer::common_obj_attr_bytes(t->common)) {
+                        t->raw_ctrl_data = std::move(*bytes);
+                        ++filled;
+                    }
                 }
                 for (auto& cell : t->cells) pending.push_back(&cell.paragraphs);
             }
@@ -213,8 +241,29 @@ std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
         n.tables += fill_table_ctrl_headers_counted(section.paragraphs);
         for (auto& mp : section.section_def.master_pages) n.tables += fill_table_ctrl_headers_counted(mp.paragraphs);
     }
-    return fmt::format("bin_data_entries={} memo_fields={} section_defs={} cleared_line_segs={} table_headers={}",
-                       n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables);
+
+    // 5. A border fill of no kind that holds a solid part (an HWPX brush
+    // without a face colour) is held by an HWP 5 record only as a solid fill;
+    // it draws nothing either way.
+    for (auto& bf : doc.doc_info.border_fills) {
+        if (bf.fill.fill_type != model::FillType::None || !bf.fill.solid) continue;
+        bf.fill.fill_type = model::FillType::Solid;
+        bf.raw_data.reset();
+        ++n.fills;
+    }
+    if (n.fills > 0) doc.doc_info.modified = true;
+
+    // 6. Group members lose the placement only a whole object keeps.
+    for (auto& section : doc.sections) {
+        const size_t before = n.members;
+        n.members += clear_group_member_placement_counted(section.paragraphs);
+        for (auto& mp : section.section_def.master_pages) n.members += clear_group_member_placement_counted(mp.paragraphs);
+        if (n.members != before) section.mark_modified();
+    }
+    return fmt::format(
+        "bin_data_entries={} memo_fields={} section_defs={} cleared_line_segs={} table_headers={} solid_fills={} "
+        "member_placements={}",
+        n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables, n.fills, n.members);
 }
 
 std::string normalize_for_hwp5(model::HwpDocument& doc, bool from_hwpx) {

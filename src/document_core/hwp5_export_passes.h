@@ -11,7 +11,11 @@
 //      (a copy of the section's own), in an 8-unit slot of its own at the
 //      front of the paragraph;
 //   4. line segments that describe no composed layout are dropped, and
-//      every table gets the control-header bytes of its placement.
+//      every table gets the control-header bytes of its placement;
+//   5. a border fill of no kind holding a solid part becomes a solid fill
+//      (the only form an HWP 5 record holds that part in; neither draws);
+//   6. members of groups lose their own placement (wrap, offsets, size of
+//      a whole object), which an HWP 5 member has no record for.
 
 #include <cstdint>
 #include <string>

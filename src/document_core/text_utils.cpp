@@ -80,43 +80,6 @@ std::vector<uint32_t> utf16_positions(std::string_view s, uint32_t& running) {
     return out;
 }
 
-namespace {
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-void append_escaped(std::string& out, char32_t c, char quote) {
-    switch (c) {
-        case U'\\': out += "\\\\"; return;
-        case U'\t': out += "\\t"; return;
-        case U'\r': out += "\\r"; return;
-        case U'\n': out += "\\n"; return;
-        default: break;
-    }
-    if (c == static_cast<char32_t>(quote)) {
-        out.push_back('\\');
-        out.push_back(quote);
-    } else if (is_control(c)) {
-        out += fmt::format("\\u{{{:x}}}", static_cast<uint32_t>(c));
-    } else {
-        base::append_utf8(out, c);
-    }
-}
-}  // namespace
-
-std::string debug_quoted(std::string_view s) {
-    std::string out = "\"";
-    size_t pos = 0;
-    while (pos < s.size()) append_escaped(out, base::decode_utf8(s, pos), '"');
-    out.push_back('"');
-    return out;
-}
-
-std::string debug_quoted_char(char32_t c) {
-    std::string out = "'";
-    append_escaped(out, c, '\'');
-    out.push_back('\'');
-    return out;
-}
-
 std::string first_chars(std::string_view s, size_t n) {
     return std::string(s.substr(0, base::utf8_offset_of_char(s, n)));
 }

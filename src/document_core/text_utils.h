@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf.h"
+
 namespace drel::model {
 struct DocumentExtraEntry;
 }
@@ -32,12 +34,9 @@ std::string text_preview(std::string_view s, size_t n);
 // the end position: a tab takes 8 units, a character above U+FFFF 2, others 1.
 std::vector<uint32_t> utf16_positions(std::string_view s, uint32_t& running);
 
-// The text between double quotes with backslash escapes: \\ \" \t \r \n and
-// \u{hex} for other control characters.
-std::string debug_quoted(std::string_view s);
-// One character between single quotes, escaped like debug_quoted except that
-// a single quote is escaped and a double quote is not.
-std::string debug_quoted_char(char32_t c);
+// Quoted, escaped texts (see base/utf.h).
+using base::debug_quoted;
+using base::debug_quoted_char;
 
 // The first n characters of a UTF-8 text.
 std::string first_chars(std::string_view s, size_t n);

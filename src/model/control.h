@@ -239,6 +239,7 @@ struct HeaderFooter {
     Bytes raw_ctrl_data;
     Bytes raw_list_header;
     uint32_t text_width = 0;
+    uint32_t text_height = 0;
     uint8_t text_ref = 0;
     uint8_t num_ref = 0;
 };

@@ -170,13 +170,18 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
     const size_t j = i + r;
 
     const uint32_t e = utf16_position_of_char(i);
-    uint32_t f = utf16_position_of_char(j);
+    const size_t bi = base::utf8_offset_of_char(text, i);
+    const size_t bj = base::utf8_offset_of_char(text, j);
+    // The span ends with the last deleted character: slots between it and
+    // character j (a field end, a control after the text) stay.
+    const size_t blast = base::utf8_offset_of_char(text, j - 1);
+    size_t scan = blast;
+    const char32_t last = base::decode_utf8(text, scan);
+    uint32_t f = std::min(add_sat(utf16_position_of_char(j - 1), paragraph_units(last)), utf16_position_of_char(j));
     if (f < e) f = e;  // disordered offsets: remove nothing from the position space
     const uint32_t delta = f - e;
 
     // Text and tab extensions.
-    const size_t bi = base::utf8_offset_of_char(text, i);
-    const size_t bj = base::utf8_offset_of_char(text, j);
     const size_t tabs_before = count_tabs(std::string_view(text).substr(0, bi));
     const size_t tabs_gone = count_tabs(std::string_view(text).substr(bi, bj - bi));
     if (tabs_gone > 0 && tabs_before < tab_ext.size()) {

@@ -82,7 +82,7 @@ std::expected<std::shared_ptr<Hwp5BinResolver>, CfbError> Hwp5BinResolver::open(
     platform::CfbMode mode) {
     auto container = open_cfb(file, mode);
     if (!container) return std::unexpected(container.error());
-    return std::make_shared<Hwp5BinResolver>(std::move(*container), model::bin_data_ole_streams(entries),
+    return std::make_shared<Hwp5BinResolver>(std::make_unique<CfbStreams>(std::move(*container)), model::bin_data_ole_streams(entries),
                                              model::build_bin_data_compression_map(entries, doc_compressed));
 }
 

@@ -258,28 +258,6 @@ model::Control read_control(const HwpRecord& header, std::span<const HwpRecord> 
     return ctrl;
 }
 
-// The code of each control entry of a PARA_TEXT payload, in order (the
-// entries decode_para_text counts as controls).
-std::vector<uint16_t> control_entry_codes(std::span<const uint8_t> payload) {
-    std::vector<uint16_t> codes;
-    const size_t n = payload.size() / 2;
-    size_t i = 0;
-    while (i < n) {
-        const uint16_t u = ByteCursor::peek<uint16_t>(payload, 2 * i);
-        switch (u) {
-            case 1: case 2: case 3: case 11: case 12: case 14: case 15: case 16: case 17: case 18: case 21: case 22:
-            case 23:
-                codes.push_back(u);
-                i += 8;
-                break;
-            case 4: case 5: case 6: case 7: case 8: case 9: case 19: case 20: i += 8; break;
-            case 13: i = n; break;
-            default: i += 1; break;
-        }
-    }
-    return codes;
-}
-
 // ---- master pages -------------------------------------------------------------------
 
 template <typename R>
@@ -329,7 +307,7 @@ int NestingGuard::depth() { return t_nesting_depth; }
 
 // ---- PARA_TEXT ----------------------------------------------------------------------
 
-void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p) {
+void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p, std::vector<uint16_t>* control_codes) {
     p.field_ranges.clear();
     p.field_end_markers.clear();
     p.tab_ext.clear();
@@ -378,10 +356,12 @@ void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p) 
         switch (u) {
             case 0: i += 1; break;
             case 1: case 2: case 11: case 12: case 14: case 15: case 16: case 17: case 21: case 22: case 23:
+                if (control_codes) control_codes->push_back(u);
                 ++c;
                 i += 8;
                 break;
             case 3:
+                if (control_codes) control_codes->push_back(u);
                 open_fields.emplace_back(k, c);
                 ++c;
                 i += 8;
@@ -412,6 +392,7 @@ void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p) 
                 const bool new_number = 2 * i + 6 <= payload.size() &&
                                         ByteCursor::peek<uint32_t>(payload, 2 * i + 2) == model::ctrl_id::kNewNumber;
                 if (!new_number) emit(U' ', i);
+                if (control_codes) control_codes->push_back(u);
                 ++c;
                 i += 8;
                 break;
@@ -463,6 +444,9 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
     const int child_level = int(records[0].level) + 1;
 
     const HwpRecord* text_record = nullptr;
+    // The entry code of each control, for the controls kept as read (a
+    // local list: the controls below read nested paragraphs of their own).
+    std::vector<uint16_t> codes;
     size_t i = 1;
     while (i < records.size()) {
         const HwpRecord& r = records[i];
@@ -472,7 +456,8 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
         }
         switch (r.tag_id) {
             case tags::PARA_TEXT:
-                decode_para_text(r.data, p);
+                codes.clear();
+                decode_para_text(r.data, p, &codes);
                 p.has_para_text = true;
                 text_record = &r;
                 break;
@@ -502,18 +487,9 @@ std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::sp
     }
     // Kept controls are written back with the entry code they were read with.
     if (text_record) {
-        std::vector<uint16_t> codes;
-        bool scanned = false;
-        for (size_t k = 0; k < p.controls.size(); ++k) {
-            uint16_t* code = nullptr;
-            if (auto* u = p.controls[k].unknown()) code = &u->text_code;
-            else if (auto* f = p.controls[k].form_object()) code = &f->text_code;
-            if (!code) continue;
-            if (!scanned) {
-                codes = control_entry_codes(text_record->data);
-                scanned = true;
-            }
-            if (k < codes.size()) *code = codes[k];
+        for (size_t k = 0; k < p.controls.size() && k < codes.size(); ++k) {
+            if (auto* u = p.controls[k].unknown()) u->text_code = codes[k];
+            else if (auto* f = p.controls[k].form_object()) f->text_code = codes[k];
         }
     }
     return p;

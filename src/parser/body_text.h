@@ -66,8 +66,11 @@ std::vector<model::HwpParagraph> parse_paragraphs(std::span<const HwpRecord> rec
 std::expected<model::HwpParagraph, model::BodyTextError> parse_paragraph(std::span<const HwpRecord> records);
 
 // Decodes a PARA_TEXT payload into the paragraph's text, char_offsets,
-// field_ranges, field_end_markers and tab_ext (replacing them).
-void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& para);
+// field_ranges, field_end_markers and tab_ext (replacing them). With
+// `control_codes`, the code of each entry that stands for a control is
+// appended to it, in order.
+void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& para,
+                      std::vector<uint16_t>* control_codes = nullptr);
 
 // The master pages held by list-header blocks (a section definition's child
 // records, or the extended master pages after the last paragraph, which

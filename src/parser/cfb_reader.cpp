@@ -14,58 +14,11 @@ std::unexpected<CfbError> limit_exceeded(uint64_t limit) {
     return std::unexpected(CfbError{CfbError::LimitExceeded{size_t(std::min<uint64_t>(limit, SIZE_MAX))}});
 }
 
-// Both readers are one compound-file parser in two modes; they differ in
-// how a path finds an entry and in the name a failure gives it.
-class CfbStreams final : public StreamContainer {
-public:
-    explicit CfbStreams(platform::CompoundFile file) : file_(std::move(file)) {}
-
-    bool has_stream(std::string_view path) const override { return file_.is_stream(path); }
-
-    std::expected<std::vector<uint8_t>, CfbError> read(std::string_view path, uint64_t limit) const override {
-        const std::string name(tolerant() ? last_component(path) : path);
-        auto index = file_.find(path);
-        // The tolerant reader takes whatever entry bears the name; reading
-        // tells whether it is a stream.
-        if (!index || (!tolerant() && file_.entries()[*index].object_type != platform::CfbObjectType::Stream))
-            return std::unexpected(CfbError{CfbError::StreamNotFound{name}});
-        auto bytes = file_.read(*index, limit == base::kNoLimit ? base::kNoLimit : limit + 1);
-        if (!bytes) return std::unexpected(CfbError{CfbError::StreamError{fmt::format("{}: {}", name, bytes.error())}});
-        if (bytes->size() > limit) return limit_exceeded(limit);
-        return std::move(*bytes);
-    }
-
-    std::vector<std::string> stream_paths() const override {
-        std::vector<std::string> out;
-        for (const auto& e : file_.walk()) {
-            if (e.object_type != platform::CfbObjectType::Stream) continue;
-            std::string p = e.path;
-            std::replace(p.begin(), p.end(), '\\', '/');
-            out.push_back(std::move(p));
-        }
-        return out;
-    }
-
-    const platform::CompoundFile* tree() const override {
-        return file_.mode() == platform::CfbMode::Strict ? &file_ : nullptr;
-    }
-
-    void retain_subtree(std::string_view path) override { file_.retain_subtree(path); }
-
-private:
-    static std::string_view last_component(std::string_view path) {
-        const size_t slash = path.rfind('/');
-        return slash == std::string_view::npos ? path : path.substr(slash + 1);
-    }
-
-    platform::CompoundFile file_;
-};
-
 template <typename Bytes>
-std::expected<std::unique_ptr<StreamContainer>, CfbError> open_as(Bytes bytes, platform::CfbMode mode) {
+std::expected<CfbStreams, CfbError> open_as(Bytes bytes, platform::CfbMode mode) {
     auto cf = platform::CompoundFile::open(std::move(bytes), mode);
     if (!cf) return std::unexpected(CfbError{CfbError::OpenError{cf.error()}});
-    return std::make_unique<CfbStreams>(std::move(*cf));
+    return CfbStreams(std::move(*cf));
 }
 
 std::expected<std::vector<uint8_t>, CfbError> decompress_or_limit(std::vector<uint8_t> bytes, bool compressed,
@@ -77,13 +30,49 @@ std::expected<std::vector<uint8_t>, CfbError> decompress_or_limit(std::vector<ui
 
 }  // namespace
 
-std::expected<std::unique_ptr<StreamContainer>, CfbError> open_cfb(std::span<const uint8_t> bytes,
-                                                                   platform::CfbMode mode) {
+bool CfbStreams::has_stream(std::string_view path) const { return file_.is_stream(path); }
+
+std::expected<std::vector<uint8_t>, CfbError> CfbStreams::read(std::string_view path, uint64_t limit) const {
+    const std::string name(tolerant() ? last_component(path) : path);
+    auto index = file_.find(path);
+    // The tolerant reader takes whatever entry bears the name; reading
+    // tells whether it is a stream.
+    if (!index || (!tolerant() && file_.entries()[*index].object_type != platform::CfbObjectType::Stream))
+        return std::unexpected(CfbError{CfbError::StreamNotFound{name}});
+    auto bytes = file_.read(*index, limit == base::kNoLimit ? base::kNoLimit : limit + 1);
+    if (!bytes) return std::unexpected(CfbError{CfbError::StreamError{fmt::format("{}: {}", name, bytes.error())}});
+    if (bytes->size() > limit) return limit_exceeded(limit);
+    return std::move(*bytes);
+}
+
+std::vector<std::string> CfbStreams::stream_paths() const {
+    std::vector<std::string> out;
+    for (const auto& e : file_.walk()) {
+        if (e.object_type != platform::CfbObjectType::Stream) continue;
+        std::string p = e.path;
+        std::replace(p.begin(), p.end(), '\\', '/');
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+const platform::CompoundFile* CfbStreams::tree() const {
+    return file_.mode() == platform::CfbMode::Strict ? &file_ : nullptr;
+}
+
+void CfbStreams::retain_subtree(std::string_view path) { file_.retain_subtree(path); }
+
+std::string_view CfbStreams::last_component(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::expected<CfbStreams, CfbError> open_cfb(std::span<const uint8_t> bytes, platform::CfbMode mode) {
     return open_as(bytes, mode);
 }
 
-std::expected<std::unique_ptr<StreamContainer>, CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes,
-                                                                   platform::CfbMode mode) {
+std::expected<CfbStreams, CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                            platform::CfbMode mode) {
     return open_as(std::move(bytes), mode);
 }
 

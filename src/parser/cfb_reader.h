@@ -49,12 +49,33 @@ public:
     bool tolerant() const { return tree() == nullptr; }
 };
 
+// Both readers are one compound-file parser in two modes; they differ in
+// how a path finds an entry and in the name a failure gives it. Held by
+// value while the document is read; only a container kept afterwards (by
+// the BinData resolver) goes to the heap.
+class CfbStreams final : public StreamContainer {
+public:
+    explicit CfbStreams(platform::CompoundFile file) : file_(std::move(file)) {}
+
+    bool has_stream(std::string_view path) const override;
+    std::expected<std::vector<uint8_t>, model::CfbError> read(std::string_view path,
+                                                              uint64_t limit = base::kNoLimit) const override;
+    std::vector<std::string> stream_paths() const override;
+    const platform::CompoundFile* tree() const override;
+    void retain_subtree(std::string_view path) override;
+
+private:
+    static std::string_view last_component(std::string_view path);
+
+    platform::CompoundFile file_;
+};
+
 // The strict reader by default; the file bytes are copied, or shared when
 // handed over.
-std::expected<std::unique_ptr<StreamContainer>, model::CfbError> open_cfb(
-    std::span<const uint8_t> bytes, platform::CfbMode mode = platform::CfbMode::Strict);
-std::expected<std::unique_ptr<StreamContainer>, model::CfbError> open_cfb(
-    std::shared_ptr<const std::vector<uint8_t>> bytes, platform::CfbMode mode = platform::CfbMode::Strict);
+std::expected<CfbStreams, model::CfbError> open_cfb(std::span<const uint8_t> bytes,
+                                                    platform::CfbMode mode = platform::CfbMode::Strict);
+std::expected<CfbStreams, model::CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                    platform::CfbMode mode = platform::CfbMode::Strict);
 
 // Stored bytes inflated under a limit (see base::inflate_raw_or_zlib), in
 // the library's error vocabulary.

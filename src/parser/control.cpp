@@ -206,6 +206,7 @@ model::HeaderFooter read_header_footer(std::span<const uint8_t> data, std::span<
         h.raw_list_header.assign(d.begin(), d.end());
         if (d.size() >= 18) {
             h.text_width = ByteCursor::peek<uint32_t>(d, 8);
+            h.text_height = ByteCursor::peek<uint32_t>(d, 12);
             h.text_ref = d[16];
             h.num_ref = d[17];
         }

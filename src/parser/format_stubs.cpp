@@ -1,6 +1,5 @@
 #include "parser/format_stubs.h"
 
-#include "parser/hwpx/mod.h"
 #include "parser/hwpx/package.h"
 
 namespace drel::parser {

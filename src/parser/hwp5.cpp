@@ -70,8 +70,8 @@ model::FileHeader file_header_of(std::span<const uint8_t> raw, const FileHeaderF
 
 // The document from either container; previews and kept streams come only
 // from the strict reader's tree of storages.
-std::expected<model::HwpDocument, ParseError> read_hwp5(std::unique_ptr<StreamContainer> cfb) {
-    auto header_stream = cfb->read("/FileHeader");
+std::expected<model::HwpDocument, ParseError> read_hwp5(CfbStreams cfb) {
+    auto header_stream = cfb.read("/FileHeader");
     if (!header_stream) return fail(header_stream.error());
     auto fields = check_header(*header_stream);
     if (!fields) return std::unexpected(fields.error());
@@ -79,20 +79,21 @@ std::expected<model::HwpDocument, ParseError> read_hwp5(std::unique_ptr<StreamCo
     model::HwpDocument doc;
     doc.header = file_header_of(*header_stream, *fields);
     ReadBudget budget;
-    auto doc_info = read_doc_info_stream(*cfb, fields->compressed, budget.per_stream);
+    auto doc_info = read_doc_info_stream(cfb, fields->compressed, budget.per_stream);
     if (!doc_info) return fail(doc_info.error());
     if (auto r = read_doc_info_into(doc, std::move(*doc_info), budget); !r) return std::unexpected(r.error());
 
-    const uint32_t count = count_section_streams(*cfb);
-    auto sections = parse_body_text_sections(*cfb, count, fields->compressed, budget);
+    const uint32_t count = count_section_streams(cfb);
+    auto sections = parse_body_text_sections(cfb, count, fields->compressed, budget);
     if (!sections) return std::unexpected(sections.error());
     doc.sections = std::move(*sections);
-    if (const platform::CompoundFile* tree = cfb->tree()) {
-        doc.preview = read_preview(*cfb);
+    if (const platform::CompoundFile* tree = cfb.tree()) {
+        doc.preview = read_preview(cfb);
         doc.extra_streams = collect_extra_streams(*tree, count, doc.doc_info.bin_data_list);
     }
     // Last: the container goes over to the items' resolver.
-    doc.bin_data_contents = load_bin_data(std::move(cfb), doc.doc_info.bin_data_list, fields->compressed);
+    doc.bin_data_contents =
+        load_bin_data(std::make_unique<CfbStreams>(std::move(cfb)), doc.doc_info.bin_data_list, fields->compressed);
     assign_auto_numbers(doc);
     return doc;
 }

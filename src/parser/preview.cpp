@@ -93,8 +93,8 @@ std::optional<Thumbnail> extract_thumbnail(std::span<const uint8_t> bytes) {
         if (!found) return std::nullopt;
     } else {
         auto cfb = open_cfb(bytes);
-        if (!cfb || !(*cfb)->has_stream("/PrvImage")) return std::nullopt;
-        auto read = (*cfb)->read("/PrvImage");
+        if (!cfb || !cfb->has_stream("/PrvImage")) return std::nullopt;
+        auto read = cfb->read("/PrvImage");
         if (!read) return std::nullopt;
         data = std::move(*read);
     }

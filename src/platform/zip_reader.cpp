@@ -22,25 +22,41 @@ struct ZipArchive::Impl {
 
 namespace {
 
-std::string libzip_error_text(zip_error_t* e) { return zip_error_strerror(e); }
+ZipFault fault_of(int code) {
+    switch (code) {
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_MEMORY:
+        case ZIP_ER_OPEN:
+        case ZIP_ER_TELL:
+        case ZIP_ER_INTERNAL: return ZipFault::Io;
+        case ZIP_ER_COMPNOTSUPP:
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_OPNOTSUPP:
+        case ZIP_ER_MULTIDISK: return ZipFault::Unsupported;
+        case ZIP_ER_NOENT: return ZipFault::NotFound;
+        case ZIP_ER_WRONGPASSWD: return ZipFault::WrongPassword;
+        default: return ZipFault::Invalid;
+    }
+}
 
-std::expected<std::unique_ptr<ZipArchive::Impl>, std::string> open_impl(std::span<const uint8_t> bytes) {
+std::expected<std::unique_ptr<ZipArchive::Impl>, ZipOpenError> open_impl(std::span<const uint8_t> bytes) {
     // libzip takes zero bytes for a new, empty archive; here they are nothing.
-    if (bytes.empty()) return std::unexpected(std::string("Not a zip archive"));
+    if (bytes.empty()) return std::unexpected(ZipOpenError{ZipFault::Invalid, "Not a zip archive"});
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-    if (!src) {
-        std::string msg = libzip_error_text(&err);
+    auto failure = [&err] {
+        ZipOpenError e{fault_of(zip_error_code_zip(&err)), zip_error_strerror(&err)};
         zip_error_fini(&err);
-        return std::unexpected(msg);
-    }
+        return std::unexpected(std::move(e));
+    };
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    if (!src) return failure();
     zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
     if (!z) {
-        std::string msg = libzip_error_text(&err);
-        zip_error_fini(&err);
         zip_source_free(src);
-        return std::unexpected(msg);
+        return failure();
     }
     zip_error_fini(&err);
     auto impl = std::make_unique<ZipArchive::Impl>();
@@ -50,7 +66,9 @@ std::expected<std::unique_ptr<ZipArchive::Impl>, std::string> open_impl(std::spa
     impl->names.reserve(static_cast<size_t>(n));
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (!name) return std::unexpected(fmt::format("entry {} has no readable name: {}", i, zip_strerror(z)));
+        if (!name)
+            return std::unexpected(ZipOpenError{ZipFault::Invalid,
+                                                fmt::format("entry {} has no readable name: {}", i, zip_strerror(z))});
         impl->names.emplace_back(name);
         impl->by_name.emplace(impl->names.back(), static_cast<size_t>(i));
     }
@@ -68,14 +86,20 @@ std::expected<ZipArchive, std::string> ZipArchive::open(std::shared_ptr<const st
     static const std::vector<uint8_t> kEmpty;
     std::span<const uint8_t> view = bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>(kEmpty);
     auto impl = open_impl(view);
-    if (!impl) return std::unexpected(impl.error());
+    if (!impl) return std::unexpected(std::move(impl.error().detail));
     (*impl)->owned = std::move(bytes);
     return ZipArchive(std::move(*impl));
 }
 
 std::expected<ZipArchive, std::string> ZipArchive::open_borrowed(std::span<const uint8_t> bytes) {
     auto impl = open_impl(bytes);
-    if (!impl) return std::unexpected(impl.error());
+    if (!impl) return std::unexpected(std::move(impl.error().detail));
+    return ZipArchive(std::move(*impl));
+}
+
+std::expected<ZipArchive, ZipOpenError> ZipArchive::open_classified(std::span<const uint8_t> bytes) {
+    auto impl = open_impl(bytes);
+    if (!impl) return std::unexpected(std::move(impl.error()));
     return ZipArchive(std::move(*impl));
 }
 
@@ -148,54 +172,68 @@ std::expected<std::string, ZipReadError> ZipArchive::read_string(size_t index, u
 template <typename Buffer>
 std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t limit) {
     using K = ZipReadErrorKind;
-    if (index >= impl_->names.size()) return std::unexpected(ZipReadError{K::Missing, "no such entry in the archive"});
+    if (index >= impl_->names.size())
+        return std::unexpected(ZipReadError{K::Missing, "no such entry in the archive", ZipFault::NotFound});
     zip_t* z = impl_->zip;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(z, index, 0, &st) != 0) return std::unexpected(ZipReadError{K::Corrupt, zip_strerror(z)});
+    if (zip_stat_index(z, index, 0, &st) != 0)
+        return std::unexpected(ZipReadError{K::Unopenable, zip_strerror(z), fault_of(zip_error_code_zip(zip_get_error(z)))});
     if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
-        return std::unexpected(
-            ZipReadError{K::Corrupt, fmt::format("unsupported compression method {}", st.comp_method)});
+        return std::unexpected(ZipReadError{
+            K::Unopenable, fmt::format("unsupported compression method {}", st.comp_method), ZipFault::Unsupported});
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        return std::unexpected(ZipReadError{K::Corrupt, "encrypted entry"});
+        return std::unexpected(ZipReadError{K::Unopenable, "encrypted entry", ZipFault::Unsupported});
 
     const uint64_t budget_left = budget_ > inflated_total_ ? budget_ - inflated_total_ : 0;
+    // At most `allowed` bytes are kept, and at most `allowed` + 1 are ever
+    // inflated: one byte past what may be kept shows the entry is too large.
     const uint64_t allowed = std::min(limit, budget_left);
-    // At most `allowed` + 1 bytes are ever inflated: one byte past what may
-    // be kept is enough to know the entry is too large.
     const uint64_t cap = allowed == kZipNoLimit ? kZipNoLimit : allowed + 1;
 
     zip_file_t* f = zip_fopen_index(z, index, 0);
-    if (!f) return std::unexpected(ZipReadError{K::Corrupt, zip_strerror(z)});
+    if (!f)
+        return std::unexpected(ZipReadError{K::Unopenable, zip_strerror(z), fault_of(zip_error_code_zip(zip_get_error(z)))});
 
+    constexpr uint64_t kMaxReserve = 16u << 20;     // what a header alone can make us reserve
+    constexpr uint64_t kMaxStraightGrow = 1u << 30;  // larger allowances grow by doubling
     Buffer out;
-    uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    // Trust the declared size only up to what the caller accepts anyway.
-    uint64_t first = declared < cap ? declared + 1 : cap;
-    if (first != kZipNoLimit) out.reserve(static_cast<size_t>(first));
+    const uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    out.reserve(static_cast<size_t>(std::min({declared, allowed, kMaxReserve})));
     std::optional<ZipReadError> failure;
+    uint64_t inflated = 0;
     // Inflate in chunks and append, so memory follows the bytes that really
     // arrive, whatever the headers claim.
     std::vector<char> chunk(64u << 10);
-    while (out.size() < cap) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cap - out.size()));
+    while (inflated < cap) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cap - inflated));
         zip_int64_t got = zip_fread(f, chunk.data(), want);
         if (got < 0) {
             failure = ZipReadError{K::Corrupt, zip_file_strerror(f)};
             break;
         }
         if (got == 0) break;
-        size_t n = static_cast<size_t>(got);
-        if (out.size() + n > out.capacity()) {
-            uint64_t grow = std::max<uint64_t>(uint64_t{out.capacity()} * 2, out.size() + n);
-            out.reserve(static_cast<size_t>(std::min(grow, cap)));
+        inflated += static_cast<uint64_t>(got);
+        // The probe byte past the allowance stays in the chunk.
+        const size_t keep = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(got), allowed - out.size()));
+        const uint64_t need = uint64_t{out.size()} + keep;
+        if (need > out.capacity()) {
+            uint64_t next;
+            if (need <= declared)
+                next = std::min(declared, std::max<uint64_t>(uint64_t{out.capacity()} * 2, need));
+            else if (allowed <= kMaxStraightGrow)
+                next = allowed;  // the header lied or was not given: no second copy on the way up
+            else
+                next = std::min(allowed, std::max<uint64_t>(uint64_t{out.capacity()} * 2, need));
+            out.reserve(static_cast<size_t>(next));
         }
-        out.insert(out.end(), chunk.data(), chunk.data() + n);
+        out.insert(out.end(), chunk.data(), chunk.data() + keep);
     }
     zip_fclose(f);
-    inflated_total_ += out.size();
-    if (out.size() > allowed) {
-        if (out.size() > limit) return std::unexpected(ZipReadError{K::TooLarge, fmt::format("entry exceeds {} byte limit", limit)});
+    inflated_total_ += inflated;
+    if (inflated > allowed) {
+        if (inflated > limit)
+            return std::unexpected(ZipReadError{K::TooLarge, fmt::format("entry exceeds {} byte limit", limit)});
         return std::unexpected(
             ZipReadError{K::BudgetExhausted, fmt::format("archive inflate budget of {} bytes exhausted", budget_)});
     }

@@ -27,12 +27,30 @@ enum class ZipReadErrorKind : uint8_t {
     Missing,          // no entry of that name
     TooLarge,         // more bytes than the read's limit
     BudgetExhausted,  // the archive's inflate budget is used up
-    Corrupt,          // the entry cannot be opened or inflated, or its CRC is wrong
+    Corrupt,          // the entry's data cannot be inflated, or its CRC is wrong
+    Unopenable,       // the entry cannot be opened (encrypted, unsupported method, damaged header)
+};
+
+// The class of a failure of the ZIP layer, for callers that word it in their
+// own terms.
+enum class ZipFault : uint8_t {
+    Io,             // reading the bytes failed, or memory ran out
+    Invalid,        // the archive's structure is broken
+    Unsupported,    // a feature the reader does not handle (encryption, a method)
+    NotFound,       // no such entry
+    WrongPassword,  // a password was given and is wrong
 };
 
 struct ZipReadError {
     ZipReadErrorKind kind = ZipReadErrorKind::Corrupt;
     std::string message;
+    ZipFault fault = ZipFault::Invalid;
+};
+
+// Why an archive could not be opened: the class and the reader's own text.
+struct ZipOpenError {
+    ZipFault fault = ZipFault::Invalid;
+    std::string detail;
 };
 
 // What the central directory says of one entry.
@@ -55,6 +73,8 @@ public:
     static std::expected<ZipArchive, std::string> open(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // Opens an archive over borrowed bytes that must outlive it.
     static std::expected<ZipArchive, std::string> open_borrowed(std::span<const uint8_t> bytes);
+    // The same, telling the class of a failure apart from its text.
+    static std::expected<ZipArchive, ZipOpenError> open_classified(std::span<const uint8_t> bytes);
 
     ZipArchive(ZipArchive&&) noexcept;
     ZipArchive& operator=(ZipArchive&&) noexcept;
@@ -73,7 +93,11 @@ public:
     // The size the central directory claims (not trusted for limits).
     uint64_t declared_size(size_t index) const;
 
-    // Reads a whole entry, inflating at most limit + 1 bytes.
+    // Reads a whole entry, inflating at most limit + 1 bytes. The buffer is
+    // reserved for the declared size up to 16 MiB; once the data outgrows the
+    // declared size it grows straight to what may be kept (when that is at
+    // most 1 GiB), and the one byte past it that shows an entry too large is
+    // never stored, so a lying header costs at most the limit in memory.
     std::expected<std::vector<uint8_t>, ZipReadError> read(size_t index, uint64_t limit = kZipNoLimit);
     std::expected<std::vector<uint8_t>, ZipReadError> read(std::string_view name, uint64_t limit = kZipNoLimit);
     // The same into a string (no second copy for text parts).

@@ -21,6 +21,12 @@ std::expected<Buffer, SerializeError> serialize_section(const model::Section& se
                                                         uint32_t version, size_t section_index,
                                                         LossReport& losses);
 
+// The bytes after the control id of an object's control header, composed
+// from its placement fields as the section writer writes them (a stored
+// attribute bit group stays while it still reads as its field). Fails when
+// the description is longer than its 16-bit length can say.
+std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonObjAttr& attr);
+
 // Drops the kept master-page and memo-list blocks of a section (and its kept
 // stream), so that the next save writes them from the model.
 void drop_kept_blocks(model::Section& section);

@@ -27,6 +27,9 @@
 namespace drel::serializer::body {
 
 inline constexpr uint32_t kDutmalId = model::make_ctrl_id("tdut");
+// The field control of no known kind: a field read from elsewhere without
+// an id of its own is written with it, so it reads back as a field.
+inline constexpr uint32_t kFieldUnknownId = model::make_ctrl_id("%unk");
 
 // Record tags: the reader's table, so reader and writer cannot disagree.
 namespace tags = parser::tags;

@@ -11,6 +11,7 @@
 
 #include "base/utf.h"
 #include "parser/control/shape.h"
+#include "serializer/body_text.h"
 #include "serializer/body_writer.h"
 
 namespace drel::serializer::body {
@@ -157,6 +158,21 @@ void write_common_obj_attr(Buffer& b, const model::CommonObjAttr& a, std::string
     write_bytes(b, a.raw_tail);
 }
 
+}  // namespace drel::serializer::body
+
+namespace drel::serializer {
+
+std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonObjAttr& attr) {
+    body::WriteContext cx;
+    Buffer b;
+    body::write_common_obj_attr(b, attr, "object", cx);
+    if (cx.error) return std::unexpected(std::move(*cx.error));
+    return b;
+}
+
+}  // namespace drel::serializer
+
+namespace drel::serializer::body {
 namespace {
 
 // ---- section definition ------------------------------------------------------------
@@ -309,6 +325,7 @@ void write_header_footer(WriteContext& cx, RecordList& out, const model::HeaderF
         };
         put(0, static_cast<uint32_t>(h.paragraphs.size()), 2);
         put(8, h.text_width, 4);
+        put(12, h.text_height, 4);
         list[16] = h.text_ref;
         list[17] = h.num_ref;
         out.add(tags::LIST_HEADER, child, list);
@@ -448,7 +465,9 @@ void write_field(WriteContext& cx, RecordList& out, const model::Field& f, uint1
     const std::u16string command = base::utf8_to_utf16(f.command);
     if (!fits_u16(cx, command.size(), "field command")) return;
     Buffer& b = out.open(tags::CTRL_HEADER, level);
-    write_u32(b, f.ctrl_id);
+    // A field of no known kind from another reader has no id: it is written
+    // as the unknown-field control, so it reads back as a field.
+    write_u32(b, f.ctrl_id != 0 ? f.ctrl_id : kFieldUnknownId);
     write_u32(b, f.attr);
     write_u8(b, f.extra_attr);
     write_u16(b, static_cast<uint16_t>(command.size()));

@@ -198,13 +198,12 @@ std::expected<Buffer, std::string> face_name_payload(const model::FontFace& f) {
 void write_fill_info(Buffer& b, const model::FillInfo& f) {
     using model::FillType;
     // The kind word names the fill's kind and every part the fill holds, in
-    // the reader's order: solid, gradient, image.
+    // the reader's order: solid, gradient, image. A fill of no kind that
+    // still holds a part (an HWPX brush without a face colour) keeps it.
     uint32_t kind = 0;
-    if (f.fill_type != FillType::None) {
-        if (f.fill_type == FillType::Solid || f.solid) kind |= 0x1;
-        if (f.fill_type == FillType::Image || f.image) kind |= 0x2;
-        if (f.fill_type == FillType::Gradient || f.gradient) kind |= 0x4;
-    }
+    if (f.fill_type == FillType::Solid || f.solid) kind |= 0x1;
+    if (f.fill_type == FillType::Image || f.image) kind |= 0x2;
+    if (f.fill_type == FillType::Gradient || f.gradient) kind |= 0x4;
     write_u32(b, kind);
     if (kind == 0) {
         write_u32(b, 0);

@@ -72,7 +72,7 @@ uint32_t control_entry_id(const Control& c) {
         case ControlKind::PageHide: return ids::kPageHide;
         case ControlKind::HiddenComment: return ids::kHiddenComment;
         case ControlKind::Equation: return ids::kEquation;
-        case ControlKind::Field: return c.field()->ctrl_id;
+        case ControlKind::Field: return c.field()->ctrl_id != 0 ? c.field()->ctrl_id : kFieldUnknownId;
         case ControlKind::FormObject: return ids::kFormObject;
         case ControlKind::Unknown: return c.unknown()->ctrl_id;
     }
@@ -200,10 +200,14 @@ size_t TextWriter::write() {
         while (u_ < codes_.size() && !starts_.empty() && starts_[u_] == v) place_control();
         for (; z < z_end; ++z) entry(4, empty_[z].id);
 
-        if (c == U' ' && w_ == target && u_ < codes_.size() && p_.controls[u_].kind() == ControlKind::AutoNumber) {
+        // The reader gives every code-18 entry but a new number's a space of
+        // its own: such a space at the entry's place is the entry (whatever
+        // the control, so a kept one reads back the same).
+        if (c == U' ' && w_ == target && u_ < codes_.size() && codes_[u_] == 18 &&
+            control_entry_id(p_.controls[u_]) != model::ctrl_id::kNewNumber) {
             const uint64_t next = v + 1 < offsets ? p_.char_offsets[v + 1] : p_.char_count;
             if (next >= target + 8) {
-                entry(18, model::ctrl_id::kAutoNumber);
+                entry(18, control_entry_id(p_.controls[u_]));
                 ++u_;
                 skip_unplaceable();
                 w_ = target + 8;

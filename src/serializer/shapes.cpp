@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "parser/control/shape.h"
 #include "serializer/body_writer.h"
 #include "serializer/doc_info.h"
 
@@ -138,8 +139,35 @@ void write_point(Buffer& b, const model::Point& p) {
     write_i32(b, p.y);
 }
 
+// An OLE object's record: the kept bytes (or, without them, a record of
+// the object's outline) with the fields written over theirs. The aspect
+// byte stays while it reads as the object's aspect.
+Buffer ole_payload(const model::OleShape& o) {
+    constexpr size_t kFields = 14;  // attribute word, extent, BinData id
+    Buffer b;
+    if (o.raw.size() >= kFields) {
+        b.assign(o.raw.begin(), o.raw.end());
+    } else {
+        write_u32(b, 0);
+        write_i32(b, 0);
+        write_i32(b, 0);
+        write_u16(b, 0);
+        write_u32(b, o.drawing.line.color);
+        write_i32(b, o.drawing.line.width);
+        write_u32(b, o.drawing.line.attr);
+    }
+    auto put = [&b](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    if (parser::ole_aspect_kind(b[0]) != o.object_kind) put(0, parser::ole_aspect_code(o.object_kind), 1);
+    put(4, static_cast<uint32_t>(o.extent_x), 4);
+    put(8, static_cast<uint32_t>(o.extent_y), 4);
+    put(12, o.bin_data_id, 2);
+    return b;
+}
+
 // The kind record of a plain shape, chart or OLE object.
-void write_kind_record(RecordList& out, const ShapeObject& s, uint16_t level) {
+void write_kind_record(WriteContext& cx, RecordList& out, const ShapeObject& s, uint16_t level) {
     switch (s.kind()) {
         case ShapeKind::Line: {
             const auto& l = *s.get_if<model::LineShape>();
@@ -208,7 +236,15 @@ void write_kind_record(RecordList& out, const ShapeObject& s, uint16_t level) {
             out.close();
             break;
         }
-        case ShapeKind::Ole: out.add(tags::SHAPE_COMPONENT_OLE, level, s.get_if<model::OleShape>()->raw); break;
+        case ShapeKind::Ole: {
+            const auto& o = *s.get_if<model::OleShape>();
+            if (o.bin_data_id > 0xFFFF) {
+                cx.refuse(fmt::format("OLE object: BinData id {} exceeds its 16-bit field", o.bin_data_id));
+                break;
+            }
+            out.add(tags::SHAPE_COMPONENT_OLE, level, ole_payload(o));
+            break;
+        }
         case ShapeKind::Chart: out.add(tags::CHART_DATA, level, s.get_if<model::ChartShape>()->raw_chart_data); break;
         case ShapeKind::Group:
         case ShapeKind::Picture: break;
@@ -279,7 +315,7 @@ void write_group_member(WriteContext& cx, RecordList& out, const ShapeObject& s,
             if (!is_embedded(s)) drawing_part(b, *d);
             out.close();
             write_text_box(cx, out, *d, list_level);
-            write_kind_record(out, s, list_level);
+            write_kind_record(cx, out, s, list_level);
             return;
         }
     }
@@ -342,7 +378,7 @@ void write_shape(WriteContext& cx, RecordList& out, const ShapeObject& s, uint16
     }
     push_ctrl_data(out, data, lvl(level, 2));
     write_text_box(cx, out, *d, lvl(level, 2));
-    write_kind_record(out, s, lvl(level, 2));
+    write_kind_record(cx, out, s, lvl(level, 2));
 }
 
 }  // namespace drel::serializer::body

@@ -71,12 +71,13 @@ struct ParagraphSpec {
     std::vector<std::pair<uint32_t, int32_t>> lines = {{0, 0}};
     int32_t width = 0;
     bool last_in_list = false;
+    uint8_t break_flags = 0;  // bit 0 on the paragraph that opens a section
 };
 
 inline void paragraph(Stream& s, uint16_t level, const ParagraphSpec& p, const std::function<void(Stream&)>& controls) {
     const uint32_t count = static_cast<uint32_t>(p.units.size() + 1);
     Payload header;
-    header.u32(count | (p.last_in_list ? 0x80000000u : 0)).u32(p.control_mask).u16(p.para_shape).u8(0).u8(0);
+    header.u32(count | (p.last_in_list ? 0x80000000u : 0)).u32(p.control_mask).u16(p.para_shape).u8(0).u8(p.break_flags);
     header.u16(1).u16(0).u16(static_cast<uint16_t>(p.lines.size())).u32(0).u16(0);
     s.record(PARA_HEADER, level, header.b);
     Payload text;

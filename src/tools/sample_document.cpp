@@ -1,5 +1,6 @@
 #include "tools/sample_document.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,7 @@ Bytes section_stream() {
     title.para_shape = 1;
     title.char_shape = 1;
     title.control_mask = 1u << 2;
+    title.break_flags = 0x01;
     title.line_height = 1600;
     title.width = kTextWidth;
     paragraph(s, 0, title, [](Stream& st) {
@@ -270,6 +272,18 @@ std::string text_paragraph(int id, int para_pr, int char_pr, std::string_view te
                        id, para_pr, char_pr, text, lineseg(vpos, height, width));
 }
 
+// The click-here fields of the form fixture: name and label.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kFieldFormFields = {{
+    {"mbizNm", "사업명"},
+    {"newCtnuTxt", "신규/계속"},
+    {"chargerNm", "담당자"},
+    {"telno", "전화번호"},
+    {"sFisYear", "회계연도"},
+    {"bizPurps", "사업목적"},
+    {"bizPrdTxt", "사업기간"},
+    {"insttNm", "기관명"},
+}};
+
 std::string section_xml() {
     std::string x{kXmlDecl};
     x += fmt::format(R"(<hs:sec {}>)", kNamespaces);
@@ -318,9 +332,9 @@ std::string section_xml() {
     return x;
 }
 
-}  // namespace
-
-std::vector<uint8_t> build_sample_hwpx() {
+// A one-section package around `section` with the sample's header, picture
+// item and preview.
+std::vector<uint8_t> sample_package(const std::string& section) {
     platform::ZipWriter z;
     z.add("mimetype", std::string_view("application/hwp+zip"), platform::ZipMethod::Stored);
     z.add("version.xml", std::string(kXmlDecl) +
@@ -328,7 +342,7 @@ std::vector<uint8_t> build_sample_hwpx() {
                              R"(major="5" minor="0" micro="5" buildNumber="0" os="1" xmlVersion="1.4" application="drel" appVersion="0.7.2"/>)");
     z.add("Contents/header.xml", header_xml());
     z.add("BinData/image1.png", sample_png(16, 16));
-    z.add("Contents/section0.xml", section_xml());
+    z.add("Contents/section0.xml", section);
     z.add("Preview/PrvText.txt", std::string_view("<표본 문서>\r\n이 문서는 drel 프로젝트의 코드가 직접 만든 HWP 5 표본입니다.\r\n"));
     z.add("settings.xml", std::string(kXmlDecl) + R"(<ha:HWPApplicationSetting xmlns:ha="http://www.hancom.co.kr/hwpml/2011/app"/>)");
     z.add("Preview/PrvImage.png", sample_png(64, 90));
@@ -350,6 +364,41 @@ std::vector<uint8_t> build_sample_hwpx() {
     auto bytes = z.finish();
     return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
 }
+
+// A form: one paragraph per field, a label and an editable click-here field
+// holding its current value.
+std::string field_form_section_xml() {
+    std::string x{kXmlDecl};
+    x += fmt::format(R"(<hs:sec {}>)", kNamespaces);
+    x += R"(<hp:p id="0" paraPrIDRef="1" styleIDRef="0" pageBreak="0" columnBreak="0" merged="0"><hp:run charPrIDRef="1">)"
+         R"(<hp:secPr id="" textDirection="HORIZONTAL" spaceColumns="1134" tabStop="8000" outlineShapeIDRef="0" )"
+         R"(memoShapeIDRef="0" textVerticalWidthHead="0" masterPageCnt="0">)"
+         R"(<hp:pagePr landscape="WIDELY" width="59528" height="84188" gutterType="LEFT_ONLY">)"
+         R"(<hp:margin header="4252" footer="4252" gutter="0" left="8504" right="8504" top="5668" bottom="4252"/>)"
+         R"(</hp:pagePr></hp:secPr><hp:t>사업 신청서</hp:t></hp:run>)";
+    x += lineseg(0, 1600, kTextWidth) + "</hp:p>";
+    for (size_t i = 0; i < kFieldFormFields.size(); ++i) {
+        const auto& [name, label] = kFieldFormFields[i];
+        const int id = int(i) + 1;
+        x += fmt::format(R"(<hp:p id="{}" paraPrIDRef="0" styleIDRef="0" pageBreak="0" columnBreak="0" merged="0">)"
+                         R"(<hp:run charPrIDRef="0"><hp:t>{}: </hp:t><hp:ctrl><hp:fieldBegin id="{}" )"
+                         R"(type="CLICK_HERE" name="{}" editable="1" dirty="0" zorder="-1" fieldid="{}">)"
+                         R"(<hp:parameters cnt="1" name=""><hp:stringParam name="Command">)"
+                         R"(Clickhere:set:0:Direction:wstring:{}:{} </hp:stringParam></hp:parameters>)"
+                         R"(</hp:fieldBegin></hp:ctrl><hp:t>({})</hp:t><hp:ctrl><hp:fieldEnd beginIDRef="{}" )"
+                         R"(fieldid="{}"/></hp:ctrl></hp:run>{}</hp:p>)",
+                         id, label, 100 + id, name, 200 + id, base::utf16_length(label), label, label, 100 + id, 200 + id,
+                         lineseg(1600 * id + 1200, 1000, kTextWidth));
+    }
+    x += "</hs:sec>";
+    return x;
+}
+
+}  // namespace
+
+std::vector<uint8_t> build_sample_hwpx() { return sample_package(section_xml()); }
+
+std::vector<uint8_t> build_field_form_hwpx() { return sample_package(field_form_section_xml()); }
 
 std::vector<uint8_t> build_sample_hwp5() {
     platform::CfbWriter w;

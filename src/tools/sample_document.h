@@ -17,4 +17,10 @@ std::vector<uint8_t> build_sample_hwp5();
 // readers can be compared on one document (drel ir-diff).
 std::vector<uint8_t> build_sample_hwpx();
 
+// A small form as an HWPX package: a title and eight editable click-here
+// fields (mbizNm, newCtnuTxt, chargerNm, telno, sFisYear, bizPurps,
+// bizPrdTxt, insttNm), each after its label. The default input of
+// drel test-field (tests/fixtures/field_form.hwpx).
+std::vector<uint8_t> build_field_form_hwpx();
+
 }  // namespace drel::cli

@@ -60,7 +60,7 @@ std::string check_file(const std::filesystem::path& path) {
         const uint64_t decoded_size = decoded ? decoded->size() : 0;
         for (uint64_t limit : {model::kBinDataReadLimit, uint64_t{stored->size()}, uint64_t{stored->size()} - 1,
                                decoded_size, decoded_size - 1, uint64_t{0}}) {
-            auto direct = (*whole_streams)->read("/BinData/" + name, limit);
+            auto direct = whole_streams->read("/BinData/" + name, limit);
             const std::optional<model::Bytes> want =
                 direct ? parser::decode_bin_data_stream(*direct, limit, is_ole(name)) : std::nullopt;
             const auto got = lazy->resolver->load_limited(name, limit);

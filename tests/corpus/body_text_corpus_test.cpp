@@ -37,7 +37,7 @@ LoadedFile load(const std::filesystem::path& path) {
         f.error = "container: " + model::to_string(cfb.error());
         return f;
     }
-    auto header = (*cfb)->read("/FileHeader");
+    auto header = cfb->read("/FileHeader");
     if (!header || header->size() < 40) {
         f.error = "no file header";
         return f;
@@ -47,9 +47,9 @@ LoadedFile load(const std::filesystem::path& path) {
     if (props & 4) f.skip = "distribution document";
     if (!f.skip.empty()) return f;
     const bool compressed = props & 1;
-    const uint32_t count = parser::count_section_streams(**cfb);
+    const uint32_t count = parser::count_section_streams(*cfb);
     for (uint32_t i = 0; i < count; ++i) {
-        auto s = parser::read_section_stream(**cfb, i, compressed, parser::kMaxStreamSize);
+        auto s = parser::read_section_stream(*cfb, i, compressed, parser::kMaxStreamSize);
         if (!s) {
             f.error = fmt::format("section {}: {}", i, model::to_string(s.error()));
             return f;
@@ -62,7 +62,7 @@ LoadedFile load(const std::filesystem::path& path) {
         f.streams.push_back(std::move(*s));
         f.sections.push_back(std::move(*section));
     }
-    if (auto prv = (*cfb)->read("/PrvText")) f.preview = base::utf16le_to_utf8_lossy(*prv);
+    if (auto prv = cfb->read("/PrvText")) f.preview = base::utf16le_to_utf8_lossy(*prv);
     return f;
 }
 

@@ -219,7 +219,8 @@ bool has_stored_layout(const model::HwpDocument& doc) {
     size_t lines = 0;
     for (const model::Section& s : doc.sections)
         for (const model::HwpParagraph& p : s.paragraphs) {
-            if (p.break_type != 0) return true;
+            // Every section opens with a section break: that one says nothing.
+            if (p.break_type != 0 && !(&p == &s.paragraphs.front() && p.break_type == 1)) return true;
             for (const model::LineSeg& seg : p.line_segs) {
                 if (seg.vertical_pos != 0) return true;
                 ++lines;

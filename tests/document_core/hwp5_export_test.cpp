@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document_core/common_obj_attr_writer.h"
+#include "serializer/body_text.h"
+#include "serializer/hwp5.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
 #include "parser/hwp5.h"
@@ -106,7 +107,7 @@ TEST(Hwp5ExportPasses, TableControlHeaders) {
     const auto* t = list[0].controls[0].table();
     EXPECT_EQ(t->raw_ctrl_data, (model::Bytes{1, 2, 3}));
     const auto* nested = t->cells[0].paragraphs[0].controls[0].table();
-    EXPECT_EQ(nested->raw_ctrl_data, write_common_obj_attr(inner.common));
+    EXPECT_EQ(nested->raw_ctrl_data, serializer::common_obj_attr_bytes(inner.common).value());
     EXPECT_FALSE(nested->raw_ctrl_data.empty());
 }
 
@@ -132,7 +133,9 @@ TEST(Hwp5ExportPasses, WholePreparation) {
     doc.sections[1].paragraphs.push_back(has_def);
     // Section 2 has no paragraphs.
     const std::string report = normalize_for_hwp5(doc, true);
-    EXPECT_EQ(report, "bin_data_entries=1 memo_fields=0 section_defs=1 cleared_line_segs=1 table_headers=0");
+    EXPECT_EQ(report,
+              "bin_data_entries=1 memo_fields=0 section_defs=1 cleared_line_segs=1 table_headers=0 solid_fills=0 "
+              "member_placements=0");
     EXPECT_EQ(doc.doc_info.bin_data_list[0].attr, 0);
     EXPECT_EQ(doc.doc_info.bin_data_list[0].abs_path, "a.png");
     EXPECT_EQ(doc.doc_info.bin_data_list[1].attr, 0x0101);
@@ -156,6 +159,72 @@ TEST(Hwp5ExportPasses, WholePreparation) {
     EXPECT_EQ(normalize_for_hwp5(other, false), "source_format != Hwpx");
     normalize_for_hwp5(other, true);
     EXPECT_FALSE(other.doc_info.modified);
+}
+
+TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    const size_t first_fill = doc.doc_info.border_fills.size();
+    // Border fills: a brush without face colour (no kind, solid part held),
+    // a plain solid fill and an empty one.
+    model::BorderFill faceless;
+    faceless.fill.solid = model::SolidFill{0xFFFFFFFF, 0x000000, -1};
+    model::BorderFill solid;
+    solid.fill.fill_type = model::FillType::Solid;
+    solid.fill.solid = model::SolidFill{0x00FF00, 0, -1};
+    for (const auto& bf : {faceless, solid, model::BorderFill{}}) doc.doc_info.border_fills.push_back(bf);
+    // A group holding a rectangle and a nested group with a line, each with
+    // a placement of its own.
+    model::CommonObjAttr placed;
+    placed.width = 4118;
+    placed.height = 2150;
+    placed.horizontal_offset = 3050;
+    placed.text_wrap = model::TextWrap::TopAndBottom;
+    model::RectangleShape rect;
+    rect.common = placed;
+    model::LineShape line;
+    line.common = placed;
+    model::GroupShape inner;
+    inner.common = placed;
+    inner.children.push_back(model::ShapeObject{line});
+    model::GroupShape outer;
+    outer.common = placed;
+    outer.children = {model::ShapeObject{rect}, model::ShapeObject{inner}};
+    auto& p = doc.sections[0].paragraphs[0];
+    const size_t at = p.controls.size();
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{outer}));
+    if (!p.control_data.empty()) p.control_data.resize(p.controls.size());
+
+    const std::string report = prepare_hwpx_for_hwp5(doc);
+    EXPECT_NE(report.find("solid_fills=1 member_placements=3"), std::string::npos) << report;
+    const auto& fills = doc.doc_info.border_fills;
+    EXPECT_EQ(fills[first_fill].fill.fill_type, model::FillType::Solid);
+    EXPECT_EQ(fills[first_fill].fill.solid->background_color, 0xFFFFFFFFu);
+    EXPECT_EQ(fills[first_fill + 1].fill.solid->background_color, 0x00FF00u);
+    EXPECT_EQ(fills[first_fill + 2].fill.fill_type, model::FillType::None);
+    EXPECT_TRUE(doc.doc_info.modified);
+    const auto& group = *doc.sections[0].paragraphs[0].controls[at].shape()->get_if<model::GroupShape>();
+    EXPECT_EQ(group.common.width, 4118u);  // the whole object keeps its placement
+    EXPECT_EQ(group.children[0].common().width, 0u);
+    const auto& nested = *group.children[1].get_if<model::GroupShape>();
+    EXPECT_EQ(nested.common.text_wrap, model::TextWrap::Square);
+    EXPECT_EQ(nested.children[0].common().horizontal_offset, 0);
+
+    // Written and read back, the prepared document keeps what it says.
+    auto written = serializer::serialize_hwp5(doc);
+    ASSERT_TRUE(written) << serializer::fmt_serialize_error(written.error());
+    auto back = parser::parse_hwp5(written->bytes);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->doc_info.border_fills.size(), first_fill + 3);
+    EXPECT_EQ(back->doc_info.border_fills[first_fill].fill.fill_type, model::FillType::Solid);
+    EXPECT_EQ(back->doc_info.border_fills[first_fill].fill.solid->background_color, 0xFFFFFFFFu);
+    EXPECT_EQ(back->doc_info.border_fills[first_fill + 2].fill.fill_type, model::FillType::None);
+    const auto* read_group = back->sections[0].paragraphs[0].controls[at].shape();
+    ASSERT_NE(read_group, nullptr);
+    const auto& read_members = read_group->get_if<model::GroupShape>()->children;
+    ASSERT_EQ(read_members.size(), 2u);
+    EXPECT_EQ(read_members[0].common().width, 0u);
 }
 
 TEST(BlankDocument, IsBuiltByOurOwnCode) {

@@ -2,7 +2,7 @@
 #include <fmt/format.h>
 
 #include "base/byte_cursor.h"
-#include "document_core/common_obj_attr_writer.h"
+#include "serializer/body_writer.h"
 #include "document_core/object_ops.h"
 #include "editing_fixtures.h"
 #include "renderer/pagination/control_position.h"
@@ -43,7 +43,7 @@ TEST(InsertTable, GeometryFromThePageWidth) {
     EXPECT_EQ(t.common.width, 41952u);
     EXPECT_EQ(t.common.height, 3846u);
     EXPECT_EQ(t.common.instance_id, 0u);
-    EXPECT_EQ(compose_common_obj_attr_word(t.common), 0x002A2310u);
+    EXPECT_EQ(serializer::body::compose_obj_attr(t.common), 0x002A2310u);
     ASSERT_EQ(t.raw_ctrl_data.size(), 38u);
     EXPECT_EQ(base::ByteCursor::peek<uint32_t>(t.raw_ctrl_data, 0), 0x002A2310u);
     EXPECT_EQ(base::ByteCursor::peek<uint32_t>(t.raw_ctrl_data, 12), 41952u);

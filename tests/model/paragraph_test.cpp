@@ -175,6 +175,21 @@ TEST(DeleteText, FieldRangesShrinkOrVanish) {
     EXPECT_EQ(p.field_end_markers[1].char_position, 6u);
 }
 
+TEST(DeleteText, SlotsAfterTheDeletedTextStay) {
+    // [field begin] "ab" [field end] "c" [table] "d": deleting the field's
+    // text keeps the field end's slot, and deleting "c" keeps the table's.
+    HwpParagraph p = para("abcd", {8, 9, 18, 27});
+    p.controls.push_back(field_control(1));
+    p.controls.push_back(table_control());
+    p.field_ranges = {{0, 2, 0}};
+    EXPECT_EQ(p.delete_text_range(0, 2), 2u);
+    EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{16, 25}));
+    EXPECT_EQ(p.field_ranges, (std::vector<FieldRange>{{0, 0, 0}}));
+    EXPECT_EQ(p.delete_text_range(0, 1), 1u);
+    EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{24}));
+    EXPECT_EQ(p.control_char_positions(), (std::vector<size_t>{0, 0}));
+}
+
 TEST(ControlCharPositions, SlotsFieldEndsAndTrailingControls) {
     // [field begin] "ab" [field end] [table] "c" [table after the text]
     HwpParagraph p = para("abc", {8, 9, 26});

@@ -210,7 +210,7 @@ TEST(Hwp5BinResolver, ReadsEveryKindOfItemAsTheWholeContainer) {
     for (const char* name : {"BIN0001.png", "BIN0002.jpg", "BIN0003.OLE/Contents", "BIN0004.bmp", "BIN0005.OLE"}) {
         for (uint64_t limit : {uint64_t{0}, uint64_t{63}, uint64_t{64}, uint64_t{299}, uint64_t{300}, uint64_t{511},
                                uint64_t{512}, uint64_t{4999}, uint64_t{5999}, uint64_t{6000}, kBinDataReadLimit}) {
-            auto direct = (*whole_streams)->read(std::string("/BinData/") + name, limit);
+            auto direct = whole_streams->read(std::string("/BinData/") + name, limit);
             const bool storage = std::string_view(name) == "BIN0005.OLE";
             const std::optional<Bytes> want = direct ? decode_bin_data_stream(*direct, limit, storage) : std::nullopt;
             EXPECT_EQ(r.load_limited(name, limit), want) << name << " " << limit;

@@ -55,7 +55,7 @@ TEST(CfbReader, SectionsAndStreams) {
                            {"/BinData/BIN0001.png", text(5000)}});
     auto opened = open_cfb(file);
     ASSERT_TRUE(opened);
-    const StreamContainer& cfb = **opened;
+    const StreamContainer& cfb = *opened;
     EXPECT_FALSE(cfb.tolerant());
     EXPECT_EQ(count_section_streams(cfb), 2u);
     auto s1 = read_section_stream(cfb, 1, true, kMaxStreamSize);
@@ -96,8 +96,8 @@ TEST(CfbReader, SectionAtRoot) {
     auto file = container({{"/FileHeader", text(256)}, {"/Section0", text(10)}});
     auto cfb = open_cfb(file);
     ASSERT_TRUE(cfb);
-    EXPECT_EQ(count_section_streams(**cfb), 1u);
-    auto s = read_section_stream(**cfb, 0, false);
+    EXPECT_EQ(count_section_streams(*cfb), 1u);
+    auto s = read_section_stream(*cfb, 0, false);
     ASSERT_TRUE(s);
     EXPECT_EQ(*s, text(10));
 }
@@ -118,7 +118,7 @@ TEST(CfbReader, TolerantReadsByNameAnywhere) {
                            {"/Elsewhere/Section1", packed}});
     auto opened = open_cfb(file, platform::CfbMode::Tolerant);
     ASSERT_TRUE(opened);
-    const StreamContainer& cfb = **opened;
+    const StreamContainer& cfb = *opened;
     EXPECT_TRUE(cfb.tolerant());
     EXPECT_EQ(cfb.tree(), nullptr);
     EXPECT_EQ(count_section_streams(cfb), 2u);

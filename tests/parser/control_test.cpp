@@ -71,7 +71,7 @@ TEST(SmallControls, BookmarkAndOverlap) {
 
 TEST(NotesAndHeaders, HeaderDataAndLists) {
     Records list;
-    list.add(tags::LIST_HEADER, 2, Bytes().u32(1).u32(0).u32(42000).u32(0).u8(3).u8(4));
+    list.add(tags::LIST_HEADER, 2, Bytes().u32(1).u32(0).u32(42000).u32(4250).u8(3).u8(4));
     list.add_all(fixture::text_paragraph(2, "note text"));
     auto fn = control("fn  ", Bytes().u16(7).zeros(6), list);
     ASSERT_EQ(fn.kind(), ControlKind::Footnote);
@@ -93,6 +93,7 @@ TEST(NotesAndHeaders, HeaderDataAndLists) {
     EXPECT_EQ(head.header_footer()->apply, model::HeaderFooterApply::Odd);
     EXPECT_EQ(head.header_footer()->raw_ctrl_data, (std::vector<uint8_t>{9, 8}));
     EXPECT_EQ(head.header_footer()->text_width, 42000u);
+    EXPECT_EQ(head.header_footer()->text_height, 4250u);
     EXPECT_EQ(head.header_footer()->text_ref, 3);
     EXPECT_EQ(head.header_footer()->num_ref, 4);
     EXPECT_EQ(head.header_footer()->raw_list_header, fixture::bytes_of(list.list[0].data));

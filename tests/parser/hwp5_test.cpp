@@ -226,7 +226,7 @@ TEST(Hwp5Entry, BudgetLimitsLaterSections) {
     ASSERT_TRUE(cfb);
     ReadBudget budget{1000, 1500};
     ::testing::internal::CaptureStderr();
-    auto r = parse_body_text_sections(**cfb, 2, true, budget);
+    auto r = parse_body_text_sections(*cfb, 2, true, budget);
     ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(r);
     EXPECT_EQ(model::to_string(r.error()), "CFB 오류: 스트림이 700 바이트 상한을 초과했습니다");

@@ -4,7 +4,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+
+#include "support/deflate_zeros.h"
 
 namespace drel::platform {
 namespace {
@@ -15,35 +16,7 @@ std::shared_ptr<const std::vector<uint8_t>> shared(std::vector<uint8_t> v) {
     return std::make_shared<const std::vector<uint8_t>>(std::move(v));
 }
 
-// Raw deflate of `n` zero bytes, made in 1 MiB steps so the test never holds
-// the inflated size in memory.
-std::vector<uint8_t> deflate_zeros(uint64_t n) {
-    // One mebibyte of zeros ends in a full flush, so its bytes can be
-    // repeated; a final empty block closes the stream.
-    auto block = [](size_t size, int flush) {
-        z_stream zs{};
-        deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        std::vector<uint8_t> in(size, 0), out(size / 2 + 1024);
-        zs.next_in = in.data();
-        zs.avail_in = static_cast<uInt>(in.size());
-        zs.next_out = out.data();
-        zs.avail_out = static_cast<uInt>(out.size());
-        deflate(&zs, flush);
-        out.resize(out.size() - zs.avail_out);
-        deflateEnd(&zs);
-        return out;
-    };
-    const std::vector<uint8_t> mib = block(1 << 20, Z_FULL_FLUSH);
-    std::vector<uint8_t> out;
-    for (uint64_t i = 0; i < n >> 20; ++i) out.insert(out.end(), mib.begin(), mib.end());
-    if (n & 0xFFFFF) {
-        auto tail = block(static_cast<size_t>(n & 0xFFFFF), Z_FULL_FLUSH);
-        out.insert(out.end(), tail.begin(), tail.end());
-    }
-    auto end = block(0, Z_FINISH);
-    out.insert(out.end(), end.begin(), end.end());
-    return out;
-}
+using drel::testing::deflate_zeros;
 
 TEST(Zip, WriteReadRoundTripIsDeterministic) {
     auto build = [] {
@@ -156,7 +129,16 @@ TEST(Zip, UnsupportedMethodIsRefused) {
     ASSERT_TRUE(z);
     auto r = z->read("x");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind, ZipReadErrorKind::Corrupt);
+    EXPECT_EQ(r.error().kind, ZipReadErrorKind::Unopenable);
+    EXPECT_EQ(r.error().fault, ZipFault::Unsupported);
+}
+
+TEST(Zip, OpenFailuresAreClassed) {
+    auto garbage = bytes_of("hello, this is not an archive at all");
+    auto opened = ZipArchive::open_classified(garbage);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().fault, ZipFault::Invalid);
+    EXPECT_FALSE(opened.error().detail.empty());
 }
 
 TEST(Zip, NotAnArchive) {

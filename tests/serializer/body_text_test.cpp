@@ -132,6 +132,18 @@ std::vector<TextCase> text_cases() {
                          {0x61, 3, lo, hi, 0, 0, 0, 0, 3, 4, lo, hi, 0, 0, 0, 0, 4, 0x62, 13},
                          (1u << 3) | (1u << 4)});
     }
+    {
+        // A kept control read from a code-18 entry: the reader made its own
+        // space of the entry, so the space goes back as the entry.
+        model::HwpParagraph p = text_paragraph("A B");
+        p.char_offsets = {0, 1, 9};
+        p.char_count = 11;
+        model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("xyzw"));
+        u.text_code = 18;
+        p.controls.push_back(Control::make<ControlKind::Unknown>(u));
+        const uint16_t lo = 0x7A77, hi = 0x7879;  // "xyzw"
+        cases.push_back({"kept code-18 control", p, {0x41, 18, lo, hi, 0, 0, 0, 0, 18, 0x42, 13}, 1u << 18});
+    }
     cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
     {
         model::HwpParagraph p = text_paragraph("x");
@@ -537,6 +549,89 @@ TEST(SectionRecords, KeptControlRecordsSurviveRegenerateByteEqual) {
     EXPECT_EQ(bytes_of(at[1].data), (Bytes{1, 0, 0, 0, 0x20, 0}));
     EXPECT_EQ(at[2].tag_id, 0x49);
     EXPECT_EQ(at[2].level, at->level + 2);
+}
+
+TEST(SectionRecords, OleObjectFieldsComeBackWithOrWithoutKeptBytes) {
+    // Bytes kept from an HWP 5 file: aspect "icon" (4), extent, id, outline.
+    const Bytes kept = {4, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0xAA, 0xBB, 0xCC, 0xDD, 5, 0, 0, 0, 6, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes raw;
+        uint8_t aspect;
+        int32_t extent_x, extent_y;
+        uint32_t bin_data_id;
+        Bytes tail;  // the record after the BinData id
+    };
+    const std::vector<Case> cases = {
+        {"from another reader (no kept bytes)", {}, 2, 14176, 14176, 1, {0x11, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0}},
+        {"kept bytes, unchanged", kept, 1, 1, 2, 3, Bytes(kept.begin() + 14, kept.end())},
+        {"kept bytes, moved to another entry and resized", kept, 3, 900, 800, 9, Bytes(kept.begin() + 14, kept.end())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::OleShape o;
+        o.raw = c.raw;
+        o.object_kind = c.aspect;
+        o.extent_x = c.extent_x;
+        o.extent_y = c.extent_y;
+        o.bin_data_id = c.bin_data_id;
+        o.drawing.line.color = 0x11;
+        o.drawing.line.width = 7;
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::OleShape>(o)}));
+        s.paragraphs.push_back(p);
+        const Buffer first = write_section(s);
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        const auto& controls = read->paragraphs[0].controls;
+        ASSERT_EQ(controls.size(), 3u);
+        const auto* back = controls[2].shape() ? controls[2].shape()->get_if<model::OleShape>() : nullptr;
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->object_kind, c.aspect);
+        EXPECT_EQ(back->extent_x, c.extent_x);
+        EXPECT_EQ(back->extent_y, c.extent_y);
+        EXPECT_EQ(back->bin_data_id, c.bin_data_id);
+        ASSERT_EQ(back->raw.size(), 26u);
+        EXPECT_EQ(Bytes(back->raw.begin() + 14, back->raw.end()), c.tail);
+        EXPECT_EQ(write_section(*read), first);
+    }
+    // An id its 16-bit field cannot hold fails the save instead of naming another entry.
+    model::OleShape far;
+    far.bin_data_id = 60000 + 10000;
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("");
+    p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::OleShape>(far)}));
+    s.paragraphs.push_back(p);
+    LossReport losses;
+    const auto refused = serialize_section(s, true, 0x05010100, 0, losses);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().detail.find("BinData id 70000"), std::string::npos) << refused.error().detail;
+}
+
+TEST(SectionRecords, FieldWithoutIdIsWrittenAsTheUnknownField) {
+    // A field of a kind HWP 5 has no id for (read from HWPX) stays a field.
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("ab");
+    model::Field f;
+    f.command = "$RevisionSign;1;";
+    p.controls.push_back(Control::make<ControlKind::Field>(f));
+    p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{.hide_header = true}));
+    p.field_ranges = {model::FieldRange{0, 1, 0}};
+    s.paragraphs.push_back(p);
+    auto read = parser::parse_section(write_section(s));
+    ASSERT_TRUE(read.has_value());
+    const auto& back = read->paragraphs[0];
+    ASSERT_EQ(back.controls.size(), 4u);
+    const auto* field = back.controls[2].field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->ctrl_id, model::make_ctrl_id("%unk"));
+    EXPECT_EQ(field->field_type, model::FieldType::Unknown);
+    EXPECT_EQ(field->command, f.command);
+    ASSERT_EQ(back.field_ranges.size(), 1u);
+    EXPECT_EQ(back.field_ranges[0].start_char_idx, 0u);
+    EXPECT_EQ(back.field_ranges[0].end_char_idx, 1u);
+    EXPECT_NE(back.controls[3].page_hide(), nullptr);
 }
 
 TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {

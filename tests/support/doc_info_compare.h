@@ -225,16 +225,14 @@ inline std::vector<std::string> compare_header_tables(const model::DocInfo& a, c
         if (((x.attr1 >> 5) & 3) == 3) ax &= ~0x60u;  // 3 is written as 0 (KEEP_WORD)
         DREL_CMP("para_shape", i, ax, ay);
         DREL_CMP("para_shape", i, x.attr2 & 0x30, y.attr2 & 0x30);
-        // The reader takes the character-unit case, which holds half values.
-        auto even = [](int32_t v) { return v / 2 * 2; };
-        DREL_CMP("para_shape", i, even(x.margin_left), y.margin_left);
-        DREL_CMP("para_shape", i, even(x.margin_right), y.margin_right);
-        DREL_CMP("para_shape", i, even(x.indent), y.indent);
-        DREL_CMP("para_shape", i, even(x.spacing_before), y.spacing_before);
-        DREL_CMP("para_shape", i, even(x.spacing_after), y.spacing_after);
-        DREL_CMP("para_shape", i, x.line_spacing_type == model::LineSpacingType::Percent ? x.line_spacing
-                                                                                           : even(x.line_spacing),
-                 y.line_spacing);
+        // The character-unit case holds half values; the default branch that
+        // agrees with it gives the odd ones back, so the values are exact.
+        DREL_CMP("para_shape", i, x.margin_left, y.margin_left);
+        DREL_CMP("para_shape", i, x.margin_right, y.margin_right);
+        DREL_CMP("para_shape", i, x.indent, y.indent);
+        DREL_CMP("para_shape", i, x.spacing_before, y.spacing_before);
+        DREL_CMP("para_shape", i, x.spacing_after, y.spacing_after);
+        DREL_CMP("para_shape", i, x.line_spacing, y.line_spacing);
         DREL_CMP("para_shape", i, x.line_spacing_type, y.line_spacing_type);
         DREL_CMP("para_shape", i, x.tab_def_id, y.tab_def_id);
         DREL_CMP("para_shape", i, x.num_id, y.num_id);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace tressel::doc {
 
@@ -25,6 +27,76 @@ bool Phant::operator==(const Phant&) const = default;
 
 bool GroupChild::operator==(const GroupChild&) const = default;
 bool obj::Group::operator==(const Group&) const = default;
+
+namespace {
+
+const CharProps& absent_char_props() {
+    static const CharProps kAbsent{};
+    return kAbsent;
+}
+
+// A digest of the members runs differ in most. Equal properties give equal
+// digests (both zeros read as one), so different digests mean different
+// properties; equal digests prove nothing. Properties with every member
+// absent give 0, as a handle without a value has.
+uint64_t raw_digest(const CharProps& c) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&h](uint64_t v) {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 31;
+    };
+    const auto text = [&](const std::optional<std::string>& s) { mix(s ? std::hash<std::string>{}(*s) + 1 : 0); };
+    const auto flag = [&](const std::optional<bool>& b) { mix(b ? 1u + *b : 0); };
+    const auto number = [&](const std::optional<float>& f) {
+        if (!f) return mix(0);
+        const float v = *f == 0.0f ? 0.0f : *f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        mix((uint64_t{1} << 32) | bits);
+    };
+    text(c.style);
+    text(c.font);
+    number(c.size);
+    flag(c.bold);
+    flag(c.italic);
+    mix(c.underline ? 1u + static_cast<uint64_t>(*c.underline) : 0);
+    flag(c.strike);
+    mix(c.color ? 1u + c.color->index() : 0);
+    if (const Rgb* rgb = c.color ? std::get_if<Rgb>(&*c.color) : nullptr)
+        mix((uint64_t{rgb->r} << 16) | (uint64_t{rgb->g} << 8) | rgb->b);
+    mix(c.vert_align ? 1u + static_cast<uint64_t>(*c.vert_align) : 0);
+    flag(c.hidden);
+    text(c.lang);
+    text(c.link);
+    mix(c.ins ? uint64_t{*c.ins} + 1 : 0);
+    mix(c.del ? uint64_t{*c.del} + 1 : 0);
+    return h;
+}
+
+uint64_t char_props_digest(const CharProps& c) {
+    static const uint64_t kAbsent = raw_digest(absent_char_props());
+    return raw_digest(c) ^ kAbsent;
+}
+
+}  // namespace
+
+RunProps::RunProps(CharProps p) { *this = std::move(p); }
+
+RunProps& RunProps::operator=(CharProps p) {
+    digest_ = char_props_digest(p);
+    p_ = std::make_shared<CharProps>(std::move(p));
+    return *this;
+}
+
+const CharProps& RunProps::get() const { return p_ ? *p_ : absent_char_props(); }
+
+CharProps& RunProps::unshare() {
+    if (!p_) p_ = std::make_shared<CharProps>();
+    else if (p_.use_count() > 1) p_ = std::make_shared<CharProps>(*p_);
+    return *p_;
+}
+
+void RunProps::refresh() { digest_ = char_props_digest(*p_); }
 
 bool char_props_is_default(const CharProps& p) {
     static const CharProps kDefault{};

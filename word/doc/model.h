@@ -1386,9 +1386,50 @@ struct InlineObject {
 
 // ---- Block tree ------------------------------------------------------------
 
+// A run's character properties behind a reference-counted handle: copies of
+// a run (the pieces of a split run, a copied paragraph) share one CharProps,
+// so long run lists move and copy cheaply. Read through get(), `*`, `->` or
+// the conversion; change through modify() or assignment, which give this
+// handle a value of its own first when another handle shares it. Equality is
+// the properties' own (a NaN member is never equal, not even to itself); a
+// digest of the common members, kept in the handle, settles most unequal
+// pairs without the member-wise comparison.
+class RunProps {
+public:
+    RunProps() = default;
+    RunProps(CharProps p);  // NOLINT: a run is built from its properties
+    RunProps& operator=(CharProps p);
+
+    const CharProps& get() const;
+    operator const CharProps&() const { return get(); }  // NOLINT
+    const CharProps& operator*() const { return get(); }
+    const CharProps* operator->() const { return &get(); }
+
+    // Applies `f(CharProps&)` to this handle's own copy.
+    template <class F>
+    void modify(F&& f) {
+        CharProps& c = unshare();
+        f(c);
+        refresh();
+    }
+
+    // The digest sits in the handle itself, so most unequal pairs are told
+    // apart without reading either value.
+    friend bool operator==(const RunProps& a, const RunProps& b) {
+        return a.digest_ == b.digest_ && a.get() == b.get();
+    }
+    friend bool operator==(const RunProps& a, const CharProps& b) { return a.get() == b; }
+
+private:
+    std::shared_ptr<CharProps> p_;  // null: all members absent
+    uint64_t digest_ = 0;           // of the common members; 0 when all are absent
+    CharProps& unshare();
+    void refresh();
+};
+
 struct Run {
     uint64_t len = 0;
-    CharProps props;
+    RunProps props;
     bool operator==(const Run&) const = default;
 };
 

@@ -292,7 +292,7 @@ EditResult<void> para_delete_range(Paragraph& p, uint64_t a, uint64_t b) {
     if (lo == 0 && hi == p.text.size()) {
         auto first = std::find_if(p.runs.begin(), p.runs.end(), [](const Run& x) { return x.len > 0; });
         if (first != p.runs.end()) {
-            CharProps mark = first->props;
+            CharProps mark = first->props.get();
             mark.ins = std::move(p.mark.ins);
             mark.del = std::move(p.mark.del);
             mark.fmt_change = std::move(p.mark.fmt_change);
@@ -354,7 +354,7 @@ EditResult<Paragraph> para_split_off(Paragraph& p, uint64_t offset) {
         for (const Run& r : p.runs) {
             end += r.len;
             if (end == offset && r.len > 0) {
-                before = &r.props;
+                before = &r.props.get();
                 break;
             }
         }
@@ -362,7 +362,7 @@ EditResult<Paragraph> para_split_off(Paragraph& p, uint64_t offset) {
     } else if (!was_empty) {
         tail.mark = p.mark;
     } else {
-        tail.mark = char_props_without_link(p.runs.empty() ? p.mark : p.runs.front().props);
+        tail.mark = char_props_without_link(p.runs.empty() ? p.mark : p.runs.front().props.get());
     }
     tail.props = p.props;
     tail.section = std::move(p.section);

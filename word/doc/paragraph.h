@@ -140,7 +140,7 @@ EditResult<void> para_format_range(Paragraph& p, uint64_t a, uint64_t b, F&& act
     std::vector<uint8_t> inside;
     detail::split_runs_for_format(p, lo, hi, inside);
     for (size_t i = 0; i < p.runs.size(); ++i)
-        if (inside[i]) action(p.runs[i].props);
+        if (inside[i]) p.runs[i].props.modify(action);
     detail::finish_format(p);
     return {};
 }

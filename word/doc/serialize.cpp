@@ -441,7 +441,7 @@ Json serialize_paragraph(const Paragraph& p) {
 Json serialize_run(const Run& r) {
     Json o = Json::object();
     put(o, "len", r.len);
-    if (!char_props_is_default(r.props)) put(o, "props", r.props);
+    if (!char_props_is_default(r.props)) put(o, "props", r.props.get());
     return o;
 }
 

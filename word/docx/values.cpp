@@ -44,25 +44,7 @@ std::optional<double> parse_decimal(std::string_view s) {
 
 }  // namespace
 
-std::string_view trim_unicode_space(std::string_view s) {
-    size_t b = 0;
-    while (b < s.size()) {
-        size_t p = b;
-        if (!drel::base::is_unicode_white_space(drel::base::decode_utf8(s, p))) break;
-        b = p;
-    }
-    size_t e = s.size();
-    while (e > b) {
-        // Step back to the start of the last character.
-        size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && e - start < 4) --start;
-        size_t p = start;
-        char32_t c = drel::base::decode_utf8(s, p);
-        if (p != e || !drel::base::is_unicode_white_space(c)) break;
-        e = start;
-    }
-    return s.substr(b, e - b);
-}
+std::string_view trim_unicode_space(std::string_view s) { return drel::base::trim_unicode_white_space(s); }
 
 std::optional<int64_t> parse_xml_int(std::string_view text) {
     std::string_view t = trim_unicode_space(text);

@@ -79,7 +79,7 @@ model::DrawingObjAttr drawing_attr(const ShapeComponentRead& sc) {
 model::OleShape read_ole_record(std::span<const uint8_t> data) {
     model::OleShape o;
     ByteCursor c(data);
-    c.u32();
+    o.object_kind = ole_aspect_kind(static_cast<uint8_t>(c.u32()));
     o.extent_x = c.i32();
     o.extent_y = c.i32();
     o.bin_data_id = c.u16();

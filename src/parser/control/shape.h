@@ -21,6 +21,12 @@ struct ShapeComponentRead {
     uint32_t instance_id = 0;
 };
 
+// An OLE object's aspect as `OleShape::object_kind` numbers it (0 content,
+// 1 icon, 2 thumbnail, 3 print) and as the low byte of its attribute word
+// holds it (1, 4, 2, 8; anything else reads as content).
+constexpr uint8_t ole_aspect_kind(uint8_t code) { return code == 4 ? 1 : code == 2 ? 2 : code == 8 ? 3 : 0; }
+constexpr uint8_t ole_aspect_code(uint8_t kind) { return kind == 1 ? 4 : kind == 2 ? 2 : kind == 3 ? 8 : 1; }
+
 // The control from its CTRL_HEADER data (after the id) and its records:
 // Control::Shape, or Control::Picture for a picture without chart data.
 model::Control parse_shape_control(std::span<const uint8_t> data, std::span<const HwpRecord> records);

@@ -15,9 +15,12 @@ bool is_section_item(const ManifestItem& item) {
     return is_xml_item(item) && item.href.find("section") != std::string::npos;
 }
 
+// A linked item (isEmbeded "0") counts whatever its path and media type:
+// a linked video outside the package written with a generic media type must
+// not drop out of the binary list and renumber the items after it.
 bool is_bin_data_item(const ManifestItem& item) {
     return item.href.starts_with("BinData/") || item.href.find("/BinData/") != std::string::npos ||
-           item.media_type.starts_with("image/");
+           item.media_type.starts_with("image/") || (!item.is_embedded && !is_xml_item(item));
 }
 
 // Attributes as the manifest reads them: raw text (no unescaping) made valid

@@ -137,6 +137,7 @@ std::expected<model::HeaderFooter, model::HwpxError> read_header_footer(const Xm
     if (!sl) return std::unexpected(std::move(sl.error()));
     hf.paragraphs = std::move(sl->paragraphs);
     hf.text_width = sl->text_width;
+    hf.text_height = sl->text_height;
     hf.text_ref = sl->has_text_ref;
     hf.num_ref = sl->has_num_ref;
     return hf;

@@ -73,9 +73,9 @@ uint32_t parse_para_vertical_align(std::string_view s) {
 
 std::expected<void, model::HwpxError> read_para_pr_switch(XmlReader& reader, model::ParaShape& ps) {
     bool in_case = false, in_default = false, case_applied = false;
-    std::optional<int32_t> remembered[5];
+    std::optional<int32_t> remembered[5], halved[5];
     std::optional<LineSpacingType> remembered_type;
-    std::optional<int32_t> remembered_value;
+    std::optional<int32_t> remembered_value, halved_spacing;
     while (true) {
         auto ev = reader.next();
         if (!ev) return std::unexpected(xml_error("switch: ", ev.error()));
@@ -109,6 +109,7 @@ std::expected<void, model::HwpxError> read_para_pr_switch(XmlReader& reader, mod
                 if (value) {
                     LineSpacingType effective = type ? *type : ps.line_spacing_type;
                     ps.line_spacing = effective == LineSpacingType::Percent ? *value : doubled(*value);
+                    if (effective != LineSpacingType::Percent) halved_spacing = *value;
                 }
                 case_applied = true;
             } else {
@@ -123,18 +124,30 @@ std::expected<void, model::HwpxError> read_para_pr_switch(XmlReader& reader, mod
         if (!value) continue;
         int32_t v = attr_i32(*value);
         if (in_case) {
-            if (slot < 5) *margin_field(ps, local) = doubled(v);
+            if (slot < 5) {
+                *margin_field(ps, local) = doubled(v);
+                halved[slot] = v;
+            }
             case_applied = true;
         } else if (slot < 5) {
             remembered[slot] = v;
         }
     }
+    constexpr std::string_view kNames[] = {"left", "right", "intent", "prev", "next"};
     if (!case_applied) {
-        constexpr std::string_view kNames[] = {"left", "right", "intent", "prev", "next"};
         for (size_t i = 0; i < 5; ++i)
             if (remembered[i]) *margin_field(ps, kNames[i]) = *remembered[i];
         if (remembered_type) ps.line_spacing_type = *remembered_type;
         if (remembered_value) ps.line_spacing = *remembered_value;
+    } else {
+        // The unit branch holds half values; an odd value lost its last bit
+        // there, and the default branch, when it agrees, still has it.
+        for (size_t i = 0; i < 5; ++i)
+            if (remembered[i] && halved[i] && *remembered[i] / 2 == *halved[i])
+                *margin_field(ps, kNames[i]) = *remembered[i];
+        if (remembered_value && halved_spacing && *remembered_value / 2 == *halved_spacing &&
+            (!remembered_type || *remembered_type == ps.line_spacing_type))
+            ps.line_spacing = *remembered_value;
     }
     return {};
 }

@@ -397,7 +397,15 @@ std::expected<model::Section, model::HwpxError> read_section_xml(std::string_vie
                     break;
                 }
         }
-        if (def) section.section_def = std::move(*def);
+        if (def) {
+            // The paragraph that opens the part with the section properties
+            // starts the section: the break that a binary file marks on it.
+            if (section.paragraphs.empty()) {
+                para.break_flags |= 0x01;
+                para.break_type = model::break_type_from_flags(para.break_flags);
+            }
+            section.section_def = std::move(*def);
+        }
         section.paragraphs.push_back(std::move(para));
     }
     return section;

@@ -51,7 +51,10 @@ std::expected<model::HwpCell, model::HwpxError> read_cell(const XmlEvent& start,
     cell.row_span = 1;
     uint16_t attr = 0;
     for_each_attr(start, [&](const XmlAttr& a) {
-        if (a.name == "header") {
+        if (a.name == "name") {
+            // The cell's field name, as a binary file keeps it in the cell's list header.
+            if (std::string n = attr_string(a); !n.empty()) cell.name = std::move(n);
+        } else if (a.name == "header") {
             bool on = attr_string(a) == "1";
             set_bit(attr, 4, on);
             cell.is_header = on;

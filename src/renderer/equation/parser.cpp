@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <unordered_map>
 
 #include "base/ascii.h"
 #include "renderer/equation/symbols.h"
@@ -329,28 +330,136 @@ EqNode paren_atop(EqParser& p, EqNode top, EqNode bottom) {
     return grouping(std::move(n));
 }
 
+// The command words, by their ASCII upper-case form.
+enum class Command : uint8_t {
+    None, Integral, OverAtop, Frac, Radical, Pile, LPile, RPile, Cases, Matrix, PMatrix, BMatrix, DMatrix, EqAlign,
+    Left, Right, Rel, BuildRel, LongDiv, Benzene, Bigg, Choose, Binom, Color, LSub, LSup, SupSub, RmBold,
+};
+
+Command command_of(std::string_view upper) {
+    static const std::unordered_map<std::string_view, Command> kCommands = {
+        {"INT", Command::Integral},      {"DINT", Command::Integral},     {"TINT", Command::Integral},
+        {"OINT", Command::Integral},     {"ODINT", Command::Integral},    {"OTINT", Command::Integral},
+        {"INTEGRAL", Command::Integral}, {"SMALLINT", Command::Integral}, {"SMALLOINT", Command::Integral},
+        {"OVER", Command::OverAtop},     {"ATOP", Command::OverAtop},     {"FRAC", Command::Frac},
+        {"SQRT", Command::Radical},      {"ROOT", Command::Radical},      {"PILE", Command::Pile},
+        {"LPILE", Command::LPile},       {"RPILE", Command::RPile},       {"CASES", Command::Cases},
+        {"MATRIX", Command::Matrix},     {"LADDER", Command::Matrix},     {"SLADDER", Command::Matrix},
+        {"PMATRIX", Command::PMatrix},   {"BMATRIX", Command::BMatrix},   {"DMATRIX", Command::DMatrix},
+        {"EQALIGN", Command::EqAlign},   {"LEFT", Command::Left},         {"RIGHT", Command::Right},
+        {"REL", Command::Rel},           {"BUILDREL", Command::BuildRel}, {"LONGDIV", Command::LongDiv},
+        {"BENZENE", Command::Benzene},   {"BIGG", Command::Bigg},         {"CHOOSE", Command::Choose},
+        {"BINOM", Command::Binom},       {"COLOR", Command::Color},       {"LSUB", Command::LSub},
+        {"LSUP", Command::LSup},         {"SUP", Command::SupSub},        {"SUB", Command::SupSub},
+        {"RMBOLD", Command::RmBold},
+    };
+    auto it = kCommands.find(upper);
+    return it == kCommands.end() ? Command::None : it->second;
+}
+
+// The less common commands that take their operands after the word.
+EqNode rare_command(EqParser& p, Command cmd) {
+    switch (cmd) {
+        case Command::Benzene: return EqNode(EqKind::MathSymbol, "⌬");
+        case Command::Bigg: return parse_eq_element(p);
+        case Command::Choose: return paren_atop(p, EqNode(EqKind::Empty), parse_eq_argument(p));
+        case Command::Binom: {
+            EqNode a = parse_eq_argument(p);
+            EqNode b = parse_eq_argument(p);
+            return paren_atop(p, std::move(a), std::move(b));
+        }
+        case Command::Color: return color(p);
+        case Command::LSub:
+        case Command::LSup: {
+            // A left script: the script on an empty base, set before the base.
+            EqNode script = parse_eq_argument(p);
+            EqNode base = parse_eq_argument(p);
+            EqNode scripted(cmd == Command::LSub ? EqKind::Subscript : EqKind::Superscript);
+            scripted.a = eq_child(EqNode(EqKind::Empty));
+            (cmd == Command::LSub ? scripted.b : scripted.c) = eq_child(std::move(script));
+            EqNode row(EqKind::Row);
+            row.items.push_back(grouping(std::move(scripted)));
+            row.items.push_back(std::move(base));
+            return simplify_row(construct(p, std::move(row)));
+        }
+        case Command::SupSub:
+            // No element before it: the script goes to an empty base.
+            --p.pos;
+            return attach_eq_scripts(p, EqNode(EqKind::Empty));
+        case Command::LongDiv: {
+            EqNode a = parse_eq_argument(p);
+            EqNode b = parse_eq_argument(p);
+            EqNode c = parse_eq_argument(p);
+            EqNode row(EqKind::Row);
+            row.items.push_back(std::move(b));
+            row.items.push_back(EqNode(EqKind::Symbol, "÷"));
+            row.items.push_back(std::move(a));
+            row.items.push_back(EqNode(EqKind::Symbol, "="));
+            row.items.push_back(std::move(c));
+            EqNode n = construct(p, std::move(row));
+            return simplify_row(std::move(n));
+        }
+        default: return EqNode(EqKind::Empty);
+    }
+}
+
+// A word that is no command: a decoration, a font style, a function name, a
+// symbol name or plain text. `upper` holds the facts of its upper-case form
+// `u` (null when no table lists it).
+EqNode plain_word(EqParser& p, std::string_view w, std::string_view u, const EqWordFacts* upper) {
+    const EqWordFacts* f = u == w ? upper : lookup_eq_word(w);
+    if (f && f->decoration) {
+        EqNode n(EqKind::Decoration);
+        n.style = static_cast<uint8_t>(*f->decoration);
+        n.a = eq_child(parse_eq_argument(p));
+        return construct(p, std::move(n));
+    }
+    if (u == "RMBOLD") {
+        EqNode bold(EqKind::FontStyle);
+        bold.style = static_cast<uint8_t>(FontStyleKind::Bold);
+        bold.a = eq_child(parse_eq_argument(p));
+        EqNode roman(EqKind::FontStyle);
+        roman.style = static_cast<uint8_t>(FontStyleKind::Roman);
+        roman.a = eq_child(construct(p, std::move(bold)));
+        return construct(p, std::move(roman));
+    }
+    if (f && f->font_style) {
+        EqNode n(EqKind::FontStyle);
+        n.style = static_cast<uint8_t>(*f->font_style);
+        n.a = eq_child(parse_eq_argument(p));
+        return construct(p, std::move(n));
+    }
+    if (f && f->function) return attach_eq_scripts(p, EqNode(EqKind::Function, std::string(w)));
+    // As lookup_symbol: the exact name first, then its upper-case form.
+    std::string_view symbol = f ? f->symbol : std::string_view();
+    if (symbol.empty() && u != w && upper) symbol = upper->upper_symbol;
+    if (!symbol.empty()) return attach_eq_scripts(p, EqNode(EqKind::MathSymbol, std::string(symbol)));
+    return attach_eq_scripts(p, EqNode(EqKind::Text, std::string(w)));
+}
+
 EqNode command_body(EqParser& p, std::string_view w) {
     const std::string u = ascii_upper(w);
-    static constexpr std::array kIntegrals{"INT", "DINT", "TINT", "OINT", "ODINT", "OTINT", "INTEGRAL", "SMALLINT",
-                                           "SMALLOINT"};
-    if (std::find(kIntegrals.begin(), kIntegrals.end(), u) != kIntegrals.end()) {
-        std::string sym = "∫";
-        if (auto s = lookup_symbol(u)) sym = *s;
-        else if (auto s2 = lookup_symbol(w)) sym = *s2;
-        return attach_eq_scripts(p, EqNode(EqKind::MathSymbol, std::move(sym)));
+    const Command cmd = command_of(u);
+    switch (cmd) {
+        case Command::Integral: {
+            std::string sym = "∫";
+            if (auto s = lookup_symbol(u)) sym = *s;
+            else if (auto s2 = lookup_symbol(w)) sym = *s2;
+            return attach_eq_scripts(p, EqNode(EqKind::MathSymbol, std::move(sym)));
+        }
+        case Command::OverAtop: p.ok = false; return EqNode(EqKind::Empty);
+        case Command::Frac: {
+            EqNode a = parse_eq_argument(p);
+            EqNode b = parse_eq_argument(p);
+            return construct(p, make2(EqKind::Fraction, std::move(a), std::move(b)));
+        }
+        case Command::Radical: return radical(p);
+        default: break;
     }
-    if (u == "OVER" || u == "ATOP") {
-        p.ok = false;
-        return EqNode(EqKind::Empty);
-    }
-    if (u == "FRAC") {
-        EqNode a = parse_eq_argument(p);
-        EqNode b = parse_eq_argument(p);
-        return construct(p, make2(EqKind::Fraction, std::move(a), std::move(b)));
-    }
-    if (u == "SQRT" || u == "ROOT") return radical(p);
-    if (is_big_operator(u)) return big_operator(p, std::string(lookup_symbol(u).value_or("?")));
-    if (is_big_operator(w)) return big_operator(p, std::string(lookup_symbol(w).value_or("?")));
+    // The big-operator table lists upper-case names only, so a word that is
+    // one is so in its upper-case form.
+    const EqWordFacts* upper = lookup_eq_word(u);
+    if (upper && upper->big_operator) return big_operator(p, std::string(lookup_symbol(u).value_or("?")));
     if (w == "lim" || w == "Lim") {
         EqNode n(EqKind::Limit);
         n.flag = w == "Lim";
@@ -360,83 +469,24 @@ EqNode command_body(EqParser& p, std::string_view w) {
         }
         return construct(p, std::move(n));
     }
-    if (u == "PILE") return pile_or_cases(p, EqKind::Pile, PileAlign::Center);
-    if (u == "LPILE") return pile_or_cases(p, EqKind::Pile, PileAlign::Left);
-    if (u == "RPILE") return pile_or_cases(p, EqKind::Pile, PileAlign::Right);
-    if (u == "CASES") return pile_or_cases(p, EqKind::Cases, PileAlign::Center);
-    if (u == "MATRIX" || u == "LADDER" || u == "SLADDER") return matrix(p, MatrixStyle::Plain);
-    if (u == "PMATRIX") return matrix(p, MatrixStyle::Paren);
-    if (u == "BMATRIX") return matrix(p, MatrixStyle::Bracket);
-    if (u == "DMATRIX") return matrix(p, MatrixStyle::Vert);
-    if (u == "EQALIGN") return eqalign(p);
-    if (u == "LEFT") return bracket_pair(p);
-    if (u == "RIGHT") return EqNode(EqKind::Empty);
-    if (u == "REL") return relation(p, true);
-    if (u == "BUILDREL") return relation(p, false);
-    if (u == "LONGDIV") {
-        EqNode a = parse_eq_argument(p);
-        EqNode b = parse_eq_argument(p);
-        EqNode c = parse_eq_argument(p);
-        EqNode row(EqKind::Row);
-        row.items.push_back(std::move(b));
-        row.items.push_back(EqNode(EqKind::Symbol, "÷"));
-        row.items.push_back(std::move(a));
-        row.items.push_back(EqNode(EqKind::Symbol, "="));
-        row.items.push_back(std::move(c));
-        EqNode n = construct(p, std::move(row));
-        return simplify_row(std::move(n));
+    switch (cmd) {
+        case Command::Pile: return pile_or_cases(p, EqKind::Pile, PileAlign::Center);
+        case Command::LPile: return pile_or_cases(p, EqKind::Pile, PileAlign::Left);
+        case Command::RPile: return pile_or_cases(p, EqKind::Pile, PileAlign::Right);
+        case Command::Cases: return pile_or_cases(p, EqKind::Cases, PileAlign::Center);
+        case Command::Matrix: return matrix(p, MatrixStyle::Plain);
+        case Command::PMatrix: return matrix(p, MatrixStyle::Paren);
+        case Command::BMatrix: return matrix(p, MatrixStyle::Bracket);
+        case Command::DMatrix: return matrix(p, MatrixStyle::Vert);
+        case Command::EqAlign: return eqalign(p);
+        case Command::Left: return bracket_pair(p);
+        case Command::Right: return EqNode(EqKind::Empty);
+        case Command::Rel: return relation(p, true);
+        case Command::BuildRel: return relation(p, false);
+        case Command::None:
+        case Command::RmBold: return plain_word(p, w, u, upper);
+        default: return rare_command(p, cmd);
     }
-    if (u == "BENZENE") return EqNode(EqKind::MathSymbol, "⌬");
-    if (u == "BIGG") return parse_eq_element(p);
-    if (u == "CHOOSE") return paren_atop(p, EqNode(EqKind::Empty), parse_eq_argument(p));
-    if (u == "BINOM") {
-        EqNode a = parse_eq_argument(p);
-        EqNode b = parse_eq_argument(p);
-        return paren_atop(p, std::move(a), std::move(b));
-    }
-    if (u == "COLOR") return color(p);
-    if (u == "LSUB" || u == "LSUP") {
-        // A left script: the script on an empty base, set before the base.
-        EqNode script = parse_eq_argument(p);
-        EqNode base = parse_eq_argument(p);
-        EqNode scripted(u == "LSUB" ? EqKind::Subscript : EqKind::Superscript);
-        scripted.a = eq_child(EqNode(EqKind::Empty));
-        (u == "LSUB" ? scripted.b : scripted.c) = eq_child(std::move(script));
-        EqNode row(EqKind::Row);
-        row.items.push_back(grouping(std::move(scripted)));
-        row.items.push_back(std::move(base));
-        return simplify_row(construct(p, std::move(row)));
-    }
-    if (u == "SUP" || u == "SUB") {
-        // No element before it: the script goes to an empty base.
-        --p.pos;
-        return attach_eq_scripts(p, EqNode(EqKind::Empty));
-    }
-    if (auto d = lookup_decoration(w)) {
-        EqNode n(EqKind::Decoration);
-        n.style = static_cast<uint8_t>(*d);
-        n.a = eq_child(parse_eq_argument(p));
-        return construct(p, std::move(n));
-    }
-    if (base::ascii_iequals(w, "rmbold")) {
-        EqNode bold(EqKind::FontStyle);
-        bold.style = static_cast<uint8_t>(FontStyleKind::Bold);
-        bold.a = eq_child(parse_eq_argument(p));
-        EqNode roman(EqKind::FontStyle);
-        roman.style = static_cast<uint8_t>(FontStyleKind::Roman);
-        roman.a = eq_child(construct(p, std::move(bold)));
-        return construct(p, std::move(roman));
-    }
-    if (auto f = lookup_font_style(w)) {
-        EqNode n(EqKind::FontStyle);
-        n.style = static_cast<uint8_t>(*f);
-        n.a = eq_child(parse_eq_argument(p));
-        return construct(p, std::move(n));
-    }
-    if (is_function_name(w))
-        return attach_eq_scripts(p, EqNode(EqKind::Function, std::string(lookup_function_name(w).value_or(w))));
-    if (auto s = lookup_symbol(w)) return attach_eq_scripts(p, EqNode(EqKind::MathSymbol, std::string(*s)));
-    return attach_eq_scripts(p, EqNode(EqKind::Text, std::string(w)));
 }
 
 }  // namespace

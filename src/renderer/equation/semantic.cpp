@@ -149,6 +149,12 @@ bool eq_json_operands_complete(const json& value) {
 std::string eq_json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::optional<std::string> parse_equation_script(std::string_view script) {
+    std::string out;
+    if (!append_equation_signature(out, script)) return std::nullopt;
+    return out;
+}
+
+bool append_equation_signature(std::string& out, std::string_view script) {
     bool blank = true;
     size_t quotes = 0;
     for (size_t i = 0; i < script.size();) {
@@ -156,22 +162,21 @@ std::optional<std::string> parse_equation_script(std::string_view script) {
         if (!base::is_unicode_white_space(c)) blank = false;
         if (c == U'"') ++quotes;
     }
-    if (blank || quotes % 2 != 0) return std::nullopt;
+    if (blank || quotes % 2 != 0) return false;
     EqParser p = make_eq_parser(tokenize_equation_str(script));
     int64_t depth = 0;
     for (const EqToken& t : p.tokens) {
         if (t.kind == EqTokenKind::LeftBrace) ++depth;
-        else if (t.kind == EqTokenKind::RightBrace && --depth < 0) return std::nullopt;
+        else if (t.kind == EqTokenKind::RightBrace && --depth < 0) return false;
     }
-    if (depth != 0) return std::nullopt;
+    if (depth != 0) return false;
     EqNode tree = parse_eq_expression(p);
-    if (!p.ok || (p.pos < p.tokens.size() && p.tokens[p.pos].kind != EqTokenKind::End)) return std::nullopt;
+    if (!p.ok || (p.pos < p.tokens.size() && p.tokens[p.pos].kind != EqTokenKind::End)) return false;
     // The JSON pass worked on the tree directly: no value model is built.
     const EqNode normal = normalize_eq_tree(std::move(tree));
-    if (normal.is_empty() || !eq_tree_operands_complete(normal)) return std::nullopt;
-    std::string out;
+    if (normal.is_empty() || !eq_tree_operands_complete(normal)) return false;
     append_eq_json_text(out, normal);
-    return out;
+    return true;
 }
 
 namespace {

@@ -31,5 +31,8 @@ bool eq_tree_operands_complete(const EqNode& node);
 void append_eq_json_text(std::string& out, const EqNode& node);
 
 std::optional<std::string> parse_equation_script(std::string_view script);
+// The same signature appended to `out`; false (and `out` unchanged) when the
+// script has none. Lets a caller reuse one buffer across many scripts.
+bool append_equation_signature(std::string& out, std::string_view script);
 
 }  // namespace drel::equation

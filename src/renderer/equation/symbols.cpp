@@ -1,5 +1,6 @@
 #include "renderer/equation/symbols.h"
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,7 +12,6 @@ namespace drel::equation {
 namespace {
 
 using Entry = std::pair<std::string_view, std::string_view>;
-using Table = std::unordered_map<std::string_view, std::string_view>;
 
 constexpr Entry kGreekLower[] = {
     {"alpha", "α"},   {"beta", "β"},     {"gamma", "γ"},   {"delta", "δ"},    {"epsilon", "ε"}, {"varepsilon", "ε"},
@@ -84,82 +84,98 @@ constexpr std::pair<std::string_view, DecorationKind> kDecorations[] = {
 constexpr std::pair<std::string_view, FontStyleKind> kFontStyles[] = {
     {"rm", FontStyleKind::Roman}, {"it", FontStyleKind::Italic}, {"bold", FontStyleKind::Bold}};
 
-template <size_t N>
-Table build(const Entry (&entries)[N]) {
-    return Table(std::begin(entries), std::end(entries));
-}
+// Everything the tables say about one name, gathered so that a word costs one
+// hash lookup rather than one per table. Built once, on first use.
+using FactTable = std::unordered_map<std::string_view, EqWordFacts>;
 
-// Each table is built by the first lookup that reads it; function-local
-// statics give the one-time guard.
-const Table& greek_lower() { static const Table t = build(kGreekLower); return t; }
-const Table& greek_upper() { static const Table t = build(kGreekUpper); return t; }
-const Table& constants() { static const Table t = build(kConstants); return t; }
-const Table& operators() { static const Table t = build(kOperators); return t; }
-const Table& big_operators() { static const Table t = build(kBigOperators); return t; }
-const Table& arrows() { static const Table t = build(kArrows); return t; }
-const Table& brackets() { static const Table t = build(kBrackets); return t; }
-const Table& functions() {
-    static const Table t = [] {
-        Table m;
-        for (std::string_view f : kFunctions) m.emplace(f, f);
+const FactTable& facts() {
+    static const FactTable t = [] {
+        FactTable m;
+        // Exact names: the first table that lists a name gives its symbol.
+        using Entries = std::span<const Entry>;
+        for (const Entries table : {Entries(kGreekLower), Entries(kGreekUpper), Entries(kConstants),
+                                    Entries(kOperators), Entries(kBigOperators), Entries(kArrows), Entries(kBrackets)})
+            for (const auto& [name, symbol] : table) {
+                EqWordFacts& f = m[name];
+                if (f.symbol.empty()) f.symbol = symbol;
+            }
+        // Upper-case forms: the constant, operator, big-operator and bracket tables.
+        for (const Entries table : {Entries(kConstants), Entries(kOperators), Entries(kBigOperators), Entries(kBrackets)})
+            for (const auto& [name, symbol] : table) {
+                EqWordFacts& f = m[name];
+                if (f.upper_symbol.empty()) f.upper_symbol = symbol;
+            }
+        for (const auto& [name, symbol] : kOperators)
+            if (EqWordFacts& f = m[name]; f.operator_symbol.empty()) f.operator_symbol = symbol;
+        for (const auto& [name, symbol] : kBigOperators) m[name].big_operator = true;
+        for (std::string_view name : kFunctions) m[name].function = true;
+        for (const auto& [name, kind] : kDecorations) m[name].decoration = kind;
+        for (const auto& [name, kind] : kFontStyles) m[name].font_style = kind;
         return m;
     }();
     return t;
 }
-const auto& decorations() {
-    static const std::unordered_map<std::string_view, DecorationKind> t(std::begin(kDecorations),
-                                                                        std::end(kDecorations));
-    return t;
-}
-const auto& font_styles() {
-    static const std::unordered_map<std::string_view, FontStyleKind> t(std::begin(kFontStyles),
-                                                                       std::end(kFontStyles));
-    return t;
-}
-
-std::optional<std::string_view> find(const Table& t, std::string_view name) {
-    if (auto it = t.find(name); it != t.end()) return it->second;
-    return std::nullopt;
-}
 
 }  // namespace
 
+const EqWordFacts* lookup_eq_word(std::string_view name) {
+    const FactTable& t = facts();
+    auto it = t.find(name);
+    return it == t.end() ? nullptr : &it->second;
+}
+
 std::optional<std::string_view> lookup_symbol(std::string_view name) {
-    for (const Table* t : {&greek_lower(), &greek_upper(), &constants(), &operators(), &big_operators(), &arrows(),
-                           &brackets()})
-        if (auto hit = find(*t, name)) return hit;
-    std::string upper(name);
+    const EqWordFacts* f = lookup_eq_word(name);
+    if (f && !f->symbol.empty()) return f->symbol;
+    char upper[32];
+    if (name.size() > sizeof upper) return std::nullopt;  // no table name is that long
     bool changed = false;
-    for (char& ch : upper)
+    for (size_t i = 0; i < name.size(); ++i) {
+        char ch = name[i];
         if (ch >= 'a' && ch <= 'z') {
             ch = static_cast<char>(ch - 'a' + 'A');
             changed = true;
         }
+        upper[i] = ch;
+    }
     if (!changed) return std::nullopt;
-    for (const Table* t : {&constants(), &operators(), &big_operators(), &brackets()})
-        if (auto hit = find(*t, upper)) return hit;
+    const EqWordFacts* u = lookup_eq_word(std::string_view(upper, name.size()));
+    if (u && !u->upper_symbol.empty()) return u->upper_symbol;
     return std::nullopt;
 }
 
-bool is_big_operator(std::string_view name) { return big_operators().contains(name); }
-bool is_function_name(std::string_view name) { return functions().contains(name); }
-std::optional<std::string_view> lookup_function_name(std::string_view name) { return find(functions(), name); }
+bool is_big_operator(std::string_view name) {
+    const EqWordFacts* f = lookup_eq_word(name);
+    return f && f->big_operator;
+}
+
+bool is_function_name(std::string_view name) {
+    const EqWordFacts* f = lookup_eq_word(name);
+    return f && f->function;
+}
+
+std::optional<std::string_view> lookup_function_name(std::string_view name) {
+    if (is_function_name(name)) return name;
+    return std::nullopt;
+}
 
 std::optional<DecorationKind> lookup_decoration(std::string_view name) {
-    if (auto it = decorations().find(name); it != decorations().end()) return it->second;
-    return std::nullopt;
+    const EqWordFacts* f = lookup_eq_word(name);
+    return f ? f->decoration : std::nullopt;
 }
 
 std::optional<FontStyleKind> lookup_font_style(std::string_view name) {
-    if (auto it = font_styles().find(name); it != font_styles().end()) return it->second;
-    return std::nullopt;
+    const EqWordFacts* f = lookup_eq_word(name);
+    return f ? f->font_style : std::nullopt;
 }
 
 std::optional<std::string_view> lookup_operator_text(std::string_view op) {
     if (op == "+-") return "±";
     if (op == "-+") return "∓";
     if (op == "->") return "→";
-    return find(operators(), op);
+    const EqWordFacts* f = lookup_eq_word(op);
+    if (f && !f->operator_symbol.empty()) return f->operator_symbol;
+    return std::nullopt;
 }
 
 }  // namespace drel::equation

@@ -9,6 +9,20 @@
 
 namespace drel::equation {
 
+// What the tables say about one name (each member empty or unset where a
+// table does not list it).
+struct EqWordFacts {
+    std::string_view symbol;           // the first symbol table listing the exact name
+    std::string_view upper_symbol;     // the name as an upper-case form (constant, operator, big-operator, bracket)
+    std::string_view operator_symbol;  // the operator table alone
+    bool big_operator = false;
+    bool function = false;
+    std::optional<DecorationKind> decoration;
+    std::optional<FontStyleKind> font_style;
+};
+// Null when no table lists the name.
+const EqWordFacts* lookup_eq_word(std::string_view name);
+
 // The character a symbol name stands for: the exact name in every symbol
 // table, then its ASCII upper-case form in the constant, operator,
 // big-operator and bracket tables.

@@ -208,8 +208,7 @@ std::string write_header_footer_ctrl_xml(std::string_view element, const model::
              uint32_t(hf.raw_ctrl_data[3]) << 24;
     std::string out = fmt::format("<hp:ctrl><hp:{} id=\"{}\" applyPageType=\"{}\">", element, id,
                                   size_t(hf.apply) < 3 ? kApply[size_t(hf.apply)] : kApply[0]);
-    // The model keeps no height of its own for a header or footer list.
-    out += sub_list_open(hf.text_width, 0, hf.text_ref, hf.num_ref);
+    out += sub_list_open(hf.text_width, hf.text_height, hf.text_ref, hf.num_ref);
     write_paragraph_list_xml(out, hf.paragraphs, ctx);
     fmt::format_to(std::back_inserter(out), "</hp:subList></hp:{}></hp:ctrl>", element);
     return out;
@@ -218,8 +217,20 @@ std::string write_header_footer_ctrl_xml(std::string_view element, const model::
 void write_control_xml(std::string& out, const model::Control& control, HwpxWriteContext& ctx) {
     switch (control.kind()) {
         case ControlKind::SectionDef:
-        case ControlKind::Hyperlink:
-        case ControlKind::Unknown: return;
+        case ControlKind::Hyperlink: return;
+        case ControlKind::Unknown:
+            // A control this writer has no element for (an index mark, say)
+            // is named in the loss report instead of vanishing silently.
+            if (const uint32_t id = control.unknown()->ctrl_id; id != 0) {
+                std::string name;
+                for (int shift = 24; shift >= 0; shift -= 8) {
+                    const char c = char((id >> shift) & 0xFF);
+                    name += (c >= 0x20 && c < 0x7F) ? c : '?';
+                }
+                ctx.losses.push_back(WriteLoss{"control", ctx.current_section, ctx.current_paragraph,
+                                               fmt::format("control \"{}\" has no HWPX form", name)});
+            }
+            return;
         case ControlKind::ColumnDef: write_column(out, *control.column_def(), ctx); return;
         case ControlKind::Table:
             if (auto r = append_scratch(out,

@@ -103,6 +103,13 @@ public:
         while (next_ < bounds_.size() && bounds_[next_].first <= x) close_run();
     }
 
+    // Closes the runs that start before `x` and opens the first one starting
+    // at `x`, so that what follows belongs to it.
+    void open_first_run_at(uint32_t x) {
+        while (next_ < bounds_.size() && bounds_[next_].first < x) close_run();
+        if (next_ < bounds_.size() && bounds_[next_].first == x) close_run();
+    }
+
     bool next_boundary_at_or_before(uint32_t x) const { return next_ < bounds_.size() && bounds_[next_].first <= x; }
 
     std::string finish() {
@@ -117,6 +124,15 @@ private:
     std::string content_;
     std::string pending_;
 };
+
+// The guide text of an untouched click-here field, which loading took out of
+// the text (it stands in the field while nothing was typed into it); empty
+// for every other control.
+std::string click_here_guide(const Control& c) {
+    const model::Field* f = c.field();
+    if (!f || f->field_type != model::FieldType::ClickHere || (f->attr & 0x8000)) return {};
+    return model::field_command_value(*f, "Direction:").value_or(std::string{});
+}
 
 // Controls that take a slot of their own in the text and are written at it.
 bool is_positioned_kind(ControlKind k) {
@@ -362,11 +378,35 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     };
 
     if (positioned.size() != slots) {
-        // Unmatched: text first, then every control and field end.
+        // Unmatched (a control the format cannot hold took a slot, or the
+        // slots do not add up): each control goes before the character the
+        // model places it at, and a field's end follows its text once its
+        // begin is written; what is left follows the text.
+        const std::vector<size_t> char_at = para.control_char_positions();
+        std::vector<bool> range_written(ranges.size(), false), control_written(controls.size(), false);
+        size_t k = 0;
         uint32_t p = 0;
+        auto end_ready_ranges = [&](auto&& wanted) {
+            for (size_t r = 0; r < ranges.size(); ++r) {
+                const size_t idx = ranges[r].control_idx;
+                if (range_written[r] || (idx < controls.size() && !control_written[idx]) || !wanted(ranges[r]))
+                    continue;
+                flush();
+                rw.close_runs_up_to(p);
+                write_field_end_ctrl_xml(rw.content(), ctrl_span, idx);
+                range_written[r] = true;
+            }
+        };
         for (size_t i = 0; i < chars.size(); ++i) {
             const size_t at = decoded.starts[i], pos = decoded.starts[i + 1];
             const uint32_t o = offset_of(i, p);
+            while (k < positioned.size() && positioned[k] < char_at.size() && char_at[positioned[k]] <= i) {
+                flush();
+                rw.close_runs_up_to(p);
+                write_ctrl(positioned[k]);
+                control_written[positioned[k++]] = true;
+            }
+            end_ready_ranges([&](const model::FieldRange& r) { return r.end_char_idx <= i; });
             if (rw.next_boundary_at_or_before(o)) {
                 flush();
                 rw.close_runs_up_to(o);
@@ -375,8 +415,12 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             p = sat_add(std::max(p, o), model::paragraph_units(chars[i]));
         }
         flush();
-        for (size_t idx : positioned) write_ctrl(idx);
-        for (const auto& r : ranges) write_field_end_ctrl_xml(rw.content(), ctrl_span, r.control_idx);
+        for (; k < positioned.size(); ++k) {
+            write_ctrl(positioned[k]);
+            control_written[positioned[k]] = true;
+        }
+        for (size_t r = 0; r < ranges.size(); ++r)
+            if (!range_written[r]) write_field_end_ctrl_xml(rw.content(), ctrl_span, ranges[r].control_idx);
         for (const auto& m : markers) write_field_end_marker_xml(rw.content(), m.begin_id_ref, m.field_id);
         return rw.finish();
     }
@@ -391,8 +435,29 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         write_field_end_marker_xml(rw.content(), markers[m].begin_id_ref, markers[m].field_id);
         marker_done[m] = true;
     };
-    auto write_range_end = [&](size_t r) {
-        write_field_end_ctrl_xml(rw.content(), ctrl_span, ranges[r].control_idx);
+    auto control_unwritten = [&](size_t idx) {
+        for (size_t k = w; k < positioned.size(); ++k)
+            if (positioned[k] == idx) return true;
+        return false;
+    };
+    // A field's end is written only once its begin is: a range whose control
+    // still waits for its slot is ended after that control.
+    auto range_ready = [&](size_t r) { return !range_done[r] && !control_unwritten(ranges[r].control_idx); };
+    // Closes runs up to P and writes the field end of range `r`; an empty
+    // click-here field gets its guide text back first, in the run that
+    // starts at the field's content.
+    auto end_range = [&](size_t r) {
+        const size_t idx = ranges[r].control_idx;
+        if (ranges[r].start_char_idx == ranges[r].end_char_idx && idx < controls.size()) {
+            if (const std::string guide = click_here_guide(controls[idx]); !guide.empty()) {
+                flush();
+                rw.open_first_run_at(p);
+                size_t no_tabs = 0;
+                rw.content() += write_text_element_xml(guide, {}, no_tabs);
+            }
+        }
+        rw.close_runs_up_to(p);
+        write_field_end_ctrl_xml(rw.content(), ctrl_span, idx);
         range_done[r] = true;
     };
     // Field ends of the empty ranges at char `i` that belong to control `idx`.
@@ -401,8 +466,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             if (range_done[r] || ranges[r].start_char_idx != ranges[r].end_char_idx || ranges[r].control_idx != idx)
                 continue;
             if (at_char && ranges[r].start_char_idx != *at_char) continue;
-            rw.close_runs_up_to(p);
-            write_range_end(r);
+            end_range(r);
             step();
         }
     };
@@ -414,9 +478,8 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             step();
         }
         for (size_t r = 0; r < ranges.size(); ++r) {
-            if (ranges[r].start_char_idx != ranges[r].end_char_idx) continue;
-            rw.close_runs_up_to(p);
-            write_range_end(r);
+            if (!range_ready(r) || ranges[r].start_char_idx != ranges[r].end_char_idx) continue;
+            end_range(r);
             step();
         }
         for (size_t m = 0; m < markers.size(); ++m) {
@@ -458,10 +521,9 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             step();
         }
         for (size_t r = 0; r < ranges.size(); ++r) {
-            if (range_done[r] || ranges[r].start_char_idx != i || ranges[r].end_char_idx != i) continue;
+            if (!range_ready(r) || ranges[r].start_char_idx != i || ranges[r].end_char_idx != i) continue;
             flush();
-            rw.close_runs_up_to(p);
-            write_range_end(r);
+            end_range(r);
         }
         const bool next_clear = i + 1 >= chars.size() || uint64_t(offset_of(i + 1, p)) >= uint64_t(o) + 8;
         if (chars[i] == U' ' && o == p && next_clear && w < positioned.size() &&
@@ -480,25 +542,17 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             p = sat_add(std::max(p, o), model::paragraph_units(chars[i]));
         }
         for (size_t r = 0; r < ranges.size(); ++r) {
-            if (range_done[r] || ranges[r].end_char_idx != i + 1 || ranges[r].start_char_idx >= i + 1) continue;
+            if (!range_ready(r) || ranges[r].end_char_idx != i + 1 || ranges[r].start_char_idx >= i + 1) continue;
             flush();
-            rw.close_runs_up_to(p);
-            write_range_end(r);
+            end_range(r);
             step();
         }
     }
 
     flush();
-    auto control_unwritten = [&](size_t idx) {
-        for (size_t k = w; k < positioned.size(); ++k)
-            if (positioned[k] == idx) return true;
-        return false;
-    };
     for (size_t r = 0; r < ranges.size(); ++r) {
-        if (range_done[r]) continue;
-        if (ranges[r].start_char_idx == ranges[r].end_char_idx && control_unwritten(ranges[r].control_idx)) continue;
-        rw.close_runs_up_to(p);
-        write_range_end(r);
+        if (!range_ready(r)) continue;
+        end_range(r);
         step();
     }
     for (size_t m = 0; m < markers.size(); ++m) {
@@ -515,8 +569,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     }
     for (size_t r = 0; r < ranges.size(); ++r) {
         if (range_done[r]) continue;
-        rw.close_runs_up_to(p);
-        write_range_end(r);
+        end_range(r);
         step();
     }
     return rw.finish();

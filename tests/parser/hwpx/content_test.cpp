@@ -71,20 +71,24 @@ TEST(HwpxManifest, ItemsNeedIdAndHref) {
         "<opf:item id=\"c\" href=\"BinData/c.png\" media-type=\"image/png\" isEmbeded=\"false\"/>"
         "<opf:item id=\"d\" href=\"BinData/d.png\" media-type=\"image/png\" isEmbeded=\"0\"/>"
         "<opf:item id=\"e\" href=\"Other/e.bin\" media-type=\"application/octet-stream\"/>"
+        "<opf:item id=\"v\" href=\"C:\\v.avi\" media-type=\"application/octet-stream\" isEmbeded=\"0\"/>"
+        "<opf:item id=\"x\" href=\"Contents/x.xml\" media-type=\"application/xml\" isEmbeded=\"0\"/>"
         "<opf:item id=\"f\" href=\"x/BinData/f.ole\" media-type=\"application/ole\"/>"
         "<opf:item id=\"g\" href=\"Chart/_rels/chart1.xml.rels\" media-type=\"application/xml\"/>"
         "<opf:item id=\"h\" id=\"h2\" href=\"a&amp;b.png\" media-type=\"image/png\"/>"
         "</opf:manifest></opf:package>";
     auto m = read_content_hpf(text);
     ASSERT_TRUE(m);
-    ASSERT_EQ(m->bin_data_items.size(), 4u);
+    ASSERT_EQ(m->bin_data_items.size(), 5u);
     EXPECT_EQ(m->bin_data_items[0].id, "c");
     EXPECT_TRUE(m->bin_data_items[0].is_embedded);
     EXPECT_FALSE(m->bin_data_items[1].is_embedded);
-    EXPECT_EQ(m->bin_data_items[2].href, "x/BinData/f.ole");
+    // A linked item counts wherever it points and whatever its media type.
+    EXPECT_EQ(m->bin_data_items[2].id, "v");
+    EXPECT_EQ(m->bin_data_items[3].href, "x/BinData/f.ole");
     // Raw values (no unescaping); a later duplicate replaces an earlier one.
-    EXPECT_EQ(m->bin_data_items[3].id, "h2");
-    EXPECT_EQ(m->bin_data_items[3].href, "a&amp;b.png");
+    EXPECT_EQ(m->bin_data_items[4].id, "h2");
+    EXPECT_EQ(m->bin_data_items[4].href, "a&amp;b.png");
 }
 
 TEST(HwpxManifest, MalformedXmlFails) {

@@ -371,6 +371,16 @@ TEST(HwpxHeader, ParaPrSwitch) {
                         "<hh:lineSpacing type=\"PERCENT\" value=\"160\"/></hp:default></hp:switch></hh:paraPr>");
     EXPECT_EQ(both.margin_left, -600);
     EXPECT_EQ(both.line_spacing, 0);
+    // Odd values: the halved unit branch lost the last bit, the default
+    // branch that agrees with it keeps it.
+    auto odd = para_of("<hh:paraPr><hp:switch>" + kUnitCase +
+                       "<hh:margin><hc:left value=\"3189\" unit=\"HWPUNIT\"/><hc:intent value=\"-2\"/></hh:margin>"
+                       "<hh:lineSpacing type=\"FIXED\" value=\"600\"/></hp:case>"
+                       "<hp:default><hh:margin><hc:left value=\"6379\"/><hc:intent value=\"-5\"/></hh:margin>"
+                       "<hh:lineSpacing type=\"FIXED\" value=\"1201\"/></hp:default></hp:switch></hh:paraPr>");
+    EXPECT_EQ(odd.margin_left, 6379);
+    EXPECT_EQ(odd.indent, -5);
+    EXPECT_EQ(odd.line_spacing, 1201);
     auto fixed = para_of("<hh:paraPr><hp:switch>" + kUnitCase +
                          "<hh:lineSpacing type=\"FIXED\" value=\"600\"/></hp:case></hp:switch></hh:paraPr>");
     EXPECT_EQ(fixed.line_spacing, 1200);

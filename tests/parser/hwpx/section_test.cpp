@@ -127,7 +127,9 @@ TEST(HwpxSection, BreaksRunsAndSectionDefinitions) {
     EXPECT_FALSE(def.hide_header);
     EXPECT_TRUE(def.hide_border);
     const auto& p0 = s.paragraphs[0];
-    EXPECT_EQ(p0.break_type, 0);
+    // The paragraph with the section properties starts the section.
+    EXPECT_EQ(p0.break_type, 1);
+    EXPECT_EQ(p0.break_flags, 0x01);
     ASSERT_EQ(p0.controls.size(), 2u);
     EXPECT_EQ(p0.controls[0].kind(), ControlKind::SectionDef);
     const auto* cd = p0.controls[1].column_def();
@@ -212,7 +214,7 @@ TEST(HwpxSection, TableCellsAndRowSizes) {
         R"(<hp:outMargin left="70000" right="1" top="2" bottom="3"/><hp:inMargin left="4" right="5" top="6" bottom="7"/>)"
         R"(<hp:tr><hp:tc header="1"><hp:cellSpan colSpan="0" rowSpan="3"/><hp:subList vertAlign="CENTER" textDirection="VERTICALALL"></hp:subList></hp:tc>)"
         R"(<hp:tc><hp:cellAddr colAddr="1"/><hp:subList><hp:p><hp:run><hp:t>b</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tr>)"
-        R"(<hp:tr><hp:tc><hp:cellAddr colAddr="0" rowAddr="1"/></hp:tc><hp:tc><hp:cellAddr colAddr="1" rowAddr="1"/></hp:tc></hp:tr>)"
+        R"(<hp:tr><hp:tc name=""><hp:cellAddr colAddr="0" rowAddr="1"/></hp:tc><hp:tc name="s1"><hp:cellAddr colAddr="1" rowAddr="1"/></hp:tc></hp:tr>)"
         R"(</hp:tbl></hp:run></hp:p>)");
     const auto* t = s.paragraphs.at(0).controls.vec().at(0).table();
     ASSERT_TRUE(t);
@@ -227,6 +229,9 @@ TEST(HwpxSection, TableCellsAndRowSizes) {
     EXPECT_EQ(t->padding, (model::Margins16{4, 5, 6, 7}));
     ASSERT_EQ(t->cells.size(), 4u);
     EXPECT_EQ(t->row_sizes, (std::vector<uint16_t>{2, 2}));
+    // A cell's field name; an empty one is no name.
+    EXPECT_FALSE(t->cells[2].name);
+    EXPECT_EQ(t->cells[3].name, std::optional<std::string>("s1"));
     const auto& c0 = t->cells[0];
     EXPECT_EQ(c0.col_span, 1);
     EXPECT_EQ(c0.row_span, 3);

@@ -127,6 +127,13 @@ TEST(HwpxHeader, FillBrushes) {
 
     model::FillInfo none;
     EXPECT_EQ(brush(none), "");
+    // No fill with a kept solid part: only the part that reads back as no
+    // fill is written; a coloured one would paint a fill.
+    none.solid = model::SolidFill{0xFFFFFFFF, 0x00000000, -1};
+    EXPECT_EQ(brush(none), "<hc:fillBrush><hc:winBrush faceColor=\"none\" hatchColor=\"#000000\" alpha=\"0\"/>"
+                           "</hc:fillBrush>");
+    none.solid = model::SolidFill{0x00FF0000, 0x00000000, -1};
+    EXPECT_EQ(brush(none), "");
     model::FillInfo solid;
     solid.fill_type = model::FillType::Solid;
     solid.alpha = 128;

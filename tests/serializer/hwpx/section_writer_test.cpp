@@ -3,8 +3,11 @@
 // the HWPX reader where the model is what matters.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
+#include "document_core/load_passes.h"
 #include "model/model.h"
 #include "parser/hwpx/section.h"
 #include "serializer/hwpx/caption.h"
@@ -79,6 +82,10 @@ TEST(HwpxSectionWriter, SectionKeepsItsTabStopAndTextDirection) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->section_def.default_tab_stop, 4000u);
     EXPECT_EQ((back->section_def.attr >> 16) & 7, 1u);
+    // The part is the section break: its first paragraph carries the mark.
+    ASSERT_FALSE(back->paragraphs.empty());
+    EXPECT_EQ(back->paragraphs[0].break_type, 1);
+    EXPECT_EQ(back->paragraphs[0].break_flags, 0x01);
 }
 
 TEST(HwpxSectionWriter, ColumnPropertyTexts) {
@@ -133,6 +140,17 @@ TEST(HwpxSectionWriter, RunTexts) {
              R"(<hp:run charPrIDRef="0"><hp:t>ab</hp:t><hp:ctrl><hp:pageHiding hideHeader="0" hideFooter="0" hideMasterPage="0" hideBorder="0" hideFill="0" hidePageNum="0"/></hp:ctrl></hp:run>)"});
     }
     {
+        // One slot between "b" and "c" for two controls: the first stays at
+        // its place, the one the model puts after the text follows it.
+        auto p = paragraph("abcd", {0, 1, 10, 11}, 12);
+        p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{}));
+        p.controls.push_back(Control::make<ControlKind::NewNumber>(model::NewNumber{}));
+        cases.push_back(
+            {"unmatched slots keep the controls the model places", std::move(p),
+             R"(<hp:run charPrIDRef="0"><hp:t>ab</hp:t><hp:ctrl><hp:pageHiding hideHeader="0" hideFooter="0" hideMasterPage="0" hideBorder="0" hideFill="0" hidePageNum="0"/></hp:ctrl>)"
+             R"(<hp:t>cd</hp:t><hp:ctrl><hp:newNum num="0" numType="PAGE"/></hp:ctrl></hp:run>)"});
+    }
+    {
         auto p = paragraph("", {}, 17);
         model::Field f;
         f.id = 5;
@@ -184,6 +202,85 @@ TEST(HwpxSectionWriter, FieldRangesReadBack) {
     EXPECT_EQ(back.char_offsets.to_vector(), p.char_offsets.to_vector());
     ASSERT_EQ(back.field_ranges.size(), 1u);
     EXPECT_EQ(back.field_ranges[0], (model::FieldRange{1, 3, 0}));
+}
+
+// Two click-here fields as a package holds them: each shows its guide text
+// in a run of its own. Loading takes the guide texts out of the text.
+model::HwpParagraph loaded_click_here_paragraph() {
+    auto field = [](int id, const char* guide) {
+        return fmt::format(
+            R"(<hp:run charPrIDRef="1"><hp:ctrl><hp:fieldBegin id="{}" type="CLICK_HERE" name="" editable="1">)"
+            R"(<hp:parameters cnt="2" name=""><hp:integerParam name="Prop">9</hp:integerParam>)"
+            R"(<hp:stringParam name="Command">Clickhere:set:9:Direction:wstring:1:{} HelpState:wstring:0: </hp:stringParam>)"
+            R"(</hp:parameters></hp:fieldBegin></hp:ctrl></hp:run><hp:run charPrIDRef="2"><hp:t>{}</hp:t></hp:run>)"
+            R"(<hp:run charPrIDRef="1"><hp:ctrl><hp:fieldEnd beginIDRef="{}"/></hp:ctrl>)",
+            id, guide, guide, id);
+    };
+    const std::string xml =
+        R"(<hs:sec xmlns:hs="urn:s" xmlns:hp="urn:p"><hp:p id="0" paraPrIDRef="0" styleIDRef="0">)"
+        R"(<hp:run charPrIDRef="1"><hp:t>2026.</hp:t></hp:run>)" +
+        field(7, "월") + "<hp:t>.</hp:t></hp:run>" + field(8, "일") + "<hp:t>)</hp:t></hp:run></hp:p></hs:sec>";
+    auto s = drel::hwpx::read_section_xml(xml);
+    EXPECT_TRUE(s);
+    if (!s || s->paragraphs.empty()) return {};
+    model::HwpParagraph p = std::move(s->paragraphs.front());
+    core::clear_click_here_guide_text(p);
+    return p;
+}
+
+TEST(HwpxSectionWriter, EmptyClickHereFieldsKeepTheirOrderAndGuideText) {
+    const model::HwpParagraph p = loaded_click_here_paragraph();
+    ASSERT_EQ(p.text, "2026..)");
+    ASSERT_EQ(p.field_ranges.size(), 2u);
+    const std::string runs = runs_of(p);
+    // Each end follows its begin, the guide text stands between them in the
+    // guide's own run, and the text after the field follows the end.
+    for (const char* id : {"7", "8"}) {
+        const size_t begin = runs.find(fmt::format(R"(<hp:fieldBegin id="{}")", id));
+        const size_t end = runs.find(fmt::format(R"(<hp:fieldEnd beginIDRef="{}")", id));
+        ASSERT_NE(begin, std::string::npos) << runs;
+        ASSERT_NE(end, std::string::npos) << runs;
+        EXPECT_LT(begin, end) << runs;
+    }
+    EXPECT_NE(runs.find(R"(<hp:run charPrIDRef="2"><hp:t>월</hp:t></hp:run>)"), std::string::npos) << runs;
+    EXPECT_NE(runs.find(R"(<hp:fieldEnd beginIDRef="7"/></hp:ctrl><hp:t>.</hp:t>)"), std::string::npos) << runs;
+    // Read back and loaded again, the paragraph is the one written.
+    model::HwpParagraph back = read_back(p);
+    core::clear_click_here_guide_text(back);
+    EXPECT_EQ(back.text, p.text);
+    EXPECT_EQ(back.char_offsets.to_vector(), p.char_offsets.to_vector());
+    EXPECT_EQ(back.field_ranges, p.field_ranges);
+    EXPECT_EQ(back.char_shapes, p.char_shapes);
+}
+
+TEST(HwpxSectionWriter, ControlsWithoutAnElementAreReportedLost) {
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    ctx.current_section = 0;
+    ctx.current_paragraph = 6;
+    std::string out;
+    write_control_xml(out, Control::make<ControlKind::Unknown>(model::UnknownControl::of(model::make_ctrl_id("idxm"))),
+                      ctx);
+    write_control_xml(out, Control::make<ControlKind::Unknown>(model::UnknownControl::of(0)), ctx);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(ctx.losses.size(), 1u);
+    EXPECT_EQ(ctx.losses[0].paragraph, 6u);
+    EXPECT_NE(ctx.losses[0].text.find("\"idxm\""), std::string::npos) << ctx.losses[0].text;
+}
+
+TEST(HwpxSectionWriter, HeaderListKeepsItsSize) {
+    model::HeaderFooter hf;
+    hf.text_width = 42520;
+    hf.text_height = 4252;
+    hf.paragraphs.push_back(paragraph("h", {0}, 2));
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    const std::string xml = write_header_footer_ctrl_xml("header", hf, ctx);
+    EXPECT_NE(xml.find(R"(textWidth="42520" textHeight="4252")"), std::string::npos) << xml;
+    model::HwpParagraph holder = paragraph("", {}, 9);
+    holder.controls.push_back(Control::make<ControlKind::Header>(hf));
+    const auto back = read_back(holder);
+    ASSERT_EQ(back.controls.size(), 1u);
+    ASSERT_TRUE(back.controls[0].header_footer());
+    EXPECT_EQ(back.controls[0].header_footer()->text_height, 4252u);
 }
 
 TEST(HwpxSectionWriter, MemoFieldParameterCount) {

@@ -48,7 +48,7 @@ std::vector<Golden> goldens() {
                  R"({"kind":"para","runs":[{"len":2}],"text":"ab"})"});
     g.push_back({"run with one member", [] {
                      Run r{2, {}};
-                     r.props.bold = true;
+                     r.props.modify([](CharProps& c) { c.bold = true; });
                      return serialize_run(r);
                  },
                  R"({"len":2,"props":{"bold":true}})"});

@@ -141,6 +141,50 @@ TEST(WordModelEquality, MemberWiseAndNaNNeverEqual) {
     EXPECT_EQ(p, q);
 }
 
+TEST(WordRunProps, SharedUntilChangedAndComparedByValue) {
+    // Copies share one value; a change reaches only the run that makes it.
+    tressel::doc::Run a{3, {}};
+    a.props.modify([](CharProps& c) { c.bold = true; });
+    tressel::doc::Run b = a;
+    EXPECT_EQ(&a.props.get(), &b.props.get());
+    b.props.modify([](CharProps& c) { c.italic = true; });
+    EXPECT_NE(&a.props.get(), &b.props.get());
+    EXPECT_FALSE(a.props->italic.has_value());
+    EXPECT_TRUE(b.props->bold.value() && b.props->italic.value());
+    const CharProps* own = &b.props.get();
+    b.props.modify([](CharProps& c) { c.size = 9; });  // not shared: changed in place
+    EXPECT_EQ(&b.props.get(), own);
+
+    // Equality is the values' own, whatever the handles: separate equal
+    // values are equal (zeros of both signs too), a NaN is unequal even to
+    // the value it shares, and every member counts, not only the common ones.
+    const auto with = [](auto set) {
+        CharProps c;
+        set(c);
+        return tressel::doc::RunProps(std::move(c));
+    };
+    struct Case {
+        const char* name;
+        tressel::doc::RunProps x, y;
+        bool equal;
+    };
+    const tressel::doc::RunProps nan = with([](CharProps& c) { c.size = kNaN; });
+    const Case cases[] = {
+        {"both absent", {}, {}, true},
+        {"absent and empty value", {}, CharProps{}, true},
+        {"separate equal", with([](CharProps& c) { c.font = "Batang"; }), with([](CharProps& c) { c.font = "Batang"; }), true},
+        {"zero signs", with([](CharProps& c) { c.size = 0.0f; }), with([](CharProps& c) { c.size = -0.0f; }), true},
+        {"size differs", with([](CharProps& c) { c.size = 10; }), with([](CharProps& c) { c.size = 11; }), false},
+        {"NaN shared with itself", nan, nan, false},
+        {"rare member differs", with([](CharProps& c) { c.emboss = true; }), {}, false},
+        {"rare member equal", with([](CharProps& c) { c.kern = 2; }), with([](CharProps& c) { c.kern = 2; }), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.x == c.y, c.equal) << c.name;
+        EXPECT_EQ(c.x == c.y.get(), c.equal) << c.name;
+    }
+}
+
 TEST(WordModelBlocks, CopiesShareBlocksUntilOneChanges) {
     BlockList a;
     Paragraph p;
@@ -186,7 +230,7 @@ std::pair<InlineObject, ShapeStory> text_box(bool reversed) {
             Paragraph p;
             p.text = "안녕\tworld";
             p.runs.push_back(tressel::doc::Run{p.text.size(), {}});
-            p.runs[0].props.size = 10.5f;
+            p.runs[0].props.modify([](tressel::doc::CharProps& c) { c.size = 10.5f; });
             story.blocks.push_back(make_block(p));
         },
     };

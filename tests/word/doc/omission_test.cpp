@@ -102,7 +102,7 @@ TEST(WordJsonOmission, CharProps) {
     // The default test follows the members: any one of them makes a run write "props".
     for (const auto& mem : m) {
         tressel::doc::Run r{1, {}};
-        mem.set(r.props);
+        r.props.modify(mem.set);
         EXPECT_FALSE(char_props_is_default(r.props)) << mem.key;
         EXPECT_TRUE(serialize_run(r).contains("props")) << mem.key;
     }

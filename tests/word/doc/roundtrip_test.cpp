@@ -51,6 +51,7 @@ template <class T> void fill(PropChange<T>& v, Rng& r);
 void fill(StringMap& v, Rng& r);
 void fill(BlockRef& v, Rng& r);
 void fill(Rgb& v, Rng& r);
+void fill(RunProps& v, Rng& r);
 
 // Records: one overload each, listing the members in declared order.
 #define RECORD(T, ...)                                                 \
@@ -199,6 +200,12 @@ void fill(Rgb& v, Rng& r) {
 void fill(BlockRef& v, Rng& r) {
     v = std::make_shared<Block>();
     fill(*v, r);
+}
+
+void fill(RunProps& v, Rng& r) {
+    CharProps c;
+    fill(c, r);
+    v = std::move(c);
 }
 
 #define MEMBER(m) fill(x.m, r);

@@ -1,13 +1,15 @@
 // Pictures inside groups, chart frames and embedded OLE objects.
 //
 // An OLE object is drawn from the best thing its bytes offer: its chart, its
-// EMF presentation, its raster preview, else a labelled placeholder. Charts
-// and EMF presentations need the chart and metafile renderers; until those
-// are part of the library the next way down is taken.
+// EMF presentation, its raster preview, else a labelled placeholder. EMF
+// presentations need the metafile renderer; until it is part of the library
+// the next way down is taken.
 #include <fmt/format.h>
 
 #include "base/base64.h"
 #include "base/number_format.h"
+#include "ooxml_chart/parser.h"
+#include "ooxml_chart/renderer/chart_svg.h"
 #include "parser/ole_container.h"
 #include "renderer/layout/shape_layout/shape_internal.h"
 
@@ -32,6 +34,13 @@ std::string_view mime_of(parser::OleImageKind kind) {
         case parser::OleImageKind::Gif: return "image/gif";
     }
     return "image/bmp";
+}
+
+// The chart drawn into the box, when the bytes are chart XML.
+std::optional<std::string> chart_fragment(std::span<const uint8_t> xml, const BoundingBox& box) {
+    auto chart = ooxml_chart::parse_ooxml_chart(xml);
+    if (!chart) return std::nullopt;
+    return ooxml_chart::render_ooxml_chart_svg(*chart, box.x, box.y, box.width, box.height);
 }
 
 }  // namespace
@@ -87,10 +96,22 @@ void detail::layout_ole_object(ShapeContext& ctx, RenderNode& parent, const mode
                                                                   : nullptr;
     const model::SharedBytes bytes = item ? item->bin_data_shared_bytes_limited(kObjectByteLimit) : nullptr;
     if (bytes && !bytes->empty()) {
-        // Chart XML (an "ooxml_chart" item or the object's chart stream) and EMF
-        // presentations are drawn by renderers the library does not have yet.
-        if (auto contents = parser::read_ole_chart(*bytes); contents && contents->native_image &&
-                                                            !contents->native_image->bytes.empty()) {
+        // A chart item holds the chart XML itself.
+        if (item->extension == "ooxml_chart") {
+            if (auto svg = chart_fragment(*bytes, box)) {
+                parent.children.push_back(ctx.tree.make_node(layout::RawSvgNode{std::move(*svg)}, box));
+                return;
+            }
+        }
+        auto contents = parser::read_ole_chart(*bytes);
+        if (contents && contents->chart_xml) {
+            if (auto svg = chart_fragment(*contents->chart_xml, box)) {
+                parent.children.push_back(ctx.tree.make_node(layout::RawSvgNode{std::move(*svg)}, box));
+                return;
+            }
+        }
+        // EMF presentations are drawn by a renderer the library does not have yet.
+        if (contents && contents->native_image && !contents->native_image->bytes.empty()) {
             const auto& image = *contents->native_image;
             layout::RawSvgNode raw{raster_image_fragment(image.bytes, mime_of(image.kind), box)};
             parent.children.push_back(ctx.tree.make_node(std::move(raw), box));

@@ -227,5 +227,48 @@ TEST(ShapeEmbedded, OleBytesThatAreNoCompoundFileFallToThePlaceholder) {
     EXPECT_TRUE(env.tree.root.children.at(0).is(RenderNodeKind::Placeholder));
 }
 
+// Chart XML as an item of its own or as the object's chart stream draws the
+// chart before any preview; XML that gives no chart falls through.
+TEST(ShapeEmbedded, OleChartsDrawBeforePreviews) {
+    const std::string chart_xml =
+        "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numLit><c:pt idx=\"0\">"
+        "<c:v>3</c:v></c:pt></c:numLit></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>";
+    const std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
+    std::vector<uint8_t> native{static_cast<uint8_t>(png.size()), 0, 0, 0};
+    native.insert(native.end(), png.begin(), png.end());
+    auto compound = [&](std::string_view xml) {
+        platform::CfbWriter w;
+        EXPECT_TRUE(w.add_stream("/OOXMLChartContents", std::vector<uint8_t>(xml.begin(), xml.end())));
+        EXPECT_TRUE(w.add_stream("/\x01Ole10Native", native));
+        return w.finish();
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* extension;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"chart item", std::vector<uint8_t>(chart_xml.begin(), chart_xml.end()), "ooxml_chart", "<g class=\"hwp-ooxml-chart\">"},
+        {"chart stream before the preview", compound(chart_xml), "OLE", "<g class=\"hwp-ooxml-chart\">"},
+        {"chart stream without a chart", compound("<c:chartSpace/>"), "OLE", "<image x="},
+        {"chart item without a chart", std::vector<uint8_t>{'<', 'a', '>'}, "ooxml_chart", nullptr},
+    };
+    for (const Case& c : cases) {
+        Env env;
+        env.bins.push_back(model::BinDataContent::in_memory(1, c.bytes, c.extension));
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, ole(1), BoundingBox{10, 20, 300, 200}, ShapeSource{}, {});
+        const auto& node = env.tree.root.children.at(0);
+        if (!c.starts) {
+            EXPECT_TRUE(node.is(RenderNodeKind::Placeholder)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(node.is(RenderNodeKind::RawSvg)) << c.name;
+        EXPECT_EQ(node.bbox, (BoundingBox{10, 20, 300, 200})) << c.name;
+        EXPECT_TRUE(node.as<layout::RawSvgNode>()->svg.starts_with(c.starts)) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace drel::shape

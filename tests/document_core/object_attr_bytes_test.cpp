@@ -2,11 +2,11 @@
 
 #include "base/byte_cursor.h"
 #include "base/utf.h"
-#include "document_core/common_obj_attr_writer.h"
 #include "document_core/object_ops.h"
 #include "document_core/picture_properties.h"
 #include "editing_fixtures.h"
 #include "parser/control/shape.h"
+#include "serializer/body_text.h"
 
 namespace drel::core {
 namespace {
@@ -25,15 +25,26 @@ CommonObjAttr table_like() {
 
 uint32_t word_at(const std::vector<uint8_t>& b, size_t at) { return base::ByteCursor::peek<uint32_t>(b, at); }
 
+// The control-header bytes the section writer gives the placement.
+std::vector<uint8_t> write_common_obj_attr(const CommonObjAttr& a) {
+    auto bytes = serializer::common_obj_attr_bytes(a);
+    EXPECT_TRUE(bytes.has_value());
+    return bytes.value_or(std::vector<uint8_t>{});
+}
+
+uint32_t compose_common_obj_attr_word(const CommonObjAttr& a) { return word_at(write_common_obj_attr(a), 0); }
+
 TEST(CommonObjAttrWriter, ComposesTheTableInsertionWord) {
     EXPECT_EQ(compose_common_obj_attr_word(table_like()), 0x002A2310u);
     EXPECT_EQ(word_at(write_common_obj_attr(table_like()), 0), 0x002A2310u);
 }
 
-TEST(CommonObjAttrWriter, StoredWordWinsOverFields) {
+TEST(CommonObjAttrWriter, StoredWordKeepsOnlyWhatStillReadsAsItsFields) {
     CommonObjAttr a = table_like();
-    a.attr = 0x12345678;
-    EXPECT_EQ(word_at(write_common_obj_attr(a), 0), 0x12345678u);
+    a.attr = 0x002A2310u | 0x04000000u | (1u << 29);  // bits no field holds stay
+    EXPECT_EQ(word_at(write_common_obj_attr(a), 0), a.attr);
+    a.text_wrap = model::TextWrap::BehindText;  // a changed field replaces its bit group
+    EXPECT_EQ(word_at(write_common_obj_attr(a), 0), (a.attr & ~(7u << 21)) | (2u << 21));
 }
 
 TEST(CommonObjAttrWriter, WrapCodes) {
@@ -66,7 +77,7 @@ TEST(CommonObjAttrWriter, LayoutOfEveryField) {
     a.instance_id = 0x7C1A1234;
     a.prevent_page_break = -1;
     const auto b = write_common_obj_attr(a);
-    ASSERT_EQ(b.size(), 42u);  // empty description: 00 00 at 40, no trailing bytes
+    ASSERT_EQ(b.size(), 40u);  // an empty description (and no trailing bytes) is left out
     EXPECT_EQ(int32_t(word_at(b, 4)), -5);
     EXPECT_EQ(word_at(b, 8), 7u);
     EXPECT_EQ(word_at(b, 12), 41952u);
@@ -76,8 +87,6 @@ TEST(CommonObjAttrWriter, LayoutOfEveryField) {
     EXPECT_EQ(base::ByteCursor::peek<uint16_t>(b, 30), 4u);
     EXPECT_EQ(word_at(b, 32), 0x7C1A1234u);
     EXPECT_EQ(word_at(b, 36), 0xFFFFFFFFu);
-    EXPECT_EQ(b[40], 0);
-    EXPECT_EQ(b[41], 0);
 }
 
 TEST(CommonObjAttrWriter, ReadsBackThroughTheReader) {
@@ -124,12 +133,14 @@ TEST(CommonObjAttrWriter, ReadsBackThroughTheReader) {
     EXPECT_EQ(write_common_obj_attr(b), bytes);
 }
 
-TEST(CommonObjAttrWriter, LongDescriptionStopsAt0xFFFFUnits) {
+TEST(CommonObjAttrWriter, DescriptionBeyondItsLengthFieldIsRefused) {
     CommonObjAttr a;
-    a.description.assign(70000, 'x');
-    const auto b = write_common_obj_attr(a);
-    EXPECT_EQ(base::ByteCursor::peek<uint16_t>(b, 40), 0xFFFFu);
-    EXPECT_EQ(b.size(), 42u + 2 * 0xFFFF);
+    a.description.assign(0xFFFF, 'x');
+    EXPECT_TRUE(serializer::common_obj_attr_bytes(a).has_value());
+    a.description.push_back('x');
+    const auto b = serializer::common_obj_attr_bytes(a);
+    ASSERT_FALSE(b.has_value());
+    EXPECT_NE(serializer::fmt_serialize_error(b.error()).find("description"), std::string::npos);
 }
 
 }  // namespace
@@ -151,13 +162,17 @@ TEST(CommonObjAttrWriter, InsertedShapeBytesReadBack) {
     const model::ShapeObject s = build_inserted_shape(r, 2, 0, 0);
     const auto bytes = write_common_obj_attr(s.common());
     ASSERT_EQ(bytes.size(), 42u + 2 * base::utf8_to_utf16("타원입니다.").size());
-    EXPECT_EQ(word_at(bytes, 0), 0x046A4001u);  // the stored word with bit 0 for treat-as-char
+    // The stored word with bit 0 for treat-as-char; wrap (bits 21-23) and
+    // overlap (bit 14) follow the fields the request set (square, no overlap).
+    EXPECT_EQ(word_at(bytes, 0), 0x040A0001u);
     EXPECT_EQ(int32_t(word_at(bytes, 4)), -50);
     EXPECT_EQ(word_at(bytes, 8), 100u);
     EXPECT_EQ(word_at(bytes, 20), 2u);
     EXPECT_EQ(word_at(bytes, 32), s.common().instance_id);
     const CommonObjAttr back = parser::parse_common_obj_attr(bytes);
     EXPECT_TRUE(back.treat_as_char);
+    EXPECT_EQ(back.text_wrap, model::TextWrap::Square);
+    EXPECT_FALSE(back.allow_overlap);
     EXPECT_EQ(back.description, "타원입니다.");
     EXPECT_EQ(back.width, 9000u);
     EXPECT_EQ(write_common_obj_attr(back), bytes);
@@ -186,7 +201,8 @@ TEST(CommonObjAttrWriter, PicturePropertiesReachTheBytes) {
     // Treat-as-char and a caption set bits 0 and 29 of the word.
     ASSERT_TRUE(set_picture_properties(core, 0, 0, 0, R"({"treatAsChar":true,"hasCaption":true})"));
     bytes = write_common_obj_attr(core.document.sections[0].paragraphs[0].controls[0].picture()->common);
-    EXPECT_EQ(word_at(bytes, 0), 0x20000001u);
+    // With the fields set before: column, right, absolute sizes.
+    EXPECT_EQ(word_at(bytes, 0), 0x20000001u | (2u << 8) | (2u << 10) | (4u << 15) | (2u << 18));
     ASSERT_TRUE(set_picture_properties(core, 0, 0, 0, R"({"treatAsChar":false,"hasCaption":false})"));
     bytes = write_common_obj_attr(core.document.sections[0].paragraphs[0].controls[0].picture()->common);
     EXPECT_EQ(word_at(bytes, 0) & 0x20000001u, 0u);
