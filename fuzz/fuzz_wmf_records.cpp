@@ -1,4 +1,5 @@
-// Metafile record readers on arbitrary input: the first byte picks a reader,
+// Metafile record readers on arbitrary input: the first byte picks a reader
+// (object, bitmap, escape, or state, drawing and control records),
 // the next four give record_size; the record function is the reader's own
 // type with the second byte as its high byte, so the low-byte check passes
 // and the body is read.
@@ -7,7 +8,9 @@
 
 #include "wmf/converter/bitmap.h"
 #include "wmf/parser/bitmap_records.h"
+#include "wmf/parser/escape_records.h"
 #include "wmf/parser/object_records.h"
+#include "wmf/parser/state_records.h"
 
 using namespace drel::wmf;
 
@@ -19,7 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WmfCursor c(std::span<const uint8_t>(data + 6, size - 6));
     auto fn = [&](uint16_t type) { return static_cast<uint16_t>(high << 8 | (type & 0xFF)); };
     using namespace record_type;
-    switch (selector % 16) {
+    const auto state_types = state_record_types();
+    const unsigned pick = selector % (17 + state_types.size());
+    if (pick == 16 + state_types.size()) {
+        // The loop hands an escape reader the record's body alone.
+        WmfCursor body(c.take(2 * uint64_t(record_size) >= 6 ? 2 * uint64_t(record_size) - 6 : 0));
+        if (auto r = read_escape_record(body, 6, record_size, fn(META_ESCAPE)))
+            (void)escape_function_name(r->escape_function);
+        return 0;
+    }
+    if (pick >= 16) {
+        const uint16_t type = state_types[pick - 16];
+        // META_EOF checks the whole record function, not its low byte.
+        (void)read_state_record(type, c, 6, record_size, type == META_EOF ? uint16_t(high << 8) : fn(type));
+        return 0;
+    }
+    switch (pick) {
         case 0: (void)read_meta_deleteobject(c, 6, record_size, fn(META_DELETEOBJECT)); break;
         case 1: (void)read_meta_selectobject(c, 6, record_size, fn(META_SELECTOBJECT)); break;
         case 2: (void)read_meta_selectclipregion(c, 6, record_size, fn(META_SELECTCLIPREGION)); break;

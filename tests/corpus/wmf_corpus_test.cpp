@@ -4,8 +4,11 @@
 // picture becomes a BMP whose pixels must equal a plain decoding of the DIB
 // bytes as they stand in the record.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
+
+#include <fmt/format.h>
 
 #include "corpus/corpus.h"
 #include "model/model.h"
@@ -15,6 +18,8 @@
 #include "platform/zip_reader.h"
 #include "wmf/converter/bitmap.h"
 #include "wmf/parser/bitmap_records.h"
+#include "wmf/parser/escape_records.h"
+#include "wmf/parser/state_records.h"
 
 namespace drel::testing {
 namespace {
@@ -154,6 +159,69 @@ TEST(WmfCorpus, PresentationMetafilePicturesBecomeFaithfulBmps) {
     const std::multiset<std::tuple<int32_t, int32_t, int>> want{
         {189, 189, 24}, {378, 378, 24}, {432, 252, 1}, {432, 252, 8}};
     EXPECT_EQ(seen, want);
+}
+
+// The chart object's metafile carries its picture a second time as EMF
+// comments whose byte_count covers the chunk while EnhancedMetafileDataSize
+// gives the whole EMF: every chunk fails its count check (the record loop
+// drops escape errors). Its state, drawing and control records all read.
+TEST(WmfCorpus, ChartMetafileEscapesAndStateRecords) {
+    DREL_REQUIRE_CORPUS();
+    auto ole = ole_object("hwpx", "hwpxlib__err20230426-chart.hwpx", "BinData/ole1.ole");
+    ASSERT_TRUE(ole);
+    auto cfb = platform::CompoundFile::open(*ole);
+    ASSERT_TRUE(cfb) << cfb.error();
+    std::optional<size_t> index;
+    for (const auto& e : cfb->walk())
+        if (e.path.ends_with("OlePres000")) index = e.index;
+    ASSERT_TRUE(index);
+    auto pres = cfb->read(*index);
+    ASSERT_TRUE(pres && pres->size() > 40);
+    const std::span<const uint8_t> wmf(pres->data() + 40, pres->size() - 40);
+
+    wmf::WmfCursor cur(wmf);
+    auto first = wmf::read_u32(cur);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(wmf::read_meta_header(cur, first->value));
+    std::vector<std::string> escape_errors;
+    size_t escapes = 0;
+    std::map<uint16_t, size_t> state_read;
+    bool eof = false;
+    while (!eof && !cur.at_end()) {
+        const size_t start = cur.position();
+        auto size = wmf::read_u32(cur);
+        auto function = wmf::read_u16(cur);
+        ASSERT_TRUE(size && function);
+        ASSERT_GE(size->value, 3u);
+        const uint16_t fn = function->value;
+        if (fn == wmf::record_type::META_ESCAPE) {
+            ++escapes;
+            wmf::WmfCursor body(cur.take(2 * uint64_t{size->value} - 6));
+            auto rec = wmf::read_escape_record(body, 6, size->value, fn);
+            if (!rec) escape_errors.push_back(rec.error().message);
+        } else if (wmf::is_state_record(fn)) {
+            auto rec = wmf::read_state_record(fn, cur, 6, size->value, fn);
+            ASSERT_TRUE(rec) << fmt::format("0x{:04X}: ", fn) << rec.error().message;
+            ++state_read[fn];
+            eof = fn == wmf::record_type::META_EOF;
+            if (!eof) EXPECT_EQ(cur.position(), start + 2 * uint64_t{size->value});
+        } else {
+            ASSERT_TRUE(wmf::skip_bytes(cur, 2 * uint64_t{size->value} - 6));
+        }
+    }
+    EXPECT_TRUE(eof);
+    EXPECT_EQ(escapes, 19u);
+    // The 17 chunks, then two short private comments (6 bytes: "TNPP" and a
+    // word) that end before the comment's fixed fields.
+    ASSERT_EQ(escape_errors.size(), 19u);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(escape_errors[i], "The byte_count `0x00002022` field must be same as `0x00021876`") << i;
+    EXPECT_EQ(escape_errors[16], "The byte_count `0x00001876` field must be same as `0x00021876`");
+    EXPECT_EQ(escape_errors[17], "expected 4 bytes read, but 2 bytes read");
+    EXPECT_EQ(escape_errors[18], "expected 4 bytes read, but 2 bytes read");
+    for (uint16_t fn : {wmf::record_type::META_SAVEDC, wmf::record_type::META_RESTOREDC,
+                        wmf::record_type::META_SETWINDOWORG})
+        EXPECT_GT(state_read[fn], 0u) << fmt::format("0x{:04X}", fn);
 }
 
 }  // namespace

@@ -35,6 +35,28 @@ struct Bytes {
     }
 };
 
+// One field of a record built by `record`: a 16-bit word (signed or not), a
+// 32-bit value or raw bytes.
+struct Field {
+    std::vector<uint8_t> b;
+    static Field w(int v) { return {Bytes{}.u16(uint16_t(v)).b}; }
+    static Field d(uint32_t v) { return {Bytes{}.u32(v).b}; }
+    static Field raw(std::vector<uint8_t> v) { return {std::move(v)}; }
+};
+
+// A whole record: RecordSize, RecordFunction and the fields. RecordSize is
+// the words the fields fill (an odd field length padded with a zero) unless
+// `size` gives one.
+inline std::vector<uint8_t> record(uint16_t function, std::initializer_list<Field> fields, int64_t size = -1) {
+    Bytes body;
+    for (const auto& f : fields) body.raw(f.b);
+    if (body.b.size() % 2) body.u8(0);
+    const uint32_t words = size >= 0 ? uint32_t(size) : uint32_t(3 + body.b.size() / 2);
+    Bytes out;
+    out.u32(words).u16(function).raw(body.b);
+    return out.b;
+}
+
 struct InfoFields {
     uint32_t header_size = 40;
     int32_t width = 1;

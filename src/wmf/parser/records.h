@@ -131,6 +131,7 @@ struct Palette {
     uint16_t start = 0;
     uint16_t number_of_entries = 0;
     std::vector<PaletteEntry> entries;
+    bool operator==(const Palette&) const = default;
 };
 
 // `key` is the first 32-bit value, already read and found equal to the key.
