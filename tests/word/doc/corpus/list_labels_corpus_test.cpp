@@ -1,8 +1,10 @@
 // List labels of real documents: the list definitions and numbered paragraphs
 // of five corpus files (extracted by docx_lists.py until the library reads
 // DOCX itself) walked in reading order. When LibreOffice is installed, its
-// plain-text export (which prints list labels) is compared label by label and
-// every difference is printed; without it only the walk itself is checked.
+// plain-text export (which prints list labels) is aligned with the paragraphs
+// and compared label by label. Differences with a known reason are counted by
+// reason (the export prints its own bullet glyph by level; it counts a level
+// that a deeper paragraph passed over); any other difference fails the test.
 #include <unistd.h>
 
 #include <cstdio>
@@ -106,27 +108,49 @@ struct Labelled {
     uint8_t level = 0;
 };
 
+// Where `text` (up to `tend`) ends in `line` (up to `lend`): the start of the
+// match, or npos. A note mark (\x01) in the text matches the run of digits
+// the export prints for the note.
+size_t match_tail(const std::string& line, size_t lend, const std::string& text, size_t tend) {
+    while (tend > 0) {
+        if (text[tend - 1] == '\x01') {
+            size_t digits = lend;
+            while (digits > 0 && line[digits - 1] >= '0' && line[digits - 1] <= '9') --digits;
+            for (size_t from = digits; from <= lend; ++from) {
+                const size_t at = match_tail(line, from, text, tend - 1);
+                if (at != std::string::npos) return at;
+            }
+            return std::string::npos;
+        }
+        if (lend == 0 || line[lend - 1] != text[tend - 1]) return std::string::npos;
+        --lend, --tend;
+    }
+    return lend;
+}
+
 // Longest common subsequence of paragraphs and export lines: a numbered
 // paragraph matches a line ending with its text, any other paragraph a line
 // equal to it. Aligning every paragraph (not only the numbered ones) keeps a
 // list item from matching an earlier unnumbered paragraph with the same text.
-std::vector<long> align(const std::vector<Labelled>& paras, const std::vector<std::string>& lines) {
+// Gives, per paragraph, the line and where its text starts there.
+std::vector<std::pair<long, size_t>> align(const std::vector<Labelled>& paras, const std::vector<std::string>& lines) {
     const size_t n = paras.size(), m = lines.size();
-    auto match = [&](size_t i, size_t k) {
+    auto where = [&](size_t i, size_t k) {
         const std::string& t = paras[i].text;
         const std::string& l = lines[k];
-        if (t.empty()) return false;
-        if (!paras[i].numbered) return l == t;
-        return l.size() >= t.size() && l.compare(l.size() - t.size(), t.size(), t) == 0;
+        if (t.empty()) return std::string::npos;
+        const size_t at = match_tail(l, l.size(), t, t.size());
+        return paras[i].numbered || at == 0 ? at : std::string::npos;
     };
+    auto match = [&](size_t i, size_t k) { return where(i, k) != std::string::npos; };
     std::vector<std::vector<uint32_t>> best(n + 1, std::vector<uint32_t>(m + 1, 0));
     for (size_t i = n; i-- > 0;)
         for (size_t k = m; k-- > 0;)
             best[i][k] = match(i, k) ? best[i + 1][k + 1] + 1 : std::max(best[i + 1][k], best[i][k + 1]);
-    std::vector<long> at(n, -1);
+    std::vector<std::pair<long, size_t>> at(n, {-1, 0});
     for (size_t i = 0, k = 0; i < n && k < m;) {
         if (match(i, k) && best[i][k] == best[i + 1][k + 1] + 1) {
-            at[i] = long(k);
+            at[i] = {long(k), where(i, k)};
             ++i, ++k;
         } else if (best[i + 1][k] >= best[i][k + 1]) {
             ++i;
@@ -138,6 +162,35 @@ std::vector<long> align(const std::vector<Labelled>& paras, const std::vector<st
 }
 
 }  // namespace
+
+TEST(ListLabelsCorpus, ExportLineMatching) {
+    const size_t none = std::string::npos;
+    struct Case {
+        std::string line, text;
+        size_t at;
+    } cases[] = {
+        {"1. Lorem ipsum", "Lorem ipsum", 3},
+        {"Lorem ipsum", "Lorem ipsum", 0},
+        {"(ii) observers39. Both", "observers\x01. Both", 5},  // note number printed inline
+        {"4. in 20053.", "in 2005\x01.", 3},                   // the note's digits follow digits
+        {"4. text", "text\x01", 3},                             // a note without a printed number
+        {"1. other", "Lorem", none},
+        {"x", "longer than the line", none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(match_tail(c.line, c.line.size(), c.text, c.text.size()), c.at) << c.line << " / " << c.text;
+
+    // A list item whose text also stands alone earlier is found at its own line.
+    std::vector<Labelled> paras(3);
+    paras[0].text = "Same text";
+    paras[1].text = "Other";
+    paras[2].text = "Same text";
+    paras[2].numbered = true;
+    const std::vector<std::string> lines = {"Same text", "Other", "1. Same text"};
+    const auto at = align(paras, lines);
+    EXPECT_EQ(at[2].first, 2);
+    EXPECT_EQ(lines[2].substr(0, at[2].second), "1. ");
+}
 
 TEST(ListLabelsCorpus, FiveDocuments) {
     const char* env = std::getenv("DREL_CORPUS_DIR");
@@ -165,7 +218,9 @@ TEST(ListLabelsCorpus, FiveDocuments) {
         std::string first_labels;
         for (const auto& p : j.at("paragraphs")) {
             Labelled para;
-            para.text = trim(p.at("text").get<std::string>());
+            // The label leads the first line of a paragraph with line breaks.
+            const std::string text = p.at("text").get<std::string>();
+            para.text = trim(text.substr(0, text.find('\n')));
             const auto num = p.at("num").get<uint32_t>();
             para.numbered = num != 0;
             if (num != 0) {
@@ -195,16 +250,19 @@ TEST(ListLabelsCorpus, FiveDocuments) {
         have_libreoffice = true;
         std::vector<std::string> lines;
         for (const auto& l : j.at("libreoffice")) lines.push_back(trim(l.get<std::string>()));
-        const std::vector<long> at = align(paras, lines);
+        const auto at = align(paras, lines);
         for (size_t i = 0; i < paras.size(); ++i) {
             const Labelled& p = paras[i];
             if (p.ours.empty() && !p.bullet) continue;
-            if (at[i] < 0) {
+            if (at[i].first < 0) {
                 ++unmatched;
+                std::cout << "  not found in the export (" << name << "): \"" << p.ours << "\" before \""
+                          << p.text.substr(0, 40) << "\" ("
+                          << (p.text.empty() ? "empty paragraph, nothing to find it by" : "text differs in the export")
+                          << ")\n";
                 continue;
             }
-            const std::string& line = lines[size_t(at[i])];
-            const std::string theirs = trim(line.substr(0, line.size() - p.text.size()));
+            const std::string theirs = trim(lines[size_t(at[i].first)].substr(0, at[i].second));
             const std::string ours = trim(p.ours);
             ++compared;
             if (theirs == ours) continue;
