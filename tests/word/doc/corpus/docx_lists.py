@@ -103,12 +103,16 @@ def style_numbering(styles_root):
 
 
 def paragraph_text(p):
+    """The paragraph's text; a line break is "\\n" and a footnote or endnote
+    mark "\\x01" (the export prints the note's number there)."""
     out = []
-    for el in p.iter(q("t"), q("tab")):
+    marks = {q("tab"): "\t", q("br"): "\n", q("cr"): "\n", q("footnoteReference"): "\x01",
+             q("endnoteReference"): "\x01", q("noBreakHyphen"): "\u2011"}
+    for el in p.iter(q("t"), *marks):
         # Text of nested text boxes belongs to their own story.
         if any(a.tag == q("txbxContent") for a in el.iterancestors() if a is not p and p in a.iterancestors()):
             continue
-        out.append("\t" if el.tag == q("tab") else (el.text or ""))
+        out.append(marks.get(el.tag, el.text or ""))
     return "".join(out)
 
 
