@@ -169,9 +169,9 @@ bool near(double a, double b) { return std::abs(a - b) <= 1.0 || (std::isnan(a) 
 // two form and table documents lose drawn objects.
 bool known_open_drawing(const std::filesystem::path& path) {
     static const std::set<std::string> kOpen = {
-        "hwplib__line-rect-ellipse.hwp",          "nodehwp__naver-academic_dissertation.hwp",
-        "nodehwp__naver-estimate.hwp",            "hwplib__ole-object.hwp",
-        "nodehwp__naver-annual_report.hwp",       "hwpjs__form7-power-of-attorney.hwp",
+        "hwplib__ole-object.hwp",
+        "nodehwp__naver-annual_report.hwp",
+        "hwpjs__form7-power-of-attorney.hwp",
         "hwplib__realworld-168034-19tables-1.6MB.hwp",
     };
     return kOpen.contains(path.filename().string());

@@ -121,6 +121,8 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
     std::vector<model::ConnectorPoint> control_points;
     uint32_t subj[4] = {0, 0, 0, 0};
     bool rendering_read = false;
+    // Whether the last hp:sz / hp:curSz stated a zero width or height.
+    bool sz_zero_w = false, sz_zero_h = false, cur_zero_w = false, cur_zero_h = false;
 
     while (true) {
         auto ev = reader.next();
@@ -142,6 +144,14 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
             if (!c) return std::unexpected(std::move(c.error()));
             d.caption = std::move(*c);
         } else if (apply_object_child(l, *ev, common, d.component, pos_seen)) {
+            if (l == "sz" || l == "curSz") {
+                bool& zw = l == "sz" ? sz_zero_w : cur_zero_w;
+                bool& zh = l == "sz" ? sz_zero_h : cur_zero_h;
+                for_each_attr(*ev, [&](const XmlAttr& a) {
+                    if (a.name == "width") zw = attr_u32(a) == 0;
+                    else if (a.name == "height") zh = attr_u32(a) == 0;
+                });
+            }
         } else if (l == "lineShape") {
             d.line = read_line_shape(*ev);
         } else if (l == "fillBrush") {
@@ -220,12 +230,19 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
         }
     }
 
-    // Current size from the original one when the file gave none.
+    // Current size from the original one when the file gave none. A dimension
+    // that both hp:sz and hp:curSz state as 0 is a real zero extent (a
+    // horizontal or vertical line, a flat member of a group), not a missing
+    // size: it stays 0, and so does the object size hp:orgSz may have filled.
     const bool is_line = local == "line" || local == "connectLine";
     const auto& m = d.component.matrix;
-    const bool keep_w = is_line && rendering_read && m.a == 0.0 && m.b == 0.0;
-    const bool keep_h = is_line && rendering_read && m.d == 0.0 && m.e == 0.0;
     auto& sc = d.component;
+    const bool zero_w = sz_zero_w && cur_zero_w && sc.cur_width == 0;
+    const bool zero_h = sz_zero_h && cur_zero_h && sc.cur_height == 0;
+    if (zero_w) common.width = 0;
+    if (zero_h) common.height = 0;
+    const bool keep_w = zero_w || (is_line && rendering_read && m.a == 0.0 && m.b == 0.0);
+    const bool keep_h = zero_h || (is_line && rendering_read && m.d == 0.0 && m.e == 0.0);
     if (sc.cur_width == 0 && sc.org_width != 0 && !keep_w) {
         sc.cur_width = sc.org_width;
         if (common.width == 0) common.width = sc.org_width;

@@ -307,6 +307,45 @@ TEST(HwpxSection, DrawingObjectsAndContainers) {
     EXPECT_EQ(g->children[1].get_if<model::Picture>()->bin_data_id, 2);
 }
 
+// A zero hp:curSz takes the original size only when hp:sz does not state the
+// same dimension as 0 too: a horizontal or vertical line keeps its zero extent.
+TEST(HwpxSection, ZeroCurrentSizeFilledOnlyWhenTheObjectSizeIsNotZero) {
+    struct Case {
+        const char* name;
+        const char* xml;
+        uint32_t cur_w, cur_h, width, height;
+    };
+    const Case cases[] = {
+        {"vertical line", R"(<hp:line><hp:orgSz width="100" height="100"/><hp:curSz width="0" height="11932"/>)"
+                          R"(<hp:sz width="0" height="11932"/></hp:line>)",
+         0, 11932, 0, 11932},
+        {"horizontal line", R"(<hp:line><hp:orgSz width="18660" height="7313"/><hp:curSz width="15501" height="0"/>)"
+                            R"(<hp:sz width="15501" height="0"/></hp:line>)",
+         15501, 0, 15501, 0},
+        {"no hp:sz", R"(<hp:line><hp:orgSz width="100" height="100"/><hp:curSz width="0" height="500"/></hp:line>)",
+         100, 500, 100, 500},
+        {"nonzero hp:sz", R"(<hp:rect><hp:orgSz width="5000" height="3000"/><hp:curSz width="0" height="0"/>)"
+                          R"(<hp:sz width="4000" height="0"/></hp:rect>)",
+         5000, 0, 4000, 0},
+        {"later curSz", R"(<hp:rect><hp:orgSz width="5000" height="3000"/><hp:sz width="0" height="0"/>)"
+                        R"(<hp:curSz width="0" height="7"/></hp:rect>)",
+         0, 7, 0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = read(std::string("<hp:p><hp:run>") + c.xml + "</hp:run></hp:p>");
+        const auto* shape = s.paragraphs.at(0).controls.vec().at(0).shape();
+        ASSERT_TRUE(shape);
+        const auto& common = shape->common();
+        ASSERT_TRUE(shape->drawing());
+        const auto& sc = shape->drawing()->component;
+        EXPECT_EQ(sc.cur_width, c.cur_w);
+        EXPECT_EQ(sc.cur_height, c.cur_h);
+        EXPECT_EQ(common.width, c.width);
+        EXPECT_EQ(common.height, c.height);
+    }
+}
+
 TEST(HwpxSection, PicturesEquationsOleChartsAndForms) {
     auto s = read(
         R"(<hp:p><hp:run><hp:pic href="" instid="4"><hp:sz width="100" height="50"/><hc:img binaryItemIDRef="image7" alpha="128" effect="BLACK_WHITE" bright="-5"/>)"
