@@ -163,10 +163,9 @@ std::vector<std::vector<DrawnObject>> drawn_objects(core::DocumentCore& core) {
 bool near(double a, double b) { return std::abs(a - b) <= 1.0 || (std::isnan(a) && std::isnan(b)); }
 
 // HWP 5 sources whose HWPX rewrite still draws differently, printed rather
-// than failed: lines of zero width or height come back 100 units thick (the
-// reader fills a zero hp:sz from the current size), an OLE object loses the
-// kept bytes it is drawn from, text-box rectangles come back shorter, and
-// two form and table documents lose drawn objects.
+// than failed: an OLE object loses the kept bytes it is drawn from, text-box
+// rectangles come back shorter, and two form and table documents lose drawn
+// objects.
 bool known_open_drawing(const std::filesystem::path& path) {
     static const std::set<std::string> kOpen = {
         "hwplib__ole-object.hwp",
