@@ -73,30 +73,43 @@ EqNode& EqNode::operator=(EqNode&& o) noexcept {
     return *this;
 }
 
-EqNode simplify_row(EqNode node) {
-    if (node.kind != EqKind::Row) return node;
+namespace {
+
+// simplify_row on the node where it stands: children that stay put are not
+// moved in and out of temporaries.
+void simplify_row_in_place(EqNode& node) {
+    if (node.kind != EqKind::Row) return;
     std::vector<EqNode> kept;
     kept.reserve(node.items.size());
     uint16_t levels = node.levels;
     for (EqNode& child : node.items) {
-        EqNode s = simplify_row(std::move(child));
-        levels = std::max(levels, s.levels);
-        if (!s.is_empty()) kept.push_back(std::move(s));
+        simplify_row_in_place(child);
+        levels = std::max(levels, child.levels);
+        if (!child.is_empty()) kept.push_back(std::move(child));
     }
     if (kept.empty()) {
         EqNode e(EqKind::Empty);
         e.levels = levels;
-        return e;
+        node = std::move(e);
+        return;
     }
     if (kept.size() == 1) {
         EqNode only = std::move(kept.front());
         only.levels = std::max(only.levels, levels);
-        return only;
+        node = std::move(only);
+        return;
     }
     EqNode row(EqKind::Row);
     row.items = std::move(kept);
     row.levels = levels;
-    return row;
+    node = std::move(row);
+}
+
+}  // namespace
+
+EqNode simplify_row(EqNode node) {
+    simplify_row_in_place(node);
+    return node;
 }
 
 const char* eq_kind_name(EqKind k) {
