@@ -39,9 +39,9 @@ bool has_grandchildren(const EqNode& n) {
 
 }  // namespace
 
-EqNode::~EqNode() {
+void EqNode::release() noexcept {
     // Children that are leaves are released by the members' own destructors.
-    if (!has_children(*this) || !has_grandchildren(*this)) return;
+    if (!has_grandchildren(*this)) return;
     std::vector<EqNode> stack;
     take_children(*this, stack);
     while (!stack.empty()) {
