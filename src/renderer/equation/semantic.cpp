@@ -287,21 +287,22 @@ bool eq_tree_operands_complete(const EqNode& n) {
 }
 
 void append_eq_json_text(std::string& out, const EqNode& n) {
+    using namespace std::string_view_literals;  // literals of known length: no strlen per append
     const auto open = [&](std::string_view name) {
-        out += "{\"";
+        out += "{\""sv;
         out += name;
-        out += "\":";
+        out += "\":"sv;
     };
     const auto member = [&](std::string_view name, bool first = false) {
         if (!first) out += ',';
         out += '"';
         out += name;
-        out += "\":";
+        out += "\":"sv;
     };
     const auto text = [&](std::string_view t) { base::append_json_string(out, t); };
     switch (n.kind) {
-        case EqKind::Newline: out += "\"Newline\""; return;
-        case EqKind::Empty: out += "\"Empty\""; return;
+        case EqKind::Newline: out += "\"Newline\""sv; return;
+        case EqKind::Empty: out += "\"Empty\""sv; return;
         case EqKind::Row: open("Row"); append_list(out, n.items); out += '}'; return;
         case EqKind::Text:
         case EqKind::Number:
@@ -370,7 +371,7 @@ void append_eq_json_text(std::string& out, const EqNode& n) {
             break;
         default: break;
     }
-    out += "}}";
+    out += "}}"sv;
 }
 
 }  // namespace drel::equation

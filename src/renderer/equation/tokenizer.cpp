@@ -32,7 +32,15 @@ std::u32string eq_script_chars(std::string_view text) {
     std::u32string chars;
     chars.reserve(text.size());
     size_t i = 0;
-    while (i < text.size()) chars.push_back(base::decode_utf8(text, i));
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            chars.push_back(b);
+            ++i;
+        } else {
+            chars.push_back(base::decode_utf8(text, i));
+        }
+    }
     return chars;
 }
 
