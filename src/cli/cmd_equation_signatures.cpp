@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "base/json_text.h"
 #include "base/utf.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -131,6 +130,23 @@ private:
     }
 };
 
+// A signature as a JSON string literal. A signature is compact JSON whose
+// own strings are already escaped, so quotes and backslashes are the only
+// bytes to escape again: one pass, written in place.
+void append_signature_literal(std::string& out, std::string_view sig) {
+    const size_t at = out.size();
+    out.resize_and_overwrite(at + 2 * sig.size() + 2, [&](char* buf, size_t) {
+        char* p = buf + at;
+        *p++ = '"';
+        for (const char c : sig) {
+            if (c == '"' || c == '\\') *p++ = '\\';
+            *p++ = c;
+        }
+        *p++ = '"';
+        return static_cast<size_t>(p - buf);
+    });
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> equation_signatures_json(std::string_view input) {
@@ -147,7 +163,7 @@ std::expected<std::string, std::string> equation_signatures_json(std::string_vie
     for (size_t i = 0; i < scripts->size(); ++i) {
         if (i > 0) out += ',';
         sig.clear();
-        if (equation::append_equation_signature(sig, (*scripts)[i])) base::append_json_string(out, sig);
+        if (equation::append_equation_signature(sig, (*scripts)[i])) append_signature_literal(out, sig);
         else out += "null";
     }
     out += ']';

@@ -9,20 +9,15 @@ namespace {
 
 bool has_children(const EqNode& n) { return n.a || n.b || n.c || !n.items.empty() || !n.grid.empty(); }
 
-// Moves the children of n that have children themselves onto the stack and
-// releases the rest, leaving n childless; nothing released here recurses.
-void take_children(EqNode& n, std::vector<EqNode>& stack) {
+// Hands n's children over to the two stacks by their owning handles (a
+// pointer or a whole vector each, no node moved), leaving n childless.
+void detach_children(EqNode& n, std::vector<EqChild>& ptrs, std::vector<std::vector<EqNode>>& lists) {
     for (EqChild* slot : {&n.a, &n.b, &n.c})
-        if (*slot) {
-            if (has_children(**slot)) stack.push_back(std::move(**slot));
-            slot->reset();
-        }
-    for (EqNode& i : n.items)
-        if (has_children(i)) stack.push_back(std::move(i));
+        if (*slot) ptrs.push_back(std::move(*slot));
+    if (!n.items.empty()) lists.push_back(std::move(n.items));
     n.items.clear();
     for (auto& row : n.grid)
-        for (EqNode& i : row)
-            if (has_children(i)) stack.push_back(std::move(i));
+        if (!row.empty()) lists.push_back(std::move(row));
     n.grid.clear();
 }
 
@@ -39,15 +34,24 @@ bool has_grandchildren(const EqNode& n) {
 
 }  // namespace
 
-EqNode::~EqNode() {
+void EqNode::release() noexcept {
     // Children that are leaves are released by the members' own destructors.
-    if (!has_children(*this) || !has_grandchildren(*this)) return;
-    std::vector<EqNode> stack;
-    take_children(*this, stack);
-    while (!stack.empty()) {
-        EqNode n = std::move(stack.back());
-        stack.pop_back();
-        take_children(n, stack);
+    if (!has_grandchildren(*this)) return;
+    // Every node is emptied before it is destroyed, so no destructor below
+    // recurses, however deep the tree.
+    std::vector<EqChild> ptrs;
+    std::vector<std::vector<EqNode>> lists;
+    detach_children(*this, ptrs, lists);
+    while (!ptrs.empty() || !lists.empty()) {
+        if (!ptrs.empty()) {
+            EqChild n = std::move(ptrs.back());
+            ptrs.pop_back();
+            detach_children(*n, ptrs, lists);
+            continue;
+        }
+        std::vector<EqNode> list = std::move(lists.back());
+        lists.pop_back();
+        for (EqNode& n : list) detach_children(n, ptrs, lists);
     }
 }
 
@@ -73,30 +77,43 @@ EqNode& EqNode::operator=(EqNode&& o) noexcept {
     return *this;
 }
 
-EqNode simplify_row(EqNode node) {
-    if (node.kind != EqKind::Row) return node;
+namespace {
+
+// simplify_row on the node where it stands: children that stay put are not
+// moved in and out of temporaries.
+void simplify_row_in_place(EqNode& node) {
+    if (node.kind != EqKind::Row) return;
     std::vector<EqNode> kept;
     kept.reserve(node.items.size());
     uint16_t levels = node.levels;
     for (EqNode& child : node.items) {
-        EqNode s = simplify_row(std::move(child));
-        levels = std::max(levels, s.levels);
-        if (!s.is_empty()) kept.push_back(std::move(s));
+        simplify_row_in_place(child);
+        levels = std::max(levels, child.levels);
+        if (!child.is_empty()) kept.push_back(std::move(child));
     }
     if (kept.empty()) {
         EqNode e(EqKind::Empty);
         e.levels = levels;
-        return e;
+        node = std::move(e);
+        return;
     }
     if (kept.size() == 1) {
         EqNode only = std::move(kept.front());
         only.levels = std::max(only.levels, levels);
-        return only;
+        node = std::move(only);
+        return;
     }
     EqNode row(EqKind::Row);
     row.items = std::move(kept);
     row.levels = levels;
-    return row;
+    node = std::move(row);
+}
+
+}  // namespace
+
+EqNode simplify_row(EqNode node) {
+    simplify_row_in_place(node);
+    return node;
 }
 
 const char* eq_kind_name(EqKind k) {

@@ -74,9 +74,16 @@ struct EqNode {
     EqNode& operator=(EqNode&& other) noexcept;
     EqNode(const EqNode&) = delete;
     EqNode& operator=(const EqNode&) = delete;
-    ~EqNode();
+    // Leaves and moved-from nodes (most of those destroyed) are released
+    // by the members' own destructors; a deeper tree goes through release().
+    ~EqNode() {
+        if (a || b || c || !items.empty() || !grid.empty()) release();
+    }
 
     bool is_empty() const { return kind == EqKind::Empty; }
+
+private:
+    void release() noexcept;
 };
 
 inline EqChild eq_child(EqNode n) { return std::make_unique<EqNode>(std::move(n)); }

@@ -185,13 +185,50 @@ bool is_dropped_space(const EqNode& n) {
     return n.kind == EqKind::Space && static_cast<SpaceKind>(n.style) != SpaceKind::Tab;
 }
 
+void normalize_in_place(EqNode& node);
+
 void normalize_children(EqNode& n) {
     for (EqChild* slot : {&n.a, &n.b, &n.c})
-        if (*slot) **slot = normalize_eq_tree(std::move(**slot));
+        if (*slot) normalize_in_place(**slot);
     if (n.kind != EqKind::Row)
-        for (EqNode& i : n.items) i = normalize_eq_tree(std::move(i));
+        for (EqNode& i : n.items) normalize_in_place(i);
     for (auto& row : n.grid)
-        for (EqNode& i : row) i = normalize_eq_tree(std::move(i));
+        for (EqNode& i : row) normalize_in_place(i);
+}
+
+// The normalised form replaces the node where it stands: nodes that keep
+// their place are not moved at all.
+void normalize_in_place(EqNode& node) {
+    if (node.kind != EqKind::Row) {
+        normalize_children(node);
+        return;
+    }
+    std::vector<EqNode> out;
+    out.reserve(node.items.size());
+    auto add = [&](EqNode& item) {
+        if (item.is_empty() || is_dropped_space(item)) return;
+        if (item.kind == EqKind::Text && !out.empty() && out.back().kind == EqKind::Text) {
+            out.back().text += item.text;
+            return;
+        }
+        out.push_back(std::move(item));
+    };
+    for (EqNode& child : node.items) {
+        normalize_in_place(child);
+        if (child.kind == EqKind::Row) {
+            for (EqNode& inner : child.items) add(inner);
+        } else {
+            add(child);
+        }
+    }
+    if (out.size() == 1) {
+        EqNode only = std::move(out.front());
+        node = std::move(only);
+        return;
+    }
+    EqNode row(EqKind::Row);
+    row.items = std::move(out);
+    node = std::move(row);
 }
 
 bool missing_operand(const EqChild& c) {
@@ -224,31 +261,8 @@ void append_grid(std::string& out, const std::vector<std::vector<EqNode>>& grid)
 }  // namespace
 
 EqNode normalize_eq_tree(EqNode node) {
-    if (node.kind != EqKind::Row) {
-        normalize_children(node);
-        return node;
-    }
-    std::vector<EqNode> out;
-    auto add = [&](EqNode item) {
-        if (item.is_empty() || is_dropped_space(item)) return;
-        if (item.kind == EqKind::Text && !out.empty() && out.back().kind == EqKind::Text) {
-            out.back().text += item.text;
-            return;
-        }
-        out.push_back(std::move(item));
-    };
-    for (EqNode& child : node.items) {
-        EqNode n = normalize_eq_tree(std::move(child));
-        if (n.kind == EqKind::Row) {
-            for (EqNode& inner : n.items) add(std::move(inner));
-        } else {
-            add(std::move(n));
-        }
-    }
-    if (out.size() == 1) return std::move(out.front());
-    EqNode row(EqKind::Row);
-    row.items = std::move(out);
-    return row;
+    normalize_in_place(node);
+    return node;
 }
 
 bool eq_tree_operands_complete(const EqNode& n) {
@@ -273,21 +287,22 @@ bool eq_tree_operands_complete(const EqNode& n) {
 }
 
 void append_eq_json_text(std::string& out, const EqNode& n) {
+    using namespace std::string_view_literals;  // literals of known length: no strlen per append
     const auto open = [&](std::string_view name) {
-        out += "{\"";
+        out += "{\""sv;
         out += name;
-        out += "\":";
+        out += "\":"sv;
     };
     const auto member = [&](std::string_view name, bool first = false) {
         if (!first) out += ',';
         out += '"';
         out += name;
-        out += "\":";
+        out += "\":"sv;
     };
     const auto text = [&](std::string_view t) { base::append_json_string(out, t); };
     switch (n.kind) {
-        case EqKind::Newline: out += "\"Newline\""; return;
-        case EqKind::Empty: out += "\"Empty\""; return;
+        case EqKind::Newline: out += "\"Newline\""sv; return;
+        case EqKind::Empty: out += "\"Empty\""sv; return;
         case EqKind::Row: open("Row"); append_list(out, n.items); out += '}'; return;
         case EqKind::Text:
         case EqKind::Number:
@@ -356,7 +371,7 @@ void append_eq_json_text(std::string& out, const EqNode& n) {
             break;
         default: break;
     }
-    out += "}}";
+    out += "}}"sv;
 }
 
 }  // namespace drel::equation

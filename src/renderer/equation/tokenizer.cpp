@@ -1,5 +1,7 @@
 #include "renderer/equation/tokenizer.h"
 
+#include <algorithm>
+
 #include "base/utf.h"
 
 namespace drel::equation {
@@ -13,7 +15,10 @@ bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c)
 std::string to_utf8(std::u32string_view s) {
     std::string out;
     out.reserve(s.size());
-    for (char32_t c : s) base::append_utf8(out, c);
+    for (char32_t c : s) {
+        if (c < 0x80) out += static_cast<char>(c);
+        else base::append_utf8(out, c);
+    }
     return out;
 }
 
@@ -27,7 +32,15 @@ std::u32string eq_script_chars(std::string_view text) {
     std::u32string chars;
     chars.reserve(text.size());
     size_t i = 0;
-    while (i < text.size()) chars.push_back(base::decode_utf8(text, i));
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            chars.push_back(b);
+            ++i;
+        } else {
+            chars.push_back(base::decode_utf8(text, i));
+        }
+    }
     return chars;
 }
 
@@ -114,6 +127,8 @@ EqToken next_eq_token(EqTokenizer& t) {
 
 std::vector<EqToken> tokenize_equation(EqTokenizer t) {
     std::vector<EqToken> tokens;
+    // Never more tokens than characters, plus `End`; long scripts grow as usual.
+    tokens.reserve(std::min<size_t>(t.chars.size() + 1, 256));
     while (true) {
         tokens.push_back(next_eq_token(t));
         if (tokens.back().kind == EqTokenKind::End) break;

@@ -455,5 +455,35 @@ TEST(EquationControl, Measures) {
     EXPECT_EQ(neg.baseline, 0);
 }
 
+// A tree far deeper than any parse (built by hand, through child slots, row
+// items and matrix cells in turn) is dropped without recursing per level.
+TEST(EquationTree, DeepTreeDropsWithoutRecursion) {
+    EqNode tree(EqKind::Text, "leaf");
+    for (int level = 0; level < 300000; ++level) {
+        EqNode parent;
+        switch (level % 3) {
+            case 0:
+                parent = EqNode(EqKind::Fraction);
+                parent.a = eq_child(std::move(tree));
+                parent.b = eq_child(EqNode(EqKind::Text, "b"));
+                break;
+            case 1:
+                parent = EqNode(EqKind::Row);
+                parent.items.push_back(EqNode(EqKind::Symbol, "+"));
+                parent.items.push_back(std::move(tree));
+                break;
+            default:
+                parent = EqNode(EqKind::Matrix);
+                parent.grid.emplace_back();
+                parent.grid.back().push_back(std::move(tree));
+                break;
+        }
+        tree = std::move(parent);
+    }
+    EXPECT_EQ(eq_tree_depth(tree), 300001u);
+    tree = EqNode(EqKind::Empty);
+    EXPECT_TRUE(tree.is_empty());
+}
+
 }  // namespace
 }  // namespace drel::equation
