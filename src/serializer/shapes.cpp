@@ -64,8 +64,13 @@ model::ShapeComponent component_of(const ShapeObject& s) {
 
 void element_part(Buffer& b, uint32_t ctrl_id, const model::ShapeComponent& c, bool top_level, bool text_box) {
     const uint32_t s = c.ctrl_id;
-    write_u32(b, s ? s : ctrl_id);
-    if ((s && c.id_doubled) || (!s && top_level)) write_u32(b, s ? s : ctrl_id);
+    const uint32_t id = s ? s : ctrl_id;
+    // The reader takes a component whose first two words match for one with
+    // a doubled id, so a single id followed by an x offset of the same value
+    // is written doubled: read back alone, the offset would become the id.
+    const bool doubled = (s && c.id_doubled) || (!s && top_level) || static_cast<uint32_t>(c.offset_x) == id;
+    write_u32(b, id);
+    if (doubled) write_u32(b, id);
     write_i32(b, c.offset_x);
     write_i32(b, c.offset_y);
     write_u16(b, c.group_level);

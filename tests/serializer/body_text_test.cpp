@@ -773,6 +773,26 @@ std::vector<StableCase> stable_cases() {
         s.paragraphs.push_back(p);
         cases.push_back({"object in the caption of an object", s});
     }
+    {
+        // Components read with a single id whose x offset holds the id they
+        // are written with: read back, the offset must not pass for a
+        // doubled id (it would shift every field after it).
+        model::LineShape line;
+        line.drawing.component.ctrl_id = model::make_ctrl_id("$rec");
+        line.drawing.component.offset_x = static_cast<int32_t>(model::make_ctrl_id("$lin"));
+        line.drawing.component.cur_width = 900;
+        model::GroupShape group;
+        group.children.push_back(model::ShapeObject{model::RectangleShape{}});
+        group.children.back().get_if<model::RectangleShape>()->drawing.component.offset_x =
+            static_cast<int32_t>(model::make_ctrl_id("$rec"));
+        group.children.push_back(model::ShapeObject{model::LineShape{}});
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{line}));
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{group}));
+        s.paragraphs.push_back(p);
+        cases.push_back({"x offset equal to the component id", s});
+    }
     return cases;
 }
 
