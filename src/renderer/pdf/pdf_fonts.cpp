@@ -213,7 +213,6 @@ PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> f
     append_dir(tail, std::filesystem::path(kWindowsFonts));
     tail += kConfigTail;
 
-    std::vector<std::string> families;
     if (auto api = pdf_backend()) {
         std::vector<const char*> files;
         files.reserve(embedded_files.size());
@@ -221,7 +220,7 @@ PdfFontDatabase build_pdf_font_database(std::span<const std::filesystem::path> f
         impl->api = *api;
         impl->fonts = impl->api->fonts_open(head.c_str(), tail.c_str(), files.data(), files.size());
     }
-    families = families_of(impl.get());
+    const std::vector<std::string> families = families_of(impl.get());
     impl->serif = first_available_family(families, kSerifCandidates);
     impl->sans_serif = first_available_family(families, kSansSerifCandidates);
     impl->monospace = first_available_family(families, kMonospaceCandidates);
