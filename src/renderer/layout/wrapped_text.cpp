@@ -27,7 +27,7 @@ void mark_paragraph_end(RenderNode& parent) {
 // An empty line standing for a paragraph without text.
 void placeholder_line(RenderTree& tree, RenderNode& parent, const SectionContext& ctx, size_t para_index, double x,
                       double y, double line_height, double size, double box_width) {
-    TextLineNode tl{ctx.section_index, para_index, line_height, size};
+    TextLineNode tl{ctx.section_index, para_index, line_height, size, std::nullopt};
     RenderNode line = tree.make_node(tl, BoundingBox{x, y, box_width, line_height});
     TextRunNode run;
     run.style.font_family = "바탕";
@@ -111,7 +111,7 @@ void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& par
             double f = 13.3;
             if (cs < ctx.styles.char_styles.size() && ctx.styles.char_styles[cs].font_size > 0)
                 f = ctx.styles.char_styles[cs].font_size;
-            TextLineNode tl{ctx.section_index, w->para_index, l, f};
+            TextLineNode tl{ctx.section_index, w->para_index, l, f, std::nullopt};
             RenderNode line = tree.make_node(tl, BoundingBox{r.side_x, y, f, l});
             TextRunNode run;
             run.style.font_family = "바탕";

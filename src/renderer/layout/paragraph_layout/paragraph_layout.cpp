@@ -392,7 +392,9 @@ double ParagraphLayouter::empty_paragraph_line(double y) {
         baseline = engine_.px(850);
         spacing = engine_.px(600);
     }
-    RenderNode line = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, baseline},
+    RenderNode line = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, baseline,
+                                                   TextLineSegment{0, ps_.margin_left,
+                                                                   area_.width - ps_.margin_left - ps_.margin_right}},
                                       BoundingBox{area_.x, y, area_.width, height});
     TextRunNode run;
     run.section_index = opt_.section_index;
@@ -1112,7 +1114,9 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     }
 
     // 8. The line node takes its id before its children.
-    ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline},
+    ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline,
+                                           TextLineSegment{static_cast<uint32_t>(k), ln.line_x - area_.x - indent,
+                                                           ln.width + indent}},
                               BoundingBox{ln.line_x, y + box_shift, ln.width, height});
 
     // 9. Content width, justification and alignment.
