@@ -398,11 +398,13 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
         for (const auto& l : lines) {
             const auto* tl = l.node->as<layout::TextLineNode>();
             bool vertical_ok = true;
+            double got_y = l.node->bbox.y + tl->baseline, want_y = got_y;
             if (!first) {
                 first = &l;
                 if (!from_first) {
                     const double want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.seg->baseline_distance);
-                    vertical_ok = std::abs(l.node->bbox.y + tl->baseline - want) <= 1.0;
+                    want_y = want;
+                    vertical_ok = std::abs(got_y - want) <= 1.0;
                 }
             } else {
                 if (restarted || l.seg->vertical_pos < last_pos) {
@@ -416,7 +418,8 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                                   first->seg->baseline_distance);
                 else
                     want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.seg->baseline_distance);
-                vertical_ok = std::abs(l.node->bbox.y + tl->baseline - want) <= 1.0;
+                want_y = want;
+                vertical_ok = std::abs(got_y - want) <= 1.0;
             }
             last_pos = l.seg->vertical_pos;
             const bool x_ok = std::abs(tl->segment->x - hwp_px(l.seg->column_start)) <= 1.0;
@@ -426,7 +429,7 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 ++t.good[l.cls];
             else if (verbose)
                 std::printf("  off (%s): %s page %u para %zu line %u:%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
-                            page_number, size_t(*tl->para_index), tl->segment->line_index, vertical_ok ? "" : " vertical",
+                            page_number, size_t(*tl->para_index), tl->segment->line_index, vertical_ok ? "" : fmt::format(" baseline {:.1f}/{:.1f}", got_y, want_y).c_str(),
                             x_ok ? "" : fmt::format(" x {:.1f}/{:.1f}", tl->segment->x, hwp_px(l.seg->column_start)).c_str(),
                             w_ok ? "" : fmt::format(" width {:.1f}/{:.1f}", tl->segment->width, hwp_px(l.seg->segment_width)).c_str());
         }
@@ -543,7 +546,7 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {0.97, 0.84, 0.94, 0.24, 0.90, 0.76};
+    constexpr double kFloor[kSegmentClasses] = {0.97, 0.84, 0.94, 0.24, 0.90, 0.99};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];
