@@ -288,12 +288,25 @@ std::expected<WipingBuffer, DocxError> decrypt_agile_package(const AgileEncrypti
     if (padded > 0) {
         auto ctx = cbc_context(package_key);
         if (!ctx) return std::unexpected(ctx.error());
+        // One digest context for every segment's IV.
+        MdCtx md(EVP_MD_CTX_new());
+        if (!md) return std::unexpected(DocxError::encrypted("the hash could not be set up"));
+        std::array<uint8_t, 64> digest{};
+        const size_t kd_digest = hash_digest_size(kd.hash);
         uint64_t done = 0;
         for (uint64_t index = 0; done < padded; ++index) {
             if (index > 0xFFFFFFFFu) return std::unexpected(DocxError::encrypted("the encrypted package is too large"));
             const size_t n = static_cast<size_t>(std::min<uint64_t>(padded - done, kAgileSegmentSize));
-            const auto iv = derive_agile_iv(kd.hash, kd.salt, le32(static_cast<uint32_t>(index)), kd.block_size);
-            if (iv.size() != 16) return std::unexpected(DocxError::encrypted("bad initialization vector"));
+            // The IV: digest(salt + LE32(index)) fitted to the block size.
+            const auto idx = le32(static_cast<uint32_t>(index));
+            unsigned len = 0;
+            if (EVP_DigestInit_ex(md.get(), evp_md(kd.hash), nullptr) != 1 ||
+                EVP_DigestUpdate(md.get(), kd.salt.data(), kd.salt.size()) != 1 ||
+                EVP_DigestUpdate(md.get(), idx.data(), idx.size()) != 1 ||
+                EVP_DigestFinal_ex(md.get(), digest.data(), &len) != 1 || len != kd_digest)
+                return std::unexpected(DocxError::encrypted("the hash failed"));
+            std::array<uint8_t, 16> iv;
+            for (size_t k = 0; k < iv.size(); ++k) iv[k] = k < kd_digest ? digest[k] : 0x36;
             if (!cbc_pass(ctx->get(), iv, stream.subspan(8 + done, n), out.data() + done))
                 return std::unexpected(DocxError::encrypted("the AES cipher failed"));
             done += n;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,13 @@ struct WipingAllocator {
     WipingAllocator(const WipingAllocator<U>&) noexcept {}  // NOLINT: rebinding
     T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
     void deallocate(T* p, size_t n) noexcept;
+    // Sized buffers are left uninitialised: every user writes them whole
+    // (decryption output, digests), so no pass of zeros goes first.
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) ::new (static_cast<void*>(p)) U;
+        else ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     friend bool operator==(const WipingAllocator&, const WipingAllocator<U>&) noexcept {
         return true;
