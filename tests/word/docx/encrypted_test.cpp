@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -369,6 +371,24 @@ TEST_F(Descriptor, VersionsAndStreamLimits) {
     auto r = read_encrypted_package(broken, std::string_view("x"));
     ASSERT_FALSE(r);
     EXPECT_TRUE(error_text(r.error()).starts_with("encrypted document: not a readable compound file (")) << error_text(r.error());
+}
+
+// A document that the office suite saved with a password in its "Standard"
+// scheme (tools/make_standard_encrypted.py --sample): refused by name, with
+// and without a password.
+TEST(EncryptedPackage, StandardEncryptionFromTheOfficeSuite) {
+    const auto path = std::filesystem::path(DREL_SOURCE_DIR) / "tests" / "fixtures" / "docx" / "standard-encrypted.docx";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << path;
+    ASSERT_TRUE(is_encrypted_package(bytes));
+    const std::string text =
+        "encrypted document: this file uses Standard encryption (Office 2007), which MIRN WORD can't open yet";
+    for (std::optional<std::string_view> password : {std::optional<std::string_view>(), std::optional<std::string_view>("Pässwörd1")}) {
+        auto r = open_package_with_password(bytes, password);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(error_text(r.error()), text);
+    }
 }
 
 // Every block that a wiping buffer releases holds only zeros, on success and
