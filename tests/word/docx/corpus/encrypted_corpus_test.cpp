@@ -1,8 +1,8 @@
 // Corpus packages encrypted with a password (agile encryption, three hash and
 // key sizes, 100,000 spins), opened again with the right, a wrong and no
-// password, damaged, and checked by an independent decrypter
-// (msoffcrypto-tool) that must give the original bytes back and refuse a
-// wrong password.
+// password, damaged, and checked by independent decrypters (msoffcrypto-tool
+// and scripts/check-agile-decrypt.py) that must give the original bytes back
+// and refuse a wrong password.
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,6 +59,8 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
     });
     const std::vector<fs::path> chosen = {files.front(), files[files.size() / 2], files.back()};
     const bool checker = run_quiet("command -v msoffcrypto-tool") == 0;
+    const std::string script = (fs::path(DREL_SOURCE_DIR) / "scripts" / "check-agile-decrypt.py").string();
+    const bool script_ok = run_quiet("/usr/bin/python3 -c 'import olefile, cryptography'") == 0;
     const fs::path tmp = fs::temp_directory_path() / ("drel-enc-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
 
@@ -70,7 +72,7 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
                    {HashAlgorithm::Sha256, 192, "sha256-192"},
                    {HashAlgorithm::Sha512, 256, "sha512-256"}};
     const std::string passwords[] = {"Pässwörd1", "키\xF0\x9F\x94\x91-astral"};
-    int checked = 0;
+    int checked = 0, script_checked = 0;
     for (const fs::path& f : chosen) {
         const auto original = read_file(f);
         for (const Cipher& c : ciphers) {
@@ -99,9 +101,16 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
                 // The packaged checker uses the whole decrypted key value as
                 // the key (32 bytes for a 24-byte key), so AES-192 files are
                 // beyond it.
+                const fs::path enc = tmp / "in.docx", dec = tmp / "out.docx";
+                write_file(enc, *file);
+                if (script_ok) {
+                    fs::remove(dec);
+                    EXPECT_EQ(run_quiet("/usr/bin/python3 '" + script + "' '" + enc.string() + "' '" + pw + "' '" + dec.string() + "'"), 0);
+                    EXPECT_EQ(read_file(dec), original);
+                    EXPECT_NE(run_quiet("/usr/bin/python3 '" + script + "' '" + enc.string() + "' 'Pässwörd2' '" + dec.string() + "'"), 0);
+                    ++script_checked;
+                }
                 if (checker && c.key_bits != 192) {
-                    const fs::path enc = tmp / "in.docx", dec = tmp / "out.docx";
-                    write_file(enc, *file);
                     fs::remove(dec);
                     EXPECT_EQ(run_quiet("msoffcrypto-tool -p '" + pw + "' '" + enc.string() + "' '" + dec.string() + "'"), 0);
                     EXPECT_EQ(read_file(dec), original);
@@ -118,6 +127,7 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
                   "encrypted document: the encrypted package is truncated");
     }
     fs::remove_all(tmp);
+    if (script_ok) EXPECT_EQ(script_checked, 18);
     if (!checker) GTEST_SKIP() << "msoffcrypto-tool not installed (scripts/setup installs it): independent check not run";
     EXPECT_EQ(checked, 12);
 }
