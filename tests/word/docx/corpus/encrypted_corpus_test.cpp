@@ -132,6 +132,19 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
     EXPECT_EQ(checked, 12);
 }
 
+// The office suite's Standard-encrypted fixture is genuine: the independent
+// decrypter opens it with its password (the library refuses the scheme by name).
+TEST(EncryptedCorpus, StandardFixtureIsGenuine) {
+    if (run_quiet("command -v msoffcrypto-tool") != 0) GTEST_SKIP() << "msoffcrypto-tool not installed";
+    const fs::path fixture = fs::path(DREL_SOURCE_DIR) / "tests" / "fixtures" / "docx" / "standard-encrypted.docx";
+    const fs::path out = fs::temp_directory_path() / ("drel-std-" + std::to_string(::getpid()) + ".docx");
+    EXPECT_EQ(run_quiet("msoffcrypto-tool -p 'Pässwörd1' '" + fixture.string() + "' '" + out.string() + "'"), 0);
+    const auto plain = read_file(out);
+    EXPECT_TRUE(open_package(plain).has_value());
+    EXPECT_NE(run_quiet("msoffcrypto-tool -p 'wrong' '" + fixture.string() + "' '" + out.string() + "'"), 0);
+    fs::remove(out);
+}
+
 // The corpus's HWP 5 documents are compound files but not encrypted packages.
 TEST(EncryptedCorpus, HwpDocumentsAreNotEncryptedPackages) {
     const fs::path hwp = docx_dir().parent_path() / "hwp5";
