@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "base/utf.h"
 #include "corpus/corpus.h"
@@ -93,6 +95,54 @@ TEST(Hwp3Corpus, SymbolTableFile) {
     EXPECT_NE(paras[7].text.find("┌ ┐ ┘ └"), std::string::npos);
     EXPECT_NE(paras[9].text.find("① ② ③"), std::string::npos);
     EXPECT_NE(paras[12].text.find("ㄱ ㄲ ㄳ"), std::string::npos);
+}
+
+// Hangul syllables, ASCII letters and digits and CJK ideographs: what the
+// probe's codecs and our tables must agree on.
+std::string filtered(std::string_view text) {
+    std::string out;
+    for (char32_t c : base::utf8_to_utf32(text)) {
+        const bool ascii_alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (ascii_alnum || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF))
+            base::append_utf8(out, c);
+    }
+    return out;
+}
+
+// Per body paragraph, our text agrees with an independent walk of the file
+// that decodes with Python's own Johab and EUC-KR codecs (hwp3_text_probe.py).
+TEST(Hwp3Corpus, TextAgreesWithTheProbe) {
+    DREL_REQUIRE_CORPUS();
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not found";
+    const auto files = corpus_files("hwp3");
+    std::string cmd = "python3 '" DREL_SOURCE_DIR "/tests/corpus/hwp3_text_probe.py'";
+    for (const auto& f : files) cmd += " '" + f.string() + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+        ::pclose(pipe);
+    }
+    const auto probe = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(probe.is_object()) << out.substr(0, 200);
+    size_t compared = 0;
+    expect_corpus_clean({"hwp3"}, [&](const std::filesystem::path& path) -> std::string {
+        if (!probe.contains(path.string())) return "not probed";
+        const auto& expected = probe[path.string()];
+        auto doc = parser::parse_document(read_file(path));
+        if (!doc) return model::to_string(doc.error());
+        const auto& paras = doc->sections[0].paragraphs;
+        if (paras.size() != expected.size()) return fmt::format("{} paragraphs, probe {}", paras.size(), expected.size());
+        for (size_t i = 0; i < paras.size(); ++i) {
+            const std::string ours = filtered(paras[i].text);
+            if (ours != expected[i].get<std::string>())
+                return fmt::format("paragraph {}: {:?} but the probe reads {:?}", i, ours, expected[i].get<std::string>());
+            ++compared;
+        }
+        return "";
+    });
+    std::printf("hwp3 text: %zu paragraphs agree with the probe\n", compared);
 }
 
 }  // namespace
