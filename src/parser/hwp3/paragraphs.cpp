@@ -56,7 +56,7 @@ Status skip_list(Cursor& c, ListContext& ctx) {
 
 bool is_digit(uint16_t v) { return v >= '0' && v <= '9'; }
 
-// The texts of a list's paragraphs joined with `sep` between them.
+// The texts of a list's paragraphs, a line feed between two.
 std::string joined_text(const std::vector<model::HwpParagraph>& paras) {
     std::string out;
     for (size_t i = 0; i < paras.size(); ++i) {
@@ -114,92 +114,59 @@ Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
     return {};
 }
 
-// Reads the data of special code `code` (its first two bytes already read).
+// Bytes that follow special code c when their number is fixed (0 where it
+// is not: codes 5, 10, 11, 15-17 and 29 carry lengths or lists).
+constexpr uint8_t kFixedData[32] = {0, 6,  6,  6, 6, 0, 40, 82, 94, 6, 0, 0, 6, 0, 90, 0,
+                                    0, 0,  6,  6, 6, 6, 22, 8,  4,  4, 244, 6, 62, 0, 2, 2};
+
+// Reads the data of special code `code` (its first two bytes already read)
+// and adds what it stands for to the paragraph.
 Status read_special(uint16_t code, Cursor& c, ListContext& ctx, ParaBuilder& p) {
-    switch (code) {
-        case 1: {
-            auto d = c.bytes(6);
-            if (!d) return std::unexpected(d.error());
-            const uint16_t a = field<uint16_t>(*d, 2), b = field<uint16_t>(*d, 4);
-            if (is_digit(a) || is_digit(b)) {
+    if (const uint8_t n = kFixedData[code]) {
+        auto d = c.bytes(n);
+        if (!d) return std::unexpected(d.error());
+        switch (code) {
+            case 1: {
+                const uint16_t a = field<uint16_t>(*d, 2), b = field<uint16_t>(*d, 4);
+                if (!is_digit(a) && !is_digit(b)) break;
                 if (is_digit(a)) p.append(a, 1);
                 if (is_digit(b)) p.append(b, 1);
-            } else {
-                p.placeholder();
-                p.push_unknown(1);
+                return {};
             }
-            return {};
+            case 9: p.append(U'\t', 8); return {};
+            case 18: p.append(U' ', 8); p.push_unknown(code); return {};  // a space stands for the number
+            case 19: case 20: case 21: p.pos += 8; p.push_unknown(code); return {};
+            case 24: case 25: p.append(U'-', 1); return {};
+            case 30: p.append(U'\u00A0', 1); return {};
+            case 31: p.append(U' ', 1); return {};
+            default: break;
         }
-        case 2: case 3: case 4: case 12: case 27: case 7: case 8: case 14: {
-            static constexpr size_t kData[] = {0, 0, 0, 0, 0, 0, 0, 76, 88, 0, 0, 0, 0, 0, 84};
-            auto d = c.bytes(6 + (code < 15 ? kData[code] : 0));
-            if (!d) return std::unexpected(d.error());
-            p.placeholder();
-            p.push_unknown(code);
-            return {};
-        }
+        // Everything else stands as an object in the text.
+        p.placeholder();
+        p.push_unknown(code);
+        return {};
+    }
+    auto head = c.bytes(6);  // u32 and the code again
+    if (!head) return std::unexpected(head.error());
+    switch (code) {
         case 5: case 29: {
-            auto head = c.bytes(6);
-            if (!head) return std::unexpected(head.error());
             if (auto d = c.counted_bytes(field<uint32_t>(*head, 0)); !d) return std::unexpected(d.error());
             p.placeholder();
             p.push_unknown(code);
             return {};
         }
-        case 6: {
-            if (auto d = c.bytes(6 + 34); !d) return std::unexpected(d.error());
-            p.placeholder();
-            p.push_unknown(6);
-            return {};
-        }
-        case 9: {
-            if (auto d = c.bytes(6); !d) return std::unexpected(d.error());
-            p.append(U'\t', 8);
-            return {};
-        }
-        case 10: {
-            if (auto d = c.bytes(6); !d) return std::unexpected(d.error());
-            return read_box(c, ctx, p);
-        }
-        case 11: {
-            if (auto d = c.bytes(6); !d) return std::unexpected(d.error());
-            return read_picture(c, ctx, p);
-        }
+        case 10: return read_box(c, ctx, p);
+        case 11: return read_picture(c, ctx, p);
         case 15: case 16: case 17: {
+            // A hidden comment, header or footer, or note: data, then its list;
+            // nothing in the text.
             static constexpr size_t kData[] = {8, 10, 14};
-            if (auto d = c.bytes(6 + kData[code - 15]); !d) return std::unexpected(d.error());
+            if (auto d = c.bytes(kData[code - 15]); !d) return std::unexpected(d.error());
             if (auto list = skip_list(c, ctx); !list) return list;
             p.push_unknown(code);
             return {};
         }
-        case 18: case 19: case 20: case 21: {
-            if (auto d = c.bytes(6); !d) return std::unexpected(d.error());
-            if (code == 18) {
-                p.append(U' ', 8);  // the number's stand-in
-            } else {
-                p.pos += 8;
-            }
-            p.push_unknown(code);
-            return {};
-        }
-        case 22: case 23: case 26: case 28: {
-            static constexpr size_t kData[] = {22, 8, 0, 0, 244, 0, 62};
-            if (auto d = c.bytes(kData[code - 22]); !d) return std::unexpected(d.error());
-            p.placeholder();
-            p.push_unknown(code);
-            return {};
-        }
-        case 24: case 25: {
-            if (auto d = c.bytes(4); !d) return std::unexpected(d.error());
-            p.append(U'-', 1);
-            return {};
-        }
-        case 30: case 31: {
-            if (auto d = c.bytes(2); !d) return std::unexpected(d.error());
-            p.append(code == 30 ? U'\u00A0' : U' ', 1);
-            return {};
-        }
-        default: return {};  // 13: the paragraph end
+        default: return {};  // 13, the paragraph end, is never passed here
     }
 }
 

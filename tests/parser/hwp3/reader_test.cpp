@@ -163,7 +163,7 @@ TEST(Hwp3Reader, DocumentFrameAndDefaults) {
         Doc d = body_doc({fixture::text_para("Hi")}, compressed);
         d.fonts[0] = {"One", "Two"};
         d.fonts[6] = {"User"};
-        d.styles = {{"Body", {.size = 300}, {.left = 10}}, {"Head", {.size = 400}, {}}};
+        d.styles = {{"Body", {.size = 300}, {.left = 10}}, {"Head", {.size = 400}, {}}, {"\x88\x61", {}, {}}};
         const auto doc = read(d);
         EXPECT_EQ(doc.header.version, (model::HwpVersion{3, 0, 0, 0}));
         EXPECT_EQ(doc.header.properties, 0u);
@@ -185,7 +185,8 @@ TEST(Hwp3Reader, DocumentFrameAndDefaults) {
         EXPECT_EQ(info.font_faces[6][0].name, "User");
         EXPECT_TRUE(info.font_faces[2].empty());
 
-        ASSERT_EQ(info.styles.size(), 2u);
+        ASSERT_EQ(info.styles.size(), 3u);
+        EXPECT_EQ(info.styles[2].name, "\uAC00") << "names are Johab text";
         EXPECT_EQ(info.styles[1].name, "Head");
         EXPECT_EQ(info.styles[1].english_name, "Head");
         EXPECT_EQ(info.styles[1].char_shape_id, 2);
@@ -205,7 +206,7 @@ TEST(Hwp3Reader, DocumentFrameAndDefaults) {
         const auto& paras = doc.sections[0].paragraphs;
         ASSERT_EQ(paras.size(), 1u);
         EXPECT_EQ(paras[0].text, "Hi");
-        EXPECT_EQ(info.char_shapes.size(), 4u) << "defaults, two styles, the paragraph's own";
+        EXPECT_EQ(info.char_shapes.size(), 5u) << "default, three styles, the paragraph's own";
     }
 }
 
@@ -437,6 +438,18 @@ TEST(Hwp3Paragraphs, CharacterShapeRunsStartAtTheirSlotPositions) {
     EXPECT_EQ(doc.doc_info.char_shapes[runs[1].char_shape_id].base_size, 1200);
     EXPECT_EQ(doc.doc_info.char_shapes[runs[2].char_shape_id].base_size, 1600);
     ASSERT_EQ(paras[1].char_shapes.size(), 1u) << "all flags 1: the base run alone";
+}
+
+TEST(Hwp3Paragraphs, LineRecordsAreReadPastExactly) {
+    Para p = fixture::text_para("one");
+    p.lines = {{0, 0, 250, 0, 0, 0, 0}, {2, 0, 250, 300, 0, 0, 0x8001}};
+    p.char_shape_flag = true;
+    p.runs = {{1, {.size = 500}}};
+    const auto doc = read(body_doc({p, fixture::text_para("two")}));
+    const auto& paras = doc.sections[0].paragraphs;
+    ASSERT_EQ(paras.size(), 2u);
+    EXPECT_EQ(paras[0].text, "one");
+    EXPECT_EQ(paras[1].text, "two");
 }
 
 TEST(Hwp3Paragraphs, ParagraphShapesCarryOverAndEqualOnesAreShared) {
