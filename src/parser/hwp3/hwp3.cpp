@@ -51,7 +51,7 @@ model::ParaShape default_para_shape() {
 
 uint32_t times4(uint16_t v) { return uint32_t{v} * 4; }
 
-model::SectionDef section_def(const DocInfoBlock& b, model::DocInfo& info) {
+Result<model::SectionDef> section_def(const DocInfoBlock& b, DocLists& lists) {
     model::SectionDef s;
     auto& page = s.page_def;
     page.width = times4(b.paper_width);
@@ -73,7 +73,8 @@ model::SectionDef section_def(const DocInfoBlock& b, model::DocInfo& info) {
         const uint8_t type = b.page_border_kind == 3 ? 3 : b.page_border_kind == 2 ? 2 : 1;
         model::BorderFill fill = plain_border_fill();
         for (auto& line : fill.borders) line = model::BorderLine{type, 1, 0};
-        info.border_fills.push_back(std::move(fill));
+        auto id = lists.appended_border_fill(std::move(fill));
+        if (!id) return std::unexpected(id.error());
         const auto gap = [&](size_t i) { return static_cast<uint16_t>(std::min<uint32_t>(times4(b.page_border_gaps[i]), 32767)); };
         auto& pb = s.page_border_fill;
         pb.attr = 1;
@@ -81,7 +82,7 @@ model::SectionDef section_def(const DocInfoBlock& b, model::DocInfo& info) {
         pb.offset_right = gap(1);
         pb.offset_top = gap(2);
         pb.offset_bottom = gap(3);
-        pb.border_fill_id = static_cast<uint16_t>(std::min<size_t>(info.border_fills.size(), 0xFFFF));
+        pb.border_fill_id = *id;
     }
     return s;
 }
@@ -173,8 +174,10 @@ std::expected<model::HwpDocument, Hwp3Error> parse_hwp3(std::span<const uint8_t>
 
     apply_extra_blocks(c, pictures, *paragraphs, info, doc.bin_data_contents);
 
+    auto def = section_def(*info_block, lists);
+    if (!def) return std::unexpected(def.error());
     model::Section section;
-    section.section_def = section_def(*info_block, info);
+    section.section_def = std::move(*def);
     section.paragraphs = std::move(*paragraphs);
     doc.sections.push_back(std::move(section));
     doc.doc_properties = model::DocProperties::absent();

@@ -68,8 +68,10 @@ std::string fill_key(const model::BorderFill& f) {
     return key;
 }
 
-Hwp3Error too_many(std::string_view what) {
-    return Hwp3Error{Hwp3Error::ParseError{fmt::format("More than 65535 distinct {}", what)}};
+// Out of line: inlined into the callers' returns, it trips GCC 12's false
+// maybe-uninitialized warning on the error's strings.
+[[gnu::noinline]] std::unexpected<Hwp3Error> too_many(std::string_view what) {
+    return std::unexpected(Hwp3Error{Hwp3Error::ParseError{fmt::format("More than 65535 distinct {}", what)}});
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ DocLists::DocLists(model::DocInfo& doc_info) : info(doc_info) {
 Result<uint16_t> DocLists::tab_def(std::vector<model::TabItem> items) {
     auto key = tab_key(items);
     if (auto it = tab_index_.find(key); it != tab_index_.end()) return it->second;
-    if (info.tab_defs.size() > 0xFFFF) return std::unexpected(too_many("tab definitions"));
+    if (info.tab_defs.size() > 0xFFFF) return too_many("tab definitions");
     const auto id = static_cast<uint16_t>(info.tab_defs.size());
     model::TabDef d;
     d.tabs = std::move(items);
@@ -142,7 +144,7 @@ Result<uint16_t> DocLists::tab_def(std::vector<model::TabItem> items) {
 Result<uint16_t> DocLists::shared_para_shape(const model::ParaShape& shape) {
     auto key = para_key(shape);
     if (auto it = para_index_.find(key); it != para_index_.end()) return it->second;
-    if (info.para_shapes.size() > 0xFFFF) return std::unexpected(too_many("paragraph shapes"));
+    if (info.para_shapes.size() > 0xFFFF) return too_many("paragraph shapes");
     const auto id = static_cast<uint16_t>(info.para_shapes.size());
     info.para_shapes.push_back(shape);
     para_index_.emplace(std::move(key), id);
@@ -153,11 +155,17 @@ Result<uint16_t> DocLists::shared_border_fill(const model::BorderFill& fill) {
     auto key = fill_key(fill);
     if (!key.empty())
         if (auto it = fill_index_.find(key); it != fill_index_.end()) return it->second;
-    if (info.border_fills.size() >= 0xFFFF) return std::unexpected(too_many("border fills"));
+    if (info.border_fills.size() >= 0xFFFF) return too_many("border fills");
     info.border_fills.push_back(fill);
     const auto id = static_cast<uint16_t>(info.border_fills.size());
     if (!key.empty()) fill_index_.emplace(std::move(key), id);
     return id;
+}
+
+Result<uint16_t> DocLists::appended_border_fill(model::BorderFill fill) {
+    if (info.border_fills.size() >= 0xFFFF) return too_many("border fills");
+    info.border_fills.push_back(std::move(fill));
+    return static_cast<uint16_t>(info.border_fills.size());
 }
 
 Result<model::ParaShape> convert_hwp3_para_shape(const ParaShape3& s, DocLists& lists) {

@@ -44,6 +44,8 @@ public:
     // 1-based id of an equal border fill appended through here, else of the
     // one appended now; fails past id 65,535.
     Result<uint16_t> shared_border_fill(const model::BorderFill& fill);
+    // 1-based id of `fill` appended as a new entry; fails past id 65,535.
+    Result<uint16_t> appended_border_fill(model::BorderFill fill);
 
 private:
     std::unordered_map<std::string, uint16_t> tab_index_;

@@ -167,5 +167,23 @@ TEST(Hwp3Shapes, DistinctParagraphShapesStopAt65535) {
     EXPECT_EQ(model::to_string(over.error()), "파싱 오류가 발생했습니다: More than 65535 distinct paragraph shapes");
 }
 
+TEST(Hwp3Shapes, BorderFillIdsStopAt65535) {
+    model::DocInfo info;
+    info.border_fills.emplace_back();
+    DocLists lists(info);
+    model::BorderFill f;
+    f.fill.solid = model::SolidFill{};
+    for (uint32_t i = 2; i <= 0xFFFF; ++i) {
+        f.fill.solid->background_color = i;
+        ASSERT_EQ(lists.shared_border_fill(f).value(), i);
+    }
+    EXPECT_EQ(lists.shared_border_fill(f).value(), 0xFFFF) << "an equal one is still found";
+    f.fill.solid->background_color = 0;
+    const auto over = lists.shared_border_fill(f);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(model::to_string(over.error()), "파싱 오류가 발생했습니다: More than 65535 distinct border fills");
+    EXPECT_FALSE(lists.appended_border_fill(f));
+}
+
 }  // namespace
 }  // namespace drel::hwp3
