@@ -12,7 +12,8 @@ namespace {
 
 constexpr char32_t kObjectPlaceholder = 0xFFFC;
 
-// One paragraph while its text is read.
+// One paragraph while its text is read. One builder serves every paragraph
+// of a list, so its buffers are allocated once per list, not per paragraph.
 struct ParaBuilder {
     std::string text;
     std::vector<uint32_t> offsets;   // UTF-16 position of each character
@@ -21,9 +22,29 @@ struct ParaBuilder {
     std::vector<model::Control> controls;
     uint32_t pos = 0;
 
+    void reset(uint16_t count) {
+        text.clear();
+        text.reserve(size_t{count} * 4);  // at most 4 UTF-8 bytes per slot but hypertext
+        offsets.clear();
+        offsets.reserve(count);
+        slot_pos.assign(count, 0);
+        runs.clear();
+        controls.clear();
+        pos = 0;
+    }
     void append(char32_t ch, uint32_t advance) {
         offsets.push_back(pos);
-        base::append_utf8(text, ch);
+        if (ch < 0x80) {
+            text.push_back(static_cast<char>(ch));
+        } else if (ch < 0x800) {
+            const char b[] = {char(0xC0 | ch >> 6), char(0x80 | (ch & 0x3F))};
+            text.append(b, 2);
+        } else if (ch < 0x10000) {
+            const char b[] = {char(0xE0 | ch >> 12), char(0x80 | ((ch >> 6) & 0x3F)), char(0x80 | (ch & 0x3F))};
+            text.append(b, 3);
+        } else {
+            base::append_utf8(text, ch);
+        }
         pos += advance;
     }
     void append_char(char32_t ch) { append(ch, ch >= 0x10000 ? 2 : 1); }
@@ -216,6 +237,7 @@ Status read_text(Cursor& c, ListContext& ctx, uint16_t count, ParaBuilder& p) {
 
 Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListContext& ctx) {
     std::vector<model::HwpParagraph> out;
+    ParaBuilder p;
     uint16_t ps_id = 0;
     auto& info = ctx.lists.info;
     for (;;) {
@@ -246,9 +268,7 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
         for (uint16_t i = 0; i < h.line_count; ++i)
             if (auto line = read_line_record(c); !line) return std::unexpected(line.error());
 
-        ParaBuilder p;
-        p.slot_pos.assign(h.char_count, 0);
-        p.offsets.reserve(h.char_count);
+        p.reset(h.char_count);
         if (h.char_shape_flag) {
             for (uint32_t slot = 0; slot < h.char_count; ++slot) {
                 auto flag = c.u8();
@@ -263,7 +283,7 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
         if (auto ok = read_text(c, ctx, h.char_count, p); !ok) return std::unexpected(ok.error());
 
         model::HwpParagraph para;
-        para.text = std::move(p.text);
+        para.text = p.text;  // sized to the text, not to the builder's room
         para.char_offsets.assign(p.offsets.begin(), p.offsets.end());
         para.char_shapes.push_back(model::CharShapeRef{0, base_shape});
         for (const auto& [slot, id] : p.runs)
