@@ -37,7 +37,7 @@ inline Bytes field(std::string_view text, size_t n) {
     return b;
 }
 
-struct CharShapeSpec {
+struct CharShapeFields {
     uint16_t size = 250;
     uint8_t shade_color = 0;
     uint8_t text_color = 0;
@@ -46,7 +46,7 @@ struct CharShapeSpec {
     uint8_t font = 0;
 };
 
-inline Bytes char_shape(const CharShapeSpec& s = {}) {
+inline Bytes char_shape(const CharShapeFields& s = {}) {
     Bytes b;
     put16(b, s.size);
     for (int i = 0; i < 7; ++i) put8(b, s.font);
@@ -66,7 +66,7 @@ struct Tab {
     uint16_t position = 0;
 };
 
-struct ParaShapeSpec {
+struct ParaShapeFields {
     uint16_t left = 0, right = 0;
     int16_t indent = 0;
     uint16_t line_spacing = 160;
@@ -77,7 +77,7 @@ struct ParaShapeSpec {
     std::vector<std::pair<size_t, Tab>> tabs = {};
 };
 
-inline Bytes para_shape(const ParaShapeSpec& s = {}) {
+inline Bytes para_shape(const ParaShapeFields& s = {}) {
     Bytes b;
     put16(b, s.left);
     put16(b, s.right);
@@ -138,11 +138,11 @@ struct Text {
 
 struct Para {
     Text text;
-    std::optional<ParaShapeSpec> shape;  // present: the header carries it
-    CharShapeSpec char_shape;
+    std::optional<ParaShapeFields> shape;  // present: the header carries it
+    CharShapeFields char_shape;
     std::vector<std::array<uint16_t, 7>> lines;
     bool char_shape_flag = false;
-    std::vector<std::pair<uint16_t, CharShapeSpec>> runs;  // slot, shape
+    std::vector<std::pair<uint16_t, CharShapeFields>> runs;  // slot, shape
     uint8_t flags = 0;
     // Overrides the character count (default: the text's slots).
     std::optional<uint16_t> char_count;
@@ -163,9 +163,9 @@ inline Bytes paragraph(const Para& p) {
         for (uint16_t v : l) put16(b, v);
     if (p.char_shape_flag) {
         for (uint16_t s = 0; s < p.char_count.value_or(p.text.slots); ++s) {
-            const CharShapeSpec* run = nullptr;
-            for (const auto& [slot, spec] : p.runs)
-                if (slot == s) run = &spec;
+            const CharShapeFields* run = nullptr;
+            for (const auto& [slot, fields] : p.runs)
+                if (slot == s) run = &fields;
             put8(b, run ? 0 : 1);
             if (run) put(b, char_shape(*run));
         }
@@ -200,8 +200,8 @@ inline Bytes extra_block(uint32_t id, const Bytes& data) {
 
 struct Style {
     std::string name;
-    CharShapeSpec char_shape;
-    ParaShapeSpec para_shape;
+    CharShapeFields char_shape;
+    ParaShapeFields para_shape;
 };
 
 struct Doc {

@@ -257,9 +257,9 @@ TEST(Hwp3Reader, PageSetupFromTheInformationBlock) {
 
 TEST(Hwp3Reader, PageBorderFillComesAfterTheParagraphFills) {
     Para a = fixture::text_para("a");
-    a.shape = fixture::ParaShapeSpec{.shading = 50};
+    a.shape = fixture::ParaShapeFields{.shading = 50};
     Para b = fixture::text_para("b");
-    b.shape = fixture::ParaShapeSpec{.shading = 100};
+    b.shape = fixture::ParaShapeFields{.shading = 100};
     Doc d = body_doc({a, b});
     d.border_kind = 1;
     const auto doc = read(d);
@@ -454,12 +454,12 @@ TEST(Hwp3Paragraphs, LineRecordsAreReadPastExactly) {
 
 TEST(Hwp3Paragraphs, ParagraphShapesCarryOverAndEqualOnesAreShared) {
     Para a = fixture::text_para("a");
-    a.shape = fixture::ParaShapeSpec{.left = 100};
+    a.shape = fixture::ParaShapeFields{.left = 100};
     Para b = fixture::text_para("b");  // previous shape
     Para c = fixture::text_para("c");
-    c.shape = fixture::ParaShapeSpec{.left = 200};
+    c.shape = fixture::ParaShapeFields{.left = 200};
     Para d = fixture::text_para("d");
-    d.shape = fixture::ParaShapeSpec{.left = 100};
+    d.shape = fixture::ParaShapeFields{.left = 100};
     Doc doc_spec = body_doc({a, b, c, d});
     doc_spec.styles.clear();
     const auto doc = read(doc_spec);

@@ -8,8 +8,8 @@
 namespace drel::hwp3 {
 namespace {
 
-CharShape3 record_char(const fixture::CharShapeSpec& s) { return parse_char_shape(fixture::char_shape(s)); }
-ParaShape3 record_para(const fixture::ParaShapeSpec& s) { return parse_para_shape(fixture::para_shape(s)); }
+CharShape3 record_char(const fixture::CharShapeFields& s) { return parse_char_shape(fixture::char_shape(s)); }
+ParaShape3 record_para(const fixture::ParaShapeFields& s) { return parse_para_shape(fixture::para_shape(s)); }
 
 TEST(Hwp3Shapes, PaletteAndShadeColours) {
     const uint32_t palette[] = {0x000000, 0xFF0000, 0x008000, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
@@ -52,7 +52,7 @@ TEST(Hwp3Shapes, CharacterShapeFields) {
 
 TEST(Hwp3Shapes, ParagraphShapeFields) {
     struct Case {
-        fixture::ParaShapeSpec in;
+        fixture::ParaShapeFields in;
         int32_t left, indent, line_spacing;
         model::LineSpacingType type;
         model::Alignment alignment;
