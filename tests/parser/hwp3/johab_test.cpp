@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -83,6 +85,14 @@ TEST(Hwp3Johab, FieldsStopAtZeroAndEndLoneLeadBytesWithQuestionMark) {
         {{0x40, 0x00}, "@"},
     };
     for (const auto& c : cases) EXPECT_EQ(decode_johab_field(c.bytes), c.expected);
+}
+
+// The committed table against Python's own "johab" codec: every pair and
+// every syllable (tools/check_johab_table.py exits 1 on a difference).
+TEST(Hwp3Johab, TableAgreesWithPythonsCodec) {
+    if (std::system("python3 -c 'import codecs; codecs.lookup(\"johab\")' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 with the johab codec not found";
+    EXPECT_EQ(std::system("python3 '" DREL_SOURCE_DIR "/tools/check_johab_table.py' >/dev/null"), 0);
 }
 
 }  // namespace
