@@ -163,15 +163,12 @@ std::vector<std::vector<DrawnObject>> drawn_objects(core::DocumentCore& core) {
 bool near(double a, double b) { return std::abs(a - b) <= 1.0 || (std::isnan(a) && std::isnan(b)); }
 
 // HWP 5 sources whose HWPX rewrite still draws differently, printed rather
-// than failed: an OLE object loses the kept bytes it is drawn from, text-box
-// rectangles come back shorter, and two form and table documents lose drawn
-// objects.
+// than failed: an OLE object loses the kept bytes it is drawn from and
+// text-box rectangles come back shorter.
 bool known_open_drawing(const std::filesystem::path& path) {
     static const std::set<std::string> kOpen = {
         "hwplib__ole-object.hwp",
         "nodehwp__naver-annual_report.hwp",
-        "hwpjs__form7-power-of-attorney.hwp",
-        "hwplib__realworld-168034-19tables-1.6MB.hwp",
     };
     return kOpen.contains(path.filename().string());
 }
