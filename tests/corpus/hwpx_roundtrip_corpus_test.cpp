@@ -163,12 +163,10 @@ std::vector<std::vector<DrawnObject>> drawn_objects(core::DocumentCore& core) {
 bool near(double a, double b) { return std::abs(a - b) <= 1.0 || (std::isnan(a) && std::isnan(b)); }
 
 // HWP 5 sources whose HWPX rewrite still draws differently, printed rather
-// than failed: an OLE object loses the kept bytes it is drawn from and
-// text-box rectangles come back shorter.
+// than failed: an OLE object loses the kept bytes it is drawn from.
 bool known_open_drawing(const std::filesystem::path& path) {
     static const std::set<std::string> kOpen = {
         "hwplib__ole-object.hwp",
-        "nodehwp__naver-annual_report.hwp",
     };
     return kOpen.contains(path.filename().string());
 }
