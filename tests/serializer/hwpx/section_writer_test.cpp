@@ -422,5 +422,34 @@ TEST(HwpxSectionWriter, PictureClipOrderAndRelativeSize) {
     EXPECT_NE(r.error().detail.find("bin_data_id=3"), std::string::npos);
 }
 
+// A picture's outline reads back with its colour, width, kind and ends;
+// a picture without one gets no hp:lineShape.
+TEST(HwpxSectionWriter, PictureOutlineReadsBack) {
+    const model::ShapeBorderLine outlines[] = {
+        {},
+        {0x000000, 0, 0xC0000001u, 0},  // solid, thinnest, both ends filled
+        {0x0000FF, 57, 3, 1},           // red dots outside
+    };
+    for (const auto& b : outlines) {
+        model::Picture pic;
+        pic.common.width = 1000;
+        pic.common.height = 800;
+        pic.border = b;
+        HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+        platform::XmlWriter w;
+        ASSERT_TRUE(write_picture_xml(w, pic, ctx));
+        const std::string xml = w.str();
+        EXPECT_EQ(xml.find("<hp:lineShape") != std::string::npos, b.attr != 0) << xml;
+        const auto controls = testing::read_back_controls(xml);
+        ASSERT_EQ(controls.size(), 1u) << xml;
+        ASSERT_TRUE(controls[0].picture()) << xml;
+        const model::ShapeBorderLine& back = controls[0].picture()->border;
+        EXPECT_EQ(back.color, b.color) << xml;
+        EXPECT_EQ(back.width, b.width) << xml;
+        EXPECT_EQ(back.attr, b.attr) << xml;
+        EXPECT_EQ(back.outline_style, b.outline_style) << xml;
+    }
+}
+
 }  // namespace
 }  // namespace drel::serializer::hwpx
