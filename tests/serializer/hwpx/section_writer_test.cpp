@@ -451,5 +451,39 @@ TEST(HwpxSectionWriter, PictureOutlineReadsBack) {
     }
 }
 
+// A caption reads back with its side, sizes and vertical alignment.
+TEST(HwpxSectionWriter, CaptionReadsBack) {
+    using model::CaptionDirection;
+    using model::VertAlign;
+    const std::pair<CaptionDirection, VertAlign> cases[] = {{CaptionDirection::Left, VertAlign::Center},
+                                                            {CaptionDirection::Right, VertAlign::Bottom},
+                                                            {CaptionDirection::Top, VertAlign::Top}};
+    for (const auto& [side, align] : cases) {
+        model::Picture pic;
+        model::Caption cap;
+        cap.direction = side;
+        cap.vertical_align = align;
+        cap.width = 8504;
+        cap.gap = 850;
+        cap.max_width = 20976;
+        cap.paragraphs.push_back(paragraph("cap", {0, 1, 2}, 4));
+        pic.caption = cap;
+        HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+        platform::XmlWriter w;
+        ASSERT_TRUE(write_picture_xml(w, pic, ctx));
+        const auto controls = testing::read_back_controls(w.str());
+        ASSERT_EQ(controls.size(), 1u) << w.str();
+        ASSERT_TRUE(controls[0].picture() && controls[0].picture()->caption) << w.str();
+        const model::Caption& back = *controls[0].picture()->caption;
+        EXPECT_EQ(back.direction, side) << w.str();
+        EXPECT_EQ(back.vertical_align, align) << w.str();
+        EXPECT_EQ(back.width, 8504u);
+        EXPECT_EQ(back.gap, 850);
+        EXPECT_EQ(back.max_width, 20976u);
+        ASSERT_EQ(back.paragraphs.size(), 1u);
+        EXPECT_EQ(back.paragraphs[0].text, "cap");
+    }
+}
+
 }  // namespace
 }  // namespace drel::serializer::hwpx
