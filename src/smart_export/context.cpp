@@ -196,13 +196,14 @@ std::optional<uint32_t> tallest_inline_object(std::span<const model::Control> co
 
 uint32_t spacing_variant_char_shape(SmartExportContext& context, SpacingCache& cache, const model::CharShape& tmpl,
                                     int8_t spacing) {
-    if (const auto it = cache.find(spacing); it != cache.end()) return it->second;
+    uint32_t& slot = cache.ids[static_cast<size_t>(spacing + 128)];
+    if (slot != SpacingCache::kNone) return slot;
     model::CharShape cs = tmpl;
     cs.spacings.fill(spacing);
     auto& shapes = context.document.doc_info.char_shapes;
     const auto id = static_cast<uint32_t>(shapes.size());
     shapes.push_back(std::move(cs));
-    cache.emplace(spacing, id);
+    slot = id;
     return id;
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <expected>
-#include <map>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -133,8 +133,12 @@ const model::CommonObjAttr& shape_object_inner(const model::ShapeObject& shape);
 // characters; nothing when there is none.
 std::optional<uint32_t> tallest_inline_object(std::span<const model::Control> controls);
 
-// Letter-spacing variants of one character shape, cached per spacing value.
-using SpacingCache = std::map<int8_t, uint32_t>;
+// Letter-spacing variants of one character shape: spacing value → id.
+struct SpacingCache {
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    std::array<uint32_t, 256> ids;  // at spacing + 128
+    SpacingCache() { ids.fill(kNone); }
+};
 // The id of a copy of `tmpl` whose seven spacings equal `spacing`, appended
 // on the first request for that value.
 uint32_t spacing_variant_char_shape(SmartExportContext& context, SpacingCache& cache, const model::CharShape& tmpl,

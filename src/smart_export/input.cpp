@@ -81,4 +81,9 @@ Result<Json> read_positioned_layout(std::span<const uint8_t> bytes) {
     return root;
 }
 
+Status check_layout_version(const Json& input) {
+    if (unsigned_member(input, "version") != 1u) return fail("Unsupported IR");
+    return {};
+}
+
 }  // namespace drel::smart_export

@@ -21,4 +21,8 @@ inline constexpr size_t kInputNestingLimit = 128;
 // apart (1 and 1.0 differ).
 Result<Json> read_positioned_layout(std::span<const uint8_t> bytes);
 
+// The input's "version": exactly the integer 1 (1.0 is another value), else
+// "Unsupported IR". A top level that is not an object has no version.
+Status check_layout_version(const Json& input);
+
 }  // namespace drel::smart_export

@@ -65,6 +65,26 @@ TEST(SmartExportInput, KeepsIntegersAndFractionsApart) {
     EXPECT_EQ(order, "Bab");
 }
 
+TEST(SmartExportInput, VersionIsTheIntegerOne) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {R"({"version": 1})", true}, {R"({"version": 1.0})", false}, {R"({"version": 2})", false},
+        {R"({"version": "1"})", false}, {R"({})", false},        {R"([1])", false},
+    };
+    for (const auto& c : cases) {
+        const auto j = read(c.text);
+        ASSERT_TRUE(j) << c.text;
+        const auto r = check_layout_version(*j);
+        EXPECT_EQ(r.has_value(), c.ok) << c.text;
+        if (!r) {
+            EXPECT_EQ(r.error(), "Unsupported IR");
+        }
+    }
+}
+
 TEST(SmartExportUnits, RoundHalfAwayFromZeroThenLimit) {
     EXPECT_EQ(px_to_hwpunit(1.0), 75u);
     EXPECT_EQ(px_to_hwpunit(-3.0), 0u);

@@ -49,6 +49,7 @@ TEST(SmartExportRuns, StyleKeys) {
              EXPECT_FALSE(cs.strikeout);
          }},
         {{{"spacing", -10000}}, [](const auto& cs) { EXPECT_EQ(cs.spacings[0], 0); }},
+        {{{"spacing", 10000}}, [](const auto& cs) { EXPECT_EQ(cs.spacings[0], 0); }},
         {{{"spacing", "wide"}}, [](const auto& cs) { EXPECT_TRUE(cs.use_font_space); }},
     };
     for (const auto& c : cases) {
@@ -73,6 +74,7 @@ TEST(SmartExportRuns, FailuresInOrder) {
         {Json{{"fontKey", "f"}}, "Invalid size"},
         {run_with({{"size", -1}, {"spacing", 10000.5}}), "Invalid size"},
         {run_with({{"spacing", 10000.5}}), "Invalid character spacing"},
+        {run_with({{"spacing", -10000.5}}), "Invalid character spacing"},
         {run_with({{"fontKey", "g"}}), "FONT_UNAVAILABLE"},
         {Json{{"size", 10}, {"font", "Fixture"}}, "FONT_UNAVAILABLE"},
         {run_with({{"fontKey", 1}}), "FONT_UNAVAILABLE"},
