@@ -44,6 +44,17 @@ EmfResult<XForm> xform(BodyCursor& c) {
     return x;
 }
 
+EmfResult<uint32_t> u32(BodyCursor& c) { return c.u32(); }
+EmfResult<int32_t> i32(BodyCursor& c) { return c.i32(); }
+
+// A record of one field read by `read`.
+template <typename R, typename T, typename Read>
+EmfResult<EmfRecord> one_field(BodyCursor& c, T R::*field, Read read) {
+    R r;
+    DREL_EMF_TRY(r.*field, read(c));
+    return r;
+}
+
 template <typename R>
 EmfResult<EmfRecord> arc_like(BodyCursor& c) {
     R r;
@@ -131,79 +142,27 @@ EmfResult<EmfRecord> stretch_di_bits(BodyCursor& c) {
 EmfResult<EmfRecord> read_emf_record(uint32_t type, std::span<const uint8_t> body) {
     BodyCursor c(body);
     switch (type) {
-        case EMR_SETWINDOWEXTEX: {
-            SetWindowExtEx r;
-            DREL_EMF_TRY(r.extent, size_l(c));
-            return r;
-        }
-        case EMR_SETWINDOWORGEX: {
-            SetWindowOrgEx r;
-            DREL_EMF_TRY(r.origin, point_l(c));
-            return r;
-        }
-        case EMR_SETVIEWPORTEXTEX: {
-            SetViewportExtEx r;
-            DREL_EMF_TRY(r.extent, size_l(c));
-            return r;
-        }
-        case EMR_SETVIEWPORTORGEX: {
-            SetViewportOrgEx r;
-            DREL_EMF_TRY(r.origin, point_l(c));
-            return r;
-        }
+        case EMR_SETWINDOWEXTEX: return one_field(c, &SetWindowExtEx::extent, size_l);
+        case EMR_SETWINDOWORGEX: return one_field(c, &SetWindowOrgEx::origin, point_l);
+        case EMR_SETVIEWPORTEXTEX: return one_field(c, &SetViewportExtEx::extent, size_l);
+        case EMR_SETVIEWPORTORGEX: return one_field(c, &SetViewportOrgEx::origin, point_l);
         case EMR_EOF: return Eof{};
-        case EMR_SETMAPMODE: {
-            SetMapMode r;
-            DREL_EMF_TRY(r.map_mode, c.u32());
-            return r;
-        }
-        case EMR_SETBKMODE: {
-            SetBkMode r;
-            DREL_EMF_TRY(r.background_mode, c.u32());
-            return r;
-        }
-        case EMR_SETTEXTALIGN: {
-            SetTextAlign r;
-            DREL_EMF_TRY(r.text_alignment_mode, c.u32());
-            return r;
-        }
-        case EMR_SETTEXTCOLOR: {
-            SetTextColor r;
-            DREL_EMF_TRY(r.color, c.u32());
-            return r;
-        }
-        case EMR_SETBKCOLOR: {
-            SetBkColor r;
-            DREL_EMF_TRY(r.color, c.u32());
-            return r;
-        }
-        case EMR_MOVETOEX: {
-            MoveToEx r;
-            DREL_EMF_TRY(r.offset, point_l(c));
-            return r;
-        }
+        case EMR_SETMAPMODE: return one_field(c, &SetMapMode::map_mode, u32);
+        case EMR_SETBKMODE: return one_field(c, &SetBkMode::background_mode, u32);
+        case EMR_SETTEXTALIGN: return one_field(c, &SetTextAlign::text_alignment_mode, u32);
+        case EMR_SETTEXTCOLOR: return one_field(c, &SetTextColor::color, u32);
+        case EMR_SETBKCOLOR: return one_field(c, &SetBkColor::color, u32);
+        case EMR_MOVETOEX: return one_field(c, &MoveToEx::offset, point_l);
         case EMR_SAVEDC: return SaveDC{};
-        case EMR_RESTOREDC: {
-            RestoreDC r;
-            DREL_EMF_TRY(r.saved_dc, c.i32());
-            return r;
-        }
-        case EMR_SETWORLDTRANSFORM: {
-            SetWorldTransform r;
-            DREL_EMF_TRY(r.xform, xform(c));
-            return r;
-        }
+        case EMR_RESTOREDC: return one_field(c, &RestoreDC::saved_dc, i32);
+        case EMR_SETWORLDTRANSFORM: return one_field(c, &SetWorldTransform::xform, xform);
         case EMR_MODIFYWORLDTRANSFORM: {
             ModifyWorldTransform r;
             DREL_EMF_TRY(r.xform, xform(c));
             DREL_EMF_TRY(r.mode, c.u32());
             return r;
         }
-        case EMR_SELECTOBJECT: {
-            SelectObject r;
-            DREL_EMF_TRY(r.ih_object, c.u32());
-            return r;
-        }
+        case EMR_SELECTOBJECT: return one_field(c, &SelectObject::ih_object, u32);
         case EMR_CREATEPEN: {
             CreatePen r;
             DREL_EMF_TRY(r.ih_pen, c.u32());
@@ -220,21 +179,9 @@ EmfResult<EmfRecord> read_emf_record(uint32_t type, std::span<const uint8_t> bod
             DREL_EMF_TRY(r.brush.hatch, c.u32());
             return r;
         }
-        case EMR_DELETEOBJECT: {
-            DeleteObject r;
-            DREL_EMF_TRY(r.ih_object, c.u32());
-            return r;
-        }
-        case EMR_ELLIPSE: {
-            Ellipse r;
-            DREL_EMF_TRY(r.box, rect_l(c));
-            return r;
-        }
-        case EMR_RECTANGLE: {
-            Rectangle r;
-            DREL_EMF_TRY(r.box, rect_l(c));
-            return r;
-        }
+        case EMR_DELETEOBJECT: return one_field(c, &DeleteObject::ih_object, u32);
+        case EMR_ELLIPSE: return one_field(c, &Ellipse::box, rect_l);
+        case EMR_RECTANGLE: return one_field(c, &Rectangle::box, rect_l);
         case EMR_ROUNDRECT: {
             RoundRect r;
             DREL_EMF_TRY(r.box, rect_l(c));
@@ -244,29 +191,13 @@ EmfResult<EmfRecord> read_emf_record(uint32_t type, std::span<const uint8_t> bod
         case EMR_ARC: return arc_like<Arc>(c);
         case EMR_CHORD: return arc_like<Chord>(c);
         case EMR_PIE: return arc_like<Pie>(c);
-        case EMR_LINETO: {
-            LineTo r;
-            DREL_EMF_TRY(r.point, point_l(c));
-            return r;
-        }
+        case EMR_LINETO: return one_field(c, &LineTo::point, point_l);
         case EMR_BEGINPATH: return BeginPath{};
         case EMR_ENDPATH: return EndPath{};
         case EMR_CLOSEFIGURE: return CloseFigure{};
-        case EMR_FILLPATH: {
-            FillPath r;
-            DREL_EMF_TRY(r.bounds, rect_l(c));
-            return r;
-        }
-        case EMR_STROKEANDFILLPATH: {
-            StrokeAndFillPath r;
-            DREL_EMF_TRY(r.bounds, rect_l(c));
-            return r;
-        }
-        case EMR_STROKEPATH: {
-            StrokePath r;
-            DREL_EMF_TRY(r.bounds, rect_l(c));
-            return r;
-        }
+        case EMR_FILLPATH: return one_field(c, &FillPath::bounds, rect_l);
+        case EMR_STROKEANDFILLPATH: return one_field(c, &StrokeAndFillPath::bounds, rect_l);
+        case EMR_STROKEPATH: return one_field(c, &StrokePath::bounds, rect_l);
         case EMR_STRETCHDIBITS: return stretch_di_bits(c);
         case EMR_EXTCREATEFONTINDIRECTW: {
             // Anything after the LogFont (the LogFontEx and design-vector
