@@ -21,16 +21,6 @@ void append_int(std::string& out, int64_t v) {
     out.append(buf, r.ptr);
 }
 
-void append_f32(std::string& out, float v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    if (r.ec == std::errc{}) {
-        out.append(buf, r.ptr);
-    } else {
-        out += base::format_f32(v);
-    }
-}
-
 void append_rgb(std::string& out, ColorRef c) {
     out += "rgb(";
     append_int(out, c & 0xFF);
@@ -145,9 +135,9 @@ void draw_ellipse(EmfPlayerState& s, const RectL& b) {
 enum class ArcKind { Arc, Chord, Pie };
 
 void append_xy(std::string& out, double x, double y) {
-    append_f32(out, static_cast<float>(x));
+    out += base::format_f32(static_cast<float>(x));
     out += ' ';
-    append_f32(out, static_cast<float>(y));
+    out += base::format_f32(static_cast<float>(y));
 }
 
 // Arcs run counter-clockwise (as seen on the page) from where the radial
