@@ -430,12 +430,18 @@ void escape_svg_text(std::string& out, std::string_view text) {
 }
 
 void format_emf_points(std::string& out, std::span<const PointS> points) {
+    // Written in place: "-32768,-32768 " is the longest a point takes.
+    const size_t start = out.size();
+    out.resize(start + points.size() * 14);
+    char* p = out.data() + start;
+    char* const end = out.data() + out.size();
     for (size_t i = 0; i < points.size(); ++i) {
-        if (i) out += ' ';
-        append_int(out, points[i].x);
-        out += ',';
-        append_int(out, points[i].y);
+        if (i) *p++ = ' ';
+        p = std::to_chars(p, end, points[i].x).ptr;
+        *p++ = ',';
+        p = std::to_chars(p, end, points[i].y).ptr;
     }
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 void begin_emf_group(EmfPlayerState& s) {
