@@ -278,10 +278,12 @@ TEST(ShapeEmbedded, OleEmfPresentationDrawsBeforeThePreview) {
     const std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
     std::vector<uint8_t> native{static_cast<uint8_t>(png.size()), 0, 0, 0};
     native.insert(native.end(), png.begin(), png.end());
-    auto compound = [&](std::vector<uint8_t> emf) {
+    auto compound = [&](std::vector<uint8_t> emf, std::string_view chart_xml = {}) {
         std::vector<uint8_t> pres(16, 0);  // presentation stream head before the picture
         pres.insert(pres.end(), emf.begin(), emf.end());
         platform::CfbWriter w;
+        if (!chart_xml.empty())
+            EXPECT_TRUE(w.add_stream("/OOXMLChartContents", std::vector<uint8_t>(chart_xml.begin(), chart_xml.end())));
         EXPECT_TRUE(w.add_stream("/\x02OlePres000", pres));
         EXPECT_TRUE(w.add_stream("/\x01Ole10Native", native));
         return w.finish();
@@ -298,6 +300,11 @@ TEST(ShapeEmbedded, OleEmfPresentationDrawsBeforeThePreview) {
          R"~(<g transform="matrix(3.000000 0.000000 0.000000 4.000000 10.000000 20.000000)">)~"
          R"~(<rect x="10" y="10" width="80" height="30" fill="none" stroke="black" stroke-width="1.00"/></g>)~"},
         {"broken presentation", compound(broken), "<image x=..."},
+        {"chart before the presentation",
+         compound(good, "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numLit>"
+                        "<c:pt idx=\"0\"><c:v>3</c:v></c:pt></c:numLit></c:val></c:ser></c:barChart></c:plotArea>"
+                        "</c:chart></c:chartSpace>"),
+         "<g class=\"hwp-ooxml-chart\">..."},
     };
     for (const Case& c : cases) {
         Env env;
