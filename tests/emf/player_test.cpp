@@ -273,17 +273,44 @@ TEST(EmfPlayer, Pictures) {
         << png;
 }
 
+// Bitmaps whose headers promise more pixels than a picture may decode are
+// embedded as BMP without decoding.
+TEST(EmfPlayer, BitmapDecodingIsBudgeted) {
+    for (int32_t side : {8193, -8193}) {
+        Bytes info;
+        info.u32(40).i32(side).i32(side).u16(1).u16(8).u32(1).u32(2).i32(0).i32(0).u32(1).u32(0).quad(0, 0, 0);
+        Bytes b;
+        b.i32(0).i32(0).i32(9).i32(9).i32(0).i32(0).zeros(16);
+        b.u32(80).u32(uint32_t(info.b.size())).u32(uint32_t(80 + info.b.size())).u32(4);
+        b.zeros(8).i32(10).i32(10).raw(info.b).raw({0, 1, 0, 0});
+        const std::string out = play({emf_record(81, b)});
+        EXPECT_NE(out.find("href=\"data:image/bmp;base64,"), std::string::npos) << side;
+    }
+}
+
 TEST(EmfPlayer, OutputIsBounded) {
     // Polylines of 5,000 far points: about 14 bytes of text per 4 bytes read.
-    std::vector<std::pair<int16_t, int16_t>> far(5000, {-32768, -32768});
-    const auto line = emf_poly16(87, far);
-    Records records(kMaxEmfSvgBytes / (far.size() * 14) + 2, line);
-    auto svg = convert_emf_to_svg(emf_picture(records), EmfTarget{0, 0, 100, 50});
+    Polyline16 line;
+    line.points.assign(5000, PointS{-32768, -32768});
+    EmfPlayerState s;
+    size_t played = 0;
+    while (!s.too_large && played < 2000) {
+        play_emf_record(s, line);
+        ++played;
+    }
+    ASSERT_TRUE(s.too_large);
+    EXPECT_GT(s.output.size(), kMaxEmfSvgBytes);
+    EXPECT_LT(s.output.size(), kMaxEmfSvgBytes + 70100);  // one polyline past the bound
+    // Nothing more is played once the bound is passed.
+    const size_t size = s.output.size();
+    play_emf_record(s, line);
+    EXPECT_EQ(s.output.size(), size);
+
+    // The whole conversion fails.
+    const auto record = emf_poly16(87, std::vector<std::pair<int16_t, int16_t>>(5000, {-32768, -32768}));
+    auto svg = convert_emf_to_svg(emf_picture(Records(played, record)), EmfTarget{0, 0, 100, 50});
     ASSERT_FALSE(svg.has_value());
     EXPECT_EQ(svg.error(), EmfParseError::output_too_large());
-    // One record fewer than the bound: drawn.
-    records.resize(kMaxEmfSvgBytes / (far.size() * 14) - 1);
-    EXPECT_TRUE(convert_emf_to_svg(emf_picture(records), EmfTarget{0, 0, 100, 50}).has_value());
 }
 
 TEST(EmfPlayer, ParseFailuresPassThrough) {

@@ -253,6 +253,21 @@ void put_u32(std::vector<uint8_t>& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// Width times height of a BitmapInfo header (the 12-byte core header or a
+// longer one); 0 when the header is too short to say.
+uint64_t bitmap_pixels(std::span<const uint8_t> info) {
+    auto le = [&](size_t at, size_t n) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(info[at + i]) << (8 * i);
+        return v;
+    };
+    if (info.size() < 12) return 0;
+    if (le(0, 4) == 12) return uint64_t{le(4, 2)} * le(6, 2);
+    if (info.size() < 16) return 0;
+    const auto w = static_cast<int32_t>(le(4, 4)), h = static_cast<int32_t>(le(8, 4));
+    return static_cast<uint64_t>(std::abs(int64_t{w})) * static_cast<uint64_t>(std::abs(int64_t{h}));
+}
+
 void draw_image(EmfPlayerState& s, const StretchDIBits& d) {
     const uint64_t file_size = 14 + uint64_t{d.bitmap_info.size()} + d.bits.size();
     if (file_size > UINT32_MAX) return;  // no BMP file can say it
@@ -266,7 +281,14 @@ void draw_image(EmfPlayerState& s, const StretchDIBits& d) {
     bmp.insert(bmp.end(), d.bitmap_info.begin(), d.bitmap_info.end());
     bmp.insert(bmp.end(), d.bits.begin(), d.bits.end());
 
-    auto png = render::reencode_image_png(bmp);
+    // A small compressed bitmap may stand for a huge picture: decoding is
+    // held to a budget per picture.
+    std::optional<std::vector<uint8_t>> png;
+    const uint64_t pixels = bitmap_pixels(d.bitmap_info);
+    if (pixels <= kMaxDecodedPixels - s.decoded_pixels) {
+        s.decoded_pixels += pixels;
+        png = render::reencode_image_png(bmp);
+    }
     const std::span<const uint8_t> embedded = png ? std::span<const uint8_t>(*png) : std::span<const uint8_t>(bmp);
     // Refuse before encoding when the picture alone would pass the bound.
     const uint64_t encoded = (uint64_t{embedded.size()} + 2) / 3 * 4;

@@ -26,6 +26,10 @@ inline constexpr size_t kMaxSavedContexts = 1024;
 // The most SVG text one picture may produce.
 inline constexpr size_t kMaxEmfSvgBytes = size_t{64} << 20;
 
+// Pixels of the bitmaps one picture may decode to re-encode them as PNG
+// (256 MiB of RGBA); bitmaps past it are embedded as the BMP they are.
+inline constexpr uint64_t kMaxDecodedPixels = uint64_t{64} << 20;
+
 struct EmfTarget {
     float x = 0, y = 0, width = 0, height = 0;
 };
@@ -50,6 +54,7 @@ struct EmfPlayerState {
     bool in_path = false;
     EmfTarget target;
     RectL bounds;
+    uint64_t decoded_pixels = 0;  // bitmap pixels re-encoded so far
     bool too_large = false;  // output (with the gathered path) passed kMaxEmfSvgBytes
 };
 
