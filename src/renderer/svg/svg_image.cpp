@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "base/base64.h"
+#include "emf/converter/player.h"
+#include "emf/parser/records.h"
 #include "platform/image.h"
 #include "renderer/svg/svg_draw.h"
 #include "renderer/svg/svg_format.h"
@@ -107,6 +109,15 @@ std::optional<std::vector<uint8_t>> pcx_to_png(std::span<const uint8_t> bytes) {
 PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes) {
     PreparedImage p;
     p.mime = detect_image_mime(bytes);
+    // EMF pictures are played into an SVG document of their own; one that
+    // does not play keeps its bytes and is drawn as a placeholder.
+    if (emf::looks_like_emf(bytes)) {
+        if (auto svg = emf::emf_svg_document(bytes)) {
+            p.converted.assign(svg->begin(), svg->end());
+            p.mime = "image/svg+xml";
+        }
+        return p;
+    }
     if (p.mime == "image/bmp") {
         if (auto png = reencode_image_png(bytes)) {
             p.converted = std::move(*png);
