@@ -631,7 +631,7 @@ void scale_window_ext(DeviceContext& c, const ScaleFields& f) {
     c.window_scale_y = scaled(c.window_scale_y, f.y_num, f.y_denom);
 }
 
-PlayResult play_state_record(WmfPlayerState& s, uint64_t n, const StateRecord& r) {
+PlayResult state_record(WmfPlayerState& s, uint64_t n, const StateRecord& r) {
     using namespace record_type;
     DeviceContext& c = s.context;
     switch (r.type) {
@@ -826,7 +826,7 @@ std::expected<void, WmfConvertError> play_record(WmfPlayerState& s, WmfCursor& c
     }
     if (is_state_record(fn)) {
         return step([&] { return read_state_record(fn, c, 6, size, fn); },
-                    [&](const auto& r) { return play_state_record(s, n, r.fields); });
+                    [&](const auto& r) { return state_record(s, n, r.fields); });
     }
     return parse_error(WmfParseError::unexpected_enum(
         fmt::format("record_function `0x{:04X}` is not match any RecordType", fn)));
@@ -855,6 +855,11 @@ std::optional<int64_t> int_attribute(const SvgNode& e, std::string_view name) {
 std::string WmfConvertError::text() const {
     if (const auto* p = std::get_if<WmfParseError>(&error)) return to_text(*p);
     return std::get<WmfPlayError>(error).message;
+}
+
+std::expected<void, WmfPlayError> play_state_record(WmfPlayerState& state, uint64_t record_number,
+                                                    const StateRecord& record) {
+    return state_record(state, record_number, record);
 }
 
 WmfPlayerState new_wmf_player_state() {

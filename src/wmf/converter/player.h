@@ -22,6 +22,7 @@
 #include "wmf/converter/graphics_object.h"
 #include "wmf/converter/svg/svg_node.h"
 #include "wmf/parser/records.h"
+#include "wmf/parser/state_records.h"
 
 namespace drel::wmf {
 
@@ -105,6 +106,11 @@ void grow_extent(WmfPlayerState& state, PointS16 p);
 std::expected<void, WmfPlayError> push_svg_element(WmfPlayerState& state, uint64_t record_number, SvgNode element);
 // Appends a definition; fails past the output budget.
 std::expected<void, WmfPlayError> push_svg_def(WmfPlayerState& state, SvgNode def);
+
+// The handler of a state, drawing or control record (the records of
+// read_state_record): sets the device context, or draws.
+std::expected<void, WmfPlayError> play_state_record(WmfPlayerState& state, uint64_t record_number,
+                                                    const StateRecord& record);
 
 // The header step: sizes the object table and, with a placeable header,
 // takes the window from its bounding box.

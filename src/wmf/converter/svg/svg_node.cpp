@@ -196,7 +196,7 @@ uint64_t escaped_size(std::string_view text, bool attribute) {
 uint64_t svg_element_size(const SvgNode& node) {
     if (node.kind == SvgNode::Kind::Text) return escaped_size(node.name, false);
     // "<name " ... ">" and "</name>".
-    uint64_t n = 2 * node.name.size() + 5;
+    uint64_t n = 2 * node.name.size() + 6;
     if (!node.attributes.empty()) n += node.attributes.size() - 1;
     for (const auto& [name, value] : node.attributes) n += name.size() + 3 + escaped_size(value, true);
     for (const SvgNode& child : node.children) n += svg_element_size(child);
