@@ -63,6 +63,10 @@ WmfPlayerState state_after(const WmfBuilder& b) {
     return s;
 }
 
+std::string last_element(const WmfPlayerState& s) {
+    return std::string(element_text(s, s.element_ends.size() - 1));
+}
+
 std::string error_of(const WmfBuilder& b) {
     auto r = play(b);
     return r ? "(played)" : r.error().text();
@@ -346,8 +350,8 @@ TEST(WmfPlayShapes, GoldenElements) {
         WmfBuilder m;
         c.records(m);
         auto s = state_after(m);
-        ASSERT_FALSE(s.elements.empty()) << c.element;
-        EXPECT_EQ(fmt_svg_element(s.elements.back()), c.element);
+        ASSERT_FALSE(s.element_ends.empty()) << c.element;
+        EXPECT_EQ(last_element(s), c.element);
     }
 }
 
@@ -469,7 +473,7 @@ TEST(WmfPlayText, ExtTextOut) {
     };
     auto text_of = [](const WmfBuilder& b) {
         auto s = state_after(b);
-        return s.elements.empty() ? std::string() : fmt_svg_element(s.elements.back());
+        return s.element_ends.empty() ? std::string() : last_element(s);
     };
     // "한글" in code page 949 with two inter-character distances.
     WmfBuilder b = base();
@@ -481,7 +485,7 @@ TEST(WmfPlayText, ExtTextOut) {
     auto s = state_after(b);
     ASSERT_EQ(s.defs.size(), 1u);
     EXPECT_NE(fmt_svg_element(s.defs[0]).find(R"(flood-color="#FFFF00")"), std::string::npos);
-    EXPECT_EQ(fmt_svg_element(s.elements.back()),
+    EXPECT_EQ(last_element(s),
               "<text dominant-baseline=\"auto\" fill=\"#000000\" filter=\"url(#defs0)\" font-family=\"&apos;A&apos;\" "
               "font-size=\"16\" font-weight=\"400\" id=\"elem6\" text-anchor=\"middle\" x=\"100\" y=\"212\">"
               "<tspan >\xED\x95\x9C</tspan><tspan dx=\"4\">\xEA\xB8\x80</tspan></text>");
@@ -534,10 +538,10 @@ TEST(WmfPlayBudget, PictureBrushIsDefinedOnce) {
     ASSERT_EQ(s.defs.size(), 3u);  // pattern, filter, second pattern
     EXPECT_EQ(s.defs[0].name, "pattern");
     EXPECT_EQ(s.defs[1].name, "filter");
-    EXPECT_EQ(*s.elements[0].find("fill"), "url(#defs0)");
-    EXPECT_EQ(*s.elements[49].find("fill"), "url(#defs0)");
-    EXPECT_EQ(*s.elements[50].find("filter"), "url(#defs1)");
-    EXPECT_EQ(*s.elements.back().find("fill"), "url(#defs2)");
+    EXPECT_NE(element_text(s, 0).find(R"~(fill="url(#defs0)")~"), std::string::npos);
+    EXPECT_NE(element_text(s, 49).find(R"~(fill="url(#defs0)")~"), std::string::npos);
+    EXPECT_NE(element_text(s, 50).find(R"~(filter="url(#defs1)")~"), std::string::npos);
+    EXPECT_NE(last_element(s).find(R"~(fill="url(#defs2)")~"), std::string::npos);
 }
 
 TEST(WmfPlayBudget, OutputIsBounded) {

@@ -1,6 +1,7 @@
 #include "wmf/converter/player.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -35,7 +36,17 @@ int16_t clamp16(double v) {
 
 int16_t wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-std::string s16(int32_t v) { return fmt::format("{}", v); }
+void append_int(std::string& out, int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+std::string s16(int32_t v) {
+    std::string s;
+    append_int(s, v);
+    return s;
+}
 
 // A number of path data: at most two decimals, no trailing zeros.
 std::string num(double v) {
@@ -209,7 +220,17 @@ PointS16 grown(WmfPlayerState& s, int32_t x, int32_t y) {
     return p;
 }
 
-std::string pt(PointS16 p) { return fmt::format("{} {}", p.x, p.y); }
+void append_point(std::string& out, PointS16 p, char separator = ' ') {
+    append_int(out, p.x);
+    out += separator;
+    append_int(out, p.y);
+}
+
+std::string pt(PointS16 p) {
+    std::string s;
+    append_point(s, p);
+    return s;
+}
 
 PlayResult play_line_to(WmfPlayerState& s, uint64_t n, const YXFields& f) {
     const SvgStroke stroke = stroke_from_pen(s.selected.pen);
@@ -226,12 +247,15 @@ PlayResult play_polyline(WmfPlayerState& s, uint64_t n, const PointsFields& f) {
     const SvgStroke stroke = stroke_from_pen(s.selected.pen);
     if (f.points.empty()) return fail("aPoints[0] is not defined");
     PointS16 last = grown(s, f.points[0].x, f.points[0].y);
-    std::string d = "M " + pt(last);
+    std::string d;
+    d.reserve(12 * static_cast<size_t>(std::max<int16_t>(f.number_of_points, 1)));
+    d += "M ";
+    append_point(d, last);
     for (int32_t i = 1; i < f.number_of_points; ++i) {
         if (static_cast<size_t>(i) >= f.points.size()) return fail(fmt::format("aPoints[{}] is not defined", i));
         last = grown(s, f.points[i].x, f.points[i].y);
         d += " L ";
-        d += pt(last);
+        append_point(d, last);
     }
     SvgNode e = SvgNode::element("path");
     e.set("fill", "none");
@@ -251,7 +275,7 @@ PlayResult play_polygon(WmfPlayerState& s, uint64_t n, const PointsFields& f) {
         if (static_cast<size_t>(i) >= f.points.size()) return fail(fmt::format("aPoints[{}] is not defined", i));
         const PointS16 p = grown(s, f.points[i].x, f.points[i].y);
         if (i) points += ' ';
-        points += fmt::format("{},{}", p.x, p.y);
+        append_point(points, p, ',');
     }
     e.set("points", std::move(points));
     apply_stroke(e, stroke);
@@ -271,7 +295,7 @@ PlayResult play_poly_polygon(WmfPlayerState& s, uint64_t n, const PolyPolygonFie
             const PointS16 p = grown(s, f.points[taken].x, f.points[taken].y);
             ++taken;
             if (k) points += ' ';
-            points += fmt::format("{},{}", p.x, p.y);
+            append_point(points, p, ',');
         }
         SvgNode e = paint;
         e.set("points", std::move(points));
@@ -881,13 +905,33 @@ void grow_extent(WmfPlayerState& state, PointS16 p) {
 }
 
 std::expected<void, WmfPlayError> push_svg_element(WmfPlayerState& state, uint64_t record_number, SvgNode element) {
-    if (record_number != 0) element.set("id", fmt::format("elem{}", record_number));
-    if (state.clip_path) element.set("clip-path", fmt::format("url(#{})", *state.clip_path));
-    state.output_bytes += svg_element_size(element);
+    if (record_number != 0) {
+        std::string id = "elem";
+        append_int(id, static_cast<int64_t>(record_number));
+        element.set("id", std::move(id));
+    }
+    if (state.clip_path) element.set("clip-path", "url(#" + *state.clip_path + ")");
+    const auto x = int_attribute(element, "x"), y = int_attribute(element, "y");
+    if (auto w = int_attribute(element, "width"); w && *w > 0) state.max_x = std::max(state.max_x, x.value_or(0) + *w);
+    if (auto h = int_attribute(element, "height"); h && *h > 0) {
+        state.max_y = std::max(state.max_y, y.value_or(0) + *h);
+    } else if (element.name == "text") {
+        if (auto f = int_attribute(element, "font-size")) state.max_y = std::max(state.max_y, y.value_or(0) + *f);
+    }
+    if (x) state.min_x = std::min(state.min_x, *x);
+    if (y) state.min_y = std::min(state.min_y, *y);
+    const size_t before = state.elements_text.size();
+    append_svg_element(state.elements_text, element);
+    state.output_bytes += state.elements_text.size() - before;
     if (state.output_bytes > state.output_budget)
         return fail(fmt::format("the picture's SVG passes {} bytes", state.output_budget));
-    state.elements.push_back(std::move(element));
+    state.element_ends.push_back(state.elements_text.size());
     return {};
+}
+
+std::string_view element_text(const WmfPlayerState& state, size_t index) {
+    const size_t begin = index == 0 ? 0 : state.element_ends.at(index - 1);
+    return std::string_view(state.elements_text).substr(begin, state.element_ends.at(index) - begin);
 }
 
 std::expected<void, WmfPlayError> push_svg_def(WmfPlayerState& state, SvgNode def) {
@@ -916,30 +960,24 @@ void apply_wmf_header(WmfPlayerState& state, const std::optional<PlaceableHeader
 
 std::string build_wmf_svg(WmfPlayerState state) {
     const DeviceContext& c = state.context;
-    int64_t max_x = std::abs(int64_t{c.window_extent.x}), max_y = std::abs(int64_t{c.window_extent.y});
-    int64_t min_x = 0, min_y = 0;
-    for (const SvgNode& e : state.elements) {
-        const auto x = int_attribute(e, "x"), y = int_attribute(e, "y");
-        if (auto w = int_attribute(e, "width"); w && *w > 0) max_x = std::max(max_x, x.value_or(0) + *w);
-        if (auto h = int_attribute(e, "height"); h && *h > 0) {
-            max_y = std::max(max_y, y.value_or(0) + *h);
-        } else if (e.name == "text") {
-            if (auto f = int_attribute(e, "font-size")) max_y = std::max(max_y, y.value_or(0) + *f);
-        }
-        if (x) min_x = std::min(min_x, *x);
-        if (y) min_y = std::min(min_y, *y);
-    }
-    const int64_t width = max_x - min_x, height = max_y - min_y;
-    std::string out;
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(state.output_bytes + 256, kWmfSvgBudget + 256)));
-    out += fmt::format(R"(<svg viewBox="{} {} {} {}" xmlns="http://www.w3.org/2000/svg">)", min_x, min_y, width,
-                       height);
+    const int64_t max_x = std::max(std::abs(int64_t{c.window_extent.x}), state.max_x);
+    const int64_t max_y = std::max(std::abs(int64_t{c.window_extent.y}), state.max_y);
+    const int64_t width = max_x - state.min_x, height = max_y - state.min_y;
+    std::string out = fmt::format(R"(<svg viewBox="{} {} {} {}" xmlns="http://www.w3.org/2000/svg">)", state.min_x,
+                                  state.min_y, width, height);
     if (!state.defs.empty()) {
         out += "<defs >";
         for (const SvgNode& d : state.defs) append_svg_element(out, d);
         out += "</defs>";
     }
-    for (const SvgNode& e : state.elements) append_svg_element(out, e);
+    if (state.defs.empty() && out.size() < 256) {
+        // The drawing's text is the bulk: reuse its buffer.
+        state.elements_text.insert(0, out);
+        state.elements_text += "</svg>";
+        return std::move(state.elements_text);
+    }
+    out.reserve(out.size() + state.elements_text.size() + 6);
+    out += state.elements_text;
     out += "</svg>";
     return out;
 }
@@ -961,6 +999,10 @@ std::expected<void, WmfConvertError> play_wmf(WmfPlayerState& state, std::span<c
     auto header = read_meta_header(c, word);
     if (!header) return parse_error(std::move(header).error());
     apply_wmf_header(state, placeable, header->value);
+    // Drawing records write several times their size; room reserved once
+    // spares the copies of a growing buffer (untouched room costs nothing).
+    state.elements_text.reserve(
+        static_cast<size_t>(std::min<uint64_t>(uint64_t{bytes.size()} * 8, state.output_budget) + 4096));
 
     uint64_t n = 0;
     for (;;) {

@@ -87,7 +87,12 @@ struct WmfPlayerState {
     // Saves past kMaxSavedContexts: counted so restores stay paired.
     uint64_t uncounted_saves = 0;
     std::vector<SvgNode> defs;
-    std::vector<SvgNode> elements;
+    // The drawing, written as it is made: the elements' text one after
+    // another, where each one ends, and how far their own x, y, width and
+    // height (a text's font size below its y) reach.
+    std::string elements_text;
+    std::vector<size_t> element_ends;
+    int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     std::optional<std::string> clip_path;
     // Written size of `defs` and `elements` so far.
     uint64_t output_bytes = 0;
@@ -101,9 +106,12 @@ PointS16 to_svg_point(const WmfPlayerState& state, int32_t x, int32_t y);
 // Takes the point as the picture size when no extent is known yet and the
 // point lies beyond the current one on both axes.
 void grow_extent(WmfPlayerState& state, PointS16 p);
-// Adds "id" elem{n} (n > 0) and the current clip path, and appends the
-// element; fails past the output budget.
+// Adds "id" elem{n} (n > 0) and the current clip path, and writes the
+// element after the others; fails past the output budget.
 std::expected<void, WmfPlayError> push_svg_element(WmfPlayerState& state, uint64_t record_number, SvgNode element);
+// The text of the index-th element written.
+std::string_view element_text(const WmfPlayerState& state, size_t index);
+
 // Appends a definition; fails past the output budget.
 std::expected<void, WmfPlayError> push_svg_def(WmfPlayerState& state, SvgNode def);
 

@@ -113,7 +113,14 @@ SvgStroke stroke_from_brush(const Brush& brush) {
 }
 
 std::string color_text(ColorRef color) {
-    return fmt::format("#{:02X}{:02X}{:02X}", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s(7, '#');
+    for (int i = 0; i < 3; ++i) {
+        const unsigned byte = (color >> (8 * i)) & 0xFF;
+        s[1 + 2 * i] = kHex[byte >> 4];
+        s[2 + 2 * i] = kHex[byte & 0xF];
+    }
+    return s;
 }
 
 void apply_stroke(SvgNode& e, const SvgStroke& s) {
@@ -125,8 +132,8 @@ void apply_stroke(SvgNode& e, const SvgStroke& s) {
     e.set("stroke-dasharray", s.dash_array);
     e.set("stroke-linecap", s.line_cap);
     e.set("stroke-linejoin", s.line_join);
-    e.set("stroke-opacity", fmt::format("{:.2f}", s.opacity));
-    e.set("stroke-width", fmt::format("{}", s.width));
+    e.set("stroke-opacity", s.opacity == 1.0f ? std::string("1.00") : fmt::format("{:.2f}", s.opacity));
+    e.set("stroke-width", std::to_string(s.width));
 }
 
 const char* text_anchor_for(uint16_t h) { return h == 2 ? "end" : h == 6 ? "middle" : "start"; }

@@ -25,7 +25,11 @@ struct SvgNode {
     std::vector<std::pair<std::string, std::string>> attributes;
     std::vector<SvgNode> children;
 
-    static SvgNode element(std::string name) { return SvgNode{Kind::Element, std::move(name), {}, {}}; }
+    static SvgNode element(std::string name) {
+        SvgNode n{Kind::Element, std::move(name), {}, {}};
+        n.attributes.reserve(12);
+        return n;
+    }
     static SvgNode text(std::string text) { return SvgNode{Kind::Text, std::move(text), {}, {}}; }
 
     // Sets (or replaces) an attribute in place; a text node ignores it.
