@@ -3,6 +3,7 @@
 // saved contexts, and drawings probed as pixels after librsvg draws them.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -52,13 +53,27 @@ WmfBuilder filled(uint32_t color) {
     return b;
 }
 
+// With DREL_WMF_SEED_DIR set, every metafile the cases build is also
+// written there (seeds for fuzz_wmf).
+const std::vector<uint8_t>& seeded(const std::vector<uint8_t>& bytes) {
+    static int count = 0;
+    if (const char* dir = std::getenv("DREL_WMF_SEED_DIR"); dir && bytes.size() < 65536) {
+        const std::string path = std::string(dir) + "/builder-" + std::to_string(count++) + ".wmf";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    return bytes;
+}
+
 std::expected<std::string, WmfConvertError> play(const WmfBuilder& b) {
-    return play_wmf_to_svg(new_wmf_player_state(), b.bytes());
+    return play_wmf_to_svg(new_wmf_player_state(), seeded(b.bytes()));
 }
 
 WmfPlayerState state_after(const WmfBuilder& b) {
     WmfPlayerState s = new_wmf_player_state();
-    auto r = play_wmf(s, b.bytes());
+    auto r = play_wmf(s, seeded(b.bytes()));
     EXPECT_TRUE(r) << r.error().text();
     return s;
 }

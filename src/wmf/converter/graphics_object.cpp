@@ -44,6 +44,13 @@ void reset_object_table(std::vector<GraphicsObject>& table, uint16_t slots) {
     table.swap(fresh);
 }
 
+bool dib_has_pixels(const DeviceIndependentBitmap& dib) {
+    const BitmapInfoHeader& h = dib.dib_header_info;
+    const bool plain = h.kind == DibHeaderKind::Core || h.compression == compression::BI_RGB ||
+                       h.compression == compression::BI_BITFIELDS;
+    return !plain || dib.bitmap_buffer.size() >= dib_pixel_data_size(h);
+}
+
 std::optional<DeviceIndependentBitmap> bitmap16_to_dib(const Bitmap16& head, const std::vector<uint8_t>& bits) {
     const int64_t width = head.width, height = head.height, bpp = head.bits_pixel;
     if (width <= 0 || height <= 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))

@@ -81,6 +81,11 @@ Brush pattern_brush_from_record(const PatternBrush& record);
 // Replaces the table by `slots` empty slots.
 void reset_object_table(std::vector<GraphicsObject>& table, uint16_t slots);
 
+// Whether an uncompressed DIB holds all the pixel bytes its header calls
+// for (compressed pictures are taken as they are). One that does not draws
+// nothing: its missing rows would be made up.
+bool dib_has_pixels(const DeviceIndependentBitmap& dib);
+
 // The DIB of a Bitmap16: its rows re-aligned from 2 to 4 bytes, top row
 // first (device-dependent bitmaps store the top row first); a 1-bit picture
 // gets black (0) and white (1). Nothing when the bits are shorter than the

@@ -454,6 +454,7 @@ PlayResult play_blit(WmfPlayerState& s, uint64_t n, TernaryRasterOperation op, i
         case rop::SRCCOPY: {
             std::vector<uint8_t> bmp;
             if (const auto* dib = std::get_if<const DeviceIndependentBitmap*>(&source)) {
+                if (!dib_has_pixels(**dib)) return {};
                 bmp = dib_to_bmp(**dib);
             } else if (const auto* b16 = std::get_if<const Bitmap16*>(&source)) {
                 auto dib = bitmap16_to_dib(**b16, (*b16)->bits);

@@ -14,7 +14,8 @@ namespace {
 
 // The BMP file of a picture brush; empty when it has no picture.
 std::vector<uint8_t> brush_picture(const Brush& brush) {
-    if (brush.kind == Brush::Kind::DibPattern && brush.dib) return dib_to_bmp(*brush.dib);
+    if (brush.kind == Brush::Kind::DibPattern && brush.dib)
+        return dib_has_pixels(*brush.dib) ? dib_to_bmp(*brush.dib) : std::vector<uint8_t>{};
     if (brush.kind == Brush::Kind::Pattern && brush.bitmap16) {
         if (auto dib = bitmap16_to_dib(*brush.bitmap16, brush.bitmap16->bits)) return dib_to_bmp(std::move(*dib));
     }
