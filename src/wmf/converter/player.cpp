@@ -497,9 +497,15 @@ int64_t text_width(std::string_view s) {
 std::vector<std::string> grapheme_clusters(const std::string& text) {
     std::vector<std::string> out;
     const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
+    // One iterator per thread: making one costs far more than a text.
+    static thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.reset();
+        return made;
+    }();
+    if (!it) {
         size_t i = 0;
         while (i < text.size()) {
             const size_t start = i;
