@@ -46,8 +46,12 @@ TEST(WmfPlayCorpus, PresentationMetafilesPlayIntoWellFormedSvg) {
         SCOPED_TRACE(s.file);
         auto wmf = presentation_metafile(s);
         ASSERT_TRUE(wmf);
-        auto svg = wmf::play_wmf_to_svg(wmf::new_wmf_player_state(), *wmf);
-        ASSERT_TRUE(svg) << svg.error().text();
+        wmf::WmfPlayerState state = wmf::new_wmf_player_state();
+        auto played = wmf::play_wmf(state, *wmf);
+        ASSERT_TRUE(played) << played.error().text();
+        // Saves and restores pair up (the chart restores with RESTOREDC -1).
+        EXPECT_TRUE(state.saved_contexts.empty());
+        auto svg = std::optional<std::string>(wmf::build_wmf_svg(std::move(state)));
         const auto svg_path = dir / fmt::format("{}.svg", i), png_path = dir / fmt::format("{}.png", i);
         const auto wmf_path = dir / fmt::format("{}.wmf", i);
         write(svg_path, *svg);

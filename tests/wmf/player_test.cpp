@@ -251,12 +251,17 @@ TEST(WmfPlayObjects, SavedContexts) {
     region(b, 0, 0, 5, 5);  // slot 3
     b.add(META_SELECTCLIPREGION, {w(3)});
     pen(b, 0, 4, 0);  // slot 4
+    select(b, 4);
     b.add(META_RESTOREDC, {w(-1)});
     auto s = state_after(b);
     EXPECT_TRUE(s.saved_contexts.empty());
     EXPECT_EQ(s.selected.brush.color, kRed);
+    EXPECT_EQ(s.selected.pen.line_style, 5);
     EXPECT_FALSE(s.clip_path);
     EXPECT_TRUE(std::holds_alternative<Pen>(s.object_table[4]));
+    // The pen made inside the block can still be selected.
+    select(b, 4);
+    EXPECT_EQ(state_after(b).selected.pen.width_x, 4);
 
     struct Case {
         std::vector<int> restores;  // after three saves

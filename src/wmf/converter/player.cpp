@@ -478,6 +478,20 @@ PlayResult play_blit(WmfPlayerState& s, uint64_t n, TernaryRasterOperation op, i
     return push_svg_element(s, n, std::move(e));
 }
 
+template <typename Target>
+PlayResult play_bit_blt(WmfPlayerState& s, uint64_t n, const BitBlt<Target>& f) {
+    BlitSource src;
+    if (f.target) src = &*f.target;
+    return play_blit(s, n, f.raster_operation, f.x_dest, f.y_dest, f.width, f.height, src);
+}
+
+template <typename Target>
+PlayResult play_stretch_blt(WmfPlayerState& s, uint64_t n, const StretchBlt<Target>& f) {
+    BlitSource src;
+    if (f.target) src = &*f.target;
+    return play_blit(s, n, f.raster_operation, f.x_dest, f.y_dest, f.dest_width, f.dest_height, src);
+}
+
 // ---- text ----------------------------------------------------------------
 
 int display_width(char32_t c) {
@@ -803,38 +817,16 @@ std::expected<void, WmfConvertError> play_record(WmfPlayerState& s, WmfCursor& c
                         });
         case META_BITBLT:
             return step([&] { return read_meta_bitblt(c, 6, size, fn); },
-                        [&](const auto& r) {
-                            const auto& f = r.fields;
-                            BlitSource src;
-                            if (f.target) src = &*f.target;
-                            return play_blit(s, n, f.raster_operation, f.x_dest, f.y_dest, f.width, f.height, src);
-                        });
+                        [&](const auto& r) { return play_bit_blt(s, n, r.fields); });
         case META_DIBBITBLT:
             return step([&] { return read_meta_dibbitblt(c, 6, size, fn); },
-                        [&](const auto& r) {
-                            const auto& f = r.fields;
-                            BlitSource src;
-                            if (f.target) src = &*f.target;
-                            return play_blit(s, n, f.raster_operation, f.x_dest, f.y_dest, f.width, f.height, src);
-                        });
+                        [&](const auto& r) { return play_bit_blt(s, n, r.fields); });
         case META_STRETCHBLT:
             return step([&] { return read_meta_stretchblt(c, 6, size, fn); },
-                        [&](const auto& r) {
-                            const auto& f = r.fields;
-                            BlitSource src;
-                            if (f.target) src = &*f.target;
-                            return play_blit(s, n, f.raster_operation, f.x_dest, f.y_dest, f.dest_width,
-                                             f.dest_height, src);
-                        });
+                        [&](const auto& r) { return play_stretch_blt(s, n, r.fields); });
         case META_DIBSTRETCHBLT:
             return step([&] { return read_meta_dibstretchblt(c, 6, size, fn); },
-                        [&](const auto& r) {
-                            const auto& f = r.fields;
-                            BlitSource src;
-                            if (f.target) src = &*f.target;
-                            return play_blit(s, n, f.raster_operation, f.x_dest, f.y_dest, f.dest_width,
-                                             f.dest_height, src);
-                        });
+                        [&](const auto& r) { return play_stretch_blt(s, n, r.fields); });
         case META_STRETCHDIB:
             return step([&] { return read_meta_stretchdib(c, 6, size, fn); },
                         [&](const auto& r) {

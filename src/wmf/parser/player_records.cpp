@@ -1,23 +1,12 @@
 #include "wmf/parser/player_records.h"
 
 namespace drel::wmf {
-namespace {
-
 using namespace record_type;
-
-WmfResult<uint16_t> enum_u16(FieldReader& r, const char* name, uint16_t low, uint16_t high) {
-    uint16_t v = 0;
-    DREL_WMF_TRY(v, r.u16());
-    if (v < low || v > high) return std::unexpected(unexpected_value(name, v, 4));
-    return v;
-}
-
-}  // namespace
 
 WmfResult<WmfRecord<uint16_t>> read_set_map_mode(WmfCursor& c, uint64_t consumed, uint32_t record_size,
                                                  uint16_t record_function) {
     return read_record<uint16_t>(c, consumed, record_size, record_function, META_SETMAPMODE, FunctionCheck::LowByte,
-                                 [](FieldReader& r) { return enum_u16(r, "MapMode", 1, 8); });
+                                 [](FieldReader& r) { return read_enum_u16(r, "MapMode", 1, 8); });
 }
 
 WmfResult<WmfRecord<YXFields>> read_set_window_ext(WmfCursor& c, uint64_t consumed, uint32_t record_size,
@@ -43,7 +32,7 @@ WmfResult<WmfRecord<ModeFields>> read_set_stretch_blt_mode(WmfCursor& c, uint64_
     return read_record<ModeFields>(c, consumed, record_size, record_function, META_SETSTRETCHBLTMODE,
                                    FunctionCheck::LowByte, [&](FieldReader& r) -> WmfResult<ModeFields> {
                                        ModeFields f;
-                                       DREL_WMF_TRY(f.mode, enum_u16(r, "StretchMode", 1, 4));
+                                       DREL_WMF_TRY(f.mode, read_enum_u16(r, "StretchMode", 1, 4));
                                        if (record_size >= 5) {
                                            DREL_WMF_TRY(f.reserved, r.u16());
                                            f.has_reserved = true;
