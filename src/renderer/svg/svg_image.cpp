@@ -13,6 +13,7 @@
 #include "platform/image.h"
 #include "renderer/svg/svg_draw.h"
 #include "renderer/svg/svg_format.h"
+#include "wmf/converter/player.h"
 
 namespace drel::render {
 
@@ -128,9 +129,14 @@ PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes) {
             p.converted = std::move(*png);
             p.mime = "image/png";
         }
+    } else if (p.mime == "image/x-wmf") {
+        // Metafiles play into an SVG document; one that does not play keeps
+        // its bytes and is drawn as a placeholder.
+        if (auto svg = wmf::play_wmf_to_svg(wmf::new_wmf_player_state(), bytes)) {
+            p.converted.assign(svg->begin(), svg->end());
+            p.mime = "image/svg+xml";
+        }
     }
-    // WMF pictures stay "image/x-wmf" until the metafile player is in the
-    // library; they are then drawn as placeholders.
     return p;
 }
 
