@@ -12,9 +12,14 @@ namespace {
 uint32_t channel_of(uint32_t color, int shift) { return (color >> shift) & 0xFF; }
 
 // round(v × 255), halves away from zero, clamped to 0..255; NaN gives 0.
+// The range is settled before any conversion, so only finite values in
+// 0..255 are converted, by truncation with the half tested exactly.
 uint32_t to_channel(double v) {
-    const int32_t c = drel::base::round_i32(v * 255.0);
-    return static_cast<uint32_t>(std::clamp<int32_t>(c, 0, 255));
+    const double x = v * 255.0;
+    if (!(x > 0.0)) return 0;
+    if (x >= 255.0) return 255;
+    const int32_t whole = drel::base::to_i32(x);
+    return static_cast<uint32_t>(x - whole >= 0.5 ? whole + 1 : whole);
 }
 
 uint32_t pack(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
@@ -32,6 +37,13 @@ double srgb_to_linear(uint32_t byte) {
 
 double linear_to_srgb(double lin) {
     return lin <= 0.0031308 ? lin * 12.92 : 1.055 * std::pow(lin, 1.0 / 2.4) - 0.055;
+}
+
+// fmod(t, 1): the remainder keeps the sign of t. Subtracting the integer
+// part gives it exactly; huge, infinite and NaN values take fmod itself.
+double frac(double t) {
+    if (std::fabs(t) < 0x1p52) return t - static_cast<double>(static_cast<int64_t>(t));
+    return std::fmod(t, 1.0);
 }
 
 double hue_channel(double p, double q, double t) {
@@ -73,9 +85,8 @@ uint32_t hsl_to_rgb(double h, double s, double l) {
     }
     const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
     const double p = 2.0 * l - q;
-    return pack(to_channel(hue_channel(p, q, std::fmod(h + 1.0 / 3.0, 1.0))),
-                to_channel(hue_channel(p, q, std::fmod(h, 1.0))),
-                to_channel(hue_channel(p, q, std::fmod(h - 1.0 / 3.0, 1.0))));
+    return pack(to_channel(hue_channel(p, q, frac(h + 1.0 / 3.0))), to_channel(hue_channel(p, q, frac(h))),
+                to_channel(hue_channel(p, q, frac(h - 1.0 / 3.0))));
 }
 
 uint32_t blend_srgb(uint32_t a, uint32_t b, double weight) {
@@ -91,10 +102,16 @@ uint32_t blend_srgb(uint32_t a, uint32_t b, double weight) {
 uint32_t apply_color_transform(uint32_t color, std::string_view name, double value) {
     if (name == "tint") return blend_srgb(color, 0xFFFFFF, value);
     if (name == "shade") return blend_srgb(color, 0x000000, value);
-    if (name == "lumMod" || name == "lumOff" || name == "satMod") {
+    if (name == "lumMod") {
         const Hsl c = rgb_to_hsl(color);
-        if (name == "lumMod") return hsl_to_rgb(c.h, c.s, clamp01(c.l * value));
-        if (name == "lumOff") return hsl_to_rgb(c.h, c.s, clamp01(c.l + value));
+        return hsl_to_rgb(c.h, c.s, clamp01(c.l * value));
+    }
+    if (name == "lumOff") {
+        const Hsl c = rgb_to_hsl(color);
+        return hsl_to_rgb(c.h, c.s, clamp01(c.l + value));
+    }
+    if (name == "satMod") {
+        const Hsl c = rgb_to_hsl(color);
         return hsl_to_rgb(c.h, clamp01(c.s * value), c.l);
     }
     return color;

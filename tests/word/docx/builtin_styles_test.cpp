@@ -113,8 +113,8 @@ Transcription read_transcription() {
         const auto fields = split(line, " | ");
         WordStyle s;
         s.built_in = true;
-        doc::CharProps& run = fields[0] == "defaults" ? out.run : s.run;
-        doc::ParaProps& para = fields[0] == "defaults" ? out.para : s.para;
+        doc::CharProps& run = fields[0] == "defaults" ? out.run : s.run.edit();
+        doc::ParaProps& para = fields[0] == "defaults" ? out.para : s.para.edit();
         for (size_t i = 1; i < fields.size(); ++i) {
             const std::string& f = fields[i];
             const size_t eq = f.find('=');
@@ -181,10 +181,10 @@ TEST(BuiltinStyles, BuildsAreEqualAndIndependent) {
     WordStyleSheet a = build_default_styles();
     const WordStyleSheet b = build_default_styles();
     EXPECT_EQ(a, b);
-    a.modify(*a.find_index("Normal"), [](WordStyle& s) { s.run.bold = true; });
+    a.modify(*a.find_index("Normal"), [](WordStyle& s) { s.run.edit().bold = true; });
     a.default_run.size = 30;
     EXPECT_FALSE(a == b);
-    EXPECT_FALSE(b.find("Normal")->run.bold);
+    EXPECT_FALSE(b.find("Normal")->run->bold);
     EXPECT_EQ(b.default_run.size, 12.0f);
 }
 
@@ -240,7 +240,7 @@ TEST(BuiltinStyles, ConstructorsSetTheirShapes) {
     ASSERT_TRUE(ts.table);
     EXPECT_EQ(ts.table->row_band_size, 1u);
     EXPECT_EQ(ts.table->col_band_size, 3u);
-    EXPECT_EQ(ts.para.space_after, 0.0f);
+    EXPECT_EQ(ts.para->space_after, 0.0f);
 }
 
 const std::vector<std::string> kQuickIds{

@@ -111,21 +111,21 @@ TEST(StyleSheet, IndexFollowsChanges) {
 TEST(StyleSheet, IndentOverrides) {
     WordStyleSheet sheet = empty_style_sheet();
     WordStyle plain = style("Plain");
-    plain.para.indent_left = 10;
-    plain.para.indent_first = 5;
+    plain.para.edit().indent_left = 10;
+    plain.para.edit().indent_first = 5;
     upsert_style(sheet, plain);
     WordStyle list = style("List", "Plain");
-    list.para.numbering = doc::NumRef{3, 0};
+    list.para.edit().numbering = doc::NumRef{3, 0};
     upsert_style(sheet, list);
     WordStyle chars0 = style("Chars0", "List");
-    chars0.para.indent_left_chars = 0;
+    chars0.para.edit().indent_left_chars = 0;
     upsert_style(sheet, chars0);
     WordStyle chars2 = style("Chars2", "List");
-    chars2.para.indent_first_chars = 2;
+    chars2.para.edit().indent_first_chars = 2;
     upsert_style(sheet, chars2);
     WordStyle own = style("Own", "Chars0");
-    own.para.indent_left = 18;
-    own.para.numbering = doc::NumRef{4, 1};
+    own.para.edit().indent_left = 18;
+    own.para.edit().numbering = doc::NumRef{4, 1};
     upsert_style(sheet, own);
 
     struct Case {

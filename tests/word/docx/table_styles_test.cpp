@@ -81,15 +81,15 @@ TEST(TableStyles, ChainsKeepOnlyTableStyles) {
     WordStyleSheet sheet = empty_style_sheet();
     WordStyle root = table_style("Root", 2);
     root.table->whole_table_borders = four(0x11);
-    root.run.bold = true;
+    root.run.edit().bold = true;
     upsert_style(sheet, root);
     WordStyle middle = style("Middle", StyleKind::ParagraphStyle, "Root");
-    middle.para.space_after = 99;
-    middle.run.italic = true;
+    middle.para.edit().space_after = 99;
+    middle.run.edit().italic = true;
     upsert_style(sheet, middle);
     WordStyle leaf = table_style("Leaf", 5, false, "Middle");
     leaf.table->whole_table_borders.emplace().left = line(0x22);
-    leaf.para.space_after = 0;
+    leaf.para.edit().space_after = 0;
     upsert_style(sheet, leaf);
 
     const auto r = resolve_table_style(sheet, "Leaf");

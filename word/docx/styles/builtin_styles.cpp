@@ -315,8 +315,9 @@ WordStyle builtin_table_style(std::string id, std::string name, TableStyleProps 
     s.name = std::move(name);
     s.kind = StyleKind::TableStyle;
     s.based_on = "TableNormal";
-    s.para.space_after = 0;
-    s.para.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Multiple, 1};
+    doc::ParaProps& para = s.para.edit();
+    para.space_after = 0;
+    para.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Multiple, 1};
     if (!table.row_band_size) table.row_band_size = 1;
     if (!table.col_band_size) table.col_band_size = 1;
     s.table = std::move(table);

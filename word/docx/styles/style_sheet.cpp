@@ -1,19 +1,58 @@
 #include "docx/styles/style_sheet.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tressel::docx {
 
-const WordStyle* WordStyleSheet::find(std::string_view id) const {
-    auto it = index_.find(id);
-    return it == index_.end() ? nullptr : &styles_[it->second];
+namespace {
+
+uint32_t hash_id(std::string_view id) {
+    const uint64_t h = std::hash<std::string_view>{}(id);
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+}  // namespace
+
 std::optional<size_t> WordStyleSheet::find_index(std::string_view id) const {
-    auto it = index_.find(id);
-    if (it == index_.end()) return std::nullopt;
-    return it->second;
+    if (slots_.empty()) return std::nullopt;
+    const uint32_t h = hash_id(id);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask; slots_[i].position_plus_one != 0; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.hash == h && styles_[slot.position_plus_one - 1].id == id) return slot.position_plus_one - 1;
+    }
+    return std::nullopt;
+}
+
+const WordStyle* WordStyleSheet::find(std::string_view id) const {
+    const auto i = find_index(id);
+    return i ? &styles_[*i] : nullptr;
+}
+
+// Indexes the style at `position` unless its id is indexed already (the
+// first style of an id wins).
+void WordStyleSheet::index_insert(size_t position) {
+    if ((indexed_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.position_plus_one == 0) continue;
+            size_t i = slot.hash & mask;
+            while (slots_[i].position_plus_one != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+    const std::string& id = styles_[position].id;
+    const uint32_t h = hash_id(id);
+    const size_t mask = slots_.size() - 1;
+    size_t i = h & mask;
+    for (; slots_[i].position_plus_one != 0; i = (i + 1) & mask)
+        if (slots_[i].hash == h && styles_[slots_[i].position_plus_one - 1].id == id) return;
+    slots_[i] = Slot{static_cast<uint32_t>(position + 1), h};
+    ++indexed_;
 }
 
 const WordStyle* WordStyleSheet::last_default_table_style() const {
@@ -21,8 +60,8 @@ const WordStyle* WordStyleSheet::last_default_table_style() const {
 }
 
 void WordStyleSheet::upsert(WordStyle style) {
-    if (auto it = index_.find(style.id); it != index_.end()) {
-        const size_t i = it->second;
+    if (const auto found = find_index(style.id)) {
+        const size_t i = *found;
         const bool was_default_table = is_default_table(styles_[i]);
         const std::string id = styles_[i].id;
         styles_[i] = std::move(style);
@@ -34,9 +73,9 @@ void WordStyleSheet::upsert(WordStyle style) {
 
 void WordStyleSheet::append(WordStyle style) {
     const size_t i = styles_.size();
-    index_.try_emplace(style.id, i);
     if (is_default_table(style)) last_default_table_ = i;
     styles_.push_back(std::move(style));
+    index_insert(i);
 }
 
 void WordStyleSheet::assign(std::vector<WordStyle> styles) {
@@ -64,11 +103,11 @@ void WordStyleSheet::after_change(size_t index, const std::string& old_id, bool 
 }
 
 void WordStyleSheet::rebuild() {
-    index_.clear();
-    index_.reserve(styles_.size());
+    slots_.clear();
+    indexed_ = 0;
     last_default_table_.reset();
     for (size_t i = 0; i < styles_.size(); ++i) {
-        index_.try_emplace(styles_[i].id, i);
+        index_insert(i);
         if (is_default_table(styles_[i])) last_default_table_ = i;
     }
 }
@@ -86,6 +125,7 @@ void upsert_style(WordStyleSheet& sheet, WordStyle style) { sheet.upsert(std::mo
 std::vector<const WordStyle*> style_chain(const WordStyleSheet& sheet, std::string_view id) {
     std::vector<const WordStyle*> chain;
     const WordStyle* current = sheet.find(id);
+    if (current) chain.reserve(kMaxStyleChain);
     while (current) {
         // Every style here is the first of its id, so a repeated id is a
         // repeated pointer.
@@ -101,7 +141,7 @@ std::vector<const WordStyle*> style_chain(const WordStyleSheet& sheet, std::stri
 IndentOverrides style_indent_overrides(const WordStyleSheet& sheet, std::string_view id) {
     const auto chain = style_chain(sheet, id);
     size_t from = chain.size();
-    while (from > 0 && !chain[from - 1]->para.numbering) --from;
+    while (from > 0 && !chain[from - 1]->para->numbering) --from;
     if (from == 0) return {};
     IndentOverrides out;
     for (size_t i = from - 1; i < chain.size(); ++i) {

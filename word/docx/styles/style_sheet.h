@@ -10,16 +10,54 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "docx/styles/table_style_props.h"
 #include "word/doc/model.h"
 
 namespace tressel::docx {
+
+// A style's paragraph or run properties, allocated only once something is
+// set: a styles part may declare hundreds of thousands of styles, most of
+// them setting little. Reads see an all-unset record when nothing is held;
+// `edit()` gives a record to change.
+template <class T>
+class StyleProps {
+public:
+    StyleProps() = default;
+    StyleProps(T v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT: a style is built from its records
+    StyleProps(const StyleProps& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    StyleProps(StyleProps&&) noexcept = default;
+    StyleProps& operator=(const StyleProps& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    StyleProps& operator=(StyleProps&&) noexcept = default;
+    ~StyleProps() = default;
+
+    const T& get() const { return p_ ? *p_ : empty(); }
+    operator const T&() const { return get(); }  // NOLINT: reads as the record
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+    T& edit() {
+        if (!p_) p_ = std::make_unique<T>();
+        return *p_;
+    }
+
+    friend bool operator==(const StyleProps& a, const StyleProps& b) { return a.get() == b.get(); }
+    friend bool operator==(const StyleProps& a, const T& b) { return a.get() == b; }
+
+private:
+    static const T& empty() {
+        static const T e{};
+        return e;
+    }
+    std::unique_ptr<T> p_;
+};
 
 enum class StyleKind : uint8_t { ParagraphStyle, CharacterStyle, TableStyle, NumberingStyle };
 
@@ -29,8 +67,8 @@ struct WordStyle {
     std::optional<std::string> based_on;
     std::optional<std::string> next;
     std::optional<std::string> link;
-    doc::ParaProps para;
-    doc::CharProps run;
+    StyleProps<doc::ParaProps> para;
+    StyleProps<doc::CharProps> run;
     doc::Box<TableStyleProps> table;  // table styles only
     std::optional<uint32_t> ui_priority;
     bool q_format = false;
@@ -78,14 +116,17 @@ public:
     friend bool operator==(const WordStyleSheet& a, const WordStyleSheet& b);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // Open addressing over positions in `styles_`: no allocation per style.
+    struct Slot {
+        uint32_t position_plus_one = 0;  // 0: empty
+        uint32_t hash = 0;
     };
     std::vector<WordStyle> styles_;
-    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
+    std::vector<Slot> slots_;  // a power of two in size, at most half full
+    size_t indexed_ = 0;
     std::optional<size_t> last_default_table_;
 
+    void index_insert(size_t position);
     static bool is_default_table(const WordStyle& s) { return s.is_default && s.kind == StyleKind::TableStyle; }
     void after_change(size_t index, const std::string& old_id, bool was_default_table);
     void rebuild();
