@@ -1,6 +1,7 @@
 #include "docx/styles/style_sheet.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <utility>
 
@@ -33,18 +34,25 @@ const WordStyle* WordStyleSheet::find(std::string_view id) const {
 
 // Indexes the style at `position` unless its id is indexed already (the
 // first style of an id wins).
-void WordStyleSheet::index_insert(size_t position) {
-    if ((indexed_ + 1) * 2 > slots_.size()) {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(16, old.size() * 2), Slot{});
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.position_plus_one == 0) continue;
-            size_t i = slot.hash & mask;
-            while (slots_[i].position_plus_one != 0) i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
+void WordStyleSheet::grow_index(size_t slots) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(slots, Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.position_plus_one == 0) continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].position_plus_one != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
     }
+}
+
+void WordStyleSheet::reserve(size_t count) {
+    styles_.reserve(count);
+    if (count * 2 > slots_.size()) grow_index(std::bit_ceil(std::max<size_t>(16, count * 2)));
+}
+
+void WordStyleSheet::index_insert(size_t position) {
+    if ((indexed_ + 1) * 2 > slots_.size()) grow_index(std::max<size_t>(16, slots_.size() * 2));
     const std::string& id = styles_[position].id;
     const uint32_t h = hash_id(id);
     const size_t mask = slots_.size() - 1;

@@ -96,6 +96,9 @@ public:
     // The last style of the list that is a table style marked default.
     const WordStyle* last_default_table_style() const;
 
+    // Room for `count` styles in all, so that a reader that knows how many
+    // styles a part declares fills the sheet without moving it.
+    void reserve(size_t count);
     // Replaces the first style with the same id in place, else appends.
     void upsert(WordStyle style);
     // Appends even when the id is taken; lookups keep finding the first.
@@ -127,6 +130,7 @@ private:
     std::optional<size_t> last_default_table_;
 
     void index_insert(size_t position);
+    void grow_index(size_t slots);
     static bool is_default_table(const WordStyle& s) { return s.is_default && s.kind == StyleKind::TableStyle; }
     void after_change(size_t index, const std::string& old_id, bool was_default_table);
     void rebuild();
