@@ -1,0 +1,139 @@
+// Theme-colour bindings of every part of the DOCX corpus: each run colour
+// with a theme slot reads to a binding and, unedited, writes back with the
+// same attributes; each plain scheme colour of a solid fill does the same;
+// placeholder colours keep no binding.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "docx/styles/theme_colors.h"
+#include "docx/xml.h"
+#include "docx/xml_write.h"
+#include "platform/zip_reader.h"
+
+namespace tressel::docx {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path docx_dir() {
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
+    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
+}
+
+template <class F>
+void each_element(const XmlElement& e, F&& f, size_t depth = 0) {
+    if (depth > kXmlMaxWalkDepth) return;
+    f(e);
+    for (const XmlNode& n : e.children)
+        if (const XmlElement* c = n.element()) each_element(*c, f, depth + 1);
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+// The attributes of the single element in `xml`, hex values upper-cased.
+std::vector<std::pair<std::string, std::string>> attrs_of(const XmlElement& e) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const XmlAttribute& a : e.attributes)
+        out.emplace_back(a.name, a.name == "w:themeColor" ? a.value : upper(a.value));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool plain_scheme_fill(const XmlElement& solid) {
+    const XmlElement* scheme = nullptr;
+    for (const XmlNode& n : solid.children)
+        if (const XmlElement* c = n.element()) {
+            if (scheme || c->name != "a:schemeClr") return false;
+            scheme = c;
+        }
+    if (!scheme || scheme->attributes.size() != 1) return false;
+    if (!parse_theme_slot_drawing(xml_attr(*scheme, "val").value_or(""))) return false;
+    for (const XmlNode& n : scheme->children)
+        if (const XmlElement* t = n.element()) {
+            const std::string_view name = t->name;
+            if (name != "a:lumMod" && name != "a:lumOff" && name != "a:tint" && name != "a:shade") return false;
+            if (t->attributes.size() != 1 || !t->children.empty()) return false;
+            const long long v = std::atoll(std::string(xml_attr(*t, "val").value_or("x")).c_str());
+            const bool in_range = name == "a:lumMod"   ? v >= 0 && v <= 1'000'000
+                                  : name == "a:lumOff" ? v >= -100'000 && v <= 100'000
+                                                       : v >= 0 && v <= 100'000;
+            if (!in_range) return false;
+        }
+    return true;
+}
+
+TEST(ThemeColorsCorpus, BindingsWriteBackAsRead) {
+    if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no DOCX corpus at " << docx_dir();
+    size_t run_colors = 0, case_only = 0, scheme_fills = 0, placeholders = 0;
+    for (const auto& entry : fs::directory_iterator(docx_dir())) {
+        if (entry.path().extension() != ".docx") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                  std::istreambuf_iterator<char>());
+        auto zip = drel::platform::ZipArchive::open(bytes);
+        ASSERT_TRUE(zip) << entry.path();
+        for (size_t i = 0; i < zip->entry_count(); ++i) {
+            const std::string name = zip->entry_name(i);
+            if (!name.ends_with(".xml")) continue;
+            auto text = zip->read_string(i);
+            ASSERT_TRUE(text);
+            auto root = read_xml_limited(*text);
+            if (!root) continue;
+            const std::string where = entry.path().stem().string() + " " + name;
+            each_element(*root, [&](const XmlElement& e) {
+                if (e.name == "w:color" && xml_attr(e, "w:themeColor")) {
+                    ++run_colors;
+                    const auto binding = read_run_color_binding(e, std::nullopt);
+                    ASSERT_TRUE(binding) << where << " " << xml_outer_xml(e);
+                    doc::CharProps run;
+                    run.color_binding = *binding;
+                    std::string out;
+                    ASSERT_TRUE(write_run_color(out, run));
+                    auto again = read_xml_limited(
+                        out.insert(8, " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""));
+                    ASSERT_TRUE(again) << out;
+                    EXPECT_EQ(attrs_of(*again), attrs_of(e)) << where << " " << xml_outer_xml(e) << " wrote " << out;
+                    if (xml_outer_xml(*again) != xml_outer_xml(e)) ++case_only;
+                }
+                if (e.name != "a:solidFill") return;
+                // Each fill is read as the fill of a shape of its own.
+                XmlElement shape;
+                shape.name = XmlName("wps:spPr");
+                shape.children.push_back(XmlNode(e));
+                const XmlElement* scheme = xml_find_child(e, "a:schemeClr");
+                if (scheme && xml_attr(*scheme, "val") == "phClr") {
+                    ++placeholders;
+                    EXPECT_EQ(read_scheme_color(shape, doc::Rgb{1, 2, 3}), std::nullopt) << where;
+                }
+                if (!plain_scheme_fill(e)) return;
+                ++scheme_fills;
+                const auto binding = read_scheme_color(shape, doc::Rgb{1, 2, 3});
+                ASSERT_TRUE(binding) << where << " " << xml_outer_xml(e);
+                std::string out;
+                ASSERT_TRUE(write_scheme_color(out, &*binding, doc::Rgb{1, 2, 3}, 1.0f));
+                EXPECT_EQ(out, xml_outer_xml(*scheme)) << where;
+            });
+        }
+    }
+    std::printf("%zu run colours with a theme slot (%zu written in another order or letter case), "
+                "%zu plain scheme fills, %zu placeholder fills\n",
+                run_colors, case_only, scheme_fills, placeholders);
+    EXPECT_GT(run_colors, 0u);
+    EXPECT_GT(scheme_fills, 0u);
+    EXPECT_GT(placeholders, 0u);
+}
+
+}  // namespace
+}  // namespace tressel::docx
