@@ -20,6 +20,14 @@ struct ThemeFontCollection {
     std::map<std::string, std::string> scripts;  // script tag -> typeface
 };
 
+// A theme font collection as the theme part gives it: the East Asian and
+// complex-script typefaces and the typeface of each script tag.
+struct ThemeFontSet {
+    std::string east_asian;
+    std::string complex;
+    std::map<std::string, std::string> scripts;
+};
+
 struct ThemeContext {
     // Style ids as written -> ids under which the styles are stored; empty
     // when no id was changed.
