@@ -43,16 +43,20 @@ int main() {
     for (const char* name : {"lumMod", "lumOff", "satMod"})
         std::printf("%-7s %6.2f million calls/s (target 15)\n", name, transforms_per_second(name, 15'000'000) / 1e6);
 
-    {
+    // A styles part of 500,000 styles, upserted one by one; the second time
+    // with the room reserved first, as a reader that counts the styles of
+    // the parsed part can.
+    for (bool reserve : {false, true}) {
         std::vector<WordStyle> styles;
         styles.reserve(500'000);
         for (uint32_t i = 0; i < 500'000; ++i)
             styles.push_back(plain_style("Style" + std::to_string(i), i ? "Style" + std::to_string(i / 2) : ""));
         WordStyleSheet sheet = empty_style_sheet();
         const double t0 = thread_cpu_seconds();
+        if (reserve) sheet.reserve(styles.size());
         for (WordStyle& s : styles) upsert_style(sheet, std::move(s));
         const double dt = thread_cpu_seconds() - t0;
-        std::printf("upsert  500,000 styles: %.3f s (target 1)\n", dt);
+        std::printf("upsert  500,000 styles%s: %.3f s (target 1)\n", reserve ? ", reserved" : "", dt);
     }
     {
         WordStyleSheet sheet = empty_style_sheet();
