@@ -18,35 +18,27 @@
 #include "docx/styles/style_sheet.h"
 #include "docx/xml.h"
 #include "platform/zip_reader.h"
+#include "support/docx_corpus.h"
 
 namespace tressel::docx {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path docx_dir() {
-    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
-    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
-}
-
 const fs::path kScripts = fs::path(DREL_SOURCE_DIR) / "tests" / "word" / "docx" / "corpus";
 
 // One part of every DOCX of the corpus that has it, by file stem.
 std::map<std::string, std::string> corpus_part(std::string_view name) {
     std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(docx_dir())) {
-        if (e.path().extension() != ".docx") continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                  std::istreambuf_iterator<char>());
-        auto zip = drel::platform::ZipArchive::open(bytes);
-        EXPECT_TRUE(zip) << e.path();
+    for (const fs::path& file : testing::docx_corpus_files()) {
+        auto zip = testing::open_docx(file);
+        EXPECT_TRUE(zip) << file;
         if (!zip) continue;
         const auto index = zip->find(name);
         if (!index) continue;
         auto text = zip->read_string(*index);
-        EXPECT_TRUE(text) << e.path();
-        if (text) out.emplace(e.path().stem().string(), std::move(*text));
+        EXPECT_TRUE(text) << file;
+        if (text) out.emplace(file.stem().string(), std::move(*text));
     }
     return out;
 }
@@ -64,7 +56,7 @@ std::string run_command(const std::string& cmd) {
 class StylesCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no DOCX corpus at " << docx_dir();
+        if (!fs::is_directory(testing::docx_corpus_dir())) GTEST_SKIP() << "no DOCX corpus at " << testing::docx_corpus_dir();
     }
 };
 
@@ -72,7 +64,7 @@ TEST_F(StylesCorpus, ChainsMatchAnIndependentReading) {
     // file -> id -> chain, as the script prints them
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> want;
     const std::string listing = run_command("python3 '" + (kScripts / "style_chains.py").string() + "' '" +
-                                            docx_dir().string() + "'");
+                                            testing::docx_corpus_dir().string() + "'");
     size_t from = 0;
     for (size_t eol; (eol = listing.find('\n', from)) != std::string::npos; from = eol + 1) {
         const std::string line = listing.substr(from, eol - from);

@@ -20,16 +20,12 @@
 #include "docx/xml.h"
 #include "docx/xml_write.h"
 #include "platform/zip_reader.h"
+#include "support/docx_corpus.h"
 
 namespace tressel::docx {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path docx_dir() {
-    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
-    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
-}
 
 template <class F>
 void each_element(const XmlElement& e, F&& f, size_t depth = 0) {
@@ -77,15 +73,11 @@ bool plain_scheme_fill(const XmlElement& solid) {
 }
 
 TEST(ThemeColorsCorpus, BindingsWriteBackAsRead) {
-    if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no DOCX corpus at " << docx_dir();
+    if (!fs::is_directory(testing::docx_corpus_dir())) GTEST_SKIP() << "no DOCX corpus at " << testing::docx_corpus_dir();
     size_t run_colors = 0, case_only = 0, scheme_fills = 0, placeholders = 0;
-    for (const auto& entry : fs::directory_iterator(docx_dir())) {
-        if (entry.path().extension() != ".docx") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                  std::istreambuf_iterator<char>());
-        auto zip = drel::platform::ZipArchive::open(bytes);
-        ASSERT_TRUE(zip) << entry.path();
+    for (const fs::path& file : testing::docx_corpus_files()) {
+        auto zip = testing::open_docx(file);
+        ASSERT_TRUE(zip) << file;
         for (size_t i = 0; i < zip->entry_count(); ++i) {
             const std::string name = zip->entry_name(i);
             if (!name.ends_with(".xml")) continue;
@@ -93,7 +85,7 @@ TEST(ThemeColorsCorpus, BindingsWriteBackAsRead) {
             ASSERT_TRUE(text);
             auto root = read_xml_limited(*text);
             if (!root) continue;
-            const std::string where = entry.path().stem().string() + " " + name;
+            const std::string where = file.stem().string() + " " + name;
             each_element(*root, [&](const XmlElement& e) {
                 if (e.name == "w:color" && xml_attr(e, "w:themeColor")) {
                     ++run_colors;
@@ -186,14 +178,10 @@ ThemeContext context_of(drel::platform::ZipArchive& zip) {
 // A run colour with both a theme slot and an RGB value: the slot resolved
 // against the package's theme against the value its producer stored.
 TEST(ThemeColorsCorpus, ResolvedColoursAgainstStoredValues) {
-    if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no DOCX corpus at " << docx_dir();
+    if (!fs::is_directory(testing::docx_corpus_dir())) GTEST_SKIP() << "no DOCX corpus at " << testing::docx_corpus_dir();
     size_t compared = 0, within_one = 0;
-    for (const auto& entry : fs::directory_iterator(docx_dir())) {
-        if (entry.path().extension() != ".docx") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                  std::istreambuf_iterator<char>());
-        auto zip = drel::platform::ZipArchive::open(bytes);
+    for (const fs::path& file : testing::docx_corpus_files()) {
+        auto zip = testing::open_docx(file);
         ASSERT_TRUE(zip);
         const ThemeContext ctx = context_of(*zip);
         for (size_t i = 0; i < zip->entry_count(); ++i) {
@@ -214,7 +202,7 @@ TEST(ThemeColorsCorpus, ResolvedColoursAgainstStoredValues) {
                 if (std::max({dr, dg, db}) <= 1) {
                     ++within_one;
                 } else {
-                    std::printf("%s %s: %s resolves to %02X%02X%02X\n", entry.path().stem().c_str(), name.c_str(),
+                    std::printf("%s %s: %s resolves to %02X%02X%02X\n", file.stem().c_str(), name.c_str(),
                                 xml_outer_xml(e).c_str(), got->r, got->g, got->b);
                 }
             });
