@@ -543,7 +543,8 @@ void write_control(WriteContext& cx, RecordList& out, const Control& c, uint16_t
     switch (c.kind()) {
         case ControlKind::SectionDef: {
             const auto* d = c.section_def();
-            write_section_def(cx, out, *d, section ? section->section_def.master_pages : d->master_pages, level,
+            const bool owner = section && d == cx.section_def_owner;
+            write_section_def(cx, out, *d, owner ? section->section_def.master_pages : d->master_pages, level,
                               data.has_value());
             break;
         }

@@ -793,6 +793,22 @@ std::vector<StableCase> stable_cases() {
         s.paragraphs.push_back(p);
         cases.push_back({"x offset equal to the component id", s});
     }
+    {
+        // Two section definitions on different paper, the section's master
+        // page with sizes left to the paper: read back, the section takes
+        // the last definition's, so the first must not have been given the
+        // section's page too (its sizes would come back from the other paper).
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        model::SectionDef other = s.section_def;
+        other.page_def.landscape = true;
+        p.controls.push_back(Control::make<ControlKind::SectionDef>(other));
+        s.paragraphs.push_back(p);
+        p.controls.front() = Control::make<ControlKind::SectionDef>(s.section_def);
+        s.paragraphs.push_back(p);
+        s.section_def.master_pages.push_back(model::MasterPage{});
+        cases.push_back({"two section definitions and the section's master page", s});
+    }
     return cases;
 }
 
