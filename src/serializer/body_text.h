@@ -27,6 +27,10 @@ std::expected<Buffer, SerializeError> serialize_section(const model::Section& se
 // the description is longer than its 16-bit length can say.
 std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonObjAttr& attr);
 
+// The attribute word of those bytes alone: the stored word with each bit
+// group that no longer reads as its field replaced by the field's code.
+uint32_t object_attr_word(const model::CommonObjAttr& attr);
+
 // Drops the kept master-page and memo-list blocks of a section (and its kept
 // stream), so that the next save writes them from the model; the records
 // kept after the last paragraph go with them.

@@ -170,6 +170,8 @@ std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonO
     return b;
 }
 
+uint32_t object_attr_word(const model::CommonObjAttr& attr) { return body::compose_obj_attr(attr); }
+
 }  // namespace drel::serializer
 
 namespace drel::serializer::body {
