@@ -545,9 +545,26 @@ void write_control(WriteContext& cx, RecordList& out, const Control& c, uint16_t
     switch (c.kind()) {
         case ControlKind::SectionDef: {
             const auto* d = c.section_def();
-            const bool owner = section && d == cx.section_def_owner;
-            write_section_def(cx, out, *d, owner ? section->section_def.master_pages : d->master_pages, level,
-                              data.has_value());
+            if (section && d == cx.section_def_owner) {
+                write_section_def(cx, out, *d, section->section_def.master_pages, level, data.has_value());
+                break;
+            }
+            // Extended master pages are written after the last paragraph,
+            // where they are read back as the section's own: those of any
+            // other definition have no place.
+            const auto extended = [](const model::MasterPage& m) { return m.is_ext; };
+            if (std::ranges::none_of(d->master_pages, extended)) {
+                write_section_def(cx, out, *d, d->master_pages, level, data.has_value());
+                break;
+            }
+            std::vector<model::MasterPage> pages;
+            for (const auto& m : d->master_pages) {
+                if (m.is_ext)
+                    cx.lose("master page", "an extended master page of a section definition other than the section's own");
+                else
+                    pages.push_back(m);
+            }
+            write_section_def(cx, out, *d, pages, level, data.has_value());
             break;
         }
         case ControlKind::ColumnDef: write_column_def(cx, out, *c.column_def(), level); break;

@@ -809,6 +809,23 @@ std::vector<StableCase> stable_cases() {
         s.section_def.master_pages.push_back(model::MasterPage{});
         cases.push_back({"two section definitions and the section's master page", s});
     }
+    {
+        // An extended master page under a definition other than the section's
+        // own: the pages written after the last paragraph are read back as
+        // the section's, so it has no place, and its definition must not
+        // count it either.
+        model::Section s = a4_section();
+        model::SectionDef other = s.section_def;
+        model::MasterPage last_page;
+        last_page.is_ext = true;
+        other.master_pages.push_back(last_page);
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::SectionDef>(other));
+        s.paragraphs.push_back(p);
+        p.controls.front() = Control::make<ControlKind::SectionDef>(s.section_def);
+        s.paragraphs.push_back(p);
+        cases.push_back({"extended master page of another section definition", s});
+    }
     return cases;
 }
 
