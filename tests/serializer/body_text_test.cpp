@@ -1,11 +1,13 @@
 #include "serializer/body_text.h"
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "model/walk.h"
 #include "parser/body_text.h"
+#include "parser/control/shape.h"
 #include "serializer/body_writer.h"
 
 namespace drel::serializer {
@@ -695,6 +697,101 @@ TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
     EXPECT_EQ(dut->option, 4);
     ASSERT_NE(c[3].page_hide(), nullptr);
     EXPECT_TRUE(c[3].page_hide()->hide_header);
+}
+
+// Form objects made by another reader (no records of their own) come back
+// with every field and property, one of each type, and a later control
+// still meets its own records.
+TEST(SectionRecords, FormObjectsWithoutRecordsComeBack) {
+    struct Case {
+        model::FormType type;
+        const char* name;
+        std::map<std::string, std::string> properties;
+    };
+    const Case cases[] = {
+        {model::FormType::ComboBox,
+         "ComboBox1",
+         {{"listItem0", "a b:c"}, {"listItemDisplay0", "첫째"}, {"listItem1", "-7"}, {"ListBoxRows", "10"},
+          {"PosTreatAsChar", "0"}, {"PosVertOffset", "-20"}, {"PosHorzRelTo", "PAGE"}}},
+        {model::FormType::CheckBox, "체크 상자: 1", {{"TriState", "0"}, {"Empty", ""}}},
+        {model::FormType::RadioButton, "", {{"RadioGroupName", "g 1"}}},
+        {model::FormType::Edit, "E", {{"MultiLine", "1"}, {"Smile", "\U0001F600"}}},
+        {model::FormType::PushButton, "B", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::FormObject f;
+        f.form_type = c.type;
+        f.name = c.name;
+        f.caption = "OK?";
+        f.text = "two words";
+        f.width = 9921;
+        f.height = 1984;
+        f.fore_color = 0x00112233;
+        f.back_color = 0x00F0F0F0;
+        f.value = 1;
+        f.enabled = false;
+        f.properties.insert(c.properties.begin(), c.properties.end());
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("x");
+        p.controls.push_back(Control::make<ControlKind::FormObject>(f));
+        p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{.hide_header = true}));
+        s.paragraphs.push_back(p);
+        LossReport losses;
+        const Buffer first = write_section(s, &losses);
+        EXPECT_TRUE(losses.empty());
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        const auto& controls = read->paragraphs[0].controls;
+        ASSERT_EQ(controls.size(), 4u);
+        const auto* back = controls[2].form_object();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->form_type, f.form_type);
+        EXPECT_EQ(back->name, f.name);
+        EXPECT_EQ(back->caption, f.caption);
+        EXPECT_EQ(back->text, f.text);
+        EXPECT_EQ(back->width, f.width);
+        EXPECT_EQ(back->height, f.height);
+        EXPECT_EQ(back->fore_color, f.fore_color);
+        EXPECT_EQ(back->back_color, f.back_color);
+        EXPECT_EQ(back->value, f.value);
+        EXPECT_EQ(back->enabled, f.enabled);
+        EXPECT_EQ(back->properties, f.properties);
+        ASSERT_NE(controls[3].page_hide(), nullptr);
+        EXPECT_TRUE(controls[3].page_hide()->hide_header);
+        // Read back, the records are kept and written as they are.
+        EXPECT_EQ(write_section(*read), first);
+    }
+}
+
+TEST(SectionRecords, FormObjectPlacementAndUnwritableProperties) {
+    model::FormObject f;
+    f.name = "F";
+    f.width = 500;
+    f.properties = {{"PosTreatAsChar", "0"}, {"PosVertOffset", "-20"}, {"PosHorzRelTo", "PAGE"},
+                    {"PosHorzAlign", "RIGHT"}, {"OutMarginTop", "30"}, {"a:b", "x"}, {"Name", "other"}};
+    const Written w = write_ctrl(Control::make<ControlKind::FormObject>(f));
+    ASSERT_EQ(w.list.size(), 2u);
+    EXPECT_EQ(w.list.rec(1).tag, body::tags::FORM_OBJECT);
+    EXPECT_EQ(w.list.rec(1).level, 2);
+    const auto header = w.list.payload(0);
+    ASSERT_GE(header.size(), 4u);
+    const model::CommonObjAttr a = parser::parse_common_obj_attr(header.subspan(4));
+    EXPECT_FALSE(a.treat_as_char);
+    EXPECT_EQ(a.vertical_offset, -20);
+    EXPECT_EQ(a.horz_rel_to, model::HorzRelTo::Page);
+    EXPECT_EQ(a.horz_align, model::HorzAlign::Right);
+    EXPECT_EQ(a.vert_rel_to, model::VertRelTo::Para);
+    EXPECT_EQ(a.margins[2], 30);
+    EXPECT_EQ(a.width, 500u);
+    // A key with a colon and one the reader files as the name are lost, each reported.
+    EXPECT_EQ(w.losses.size(), 2u);
+
+    f.properties = {{"Long", std::string(70000, 'x')}};
+    const Written big = write_ctrl(Control::make<ControlKind::FormObject>(f));
+    ASSERT_TRUE(big.error.has_value());
+    EXPECT_EQ(big.error->kind, SerializeError::Kind::UnsupportedInput);
+    EXPECT_NE(big.error->detail.find("form object"), std::string::npos);
 }
 
 // Sections that once read back as something else: the second write of
