@@ -699,6 +699,56 @@ TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
     EXPECT_TRUE(c[3].page_hide()->hide_header);
 }
 
+// A cell's name comes back, whether its list-header tail was kept or not;
+// kept bytes before and after the name stay.
+TEST(SectionRecords, CellNamesComeBack) {
+    Bytes named_tail(15, 7);  // a kept tail holding the name "ab" and two bytes after it
+    for (int b : {2, 0, int('a'), 0, int('b'), 0, 0xEE, 0xFF}) named_tail.push_back(static_cast<uint8_t>(b));
+    struct Case {
+        const char* name;
+        Bytes tail;
+        std::optional<std::string> cell_name;
+        Bytes after;  // kept bytes expected after the name
+    };
+    const Case cases[] = {
+        {"no tail, a name", {}, "셀 이름", {}},
+        {"no tail, no name", {}, std::nullopt, {}},
+        {"short kept tail, a name", Bytes(13, 1), "x", {}},
+        {"kept name, renamed", named_tail, "longer name", {0xEE, 0xFF}},
+        {"kept name, same", named_tail, "ab", {0xEE, 0xFF}},
+        {"kept name, removed", named_tail, std::nullopt, {0xEE, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell cell;
+        cell.col_span = cell.row_span = 1;
+        cell.width = 1000;
+        cell.paragraphs.push_back(text_paragraph("c"));
+        if (c.cell_name) cell.name = *c.cell_name;
+        if (!c.tail.empty()) cell.raw_list_header_tail = model::ByteSlice(model::Bytes(c.tail));
+        t.cells.push_back(cell);
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Table>(t));
+        s.paragraphs.push_back(p);
+        const Buffer first = write_section(s);
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        const auto* back = read->paragraphs[0].controls.vec().back().table();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->cells.size(), 1u);
+        const auto& got = back->cells[0];
+        EXPECT_EQ(got.name ? std::optional<std::string>(*got.name) : std::nullopt, c.cell_name);
+        const Bytes tail = bytes_of(got.raw_list_header_tail.span());
+        ASSERT_GE(tail.size(), c.after.size());
+        EXPECT_EQ(Bytes(tail.end() - static_cast<std::ptrdiff_t>(c.after.size()), tail.end()), c.after);
+        EXPECT_EQ(write_section(*read), first);
+    }
+}
+
 // Form objects made by another reader (no records of their own) come back
 // with every field and property, one of each type, and a later control
 // still meets its own records.
