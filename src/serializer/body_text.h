@@ -31,6 +31,10 @@ std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonO
 // group that no longer reads as its field replaced by the field's code.
 uint32_t object_attr_word(const model::CommonObjAttr& attr);
 
+// The OLE record of an object as the section writer writes it: its kept
+// bytes (or, without them, a record of its outline) with the fields over theirs.
+Buffer ole_record_bytes(const model::OleShape& ole);
+
 // Drops the kept master-page and memo-list blocks of a section (and its kept
 // stream), so that the next save writes them from the model; the records
 // kept after the last paragraph go with them.
