@@ -79,9 +79,14 @@ int main() {
         for (size_t k = 0; k < i; ++k) made += drel::equation::parse_equation_script(kScripts[k % std::size(kScripts)]).has_value();
         std::printf("signatures alone: %zu in %.3f s CPU\n", made, cpu_since(t0));
     }
+    // As the command does it: the output streamed in pieces, never held whole.
     const double t = drel::bench::thread_cpu_seconds();
-    const auto out = drel::cli::equation_signatures_json(input);
-    std::printf("signatures: %zu input bytes, %zu scripts in %.3f s CPU (%s)\n", input.size(), i, cpu_since(t),
-                out ? "ok" : out.error().c_str());
+    size_t out_bytes = 0;
+    const auto out = drel::cli::write_equation_signatures(input, [&](std::string_view piece) {
+        out_bytes += piece.size();
+        return true;
+    });
+    std::printf("signatures: %zu input bytes, %zu scripts, %zu output bytes in %.3f s CPU (%s)\n", input.size(), i,
+                out_bytes, cpu_since(t), out ? "ok" : out.error().c_str());
     return 0;
 }

@@ -18,15 +18,17 @@ namespace drel::cli {
 
 namespace {
 
-// Reads the one JSON array of strings the command accepts. It never recurses:
-// a nested array or object is refused at its first bracket (an array of
-// strings never nests), so a deeply nested input fails at once.
+// Reads the one JSON array of strings the command accepts, handing each
+// decoded string to a callback (the view lasts until the next one). It never
+// recurses: a nested array or object is refused at its first bracket (an
+// array of strings never nests), so a deeply nested input fails at once.
 class ScriptListReader {
 public:
     explicit ScriptListReader(std::string_view in) : in_(in) {}
 
-    std::expected<std::vector<std::string>, std::string> read() {
-        std::vector<std::string> scripts;
+    template <typename OnScript>
+    std::expected<void, std::string> read(OnScript&& on_script) {
+        std::string s;  // one buffer for every decoded string
         skip_space();
         if (!take('[')) return fail("input is not a JSON array");
         skip_space();
@@ -36,9 +38,9 @@ public:
                 if (pos_ >= in_.size()) return fail("unexpected end of input");
                 if (in_[pos_] != '"') return fail("array element is not a string");
                 ++pos_;
-                std::string s;
+                s.clear();
                 if (auto e = read_string(s); !e.empty()) return fail(e);
-                scripts.push_back(std::move(s));
+                on_script(std::string_view(s));
                 skip_space();
                 if (take(',')) continue;
                 if (take(']')) break;
@@ -47,7 +49,7 @@ public:
         }
         skip_space();
         if (pos_ != in_.size()) return fail("unexpected characters after the array");
-        return scripts;
+        return {};
     }
 
 private:
@@ -149,49 +151,83 @@ void append_signature_literal(std::string& out, std::string_view sig) {
 
 }  // namespace
 
-std::expected<std::string, std::string> equation_signatures_json(std::string_view input) {
+std::expected<void, std::string> write_equation_signatures(std::string_view input,
+                                                           const std::function<bool(std::string_view)>& sink) {
     if (input.size() > kEquationInputLimit) return std::unexpected(std::string("Equation comparison input limit"));
-    auto scripts = ScriptListReader(input).read();
-    if (!scripts) return std::unexpected(std::move(scripts.error()));
+    // A first pass only checks the input, so that a malformed one gives its
+    // error before any output; the second converts. No script list is kept.
+    if (auto checked = ScriptListReader(input).read([](std::string_view) {}); !checked)
+        return std::unexpected(std::move(checked.error()));
+    // Signatures run up to about ten times the length of their scripts; they
+    // pass through one buffer of reused memory instead of a whole output text.
+    constexpr size_t kPiece = 64 * 1024;
     std::string out;
-    // Signatures run up to about ten times the length of their scripts: room
-    // reserved up front spares the copies of a growing text (pages never
-    // written are never touched).
-    out.reserve(std::min<size_t>(input.size(), kEquationInputLimit) * 10 + 2);
+    out.reserve(kPiece * 2);
     out += '[';
     std::string sig;  // one buffer for every signature
-    for (size_t i = 0; i < scripts->size(); ++i) {
-        if (i > 0) out += ',';
+    bool first = true, sink_ok = true;
+    auto converted = ScriptListReader(input).read([&](std::string_view script) {
+        if (!sink_ok) return;
+        if (!first) out += ',';
+        first = false;
         sig.clear();
-        if (equation::append_equation_signature(sig, (*scripts)[i])) append_signature_literal(out, sig);
+        if (equation::append_equation_signature(sig, script)) append_signature_literal(out, sig);
         else out += "null";
-    }
+        if (out.size() >= kPiece) {
+            sink_ok = sink(out);
+            out.clear();
+        }
+    });
+    if (!converted) return std::unexpected(std::move(converted.error()));
     out += ']';
-    return out;
+    if (!sink_ok || !sink(out)) return std::unexpected(std::string("write"));
+    return {};
+}
+
+std::expected<std::string, std::string> equation_signatures_json(std::string_view input) {
+    std::string whole;
+    auto done = write_equation_signatures(input, [&](std::string_view piece) {
+        whole.append(piece);
+        return true;
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return whole;
 }
 
 int cmd_equation_signatures() {
+    // Read straight into the input text, up to one byte past the limit (which
+    // the conversion then refuses); pages never written are never touched.
     std::string input;
-    std::vector<char> chunk(1 << 16);
-    while (input.size() <= kEquationInputLimit) {
-        const size_t want = std::min(chunk.size(), kEquationInputLimit + 1 - input.size());
-        const size_t got = std::fread(chunk.data(), 1, want, stdin);
-        input.append(chunk.data(), got);
-        if (got < want) {
-            if (std::ferror(stdin)) {
-                errln("Equation comparison failed: {}", std::strerror(errno));
-                return 1;
+    bool read_failed = false;
+    input.resize_and_overwrite(kEquationInputLimit + 1, [&](char* buf, size_t cap) {
+        size_t have = 0;
+        while (have < cap) {
+            const size_t got = std::fread(buf + have, 1, std::min<size_t>(cap - have, 1 << 16), stdin);
+            have += got;
+            if (got == 0) {
+                read_failed = std::ferror(stdin) != 0;
+                break;
             }
-            break;
         }
-    }
-    auto result = equation_signatures_json(input);
-    if (!result) {
-        errln("Equation comparison failed: {}", result.error());
+        return have;
+    });
+    if (read_failed) {
+        errln("Equation comparison failed: {}", std::strerror(errno));
         return 1;
     }
-    if (std::fwrite(result->data(), 1, result->size(), stdout) != result->size() || std::fflush(stdout) != 0) {
-        errln("Equation comparison failed: {}", std::strerror(errno));
+    int write_errno = 0;
+    auto result = write_equation_signatures(input, [&](std::string_view piece) {
+        if (std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size()) return true;
+        write_errno = errno != 0 ? errno : EIO;
+        return false;
+    });
+    if (result && std::fflush(stdout) != 0) write_errno = errno != 0 ? errno : EIO;
+    if (write_errno != 0) {
+        errln("Equation comparison failed: {}", std::strerror(write_errno));
+        return 1;
+    }
+    if (!result) {
+        errln("Equation comparison failed: {}", result.error());
         return 1;
     }
     return 0;

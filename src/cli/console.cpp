@@ -1,7 +1,9 @@
 #include "cli/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -77,16 +79,26 @@ std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::file
     errno = 0;
     FilePtr f = open_file(p, "rb");
     if (!f) return std::unexpected(os_error_text(errno ? errno : ENOENT));
+    // Read straight into the result, sized from the file when it tells its
+    // size (a pipe or a growing file simply reads on past it).
     std::vector<uint8_t> bytes;
-    uint8_t buf[1 << 16];
+    std::error_code ec;
+    const auto known = std::filesystem::is_regular_file(p, ec) ? std::filesystem::file_size(p, ec) : 0;
+    size_t have = 0;
+    // One byte past the told size, so that the first read already sees the end.
+    size_t want = ec || known == 0 ? size_t{1} << 16 : static_cast<size_t>(std::min<std::uintmax_t>(known, size_t{1} << 40)) + 1;
     for (;;) {
-        size_t n = std::fread(buf, 1, sizeof buf, f.get());
-        bytes.insert(bytes.end(), buf, buf + n);
-        if (n < sizeof buf) {
+        bytes.resize(want);
+        const size_t room = want - have;
+        const size_t n = std::fread(bytes.data() + have, 1, room, f.get());
+        have += n;
+        if (n < room) {
             if (std::ferror(f.get())) return std::unexpected(os_error_text(errno ? errno : EIO));
             break;
         }
+        want = std::max<size_t>(have * 2, have + (1 << 16));
     }
+    bytes.resize(have);
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 #include "parser/body_text.h"
 #include "parser/doc_info.h"
 #include "parser/format_stubs.h"
+#include "parser/hwp3/hwp3.h"
 #include "parser/hwpx/mod.h"
 #include "parser/preview.h"
 
@@ -203,7 +204,7 @@ std::expected<model::HwpDocument, ParseError> parse_detected(std::span<const uin
     }
     if (bytes.size() >= 8 && starts_with(bytes, {0xD0, 0xCF, 0x11, 0xE0})) return hwp5();
     if (starts_with_text(bytes, kHwpSignature)) {
-        auto doc = parse_hwp3_unavailable(bytes);
+        auto doc = hwp3::parse_hwp3(bytes);
         if (!doc) return std::unexpected(ParseError{doc.error()});
         return std::move(*doc);
     }

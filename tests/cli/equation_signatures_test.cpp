@@ -31,6 +31,37 @@ TEST(EquationSignatures, Limits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 }
 
+// A long output comes in pieces whose joint text is the whole array; a bad
+// element late in the input gives its error before any piece; a failing sink
+// stops the writing.
+TEST(EquationSignatures, StreamedPieces) {
+    std::string input = "[";
+    for (int i = 0; i < 5000; ++i) input += i ? ",\"sum_{i=1}^n a_i over b\"" : "\"sum_{i=1}^n a_i over b\"";
+    input += ']';
+    std::string joined;
+    size_t pieces = 0;
+    ASSERT_TRUE(write_equation_signatures(input, [&](std::string_view piece) {
+        joined += piece;
+        ++pieces;
+        return true;
+    }));
+    EXPECT_GT(pieces, 2u);
+    EXPECT_EQ(joined, *equation_signatures_json(input));
+
+    std::string bad = input;
+    bad.insert(bad.size() - 1, ",7");
+    pieces = 0;
+    const auto refused = write_equation_signatures(bad, [&](std::string_view) { return ++pieces, true; });
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_EQ(pieces, 0u);
+
+    pieces = 0;
+    const auto stopped = write_equation_signatures(input, [&](std::string_view) { return ++pieces, false; });
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(stopped.error(), "write");
+    EXPECT_EQ(pieces, 1u);
+}
+
 TEST(EquationSignatures, Command) {
     const auto ok = testing::run_drel({"equation-signatures"}, R"~(["x^2", "{a"])~");
     EXPECT_EQ(ok.status, 0);

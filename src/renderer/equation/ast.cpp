@@ -77,39 +77,34 @@ EqNode& EqNode::operator=(EqNode&& o) noexcept {
     return *this;
 }
 
-namespace {
-
-// simplify_row on the node where it stands: children that stay put are not
-// moved in and out of temporaries.
 void simplify_row_in_place(EqNode& node) {
     if (node.kind != EqKind::Row) return;
-    std::vector<EqNode> kept;
-    kept.reserve(node.items.size());
     uint16_t levels = node.levels;
+    size_t live = 0;
     for (EqNode& child : node.items) {
         simplify_row_in_place(child);
         levels = std::max(levels, child.levels);
-        if (!child.is_empty()) kept.push_back(std::move(child));
+        if (!child.is_empty()) ++live;
     }
-    if (kept.empty()) {
-        EqNode e(EqKind::Empty);
-        e.levels = levels;
-        node = std::move(e);
-        return;
-    }
-    if (kept.size() == 1) {
-        EqNode only = std::move(kept.front());
+    if (live <= 1) {
+        EqNode only(EqKind::Empty);
+        for (EqNode& child : node.items)
+            if (!child.is_empty()) only = std::move(child);
         only.levels = std::max(only.levels, levels);
         node = std::move(only);
         return;
     }
-    EqNode row(EqKind::Row);
-    row.items = std::move(kept);
-    row.levels = levels;
-    node = std::move(row);
+    // Children that stay keep their places; only a row with empty children
+    // is rebuilt without them.
+    if (live != node.items.size()) {
+        std::vector<EqNode> kept;
+        kept.reserve(live);
+        for (EqNode& child : node.items)
+            if (!child.is_empty()) kept.push_back(std::move(child));
+        node.items = std::move(kept);
+    }
+    node.levels = levels;
 }
-
-}  // namespace
 
 EqNode simplify_row(EqNode node) {
     simplify_row_in_place(node);

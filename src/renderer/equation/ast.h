@@ -91,6 +91,8 @@ inline EqChild eq_child(EqNode n) { return std::make_unique<EqNode>(std::move(n)
 // Row finisher: children simplified, `Empty` children dropped; no child left
 // gives `Empty`, one child gives that child itself.
 EqNode simplify_row(EqNode node);
+// The same, on the node where it stands.
+void simplify_row_in_place(EqNode& node);
 
 // Variant and enumeration names as the JSON form writes them.
 const char* eq_kind_name(EqKind k);

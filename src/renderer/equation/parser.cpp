@@ -49,22 +49,25 @@ void set_levels(EqParser& p, EqNode& n, uint32_t levels) {
     n.levels = static_cast<uint16_t>(std::min<uint32_t>(levels, 0xFFFF));
 }
 
-// A construct: one level above its deepest child.
-EqNode construct(EqParser& p, EqNode n) {
-    set_levels(p, n, child_levels(n) + 1u);
-    return n;
-}
+// A construct: one level above its deepest child. The node is set where it
+// stands; callers return their own named node, which is then built in place.
+void set_construct_levels(EqParser& p, EqNode& n) { set_levels(p, n, child_levels(n) + 1u); }
 
 // A node that only groups its children (scripts, rows): no level of its own.
-EqNode grouping(EqNode n) {
-    n.levels = child_levels(n);
+void set_grouping_levels(EqNode& n) { n.levels = child_levels(n); }
+
+// set_construct_levels for a node made in the call's own argument.
+EqNode construct(EqParser& p, EqNode n) {
+    set_construct_levels(p, n);
     return n;
 }
 
-EqNode finish_items(std::vector<EqNode> items) {
+EqNode finish_items(std::vector<EqNode>&& items) {
     EqNode row(EqKind::Row);
     row.items = std::move(items);
-    return simplify_row(grouping(std::move(row)));
+    set_grouping_levels(row);
+    simplify_row_in_place(row);
+    return row;
 }
 
 EqNode make2(EqKind kind, EqNode a, EqNode b) {
@@ -142,7 +145,8 @@ EqNode radical(EqParser& p) {
             n.a = eq_child(std::move(first));
         }
     }
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 EqNode big_operator(EqParser& p, std::string symbol) {
@@ -159,7 +163,8 @@ EqNode big_operator(EqParser& p, std::string symbol) {
             break;
         }
     }
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 EqNode pile_or_cases(EqParser& p, EqKind kind, PileAlign align) {
@@ -185,7 +190,8 @@ EqNode pile_or_cases(EqParser& p, EqKind kind, PileAlign align) {
     }
     if (!row.empty()) n.items.push_back(finish_items(std::move(row)));
     if (current(p).kind == K::RightBrace) ++p.pos;
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 EqNode matrix(EqParser& p, MatrixStyle style) {
@@ -214,7 +220,8 @@ EqNode matrix(EqParser& p, MatrixStyle style) {
     }
     if (!cell.empty() || !n.grid.back().empty()) n.grid.back().push_back(finish_items(std::move(cell)));
     if (current(p).kind == K::RightBrace) ++p.pos;
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 EqNode eqalign(EqParser& p) {
@@ -259,7 +266,8 @@ EqNode eqalign(EqParser& p) {
     }
     if (has_right || !left.empty()) end_row();
     if (current(p).kind == K::RightBrace) ++p.pos;
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 EqNode bracket_pair(EqParser& p) {
@@ -279,7 +287,8 @@ EqNode bracket_pair(EqParser& p) {
     if (is_word(current(p), "right")) ++p.pos;
     n.text2 = read_eq_bracket(p);
     n.a = eq_child(finish_items(std::move(items)));
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 EqNode relation(EqParser& p, bool with_under) {
@@ -291,7 +300,8 @@ EqNode relation(EqParser& p, bool with_under) {
         n.text = "→";
     n.a = eq_child(parse_eq_argument(p));
     if (with_under) n.b = eq_child(parse_eq_argument(p));
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 uint8_t color_component(EqParser& p) {
@@ -318,16 +328,17 @@ EqNode color(EqParser& p) {
     n.bl = color_component(p);
     if (current(p).kind == K::RightBrace) ++p.pos;
     n.a = eq_child(parse_eq_argument(p));
-    return construct(p, std::move(n));
+    set_construct_levels(p, n);
+    return n;
 }
 
 EqNode paren_atop(EqParser& p, EqNode top, EqNode bottom) {
     EqNode inner = construct(p, make2(EqKind::Atop, std::move(top), std::move(bottom)));
-    EqNode n(EqKind::Paren);
-    n.text = "(";
-    n.text2 = ")";
+    EqNode n(EqKind::Paren, std::string(1, '('));
+    n.text2.push_back(')');
     n.a = eq_child(std::move(inner));
-    return grouping(std::move(n));
+    set_grouping_levels(n);
+    return n;
 }
 
 // The command words, by their ASCII upper-case form.
@@ -378,9 +389,12 @@ EqNode rare_command(EqParser& p, Command cmd) {
             scripted.a = eq_child(EqNode(EqKind::Empty));
             (cmd == Command::LSub ? scripted.b : scripted.c) = eq_child(std::move(script));
             EqNode row(EqKind::Row);
-            row.items.push_back(grouping(std::move(scripted)));
+            set_grouping_levels(scripted);
+            row.items.push_back(std::move(scripted));
             row.items.push_back(std::move(base));
-            return simplify_row(construct(p, std::move(row)));
+            set_construct_levels(p, row);
+            simplify_row_in_place(row);
+            return row;
         }
         case Command::SupSub:
             // No element before it: the script goes to an empty base.
@@ -396,8 +410,9 @@ EqNode rare_command(EqParser& p, Command cmd) {
             row.items.push_back(std::move(a));
             row.items.push_back(EqNode(EqKind::Symbol, "="));
             row.items.push_back(std::move(c));
-            EqNode n = construct(p, std::move(row));
-            return simplify_row(std::move(n));
+            set_construct_levels(p, row);
+            simplify_row_in_place(row);
+            return row;
         }
         default: return EqNode(EqKind::Empty);
     }
@@ -412,7 +427,8 @@ EqNode plain_word(EqParser& p, std::string_view w, std::string_view u, const EqW
         EqNode n(EqKind::Decoration);
         n.style = static_cast<uint8_t>(*f->decoration);
         n.a = eq_child(parse_eq_argument(p));
-        return construct(p, std::move(n));
+        set_construct_levels(p, n);
+        return n;
     }
     if (u == "RMBOLD") {
         EqNode bold(EqKind::FontStyle);
@@ -420,14 +436,17 @@ EqNode plain_word(EqParser& p, std::string_view w, std::string_view u, const EqW
         bold.a = eq_child(parse_eq_argument(p));
         EqNode roman(EqKind::FontStyle);
         roman.style = static_cast<uint8_t>(FontStyleKind::Roman);
-        roman.a = eq_child(construct(p, std::move(bold)));
-        return construct(p, std::move(roman));
+        set_construct_levels(p, bold);
+        roman.a = eq_child(std::move(bold));
+        set_construct_levels(p, roman);
+        return roman;
     }
     if (f && f->font_style) {
         EqNode n(EqKind::FontStyle);
         n.style = static_cast<uint8_t>(*f->font_style);
         n.a = eq_child(parse_eq_argument(p));
-        return construct(p, std::move(n));
+        set_construct_levels(p, n);
+        return n;
     }
     if (f && f->function) return attach_eq_scripts(p, EqNode(EqKind::Function, std::string(w)));
     // As lookup_symbol: the exact name first, then its upper-case form.
@@ -467,7 +486,8 @@ EqNode command_body(EqParser& p, std::string_view w) {
             ++p.pos;
             n.b = eq_child(parse_eq_argument(p));
         }
-        return construct(p, std::move(n));
+        set_construct_levels(p, n);
+        return n;
     }
     switch (cmd) {
         case Command::Pile: return pile_or_cases(p, EqKind::Pile, PileAlign::Center);
@@ -518,8 +538,8 @@ EqNode parse_eq_element(EqParser& p) {
     switch (t.kind) {
         case K::Word: {
             ++p.pos;
-            const std::string word = t.text;
-            return parse_eq_command(p, word);
+            // The token list never changes while it is parsed: its text stays put.
+            return parse_eq_command(p, t.text);
         }
         case K::Number: ++p.pos; return attach_eq_scripts(p, EqNode(EqKind::Number, t.text));
         case K::Operator: ++p.pos; return symbol_for_operator(t.text);
@@ -600,7 +620,8 @@ EqNode attach_eq_scripts(EqParser& p, EqNode base) {
     n.a = eq_child(std::move(base));
     n.b = std::move(sub);
     n.c = std::move(sup);
-    return grouping(std::move(n));
+    set_grouping_levels(n);
+    return n;
 }
 
 bool try_eq_infix(EqParser& p, std::vector<EqNode>& items) {

@@ -405,7 +405,9 @@ double ParagraphLayouter::empty_paragraph_line(double y) {
     run.ends_paragraph = true;
     line.children.push_back(tree_.make_node(std::move(run), BoundingBox{area_.x, y, 0, height}));
     parent_.children.push_back(std::move(line));
-    return y + height + spacing;
+    // As after any other last line of a cell or text box, the spacing below
+    // it is not part of the list.
+    return y + height + (opt_.last_para_of_cell ? 0.0 : spacing);
 }
 
 // ---------------------------------------------------------------------------

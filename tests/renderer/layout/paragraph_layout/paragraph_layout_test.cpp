@@ -458,6 +458,19 @@ TEST(ParagraphLayout, EmptyParagraphWithoutSourceData) {
     EXPECT_DOUBLE_EQ(y, 100.0 + 1600 * 96.0 / 7200);
 }
 
+TEST(ParagraphLayout, EmptyLastParagraphOfACellOrTextBoxEndsAtItsLine) {
+    // No line segments: one line of the default size; the spacing under it
+    // belongs to the list only when more paragraphs follow.
+    for (const bool last : {false, true}) {
+        Fixture f;
+        text::ComposedParagraph cp;
+        ParagraphLayoutOptions opt;
+        opt.last_para_of_cell = last;
+        const double y = layout_paragraph(f.engine, f.tree, f.parent, cp, f.styles, f.parent.bbox, 100.0, 0, 0, opt);
+        EXPECT_DOUBLE_EQ(y, 100.0 + (last ? 1000 : 1600) * 96.0 / 7200) << last;
+    }
+}
+
 TEST(ParagraphLayout, SpacingBeforeIsDroppedAtTheAreaTopAndIndentsApplyByLine) {
     Fixture f;
     f.styles.para_styles[0].spacing_before = 10;

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Whole-process speed of drel, side by side in one run.
+
+Runs a do-nothing C program, `drel -V`, `drel info` over the HWP 5 corpus
+(one process per file), and `export-svg` / `export-pdf` over the corpus, and
+prints each as a ratio to the do-nothing program and, for exports, in pages
+per second. Wall time is the best of the repeats (the least disturbed run);
+CPU is user + system time of the child processes.
+
+    bench/compare-speed.py [--drel build/drel] [--corpus DIR] [--runs 5]
+                           [--skip-pdf] [--limit N]
+
+Not run by CI: numbers depend on the machine and its load.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+
+def run_once(argv, cwd=None):
+    """Wall seconds and child CPU seconds of one process (output discarded)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return wall, usage.ru_utime + usage.ru_stime, proc.returncode
+
+
+def best_of(runs, argv_list, cwd=None):
+    """Best wall and CPU totals over `runs` repeats of a list of processes."""
+    best_wall = best_cpu = float("inf")
+    failures = 0
+    for _ in range(runs):
+        wall = cpu = 0.0
+        failures = 0
+        for argv in argv_list:
+            w, c, rc = run_once(argv, cwd)
+            wall += w
+            cpu += c
+            failures += rc != 0
+        best_wall = min(best_wall, wall)
+        best_cpu = min(best_cpu, cpu)
+    return best_wall, best_cpu, failures
+
+
+def find_corpus(explicit):
+    if explicit:
+        return Path(explicit)
+    env = os.environ.get("DREL_CORPUS_DIR")
+    if env:
+        return Path(env)
+    here = Path(__file__).resolve().parent.parent
+    for up in [here.parent / "shared" / "corpus", here.parent.parent / "shared" / "corpus"]:
+        if up.is_dir():
+            return up
+    sys.exit("corpus not found: pass --corpus or set DREL_CORPUS_DIR")
+
+
+def pdf_pages(path):
+    try:
+        out = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True, check=False).stdout
+    except FileNotFoundError:
+        return 0
+    m = re.search(r"^Pages:\s+(\d+)", out, re.M)
+    return int(m.group(1)) if m else 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--drel", default=str(Path(__file__).resolve().parent.parent / "build" / "drel"))
+    ap.add_argument("--corpus")
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--limit", type=int, default=0, help="at most N files per format (0: all)")
+    ap.add_argument("--skip-pdf", action="store_true")
+    args = ap.parse_args()
+
+    drel = str(Path(args.drel).resolve())
+    corpus = find_corpus(args.corpus)
+    hwp5 = sorted((corpus / "hwp5").glob("*.hwp"))
+    docs = hwp5 + sorted((corpus / "hwpx").glob("*.hwpx"))
+    if args.limit:
+        hwp5 = hwp5[: args.limit]
+        docs = hwp5 + sorted((corpus / "hwpx").glob("*.hwpx"))[: args.limit]
+
+    work = Path(tempfile.mkdtemp(prefix="drel-speed-"))
+    try:
+        nop = work / "nop"
+        (work / "nop.c").write_text("int main(void) { return 0; }\n")
+        cc = shutil.which("cc") or shutil.which("gcc")
+        subprocess.run([cc, "-O2", str(work / "nop.c"), "-o", str(nop)], check=True)
+
+        rows = []
+        nop_wall, nop_cpu, _ = best_of(args.runs * 4, [[str(nop)]])
+        rows.append(("do-nothing program", nop_wall, nop_cpu, 1, None, 0))
+        w, c, f = best_of(args.runs * 4, [[drel, "-V"]])
+        rows.append(("drel -V", w, c, 1, None, f))
+        w, c, f = best_of(args.runs, [[drel, "info", str(p)] for p in hwp5])
+        rows.append((f"drel info, {len(hwp5)} HWP 5 files", w, c, len(hwp5), None, f))
+
+        # Exports: one run each (they write files); pages counted from the output.
+        svg_dir = work / "svg"
+        start_pages = 0
+        wall = cpu = 0.0
+        failures = 0
+        for p in docs:
+            out = svg_dir / p.stem
+            w, c, rc = run_once([drel, "export-svg", str(p), "-o", str(out)])
+            wall += w
+            cpu += c
+            failures += rc != 0
+            start_pages += len(list(out.glob("*.svg"))) if out.is_dir() else 0
+        rows.append((f"export-svg, {len(docs)} files", wall, cpu, len(docs), start_pages, failures))
+
+        if not args.skip_pdf:
+            pdf_dir = work / "pdf"
+            pdf_dir.mkdir()
+            pages = 0
+            wall = cpu = 0.0
+            failures = 0
+            for p in docs:
+                out = pdf_dir / (p.stem + ".pdf")
+                w, c, rc = run_once([drel, "export-pdf", str(p), "-o", str(out)])
+                wall += w
+                cpu += c
+                failures += rc != 0
+                pages += pdf_pages(out) if out.exists() else 0
+            rows.append((f"export-pdf, {len(docs)} files", wall, cpu, len(docs), pages, failures))
+
+        print(f"{'what':38} {'wall s':>9} {'cpu s':>9} {'per process':>12} {'x do-nothing':>13} {'pages/s':>9} fails")
+        for name, wall, cpu, procs, pages, fails in rows:
+            per = wall / procs
+            ratio = per / nop_wall
+            pps = f"{pages / wall:9.1f}" if pages else f"{'':9}"
+            print(f"{name:38} {wall:9.4f} {cpu:9.4f} {per * 1000:10.2f}ms {ratio:13.1f} {pps} {fails}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,302 @@
+#include "parser/hwp3/paragraphs.h"
+
+#include <utility>
+
+#include "base/utf.h"
+#include "model/control.h"
+#include "parser/hwp3/johab.h"
+
+namespace drel::hwp3 {
+
+namespace {
+
+constexpr char32_t kObjectPlaceholder = 0xFFFC;
+
+// One paragraph while its text is read. One builder serves every paragraph
+// of a list, so its buffers are allocated once per list, not per paragraph.
+struct ParaBuilder {
+    std::string text;
+    std::vector<uint32_t> offsets;   // UTF-16 position of each character
+    std::vector<uint32_t> slot_pos;  // position at which each slot's code starts
+    std::vector<std::pair<uint32_t, uint32_t>> runs;  // (slot, char shape id)
+    std::vector<model::Control> controls;
+    uint32_t pos = 0;
+
+    void reset(uint16_t count) {
+        text.clear();
+        text.reserve(size_t{count} * 4);  // at most 4 UTF-8 bytes per slot but hypertext
+        offsets.clear();
+        offsets.reserve(count);
+        slot_pos.assign(count, 0);
+        runs.clear();
+        controls.clear();
+        pos = 0;
+    }
+    void append(char32_t ch, uint32_t advance) {
+        offsets.push_back(pos);
+        if (ch < 0x80) {
+            text.push_back(static_cast<char>(ch));
+        } else if (ch < 0x800) {
+            const char b[] = {char(0xC0 | ch >> 6), char(0x80 | (ch & 0x3F))};
+            text.append(b, 2);
+        } else if (ch < 0x10000) {
+            const char b[] = {char(0xE0 | ch >> 12), char(0x80 | ((ch >> 6) & 0x3F)), char(0x80 | (ch & 0x3F))};
+            text.append(b, 3);
+        } else {
+            base::append_utf8(text, ch);
+        }
+        pos += advance;
+    }
+    void append_char(char32_t ch) { append(ch, ch >= 0x10000 ? 2 : 1); }
+    void placeholder() { append(kObjectPlaceholder, 1); }
+    void push(model::Control c) { controls.push_back(std::move(c)); }
+    void push_unknown(uint32_t id) {
+        push(model::Control::make<model::ControlKind::Unknown>(model::UnknownControl::of(id)));
+    }
+};
+
+Hwp3Error nesting_error() {
+    return Hwp3Error{Hwp3Error::ParseError{"Paragraph list nesting exceeds 32 levels"}};
+}
+
+// A list nested in the current one.
+Result<std::vector<model::HwpParagraph>> nested_list(Cursor& c, ListContext& ctx) {
+    if (ctx.nesting >= kMaxListNesting) return std::unexpected(nesting_error());
+    ++ctx.nesting;
+    auto r = parse_hwp3_paragraphs(c, ctx);
+    --ctx.nesting;
+    return r;
+}
+
+// Skips a nested list, keeping nothing of it.
+Status skip_list(Cursor& c, ListContext& ctx) {
+    auto r = nested_list(c, ctx);
+    if (!r) return std::unexpected(r.error());
+    return {};
+}
+
+bool is_digit(uint16_t v) { return v >= '0' && v <= '9'; }
+
+// The texts of a list's paragraphs, a line feed between two.
+std::string joined_text(const std::vector<model::HwpParagraph>& paras) {
+    std::string out;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        if (i) out.push_back('\n');
+        out += paras[i].text;
+    }
+    return out;
+}
+
+// Code 10: a box (table, text box, equation, button or hypertext).
+Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
+    auto rec = c.bytes(84);
+    if (!rec) return std::unexpected(rec.error());
+    const bool hypertext = (*rec)[14] & 0x10;
+    const uint16_t kind = field<uint16_t>(*rec, 78);
+    const uint16_t cell_count = field<uint16_t>(*rec, 80);
+    if (auto cells = c.counted_bytes(uint64_t{cell_count} * 27); !cells) return std::unexpected(cells.error());
+    std::vector<model::HwpParagraph> first_cell;
+    for (uint16_t i = 0; i < cell_count; ++i) {
+        auto paras = nested_list(c, ctx);
+        if (!paras) return std::unexpected(paras.error());
+        if (i == 0) first_cell = std::move(*paras);
+    }
+    if (auto caption = skip_list(c, ctx); !caption) return caption;
+    if (hypertext) {
+        const std::string linked = joined_text(first_cell);
+        for (size_t at = 0; at < linked.size();) p.append_char(base::decode_utf8(linked, at));
+        auto link = model::Hyperlink{};
+        link.text = linked;
+        p.push(model::Control::make<model::ControlKind::Hyperlink>(std::move(link)));
+        return {};
+    }
+    if (kind >= 1 && kind <= 3) {
+        p.placeholder();
+    } else {
+        p.pos += 8;  // a table takes its slot without a character
+    }
+    p.push_unknown(10);
+    return {};
+}
+
+// Code 11: a picture or drawing with its caption.
+Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
+    auto rec = c.bytes(348);
+    if (!rec) return std::unexpected(rec.error());
+    if (auto extra = c.counted_bytes(field<uint32_t>(*rec, 0)); !extra) return std::unexpected(extra.error());
+    const uint8_t kind = (*rec)[74];
+    if (kind <= 2) {
+        const std::string name = base::utf8_lossy(decode_johab_field(rec->subspan(83, 256)));
+        if (!name.empty()) (void)ctx.pictures.id_of(name);
+    }
+    if (auto caption = skip_list(c, ctx); !caption) return caption;
+    p.placeholder();
+    p.push_unknown(kind <= 3 ? 11 : 0);
+    return {};
+}
+
+// Bytes that follow special code c when their number is fixed (0 where it
+// is not: codes 5, 10, 11, 15-17 and 29 carry lengths or lists).
+constexpr uint8_t kFixedData[32] = {0, 6,  6,  6, 6, 0, 40, 82, 94, 6, 0, 0, 6, 0, 90, 0,
+                                    0, 0,  6,  6, 6, 6, 22, 8,  4,  4, 244, 6, 62, 0, 2, 2};
+
+// Reads the data of special code `code` (its first two bytes already read)
+// and adds what it stands for to the paragraph.
+Status read_special(uint16_t code, Cursor& c, ListContext& ctx, ParaBuilder& p) {
+    if (const uint8_t n = kFixedData[code]) {
+        auto d = c.bytes(n);
+        if (!d) return std::unexpected(d.error());
+        switch (code) {
+            case 1: {
+                const uint16_t a = field<uint16_t>(*d, 2), b = field<uint16_t>(*d, 4);
+                if (!is_digit(a) && !is_digit(b)) break;
+                if (is_digit(a)) p.append(a, 1);
+                if (is_digit(b)) p.append(b, 1);
+                return {};
+            }
+            case 9: p.append(U'\t', 8); return {};
+            case 18: p.append(U' ', 8); p.push_unknown(code); return {};  // a space stands for the number
+            case 19: case 20: case 21: p.pos += 8; p.push_unknown(code); return {};
+            case 24: case 25: p.append(U'-', 1); return {};
+            case 30: p.append(U'\u00A0', 1); return {};
+            case 31: p.append(U' ', 1); return {};
+            default: break;
+        }
+        // Everything else stands as an object in the text.
+        p.placeholder();
+        p.push_unknown(code);
+        return {};
+    }
+    auto head = c.bytes(6);  // u32 and the code again
+    if (!head) return std::unexpected(head.error());
+    switch (code) {
+        case 5: case 29: {
+            if (auto d = c.counted_bytes(field<uint32_t>(*head, 0)); !d) return std::unexpected(d.error());
+            p.placeholder();
+            p.push_unknown(code);
+            return {};
+        }
+        case 10: return read_box(c, ctx, p);
+        case 11: return read_picture(c, ctx, p);
+        case 15: case 16: case 17: {
+            // A hidden comment, header or footer, or note: data, then its list;
+            // nothing in the text.
+            static constexpr size_t kData[] = {8, 10, 14};
+            if (auto d = c.bytes(kData[code - 15]); !d) return std::unexpected(d.error());
+            if (auto list = skip_list(c, ctx); !list) return list;
+            p.push_unknown(code);
+            return {};
+        }
+        default: return {};  // 13, the paragraph end, is never passed here
+    }
+}
+
+// Slots a special code covers.
+constexpr uint32_t special_slots(uint16_t code) {
+    switch (code) {
+        case 13: return 1;
+        case 22: return 12;
+        case 23: return 5;
+        case 24: case 25: return 3;
+        case 26: return 123;
+        case 28: return 32;
+        case 30: case 31: return 2;
+        default: return 4;
+    }
+}
+
+Status read_text(Cursor& c, ListContext& ctx, uint16_t count, ParaBuilder& p) {
+    uint32_t s = 0;
+    while (s < count) {
+        p.slot_pos[s] = p.pos;
+        uint16_t code = 0;
+        if (!c.try_u16(code)) {
+            c.to_end();
+            return std::unexpected(short_read_error());
+        }
+        if (code >= 32) {
+            const char32_t ch = johab_to_unicode(code);
+            if (!(code >= 0x80 && ch == U'?')) p.append_char(ch);
+            ++s;
+            continue;
+        }
+        if (code == 0 || code == 13) {
+            ++s;
+            continue;
+        }
+        const uint32_t start = p.pos;
+        if (auto ok = read_special(code, c, ctx, p); !ok) return ok;
+        const uint32_t end = s + special_slots(code);
+        for (uint32_t k = s + 1; k < end && k < count; ++k) p.slot_pos[k] = start;
+        s = end;
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListContext& ctx) {
+    std::vector<model::HwpParagraph> out;
+    ParaBuilder p;
+    uint16_t ps_id = 0;
+    auto& info = ctx.lists.info;
+    for (;;) {
+        auto header = read_para_header(c);
+        if (!header) return std::unexpected(header.error());
+        const ParaHeader& h = *header;
+        if (h.char_count == 0) return out;
+
+        if (h.prev_shape == 0 && h.has_para_shape) {
+            auto shape = convert_hwp3_para_shape(h.para_shape, ctx.lists);
+            if (!shape) return std::unexpected(shape.error());
+            if (const uint8_t ratio = h.para_shape.shading) {
+                model::BorderFill fill = plain_border_fill();
+                const uint32_t g = ((ratio > 100 ? 0u : 100u - ratio) * 1336965u) >> 19;
+                fill.fill.fill_type = model::FillType::Solid;
+                fill.fill.solid = model::SolidFill{g * 0x010101u, 0, 0};
+                auto id = ctx.lists.shared_border_fill(fill);
+                if (!id) return std::unexpected(id.error());
+                shape->border_fill_id = *id;
+            }
+            auto id = ctx.lists.shared_para_shape(*shape);
+            if (!id) return std::unexpected(id.error());
+            ps_id = *id;
+        }
+        const auto base_shape = static_cast<uint32_t>(info.char_shapes.size());
+        info.char_shapes.push_back(convert_hwp3_char_shape(h.char_shape));
+
+        for (uint16_t i = 0; i < h.line_count; ++i)
+            if (auto line = read_line_record(c); !line) return std::unexpected(line.error());
+
+        p.reset(h.char_count);
+        if (h.char_shape_flag) {
+            for (uint32_t slot = 0; slot < h.char_count; ++slot) {
+                auto flag = c.u8();
+                if (!flag) return std::unexpected(flag.error());
+                if (*flag == 1) continue;
+                auto shape = read_char_shape(c);
+                if (!shape) return std::unexpected(shape.error());
+                p.runs.emplace_back(slot, static_cast<uint32_t>(info.char_shapes.size()));
+                info.char_shapes.push_back(convert_hwp3_char_shape(*shape));
+            }
+        }
+        if (auto ok = read_text(c, ctx, h.char_count, p); !ok) return std::unexpected(ok.error());
+
+        model::HwpParagraph para;
+        para.text = p.text;  // sized to the text, not to the builder's room
+        para.char_offsets.assign(p.offsets.begin(), p.offsets.end());
+        para.char_shapes.push_back(model::CharShapeRef{0, base_shape});
+        for (const auto& [slot, id] : p.runs)
+            if (slot < h.char_count) para.char_shapes.push_back(model::CharShapeRef{p.slot_pos[slot], id});
+        for (auto& ctl : p.controls) {
+            para.controls.push_back(std::move(ctl));
+            para.control_data.push_back(std::nullopt);
+        }
+        para.char_count = p.pos == 0xFFFFFFFF ? p.pos : p.pos + 1;
+        para.para_shape_id = ps_id;
+        para.has_para_text = !para.text.empty() || !para.controls.empty();
+        out.push_back(std::move(para));
+    }
+}
+
+}  // namespace drel::hwp3
