@@ -41,10 +41,7 @@ uint16_t control_text_code(const Control& c) {
         case ControlKind::CharOverlap:
         case ControlKind::HiddenComment: return 23;
         case ControlKind::Field: return 3;
-        case ControlKind::FormObject: {
-            const auto* f = c.form_object();
-            return f->raw_ctrl_header.empty() && f->child_records.empty() ? 0 : f->text_code;
-        }
+        case ControlKind::FormObject: return c.form_object()->text_code;
         case ControlKind::Unknown: return c.unknown()->ctrl_id == 0 ? 0 : c.unknown()->text_code;
     }
     return 0;
