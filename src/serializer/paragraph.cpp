@@ -182,7 +182,12 @@ void TextWriter::prepare(size_t n) {
         }
     }
     auto by_at = [](const PendingEnd& a, const PendingEnd& b) { return a.at < b.at; };
-    std::stable_sort(before_.begin(), before_.end(), by_at);
+    // At one place the ends of fields come before kept ends: a kept end met
+    // while such a field is still open would read back as that field's end.
+    auto ends_first = [](const PendingEnd& a, const PendingEnd& b) {
+        return a.at < b.at || (a.at == b.at && !a.kept && b.kept);
+    };
+    std::stable_sort(before_.begin(), before_.end(), ends_first);
     std::stable_sort(empty_.begin(), empty_.end(), by_at);
     std::stable_sort(pending_.begin(), pending_.end(), by_at);
 }

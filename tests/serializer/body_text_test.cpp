@@ -865,6 +865,20 @@ std::vector<StableCase> stable_cases() {
         cases.push_back({"kept field ends after a field begun without its end", s});
     }
     {
+        // Two kept ends at one place after a field begun without its end:
+        // the first closes the field, the second (another id) stays kept.
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("abc");
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldClickHere;
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_end_markers = {model::FieldEndMarker{1, 0, 0, 0x09636C6B}, model::FieldEndMarker{1, 0, 0, 0x327B5E42}};
+        p.char_offsets = {8, 25, 26};  // the field begins before the text, both ends before "b"
+        p.char_count = 28;
+        s.paragraphs.push_back(p);
+        cases.push_back({"two kept ends at one place after an open field", s});
+    }
+    {
         // Records kept after the last paragraph that no list leads (what is
         // left when the block they followed is dropped).
         model::Section s = a4_section();
