@@ -1,6 +1,8 @@
 // Password-protected packages: the password hash (SHA-512, 100,000 spins)
 // and the decryption of a 16 MiB package (AES-256, SHA-512 IVs, HMAC check),
 // CPU time of one core.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -30,17 +32,28 @@ int main() {
         std::fprintf(stderr, "%s\n", file.error().c_str());
         return 1;
     }
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const double t0 = thread_cpu_seconds();
-        auto plain = read_encrypted_package(*file, std::string_view("pw"));
-        best = std::min(best, thread_cpu_seconds() - t0);
-        if (!plain || plain->size() != package.size()) {
-            std::fprintf(stderr, "decryption failed\n");
-            return 1;
+    // Twice: with the allocator's defaults (each 16 MiB buffer comes fresh
+    // from the system, and on a virtual machine touching new pages costs
+    // more than decrypting them), then with freed memory kept for reuse, as
+    // in a process that has run for a while.
+    for (const bool reuse : {false, true}) {
+        if (reuse) {
+            mallopt(M_MMAP_THRESHOLD, 1 << 30);
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
         }
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const double t0 = thread_cpu_seconds();
+            auto plain = read_encrypted_package(*file, std::string_view("pw"));
+            best = std::min(best, thread_cpu_seconds() - t0);
+            if (!plain || plain->size() != package.size()) {
+                std::fprintf(stderr, "decryption failed\n");
+                return 1;
+            }
+        }
+        std::printf("decryption of %zu MiB (compound file read, HMAC, AES-256), %s memory: %.3f s CPU, %.0f MB/s "
+                    "(target >= 300)\n",
+                    package.size() >> 20, reuse ? "reused" : "fresh", best, package.size() / best / 1e6);
     }
-    std::printf("decryption of %zu MiB (compound file read, HMAC, AES-256): %.3f s CPU, %.0f MB/s (target >= 300)\n",
-                package.size() >> 20, best, package.size() / best / 1e6);
     return 0;
 }
