@@ -4,6 +4,7 @@
 
 #include "base/utf.h"
 #include "model/control.h"
+#include "parser/hwp3/boxes.h"
 #include "parser/hwp3/johab.h"
 
 namespace drel::hwp3 {
@@ -87,21 +88,106 @@ std::string joined_text(const std::vector<model::HwpParagraph>& paras) {
     return out;
 }
 
+// The texts of a list's paragraphs, each followed by a line feed, trimmed.
+std::string script_text(const std::vector<model::HwpParagraph>& paras) {
+    std::string out;
+    for (const auto& p : paras) {
+        out += p.text;
+        out.push_back('\n');
+    }
+    return std::string(base::trim_unicode_white_space(out));
+}
+
+// The text box of a box of kind 1: a rectangle holding the first cell.
+model::Control text_box_control(const model::HwpTable& t, const model::BorderFill* fill) {
+    model::RectangleShape r;
+    r.common = t.common;
+    auto& comp = r.drawing.component;
+    comp.ctrl_id = model::make_ctrl_id("$rec");
+    comp.org_width = comp.cur_width = t.common.width;
+    comp.org_height = comp.cur_height = t.common.height;
+    const auto w = static_cast<int32_t>(t.common.width), h = static_cast<int32_t>(t.common.height);
+    r.x = {0, w, w, 0};
+    r.y = {0, 0, h, h};
+    if (!t.cells.empty()) {
+        const model::HwpCell& cell = t.cells.front();
+        model::DrawText text;
+        text.paragraphs = cell.paragraphs;
+        text.margins = cell.padding;
+        text.vert_align = cell.vertical_align;
+        if (!text.paragraphs.empty()) r.drawing.text_box = std::move(text);
+    }
+    if (fill) {
+        r.drawing.fill = fill->fill;
+        r.drawing.line.color = fill->borders[0].color;
+        r.drawing.line.width = fill->borders[0].width;
+    }
+    r.drawing.caption = t.caption;
+    model::ShapeObject shape{std::move(r)};
+    return model::Control::make<model::ControlKind::Shape>(std::move(shape));
+}
+
 // Code 10: a box (table, text box, equation, button or hypertext).
 Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
-    auto rec = c.bytes(84);
-    if (!rec) return std::unexpected(rec.error());
-    const bool hypertext = (*rec)[14] & 0x10;
-    const uint16_t kind = field<uint16_t>(*rec, 78);
-    const uint16_t cell_count = field<uint16_t>(*rec, 80);
-    if (auto cells = c.counted_bytes(uint64_t{cell_count} * 27); !cells) return std::unexpected(cells.error());
-    std::vector<model::HwpParagraph> first_cell;
+    auto rec_read = c.bytes(kBoxRecordSize);
+    if (!rec_read) return std::unexpected(rec_read.error());
+    const auto rec = *rec_read;
+    const bool hypertext = rec[14] & 0x10;
+    const uint16_t kind = field<uint16_t>(rec, 78);
+    const uint16_t cell_count = field<uint16_t>(rec, 80);
+    auto cells = c.counted_bytes(uint64_t{cell_count} * kCellRecordSize);
+    if (!cells) return std::unexpected(cells.error());
+
+    model::HwpTable t;
+    t.common = box_placement(rec);
+    t.raw_ctrl_data = raw_object_attr(t.common);
+    for (size_t k = 0; k < 4; ++k) {
+        t.outer_margin[k] = static_cast<int16_t>(t.common.margins[k]);
+        t.padding[k] = static_cast<int16_t>(uint32_t{field<uint16_t>(rec, 34 + 2 * k)} * 4);
+    }
+    BoxGrid grid = box_grid(*cells, cell_count);
+    t.rows = grid.rows;
+    t.cols = grid.cols;
+    t.cells.reserve(cell_count);
     for (uint16_t i = 0; i < cell_count; ++i) {
+        const auto cr = cells->subspan(size_t{i} * kCellRecordSize, kCellRecordSize);
+        // Equal border fills are shared: one per cell would run the 16-bit ids out.
+        auto fill_id = ctx.lists.shared_border_fill(cell_border_fill(cr));
+        if (!fill_id) return std::unexpected(fill_id.error());
         auto paras = nested_list(c, ctx);
         if (!paras) return std::unexpected(paras.error());
-        if (i == 0) first_cell = std::move(*paras);
+        model::HwpCell cell;
+        cell.paragraphs = std::move(*paras);
+        cell.col = grid.cells[i].col;
+        cell.row = grid.cells[i].row;
+        cell.col_span = grid.cells[i].col_span;
+        cell.row_span = grid.cells[i].row_span;
+        cell.width = uint32_t{field<uint16_t>(cr, 8)} * 4;
+        cell.height = uint32_t{field<uint16_t>(cr, 10)} * 4;
+        cell.padding = t.padding;
+        cell.border_fill_id = *fill_id;
+        cell.vertical_align = cr[19] == 1   ? model::VertAlign::Center
+                              : cr[19] == 2 ? model::VertAlign::Bottom
+                                            : model::VertAlign::Top;
+        t.cells.push_back(std::move(cell));
     }
-    if (auto caption = skip_list(c, ctx); !caption) return caption;
+    model::rebuild_cell_grid(t);
+    t.row_sizes.assign(t.rows, 0);
+    for (const auto& cell : t.cells)
+        if (cell.row < t.rows && t.row_sizes[cell.row] < 0xFFFF) ++t.row_sizes[cell.row];
+
+    auto caption_paras = nested_list(c, ctx);
+    if (!caption_paras) return std::unexpected(caption_paras.error());
+    model::Caption caption;
+    caption.paragraphs = std::move(*caption_paras);
+    caption.direction = caption_side(field<uint16_t>(rec, 70));
+    caption.width = uint32_t{field<uint16_t>(rec, 46)} * 4;
+    t.caption = std::move(caption);
+
+    static const std::vector<model::HwpParagraph> kNone;
+    const auto& first_cell = t.cells.empty() ? kNone : t.cells.front().paragraphs;
+    const model::BorderFill* first_fill = nullptr;
+    if (!t.cells.empty()) first_fill = &ctx.lists.info.border_fills[t.cells.front().border_fill_id - 1];
     if (hypertext) {
         const std::string linked = joined_text(first_cell);
         for (size_t at = 0; at < linked.size();) p.append_char(base::decode_utf8(linked, at));
@@ -110,12 +196,34 @@ Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
         p.push(model::Control::make<model::ControlKind::Hyperlink>(std::move(link)));
         return {};
     }
-    if (kind >= 1 && kind <= 3) {
-        p.placeholder();
-    } else {
-        p.pos += 8;  // a table takes its slot without a character
+    switch (kind) {
+        case 1:
+            p.placeholder();
+            p.push(text_box_control(t, first_fill));
+            return {};
+        case 2: {
+            model::Equation eq;
+            eq.script = script_text(first_cell);
+            eq.font_size = field<uint16_t>(rec, 76);
+            p.placeholder();
+            p.push(model::Control::make<model::ControlKind::Equation>(std::move(eq)));
+            return {};
+        }
+        case 3: {
+            model::FormObject button;
+            button.form_type = model::FormType::PushButton;
+            button.name = script_text(first_cell);
+            button.caption = button.name;
+            if (first_fill && first_fill->fill.fill_type == model::FillType::Solid && first_fill->fill.solid)
+                button.back_color = first_fill->fill.solid->background_color;
+            p.placeholder();
+            p.push(model::Control::make<model::ControlKind::FormObject>(std::move(button)));
+            return {};
+        }
+        default: break;
     }
-    p.push_unknown(10);
+    p.pos += 8;  // a table takes its slot without a character
+    p.push(model::Control::make<model::ControlKind::Table>(std::move(t)));
     return {};
 }
 
