@@ -93,13 +93,46 @@ model::Bytes raw_object_attr(const CommonObjAttr& a) {
     return out;
 }
 
+namespace {
+
+void set_refs(CommonObjAttr& a, model::VertRelTo v, model::HorzRelTo h) {
+    a.vert_rel_to = v;
+    a.horz_rel_to = h;
+}
+
+// Offsets or alignment codes at 10 and 12, size at 42 and 44, the outer
+// margins at 18 to 25, and the property word.
+void finish_placement(CommonObjAttr& a, std::span<const uint8_t> rec) {
+    switch (const auto h = field<int16_t>(rec, 10)) {
+        case -1: a.horz_align = model::HorzAlign::Left; break;
+        case -2: a.horz_align = model::HorzAlign::Right; break;
+        case -3: a.horz_align = model::HorzAlign::Center; break;
+        default: a.horizontal_offset = int32_t{h} * 4; break;
+    }
+    switch (const auto v = field<int16_t>(rec, 12)) {
+        case -1: a.vert_align = model::VertAlign::Top; break;
+        case -2: a.vert_align = model::VertAlign::Bottom; break;
+        case -3: a.vert_align = model::VertAlign::Center; break;
+        default: a.vertical_offset = int32_t{v} * 4; break;
+    }
+    for (size_t k = 0; k < 4; ++k)
+        a.margins[k] = static_cast<uint16_t>(uint32_t{field<uint16_t>(rec, 18 + 2 * k)} * 4);
+    a.width = uint32_t{field<uint16_t>(rec, 42)} * 4;
+    a.height = uint32_t{field<uint16_t>(rec, 44)} * 4;
+    a.width_rel_to = model::SizeRelTo::Absolute;
+    a.height_rel_to = model::SizeRelTo::Absolute;
+    a.attr = compose_object_attr_bits(a);
+}
+
+}  // namespace
+
 CommonObjAttr box_placement(std::span<const uint8_t> box) {
     CommonObjAttr a;
     const uint8_t anchor = box[8];
     a.treat_as_char = anchor == 0;
     switch (anchor) {
-        case 1: a.vert_rel_to = model::VertRelTo::Para; a.horz_rel_to = model::HorzRelTo::Para; break;
-        case 2: a.vert_rel_to = model::VertRelTo::Page; a.horz_rel_to = model::HorzRelTo::Page; break;
+        case 1: set_refs(a, model::VertRelTo::Para, model::HorzRelTo::Para); break;
+        case 2: set_refs(a, model::VertRelTo::Page, model::HorzRelTo::Page); break;
         default: break;  // paper
     }
     switch (box[9]) {
@@ -107,22 +140,41 @@ CommonObjAttr box_placement(std::span<const uint8_t> box) {
         case 1: a.text_wrap = model::TextWrap::BehindText; break;
         default: a.text_wrap = model::TextWrap::Square; break;
     }
-    switch (const auto h = field<int16_t>(box, 10)) {
-        case -1: a.horz_align = model::HorzAlign::Left; break;
-        case -2: a.horz_align = model::HorzAlign::Right; break;
-        case -3: a.horz_align = model::HorzAlign::Center; break;
-        default: a.horizontal_offset = int32_t{h} * 4; break;
+    finish_placement(a, box);
+    return a;
+}
+
+CommonObjAttr picture_placement(std::span<const uint8_t> picture) {
+    CommonObjAttr a;
+    const uint8_t anchor = picture[8];
+    a.treat_as_char = anchor == 0;
+    switch (anchor) {
+        case 0: case 1: set_refs(a, model::VertRelTo::Para, model::HorzRelTo::Para); break;
+        case 2: set_refs(a, model::VertRelTo::Page, model::HorzRelTo::Page); break;
+        default: break;  // paper
     }
-    switch (const auto v = field<int16_t>(box, 12)) {
-        case -1: a.vert_align = model::VertAlign::Top; break;
-        case -2: a.vert_align = model::VertAlign::Bottom; break;
-        case -3: a.vert_align = model::VertAlign::Center; break;
-        default: a.vertical_offset = int32_t{v} * 4; break;
+    switch (picture[9]) {
+        case 0: a.text_wrap = model::TextWrap::TopAndBottom; break;
+        case 1: a.text_wrap = model::TextWrap::InFrontOfText; break;
+        default: a.text_wrap = anchor == 0 ? model::TextWrap::TopAndBottom : model::TextWrap::Square; break;
     }
-    for (size_t k = 0; k < 4; ++k)
-        a.margins[k] = static_cast<uint16_t>(uint32_t{field<uint16_t>(box, 18 + 2 * k)} * 4);
-    a.width = uint32_t{field<uint16_t>(box, 42)} * 4;
-    a.height = uint32_t{field<uint16_t>(box, 44)} * 4;
+    finish_placement(a, picture);
+    return a;
+}
+
+CommonObjAttr line_placement(std::span<const uint8_t> line) {
+    CommonObjAttr a;
+    const uint8_t anchor = line[8];
+    a.treat_as_char = anchor == 0;
+    switch (anchor) {
+        case 2: set_refs(a, model::VertRelTo::Page, model::HorzRelTo::Page); break;
+        case 3: break;  // paper
+        default: set_refs(a, model::VertRelTo::Para, model::HorzRelTo::Para); break;
+    }
+    a.horizontal_offset = int32_t{field<int16_t>(line, 10)} * 4;
+    a.vertical_offset = int32_t{field<int16_t>(line, 12)} * 4;
+    a.width = uint32_t{field<uint16_t>(line, 42)} * 4;
+    a.height = uint32_t{field<uint16_t>(line, 44)} * 4;
     a.width_rel_to = model::SizeRelTo::Absolute;
     a.height_rel_to = model::SizeRelTo::Absolute;
     a.attr = compose_object_attr_bits(a);

@@ -23,6 +23,11 @@ model::Bytes raw_object_attr(const model::CommonObjAttr& a);
 
 // Placement of a box (anchor, wrap, offsets or alignment, size, margins).
 model::CommonObjAttr box_placement(std::span<const uint8_t> box);
+// Placement of a picture record (anchor 0 is paragraph-relative there, and
+// wrap 1 puts the picture in front of the text).
+model::CommonObjAttr picture_placement(std::span<const uint8_t> picture);
+// Placement of a line record: references, offsets and size only.
+model::CommonObjAttr line_placement(std::span<const uint8_t> line);
 // Caption side value: 0 bottom, 1 top, 2 left, 3 right, others bottom.
 model::CaptionDirection caption_side(uint16_t v);
 

@@ -1,6 +1,10 @@
 #include "parser/hwp3/paragraphs.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "base/utf.h"
 #include "model/control.h"
@@ -56,6 +60,10 @@ struct ParaBuilder {
     }
 };
 
+// A cross reference carries at most this much data; the data of a longer
+// one is skipped.
+constexpr uint32_t kMaxCrossRefData = 999'999;
+
 Hwp3Error nesting_error() {
     return Hwp3Error{Hwp3Error::ParseError{"Paragraph list nesting exceeds 32 levels"}};
 }
@@ -67,13 +75,6 @@ Result<std::vector<model::HwpParagraph>> nested_list(Cursor& c, ListContext& ctx
     auto r = parse_hwp3_paragraphs(c, ctx);
     --ctx.nesting;
     return r;
-}
-
-// Skips a nested list, keeping nothing of it.
-Status skip_list(Cursor& c, ListContext& ctx) {
-    auto r = nested_list(c, ctx);
-    if (!r) return std::unexpected(r.error());
-    return {};
 }
 
 bool is_digit(uint16_t v) { return v >= '0' && v <= '9'; }
@@ -227,20 +228,108 @@ Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
     return {};
 }
 
+// A caption list read into a caption with the side and width of a box or
+// picture record.
+Result<model::Caption> read_caption(Cursor& c, ListContext& ctx, std::span<const uint8_t> rec) {
+    auto paras = nested_list(c, ctx);
+    if (!paras) return std::unexpected(paras.error());
+    model::Caption caption;
+    caption.paragraphs = std::move(*paras);
+    caption.direction = caption_side(field<uint16_t>(rec, 70));
+    caption.width = uint32_t{field<uint16_t>(rec, 46)} * 4;
+    return caption;
+}
+
+// A fixed text field as UTF-8, invalid sequences replaced.
+std::string name_field(std::span<const uint8_t> bytes) { return base::utf8_lossy(decode_johab_field(bytes)); }
+
 // Code 11: a picture or drawing with its caption.
 Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
-    auto rec = c.bytes(348);
-    if (!rec) return std::unexpected(rec.error());
-    if (auto extra = c.counted_bytes(field<uint32_t>(*rec, 0)); !extra) return std::unexpected(extra.error());
-    const uint8_t kind = (*rec)[74];
+    auto rec_read = c.bytes(348);
+    if (!rec_read) return std::unexpected(rec_read.error());
+    const auto rec = *rec_read;
+    if (auto extra = c.counted_bytes(field<uint32_t>(rec, 0)); !extra) return std::unexpected(extra.error());
+    const uint8_t kind = rec[74];
+    std::optional<model::Picture> picture;
     if (kind <= 2) {
-        const std::string name = base::utf8_lossy(decode_johab_field(rec->subspan(83, 256)));
-        if (!name.empty()) (void)ctx.pictures.id_of(name);
+        picture.emplace();
+        picture->common = picture_placement(rec);
+        const std::string name = name_field(rec.subspan(83, 256));
+        if (!name.empty()) picture->bin_data_id = ctx.pictures.id_of(name);
+        const auto w = static_cast<int32_t>(picture->common.width), h = static_cast<int32_t>(picture->common.height);
+        auto& comp = picture->component;
+        comp.ctrl_id = model::make_ctrl_id("$pic");
+        comp.org_width = comp.cur_width = picture->common.width;
+        comp.org_height = comp.cur_height = picture->common.height;
+        picture->image_rect = {model::Point{0, 0}, {w, 0}, {w, h}, {0, h}};
+        picture->crop = {0, 0, w, h};
+        picture->dim_width = picture->common.width;
+        picture->dim_height = picture->common.height;
+        for (size_t k = 0; k < 4; ++k)
+            picture->inner_margins[k] = static_cast<int16_t>(uint32_t{field<uint16_t>(rec, 26 + 2 * k)} * 4);
     }
-    if (auto caption = skip_list(c, ctx); !caption) return caption;
+    auto caption = read_caption(c, ctx, rec);
+    if (!caption) return std::unexpected(caption.error());
     p.placeholder();
-    p.push_unknown(kind <= 3 ? 11 : 0);
+    if (picture) {
+        picture->caption = std::move(*caption);
+        p.push(model::Control::make<model::ControlKind::Picture>(std::move(*picture)));
+    } else {
+        p.push_unknown(kind == 3 ? 11 : 0);  // drawings are kept as unread objects
+    }
     return {};
+}
+
+// Code 14: a line drawing.
+void read_line(std::span<const uint8_t> rec, ParaBuilder& p) {
+    model::LineShape line;
+    line.common = line_placement(rec);
+    auto& comp = line.drawing.component;
+    comp.ctrl_id = model::make_ctrl_id("$lin");
+    comp.org_width = comp.cur_width = line.common.width;
+    comp.org_height = comp.cur_height = line.common.height;
+    line.start = {int32_t{field<int16_t>(rec, 70)} * 4, int32_t{field<int16_t>(rec, 72)} * 4};
+    line.end = {int32_t{field<int16_t>(rec, 74)} * 4, int32_t{field<int16_t>(rec, 76)} * 4};
+    line.drawing.line.width = int32_t{field<uint16_t>(rec, 78)} * 4;
+    line.drawing.line.attr = field<uint16_t>(rec, 82);
+    if (const uint16_t v = field<uint16_t>(rec, 80); v >= 1 && v <= 100) {
+        const uint32_t g = ((((255u * v) >> 2) * 5243u) >> 17) ^ 0xFFu;
+        line.drawing.fill.fill_type = model::FillType::Solid;
+        line.drawing.fill.solid = model::SolidFill{g * 0x010101u, 0, 0};
+    }
+    p.placeholder();
+    p.push(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(line)}));
+}
+
+// Code 20: the page number's place and decoration.
+model::PageNumberPos page_number_pos(uint16_t format, uint16_t where) {
+    model::PageNumberPos pos;
+    pos.format = static_cast<uint8_t>(format);
+    static constexpr uint8_t kPlace[] = {0, 2, 3, 0, 2, 3};
+    pos.position = where <= 5 ? kPlace[where] : 0;
+    if (where >= 3 && where <= 5) pos.dash_char = U'-';
+    return pos;
+}
+
+void push_field(ParaBuilder& p, model::FieldType type, std::string command, uint32_t id = 0) {
+    model::Field f;
+    f.field_type = type;
+    f.command = std::move(command);
+    f.id = id;
+    p.push(model::Control::make<model::ControlKind::Field>(std::move(f)));
+}
+
+// The field of a cross reference from its n data bytes (fields beyond the
+// data are empty or 0).
+void push_cross_ref(ParaBuilder& p, std::span<const uint8_t> d) {
+    const uint8_t kind = d.empty() ? 0 : d[0];
+    const std::string target = d.size() >= 38 ? name_field(d.subspan(1, 37)) : std::string();
+    const uint16_t ref = d.size() >= 40 ? field<uint16_t>(d, 38) : 0;
+    const uint16_t length = d.size() >= 42 ? field<uint16_t>(d, 40) : 0;
+    const std::string content =
+        d.size() >= 47 ? name_field(d.subspan(46, std::min<size_t>(length, d.size() - 46))) : std::string();
+    std::string command = kind ? fmt::format("Ref:{},Target:{},Content:{}", ref, target, content) : "Target:" + target;
+    push_field(p, model::FieldType::CrossRef, std::move(command), ref);
 }
 
 // Bytes that follow special code c when their number is fixed (0 where it
@@ -262,9 +351,68 @@ Status read_special(uint16_t code, Cursor& c, ListContext& ctx, ParaBuilder& p) 
                 if (is_digit(b)) p.append(b, 1);
                 return {};
             }
+            case 6: {
+                const std::string name = name_field(d->subspan(6, 32));
+                push_field(p, model::FieldType::Unknown,
+                           fmt::format("Bookmark:{}:type={}", name, field<uint16_t>(*d, 38)));
+                break;  // the placeholder and the marker follow
+            }
             case 9: p.append(U'\t', 8); return {};
-            case 18: p.append(U' ', 8); p.push_unknown(code); return {};  // a space stands for the number
-            case 19: case 20: case 21: p.pos += 8; p.push_unknown(code); return {};
+            case 14: read_line(d->subspan(6), p); return {};
+            case 18: {
+                model::AutoNumber n;
+                n.number_type = model::number_type_from_bits(field<uint16_t>(*d, 0));
+                n.stored_number = field<uint16_t>(*d, 2);
+                p.append(U' ', 8);  // a space stands for the number
+                p.push(model::Control::make<model::ControlKind::AutoNumber>(n));
+                return {};
+            }
+            case 19: {
+                model::NewNumber n;
+                n.number_type = model::number_type_from_bits(field<uint16_t>(*d, 0));
+                n.number = field<uint16_t>(*d, 2);
+                p.pos += 8;
+                p.push(model::Control::make<model::ControlKind::NewNumber>(n));
+                return {};
+            }
+            case 20:
+                p.pos += 8;
+                p.push(model::Control::make<model::ControlKind::PageNumberPos>(
+                    page_number_pos(field<uint16_t>(*d, 0), field<uint16_t>(*d, 2))));
+                return {};
+            case 21: {
+                p.pos += 8;
+                if (field<uint16_t>(*d, 0) != 1) {
+                    p.push_unknown(code);
+                    return {};
+                }
+                const uint16_t b = field<uint16_t>(*d, 2);
+                model::PageHide h;
+                h.hide_header = b & 1;
+                h.hide_footer = b & 2;
+                h.hide_page_number = b & 4;
+                h.hide_border = b & 8;
+                p.push(model::Control::make<model::ControlKind::PageHide>(h));
+                return {};
+            }
+            case 22:
+                p.placeholder();
+                push_field(p, model::FieldType::MailMerge, name_field(d->subspan(2, 20)));
+                return {};
+            case 23:
+                p.placeholder();
+                p.push(model::Control::make<model::ControlKind::CharOverlap>(model::CharOverlap{}));
+                return {};
+            case 26:
+                p.placeholder();
+                push_field(p, model::FieldType::Unknown,
+                           fmt::format("IndexMark:{}:{}", name_field(d->subspan(0, 120)), name_field(d->subspan(120, 120))));
+                return {};
+            case 28:
+                p.placeholder();
+                push_field(p, model::FieldType::Unknown,
+                           fmt::format("Outline:kind={}:shape={}:level={}", field<uint16_t>(*d, 0), (*d)[2], (*d)[3]));
+                return {};
             case 24: case 25: p.append(U'-', 1); return {};
             case 30: p.append(U'\u00A0', 1); return {};
             case 31: p.append(U' ', 1); return {};
@@ -278,10 +426,20 @@ Status read_special(uint16_t code, Cursor& c, ListContext& ctx, ParaBuilder& p) 
     auto head = c.bytes(6);  // u32 and the code again
     if (!head) return std::unexpected(head.error());
     switch (code) {
-        case 5: case 29: {
+        case 5: {
             if (auto d = c.counted_bytes(field<uint32_t>(*head, 0)); !d) return std::unexpected(d.error());
             p.placeholder();
             p.push_unknown(code);
+            return {};
+        }
+        case 29: {
+            // The data of a longer reference is skipped and the field built
+            // from none, so it is never read as text.
+            const uint32_t n = field<uint32_t>(*head, 0);
+            auto d = c.counted_bytes(n);
+            if (!d) return std::unexpected(d.error());
+            p.placeholder();
+            push_cross_ref(p, n <= kMaxCrossRefData ? *d : std::span<const uint8_t>{});
             return {};
         }
         case 10: return read_box(c, ctx, p);
@@ -290,9 +448,31 @@ Status read_special(uint16_t code, Cursor& c, ListContext& ctx, ParaBuilder& p) 
             // A hidden comment, header or footer, or note: data, then its list;
             // nothing in the text.
             static constexpr size_t kData[] = {8, 10, 14};
-            if (auto d = c.bytes(kData[code - 15]); !d) return std::unexpected(d.error());
-            if (auto list = skip_list(c, ctx); !list) return list;
-            p.push_unknown(code);
+            auto d = c.bytes(kData[code - 15]);
+            if (!d) return std::unexpected(d.error());
+            auto list = nested_list(c, ctx);
+            if (!list) return std::unexpected(list.error());
+            if (code == 15) {
+                p.push_unknown(code);  // the comment's text is not kept
+            } else if (code == 16) {
+                model::HeaderFooter hf;
+                hf.apply = (*d)[9] == 1 ? model::HeaderFooterApply::Even
+                           : (*d)[9] == 2 ? model::HeaderFooterApply::Odd
+                                          : model::HeaderFooterApply::Both;
+                hf.raw_ctrl_data.assign(d->begin(), d->end());
+                hf.paragraphs = std::move(*list);
+                if ((*d)[8] == 1)
+                    p.push(model::Control::make<model::ControlKind::Footer>(std::move(hf)));
+                else
+                    p.push(model::Control::make<model::ControlKind::Header>(std::move(hf)));
+            } else {
+                model::Note note;
+                note.paragraphs = std::move(*list);
+                if (field<uint16_t>(*d, 10) == 1)
+                    p.push(model::Control::make<model::ControlKind::Endnote>(std::move(note)));
+                else
+                    p.push(model::Control::make<model::ControlKind::Footnote>(std::move(note)));
+            }
             return {};
         }
         default: return {};  // 13, the paragraph end, is never passed here

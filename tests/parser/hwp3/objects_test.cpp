@@ -1,6 +1,6 @@
-// HWP 3 boxes: the grid from cell edges, cell border fills, placement, and
-// whole boxes read from fixture documents (tables, text boxes, equations,
-// buttons).
+// HWP 3 objects in text: the grid of a box from its cell edges, cell border
+// fills, placement, and whole boxes, pictures, lines, notes, headers, number
+// codes and fields read from fixture documents.
 #include "parser/hwp3/boxes.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,9 @@ model::HwpDocument read_body(const fixture::Text& text) {
     d.body = fixture::list({p, fixture::text_para("next")});
     auto doc = parse_hwp3(fixture::file(d));
     EXPECT_TRUE(doc) << (doc ? "" : model::to_string(doc.error()));
-    if (doc) EXPECT_EQ(doc->sections[0].paragraphs.back().text, "next");
+    if (doc) {
+        EXPECT_EQ(doc->sections[0].paragraphs.back().text, "next");
+    }
     return doc ? std::move(*doc) : model::HwpDocument{};
 }
 
@@ -354,6 +356,209 @@ TEST(Hwp3Boxes, LargestBoxSharesItsBorderFills) {
     EXPECT_EQ(t->cells.back().border_fill_id, t->cells.front().border_fill_id);
     EXPECT_LT(doc.doc_info.border_fills.size(), 10u);
     EXPECT_EQ(t->row_sizes, std::vector<uint16_t>{kCells});
+}
+
+// ---- Pictures, lines and inline codes -------------------------------------------
+
+Bytes picture_record(uint8_t kind, const std::string& name, uint8_t anchor = 0, uint8_t wrap = 0) {
+    Bytes rec(348, 0);
+    rec[8] = anchor;
+    rec[9] = wrap;
+    put_at16(rec, 42, 100);
+    put_at16(rec, 44, 50);
+    put_at16(rec, 26, 5);
+    put_at16(rec, 46, 30);
+    put_at16(rec, 70, 1);
+    rec[74] = kind;
+    for (size_t i = 0; i < name.size(); ++i) rec[83 + i] = static_cast<uint8_t>(name[i]);
+    return rec;
+}
+
+TEST(Hwp3Objects, PicturesShareIdsByNameAndKeepTheirCaption) {
+    fixture::Text text;
+    for (const char* name : {"a.png", "b.png", "a.png", ""}) {
+        Bytes data = picture_record(0, name, 1, 5);
+        fixture::put(data, fixture::list({fixture::text_para("cap")}));
+        text.generic(11, 0, data);
+    }
+    const auto doc = read_body(text);
+    const auto& ctls = doc.sections[0].paragraphs[0].controls;
+    ASSERT_EQ(ctls.size(), 4u);
+    std::vector<uint16_t> ids;
+    for (const auto& c : ctls) ids.push_back(c.picture() ? c.picture()->bin_data_id : 0xFFFF);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{1, 2, 1, 0}));
+    const auto* pic = ctls[0].picture();
+    EXPECT_EQ(pic->common.vert_rel_to, model::VertRelTo::Para);
+    EXPECT_EQ(pic->common.text_wrap, model::TextWrap::Square);
+    EXPECT_EQ(pic->common.width, 400u);
+    EXPECT_EQ(pic->inner_margins[0], 20);
+    ASSERT_TRUE(pic->caption);
+    EXPECT_EQ(pic->caption->direction, model::CaptionDirection::Top);
+    EXPECT_EQ(pic->caption->width, 120u);
+    EXPECT_EQ(pic->caption->paragraphs.at(0).text, "cap");
+
+    const auto a = picture_placement(picture_record(0, "", 0, 7));
+    EXPECT_TRUE(a.treat_as_char);
+    EXPECT_EQ(a.vert_rel_to, model::VertRelTo::Para) << "unlike a box";
+    EXPECT_EQ(a.text_wrap, model::TextWrap::TopAndBottom);
+    EXPECT_EQ(picture_placement(picture_record(0, "", 3, 1)).text_wrap, model::TextWrap::InFrontOfText);
+}
+
+TEST(Hwp3Objects, LineGetsItsPointsAndGrayFill) {
+    struct Case {
+        uint16_t shade;
+        std::optional<uint32_t> fill;
+    };
+    for (const Case& c : {Case{0, std::nullopt}, Case{50, 0x808080u}, Case{100, 0u}, Case{101, std::nullopt}}) {
+        Bytes rec(84, 0);
+        rec[8] = 2;
+        put_at16(rec, 70, 1);
+        put_at16(rec, 72, 2);
+        put_at16(rec, 74, static_cast<uint16_t>(-3));
+        put_at16(rec, 76, 4);
+        put_at16(rec, 78, 5);
+        put_at16(rec, 80, c.shade);
+        put_at16(rec, 82, 7);
+        const auto doc = read_body(fixture::Text{}.generic(14, 0, rec));
+        const auto* s = only_control(doc).shape();
+        ASSERT_TRUE(s);
+        const auto* line = s->get_if<model::LineShape>();
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->common.vert_rel_to, model::VertRelTo::Page);
+        EXPECT_EQ(line->start, (model::Point{4, 8}));
+        EXPECT_EQ(line->end, (model::Point{-12, 16}));
+        EXPECT_EQ(line->drawing.line.width, 20);
+        EXPECT_EQ(line->drawing.line.attr, 7u);
+        if (c.fill) {
+            ASSERT_TRUE(line->drawing.fill.solid) << c.shade;
+            EXPECT_EQ(line->drawing.fill.solid->background_color, *c.fill) << c.shade;
+        } else {
+            EXPECT_EQ(line->drawing.fill.fill_type, model::FillType::None) << c.shade;
+        }
+    }
+}
+
+Bytes words(std::initializer_list<uint16_t> v, size_t size) {
+    Bytes b;
+    for (uint16_t w : v) fixture::put16(b, w);
+    b.resize(size, 0);
+    return b;
+}
+
+TEST(Hwp3Objects, NumberCodes) {
+    struct PosCase {
+        uint16_t b;
+        uint8_t position;
+        char32_t dash;
+    };
+    for (const auto& c : {PosCase{1, 2, 0}, PosCase{2, 3, 0}, PosCase{3, 0, U'-'}, PosCase{4, 2, U'-'},
+                          PosCase{5, 3, U'-'}, PosCase{6, 0, 0}}) {
+        const auto doc = read_body(fixture::Text{}.special(20, words({9, c.b}, 6), 4));
+        const auto* pos = only_control(doc).page_number_pos();
+        ASSERT_TRUE(pos);
+        EXPECT_EQ(pos->format, 9) << c.b;
+        EXPECT_EQ(pos->position, c.position) << c.b;
+        EXPECT_EQ(pos->dash_char, c.dash) << c.b;
+    }
+    {
+        const auto doc = read_body(fixture::Text{}.special(21, words({1, 0x0F}, 6), 4));
+        const auto* h = only_control(doc).get_if<model::ControlKind::PageHide>();
+        ASSERT_TRUE(h);
+        EXPECT_TRUE(h->hide_header && h->hide_footer && h->hide_page_number && h->hide_border);
+        EXPECT_FALSE(h->hide_master_page || h->hide_fill);
+    }
+    {
+        const auto doc = read_body(fixture::Text{}.special(18, words({2, 7}, 6), 4));
+        const auto* n = only_control(doc).auto_number();
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->number_type, model::NumberType::Endnote);
+        EXPECT_EQ(n->stored_number, 7);
+    }
+    {
+        const auto doc = read_body(fixture::Text{}.special(19, words({9, 12}, 6), 4));
+        const auto* n = only_control(doc).new_number();
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->number_type, model::NumberType::Page);
+        EXPECT_EQ(n->number, 12);
+    }
+}
+
+std::vector<std::string> field_commands(const model::HwpDocument& doc) {
+    std::vector<std::string> out;
+    for (const auto& c : doc.sections[0].paragraphs[0].controls)
+        if (const auto* f = c.get_if<model::ControlKind::Field>()) out.push_back(f->command);
+    return out;
+}
+
+TEST(Hwp3Objects, FieldCommands) {
+    Bytes bookmark(34, 0);
+    bookmark[0] = 'm';
+    bookmark[32] = 3;
+    Bytes merge = words({0}, 22);
+    merge[2] = 'n';
+    Bytes index(244, 0);
+    index[0] = 'a';
+    index[120] = 'b';
+    Bytes outline = words({2}, 62);
+    outline[2] = 1;
+    outline[3] = 3;
+    Bytes ref(50, 0);
+    ref[0] = 1;
+    ref[1] = 't';
+    put_at16(ref, 38, 42);
+    put_at16(ref, 40, 2);
+    ref[46] = 'x';
+    ref[47] = 'y';
+    ref[48] = 'z';
+    Bytes target_only = ref;
+    target_only[0] = 0;
+    struct Case {
+        const char* name;
+        fixture::Text text;
+        std::vector<std::string> commands;
+    };
+    const std::vector<Case> cases = {
+        {"bookmark", fixture::Text{}.generic(6, 0, bookmark), {"Bookmark:m:type=3"}},
+        {"mail merge", fixture::Text{}.special(22, merge, 12), {"n"}},
+        {"index mark", fixture::Text{}.special(26, index, 123), {"IndexMark:a:b"}},
+        {"outline", fixture::Text{}.special(28, outline, 32), {"Outline:kind=2:shape=1:level=3"}},
+        {"cross reference", fixture::Text{}.generic(29, 50, ref), {"Ref:42,Target:t,Content:xy"}},
+        {"cross reference to a target", fixture::Text{}.generic(29, 50, target_only), {"Target:t"}},
+        {"cross reference without data", fixture::Text{}.generic(29, 0), {"Target:"}},
+    };
+    for (const auto& c : cases) {
+        const auto doc = read_body(c.text);
+        EXPECT_EQ(field_commands(doc), c.commands) << c.name;
+        EXPECT_EQ(doc.sections[0].paragraphs[0].text, "\uFFFCZ") << c.name;
+    }
+}
+
+TEST(Hwp3Objects, LongCrossReferenceIsSkippedNotReadAsText) {
+    // 1,000,000 bytes of data: skipped whole, the field built from none.
+    const auto doc = read_body(fixture::Text{}.generic(29, 1'000'000, Bytes(1'000'000, 'A')));
+    EXPECT_EQ(field_commands(doc), std::vector<std::string>{"Target:"});
+    EXPECT_EQ(doc.sections[0].paragraphs[0].text, "\uFFFCZ");
+}
+
+TEST(Hwp3Objects, HeadersFootersAndNotesKeepTheirLists) {
+    Bytes footer(10, 0);
+    footer[8] = 1;
+    footer[9] = 2;
+    fixture::put(footer, fixture::list({fixture::text_para("f")}));
+    Bytes note(14, 0);
+    fixture::put(note, fixture::list({fixture::text_para("n1"), fixture::text_para("n2")}));
+    const auto doc = read_body(fixture::Text{}.generic(16, 0, footer).generic(17, 0, note));
+    const auto& para = doc.sections[0].paragraphs[0];
+    EXPECT_EQ(para.text, "Z");
+    ASSERT_EQ(para.controls.size(), 2u);
+    const auto* f = para.controls[0].get_if<model::ControlKind::Footer>();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->apply, model::HeaderFooterApply::Odd);
+    EXPECT_EQ(f->raw_ctrl_data.size(), 10u);
+    EXPECT_EQ(f->paragraphs.at(0).text, "f");
+    const auto* n = para.controls[1].get_if<model::ControlKind::Footnote>();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->paragraphs.size(), 2u);
 }
 
 }  // namespace
