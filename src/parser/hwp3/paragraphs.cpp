@@ -9,7 +9,9 @@
 #include "base/utf.h"
 #include "model/control.h"
 #include "parser/hwp3/boxes.h"
+#include "parser/hwp3/drawings.h"
 #include "parser/hwp3/johab.h"
+#include "parser/hwpx/warnings.h"
 
 namespace drel::hwp3 {
 
@@ -66,15 +68,6 @@ constexpr uint32_t kMaxCrossRefData = 999'999;
 
 Hwp3Error nesting_error() {
     return Hwp3Error{Hwp3Error::ParseError{"Paragraph list nesting exceeds 32 levels"}};
-}
-
-// A list nested in the current one.
-Result<std::vector<model::HwpParagraph>> nested_list(Cursor& c, ListContext& ctx) {
-    if (ctx.nesting >= kMaxListNesting) return std::unexpected(nesting_error());
-    ++ctx.nesting;
-    auto r = parse_hwp3_paragraphs(c, ctx);
-    --ctx.nesting;
-    return r;
 }
 
 bool is_digit(uint16_t v) { return v >= '0' && v <= '9'; }
@@ -155,7 +148,7 @@ Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
         // Equal border fills are shared: one per cell would run the 16-bit ids out.
         auto fill_id = ctx.lists.shared_border_fill(cell_border_fill(cr));
         if (!fill_id) return std::unexpected(fill_id.error());
-        auto paras = nested_list(c, ctx);
+        auto paras = parse_nested_hwp3_paragraphs(c, ctx);
         if (!paras) return std::unexpected(paras.error());
         model::HwpCell cell;
         cell.paragraphs = std::move(*paras);
@@ -177,7 +170,7 @@ Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
     for (const auto& cell : t.cells)
         if (cell.row < t.rows && t.row_sizes[cell.row] < 0xFFFF) ++t.row_sizes[cell.row];
 
-    auto caption_paras = nested_list(c, ctx);
+    auto caption_paras = parse_nested_hwp3_paragraphs(c, ctx);
     if (!caption_paras) return std::unexpected(caption_paras.error());
     model::Caption caption;
     caption.paragraphs = std::move(*caption_paras);
@@ -231,7 +224,7 @@ Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
 // A caption list read into a caption with the side and width of a box or
 // picture record.
 Result<model::Caption> read_caption(Cursor& c, ListContext& ctx, std::span<const uint8_t> rec) {
-    auto paras = nested_list(c, ctx);
+    auto paras = parse_nested_hwp3_paragraphs(c, ctx);
     if (!paras) return std::unexpected(paras.error());
     model::Caption caption;
     caption.paragraphs = std::move(*paras);
@@ -248,9 +241,20 @@ Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
     auto rec_read = c.bytes(348);
     if (!rec_read) return std::unexpected(rec_read.error());
     const auto rec = *rec_read;
-    if (auto extra = c.counted_bytes(field<uint32_t>(rec, 0)); !extra) return std::unexpected(extra.error());
+    auto extra = c.counted_bytes(field<uint32_t>(rec, 0));
+    if (!extra) return std::unexpected(extra.error());
     const uint8_t kind = rec[74];
     std::optional<model::Picture> picture;
+    std::optional<model::ShapeObject> drawing;
+    if (kind == 3) {
+        Cursor data(*extra);
+        if (auto read = parse_hwp3_drawing(data, ctx)) {
+            drawing = std::move(*read);
+            drawing->common() = picture_placement(rec);
+        } else {
+            hwpx::warn("Failed to parse drawing object tree: " + model::to_string(read.error()));
+        }
+    }
     if (kind <= 2) {
         picture.emplace();
         picture->common = picture_placement(rec);
@@ -274,8 +278,14 @@ Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
     if (picture) {
         picture->caption = std::move(*caption);
         p.push(model::Control::make<model::ControlKind::Picture>(std::move(*picture)));
+    } else if (drawing) {
+        if (auto* g = drawing->get_if<model::GroupShape>())
+            g->caption = std::move(*caption);
+        else if (auto* d = drawing->drawing())
+            d->caption = std::move(*caption);
+        p.push(model::Control::make<model::ControlKind::Shape>(std::move(*drawing)));
     } else {
-        p.push_unknown(kind == 3 ? 11 : 0);  // drawings are kept as unread objects
+        p.push_unknown(0);
     }
     return {};
 }
@@ -450,7 +460,7 @@ Status read_special(uint16_t code, Cursor& c, ListContext& ctx, ParaBuilder& p) 
             static constexpr size_t kData[] = {8, 10, 14};
             auto d = c.bytes(kData[code - 15]);
             if (!d) return std::unexpected(d.error());
-            auto list = nested_list(c, ctx);
+            auto list = parse_nested_hwp3_paragraphs(c, ctx);
             if (!list) return std::unexpected(list.error());
             if (code == 15) {
                 p.push_unknown(code);  // the comment's text is not kept
@@ -522,6 +532,14 @@ Status read_text(Cursor& c, ListContext& ctx, uint16_t count, ParaBuilder& p) {
 }
 
 }  // namespace
+
+Result<std::vector<model::HwpParagraph>> parse_nested_hwp3_paragraphs(Cursor& c, ListContext& ctx) {
+    if (ctx.nesting >= kMaxListNesting) return std::unexpected(nesting_error());
+    ++ctx.nesting;
+    auto r = parse_hwp3_paragraphs(c, ctx);
+    --ctx.nesting;
+    return r;
+}
 
 Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListContext& ctx) {
     std::vector<model::HwpParagraph> out;

@@ -387,7 +387,7 @@ TEST(Hwp3Paragraphs, EverySpecialCodeReadsItsDataAndPositions) {
         {"hypertext", Text{}.generic(10, 0, cat({box(0, 1, true), fixture::list({fixture::text_para("go"), fixture::text_para("on")}), empty_list})),
          "go\nonZ", {0, 1, 2, 3, 4, 5}, {"link"}},
         {"picture", Text{}.generic(11, 0, cat({picture(0, "a.png", 5), empty_list})), "\uFFFCZ", {0, 1}, {"picture"}},
-        {"drawing", Text{}.generic(11, 0, cat({picture(3, "", 4), empty_list})), "\uFFFCZ", {0, 1}, {"unknown 11"}},
+        {"broken drawing", Text{}.generic(11, 0, cat({picture(3, "", 4), empty_list})), "\uFFFCZ", {0, 1}, {"unknown 0"}},
         {"picture of kind 5", Text{}.generic(11, 0, cat({picture(5, ""), note_list})), "\uFFFCZ", {0, 1}, {"unknown 0"}},
         {"line", Text{}.generic(14, 0, zeros(84)), "\uFFFCZ", {0, 1}, {"shape"}},
         {"hidden comment", Text{}.generic(15, 0, cat({zeros(8), note_list})), "Z", {0}, {"unknown 15"}},
