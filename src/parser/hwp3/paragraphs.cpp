@@ -11,6 +11,7 @@
 #include "parser/hwp3/boxes.h"
 #include "parser/hwp3/drawings.h"
 #include "parser/hwp3/johab.h"
+#include "parser/hwp3/line_segments.h"
 #include "parser/hwpx/warnings.h"
 
 namespace drel::hwp3 {
@@ -546,6 +547,8 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
     ParaBuilder p;
     uint16_t ps_id = 0;
     auto& info = ctx.lists.info;
+    std::vector<LineRecord> lines;
+    LineState line_state;
     for (;;) {
         auto header = read_para_header(c);
         if (!header) return std::unexpected(header.error());
@@ -571,8 +574,12 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
         const auto base_shape = static_cast<uint32_t>(info.char_shapes.size());
         info.char_shapes.push_back(convert_hwp3_char_shape(h.char_shape));
 
-        for (uint16_t i = 0; i < h.line_count; ++i)
-            if (auto line = read_line_record(c); !line) return std::unexpected(line.error());
+        lines.clear();
+        for (uint16_t i = 0; i < h.line_count; ++i) {
+            auto line = read_line_record(c);
+            if (!line) return std::unexpected(line.error());
+            lines.push_back(*line);
+        }
 
         p.reset(h.char_count);
         if (h.char_shape_flag) {
@@ -601,6 +608,14 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
         para.char_count = p.pos == 0xFFFFFFFF ? p.pos : p.pos + 1;
         para.para_shape_id = ps_id;
         para.has_para_text = !para.text.empty() || !para.controls.empty();
+        build_line_segs(para, lines, p.slot_pos, h.char_count, h.flags, line_metrics(para, base_shape, info), line_state);
+        // A floating picture over the text with a caption of no width: the
+        // caption takes the picture's width.
+        for (auto& ctl : para.controls)
+            if (auto* pic = ctl.picture(); pic && !pic->common.treat_as_char &&
+                                           pic->common.text_wrap == model::TextWrap::TopAndBottom && pic->caption &&
+                                           pic->caption->width == 0)
+                pic->caption->width = pic->common.width;
         out.push_back(std::move(para));
     }
 }
