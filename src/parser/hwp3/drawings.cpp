@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -191,25 +192,45 @@ Result<model::ShapeObject> convert_record(const DrawingRecord& r, ListContext& c
     }
 }
 
-Result<std::vector<model::ShapeObject>> build_tree(Cursor& c, ListContext& ctx, int depth) {
-    if (depth > kMaxDrawingNesting)
-        return parse_error(fmt::format("Drawing object nesting exceeds {} levels", kMaxDrawingNesting));
-    std::vector<model::ShapeObject> list;
+// One sibling list being read, and the object whose children it holds.
+struct OpenList {
+    std::vector<model::ShapeObject> objects;
+    std::optional<model::ShapeObject> parent;  // absent for the root list
+    uint16_t parent_link = 0;
+};
+
+// Reads the root sibling list and every list under it. The tree is walked
+// with a stack of open lists rather than by recursion: a drawing 257 levels
+// deep inside each of 32 nested text boxes costs no call stack.
+Result<std::vector<model::ShapeObject>> build_tree(Cursor& c, ListContext& ctx) {
+    std::vector<OpenList> open(1);
     for (;;) {
         auto rec = read_record(c);
         if (!rec) return std::unexpected(rec.error());
         auto obj = convert_record(*rec, ctx);
         if (!obj) return std::unexpected(obj.error());
         if (rec->link_flags & 2) {
-            auto children = build_tree(c, ctx, depth + 1);
-            if (!children) return std::unexpected(children.error());
-            if (auto* g = obj->get_if<model::GroupShape>())
-                g->children = std::move(*children);
+            // Its children follow as a list of their own, one level deeper.
+            if (open.size() > static_cast<size_t>(kMaxDrawingNesting))
+                return parse_error(fmt::format("Drawing object nesting exceeds {} levels", kMaxDrawingNesting));
+            open.push_back(OpenList{{}, std::move(*obj), rec->link_flags});
+            continue;
+        }
+        open.back().objects.push_back(std::move(*obj));
+        if (rec->link_flags & 1) continue;
+        // The list ends; so do the lists of parents that have no next sibling.
+        for (;;) {
+            if (open.size() == 1) return std::move(open.front().objects);
+            OpenList done = std::move(open.back());
+            open.pop_back();
+            model::ShapeObject parent = std::move(*done.parent);
+            if (auto* g = parent.get_if<model::GroupShape>())
+                g->children = std::move(done.objects);
             else
                 hwpx::warn("HWP3 그리기 객체에서 컨테이너가 아닌 도형이 자식을 가짐");
+            open.back().objects.push_back(std::move(parent));
+            if (done.parent_link & 1) break;
         }
-        list.push_back(std::move(*obj));
-        if (!(rec->link_flags & 1)) return list;
     }
 }
 
@@ -221,7 +242,7 @@ Result<model::ShapeObject> parse_hwp3_drawing(Cursor& c, ListContext& ctx) {
     if (field<uint32_t>(*head, 0) > 24)
         if (auto ext = c.bytes(605); !ext) return std::unexpected(ext.error());
     if (field<uint32_t>(*head, 8) == 0) return parse_error("Drawing object has 0 objects");
-    auto roots = build_tree(c, ctx, 0);
+    auto roots = build_tree(c, ctx);
     if (!roots) return std::unexpected(roots.error());
     if (roots->empty()) return parse_error("Failed to parse any root drawing objects");
     if (roots->size() == 1) return std::move(roots->front());
