@@ -20,6 +20,49 @@ namespace {
 
 constexpr char32_t kObjectPlaceholder = 0xFFFC;
 
+// A table stored with the paragraph after the one where its page starts:
+// the page index of its paragraph and of its start.
+struct TableMove {
+    size_t paragraph = 0;
+    size_t control = 0;
+    uint16_t holder_page = 0;
+    uint16_t start_page = 0;
+};
+
+// Moves each table back to the nearest earlier paragraph on the page where
+// it starts, newest first; a move whose conditions fail is skipped.
+void apply_table_moves(std::vector<model::HwpParagraph>& paras, const std::vector<uint16_t>& pages,
+                       const std::vector<TableMove>& moves) {
+    for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+        if (m->paragraph >= paras.size() || m->control != 0 || pages[m->paragraph] != m->holder_page) continue;
+        model::HwpParagraph& from = paras[m->paragraph];
+        if (from.controls.size() != 1 || !from.controls[0].table()) continue;
+        if (std::any_of(from.char_offsets.begin(), from.char_offsets.end(), [](uint32_t v) { return v < 8; })) continue;
+        size_t target = m->paragraph;
+        while (target > 0 && pages[target - 1] != m->start_page) --target;
+        if (target == 0) continue;
+        model::HwpParagraph& to = paras[target - 1];
+        model::Control table = std::move(from.controls.vec()[0]);
+        from.controls.vec().clear();
+        from.control_data.vec().clear();
+        auto less8 = [](uint32_t v) { return v >= 8 ? v - 8 : 0u; };
+        std::vector<uint32_t> offsets = from.char_offsets.to_vector();
+        for (auto& v : offsets) v = less8(v);
+        from.char_offsets = offsets;
+        for (auto& r : from.char_shapes) r.start = less8(r.start);
+        for (auto& seg : from.line_segs) seg.text_start = less8(seg.text_start);
+        for (auto& tag : from.range_tags) {
+            tag.start = less8(tag.start);
+            tag.end = less8(tag.end);
+        }
+        from.char_count = less8(from.char_count);
+        to.control_data.vec().resize(to.controls.size());
+        to.controls.push_back(std::move(table));
+        to.control_data.push_back(std::nullopt);
+        to.char_count = to.char_count > 0xFFFFFFFF - 8 ? 0xFFFFFFFF : to.char_count + 8;
+    }
+}
+
 // One paragraph while its text is read. One builder serves every paragraph
 // of a list, so its buffers are allocated once per list, not per paragraph.
 struct ParaBuilder {
@@ -28,6 +71,7 @@ struct ParaBuilder {
     std::vector<uint32_t> slot_pos;  // position at which each slot's code starts
     std::vector<std::pair<uint32_t, uint32_t>> runs;  // (slot, char shape id)
     std::vector<model::Control> controls;
+    std::vector<TableMove> moves;  // tables of this paragraph stored a page late
     uint32_t pos = 0;
 
     void reset(uint16_t count) {
@@ -38,6 +82,7 @@ struct ParaBuilder {
         slot_pos.assign(count, 0);
         runs.clear();
         controls.clear();
+        moves.clear();
         pos = 0;
     }
     void append(char32_t ch, uint32_t advance) {
@@ -217,6 +262,9 @@ Status read_box(Cursor& c, ListContext& ctx, ParaBuilder& p) {
         }
         default: break;
     }
+    const uint16_t holder_page = field<uint16_t>(rec, 66), start_page = field<uint16_t>(rec, 68);
+    if (!t.common.treat_as_char && rec[8] >= 3 && start_page < holder_page)
+        p.moves.push_back(TableMove{0, p.controls.size(), holder_page, start_page});
     p.pos += 8;  // a table takes its slot without a character
     p.push(model::Control::make<model::ControlKind::Table>(std::move(t)));
     return {};
@@ -549,11 +597,16 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
     auto& info = ctx.lists.info;
     std::vector<LineRecord> lines;
     LineState line_state;
+    std::vector<uint16_t> pages;  // page index of each paragraph
+    std::vector<TableMove> moves;
     for (;;) {
         auto header = read_para_header(c);
         if (!header) return std::unexpected(header.error());
         const ParaHeader& h = *header;
-        if (h.char_count == 0) return out;
+        if (h.char_count == 0) {
+            apply_table_moves(out, pages, moves);
+            return out;
+        }
 
         if (h.prev_shape == 0 && h.has_para_shape) {
             auto shape = convert_hwp3_para_shape(h.para_shape, ctx.lists);
@@ -609,6 +662,11 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
         para.para_shape_id = ps_id;
         para.has_para_text = !para.text.empty() || !para.controls.empty();
         build_line_segs(para, lines, p.slot_pos, h.char_count, h.flags, line_metrics(para, base_shape, info), line_state);
+        pages.push_back(line_state.page);
+        for (TableMove m : p.moves) {
+            m.paragraph = out.size();
+            moves.push_back(m);
+        }
         // A floating picture over the text with a caption of no width: the
         // caption takes the picture's width.
         for (auto& ctl : para.controls)

@@ -16,6 +16,7 @@ namespace drel::hwp3 {
 namespace {
 
 using fixture::Bytes;
+using fixture::Para;
 using fixture::put_at16;
 
 struct CellFields {
@@ -559,6 +560,46 @@ TEST(Hwp3Objects, HeadersFootersAndNotesKeepTheirLists) {
     const auto* n = para.controls[1].get_if<model::ControlKind::Footnote>();
     ASSERT_TRUE(n);
     EXPECT_EQ(n->paragraphs.size(), 2u);
+}
+
+TEST(Hwp3Objects, TableStoredAPageLateMovesBackToItsStartPage) {
+    struct Case {
+        const char* name;
+        uint8_t anchor;
+        uint16_t holder, start;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {"moved", 3, 1, 0, true},
+        {"start not before its paragraph", 3, 1, 1, false},
+        {"relative to the page", 2, 1, 0, false},
+        {"holder page not the paragraph's", 3, 2, 0, false},
+    };
+    for (const auto& c : cases) {
+        BoxFields f{.anchor = c.anchor};
+        Bytes data = box_record(f, 1);
+        put_at16(data, 66, c.holder);
+        put_at16(data, 68, c.start);
+        fixture::put(data, cells({{}}));
+        fixture::put(data, fixture::list({fixture::text_para("cell")}));
+        fixture::put(data, fixture::list({}));
+        Para first = fixture::text_para("a");
+        first.flags = 2;  // the next paragraph starts page 1
+        Para holder;
+        holder.text.generic(10, 0, data).end();
+        fixture::Doc d;
+        d.body = fixture::list({fixture::text_para("x"), first, holder});
+        auto doc = parse_hwp3(fixture::file(d));
+        ASSERT_TRUE(doc) << c.name;
+        const auto& paras = doc->sections[0].paragraphs;
+        ASSERT_EQ(paras.size(), 3u);
+        EXPECT_EQ(paras[1].controls.size(), c.moved ? 1u : 0u) << c.name;
+        EXPECT_EQ(paras[2].controls.size(), c.moved ? 0u : 1u) << c.name;
+        EXPECT_EQ(paras[1].char_count, c.moved ? 10u : 2u) << c.name;
+        EXPECT_EQ(paras[2].char_count, c.moved ? 1u : 9u) << c.name;
+        EXPECT_EQ(paras[1].control_data.size(), paras[1].controls.size()) << c.name;
+        if (c.moved) EXPECT_TRUE(paras[1].controls[0].table()) << c.name;
+    }
 }
 
 }  // namespace
