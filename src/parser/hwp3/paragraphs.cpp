@@ -72,6 +72,7 @@ struct ParaBuilder {
     std::vector<std::pair<uint32_t, uint32_t>> runs;  // (slot, char shape id)
     std::vector<model::Control> controls;
     std::vector<TableMove> moves;  // tables of this paragraph stored a page late
+    std::optional<std::vector<model::CharShapeRef>> own_runs;  // by position, replacing `runs`
     uint32_t pos = 0;
 
     void reset(uint16_t count) {
@@ -83,6 +84,7 @@ struct ParaBuilder {
         runs.clear();
         controls.clear();
         moves.clear();
+        own_runs.reset();
         pos = 0;
     }
     void append(char32_t ch, uint32_t advance) {
@@ -284,6 +286,48 @@ Result<model::Caption> read_caption(Cursor& c, ListContext& ctx, std::span<const
 
 // A fixed text field as UTF-8, invalid sequences replaced.
 std::string name_field(std::span<const uint8_t> bytes) { return base::utf8_lossy(decode_johab_field(bytes)); }
+
+// A page-number paragraph (a new number and a page number position) of at
+// most six visible characters gets its rules drawn around the text.
+void decorate_page_number(ParaBuilder& p, uint16_t count, uint32_t base_shape) {
+    bool new_number = false, position = false;
+    for (const auto& c : p.controls) {
+        new_number |= c.kind() == model::ControlKind::NewNumber;
+        position |= c.kind() == model::ControlKind::PageNumberPos;
+    }
+    if (!new_number || !position) return;
+    std::u32string visible;
+    for (size_t at = 0; at < p.text.size();) {
+        const char32_t ch = base::decode_utf8(p.text, at);
+        if (ch != kObjectPlaceholder && !base::is_unicode_white_space(ch)) visible.push_back(ch);
+        if (visible.size() > 6) return;
+    }
+    std::optional<uint32_t> shape;
+    for (const auto& [slot, id] : p.runs)
+        if (slot >= 1 && slot + 2 <= count) {
+            shape = id;
+            break;
+        }
+    p.text.clear();
+    p.offsets.clear();
+    p.pos = 0;
+    auto rule = [&](int n) {
+        for (int i = 0; i < n; ++i) p.append(U'\u2550', 1);
+    };
+    rule(20);
+    p.append(U'\u25A0', 1);
+    p.append(U' ', 1);
+    for (char32_t ch : visible) p.append(ch, 1);
+    p.append(U' ', 1);
+    p.append(U'\u25A0', 1);
+    rule(22);
+    for (uint32_t i = 0; i < p.slot_pos.size(); ++i) p.slot_pos[i] = i;
+    p.own_runs.emplace();
+    if (shape) {
+        p.own_runs->push_back(model::CharShapeRef{22, *shape});
+        p.own_runs->push_back(model::CharShapeRef{static_cast<uint32_t>(visible.size() + 23), base_shape});
+    }
+}
 
 // Code 11: a picture or drawing with its caption.
 Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
@@ -647,13 +691,18 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
             }
         }
         if (auto ok = read_text(c, ctx, h.char_count, p); !ok) return std::unexpected(ok.error());
+        decorate_page_number(p, h.char_count, base_shape);
 
         model::HwpParagraph para;
         para.text = p.text;  // sized to the text, not to the builder's room
         para.char_offsets.assign(p.offsets.begin(), p.offsets.end());
         para.char_shapes.push_back(model::CharShapeRef{0, base_shape});
-        for (const auto& [slot, id] : p.runs)
-            if (slot < h.char_count) para.char_shapes.push_back(model::CharShapeRef{p.slot_pos[slot], id});
+        if (p.own_runs) {
+            for (const auto& r : *p.own_runs) para.char_shapes.push_back(r);
+        } else {
+            for (const auto& [slot, id] : p.runs)
+                if (slot < h.char_count) para.char_shapes.push_back(model::CharShapeRef{p.slot_pos[slot], id});
+        }
         for (auto& ctl : p.controls) {
             para.controls.push_back(std::move(ctl));
             para.control_data.push_back(std::nullopt);

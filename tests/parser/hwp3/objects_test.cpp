@@ -562,6 +562,46 @@ TEST(Hwp3Objects, HeadersFootersAndNotesKeepTheirLists) {
     EXPECT_EQ(n->paragraphs.size(), 2u);
 }
 
+TEST(Hwp3Objects, PageNumberParagraphsGetTheirRules) {
+    std::string rule20, rule22;
+    for (int i = 0; i < 20; ++i) rule20 += "\u2550";
+    for (int i = 0; i < 22; ++i) rule22 += "\u2550";
+    struct Case {
+        const char* name;
+        std::string visible;
+        std::string expected;
+        uint32_t kept;  // visible characters
+    };
+    const std::vector<Case> cases = {
+        {"two digits", "12", rule20 + "\u25A0 12 \u25A0" + rule22, 2},
+        {"six characters", "- 12 -ab", rule20 + "\u25A0 -12-ab \u25A0" + rule22, 6},
+        {"seven characters stay", "1234567", "1234567", 7},
+    };
+    for (const auto& c : cases) {
+        Para p;
+        p.text.special(19, words({0, 1}, 6), 4).special(20, words({0, 2}, 6), 4).ascii(c.visible).end();
+        p.char_shape_flag = true;
+        p.runs = {{8, fixture::CharShapeFields{.size = 300}}};
+        fixture::Doc d;
+        d.body = fixture::list({p});
+        auto doc = parse_hwp3(fixture::file(d));
+        ASSERT_TRUE(doc) << c.name;
+        const auto& para = doc->sections[0].paragraphs[0];
+        EXPECT_EQ(para.text, c.expected) << c.name;
+        if (c.expected == c.visible) continue;
+        const auto offsets = para.char_offsets.to_vector();
+        EXPECT_EQ(offsets.size(), 46u + c.kept) << c.name;
+        EXPECT_EQ(offsets.back() + 1, offsets.size()) << c.name;
+        EXPECT_EQ(para.char_count, offsets.size() + 1) << c.name;
+        const auto runs = para.char_shapes.to_vector();
+        ASSERT_EQ(runs.size(), 3u) << c.name;
+        EXPECT_EQ(runs[1].start, 22u) << c.name;
+        EXPECT_EQ(doc->doc_info.char_shapes.at(runs[1].char_shape_id).base_size, 1200) << c.name;
+        EXPECT_EQ(runs[2].start, 23u + c.kept) << c.name;
+        EXPECT_EQ(runs[2].char_shape_id, runs[0].char_shape_id) << c.name;
+    }
+}
+
 TEST(Hwp3Objects, TableStoredAPageLateMovesBackToItsStartPage) {
     struct Case {
         const char* name;
