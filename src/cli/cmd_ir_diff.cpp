@@ -97,6 +97,7 @@ struct KeptControl {
     const model::Bytes* header = nullptr;
     const std::vector<model::RawRecord>* children = nullptr;
     uint16_t text_code = 0;
+    const model::FormObject* form = nullptr;
 };
 
 void add_kept_controls(const model::HwpParagraph& p, std::vector<KeptControl>& out) {
@@ -104,7 +105,7 @@ void add_kept_controls(const model::HwpParagraph& p, std::vector<KeptControl>& o
         if (const auto* u = c.unknown())
             out.push_back({u->ctrl_id, &u->raw_ctrl_header, &u->child_records, u->text_code});
         else if (const auto* f = c.form_object())
-            out.push_back({model::ctrl_id::kFormObject, &f->raw_ctrl_header, &f->child_records, f->text_code});
+            out.push_back({model::ctrl_id::kFormObject, &f->raw_ctrl_header, &f->child_records, f->text_code, f});
     }
 }
 
@@ -122,6 +123,20 @@ std::optional<std::string> kept_difference(const KeptControl& a, const KeptContr
     if (a.ctrl_id != b.ctrl_id)
         return fmt::format("id A='{}' vs B='{}'", model::ctrl_id_to_string(a.ctrl_id), model::ctrl_id_to_string(b.ctrl_id));
     if (a.text_code != b.text_code) return fmt::format("문자 코드 A={} vs B={}", a.text_code, b.text_code);
+    if (a.form && b.form) {
+        const model::FormObject& x = *a.form;
+        const model::FormObject& y = *b.form;
+        if (x.form_type != y.form_type || x.name != y.name || x.caption != y.caption || x.text != y.text ||
+            x.width != y.width || x.height != y.height || x.fore_color != y.fore_color ||
+            x.back_color != y.back_color || x.value != y.value || x.enabled != y.enabled)
+            return fmt::format("양식 A=\"{}\" vs B=\"{}\"", x.name, y.name);
+        if (x.properties != y.properties)
+            return fmt::format("양식 속성 A={}개 vs B={}개", x.properties.size(), y.properties.size());
+        // A form object made by another reader has no records of its own:
+        // its fields are all there is to compare.
+        if ((a.header->empty() && a.children->empty()) || (b.header->empty() && b.children->empty()))
+            return std::nullopt;
+    }
     if (*a.header != *b.header) return fmt::format("헤더 A={}B vs B={}B", a.header->size(), b.header->size());
     if (a.children->size() != b.children->size())
         return fmt::format("하위 레코드 수 A={} vs B={}", a.children->size(), b.children->size());

@@ -57,6 +57,7 @@ struct Counts {
     size_t tables = 0;
     size_t fills = 0;
     size_t members = 0;
+    size_t ole = 0;
 };
 
 // A member of a group has no placement of its own in an HWP 5 file (no
@@ -69,6 +70,33 @@ size_t clear_member_placement(std::vector<model::ShapeObject>& members) {
         ++cleared;
     }
     return cleared;
+}
+
+// An OLE object made by another reader has no record bytes of its own, and
+// kept bytes may say other than the fields: each gets the bytes the writer
+// composes, so that the prepared copy holds what the file will.
+size_t fill_ole_records(std::span<model::ShapeObject> shapes) {
+    size_t filled = 0;
+    for (auto& s : shapes) {
+        if (auto* g = s.get_if<model::GroupShape>()) {
+            filled += fill_ole_records(g->children);
+        } else if (auto* o = s.get_if<model::OleShape>()) {
+            model::Bytes bytes = serializer::ole_record_bytes(*o);
+            if (bytes == o->raw) continue;
+            o->raw = std::move(bytes);
+            ++filled;
+        }
+    }
+    return filled;
+}
+
+size_t fill_ole_records_counted(std::vector<model::HwpParagraph>& paragraphs) {
+    size_t filled = 0;
+    model::for_each_paragraph_deep(paragraphs, [&](model::HwpParagraph& p) {
+        for (auto& c : p.controls)
+            if (auto* shape = c.shape()) filled += fill_ole_records(std::span(shape, 1));
+    });
+    return filled;
 }
 
 size_t clear_group_member_placement_counted(std::vector<model::HwpParagraph>& paragraphs) {
@@ -260,10 +288,18 @@ std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
         for (auto& mp : section.section_def.master_pages) n.members += clear_group_member_placement_counted(mp.paragraphs);
         if (n.members != before) section.mark_modified();
     }
+
+    // 7. OLE objects without record bytes of their own.
+    for (auto& section : doc.sections) {
+        const size_t before = n.ole;
+        n.ole += fill_ole_records_counted(section.paragraphs);
+        for (auto& mp : section.section_def.master_pages) n.ole += fill_ole_records_counted(mp.paragraphs);
+        if (n.ole != before) section.mark_modified();
+    }
     return fmt::format(
         "bin_data_entries={} memo_fields={} section_defs={} cleared_line_segs={} table_headers={} solid_fills={} "
-        "member_placements={}",
-        n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables, n.fills, n.members);
+        "member_placements={} ole_records={}",
+        n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables, n.fills, n.members, n.ole);
 }
 
 std::string normalize_for_hwp5(model::HwpDocument& doc, bool from_hwpx) {

@@ -11,6 +11,7 @@
 #include "document_core/document_core.h"
 #include "document_core/section_refresh.h"
 #include "renderer/pagination/control_position.h"
+#include "serializer/body_text.h"
 
 namespace drel::core {
 
@@ -269,7 +270,6 @@ model::ShapeObject build_inserted_shape(const ShapeRequest& r, uint32_t z, uint1
     common.vertical_offset = r.vert_offset;
     common.horizontal_offset = r.horz_offset;
     common.treat_as_char = r.treat_as_char;
-    common.attr = (text_box ? 0x000A0210u : 0x046A4000u) | (r.treat_as_char ? 1u : 0u);
     common.vert_rel_to = text_box ? model::VertRelTo::Para : model::VertRelTo::Paper;
     common.horz_rel_to = text_box ? model::HorzRelTo::Column : model::HorzRelTo::Paper;
     common.vert_align = model::VertAlign::Top;
@@ -284,6 +284,11 @@ model::ShapeObject build_inserted_shape(const ShapeRequest& r, uint32_t z, uint1
     const uint16_t margin = text_box ? 283 : 0;
     common.margins = {margin, margin, margin, margin};
     common.description = std::string(kind.description);
+    // Drawings are numbered as figures (bit 26, which no field holds); every
+    // other bit of the word comes from the fields above, so the word says
+    // what they say.
+    common.attr = text_box ? 0 : 0x04000000u;
+    common.attr = serializer::object_attr_word(common);
 
     model::DrawingObjAttr drawing;
     model::ShapeComponent& comp = drawing.component;

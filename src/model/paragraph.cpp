@@ -159,8 +159,9 @@ void HwpParagraph::insert_text_utf16(size_t i, uint32_t u, std::string_view s_in
         if (mk.char_position >= i) mk.char_position += w;
     }
 
-    // 7. Header count (characters, not units).
-    char_count = add_sat(char_count, w);
+    // 7. Header count: UTF-16 units, as the positions count them (a tab
+    // takes 8, a character outside the BMP 2).
+    char_count = add_sat(char_count, d);
 }
 
 size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
@@ -228,7 +229,8 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
     erase_if(field_ranges, [](const FieldRange& fr) { return fr.end_char_idx < fr.start_char_idx; });
     for (FieldEndMarker& mk : field_end_markers) move_idx(mk.char_position);
 
-    char_count = char_count > r ? uint32_t(char_count - r) : 0;
+    // The count loses the units the positions lost.
+    char_count = char_count > delta ? uint32_t(char_count - delta) : 0;
     return r;
 }
 
@@ -420,12 +422,11 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
     }
 
     // Headers.
-    char_count = clamp_u32(uint64_t(h) +
+    char_count = clamp_u32(text_units(text) +
                            8 * uint64_t(controls.size() + field_ranges.size() + field_end_markers.size()) + 1);
     if (text.empty() && controls.empty()) has_para_text = false;
 
-    const size_t tail_chars = n - h;
-    tail.char_count = clamp_u32(uint64_t(tail_chars) +
+    tail.char_count = clamp_u32(text_units(tail.text) +
                                 8 * uint64_t(tail.controls.size() + tail.field_ranges.size() +
                                              tail.field_end_markers.size()) +
                                 1);

@@ -1,6 +1,7 @@
 #include "serializer/body_text.h"
 
 #include <map>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -103,6 +104,11 @@ std::expected<Buffer, SerializeError> body::write_section_records(WriteContext& 
     // Room for about what the stream held when it was read.
     out.reserve(section.paragraphs.size() * 6, section.paragraphs.size() * 160);
     const std::optional<model::HwpParagraph> first = ensure_section_controls(section);
+    cx.section_def_owner = nullptr;
+    for (const auto& p : first ? std::span<const model::HwpParagraph>(&*first, 1)
+                               : std::span<const model::HwpParagraph>(section.paragraphs))
+        for (const auto& c : p.controls)
+            if (const auto* d = c.section_def()) cx.section_def_owner = d;
     for (size_t i = 0; i < section.paragraphs.size() && !cx.failed(); ++i) {
         cx.paragraph = i;
         const model::HwpParagraph& p = (i == 0 && first) ? *first : section.paragraphs[i];

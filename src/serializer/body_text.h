@@ -27,6 +27,14 @@ std::expected<Buffer, SerializeError> serialize_section(const model::Section& se
 // the description is longer than its 16-bit length can say.
 std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonObjAttr& attr);
 
+// The attribute word of those bytes alone: the stored word with each bit
+// group that no longer reads as its field replaced by the field's code.
+uint32_t object_attr_word(const model::CommonObjAttr& attr);
+
+// The OLE record of an object as the section writer writes it: its kept
+// bytes (or, without them, a record of its outline) with the fields over theirs.
+Buffer ole_record_bytes(const model::OleShape& ole);
+
 // Drops the kept master-page and memo-list blocks of a section (and its kept
 // stream), so that the next save writes them from the model; the records
 // kept after the last paragraph go with them.

@@ -103,6 +103,10 @@ struct WriteContext {
     std::optional<SerializeError> error;
     // Drop kept blocks (memo lists, master pages) and rebuild them.
     bool regenerate_blocks = false;
+    // The section definition the reader takes the section's own from (the
+    // last one among the top-level paragraphs): the section's master pages
+    // are written under it alone, every other one keeps its own.
+    const model::SectionDef* section_def_owner = nullptr;
 
     // Notes that `what` cannot be written (loss list and one line on stderr).
     void lose(std::string kind, std::string text);

@@ -4,6 +4,8 @@
 // (shapes.cpp) have their own files. The counterpart of parser::parse_control.
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -169,6 +171,8 @@ std::expected<Buffer, SerializeError> common_obj_attr_bytes(const model::CommonO
     if (cx.error) return std::unexpected(std::move(*cx.error));
     return b;
 }
+
+uint32_t object_attr_word(const model::CommonObjAttr& attr) { return body::compose_obj_attr(attr); }
 
 }  // namespace drel::serializer
 
@@ -490,6 +494,132 @@ void write_dutmal(WriteContext& cx, RecordList& out, const model::Dutmal& d, uin
     out.close();
 }
 
+// ---- form objects ------------------------------------------------------------------------
+// A form object read from an HWP 5 file is written back as its kept records.
+// One made by another reader or by editing gets a CTRL_HEADER with the object
+// placement its position properties give and a FORM_OBJECT record with its
+// type id, eight zero bytes and its properties as the parameter text the
+// reader walks: "Key:type:value" items separated by spaces, a text value as
+// wstring with its length in characters, so it may hold spaces and colons.
+
+// The model's word for a placement keyword, by its position in `words`.
+template <typename E, size_t N>
+E form_word(const model::FormObject& f, std::string_view key, const std::array<std::string_view, N>& words, E fallback) {
+    const auto it = f.properties.find(std::string(key));
+    if (it == f.properties.end()) return fallback;
+    for (size_t i = 0; i < N; ++i)
+        if (words[i] == it->second) return static_cast<E>(i);
+    return fallback;
+}
+
+template <typename T>
+T form_number(const model::FormObject& f, std::string_view key) {
+    const auto it = f.properties.find(std::string(key));
+    T v{};
+    if (it == f.properties.end()) return v;
+    const char* end = it->second.data() + it->second.size();
+    if (std::from_chars(it->second.data(), end, v).ptr != end) return T{};
+    return v;
+}
+
+bool form_flag(const model::FormObject& f, std::string_view key, bool fallback) {
+    const auto it = f.properties.find(std::string(key));
+    if (it == f.properties.end()) return fallback;
+    return it->second == "1" || it->second == "true";
+}
+
+model::CommonObjAttr form_placement(const model::FormObject& f) {
+    static constexpr std::array<std::string_view, 3> kVertRelTo = {"PAPER", "PAGE", "PARA"};
+    static constexpr std::array<std::string_view, 4> kHorzRelTo = {"PAPER", "PAGE", "COLUMN", "PARA"};
+    static constexpr std::array<std::string_view, 5> kVertAlign = {"TOP", "CENTER", "BOTTOM", "INSIDE", "OUTSIDE"};
+    static constexpr std::array<std::string_view, 5> kHorzAlign = {"LEFT", "CENTER", "RIGHT", "INSIDE", "OUTSIDE"};
+    static constexpr std::array<std::string_view, 5> kSizeRelTo = {"PAPER", "PAGE", "COLUMN", "PARA", "ABSOLUTE"};
+    model::CommonObjAttr a;
+    a.width = f.width;
+    a.height = f.height;
+    a.treat_as_char = form_flag(f, "PosTreatAsChar", true);
+    a.flow_with_text = form_flag(f, "PosFlowWithText", true);
+    a.allow_overlap = form_flag(f, "PosAllowOverlap", false);
+    a.vert_rel_to = form_word(f, "PosVertRelTo", kVertRelTo, model::VertRelTo::Para);
+    a.horz_rel_to = form_word(f, "PosHorzRelTo", kHorzRelTo, model::HorzRelTo::Column);
+    a.vert_align = form_word(f, "PosVertAlign", kVertAlign, model::VertAlign::Top);
+    a.horz_align = form_word(f, "PosHorzAlign", kHorzAlign, model::HorzAlign::Left);
+    a.width_rel_to = form_word(f, "SzWidthRelTo", kSizeRelTo, model::SizeRelTo::Absolute);
+    a.height_rel_to = form_word(f, "SzHeightRelTo", kSizeRelTo, model::SizeRelTo::Absolute);
+    a.vertical_offset = form_number<int32_t>(f, "PosVertOffset");
+    a.horizontal_offset = form_number<int32_t>(f, "PosHorzOffset");
+    a.margins = {form_number<uint16_t>(f, "OutMarginLeft"), form_number<uint16_t>(f, "OutMarginRight"),
+                 form_number<uint16_t>(f, "OutMarginTop"), form_number<uint16_t>(f, "OutMarginBottom")};
+    return a;
+}
+
+// Keys the reader files into the form's own fields, never into its properties.
+constexpr std::array<std::string_view, 7> kFormFieldKeys = {"Name",    "Text",      "Caption",  "Value",
+                                                            "Enabled", "ForeColor", "BackColor"};
+
+bool plain_decimal(std::string_view v) {
+    size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
+    if (i == v.size()) return false;
+    for (; i < v.size(); ++i)
+        if (v[i] < '0' || v[i] > '9') return false;
+    return true;
+}
+
+std::string form_property_text(WriteContext& cx, const model::FormObject& f) {
+    std::string text;
+    auto item = [&](std::string_view key, std::string_view type, std::string_view value) {
+        if (!text.empty()) text += ' ';
+        text += fmt::format("{}:{}:", key, type);
+        if (type == "wstring") text += fmt::format("{}:", base::utf8_to_utf32(value).size());
+        text += value;
+    };
+    item("Name", "wstring", f.name);
+    item("Caption", "wstring", f.caption);
+    item("Text", "wstring", f.text);
+    item("Value", "int", fmt::format("{}", f.value));
+    item("Enabled", "bool", f.enabled ? "1" : "0");
+    item("ForeColor", "int", fmt::format("{}", f.fore_color));
+    item("BackColor", "int", fmt::format("{}", f.back_color));
+    std::vector<const std::pair<const std::string, std::string>*> sorted;
+    for (const auto& kv : f.properties) sorted.push_back(&kv);
+    std::ranges::sort(sorted, {}, [](const auto* kv) { return kv->first; });
+    for (const auto* kv : sorted) {
+        const std::string& key = kv->first;
+        // A key the reader would cut short, pass over or file as a field.
+        if (key.empty() || key.front() == ' ' || key.find(':') != std::string::npos ||
+            std::ranges::find(kFormFieldKeys, key) != kFormFieldKeys.end()) {
+            cx.lose("form object", fmt::format("form object \"{}\": property \"{}\" cannot be written", f.name, key));
+            continue;
+        }
+        const bool number = plain_decimal(kv->second);
+        item(key, number ? "int" : "wstring", kv->second);
+    }
+    return text;
+}
+
+void write_form_object(WriteContext& cx, RecordList& out, const model::FormObject& f, uint16_t level) {
+    const std::u16string units = base::utf8_to_utf16(form_property_text(cx, f));
+    if (units.size() > 0xFFFF) {
+        cx.refuse(fmt::format("form object \"{}\" properties of {} UTF-16 units", f.name, units.size()));
+        return;
+    }
+    {
+        Buffer& b = out.open(tags::CTRL_HEADER, level);
+        write_u32(b, model::ctrl_id::kFormObject);
+        write_common_obj_attr(b, form_placement(f), "form object", cx);
+        out.close();
+    }
+    static constexpr std::array<std::string_view, 5> kTypeIds = {"tbp+", "tbc+", "boc+", "tbr+", "tde+"};
+    const size_t type = static_cast<size_t>(f.form_type);
+    Buffer& b = out.open(tags::FORM_OBJECT, lvl(level, 1));
+    for (char ch : kTypeIds[type < kTypeIds.size() ? type : 0]) write_u8(b, static_cast<uint8_t>(ch));
+    write_u32(b, 0);
+    write_u32(b, 0);
+    write_u16(b, static_cast<uint16_t>(units.size()));
+    for (char16_t u : units) write_u16(b, static_cast<uint16_t>(u));
+    out.close();
+}
+
 bool has_ctrl_data(const std::vector<model::RawRecord>& children) {
     return std::any_of(children.begin(), children.end(),
                        [](const model::RawRecord& r) { return r.tag_id == tags::CTRL_DATA; });
@@ -543,8 +673,26 @@ void write_control(WriteContext& cx, RecordList& out, const Control& c, uint16_t
     switch (c.kind()) {
         case ControlKind::SectionDef: {
             const auto* d = c.section_def();
-            write_section_def(cx, out, *d, section ? section->section_def.master_pages : d->master_pages, level,
-                              data.has_value());
+            if (section && d == cx.section_def_owner) {
+                write_section_def(cx, out, *d, section->section_def.master_pages, level, data.has_value());
+                break;
+            }
+            // Extended master pages are written after the last paragraph,
+            // where they are read back as the section's own: those of any
+            // other definition have no place.
+            const auto extended = [](const model::MasterPage& m) { return m.is_ext; };
+            if (std::ranges::none_of(d->master_pages, extended)) {
+                write_section_def(cx, out, *d, d->master_pages, level, data.has_value());
+                break;
+            }
+            std::vector<model::MasterPage> pages;
+            for (const auto& m : d->master_pages) {
+                if (m.is_ext)
+                    cx.lose("master page", "an extended master page of a section definition other than the section's own");
+                else
+                    pages.push_back(m);
+            }
+            write_section_def(cx, out, *d, pages, level, data.has_value());
             break;
         }
         case ControlKind::ColumnDef: write_column_def(cx, out, *c.column_def(), level); break;
@@ -613,7 +761,7 @@ void write_control(WriteContext& cx, RecordList& out, const Control& c, uint16_t
         case ControlKind::FormObject: {
             const auto& f = *c.form_object();
             if (f.raw_ctrl_header.empty() && f.child_records.empty()) {
-                cx.lose("form object", fmt::format("form object \"{}\" has no HWP 5 records to write", f.name));
+                write_form_object(cx, out, f, level);
                 break;
             }
             write_kept_control(cx, out, ids::kFormObject, f.raw_ctrl_header, f.child_records, level);

@@ -41,10 +41,7 @@ uint16_t control_text_code(const Control& c) {
         case ControlKind::CharOverlap:
         case ControlKind::HiddenComment: return 23;
         case ControlKind::Field: return 3;
-        case ControlKind::FormObject: {
-            const auto* f = c.form_object();
-            return f->raw_ctrl_header.empty() && f->child_records.empty() ? 0 : f->text_code;
-        }
+        case ControlKind::FormObject: return c.form_object()->text_code;
         case ControlKind::Unknown: return c.unknown()->ctrl_id == 0 ? 0 : c.unknown()->text_code;
     }
     return 0;
@@ -185,7 +182,12 @@ void TextWriter::prepare(size_t n) {
         }
     }
     auto by_at = [](const PendingEnd& a, const PendingEnd& b) { return a.at < b.at; };
-    std::stable_sort(before_.begin(), before_.end(), by_at);
+    // At one place the ends of fields come before kept ends: a kept end met
+    // while such a field is still open would read back as that field's end.
+    auto ends_first = [](const PendingEnd& a, const PendingEnd& b) {
+        return a.at < b.at || (a.at == b.at && !a.kept && b.kept);
+    };
+    std::stable_sort(before_.begin(), before_.end(), ends_first);
     std::stable_sort(empty_.begin(), empty_.end(), by_at);
     std::stable_sort(pending_.begin(), pending_.end(), by_at);
 }

@@ -402,3 +402,9 @@ void write_shape(WriteContext& cx, RecordList& out, const ShapeObject& s, uint16
 }
 
 }  // namespace drel::serializer::body
+
+namespace drel::serializer {
+
+Buffer ole_record_bytes(const model::OleShape& ole) { return body::ole_payload(ole); }
+
+}  // namespace drel::serializer

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf.h"
 #include "serializer/body_writer.h"
 
 namespace drel::serializer::body {
@@ -35,8 +36,47 @@ uint32_t table_attr(const model::HwpTable& t) {
     return w;
 }
 
+// A cell's name (empty: none) stands in its list-header tail from byte 15 on: a u16
+// count, then the UTF-16 units. Puts the name there when the tail does not
+// already read as it (as the reader reads it: a count that fits, a name that
+// is not empty), keeping the bytes before and after; false when the name is
+// longer than its count can say.
+bool put_cell_name(WriteContext& cx, Buffer& tail, std::string_view name) {
+    constexpr size_t kAt = 15;
+    std::optional<size_t> old_end;  // where the name read from the tail ends
+    std::optional<std::string> read;
+    if (tail.size() >= kAt + 3) {
+        const size_t count = size_t(tail[kAt]) | size_t(tail[kAt + 1]) << 8;
+        if (count > 0 && tail.size() >= kAt + 2 + count * 2) {
+            old_end = kAt + 2 + count * 2;
+            std::string text = base::utf16le_to_utf8_lossy(std::span<const uint8_t>(tail).subspan(kAt + 2, count * 2));
+            if (!text.empty()) read = std::move(text);
+        }
+    }
+    const std::optional<std::string> wanted = name.empty() ? std::nullopt : std::optional<std::string>(name);
+    if (read == wanted) return true;
+    const std::u16string units = wanted ? base::utf8_to_utf16(*wanted) : std::u16string();
+    if (!fits_u16(cx, units.size(), "table cell name")) return false;
+    const size_t rest_from = old_end.value_or(kAt + 2);
+    Buffer rest;
+    if (tail.size() > rest_from) rest.assign(tail.begin() + static_cast<std::ptrdiff_t>(rest_from), tail.end());
+    tail.resize(kAt, 0);
+    write_u16(tail, static_cast<uint16_t>(units.size()));
+    for (char16_t u : units) write_u16(tail, static_cast<uint16_t>(u));
+    write_bytes(tail, rest);
+    return true;
+}
+
 void write_cell(WriteContext& cx, RecordList& out, const model::HwpCell& cell, uint16_t level) {
     if (!fits_u16(cx, cell.paragraphs.size(), "table cell paragraphs")) return;
+    Buffer tail;
+    if (!cell.raw_list_header_tail.empty()) {
+        tail.assign(cell.raw_list_header_tail.begin(), cell.raw_list_header_tail.end());
+    } else {
+        write_u32(tail, cell.width);
+        tail.insert(tail.end(), 9, 0);
+    }
+    if (!put_cell_name(cx, tail, cell.name ? std::string_view(*cell.name) : std::string_view())) return;
     {
         Buffer& b = out.open(tags::LIST_HEADER, level);
         write_u16(b, static_cast<uint16_t>(cell.paragraphs.size()));
@@ -52,12 +92,7 @@ void write_cell(WriteContext& cx, RecordList& out, const model::HwpCell& cell, u
         write_u32(b, cell.height);
         for (int16_t m : cell.padding) write_i16(b, m);
         write_u16(b, cell.border_fill_id);
-        if (!cell.raw_list_header_tail.empty()) {
-            write_bytes(b, cell.raw_list_header_tail);
-        } else {
-            write_u32(b, cell.width);
-            b.insert(b.end(), 9, 0);
-        }
+        write_bytes(b, tail);
         out.close();
     }
     write_paragraph_list(cx, out, cell.paragraphs, level);

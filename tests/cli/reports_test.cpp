@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/reports.h"
+#include "cli/roundtrip_check.h"
 #include "document_core/document_loading.h"
 #include "tools/sample_document.h"
 
@@ -135,6 +136,45 @@ TEST(IrDiffReport, SectionCountDifferenceCounts) {
     b.sections.resize(1);
     EXPECT_EQ(ir_diff_report("a", "b", a, b, {}),
               "=== IR 비교: a vs b ===\n[차이] 구역 수: A=2 vs B=1\n\n=== 비교 완료: 차이 1 건 ===\n");
+}
+
+// Form objects are compared by their fields; their kept records only when
+// both sides have some (one made by another reader has none).
+TEST(IrDiffReport, FormObjectsComparedByFieldsAndKeptRecords) {
+    auto doc_with = [](const model::FormObject& f) {
+        model::HwpDocument d;
+        d.sections.resize(1);
+        auto p = model::HwpParagraph::new_empty();
+        p.controls.push_back(model::Control::make<model::ControlKind::FormObject>(f));
+        d.sections[0].paragraphs.push_back(p);
+        return d;
+    };
+    model::FormObject made;
+    made.name = "ComboBox1";
+    made.properties = {{"listItem0", "a"}};
+    model::FormObject read = made;
+    read.raw_ctrl_header = {1, 2, 3};
+    read.child_records.push_back({91, 1, model::ByteSlice(model::Bytes{4, 5})});
+    model::FormObject renamed = read;
+    renamed.name = "ComboBox2";
+    model::FormObject other_item = read;
+    other_item.properties["listItem0"] = "b";
+    model::FormObject other_header = read;
+    other_header.raw_ctrl_header = {1, 2};
+    struct Case {
+        const char* name;
+        const model::FormObject& a;
+        const model::FormObject& b;
+        uint64_t differences;
+    };
+    const Case cases[] = {
+        {"made elsewhere vs read", made, read, 0},
+        {"renamed", made, renamed, 1},
+        {"another item", read, other_item, 1},
+        {"both with records, another header", read, other_header, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ir_diff_count(ir_diff_report("a", "b", doc_with(c.a), doc_with(c.b), {})), c.differences) << c.name;
 }
 
 }  // namespace

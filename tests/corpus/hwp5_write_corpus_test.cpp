@@ -5,6 +5,8 @@
 // model, the structure dump and every page stay the same, and each rebuilt
 // record equals the source's but for the explained differences below. HWPX
 // documents are not changed by their export, whatever its outcome.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
+#include "document_core/hwp5_export_passes.h"
 #include "document_core/picture_properties.h"
 #include "parser/hwp5.h"
 #include "parser/record.h"
@@ -324,6 +327,50 @@ TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {
             for (size_t i = 0; i < copy.doc_info.bin_data_list.size(); ++i)
                 if (core->document.doc_info.bin_data_list[i].attr != copy.doc_info.bin_data_list[i].attr)
                     out += "BinData entry changed; ";
+        return out;
+    });
+}
+
+// HWPX documents written as HWP 5 read back as the copy the export prepares
+// (same model, dump and pages), and the re-read file exported again gives the
+// same bytes. A document with an open review is refused, not exported. What
+// is known not to come back yet is named with the first words of its report.
+TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
+    DREL_REQUIRE_CORPUS();
+    static const std::map<std::string, std::string, std::less<>> known = {
+        // A chart held by an OLE object is drawn from its chart part only
+        // while the HWPX package holds it.
+        {"hwpxlib__err20230426-chart.hwpx", "pages: page 3"},
+        // The heads of numbered paragraphs get other attribute words and
+        // kept bytes in the rebuilt DocInfo.
+        {"pyhwpx__exam-form-2col.hwpx", "dump differs"},
+    };
+    expect_corpus_clean({"hwpx"}, [](const std::filesystem::path& path) -> std::string {
+        auto core = core::load_document(read_file(path));
+        if (!core) return {};
+        ::testing::internal::CaptureStderr();
+        auto written = core::export_hwp(*core);
+        (void)::testing::internal::GetCapturedStderr();
+        if (!written) {
+            const std::string text = core::to_string(written.error());
+            return text.find(core::kUnresolvedReviewExportError) != std::string::npos ? std::string() : "export: " + text;
+        }
+        std::string out;
+        for (const auto& loss : written->losses) out += "loss: " + serializer::fmt_write_loss(loss) + "; ";
+        model::HwpDocument copy = core->document;
+        (void)core::normalize_for_hwp5(copy, true);
+        auto prepared = core::load_model(std::move(copy), core::SourceFormat::Hwpx);
+        if (!prepared) return "prepared copy: " + core::to_string(prepared.error());
+        auto back = core::load_document(written->bytes);
+        if (!back) return "reload: " + core::to_string(back.error());
+        const std::string report = cli::ir_diff_report("a", "b", prepared->document, back->document, {});
+        if (cli::ir_diff_count(report) != 0) out += "ir-diff: " + report;
+        if (cli::dump_text(*prepared) != cli::dump_text(*back)) out += "dump differs; ";
+        for (const auto& line : cli::compare_page_svgs(*prepared, *back)) out += "pages: " + line + "; ";
+        auto again = core::export_hwp(*back);
+        if (!again || again->bytes != written->bytes) out += "second export differs; ";
+        const auto it = known.find(path.filename().string());
+        if (it != known.end()) return out.starts_with(it->second) ? std::string() : "known difference changed: " + out;
         return out;
     });
 }

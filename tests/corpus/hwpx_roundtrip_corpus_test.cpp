@@ -14,7 +14,6 @@
 #include <map>
 #include <regex>
 #include <cmath>
-#include <set>
 
 #include "cli/reports.h"
 #include "cli/roundtrip_check.h"
@@ -162,20 +161,6 @@ std::vector<std::vector<DrawnObject>> drawn_objects(core::DocumentCore& core) {
 
 bool near(double a, double b) { return std::abs(a - b) <= 1.0 || (std::isnan(a) && std::isnan(b)); }
 
-// HWP 5 sources whose HWPX rewrite still draws differently, printed rather
-// than failed: an OLE object loses the kept bytes it is drawn from, text-box
-// rectangles come back shorter, and two form and table documents lose drawn
-// objects.
-bool known_open_drawing(const std::filesystem::path& path) {
-    static const std::set<std::string> kOpen = {
-        "hwplib__ole-object.hwp",
-        "nodehwp__naver-annual_report.hwp",
-        "hwpjs__form7-power-of-attorney.hwp",
-        "hwplib__realworld-168034-19tables-1.6MB.hwp",
-    };
-    return kOpen.contains(path.filename().string());
-}
-
 // Drawing objects, forms and master pages of HWP 5 and HWPX sources land in
 // the same boxes (within a pixel) when the document is written as HWPX and
 // read back.
@@ -212,10 +197,6 @@ TEST(HwpxRoundTripCorpus, RewritesDrawTheSameObjectsInTheSameBoxes) {
                                        x.box.height, y.box.x, y.box.y, y.box.width, y.box.height);
                 }
             }
-        }
-        if (!out.empty() && known_open_drawing(path)) {
-            std::printf("%s (open): %s\n", path.filename().string().c_str(), out.c_str());
-            return {};
         }
         return out;
     });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include <fmt/format.h>
@@ -271,6 +272,284 @@ TEST(LayoutCorpus, StoredPositionAgreementFigures) {
     // Lines with nothing but text above them follow the stored layout.
     if (total[0] > 0) {
         EXPECT_GE(double(good[0]) / double(total[0]), 0.95);
+    }
+}
+
+
+// ---- Whole stored line segments ----
+
+enum SegmentClass { kFree, kBelowObjects, kBesideObjects, kInColumns, kInCells, kInTextBoxes, kSegmentClasses };
+constexpr const char* kSegmentClassNames[kSegmentClasses] = {"free",    "below objects", "beside objects",
+                                                             "columns", "cells",         "text boxes"};
+
+struct SegmentTally {
+    size_t total[kSegmentClasses] = {};
+    size_t good[kSegmentClasses] = {};
+    size_t missing[kSegmentClasses] = {};
+    void add(const SegmentTally& o) {
+        for (int c = 0; c < kSegmentClasses; ++c)
+            total[c] += o.total[c], good[c] += o.good[c], missing[c] += o.missing[c];
+    }
+};
+
+double hwp_px(double v) { return v * 96.0 / 7200.0; }
+
+bool square_wrapped_object(const model::Control& c) {
+    if (const auto* t = c.table()) return !t->common.treat_as_char && t->common.text_wrap == model::TextWrap::Square;
+    if (const auto* s = c.shape()) return !s->common().treat_as_char && s->common().text_wrap == model::TextWrap::Square;
+    if (const auto* pic = c.picture())
+        return !pic->common.treat_as_char && pic->common.text_wrap == model::TextWrap::Square;
+    return false;
+}
+
+// A paragraph set beside an object: stored pieces (two segments at one
+// height) or a Square-wrapped object of its own.
+bool beside_objects(const model::HwpParagraph& p) {
+    for (size_t i = 1; i < p.line_segs.size(); ++i)
+        if (p.line_segs[i].vertical_pos == p.line_segs[i - 1].vertical_pos) return true;
+    for (const auto& c : p.controls)
+        if (square_wrapped_object(c)) return true;
+    return false;
+}
+
+// The paragraph a nested line comes from, and whether its innermost list is a
+// table cell; null when the path does not resolve.
+std::pair<const model::HwpParagraph*, bool> nested_paragraph(const std::vector<model::HwpParagraph>& body,
+                                                             const layout::CellPath& path) {
+    if (!path.entries || path.root_para_index >= body.size()) return {nullptr, false};
+    const model::HwpParagraph* p = &body[path.root_para_index];
+    bool cell = false;
+    for (const auto& e : *path.entries) {
+        if (e.control_index >= p->controls.size()) return {nullptr, false};
+        const model::Control& c = p->controls[e.control_index];
+        const std::vector<model::HwpParagraph>* list = nullptr;
+        if (const auto* t = c.table(); t && e.cell_index < t->cells.size()) {
+            list = &t->cells[e.cell_index].paragraphs;
+            cell = true;
+        } else if (const auto* s = c.shape(); s && s->drawing() && s->drawing()->text_box && e.cell_index == 0) {
+            list = &s->drawing()->text_box->paragraphs;
+            cell = false;
+        }
+        if (!list || e.para_index >= list->size()) return {nullptr, false};
+        p = &(*list)[e.para_index];
+    }
+    return {p, cell};
+}
+
+const layout::CellPath* line_path(const layout::RenderNode& line) {
+    for (const auto& child : line.children)
+        if (const auto* run = child.as<layout::TextRunNode>(); run && run->cell_path.entries) return &run->cell_path;
+    return nullptr;
+}
+
+// A line set from a stored segment, with what is needed to judge it.
+struct SetLine {
+    const layout::RenderNode* node = nullptr;
+    const model::LineSeg* seg = nullptr;
+    int cls = kFree;
+};
+
+// One page: every line node set from a stored segment is judged on its
+// vertical position (baseline against the column's or list's first line), its
+// start x and its width, each within 1 px; for top-level paragraphs the stored
+// segments of the page's items that no line node stands for count as missing.
+SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const text::PageContent& page,
+                                 const layout::RenderTree& tree, const text::PaginationResult& result,
+                                 const std::string& file, uint32_t page_number, bool verbose) {
+    SegmentTally t;
+    const auto& paragraphs = core.document.sections[s].paragraphs;
+    // Top-level paragraphs of the page: class and expected lines.
+    std::map<uint64_t, int> top_class;
+    std::map<uint64_t, std::pair<size_t, size_t>> expected;
+    for (const auto& col : page.columns) {
+        const size_t ncols = col.zone_areas ? col.zone_areas->columns.size() : page.areas.columns.size();
+        bool seen_object = false;
+        for (const auto& item : col.items) {
+            const size_t pi = item.para_index();
+            if (pi >= paragraphs.size()) continue;
+            std::pair<size_t, size_t> range{0, paragraphs[pi].line_segs.size()};
+            if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>())
+                range = {pp->start_line, std::min(pp->end_line, paragraphs[pi].line_segs.size())};
+            else if (!item.get_if<text::PageItem::FullParagraph>()) {
+                seen_object = true;
+                continue;
+            }
+            int cls = ncols > 1                          ? kInColumns
+                      : beside_objects(paragraphs[pi])   ? kBesideObjects
+                      : seen_object                      ? kBelowObjects
+                                                         : kFree;
+            top_class.emplace(pi, cls);
+            expected.emplace(pi, range);
+            for (const auto& w : result.wrap_around_paras)
+                if (w.anchor_para_index == pi && w.para_index < paragraphs.size()) {
+                    top_class.emplace(w.para_index, ncols > 1 ? kInColumns : kBesideObjects);
+                    expected.emplace(w.para_index, std::pair<size_t, size_t>{0, paragraphs[w.para_index].line_segs.size()});
+                }
+        }
+    }
+    for (const auto& [pi, _] : top_class)
+        if (result.hidden_empty_paras.contains(pi)) expected.erase(pi);
+
+    std::map<std::pair<uint64_t, uint32_t>, bool> drawn;  // top-level (para, line)
+    auto judge = [&](const std::vector<SetLine>& lines, double top, int32_t origin, bool from_first) {
+        int32_t last_pos = origin;
+        bool restarted = false;
+        const SetLine* first = nullptr;
+        for (const auto& l : lines) {
+            const auto* tl = l.node->as<layout::TextLineNode>();
+            bool vertical_ok = true;
+            double got_y = l.node->bbox.y + tl->baseline, want_y = got_y;
+            if (!first) {
+                first = &l;
+                if (!from_first) {
+                    const double want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.seg->baseline_distance);
+                    want_y = want;
+                    vertical_ok = std::abs(got_y - want) <= 1.0;
+                }
+            } else {
+                if (restarted || l.seg->vertical_pos < last_pos) {
+                    restarted = true;  // the stored layout starts again: a stored page or column break
+                    continue;
+                }
+                double want = 0.0;
+                if (from_first)
+                    want = first->node->bbox.y + first->node->as<layout::TextLineNode>()->baseline +
+                           hwp_px(double(l.seg->vertical_pos) - first->seg->vertical_pos + l.seg->baseline_distance -
+                                  first->seg->baseline_distance);
+                else
+                    want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.seg->baseline_distance);
+                want_y = want;
+                vertical_ok = std::abs(got_y - want) <= 1.0;
+            }
+            last_pos = l.seg->vertical_pos;
+            const bool x_ok = std::abs(tl->segment->x - hwp_px(l.seg->column_start)) <= 1.0;
+            const bool w_ok = l.seg->segment_width <= 0 || std::abs(tl->segment->width - hwp_px(l.seg->segment_width)) <= 1.0;
+            ++t.total[l.cls];
+            if (vertical_ok && x_ok && w_ok)
+                ++t.good[l.cls];
+            else if (verbose)
+                std::printf("  off (%s): %s page %u para %zu line %u:%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
+                            page_number, size_t(*tl->para_index), tl->segment->line_index, vertical_ok ? "" : fmt::format(" baseline {:.1f}/{:.1f}", got_y, want_y).c_str(),
+                            x_ok ? "" : fmt::format(" x {:.1f}/{:.1f}", tl->segment->x, hwp_px(l.seg->column_start)).c_str(),
+                            w_ok ? "" : fmt::format(" width {:.1f}/{:.1f}", tl->segment->width, hwp_px(l.seg->segment_width)).c_str());
+        }
+    };
+
+    std::map<std::vector<uint64_t>, std::vector<SetLine>> nested;  // by list: root, then steps without the paragraph
+    std::function<void(const layout::RenderNode&)> collect_nested;
+    std::vector<SetLine> column_lines;
+    auto visit_line = [&](const layout::RenderNode& node, bool top_level) {
+        const auto* tl = node.as<layout::TextLineNode>();
+        if (!tl || !tl->segment || !tl->para_index) return;
+        if (const auto* path = line_path(node); path && path->entries && !path->entries->empty()) {
+            const auto [p, cell] = nested_paragraph(paragraphs, *path);
+            if (!p || tl->segment->line_index >= p->line_segs.size()) return;
+            std::vector<uint64_t> key{path->root_para_index};
+            for (size_t i = 0; i < path->entries->size(); ++i) {
+                const auto& e = (*path->entries)[i];
+                key.push_back(e.control_index);
+                key.push_back(e.cell_index);
+                if (i + 1 < path->entries->size()) key.push_back(e.para_index);
+            }
+            nested[key].push_back(SetLine{&node, &p->line_segs[tl->segment->line_index], cell ? kInCells : kInTextBoxes});
+            return;
+        }
+        if (!top_level || *tl->para_index >= paragraphs.size()) return;
+        const auto& p = paragraphs[*tl->para_index];
+        if (tl->segment->line_index >= p.line_segs.size()) return;
+        auto c = top_class.find(*tl->para_index);
+        if (c == top_class.end()) return;
+        drawn[{*tl->para_index, tl->segment->line_index}] = true;
+        column_lines.push_back(SetLine{&node, &p.line_segs[tl->segment->line_index], c->second});
+    };
+    collect_nested = [&](const layout::RenderNode& node) {
+        if (node.is(layout::RenderNodeKind::TextLine)) visit_line(node, false);
+        for (const auto& c : node.children) collect_nested(c);
+    };
+
+    size_t ci = 0;
+    for (const auto& body : tree.root.children) {
+        if (!body.is(layout::RenderNodeKind::Body)) continue;
+        for (const auto& column : body.children) {
+            column_lines.clear();
+            for (const auto& child : column.children) {
+                if (child.is(layout::RenderNodeKind::TextLine)) visit_line(child, true);
+                else collect_nested(child);
+            }
+            // The column's stored origin: its first text item's first line.
+            int32_t origin = 0;
+            if (ci < page.columns.size() && !page.columns[ci].items.empty()) {
+                const auto& first = page.columns[ci].items.front();
+                size_t l = 0;
+                if (const auto* pp = first.get_if<text::PageItem::PartialParagraph>()) l = pp->start_line;
+                const bool text_item = first.get_if<text::PageItem::PartialParagraph>() ||
+                                       first.get_if<text::PageItem::FullParagraph>();
+                if (text_item && first.para_index() < paragraphs.size() &&
+                    l < paragraphs[first.para_index()].line_segs.size())
+                    origin = paragraphs[first.para_index()].line_segs[l].vertical_pos;
+            }
+            ++ci;
+            judge(column_lines, column.bbox.y, origin, false);
+        }
+    }
+    for (const auto& [key, lines] : nested) judge(lines, 0.0, 0, true);
+    for (const auto& [pi, range] : expected)
+        for (size_t l = range.first; l < range.second; ++l)
+            if (!drawn.contains({pi, uint32_t(l)})) {
+                const int cls = top_class[pi];
+                ++t.total[cls];
+                ++t.missing[cls];
+                if (verbose)
+                    std::printf("  missing (%s): %s page %u para %zu line %zu\n", kSegmentClassNames[cls], file.c_str(),
+                                page_number, size_t(pi), l);
+            }
+    return t;
+}
+
+// Every document: the share of stored line segments (top level, in cells, in
+// text boxes; pieces beside objects each on their own) whose line box stands
+// within 1 px of the stored vertical position, start x and width, by class of
+// paragraph. Set DREL_LAYOUT_FIGURES=1 to list the figures per file and every
+// segment off.
+TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
+    DREL_REQUIRE_CORPUS();
+    const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;
+    SegmentTally all;
+    run_corpus_check({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = load(path);
+        if (!core) return "";
+        SegmentTally file;
+        uint32_t global = 0;
+        for (size_t s = 0; s < core->pagination.size() && s < core->document.sections.size(); ++s)
+            for (const auto& page : core->pagination[s].pages) {
+                const uint32_t page_index = global++;
+                auto tree = core::build_page_tree(*core, page_index, false);
+                if (!tree) continue;
+                file.add(judge_page_segments(*core, s, page, *tree, core->pagination[s], path.filename().string(),
+                                             page_index + 1, verbose));
+            }
+        if (verbose) {
+            std::string line;
+            for (int c = 0; c < kSegmentClasses; ++c)
+                if (file.total[c]) line += fmt::format(" {} {}/{}", kSegmentClassNames[c], file.good[c], file.total[c]);
+            std::printf("%s:%s\n", path.filename().c_str(), line.c_str());
+        }
+        all.add(file);
+        return "";
+    });
+    std::string line;
+    size_t good = 0, total = 0;
+    for (int c = 0; c < kSegmentClasses; ++c) {
+        line += fmt::format("\n  {}: {}/{} ({} missing)", kSegmentClassNames[c], all.good[c], all.total[c], all.missing[c]);
+        good += all.good[c];
+        total += all.total[c];
+    }
+    std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
+    // The agreement reached so far, by class; it may rise, never fall.
+    constexpr double kFloor[kSegmentClasses] = {0.97, 0.84, 0.94, 0.24, 0.90, 0.99};
+    for (int c = 0; c < kSegmentClasses; ++c) {
+        if (all.total[c] == 0) continue;
+        EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];
     }
 }
 

@@ -11,11 +11,8 @@
 #include <fmt/format.h>
 
 #include "corpus/corpus.h"
-#include "model/model.h"
-#include "parser/hwp5.h"
-#include "platform/cfb.h"
+#include "corpus/ole_presentation.h"
 #include "platform/image.h"
-#include "platform/zip_reader.h"
 #include "wmf/converter/bitmap.h"
 #include "wmf/parser/bitmap_records.h"
 #include "wmf/parser/escape_records.h"
@@ -28,35 +25,6 @@ uint32_t le32(std::span<const uint8_t> b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 uint16_t le16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-
-// The OLE object's bytes after their 4-byte length.
-std::optional<std::vector<uint8_t>> ole_object(const std::string& kind, const std::string& file,
-                                               const std::string& item) {
-    const auto bytes = read_file(corpus_dir() / kind / file);
-    std::vector<uint8_t> ole;
-    if (kind == "hwp5") {
-        ::testing::internal::CaptureStderr();
-        auto doc = parser::parse_hwp5(bytes);
-        (void)::testing::internal::GetCapturedStderr();
-        if (!doc) return std::nullopt;
-        const auto* bin = doc->find_bin_data(1);
-        if (!bin) return std::nullopt;
-        auto data = bin->bin_data_bytes_limited(model::kBinDataReadLimit);
-        if (!data) return std::nullopt;
-        ole = std::move(*data);
-    } else {
-        auto zip = platform::ZipArchive::open_borrowed(bytes);
-        if (!zip) return std::nullopt;
-        auto data = zip->read(item);
-        if (!data) return std::nullopt;
-        ole = std::move(*data);
-    }
-    // The stored form has the length in front; a reader may have taken it off.
-    const uint8_t signature[4] = {0xD0, 0xCF, 0x11, 0xE0};
-    if (ole.size() >= 4 && std::equal(signature, signature + 4, ole.begin())) return ole;
-    if (ole.size() < 8 || !std::equal(signature, signature + 4, ole.begin() + 4)) return std::nullopt;
-    return std::vector<uint8_t>(ole.begin() + 4, ole.end());
-}
 
 // Pixel (x, y from the top) of an uncompressed Info-header DIB, read
 // straight from its bytes, as 0xRRGGBB.
@@ -79,31 +47,12 @@ uint32_t plain_dib_pixel(std::span<const uint8_t> dib, uint32_t x, uint32_t y) {
 
 TEST(WmfCorpus, PresentationMetafilePicturesBecomeFaithfulBmps) {
     DREL_REQUIRE_CORPUS();
-    struct Source {
-        const char* kind;
-        const char* file;
-        const char* item;
-    };
-    const Source sources[] = {
-        {"hwp5", "hwplib__ole-object.hwp", ""},
-        {"hwpx", "hwpxlib__SimpleOLE.hwpx", "BinData/ole1.ole"},
-        {"hwpx", "hwpxlib__err20230426-chart.hwpx", "BinData/ole1.ole"},
-    };
     // (width, height, bit count) of every picture met.
     std::multiset<std::tuple<int32_t, int32_t, int>> seen;
-    for (const auto& s : sources) {
+    for (const auto& s : kOleSources) {
         SCOPED_TRACE(s.file);
-        auto ole = ole_object(s.kind, s.file, s.item);
-        ASSERT_TRUE(ole);
-        auto cfb = platform::CompoundFile::open(*ole);
-        ASSERT_TRUE(cfb) << cfb.error();
-        // The stream's name starts with the control character 0x02.
-        std::optional<size_t> index;
-        for (const auto& e : cfb->walk())
-            if (e.path.ends_with("OlePres000")) index = e.index;
-        ASSERT_TRUE(index);
-        auto pres = cfb->read(*index);
-        ASSERT_TRUE(pres) << pres.error();
+        auto pres = ole_presentation(s);
+        ASSERT_TRUE(pres);
         ASSERT_GT(pres->size(), 40u);
         ASSERT_EQ(le32(*pres, 4), 3u) << "clipboard format: metafile picture";
         const std::span<const uint8_t> wmf(pres->data() + 40, pres->size() - 40);
@@ -167,15 +116,7 @@ TEST(WmfCorpus, PresentationMetafilePicturesBecomeFaithfulBmps) {
 // drops escape errors). Its state, drawing and control records all read.
 TEST(WmfCorpus, ChartMetafileEscapesAndStateRecords) {
     DREL_REQUIRE_CORPUS();
-    auto ole = ole_object("hwpx", "hwpxlib__err20230426-chart.hwpx", "BinData/ole1.ole");
-    ASSERT_TRUE(ole);
-    auto cfb = platform::CompoundFile::open(*ole);
-    ASSERT_TRUE(cfb) << cfb.error();
-    std::optional<size_t> index;
-    for (const auto& e : cfb->walk())
-        if (e.path.ends_with("OlePres000")) index = e.index;
-    ASSERT_TRUE(index);
-    auto pres = cfb->read(*index);
+    auto pres = ole_presentation(kOleSources[2]);
     ASSERT_TRUE(pres && pres->size() > 40);
     const std::span<const uint8_t> wmf(pres->data() + 40, pres->size() - 40);
 
@@ -204,7 +145,9 @@ TEST(WmfCorpus, ChartMetafileEscapesAndStateRecords) {
             ASSERT_TRUE(rec) << fmt::format("0x{:04X}: ", fn) << rec.error().message;
             ++state_read[fn];
             eof = fn == wmf::record_type::META_EOF;
-            if (!eof) EXPECT_EQ(cur.position(), start + 2 * uint64_t{size->value});
+            if (!eof) {
+                EXPECT_EQ(cur.position(), start + 2 * uint64_t{size->value});
+            }
         } else {
             ASSERT_TRUE(wmf::skip_bytes(cur, 2 * uint64_t{size->value} - 6));
         }

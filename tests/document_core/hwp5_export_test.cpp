@@ -135,7 +135,7 @@ TEST(Hwp5ExportPasses, WholePreparation) {
     const std::string report = normalize_for_hwp5(doc, true);
     EXPECT_EQ(report,
               "bin_data_entries=1 memo_fields=0 section_defs=1 cleared_line_segs=1 table_headers=0 solid_fills=0 "
-              "member_placements=0");
+              "member_placements=0 ole_records=0");
     EXPECT_EQ(doc.doc_info.bin_data_list[0].attr, 0);
     EXPECT_EQ(doc.doc_info.bin_data_list[0].abs_path, "a.png");
     EXPECT_EQ(doc.doc_info.bin_data_list[1].attr, 0x0101);
@@ -194,10 +194,28 @@ TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
     auto& p = doc.sections[0].paragraphs[0];
     const size_t at = p.controls.size();
     p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{outer}));
+    // OLE objects, one without record bytes (as another reader makes them)
+    // and one with kept bytes whose extent and BinData id say otherwise.
+    model::OleShape ole;
+    ole.extent_x = 7200;
+    ole.extent_y = 3600;
+    ole.bin_data_id = 1;
+    model::OleShape kept_ole = ole;
+    kept_ole.raw = model::Bytes(26, 0x5A);
+    const size_t ole_at = p.controls.size();
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{ole}));
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{kept_ole}));
     if (!p.control_data.empty()) p.control_data.resize(p.controls.size());
 
     const std::string report = prepare_hwpx_for_hwp5(doc);
-    EXPECT_NE(report.find("solid_fills=1 member_placements=3"), std::string::npos) << report;
+    EXPECT_NE(report.find("solid_fills=1 member_placements=3 ole_records=2"), std::string::npos) << report;
+    auto ole_of = [](const model::HwpDocument& d, size_t at) {
+        return *d.sections[0].paragraphs[0].controls[at].shape()->get_if<model::OleShape>();
+    };
+    // The prepared copy holds the bytes the file will.
+    EXPECT_EQ(ole_of(doc, ole_at).raw, serializer::ole_record_bytes(ole));
+    EXPECT_EQ(ole_of(doc, ole_at + 1).raw, serializer::ole_record_bytes(kept_ole));
+    EXPECT_EQ(ole_of(doc, ole_at + 1).raw[20], 0x5A);  // kept bytes beyond the fields stay
     const auto& fills = doc.doc_info.border_fills;
     EXPECT_EQ(fills[first_fill].fill.fill_type, model::FillType::Solid);
     EXPECT_EQ(fills[first_fill].fill.solid->background_color, 0xFFFFFFFFu);
@@ -225,6 +243,7 @@ TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
     const auto& read_members = read_group->get_if<model::GroupShape>()->children;
     ASSERT_EQ(read_members.size(), 2u);
     EXPECT_EQ(read_members[0].common().width, 0u);
+    for (size_t k : {ole_at, ole_at + 1}) EXPECT_EQ(ole_of(*back, k).raw, ole_of(doc, k).raw) << k;
 }
 
 TEST(BlankDocument, IsBuiltByOurOwnCode) {

@@ -5,7 +5,9 @@
 #include "serializer/body_writer.h"
 #include "document_core/object_ops.h"
 #include "editing_fixtures.h"
+#include "parser/control/shape.h"
 #include "renderer/pagination/control_position.h"
+#include "serializer/body_text.h"
 
 namespace drel::core {
 namespace {
@@ -152,7 +154,7 @@ TEST(InsertShape, DeveloperRectangle) {
     EXPECT_EQ(rect->common.z_order, 0);
     EXPECT_EQ(rect->common.instance_id, (9000u + 27u * 6750u + 0x7DE30000u) | 0x40000000u);
     EXPECT_EQ(rect->drawing.instance_id, ((9000u + 27u * 6750u + 0x7DE30000u) & 0x3FFFFFFFu) + 1u);
-    EXPECT_EQ(rect->common.attr, 0x046A4000u);
+    EXPECT_EQ(rect->common.attr, 0x046A0000u);  // in front of text, no overlap: as the fields say
     EXPECT_EQ(rect->common.text_wrap, model::TextWrap::InFrontOfText);
     EXPECT_EQ(rect->common.description, "사각형입니다.");
     EXPECT_EQ(rect->drawing.component.ctrl_id, model::make_ctrl_id("$rec"));
@@ -194,6 +196,46 @@ TEST(InsertShape, KindsAndDescriptions) {
     }
 }
 
+// The stored attribute word of an inserted object reads back as its fields,
+// so a reader of the word alone (or a writer keeping its bit groups) meets
+// the wrap, overlap and anchors the request asked for.
+TEST(InsertShape, AttributeWordAgreesWithTheFields) {
+    struct Case {
+        std::string_view kind;
+        std::string_view wrap;
+        bool treat_as_char;
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {"ellipse", "InFrontOfText", false, 0x046A0000u},
+        {"ellipse", "Square", true, 0x040A0001u},
+        {"rectangle", "TopAndBottom", false, 0x042A0000u},
+        {"line", "BehindText", false, 0x044A0000u},
+        {"polygon", "Tight", false, 0x040A0000u},  // the word has no tight wrap: square
+        {"textbox", "Square", false, 0x000A0210u},
+        {"textbox", "InFrontOfText", false, 0x006A0210u},
+    };
+    for (const auto& c : cases) {
+        ShapeRequest r = request(c.kind);
+        r.wrap = c.wrap;
+        r.treat_as_char = c.treat_as_char;
+        const model::ShapeObject shape = build_inserted_shape(r, 0, 0, 0);
+        const model::CommonObjAttr& a = shape.common();
+        SCOPED_TRACE(std::string(c.kind) + " " + std::string(c.wrap));
+        EXPECT_EQ(a.attr, c.word);
+        std::vector<uint8_t> bytes = serializer::common_obj_attr_bytes(a).value();
+        const model::CommonObjAttr back = parser::parse_common_obj_attr(bytes);
+        EXPECT_EQ(back.attr, a.attr);  // the writer had nothing to change
+        EXPECT_EQ(back.allow_overlap, a.allow_overlap);
+        EXPECT_EQ(back.treat_as_char, a.treat_as_char);
+        EXPECT_EQ(back.vert_rel_to, a.vert_rel_to);
+        EXPECT_EQ(back.horz_rel_to, a.horz_rel_to);
+        EXPECT_EQ(back.width_rel_to, a.width_rel_to);
+        EXPECT_EQ(back.height_rel_to, a.height_rel_to);
+        if (a.text_wrap != model::TextWrap::Tight) EXPECT_EQ(back.text_wrap, a.text_wrap);
+    }
+}
+
 TEST(InsertShape, Geometry) {
     {
         model::ShapeObject s = build_inserted_shape(request("polygon", 100, 50), 0, 0, 0);
@@ -232,7 +274,7 @@ TEST(InsertShape, Geometry) {
         EXPECT_EQ(box.paragraphs.at(0).para_shape_id, 7);
         EXPECT_EQ(box.paragraphs[0].char_shapes.to_vector().at(0).char_shape_id, 3u);
         EXPECT_EQ(box.paragraphs[0].line_segs.at(0).segment_width, 0);  // narrower than 1020
-        EXPECT_EQ(rect->common.attr, 0x000A0210u);
+        EXPECT_EQ(rect->common.attr, 0x006A0210u);  // in front of text, the request's default
         EXPECT_EQ(rect->common.horz_rel_to, model::HorzRelTo::Column);
         EXPECT_EQ(rect->common.margins, (model::UMargins16{283, 283, 283, 283}));
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "base/utf.h"
+
 namespace drel::model {
 namespace {
 
@@ -92,7 +96,7 @@ TEST(InsertText, TabsAndAstralCharacters) {
     EXPECT_EQ(p.char_shapes[1].start, 11u);                         // v == u joins the run before
     EXPECT_EQ(p.range_tags[0], (RangeTag{11, 12, 0x01000000}));
     EXPECT_EQ(p.tab_ext.size(), 1u);  // one extension group per tab
-    EXPECT_EQ(p.char_count, 5u);      // grows by characters, not units
+    EXPECT_EQ(p.char_count, 13u);     // grows by units: 8 for the tab, 2 for the astral character
 
     // A second tab before the first takes the first group slot.
     p.tab_ext[0] = TabExt{1, 2, 3, 4, 5, 6, 7};
@@ -188,6 +192,46 @@ TEST(DeleteText, SlotsAfterTheDeletedTextStay) {
     EXPECT_EQ(p.delete_text_range(0, 1), 1u);
     EXPECT_EQ(p.char_offsets, (std::vector<uint32_t>{24}));
     EXPECT_EQ(p.control_char_positions(), (std::vector<size_t>{0, 0}));
+}
+
+// The header count stays the UTF-16 length of the paragraph (plus its end)
+// through every edit, tabs and characters outside the BMP included: the last
+// line of a composed paragraph ends there.
+TEST(EditedParagraph, CountIsInUnits) {
+    auto units_of = [](const HwpParagraph& p) {
+        uint32_t u = 0;
+        size_t pos = 0;
+        while (pos < p.text.size()) u += paragraph_units(base::decode_utf8(p.text, pos));
+        return u;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(HwpParagraph&)> edit;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {"insert a tab and astral characters", [](HwpParagraph& p) { p.insert_text_at_char(2, "\t😀😀z"); }, 3 + 13},
+        {"delete a tab", [](HwpParagraph& p) {
+             p.insert_text_at_char(1, "\t");
+             p.delete_text_range(1, 1);
+         }, 3},
+        {"delete an astral character", [](HwpParagraph& p) {
+             p.insert_text_at_char(0, "😀");
+             p.delete_text_range(0, 1);
+         }, 3},
+    };
+    for (const auto& c : cases) {
+        HwpParagraph p = para("ab", {0, 1});
+        c.edit(p);
+        EXPECT_EQ(p.char_count, c.count) << c.name;
+        EXPECT_EQ(p.char_count, units_of(p) + 1) << c.name;
+    }
+    // Split: each half counts its own units.
+    HwpParagraph p = para("ab", {0, 1});
+    p.insert_text_at_char(1, "\t😀");  // a, tab, astral, b
+    HwpParagraph tail = p.split_paragraph_at(2);
+    EXPECT_EQ(p.char_count, 1u + 8u + 1u);
+    EXPECT_EQ(tail.char_count, 2u + 1u + 1u);
 }
 
 TEST(ControlCharPositions, SlotsFieldEndsAndTrailingControls) {

@@ -1,11 +1,13 @@
 #include "serializer/body_text.h"
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "model/walk.h"
 #include "parser/body_text.h"
+#include "parser/control/shape.h"
 #include "serializer/body_writer.h"
 
 namespace drel::serializer {
@@ -697,6 +699,151 @@ TEST(SectionRecords, DutmalComesBackAndLaterControlsMeetTheirRecords) {
     EXPECT_TRUE(c[3].page_hide()->hide_header);
 }
 
+// A cell's name comes back, whether its list-header tail was kept or not;
+// kept bytes before and after the name stay.
+TEST(SectionRecords, CellNamesComeBack) {
+    Bytes named_tail(15, 7);  // a kept tail holding the name "ab" and two bytes after it
+    for (int b : {2, 0, int('a'), 0, int('b'), 0, 0xEE, 0xFF}) named_tail.push_back(static_cast<uint8_t>(b));
+    struct Case {
+        const char* name;
+        Bytes tail;
+        std::optional<std::string> cell_name;
+        Bytes after;  // kept bytes expected after the name
+    };
+    const Case cases[] = {
+        {"no tail, a name", {}, "셀 이름", {}},
+        {"no tail, no name", {}, std::nullopt, {}},
+        {"short kept tail, a name", Bytes(13, 1), "x", {}},
+        {"kept name, renamed", named_tail, "longer name", {0xEE, 0xFF}},
+        {"kept name, same", named_tail, "ab", {0xEE, 0xFF}},
+        {"kept name, removed", named_tail, std::nullopt, {0xEE, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell cell;
+        cell.col_span = cell.row_span = 1;
+        cell.width = 1000;
+        cell.paragraphs.push_back(text_paragraph("c"));
+        if (c.cell_name) cell.name = *c.cell_name;
+        if (!c.tail.empty()) cell.raw_list_header_tail = model::ByteSlice(model::Bytes(c.tail));
+        t.cells.push_back(cell);
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::Table>(t));
+        s.paragraphs.push_back(p);
+        const Buffer first = write_section(s);
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        const auto* back = read->paragraphs[0].controls.vec().back().table();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->cells.size(), 1u);
+        const auto& got = back->cells[0];
+        EXPECT_EQ(got.name ? std::optional<std::string>(*got.name) : std::nullopt, c.cell_name);
+        const Bytes tail = bytes_of(got.raw_list_header_tail.span());
+        ASSERT_GE(tail.size(), c.after.size());
+        EXPECT_EQ(Bytes(tail.end() - static_cast<std::ptrdiff_t>(c.after.size()), tail.end()), c.after);
+        EXPECT_EQ(write_section(*read), first);
+    }
+}
+
+// Form objects made by another reader (no records of their own) come back
+// with every field and property, one of each type, and a later control
+// still meets its own records.
+TEST(SectionRecords, FormObjectsWithoutRecordsComeBack) {
+    struct Case {
+        model::FormType type;
+        const char* name;
+        std::map<std::string, std::string> properties;
+    };
+    const Case cases[] = {
+        {model::FormType::ComboBox,
+         "ComboBox1",
+         {{"listItem0", "a b:c"}, {"listItemDisplay0", "첫째"}, {"listItem1", "-7"}, {"ListBoxRows", "10"},
+          {"PosTreatAsChar", "0"}, {"PosVertOffset", "-20"}, {"PosHorzRelTo", "PAGE"}}},
+        {model::FormType::CheckBox, "체크 상자: 1", {{"TriState", "0"}, {"Empty", ""}}},
+        {model::FormType::RadioButton, "", {{"RadioGroupName", "g 1"}}},
+        {model::FormType::Edit, "E", {{"MultiLine", "1"}, {"Smile", "\U0001F600"}}},
+        {model::FormType::PushButton, "B", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::FormObject f;
+        f.form_type = c.type;
+        f.name = c.name;
+        f.caption = "OK?";
+        f.text = "two words";
+        f.width = 9921;
+        f.height = 1984;
+        f.fore_color = 0x00112233;
+        f.back_color = 0x00F0F0F0;
+        f.value = 1;
+        f.enabled = false;
+        f.properties.insert(c.properties.begin(), c.properties.end());
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("x");
+        p.controls.push_back(Control::make<ControlKind::FormObject>(f));
+        p.controls.push_back(Control::make<ControlKind::PageHide>(model::PageHide{.hide_header = true}));
+        s.paragraphs.push_back(p);
+        LossReport losses;
+        const Buffer first = write_section(s, &losses);
+        EXPECT_TRUE(losses.empty());
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        const auto& controls = read->paragraphs[0].controls;
+        ASSERT_EQ(controls.size(), 4u);
+        const auto* back = controls[2].form_object();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->form_type, f.form_type);
+        EXPECT_EQ(back->name, f.name);
+        EXPECT_EQ(back->caption, f.caption);
+        EXPECT_EQ(back->text, f.text);
+        EXPECT_EQ(back->width, f.width);
+        EXPECT_EQ(back->height, f.height);
+        EXPECT_EQ(back->fore_color, f.fore_color);
+        EXPECT_EQ(back->back_color, f.back_color);
+        EXPECT_EQ(back->value, f.value);
+        EXPECT_EQ(back->enabled, f.enabled);
+        EXPECT_EQ(back->properties, f.properties);
+        ASSERT_NE(controls[3].page_hide(), nullptr);
+        EXPECT_TRUE(controls[3].page_hide()->hide_header);
+        // Read back, the records are kept and written as they are.
+        EXPECT_EQ(write_section(*read), first);
+    }
+}
+
+TEST(SectionRecords, FormObjectPlacementAndUnwritableProperties) {
+    model::FormObject f;
+    f.name = "F";
+    f.width = 500;
+    f.properties = {{"PosTreatAsChar", "0"}, {"PosVertOffset", "-20"}, {"PosHorzRelTo", "PAGE"},
+                    {"PosHorzAlign", "RIGHT"}, {"OutMarginTop", "30"}, {"a:b", "x"}, {"Name", "other"}};
+    const Written w = write_ctrl(Control::make<ControlKind::FormObject>(f));
+    ASSERT_EQ(w.list.size(), 2u);
+    EXPECT_EQ(w.list.rec(1).tag, body::tags::FORM_OBJECT);
+    EXPECT_EQ(w.list.rec(1).level, 2);
+    const auto header = w.list.payload(0);
+    ASSERT_GE(header.size(), 4u);
+    const model::CommonObjAttr a = parser::parse_common_obj_attr(header.subspan(4));
+    EXPECT_FALSE(a.treat_as_char);
+    EXPECT_EQ(a.vertical_offset, -20);
+    EXPECT_EQ(a.horz_rel_to, model::HorzRelTo::Page);
+    EXPECT_EQ(a.horz_align, model::HorzAlign::Right);
+    EXPECT_EQ(a.vert_rel_to, model::VertRelTo::Para);
+    EXPECT_EQ(a.margins[2], 30);
+    EXPECT_EQ(a.width, 500u);
+    // A key with a colon and one the reader files as the name are lost, each reported.
+    EXPECT_EQ(w.losses.size(), 2u);
+
+    f.properties = {{"Long", std::string(70000, 'x')}};
+    const Written big = write_ctrl(Control::make<ControlKind::FormObject>(f));
+    ASSERT_TRUE(big.error.has_value());
+    EXPECT_EQ(big.error->kind, SerializeError::Kind::UnsupportedInput);
+    EXPECT_NE(big.error->detail.find("form object"), std::string::npos);
+}
+
 // Sections that once read back as something else: the second write of
 // each must give the bytes of the first.
 struct StableCase {
@@ -716,6 +863,20 @@ std::vector<StableCase> stable_cases() {
         p.field_end_markers = {model::FieldEndMarker{2, 0, 0, 0x0968686B}, model::FieldEndMarker{3, 0, 0, 0x00420041}};
         s.paragraphs.push_back(p);
         cases.push_back({"kept field ends after a field begun without its end", s});
+    }
+    {
+        // Two kept ends at one place after a field begun without its end:
+        // the first closes the field, the second (another id) stays kept.
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("abc");
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldClickHere;
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.field_end_markers = {model::FieldEndMarker{1, 0, 0, 0x09636C6B}, model::FieldEndMarker{1, 0, 0, 0x327B5E42}};
+        p.char_offsets = {8, 25, 26};  // the field begins before the text, both ends before "b"
+        p.char_count = 28;
+        s.paragraphs.push_back(p);
+        cases.push_back({"two kept ends at one place after an open field", s});
     }
     {
         // Records kept after the last paragraph that no list leads (what is
@@ -792,6 +953,39 @@ std::vector<StableCase> stable_cases() {
         p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{group}));
         s.paragraphs.push_back(p);
         cases.push_back({"x offset equal to the component id", s});
+    }
+    {
+        // Two section definitions on different paper, the section's master
+        // page with sizes left to the paper: read back, the section takes
+        // the last definition's, so the first must not have been given the
+        // section's page too (its sizes would come back from the other paper).
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("");
+        model::SectionDef other = s.section_def;
+        other.page_def.landscape = true;
+        p.controls.push_back(Control::make<ControlKind::SectionDef>(other));
+        s.paragraphs.push_back(p);
+        p.controls.front() = Control::make<ControlKind::SectionDef>(s.section_def);
+        s.paragraphs.push_back(p);
+        s.section_def.master_pages.push_back(model::MasterPage{});
+        cases.push_back({"two section definitions and the section's master page", s});
+    }
+    {
+        // An extended master page under a definition other than the section's
+        // own: the pages written after the last paragraph are read back as
+        // the section's, so it has no place, and its definition must not
+        // count it either.
+        model::Section s = a4_section();
+        model::SectionDef other = s.section_def;
+        model::MasterPage last_page;
+        last_page.is_ext = true;
+        other.master_pages.push_back(last_page);
+        model::HwpParagraph p = text_paragraph("");
+        p.controls.push_back(Control::make<ControlKind::SectionDef>(other));
+        s.paragraphs.push_back(p);
+        p.controls.front() = Control::make<ControlKind::SectionDef>(s.section_def);
+        s.paragraphs.push_back(p);
+        cases.push_back({"extended master page of another section definition", s});
     }
     return cases;
 }

@@ -225,12 +225,21 @@ std::expected<model::Caption, model::HwpxError> read_caption(const XmlEvent& sta
             cap.max_width = static_cast<uint32_t>(attr_i32(a));
         }
     });
+    bool list_seen = false;
     while (true) {
         auto ev = reader.next();
         if (!ev) return std::unexpected(xml_error("caption: ", ev.error()));
         if (ev->kind == XmlEventKind::Eof) return cap;
         if (ev->kind == XmlEventKind::End && ev->local_name() == "caption") return cap;
-        if (ev->kind == XmlEventKind::Start && ev->local_name() == "p") {
+        if (ev->is_start_or_empty() && ev->local_name() == "subList" && !list_seen) {
+            list_seen = true;
+            if (auto a = ev->attributes().find("vertAlign")) {
+                const std::string v = attr_string(*a);
+                cap.vertical_align = v == "CENTER"   ? model::VertAlign::Center
+                                     : v == "BOTTOM" ? model::VertAlign::Bottom
+                                                     : model::VertAlign::Top;
+            }
+        } else if (ev->kind == XmlEventKind::Start && ev->local_name() == "p") {
             auto p = read_paragraph_xml(*ev, reader);
             if (!p) return std::unexpected(std::move(p.error()));
             cap.paragraphs.push_back(std::move(p->first));

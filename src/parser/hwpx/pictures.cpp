@@ -117,6 +117,8 @@ std::expected<model::Picture, model::HwpxError> read_picture(const XmlEvent& sta
         } else if (l == "renderingInfo") {
             if (!st) continue;
             if (auto r = read_rendering_info(reader, pic.component); !r) return std::unexpected(std::move(r.error()));
+        } else if (l == "lineShape") {
+            pic.border = read_line_shape(*ev);
         } else if (apply_object_child(l, *ev, pic.common, pic.component, pos_seen)) {
         } else if (l == "img" || l == "image") {
             for_each_attr(*ev, [&](const XmlAttr& a) {

@@ -34,9 +34,10 @@ bool is_marker_piece(const std::string& p) {
                              p[0] == kMarkerAutoNumber);
 }
 
-// The content of hp:t up to its end tag.
+// The content of hp:t up to its end tag; highlighter marks are noted for
+// the piece the text becomes.
 std::expected<void, model::HwpxError> read_text_element(XmlReader& reader, std::string& out,
-                                                        std::vector<model::TabExt>& tabs) {
+                                                        std::vector<model::TabExt>& tabs, ParagraphPieces& st) {
     while (true) {
         auto ev = reader.next();
         if (!ev) return std::unexpected(xml_error("text: ", ev.error()));
@@ -58,6 +59,12 @@ std::expected<void, model::HwpxError> read_text_element(XmlReader& reader, std::
                     out += "\u2007";
                 } else if (l == "lineBreak" || l == "columnBreak") {
                     out.push_back('\n');
+                } else if (l == "markpenBegin") {
+                    uint32_t color = 0;
+                    if (auto a = ev->attributes().find("color")) color = attr_color(*a);
+                    st.markpens.push_back({st.pieces.size(), out.size(), color});
+                } else if (l == "markpenEnd") {
+                    st.markpens.push_back({st.pieces.size(), out.size(), std::nullopt});
                 }
                 break;
             }
@@ -75,6 +82,42 @@ std::expected<void, model::HwpxError> read_lineseg_array(XmlReader& reader, mode
         if (ev->kind == XmlEventKind::Empty && ev->local_name() == "lineseg")
             para.line_segs.push_back(read_lineseg_attrs(*ev));
     }
+}
+
+// Highlighter marks into range tags: an end closes the latest open begin,
+// and a begin left open runs to the end of the text.
+void assemble_highlights(model::HwpParagraph& para, const ParagraphPieces& st) {
+    if (st.markpens.empty()) return;
+    constexpr uint32_t kHighlight = 2u << 24;
+    std::vector<std::pair<uint32_t, uint32_t>> open;  // (start, colour)
+    uint64_t u = 0;
+    size_t piece = 0, piece_bytes = 0;
+    for (const auto& m : st.markpens) {
+        // Advance to the mark: whole pieces first, then the piece's text.
+        for (; piece < m.piece && piece < st.pieces.size(); ++piece, piece_bytes = 0) {
+            const std::string& p = st.pieces[piece];
+            if (is_marker_piece(p)) {
+                u += 8;
+                continue;
+            }
+            while (piece_bytes < p.size()) u += model::paragraph_units(base::decode_utf8(p, piece_bytes));
+        }
+        if (piece < st.pieces.size() && piece == m.piece) {
+            const std::string& p = st.pieces[piece];
+            while (piece_bytes < std::min(m.offset, p.size()))
+                u += model::paragraph_units(base::decode_utf8(p, piece_bytes));
+        }
+        const uint32_t at = static_cast<uint32_t>(std::min<uint64_t>(u, UINT32_MAX));
+        if (m.color) {
+            open.emplace_back(at, *m.color & 0xFFFFFF);
+        } else if (!open.empty()) {
+            para.range_tags.push_back({open.back().first, at, kHighlight | open.back().second});
+            open.pop_back();
+        }
+    }
+    const uint32_t end = para.char_count > 0 ? para.char_count - 1 : 0;
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        para.range_tags.push_back({it->first, std::max(end, it->first), kHighlight | it->second});
 }
 
 // Pieces into text, positions and field ranges.
@@ -140,6 +183,7 @@ void assemble(model::HwpParagraph& para, const ParagraphPieces& st) {
     }
     para.char_count = u + 1;
     para.has_para_text = !para.text.empty() || !para.controls.empty();
+    assemble_highlights(para, st);
     if (para.line_segs.empty()) {
         model::LineSeg seg;
         seg.tag = 0x60000;
@@ -212,7 +256,7 @@ std::expected<void, model::HwpxError> dispatch_start(const XmlEvent& ev, XmlRead
     if (l == "t") {
         std::string text;
         std::vector<model::TabExt> tabs;
-        auto r = read_text_element(reader, text, tabs);
+        auto r = read_text_element(reader, text, tabs, st);
         if (!r) return r;
         st.pieces.push_back(std::move(text));
         para.tab_ext.insert(para.tab_ext.end(), tabs.begin(), tabs.end());

@@ -32,8 +32,15 @@ inline constexpr char kMarkerAutoNumber = '\x12';
 
 // What a paragraph collects while it is read.
 struct ParagraphPieces {
+    // A highlighter begin (with its colour) or end inside a text piece.
+    struct Markpen {
+        size_t piece = 0;
+        size_t offset = 0;  // byte offset within the piece's text
+        std::optional<uint32_t> color;
+    };
     std::vector<std::string> pieces;
     std::vector<std::pair<uint32_t, uint32_t>> field_end_refs;  // (beginIDRef, fieldid)
+    std::vector<Markpen> markpens;
 
     void marker(char c) { pieces.emplace_back(1, c); }
 };

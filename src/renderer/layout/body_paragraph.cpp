@@ -18,6 +18,7 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.filter_segment_width = r.uneven;
         opt.expected_segment_width = r.column_width_hwpunit;
         opt.source = r.paragraph;
+        opt.follow_stored_segments = r.follow_stored_segments;
         opt.bin_data = ctx.bin_data;
         return layout_paragraph(engine, tree, parent, *r.composed, ctx.styles, r.column, r.y, r.start_line,
                                 r.end_line, opt);
@@ -58,7 +59,7 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
             extra = std::max(extra, 0.0);
         }
         BoundingBox box{r.column.x, y, r.column.width, h};
-        RenderNode line = tree.make_node(TextLineNode{ctx.section_index, r.para_index, h, 0.85 * h}, box);
+        RenderNode line = tree.make_node(TextLineNode{ctx.section_index, r.para_index, h, 0.85 * h, std::nullopt}, box);
         if (!p.text.empty()) line.children.push_back(make_run(0.85 * h, box));
         parent.children.push_back(std::move(line));
         y += h;
@@ -72,7 +73,8 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
             double baseline = (0.8 * g <= 0) ? f : (std::isnan(f) ? 0.64 * g : std::max(0.64 * g, f));
             // Lines below the column stay in order; the body clip hides them.
             BoundingBox box{r.column.x, y, r.column.width, g};
-            RenderNode line = tree.make_node(TextLineNode{ctx.section_index, r.para_index, g, baseline}, box);
+            RenderNode line = tree.make_node(TextLineNode{ctx.section_index, r.para_index, g, baseline,
+                                                          TextLineSegment{uint32_t(i), 0.0, r.column.width}}, box);
             if (i == r.start_line && !p.text.empty()) line.children.push_back(make_run(baseline, box));
             parent.children.push_back(std::move(line));
             y += g;

@@ -19,6 +19,7 @@ struct BodyParagraphRequest {
     bool last_item = false;
     bool uneven = false;
     int32_t column_width_hwpunit = 0;
+    bool follow_stored_segments = false;  // lines beside an object: each in its stored segment
 };
 
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,

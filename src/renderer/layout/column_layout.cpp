@@ -764,7 +764,8 @@ private:
     }
 
     // Text beside a Square-wrapped object of paragraph p, in the area its first segment leaves.
-    void lay_wrapped(RenderNode& column, const ColumnState& st, size_t p, double top, double end, double extra) {
+    double lay_wrapped(RenderNode& column, const ColumnState& st, size_t p, double top, double end, double extra,
+                       bool lines_below = false) {
         const auto* para = ctx_.paragraph(p);
         WrappedTextRequest r;
         r.column_top = st.box.y;
@@ -773,12 +774,20 @@ private:
         r.object_top = top;
         r.object_end = end;
         r.side_x = st.box.x;
+        r.column = st.box;
         if (para && !para->line_segs.empty()) {
             r.side_x += engine_.px(para->line_segs.front().column_start);
             r.side_width = engine_.px(para->line_segs.front().segment_width);
         }
         r.extra_offset = extra;
-        layout_wrapped_text(engine_, tree_, column, ctx_, r);
+        r.lines_below = lines_below;
+        return layout_wrapped_text(engine_, tree_, column, ctx_, r);
+    }
+
+    bool has_wrapped_paragraphs(size_t p) const {
+        for (const auto& w : ctx_.wrap_around)
+            if (w.anchor_para_index == p) return true;
+        return false;
     }
 
     static bool has_table_node(const RenderNode& node, size_t p, size_t c) {
@@ -1014,6 +1023,9 @@ private:
             } else {
                 st.cursor = yp;
             }
+            // Paragraphs the stored layout set beside a Square-wrapped picture.
+            if (cm.text_wrap == TextWrap::Square && has_wrapped_paragraphs(p))
+                st.cursor = std::max(st.cursor, lay_wrapped(column, st, p, anchor, std::max(yp, st.cursor), 0.0, true));
             return;
         }
         RenderNode temp = tree_.make_node(ColumnNode{0}, paper);

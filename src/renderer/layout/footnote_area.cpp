@@ -86,7 +86,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
             }
             if (cp.lines.empty()) {
                 const double e = engine.px(400);
-                node.children.push_back(tree.make_node(TextLineNode{std::nullopt, std::nullopt, e, 0.8 * e},
+                node.children.push_back(tree.make_node(TextLineNode{std::nullopt, std::nullopt, e, 0.8 * e, std::nullopt},
                                                        BoundingBox{area.x, y, area.width, e}));
                 y += e;
                 continue;
@@ -95,7 +95,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                 const auto& cl = cp.lines[li];
                 const double lh = engine.px(cl.line_height);
                 const double bl = engine.px(cl.baseline_distance);
-                RenderNode line = tree.make_node(TextLineNode{std::nullopt, std::nullopt, lh, bl},
+                RenderNode line = tree.make_node(TextLineNode{std::nullopt, std::nullopt, lh, bl, std::nullopt},
                                                  BoundingBox{area.x, y, area.width, lh});
                 double x = area.x;
                 if (li == 0) {

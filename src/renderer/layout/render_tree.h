@@ -188,11 +188,21 @@ struct ColumnNode {
 
 struct FootnoteAreaNode {};
 
+// The paragraph line a text line was set from (its stored line segment), and
+// the piece of the area the line was set in: from the area's left edge,
+// between the paragraph's margins, the indent not taken off.
+struct TextLineSegment {
+    uint32_t line_index = 0;
+    double x = 0.0;
+    double width = 0.0;
+};
+
 struct TextLineNode {
     std::optional<uint64_t> section_index;
     std::optional<uint64_t> para_index;
     double line_height = 0.0;
     double baseline = 0.0;  // from the line top
+    std::optional<TextLineSegment> segment;
 };
 
 struct TextRunNode {

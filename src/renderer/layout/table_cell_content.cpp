@@ -159,7 +159,7 @@ void layout_vertical_cell_text(LayoutEngine& engine, RenderTree& tree, RenderNod
                 else rotation = 90.0;
             }
             const BoundingBox box{col_x + (col.width - size) * 0.5, top, size, adv};
-            RenderNode line = tree.make_node(layout::TextLineNode{std::nullopt, std::nullopt, adv, 0.85 * adv}, box);
+            RenderNode line = tree.make_node(layout::TextLineNode{std::nullopt, std::nullopt, adv, 0.85 * adv, std::nullopt}, box);
             layout::TextRunNode run;
             base::append_utf8(run.text, drawn);
             run.style = style;

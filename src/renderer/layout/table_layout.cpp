@@ -405,7 +405,7 @@ struct CellContent {
             }
         if (!(total > 0)) return 0.0;
         const double lh = cp.lines.empty() ? 12.0 : engine.px(cp.lines[0].line_height);
-        RenderNode line = tree.make_node(layout::TextLineNode{std::nullopt, std::nullopt, lh, 0.85 * lh},
+        RenderNode line = tree.make_node(layout::TextLineNode{std::nullopt, std::nullopt, lh, 0.85 * lh, std::nullopt},
                                          BoundingBox{content.x, y0, total, lh});
         double x = content.x;
         for (auto& pc : pieces) {

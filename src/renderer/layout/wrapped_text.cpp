@@ -1,5 +1,7 @@
 #include "renderer/layout/wrapped_text.h"
 
+#include <algorithm>
+
 #include "base/utf.h"
 #include "renderer/layout/body_paragraph.h"
 
@@ -27,7 +29,7 @@ void mark_paragraph_end(RenderNode& parent) {
 // An empty line standing for a paragraph without text.
 void placeholder_line(RenderTree& tree, RenderNode& parent, const SectionContext& ctx, size_t para_index, double x,
                       double y, double line_height, double size, double box_width) {
-    TextLineNode tl{ctx.section_index, para_index, line_height, size};
+    TextLineNode tl{ctx.section_index, para_index, line_height, size, std::nullopt};
     RenderNode line = tree.make_node(tl, BoundingBox{x, y, box_width, line_height});
     TextRunNode run;
     run.style.font_family = "바탕";
@@ -41,8 +43,9 @@ void placeholder_line(RenderTree& tree, RenderNode& parent, const SectionContext
 
 }  // namespace
 
-void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
-                         const WrappedTextRequest& r) {
+double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
+                           const WrappedTextRequest& r) {
+    double bottom = r.object_end;
     const BoundingBox side{r.side_x, r.column_top, r.side_width, r.column_height};
     std::vector<const text::WrapAroundPara*> entries;
     for (const auto& w : ctx.wrap_around)
@@ -71,6 +74,10 @@ void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& par
                         req.paragraph = host;
                         req.composed = cp;
                         req.column = side;
+                        if (r.column.width > 0 && cp->lines.size() == host->line_segs.size()) {
+                            req.column = r.column;
+                            req.follow_stored_segments = true;
+                        }
                         req.y = r.object_top;
                         req.start_line = first;
                         req.end_line = first + 1;
@@ -98,12 +105,28 @@ void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& par
             BodyParagraphRequest req;
             req.paragraph = p;
             req.composed = cp;
-            req.column = side;
-            req.y = y;
-            req.start_line = 0;
-            req.end_line = (cp && cp->lines.empty()) ? 0 : 1;
             req.para_index = w->para_index;
-            layout_body_paragraph(engine, tree, parent, ctx, req);
+            if (cp && cp->lines.size() == p->line_segs.size() && r.column.width > 0) {
+                // Every line the stored layout set beside the object, each at
+                // its stored position and in its stored segment.
+                req.column = r.column;
+                req.follow_stored_segments = true;
+                for (size_t k = 0; k < p->line_segs.size(); ++k) {
+                    const double yk = engine.px(double(int64_t(p->line_segs[k].vertical_pos) - host_pos)) -
+                                      r.extra_offset + r.object_top;
+                    if (yk < r.object_top - 1.0 || (yk >= r.object_end && !r.lines_below)) continue;
+                    req.y = yk;
+                    req.start_line = k;
+                    req.end_line = k + 1;
+                    bottom = std::max(bottom, layout_body_paragraph(engine, tree, parent, ctx, req));
+                }
+            } else {
+                req.column = side;
+                req.y = y;
+                req.start_line = 0;
+                req.end_line = (cp && cp->lines.empty()) ? 0 : 1;
+                layout_body_paragraph(engine, tree, parent, ctx, req);
+            }
             mark_paragraph_end(parent);
         } else {
             const double l = engine.px(p->line_segs.front().line_height);
@@ -111,7 +134,7 @@ void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& par
             double f = 13.3;
             if (cs < ctx.styles.char_styles.size() && ctx.styles.char_styles[cs].font_size > 0)
                 f = ctx.styles.char_styles[cs].font_size;
-            TextLineNode tl{ctx.section_index, w->para_index, l, f};
+            TextLineNode tl{ctx.section_index, w->para_index, l, f, std::nullopt};
             RenderNode line = tree.make_node(tl, BoundingBox{r.side_x, y, f, l});
             TextRunNode run;
             run.style.font_family = "바탕";
@@ -123,6 +146,7 @@ void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& par
             parent.children.push_back(std::move(line));
         }
     }
+    return bottom;
 }
 
 }  // namespace drel::layout

@@ -19,13 +19,19 @@ struct WrappedTextRequest {
     double object_end = 0.0;  // the y below the object
     double side_x = 0.0;      // column x + the host's first segment column_start
     double side_width = 0.0;  // the host's first segment_width
+    BoundingBox column;       // the column the stored segments start from
+    // Lines the stored layout sets below the object too (a paragraph that
+    // runs on below it); the caller moves its cursor below them.
+    bool lines_below = false;
     // 0 for an object that starts on this page; for a table continued from an
     // earlier page, the height of the rows above the first row shown here.
     double extra_offset = 0.0;
 };
 
-// Appends the lines to `parent` (the Column node); the column cursor is not moved.
-void layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
+// Appends the lines to `parent` (the Column node) and returns the y below the
+// lowest of them (the object's end when none is lower); the column cursor is
+// not moved.
+double layout_wrapped_text(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,
                          const WrappedTextRequest& request);
 
 }  // namespace drel::layout

@@ -41,4 +41,18 @@ LineMetrics measure_line_metrics(const std::vector<text::ComposedLine>& lines, d
     return m;
 }
 
+bool piece_continues_row(std::span<const model::LineSeg> segs, size_t k) {
+    if (k + 1 >= segs.size()) return false;
+    const model::LineSeg& a = segs[k];
+    const model::LineSeg& b = segs[k + 1];
+    return b.vertical_pos == a.vertical_pos && b.column_start > a.column_start && a.segment_width > 0 &&
+           b.segment_width > 0;
+}
+
+bool has_row_pieces(std::span<const model::LineSeg> segs) {
+    for (size_t k = 0; k + 1 < segs.size(); ++k)
+        if (piece_continues_row(segs, k)) return true;
+    return false;
+}
+
 }  // namespace drel::core

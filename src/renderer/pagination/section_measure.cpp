@@ -173,6 +173,11 @@ MeasuredParagraph measure_paragraph(double dpi, const HwpParagraph& p, const tex
         add_segments(first);
     }
 
+    // A row set in pieces beside an object is as tall as one line.
+    if (m.line_heights.size() == p.line_segs.size())
+        for (size_t j = 0; j + 1 < p.line_segs.size(); ++j)
+            if (piece_continues_row(p.line_segs, j)) m.line_heights[j] = m.line_spacings[j] = 0.0;
+
     double sum = 0.0;
     for (size_t j = 0; j < m.line_heights.size(); ++j) sum += m.line_heights[j] + m.line_spacings[j];
 

@@ -8,9 +8,12 @@
 #include <fmt/format.h>
 
 #include "base/base64.h"
+#include "emf/converter/player.h"
+#include "emf/parser/records.h"
 #include "platform/image.h"
 #include "renderer/svg/svg_draw.h"
 #include "renderer/svg/svg_format.h"
+#include "wmf/converter/player.h"
 
 namespace drel::render {
 
@@ -107,6 +110,15 @@ std::optional<std::vector<uint8_t>> pcx_to_png(std::span<const uint8_t> bytes) {
 PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes) {
     PreparedImage p;
     p.mime = detect_image_mime(bytes);
+    // EMF pictures are played into an SVG document of their own; one that
+    // does not play keeps its bytes and is drawn as a placeholder.
+    if (emf::looks_like_emf(bytes)) {
+        if (auto svg = emf::emf_svg_document(bytes)) {
+            p.converted.assign(svg->begin(), svg->end());
+            p.mime = "image/svg+xml";
+        }
+        return p;
+    }
     if (p.mime == "image/bmp") {
         if (auto png = reencode_image_png(bytes)) {
             p.converted = std::move(*png);
@@ -117,9 +129,14 @@ PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes) {
             p.converted = std::move(*png);
             p.mime = "image/png";
         }
+    } else if (p.mime == "image/x-wmf") {
+        // Metafiles play into an SVG document; one that does not play keeps
+        // its bytes and is drawn as a placeholder.
+        if (auto svg = wmf::play_wmf_to_svg(wmf::new_wmf_player_state(), bytes)) {
+            p.converted.assign(svg->begin(), svg->end());
+            p.mime = "image/svg+xml";
+        }
     }
-    // WMF pictures stay "image/x-wmf" until the metafile player is in the
-    // library; they are then drawn as placeholders.
     return p;
 }
 

@@ -21,8 +21,10 @@ struct PreparedImage {
     std::string_view mime;
 };
 
-// BMP and PCX become PNG; everything else keeps its bytes (see image.cpp for
-// WMF). `bytes_of` gives the bytes to embed.
+// BMP and PCX become PNG; an EMF or WMF metafile that plays becomes an SVG
+// document ("image/svg+xml"); one that does not keeps its bytes (a WMF stays
+// "image/x-wmf"); everything else keeps its bytes. `bytes_of` gives the bytes
+// to embed.
 PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes);
 
 // True for the types an SVG viewer draws inside an <image> element.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "parser/hwpx/shape_words.h"
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/xml.h"
 #include "serializer/hwpx/paragraph.h"
@@ -34,7 +35,8 @@ XmlResult write_caption_xml(XmlWriter& w, const model::Caption& caption,
     w.attribute("id", "");
     w.attribute("textDirection", "HORIZONTAL");
     w.attribute("lineWrap", "BREAK");
-    w.attribute("vertAlign", "TOP");
+    w.attribute("vertAlign", drel::hwpx::words::word_at(drel::hwpx::words::kListVertAlign,
+                                                        static_cast<uint8_t>(caption.vertical_align), "TOP"));
     w.attribute("linkListIDRef", "0");
     w.attribute("linkListNextIDRef", "0");
     w.attribute("textWidth", "0");

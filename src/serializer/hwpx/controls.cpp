@@ -53,9 +53,11 @@ void write_page_num(std::string& out, const model::PageNumberPos& pn) {
                                                 "OUTSIDE_BOTTOM", "INSIDE_TOP",  "INSIDE_BOTTOM"};
     static constexpr std::string_view kFormats[] = {"DIGIT",       "CIRCLE_DIGIT", "ROMAN_CAPITAL", "ROMAN_SMALL",
                                                     "LATIN_CAPITAL", "LATIN_SMALL", "HANGUL",        "HANJA"};
-    std::string side = pn.dash_char == 0 ? std::string("-") : format_char_code(pn.dash_char);
-    fmt::format_to(std::back_inserter(out),
-                   "<hp:ctrl><hp:pageNum pos=\"{}\" formatType=\"{}\" sideChar=\"{}\"/></hp:ctrl>",
+    // A number without decoration has no sideChar: the reader takes an
+    // absent attribute as none and an empty one as a hyphen.
+    const std::string side =
+        pn.dash_char == 0 ? std::string() : fmt::format(" sideChar=\"{}\"", format_char_code(pn.dash_char));
+    fmt::format_to(std::back_inserter(out), "<hp:ctrl><hp:pageNum pos=\"{}\" formatType=\"{}\"{}/></hp:ctrl>",
                    pn.position < std::size(kPos) ? kPos[pn.position] : "BOTTOM_CENTER",
                    pn.format < std::size(kFormats) ? kFormats[pn.format] : "DIGIT", side);
 }

@@ -83,10 +83,14 @@ public:
     std::string& pending() { return pending_; }
 
     void flush_pending_text(std::span<const model::TabExt> tabs, size_t& tab_index) {
-        if (pending_.empty()) return;
-        content_ += write_text_element_xml(pending_, tabs, tab_index);
+        if (pending_.empty() && marks_.empty()) return;
+        content_ += write_text_element_xml(pending_, tabs, tab_index, marks_);
         pending_.clear();
+        marks_.clear();
     }
+
+    // An empty element inside the text, after what is pending.
+    void mark(std::string_view markup) { marks_.push_back({pending_.size(), std::string(markup)}); }
 
     void close_run() {
         const uint32_t id = bounds_[std::min(next_, bounds_.size()) - 1].second;
@@ -123,7 +127,37 @@ private:
     std::string runs_;
     std::string content_;
     std::string pending_;
+    std::vector<TextMark> marks_;
 };
+
+// Highlight boundaries in position order: an end before a begin at the same
+// place, except that an empty range opens before it closes.
+struct HighlightMark {
+    uint32_t at = 0;
+    int order = 0;  // 0 end, 1 begin, 2 end of an empty range
+    uint32_t tag = 0;
+};
+
+std::vector<HighlightMark> highlight_marks(const model::HwpParagraph& para, HwpxWriteContext& ctx) {
+    std::vector<HighlightMark> marks;
+    size_t other = 0;
+    for (const auto& t : para.range_tags) {
+        if ((t.tag >> 24) != kHighlightTagKind) {
+            ++other;
+            continue;
+        }
+        if (t.start > t.end) continue;
+        marks.push_back({t.start, 1, t.tag});
+        marks.push_back({t.end, t.start == t.end ? 2 : 0, t.tag});
+    }
+    if (other > 0)
+        ctx.losses.push_back(WriteLoss{"range tag", ctx.current_section, ctx.current_paragraph,
+                                       fmt::format("{} range tag(s) other than highlights have no HWPX form", other)});
+    std::stable_sort(marks.begin(), marks.end(), [](const HighlightMark& a, const HighlightMark& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
+    return marks;
+}
 
 // The guide text of an untouched click-here field, which loading took out of
 // the text (it stands in the field while nothing was typed into it); empty
@@ -212,16 +246,27 @@ std::string format_char_code(uint32_t code) {
     return escape_xml(s);
 }
 
-std::string write_text_element_xml(std::string_view text, std::span<const model::TabExt> tabs, size_t& tab_index) {
+std::string markpen_begin_xml(uint32_t tag) {
+    return fmt::format("<hp:markpenBegin color=\"{}\"/>", format_hwpx_color(tag & 0xFFFFFF));
+}
+
+std::string write_text_element_xml(std::string_view text, std::span<const model::TabExt> tabs, size_t& tab_index,
+                                   std::span<const TextMark> marks) {
     std::string out = "<hp:t>";
     std::string plain;
     auto close_plain = [&] {
         if (!plain.empty()) out += escape_xml(plain);
         plain.clear();
     };
-    size_t pos = 0;
+    size_t pos = 0, next_mark = 0;
+    auto marks_up_to = [&](size_t offset) {
+        if (next_mark < marks.size() && marks[next_mark].offset <= offset) close_plain();
+        for (; next_mark < marks.size() && marks[next_mark].offset <= offset; ++next_mark)
+            out += marks[next_mark].markup;
+    };
     while (pos < text.size()) {
         const size_t at = pos;
+        marks_up_to(at);
         const char32_t c = base::decode_utf8(text, pos);
         if (c == U'\t') {
             close_plain();
@@ -244,6 +289,7 @@ std::string write_text_element_xml(std::string_view text, std::span<const model:
         }
     }
     close_plain();
+    marks_up_to(std::string_view::npos);
     out += "</hp:t>";
     return out;
 }
@@ -361,13 +407,30 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     const std::span<const model::TabExt> tabs(para.tab_ext.data(), para.tab_ext.size());
     size_t tab_index = 0;
     auto flush = [&] { rw.flush_pending_text(tabs, tab_index); };
+    // Highlights: their begin and end marks go into the text as the
+    // positions they stand at are reached.
+    const std::vector<HighlightMark> highlights = highlight_marks(para, ctx);
+    size_t next_highlight = 0;
+    auto highlights_up_to = [&](uint32_t at) {
+        for (; next_highlight < highlights.size() && highlights[next_highlight].at <= at; ++next_highlight) {
+            const HighlightMark& m = highlights[next_highlight];
+            if (m.order == 1) rw.mark(markpen_begin_xml(m.tag));
+            else rw.mark(kMarkpenEnd);
+        }
+    };
+    auto finish = [&] {
+        highlights_up_to(kU32Max);
+        flush();
+        return rw.finish();
+    };
     const std::span<const Control> ctrl_span(controls.data(), controls.size());
     auto write_ctrl = [&](size_t idx) { write_control_xml(rw.content(), controls[idx], ctx); };
 
     const auto& ranges = para.field_ranges;
     const auto& markers = para.field_end_markers;
 
-    if (markers.empty() && ranges.empty() && positioned.empty() && rw.next_boundary_at_or_before(kU32Max) == false) {
+    if (markers.empty() && ranges.empty() && positioned.empty() && highlights.empty() &&
+        rw.next_boundary_at_or_before(kU32Max) == false) {
         if (!para.text.empty()) rw.content() += write_text_element_xml(para.text, tabs, tab_index);
         return rw.finish();
     }
@@ -401,6 +464,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
             const size_t at = decoded.starts[i], pos = decoded.starts[i + 1];
             const uint32_t o = offset_of(i, p);
             while (k < positioned.size() && positioned[k] < char_at.size() && char_at[positioned[k]] <= i) {
+                highlights_up_to(p);
                 flush();
                 rw.close_runs_up_to(p);
                 write_ctrl(positioned[k]);
@@ -411,9 +475,11 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
                 flush();
                 rw.close_runs_up_to(o);
             }
+            highlights_up_to(o);
             rw.pending().append(para.text, at, pos - at);
             p = sat_add(std::max(p, o), model::paragraph_units(chars[i]));
         }
+        highlights_up_to(p);
         flush();
         for (; k < positioned.size(); ++k) {
             write_ctrl(positioned[k]);
@@ -422,7 +488,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         for (size_t r = 0; r < ranges.size(); ++r)
             if (!range_written[r]) write_field_end_ctrl_xml(rw.content(), ctrl_span, ranges[r].control_idx);
         for (const auto& m : markers) write_field_end_marker_xml(rw.content(), m.begin_id_ref, m.field_id);
-        return rw.finish();
+        return finish();
     }
 
     // Matched: every control at its own slot.
@@ -501,6 +567,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
                     marker = m;
                     break;
                 }
+            highlights_up_to(p);
             flush();
             rw.close_runs_up_to(p);
             if (marker) {
@@ -538,6 +605,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
                 flush();
                 rw.close_runs_up_to(o);
             }
+            highlights_up_to(o);
             rw.pending().append(para.text, at, pos - at);
             p = sat_add(std::max(p, o), model::paragraph_units(chars[i]));
         }
@@ -549,6 +617,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         }
     }
 
+    highlights_up_to(p);
     flush();
     for (size_t r = 0; r < ranges.size(); ++r) {
         if (!range_ready(r)) continue;
@@ -572,7 +641,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         end_range(r);
         step();
     }
-    return rw.finish();
+    return finish();
 }
 
 ParagraphParts write_paragraph_parts_xml(const model::HwpParagraph& para, uint32_t vstart, HwpxWriteContext& ctx) {

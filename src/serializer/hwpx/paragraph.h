@@ -47,9 +47,23 @@ void append_line_seg_xml(std::string& out, const model::LineSeg& seg);
 // Appends one synthesized hp:lineseg (default sizes, body width).
 void push_synthetic_line_seg_xml(std::string& out, uint32_t text_pos, uint32_t vert_pos);
 
+// An empty element written inside hp:t before the text byte `offset`.
+struct TextMark {
+    size_t offset = 0;
+    std::string markup;
+};
+
 // One hp:t element from a slice of text; tabs take their extensions from
-// `tabs` in order (`tab_index` is shared by all hp:t of a paragraph).
-std::string write_text_element_xml(std::string_view text, std::span<const model::TabExt> tabs, size_t& tab_index);
+// `tabs` in order (`tab_index` is shared by all hp:t of a paragraph). Marks
+// go between the characters at their offsets (ascending).
+std::string write_text_element_xml(std::string_view text, std::span<const model::TabExt> tabs, size_t& tab_index,
+                                   std::span<const TextMark> marks = {});
+
+// The highlighter marks of a range tag's kind and colour: begin and end.
+std::string markpen_begin_xml(uint32_t tag);
+inline constexpr std::string_view kMarkpenEnd = "<hp:markpenEnd/>";
+// Range tags of this kind are highlights; the low 24 bits hold the colour.
+inline constexpr uint32_t kHighlightTagKind = 2;
 
 // `<hp:ctrl><hp:autoNum ...><hp:autoNumFormat .../></hp:autoNum></hp:ctrl>`.
 std::string write_auto_num_ctrl_xml(const model::AutoNumber& an);

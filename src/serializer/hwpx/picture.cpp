@@ -69,6 +69,9 @@ XmlResult write_picture_xml(XmlWriter& w, const model::Picture& pic,
     w.attribute("rotateimage", flag(sc.rotate_image));
     w.end_element();
     if (auto r = write_rendering_info(w, sc); !r) return r;
+    // The picture's outline, when it has one.
+    if (const auto& b = pic.border; b.color != 0 || b.width != 0 || b.attr != 0 || b.outline_style != 0)
+        if (auto r = write_line_shape(w, b); !r) return r;
 
     w.start_element("hp:imgRect");
     bool all_zero = true;

@@ -73,6 +73,13 @@ WmfResult<Read<Palette>> read_palette(WmfCursor& c) {
     return Read<Palette>{std::move(p), r.consumed};
 }
 
+WmfResult<uint16_t> read_enum_u16(FieldReader& r, const char* name, uint16_t low, uint16_t high) {
+    uint16_t v = 0;
+    DREL_WMF_TRY(v, r.u16());
+    if (v < low || v > high) return std::unexpected(unexpected_value(name, v, 4));
+    return v;
+}
+
 WmfResult<void> check_record_function(uint16_t record_function, uint16_t own_type) {
     if ((record_function & 0xFF) == (own_type & 0xFF)) return {};
     return std::unexpected(WmfParseError::mismatched(fmt::format(

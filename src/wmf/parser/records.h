@@ -162,6 +162,10 @@ WmfResult<void> check_record_function(uint16_t record_function, uint16_t own_typ
 // - consumed) bytes. Fields longer than the record drop nothing.
 WmfResult<void> discard_record_rest(WmfCursor& c, uint32_t record_size, uint64_t consumed);
 
+// A 16-bit enumeration value; one outside low..high fails with
+// "unexpected value as {name}: 0x....".
+WmfResult<uint16_t> read_enum_u16(FieldReader& r, const char* name, uint16_t low, uint16_t high);
+
 // Whether a reader checks the record function it is handed.
 enum class FunctionCheck : uint8_t { LowByte, None };
 

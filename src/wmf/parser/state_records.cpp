@@ -12,13 +12,6 @@ using namespace record_type;
 using Fields = WmfResult<StateFields>;
 using FieldRead = Fields (*)(FieldReader&, uint32_t record_size);
 
-WmfResult<uint16_t> enum_u16(FieldReader& r, const char* name, uint16_t low, uint16_t high) {
-    uint16_t v = 0;
-    DREL_WMF_TRY(v, r.u16());
-    if (v < low || v > high) return std::unexpected(unexpected_value(name, v, 4));
-    return v;
-}
-
 // A mode and the Reserved word read when the record has room for it.
 template <const char* Name, uint16_t Low, uint16_t High>
 Fields mode_fields(FieldReader& r, uint32_t record_size) {
@@ -26,7 +19,7 @@ Fields mode_fields(FieldReader& r, uint32_t record_size) {
     if constexpr (Name == nullptr) {
         DREL_WMF_TRY(f.mode, r.u16());
     } else {
-        DREL_WMF_TRY(f.mode, enum_u16(r, Name, Low, High));
+        DREL_WMF_TRY(f.mode, read_enum_u16(r, Name, Low, High));
     }
     if (record_size >= 5) {
         DREL_WMF_TRY(f.reserved, r.u16());
@@ -209,7 +202,7 @@ Fields poly_polygon_fields(FieldReader& r, uint32_t) {
 
 Fields ext_flood_fill_fields(FieldReader& r, uint32_t) {
     ExtFloodFillFields f;
-    DREL_WMF_TRY(f.mode, enum_u16(r, "FloodFill", 0, 1));
+    DREL_WMF_TRY(f.mode, read_enum_u16(r, "FloodFill", 0, 1));
     DREL_WMF_CHECK(r.skip(6));
     return f;
 }

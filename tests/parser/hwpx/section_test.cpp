@@ -45,6 +45,31 @@ TEST(HwpxSection, PlainParagraph) {
     EXPECT_TRUE(p.has_para_text);
 }
 
+// Highlighter marks become highlight range tags (kind 2, colour 0x00BBGGRR).
+TEST(HwpxSection, HighlighterMarksBecomeRangeTags) {
+    constexpr uint32_t kHighlight = 2u << 24;
+    struct Case {
+        const char* xml;
+        std::vector<model::RangeTag> tags;
+    };
+    const Case cases[] = {
+        {R"(<hp:t>a<hp:markpenBegin color="#FFFF00"/>bc<hp:markpenEnd/>d</hp:t>)", {{1, 3, kHighlight | 0x00FFFF}}},
+        // across a control and into a later hp:t; an astral character takes two units
+        {R"(<hp:t><hp:markpenBegin color="#0000FF"/>a</hp:t><hp:ctrl><hp:bookmark name="m"/></hp:ctrl>)"
+         R"(<hp:t>😀<hp:markpenEnd/>b</hp:t>)",
+         {{0, 11, kHighlight | 0xFF0000}}},
+        // a begin left open runs to the end of the text
+        {R"(<hp:t>ab<hp:markpenBegin color="#00FF00"/>cd</hp:t>)", {{2, 4, kHighlight | 0x00FF00}}},
+        // an end without a begin is dropped
+        {R"(<hp:t>a<hp:markpenEnd/>b</hp:t>)", {}},
+    };
+    for (const auto& c : cases) {
+        auto s = read(std::string("<hp:p><hp:run>") + c.xml + "</hp:run></hp:p>");
+        ASSERT_EQ(s.paragraphs.size(), 1u) << c.xml;
+        EXPECT_EQ(std::as_const(s.paragraphs[0].range_tags).vec(), c.tags) << c.xml;
+    }
+}
+
 TEST(HwpxSection, PositionsWithMarkersTabsAndAstralCharacters) {
     struct Case {
         const char* xml;

@@ -151,6 +151,56 @@ TEST(WrappedText, ParagraphsBesideTheObjectWithinItsSpan) {
     EXPECT_EQ(host_lines, 1u);
 }
 
+// Text beside a Square-wrapped table: every line of a paragraph set beside
+// it stands at its stored position in its stored segment; a line the stored
+// layout puts below the object is not the object's to draw.
+TEST(WrappedText, EveryLineBesideTheObjectStandsInItsSegment) {
+    ColumnFixture f;
+    model::HwpParagraph host;
+    host.text = "가";
+    host.char_offsets = {0};
+    model::LineSeg seg;
+    seg.line_height = 1000;
+    seg.baseline_distance = 850;
+    seg.line_spacing = 600;
+    seg.column_start = 3000;
+    seg.segment_width = 7500;
+    host.line_segs.push_back(seg);
+    f.paragraphs.push_back(host);
+    model::HwpParagraph beside;
+    beside.text = "가나다라";
+    beside.char_offsets = {0, 1, 2, 3};
+    for (int32_t i = 0; i < 4; ++i) {
+        seg.text_start = uint32_t(i);
+        seg.vertical_pos = 1600 * (i + 1) + (i == 3 ? 2000 : 0);  // the last one below the object
+        beside.line_segs.push_back(seg);
+    }
+    f.paragraphs.push_back(beside);
+    f.wrap = {{1, 0, true}};
+    const SectionContext ctx = f.ctx();
+    WrappedTextRequest r;
+    r.column_top = 100;
+    r.column_height = 800;
+    r.host_para_index = 0;
+    r.object_top = 200;
+    r.object_end = 300;  // 7500 HWPUNIT below the top
+    r.side_x = 140;
+    r.side_width = 100;
+    r.column = BoundingBox{100, 100, 200, 800};
+    layout_wrapped_text(f.engine, f.tree, f.column, ctx, r);
+    std::vector<std::pair<uint64_t, uint32_t>> drawn;
+    for (const auto& c : f.column.children)
+        if (const auto* tl = c.as<TextLineNode>(); tl && tl->segment) {
+            drawn.emplace_back(*tl->para_index, tl->segment->line_index);
+            EXPECT_DOUBLE_EQ(c.bbox.x, 140.0) << dump_render_node(f.column);
+            EXPECT_DOUBLE_EQ(c.bbox.width, 100.0);
+            const auto& s = f.paragraphs[*tl->para_index].line_segs[tl->segment->line_index];
+            EXPECT_DOUBLE_EQ(c.bbox.y, 200.0 + s.vertical_pos * 96.0 / 7200);
+        }
+    const std::vector<std::pair<uint64_t, uint32_t>> want = {{0, 0}, {1, 0}, {1, 1}, {1, 2}};
+    EXPECT_EQ(drawn, want) << dump_render_node(f.column);
+}
+
 TEST(WrappedText, TextlessParagraphGetsAPlaceholderOfItsFontSize) {
     ColumnFixture f;
     f.styles.char_styles[0].font_size = 0;  // names no usable size: 13.3 px

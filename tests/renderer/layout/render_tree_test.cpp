@@ -85,7 +85,7 @@ TEST(RenderTree, InlinePositionKeyDropsTheDirectionByte) {
 
 TEST(RenderTreeDump, WritesKindsBoxesAndText) {
     RenderTree tree = make_page_tree(200, 300, 0);
-    RenderNode line = tree.make_node(TextLineNode{0, 2, 16.0, 12.8}, {10, 20.125, 180, 16});
+    RenderNode line = tree.make_node(TextLineNode{0, 2, 16.0, 12.8, std::nullopt}, {10, 20.125, 180, 16});
     TextRunNode run;
     run.section_index = 0;
     run.para_index = 2;

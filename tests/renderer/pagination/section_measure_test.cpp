@@ -75,6 +75,24 @@ TEST(MeasureParagraph, ClickHereGuideTextIsTakenOff) {
     EXPECT_DOUBLE_EQ(m.total_height, std::max(20.0 - 40.0, 0.0));
 }
 
+// A row set in pieces beside an object is one line tall for pagination.
+TEST(MeasureParagraph, RowSetInPiecesIsOneLineTall) {
+    model::HwpParagraph p;
+    p.text = "aa bb cc dd";
+    for (int32_t i = 0; i < 4; ++i) {
+        model::LineSeg seg;
+        seg.text_start = uint32_t(3 * i);
+        seg.vertical_pos = i < 3 ? 0 : 1600;  // three pieces, then a full row
+        seg.column_start = i < 3 ? i * 10000 : 0;
+        seg.segment_width = i < 3 ? 5000 : 30000;
+        seg.line_height = 1000;
+        seg.line_spacing = 600;
+        p.line_segs.push_back(seg);
+    }
+    const MeasuredParagraph m = measure_paragraph(kDpi, p, nullptr, text::ResolvedStyleSet{}, 0, false, false, 0);
+    EXPECT_NEAR(m.total_height, 2 * 1600 * kDpi / 7200, 1e-9);
+}
+
 TEST(MeasureSection, DirtyFlagsChooseWhatIsMeasuredAgain) {
     std::vector<model::HwpParagraph> paras{text_para(1), text_para(1), table_para(block_table({1}))};
     const auto st = styles();

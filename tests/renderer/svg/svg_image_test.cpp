@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "emf/emf_bytes.h"
 #include "platform/image_fixture.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/svg/svg_check.h"
@@ -105,6 +106,36 @@ TEST(SvgImageDraw, MissingDataAndUndrawableFormatsGetThePlaceholder) {
     EXPECT_EQ(draw(img), placeholder);
     img.data = shared({0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0});  // a metafile nothing converted
     EXPECT_EQ(draw(img), placeholder);
+}
+
+// EMF pictures become SVG documents of their Bounds' size that the picture
+// element stretches over its box; pictures that do not play, or whose Bounds
+// are empty, keep the placeholder.
+TEST(SvgImageDraw, EmfPicturesBecomeSvgDocuments) {
+    using namespace drel::testing;
+    layout::ImageNode img;
+    img.data = shared(emf_picture({emf_rect_record(43, 10, 20, 30, 40)}, emf_header(10, 20, 110, 70)));
+    const std::string out = draw(img);
+    const std::string head = "<image x=\"10\" y=\"20\" width=\"100\" height=\"50\" preserveAspectRatio=\"none\" "
+                             "href=\"data:image/svg+xml;base64,";
+    ASSERT_TRUE(out.starts_with(head)) << out;
+    const std::string encoded = out.substr(head.size(), out.find('"', head.size()) - head.size());
+    auto doc = base::base64_decode(encoded);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(std::string(doc->begin(), doc->end()),
+              R"~(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50" viewBox="0 0 100 50" )~"
+              R"~(preserveAspectRatio="none"><g transform="matrix(1.000000 0.000000 0.000000 1.000000 -10.000000 )~"
+              R"~(-20.000000)"><rect x="10" y="20" width="20" height="20" fill="none" stroke="black" )~"
+              R"~(stroke-width="1.00"/></g></svg>)~");
+
+    const std::string placeholder =
+        "<rect x=\"10\" y=\"20\" width=\"100\" height=\"50\" fill=\"#cccccc\" stroke=\"#999999\" "
+        "stroke-dasharray=\"4\"/>\n";
+    for (const std::vector<uint8_t>& bytes : {emf_picture({}, emf_header(10, 20, 10, 70)), emf_picture({}, emf_header(10, 20, 110, 5)),
+                              emf_picture({emf_record(43, testing::Bytes().i32(1))})}) {
+        img.data = shared(bytes);
+        EXPECT_EQ(draw(img), placeholder);
+    }
 }
 
 TEST(SvgImageDraw, StretchedByDefault) {

@@ -17,6 +17,7 @@
 #include "serializer/hwpx/picture.h"
 #include "serializer/hwpx/section.h"
 #include "serializer/hwpx/table.h"
+#include "hwpx_write_fixture.h"
 
 namespace drel::serializer::hwpx {
 namespace {
@@ -189,6 +190,52 @@ TEST(HwpxSectionWriter, BookmarksAndHiddenCommentsStayAtTheirSlots) {
     EXPECT_EQ(back.controls[1].hidden_comment()->paragraphs[0].text, "note");
 }
 
+// Highlights (range tags of kind 2) are written as highlighter marks inside
+// the text and read back at the same positions with the same colours.
+TEST(HwpxSectionWriter, HighlightsReadBackAtTheirPositions) {
+    constexpr uint32_t kYellow = (2u << 24) | 0x00FFFF, kGreen = (2u << 24) | 0x00FF00;
+    struct Case {
+        const char* name;
+        model::HwpParagraph para;
+        std::vector<model::RangeTag> tags;
+    };
+    auto two_runs = paragraph("abcdef", {0, 1, 2, 3, 4, 5}, 7);
+    two_runs.char_shapes = {{0, 0}, {3, 0}};
+    auto after_bookmark = paragraph("ab", {8, 9}, 11);
+    after_bookmark.controls.push_back(Control::make<ControlKind::Bookmark>(model::Bookmark{"m"}));
+    auto with_tab = paragraph("a\tb", {0, 1, 9}, 11);
+    with_tab.tab_ext.push_back({4000, 0, 1, 0, 0, 0, 0});
+    const Case cases[] = {
+        {"inside the text", paragraph("abcdef", {0, 1, 2, 3, 4, 5}, 7), {{1, 4, kYellow}}},
+        {"across a run boundary", two_runs, {{2, 5, kYellow}}},
+        {"to the end of the text", paragraph("abc", {0, 1, 2}, 4), {{0, 3, kGreen}}},
+        {"adjacent, two colours", paragraph("abcd", {0, 1, 2, 3}, 5), {{0, 2, kYellow}, {2, 4, kGreen}}},
+        {"after a control", after_bookmark, {{8, 10, kYellow}}},
+        {"over a tab", with_tab, {{0, 10, kYellow}}},
+    };
+    for (const auto& c : cases) {
+        model::HwpParagraph p = c.para;
+        p.range_tags = c.tags;
+        const auto back = read_back(p);
+        EXPECT_EQ(back.text, p.text) << c.name;
+        EXPECT_EQ(back.char_offsets.to_vector(), p.char_offsets.to_vector()) << c.name;
+        EXPECT_EQ(std::as_const(back.range_tags).vec(), c.tags) << c.name << "\n" << runs_of(p);
+    }
+}
+
+TEST(HwpxSectionWriter, RangeTagsOtherThanHighlightsAreReportedLost) {
+    auto p = paragraph("abc", {0, 1, 2}, 4);
+    p.range_tags = {{0, 2, (1u << 24) | 5}, {1, 3, (2u << 24) | 0xFF}};
+    HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+    ctx.current_paragraph = 4;
+    const std::string xml = write_paragraph_runs_xml(p, ctx);
+    EXPECT_NE(xml.find(R"(<hp:t>a<hp:markpenBegin color="#FF0000"/>bc<hp:markpenEnd/></hp:t>)"), std::string::npos)
+        << xml;
+    ASSERT_EQ(ctx.losses.size(), 1u);
+    EXPECT_EQ(ctx.losses[0].kind, "range tag");
+    EXPECT_EQ(ctx.losses[0].paragraph, 4u);
+}
+
 TEST(HwpxSectionWriter, FieldRangesReadBack) {
     auto p = paragraph("xaby", {0, 9, 10, 19}, 21);
     model::Field f;
@@ -265,6 +312,23 @@ TEST(HwpxSectionWriter, ControlsWithoutAnElementAreReportedLost) {
     ASSERT_EQ(ctx.losses.size(), 1u);
     EXPECT_EQ(ctx.losses[0].paragraph, 6u);
     EXPECT_NE(ctx.losses[0].text.find("\"idxm\""), std::string::npos) << ctx.losses[0].text;
+}
+
+// The decoration around a page number reads back as written, "none" included.
+TEST(HwpxSectionWriter, PageNumberDecorationReadsBack) {
+    for (char32_t side : {char32_t(0), U'-', U'―', U'<'}) {
+        model::PageNumberPos pn;
+        pn.position = 5;
+        pn.dash_char = side;
+        std::string out;
+        HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+        write_control_xml(out, Control::make<ControlKind::PageNumberPos>(pn), ctx);
+        const auto controls = testing::read_back_controls(out);
+        ASSERT_EQ(controls.size(), 1u) << out;
+        ASSERT_TRUE(controls[0].page_number_pos()) << out;
+        EXPECT_EQ(controls[0].page_number_pos()->dash_char, side) << out;
+        EXPECT_EQ(controls[0].page_number_pos()->position, 5u) << out;
+    }
 }
 
 TEST(HwpxSectionWriter, HeaderListKeepsItsSize) {
@@ -356,6 +420,69 @@ TEST(HwpxSectionWriter, PictureClipOrderAndRelativeSize) {
     auto r = write_picture_xml(w2, pic, ctx);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().detail.find("bin_data_id=3"), std::string::npos);
+}
+
+// A picture's outline reads back with its colour, width, kind and ends;
+// a picture without one gets no hp:lineShape.
+TEST(HwpxSectionWriter, PictureOutlineReadsBack) {
+    const model::ShapeBorderLine outlines[] = {
+        {},
+        {0x000000, 0, 0xC0000001u, 0},  // solid, thinnest, both ends filled
+        {0x0000FF, 57, 3, 1},           // red dots outside
+    };
+    for (const auto& b : outlines) {
+        model::Picture pic;
+        pic.common.width = 1000;
+        pic.common.height = 800;
+        pic.border = b;
+        HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+        platform::XmlWriter w;
+        ASSERT_TRUE(write_picture_xml(w, pic, ctx));
+        const std::string xml = w.str();
+        EXPECT_EQ(xml.find("<hp:lineShape") != std::string::npos, b.attr != 0) << xml;
+        const auto controls = testing::read_back_controls(xml);
+        ASSERT_EQ(controls.size(), 1u) << xml;
+        ASSERT_TRUE(controls[0].picture()) << xml;
+        const model::ShapeBorderLine& back = controls[0].picture()->border;
+        EXPECT_EQ(back.color, b.color) << xml;
+        EXPECT_EQ(back.width, b.width) << xml;
+        EXPECT_EQ(back.attr, b.attr) << xml;
+        EXPECT_EQ(back.outline_style, b.outline_style) << xml;
+    }
+}
+
+// A caption reads back with its side, sizes and vertical alignment.
+TEST(HwpxSectionWriter, CaptionReadsBack) {
+    using model::CaptionDirection;
+    using model::VertAlign;
+    const std::pair<CaptionDirection, VertAlign> cases[] = {{CaptionDirection::Left, VertAlign::Center},
+                                                            {CaptionDirection::Right, VertAlign::Bottom},
+                                                            {CaptionDirection::Top, VertAlign::Top}};
+    for (const auto& [side, align] : cases) {
+        model::Picture pic;
+        model::Caption cap;
+        cap.direction = side;
+        cap.vertical_align = align;
+        cap.width = 8504;
+        cap.gap = 850;
+        cap.max_width = 20976;
+        cap.paragraphs.push_back(paragraph("cap", {0, 1, 2}, 4));
+        pic.caption = cap;
+        HwpxWriteContext ctx = build_write_context(model::HwpDocument{});
+        platform::XmlWriter w;
+        ASSERT_TRUE(write_picture_xml(w, pic, ctx));
+        const auto controls = testing::read_back_controls(w.str());
+        ASSERT_EQ(controls.size(), 1u) << w.str();
+        ASSERT_TRUE(controls[0].picture() && controls[0].picture()->caption) << w.str();
+        const model::Caption& back = *controls[0].picture()->caption;
+        EXPECT_EQ(back.direction, side) << w.str();
+        EXPECT_EQ(back.vertical_align, align) << w.str();
+        EXPECT_EQ(back.width, 8504u);
+        EXPECT_EQ(back.gap, 850);
+        EXPECT_EQ(back.max_width, 20976u);
+        ASSERT_EQ(back.paragraphs.size(), 1u);
+        EXPECT_EQ(back.paragraphs[0].text, "cap");
+    }
 }
 
 }  // namespace

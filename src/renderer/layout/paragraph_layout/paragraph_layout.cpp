@@ -12,6 +12,7 @@
 #include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pagination/line_metrics.h"
 
 namespace drel::layout {
 
@@ -183,6 +184,9 @@ private:
     std::vector<text::InlineTab> inline_tabs_;
     std::vector<size_t> line_first_char_;  // first character of each composed line
     std::vector<bool> line_has_runs_;
+    // The stored layout set rows of this paragraph in pieces beside objects:
+    // every line stands in its own stored segment.
+    bool pieces_ = false;
     std::optional<HeadMeasure> head_;
     bool head_from_numbering_text_ = false;
     double head_advance0_ = 0.0, head_advance_later_ = 0.0;
@@ -392,7 +396,9 @@ double ParagraphLayouter::empty_paragraph_line(double y) {
         baseline = engine_.px(850);
         spacing = engine_.px(600);
     }
-    RenderNode line = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, baseline},
+    RenderNode line = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, baseline,
+                                                   TextLineSegment{0, ps_.margin_left,
+                                                                   area_.width - ps_.margin_left - ps_.margin_right}},
                                       BoundingBox{area_.x, y, area_.width, height});
     TextRunNode run;
     run.section_index = opt_.section_index;
@@ -405,7 +411,9 @@ double ParagraphLayouter::empty_paragraph_line(double y) {
     run.ends_paragraph = true;
     line.children.push_back(tree_.make_node(std::move(run), BoundingBox{area_.x, y, 0, height}));
     parent_.children.push_back(std::move(line));
-    return y + height + spacing;
+    // As after any other last line of a cell or text box, the spacing below
+    // it is not part of the list.
+    return y + height + (opt_.last_para_of_cell ? 0.0 : spacing);
 }
 
 // ---------------------------------------------------------------------------
@@ -1098,7 +1106,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     if (ps_.indent < 0 && k != 0) indent = -ps_.indent;
     ln.line_x = area_.x + ps_.margin_left + indent;
     ln.width = area_.width - ps_.margin_left - indent - ps_.margin_right;
-    if (has_table_in_line && cl.segment_width > 0) {
+    if (pieces_ && src_->line_segs[k].segment_width > 0) {
+        const model::LineSeg& seg = src_->line_segs[k];
+        ln.line_x = area_.x + engine_.px(seg.column_start) + indent;
+        ln.width = engine_.px(seg.segment_width) - indent;
+    } else if (has_table_in_line && cl.segment_width > 0) {
         const int64_t area_hwp = static_cast<int64_t>(base::saturating_cast<int32_t>(std::trunc(area_.width / engine_.dpi * 7200.0)));
         if (int64_t(cl.segment_width) + cl.column_start < area_hwp - 200) {
             ln.line_x = area_.x + engine_.px(cl.column_start) + ps_.margin_left + indent;
@@ -1112,7 +1124,9 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     }
 
     // 8. The line node takes its id before its children.
-    ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline},
+    ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline,
+                                           TextLineSegment{static_cast<uint32_t>(k), ln.line_x - area_.x - indent,
+                                                           ln.width + indent}},
                               BoundingBox{ln.line_x, y + box_shift, ln.width, height});
 
     // 9. Content width, justification and alignment.
@@ -1223,7 +1237,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
 
     parent_.children.push_back(std::move(ln.node));
 
-    // 11. Advance.
+    // 11. Advance; a piece with another piece of its row after it does not.
+    if (pieces_ && core::piece_continues_row(src_->line_segs, k) && k + 1 < range_end) return y;
     y += height;
     // The column's last item ends its column with this range's last line,
     // also when the paragraph goes on in the next column: the spacing below
@@ -1237,7 +1252,9 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
 
 double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
     const double start_y = y;
-    if (start_line == 0 && ps_.spacing_before > 0 && !(std::abs(y - area_.y) < 1.0)) y += ps_.spacing_before;
+    // A line at its stored position has the spacing above it already.
+    if (start_line == 0 && ps_.spacing_before > 0 && !opt_.follow_stored_segments && !(std::abs(y - area_.y) < 1.0))
+        y += ps_.spacing_before;
     const double border_top = ps_.border_fill_id != 0 ? start_y : y;
 
     build_entries();
@@ -1246,6 +1263,8 @@ double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
     build_labels();
     build_inline_tabs();
     for (const auto& l : cp_.lines) line_has_runs_.push_back(!l.runs.empty());
+    pieces_ = src_ && src_->line_segs.size() == cp_.lines.size() &&
+              (opt_.follow_stored_segments || core::has_row_pieces(src_->line_segs));
 
     const size_t count = cp_.lines.size();
     end_line = std::min(end_line, count);

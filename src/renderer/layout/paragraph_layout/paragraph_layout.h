@@ -28,6 +28,9 @@ struct ParagraphLayoutOptions {
     double first_line_extra_x = 0.0;    // text boxes: the width of objects they place themselves
     bool filter_segment_width = false;  // keep only lines composed for `expected_segment_width`
     int32_t expected_segment_width = 0;
+    // Every line stands in its own stored segment (column_start and
+    // segment_width from the area's left edge), as text set beside objects.
+    bool follow_stored_segments = false;
     const model::HwpParagraph* source = nullptr;  // controls, runs, ranges; null for text without source
     // The document's embedded items; absent: inline pictures and tables are not placed.
     std::optional<std::span<const model::BinDataContent>> bin_data;

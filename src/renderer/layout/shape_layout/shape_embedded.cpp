@@ -1,13 +1,12 @@
 // Pictures inside groups, chart frames and embedded OLE objects.
 //
 // An OLE object is drawn from the best thing its bytes offer: its chart, its
-// EMF presentation, its raster preview, else a labelled placeholder. EMF
-// presentations need the metafile renderer; until it is part of the library
-// the next way down is taken.
+// EMF presentation, its raster preview, else a labelled placeholder.
 #include <fmt/format.h>
 
 #include "base/base64.h"
 #include "base/number_format.h"
+#include "emf/converter/player.h"
 #include "ooxml_chart/parser.h"
 #include "ooxml_chart/renderer/chart_svg.h"
 #include "parser/ole_container.h"
@@ -110,7 +109,14 @@ void detail::layout_ole_object(ShapeContext& ctx, RenderNode& parent, const mode
                 return;
             }
         }
-        // EMF presentations are drawn by a renderer the library does not have yet.
+        if (contents && contents->preview_emf) {
+            const emf::EmfTarget target{static_cast<float>(box.x), static_cast<float>(box.y),
+                                        static_cast<float>(box.width), static_cast<float>(box.height)};
+            if (auto svg = emf::convert_emf_to_svg(*contents->preview_emf, target)) {
+                parent.children.push_back(ctx.tree.make_node(layout::RawSvgNode{std::move(*svg)}, box));
+                return;
+            }
+        }
         if (contents && contents->native_image && !contents->native_image->bytes.empty()) {
             const auto& image = *contents->native_image;
             layout::RawSvgNode raw{raster_image_fragment(image.bytes, mime_of(image.kind), box)};

@@ -45,6 +45,9 @@ void transformed_path(ShapeContext& ctx, RenderNode& group_node, const model::Dr
     group_node.children.push_back(ctx.tree.make_node(std::move(path), box));
 }
 
+// How far from a whole HWPUNIT a group-frame value may lie and still be it.
+constexpr double kWholeUnitTolerance = 0.05;
+
 }  // namespace
 
 double group_frame_px(const LayoutEngine& engine, double hwpunit) {
@@ -54,7 +57,15 @@ double group_frame_px(const LayoutEngine& engine, double hwpunit) {
         v = std::numeric_limits<int32_t>::max();
     else if (hwpunit <= static_cast<double>(std::numeric_limits<int32_t>::min()))
         v = std::numeric_limits<int32_t>::min();
-    else v = static_cast<int32_t>(hwpunit);  // toward zero
+    else {
+        // Toward zero, except that a value a hair below or above a whole
+        // unit is that unit: member matrices are stored with a few digits
+        // (single precision in packages), and 8928 × 0.7302867 must still
+        // give 6520 where the exact scale 6520 / 8928 does.
+        const double nearest = std::round(hwpunit);
+        v = std::abs(hwpunit - nearest) <= kWholeUnitTolerance ? static_cast<int32_t>(nearest)
+                                                               : static_cast<int32_t>(hwpunit);
+    }
     return v * engine.dpi / 7200.0;
 }
 

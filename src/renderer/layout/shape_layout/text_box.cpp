@@ -2,6 +2,7 @@
 // enlarged shapes, linked boxes, vertical alignment, paragraph lines, then
 // the tables, nested shapes, pictures and equations that stand in them.
 #include <algorithm>
+#include <limits>
 
 #include "base/utf.h"
 #include "renderer/composer.h"
@@ -309,10 +310,18 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
     }
     const double content_top = inner.y + offset;
 
+    // Paragraphs stand at their stored positions while those go down the
+    // box; without them (or when they start again) each follows the last.
     double running = content_top;
+    int64_t last_vpos = -1;
     for (size_t i = 0; i < paras.size(); ++i) {
         const model::HwpParagraph& p = paras[i];
-        const double top = p.line_segs.empty() ? running : std::max(running, content_top + first_vpos_px(engine, p));
+        double top = running;
+        if (!p.line_segs.empty()) {
+            const int64_t vpos = p.line_segs.front().vertical_pos;
+            top = vpos > last_vpos ? content_top + first_vpos_px(engine, p) : std::max(running, content_top + first_vpos_px(engine, p));
+            last_vpos = vpos > last_vpos ? vpos : std::numeric_limits<int64_t>::max();
+        }
         double inline_width = 0.0;
         for (const auto& c : p.controls) {
             if (const auto* s = c.shape(); s && s->common().treat_as_char)

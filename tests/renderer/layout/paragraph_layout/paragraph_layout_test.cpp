@@ -458,6 +458,19 @@ TEST(ParagraphLayout, EmptyParagraphWithoutSourceData) {
     EXPECT_DOUBLE_EQ(y, 100.0 + 1600 * 96.0 / 7200);
 }
 
+TEST(ParagraphLayout, EmptyLastParagraphOfACellOrTextBoxEndsAtItsLine) {
+    // No line segments: one line of the default size; the spacing under it
+    // belongs to the list only when more paragraphs follow.
+    for (const bool last : {false, true}) {
+        Fixture f;
+        text::ComposedParagraph cp;
+        ParagraphLayoutOptions opt;
+        opt.last_para_of_cell = last;
+        const double y = layout_paragraph(f.engine, f.tree, f.parent, cp, f.styles, f.parent.bbox, 100.0, 0, 0, opt);
+        EXPECT_DOUBLE_EQ(y, 100.0 + (last ? 1000 : 1600) * 96.0 / 7200) << last;
+    }
+}
+
 TEST(ParagraphLayout, SpacingBeforeIsDroppedAtTheAreaTopAndIndentsApplyByLine) {
     Fixture f;
     f.styles.para_styles[0].spacing_before = 10;
@@ -498,6 +511,55 @@ TEST(ParagraphLayout, StoredLineGeometryPlacesEachLineByItsOwnSegment) {
         const auto runs = runs_of(*lines[1]);
         ASSERT_FALSE(runs.empty());
         EXPECT_DOUBLE_EQ(runs[0]->bbox.x, lines[1]->bbox.x);
+    }
+}
+
+// Text on both sides of objects: the stored layout sets each row in one
+// segment per gap, all at the row's height. Every piece stands in its own
+// segment, the row moves down once, and justification keeps to the piece.
+TEST(ParagraphLayout, RowsSetInPiecesStandBesideTheObjects) {
+    struct Piece {
+        int32_t column_start, segment_width;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> row;  // the pieces of each of two rows
+    };
+    const Case cases[] = {
+        {"one object", {{0, 7200}, {14400, 7200}}},
+        {"two objects side by side", {{0, 4800}, {9600, 4800}, {19200, 4800}}},
+    };
+    for (const auto& c : cases) {
+        Fixture f(kJustify);
+        std::string text;
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < 2 * c.row.size(); ++i) {
+            starts.push_back(text.size());
+            text += "aa bb ";
+        }
+        model::HwpParagraph p = paragraph(text, starts);
+        for (size_t i = 0; i < p.line_segs.size(); ++i) {
+            const Piece& piece = c.row[i % c.row.size()];
+            p.line_segs[i].vertical_pos = int32_t(i / c.row.size()) * 1600;
+            p.line_segs[i].column_start = piece.column_start;
+            p.line_segs[i].segment_width = piece.segment_width;
+        }
+        const double bottom = f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), p.line_segs.size()) << c.name;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Piece& piece = c.row[i % c.row.size()];
+            const double row_top = 100.0 + double(i / c.row.size()) * 1600 * 96.0 / 7200;
+            EXPECT_NEAR(lines[i]->bbox.y, row_top, 1e-9) << c.name << " line " << i;
+            EXPECT_NEAR(lines[i]->bbox.x, 100.0 + piece.column_start * 96.0 / 7200, 1e-9) << c.name << " line " << i;
+            EXPECT_NEAR(lines[i]->bbox.width, piece.segment_width * 96.0 / 7200, 1e-9) << c.name << " line " << i;
+            EXPECT_LE(right_edge_of_text(*lines[i]), lines[i]->bbox.x + lines[i]->bbox.width + 0.01)
+                << c.name << " line " << i;
+            const auto* tl = lines[i]->as<TextLineNode>();
+            ASSERT_TRUE(tl->segment) << c.name;
+            EXPECT_EQ(tl->segment->line_index, i) << c.name;
+        }
+        EXPECT_NEAR(bottom, 100.0 + 2 * 1600 * 96.0 / 7200, 1e-9) << c.name;
     }
 }
 

@@ -309,12 +309,24 @@ TEST(ShapeGroups, RotatedEllipseUsesTheBoxOfItsTransformedCorners) {
     EXPECT_NEAR(node.bbox.height, 106.07, 0.02);
 }
 
-TEST(ShapeGroups, GroupFrameValuesSaturate) {
+TEST(ShapeGroups, GroupFrameValuesSaturateAndTruncate) {
     Env env;
-    EXPECT_EQ(group_frame_px(env.engine, std::nan("")), 0.0);
-    EXPECT_EQ(group_frame_px(env.engine, 1e300), 2147483647.0 * 96 / 7200);
-    EXPECT_EQ(group_frame_px(env.engine, -1e300), -2147483648.0 * 96 / 7200);
-    EXPECT_EQ(group_frame_px(env.engine, 149.9), 149.0 * 96 / 7200);
+    const struct {
+        double hwpunit;
+        double whole;
+    } cases[] = {
+        {std::nan(""), 0.0},
+        {1e300, 2147483647.0},
+        {-1e300, -2147483648.0},
+        {149.9, 149.0},
+        {-149.9, -149.0},
+        // a product of a scale stored with fewer digits is still the whole unit
+        {8928 * double(0.7302867f), 6520.0},
+        {6520.03, 6520.0},
+        {-6519.97, -6520.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(group_frame_px(env.engine, c.hwpunit), c.whole * 96 / 7200) << c.hwpunit;
 }
 
 TEST(ShapeGroups, DeepNestingStopsWithoutFailing) {

@@ -2,6 +2,7 @@
 // inside drawing objects.
 #include <gtest/gtest.h>
 
+#include "emf/emf_bytes.h"
 #include "platform/cfb_writer.h"
 #include "renderer/layout/shape_layout/shape_fixture.h"
 
@@ -267,6 +268,58 @@ TEST(ShapeEmbedded, OleChartsDrawBeforePreviews) {
         ASSERT_TRUE(node.is(RenderNodeKind::RawSvg)) << c.name;
         EXPECT_EQ(node.bbox, (BoundingBox{10, 20, 300, 200})) << c.name;
         EXPECT_TRUE(node.as<layout::RawSvgNode>()->svg.starts_with(c.starts)) << c.name;
+    }
+}
+
+// The EMF presentation of an OLE object is drawn into the object's box, after
+// the chart and before the raster preview; one that does not read gives way
+// to the preview.
+TEST(ShapeEmbedded, OleEmfPresentationDrawsBeforeThePreview) {
+    const std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
+    std::vector<uint8_t> native{static_cast<uint8_t>(png.size()), 0, 0, 0};
+    native.insert(native.end(), png.begin(), png.end());
+    auto compound = [&](std::vector<uint8_t> emf, std::string_view chart_xml = {}) {
+        std::vector<uint8_t> pres(16, 0);  // presentation stream head before the picture
+        pres.insert(pres.end(), emf.begin(), emf.end());
+        platform::CfbWriter w;
+        if (!chart_xml.empty())
+            EXPECT_TRUE(w.add_stream("/OOXMLChartContents", std::vector<uint8_t>(chart_xml.begin(), chart_xml.end())));
+        EXPECT_TRUE(w.add_stream("/\x02OlePres000", pres));
+        EXPECT_TRUE(w.add_stream("/\x01Ole10Native", native));
+        return w.finish();
+    };
+    const auto good = testing::emf_picture({testing::emf_rect_record(43, 10, 10, 90, 40)});
+    auto broken = testing::emf_picture({testing::emf_record(43, testing::Bytes().i32(0).i32(0))});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string svg;  // exact, or the beginning when it ends with "..."
+    };
+    const Case cases[] = {
+        {"presentation", compound(good),
+         R"~(<g transform="matrix(3.000000 0.000000 0.000000 4.000000 10.000000 20.000000)">)~"
+         R"~(<rect x="10" y="10" width="80" height="30" fill="none" stroke="black" stroke-width="1.00"/></g>)~"},
+        {"broken presentation", compound(broken), "<image x=..."},
+        {"chart before the presentation",
+         compound(good, "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numLit>"
+                        "<c:pt idx=\"0\"><c:v>3</c:v></c:pt></c:numLit></c:val></c:ser></c:barChart></c:plotArea>"
+                        "</c:chart></c:chartSpace>"),
+         "<g class=\"hwp-ooxml-chart\">..."},
+    };
+    for (const Case& c : cases) {
+        Env env;
+        env.bins.push_back(model::BinDataContent::in_memory(1, c.bytes, "OLE"));
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, ole(1), BoundingBox{10, 20, 300, 200}, ShapeSource{}, {});
+        const auto& node = env.tree.root.children.at(0);
+        ASSERT_TRUE(node.is(RenderNodeKind::RawSvg)) << c.name;
+        EXPECT_EQ(node.bbox, (BoundingBox{10, 20, 300, 200})) << c.name;
+        const std::string& svg = node.as<layout::RawSvgNode>()->svg;
+        if (c.svg.ends_with("...")) {
+            EXPECT_TRUE(svg.starts_with(c.svg.substr(0, c.svg.size() - 3))) << c.name << ": " << svg;
+        } else {
+            EXPECT_EQ(svg, c.svg) << c.name;
+        }
     }
 }
 

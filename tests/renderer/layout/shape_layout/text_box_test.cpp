@@ -98,6 +98,36 @@ TEST(TextBox, VerticalAlignment) {
     }
 }
 
+// The box's paragraphs stand at their stored positions, also where our lines
+// come out taller than the stored ones (12 px fonts on 8 px stored lines);
+// a list whose stored positions start again follows on below the last line.
+TEST(TextBox, ParagraphsStandAtTheirStoredPositions) {
+    const struct {
+        std::vector<int32_t> vpos;
+        std::vector<double> y;
+    } cases[] = {
+        {{0, 600, 1200}, {0, 8, 16}},
+        {{0, 600, 0}, {0, 8, 0}},  // starts again: below the second line, not on the first
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t v : c.vpos) {
+            auto p = paragraph("a", v);
+            p.line_segs[0].line_height = 600;
+            paras.push_back(p);
+        }
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with(paras), BoundingBox{0, 0, 200, 100}, kSource, {});
+        const auto lines = lines_of(env);
+        ASSERT_EQ(lines.size(), c.vpos.size());
+        EXPECT_EQ(lines[0]->bbox.y, 0.0);
+        EXPECT_EQ(lines[1]->bbox.y, c.y[1]);
+        if (c.vpos[2] > c.vpos[1]) EXPECT_EQ(lines[2]->bbox.y, c.y[2]);
+        else EXPECT_GE(lines[2]->bbox.y, lines[1]->bbox.y + lines[1]->bbox.height);
+    }
+}
+
 TEST(TextBox, LinkedBoxShowsItsLeadingParagraphs) {
     // The second paragraph's first line was composed for another width and
     // starts above the bottom of the first: it flows into the next box.

@@ -127,7 +127,9 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
                   "encrypted document: the encrypted package is truncated");
     }
     fs::remove_all(tmp);
-    if (script_ok) EXPECT_EQ(script_checked, 18);
+    if (script_ok) {
+        EXPECT_EQ(script_checked, 18);
+    }
     if (!checker) GTEST_SKIP() << "msoffcrypto-tool not installed (scripts/setup installs it): independent check not run";
     EXPECT_EQ(checked, 12);
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Where the DOCX corpus is and how its packages are opened, for the corpus
+// tests of the word library.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/zip_reader.h"
+
+namespace tressel::docx::testing {
+
+// The corpus sits next to the checkout unless DREL_CORPUS_DIR names another place.
+inline std::filesystem::path docx_corpus_dir() {
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return std::filesystem::path(env) / "docx";
+    return std::filesystem::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
+}
+
+// The DOCX files of the corpus, sorted by name.
+inline std::vector<std::filesystem::path> docx_corpus_files() {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(docx_corpus_dir()))
+        if (e.path().extension() == ".docx") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+inline std::optional<drel::platform::ZipArchive> open_docx(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    auto zip = drel::platform::ZipArchive::open(bytes);
+    if (!zip) return std::nullopt;
+    return std::move(*zip);
+}
+
+}  // namespace tressel::docx::testing
