@@ -28,4 +28,7 @@ struct ListContext {
 // marker, appending shapes and border fills to the document's lists.
 Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListContext& ctx);
 
+// A list nested in the one being read: counts on the nesting bound.
+Result<std::vector<model::HwpParagraph>> parse_nested_hwp3_paragraphs(Cursor& c, ListContext& ctx);
+
 }  // namespace drel::hwp3

@@ -293,8 +293,33 @@ struct CodeCase {
     Text text;  // followed by "Z" and the paragraph end in the test
     std::string expected_text;
     std::vector<uint32_t> expected_offsets;  // including the Z
-    std::vector<uint32_t> unknown_ids;       // the Unknown controls, in order
+    std::vector<std::string> controls;       // control_name of each, in order
 };
+
+// A short name of a control: its kind, with the id for unread ones.
+std::string control_name(const model::Control& c) {
+    using K = model::ControlKind;
+    switch (c.kind()) {
+        case K::Table: return "table";
+        case K::Shape: return "shape";
+        case K::Picture: return "picture";
+        case K::Header: return "header";
+        case K::Footer: return "footer";
+        case K::Footnote: return "footnote";
+        case K::Endnote: return "endnote";
+        case K::AutoNumber: return "auto number";
+        case K::NewNumber: return "new number";
+        case K::PageNumberPos: return "page number";
+        case K::PageHide: return "page hide";
+        case K::Hyperlink: return "link";
+        case K::CharOverlap: return "overlap";
+        case K::Equation: return "equation";
+        case K::Field: return "field";
+        case K::FormObject: return "form";
+        case K::Unknown: return "unknown " + std::to_string(c.unknown()->ctrl_id);
+        default: return "other";
+    }
+}
 
 Bytes zeros(size_t n) { return Bytes(n, 0); }
 
@@ -333,6 +358,10 @@ TEST(Hwp3Paragraphs, EverySpecialCodeReadsItsDataAndPositions) {
     fixture::put16(no_digit, 'a');
     fixture::put16(no_digit, 'b');
 
+    Bytes footer_data = zeros(10);
+    footer_data[8] = 1;
+    Bytes endnote_data = zeros(14);
+    endnote_data[10] = 1;
     const std::vector<CodeCase> cases = {
         {"letters", Text{}.ascii("AB"), "ABZ", {0, 1, 2}, {}},
         {"ASCII question mark kept", Text{}.ascii("?"), "?Z", {0, 1}, {}},
@@ -340,41 +369,45 @@ TEST(Hwp3Paragraphs, EverySpecialCodeReadsItsDataAndPositions) {
         {"Hangul", Text{}.code(0x8861), "\uAC00Z", {0, 1}, {}},
         {"zero code", Text{}.code(0).ascii("A"), "AZ", {0, 1}, {}},
         {"code 1 with a digit", Text{}.special(1, one_digit, 4), "3Z", {0, 1}, {}},
-        {"code 1 without digits", Text{}.special(1, no_digit, 4), "\uFFFCZ", {0, 1}, {1}},
-        {"code 2", Text{}.generic(2), "\uFFFCZ", {0, 1}, {2}},
-        {"code 3", Text{}.generic(3), "\uFFFCZ", {0, 1}, {3}},
-        {"code 4", Text{}.generic(4), "\uFFFCZ", {0, 1}, {4}},
-        {"code 12", Text{}.generic(12), "\uFFFCZ", {0, 1}, {12}},
-        {"code 27", Text{}.generic(27), "\uFFFCZ", {0, 1}, {27}},
-        {"field code", Text{}.generic(5, 3, {1, 2, 3}), "\uFFFCZ", {0, 1}, {5}},
-        {"bookmark", Text{}.generic(6, 0, zeros(34)), "\uFFFCZ", {0, 1}, {6}},
-        {"date format", Text{}.generic(7, 0, zeros(76)), "\uFFFCZ", {0, 1}, {7}},
-        {"date code", Text{}.generic(8, 0, zeros(88)), "\uFFFCZ", {0, 1}, {8}},
+        {"code 1 without digits", Text{}.special(1, no_digit, 4), "\uFFFCZ", {0, 1}, {"unknown 1"}},
+        {"code 2", Text{}.generic(2), "\uFFFCZ", {0, 1}, {"unknown 2"}},
+        {"code 3", Text{}.generic(3), "\uFFFCZ", {0, 1}, {"unknown 3"}},
+        {"code 4", Text{}.generic(4), "\uFFFCZ", {0, 1}, {"unknown 4"}},
+        {"code 12", Text{}.generic(12), "\uFFFCZ", {0, 1}, {"unknown 12"}},
+        {"code 27", Text{}.generic(27), "\uFFFCZ", {0, 1}, {"unknown 27"}},
+        {"field code", Text{}.generic(5, 3, {1, 2, 3}), "\uFFFCZ", {0, 1}, {"unknown 5"}},
+        {"bookmark", Text{}.generic(6, 0, zeros(34)), "\uFFFCZ", {0, 1}, {"field", "unknown 6"}},
+        {"date format", Text{}.generic(7, 0, zeros(76)), "\uFFFCZ", {0, 1}, {"unknown 7"}},
+        {"date code", Text{}.generic(8, 0, zeros(88)), "\uFFFCZ", {0, 1}, {"unknown 8"}},
         {"tab", Text{}.special(9, zeros(6), 4).ascii("A"), "\tAZ", {0, 8, 9}, {}},
-        {"table box", Text{}.generic(10, 0, cat({box(0, 2), empty_list, note_list, empty_list})), "Z", {8}, {10}},
-        {"text box", Text{}.generic(10, 0, cat({box(1, 1), note_list, empty_list})), "\uFFFCZ", {0, 1}, {10}},
-        {"equation", Text{}.generic(10, 0, cat({box(2, 0), empty_list})), "\uFFFCZ", {0, 1}, {10}},
-        {"button", Text{}.generic(10, 0, cat({box(3, 0), empty_list})), "\uFFFCZ", {0, 1}, {10}},
+        {"table box", Text{}.generic(10, 0, cat({box(0, 2), empty_list, note_list, empty_list})), "Z", {8}, {"table"}},
+        {"text box", Text{}.generic(10, 0, cat({box(1, 1), note_list, empty_list})), "\uFFFCZ", {0, 1}, {"shape"}},
+        {"equation", Text{}.generic(10, 0, cat({box(2, 0), empty_list})), "\uFFFCZ", {0, 1}, {"equation"}},
+        {"button", Text{}.generic(10, 0, cat({box(3, 0), empty_list})), "\uFFFCZ", {0, 1}, {"form"}},
         {"hypertext", Text{}.generic(10, 0, cat({box(0, 1, true), fixture::list({fixture::text_para("go"), fixture::text_para("on")}), empty_list})),
-         "go\nonZ", {0, 1, 2, 3, 4, 5}, {}},
-        {"picture", Text{}.generic(11, 0, cat({picture(0, "a.png", 5), empty_list})), "\uFFFCZ", {0, 1}, {11}},
-        {"picture of kind 5", Text{}.generic(11, 0, cat({picture(5, ""), note_list})), "\uFFFCZ", {0, 1}, {0}},
-        {"line", Text{}.generic(14, 0, zeros(84)), "\uFFFCZ", {0, 1}, {14}},
-        {"hidden comment", Text{}.generic(15, 0, cat({zeros(8), note_list})), "Z", {0}, {15}},
-        {"header", Text{}.generic(16, 0, cat({zeros(10), note_list})), "Z", {0}, {16}},
+         "go\nonZ", {0, 1, 2, 3, 4, 5}, {"link"}},
+        {"picture", Text{}.generic(11, 0, cat({picture(0, "a.png", 5), empty_list})), "\uFFFCZ", {0, 1}, {"picture"}},
+        {"broken drawing", Text{}.generic(11, 0, cat({picture(3, "", 4), empty_list})), "\uFFFCZ", {0, 1}, {"unknown 0"}},
+        {"picture of kind 5", Text{}.generic(11, 0, cat({picture(5, ""), note_list})), "\uFFFCZ", {0, 1}, {"unknown 0"}},
+        {"line", Text{}.generic(14, 0, zeros(84)), "\uFFFCZ", {0, 1}, {"shape"}},
+        {"hidden comment", Text{}.generic(15, 0, cat({zeros(8), note_list})), "Z", {0}, {"unknown 15"}},
+        {"header", Text{}.generic(16, 0, cat({zeros(10), note_list})), "Z", {0}, {"header"}},
+        {"footer", Text{}.generic(16, 0, cat({footer_data, note_list})), "Z", {0}, {"footer"}},
+        {"endnote", Text{}.generic(17, 0, cat({endnote_data, note_list})), "Z", {0}, {"endnote"}},
         {"footnote between letters", Text{}.ascii("A").generic(17, 0, cat({zeros(14), note_list})).ascii("B"), "ABZ",
-         {0, 1, 2}, {17}},
-        {"auto number", Text{}.special(18, zeros(6), 4), " Z", {0, 8}, {18}},
-        {"new number", Text{}.special(19, zeros(6), 4), "Z", {8}, {19}},
-        {"page number position", Text{}.special(20, zeros(6), 4), "Z", {8}, {20}},
-        {"page hide", Text{}.special(21, zeros(6), 4), "Z", {8}, {21}},
-        {"mail merge", Text{}.special(22, zeros(22), 12), "\uFFFCZ", {0, 1}, {22}},
-        {"character overlap", Text{}.special(23, zeros(8), 5), "\uFFFCZ", {0, 1}, {23}},
+         {0, 1, 2}, {"footnote"}},
+        {"auto number", Text{}.special(18, zeros(6), 4), " Z", {0, 8}, {"auto number"}},
+        {"new number", Text{}.special(19, zeros(6), 4), "Z", {8}, {"new number"}},
+        {"page number position", Text{}.special(20, zeros(6), 4), "Z", {8}, {"page number"}},
+        {"page hide of kind 0", Text{}.special(21, zeros(6), 4), "Z", {8}, {"unknown 21"}},
+        {"page hide", Text{}.special(21, {1, 0, 15, 0, 0, 0}, 4), "Z", {8}, {"page hide"}},
+        {"mail merge", Text{}.special(22, zeros(22), 12), "\uFFFCZ", {0, 1}, {"field"}},
+        {"character overlap", Text{}.special(23, zeros(8), 5), "\uFFFCZ", {0, 1}, {"overlap"}},
         {"hyphen 24", Text{}.special(24, zeros(4), 3), "-Z", {0, 1}, {}},
         {"hyphen 25", Text{}.special(25, zeros(4), 3), "-Z", {0, 1}, {}},
-        {"index mark", Text{}.special(26, zeros(244), 123), "\uFFFCZ", {0, 1}, {26}},
-        {"outline", Text{}.special(28, zeros(62), 32), "\uFFFCZ", {0, 1}, {28}},
-        {"cross reference", Text{}.generic(29, 4, zeros(4)), "\uFFFCZ", {0, 1}, {29}},
+        {"index mark", Text{}.special(26, zeros(244), 123), "\uFFFCZ", {0, 1}, {"field"}},
+        {"outline", Text{}.special(28, zeros(62), 32), "\uFFFCZ", {0, 1}, {"field"}},
+        {"cross reference", Text{}.generic(29, 4, zeros(4)), "\uFFFCZ", {0, 1}, {"field"}},
         {"bound space", Text{}.special(30, zeros(2), 2), "\u00A0Z", {0, 1}, {}},
         {"fixed-width space", Text{}.special(31, zeros(2), 2), " Z", {0, 1}, {}},
     };
@@ -391,10 +424,9 @@ TEST(Hwp3Paragraphs, EverySpecialCodeReadsItsDataAndPositions) {
             EXPECT_EQ(q.text, c.expected_text) << c.name;
             EXPECT_EQ(offsets(q), c.expected_offsets) << c.name;
             EXPECT_EQ(q.char_count, c.expected_offsets.back() + 2) << c.name;
-            std::vector<uint32_t> ids;
-            for (const auto& ctl : q.controls)
-                if (const auto* u = ctl.unknown()) ids.push_back(u->ctrl_id);
-            EXPECT_EQ(ids, c.unknown_ids) << c.name;
+            std::vector<std::string> names;
+            for (const auto& ctl : q.controls) names.push_back(control_name(ctl));
+            EXPECT_EQ(names, c.controls) << c.name;
             EXPECT_EQ(q.control_data.size(), q.controls.size()) << c.name;
             EXPECT_EQ(paras[1].text, "next") << c.name << ": the data was read exactly";
         }
