@@ -140,19 +140,28 @@ std::expected<Buffer, SerializeError> body::write_section_records(WriteContext& 
 }
 
 void drop_kept_blocks(model::Section& section) {
+    // The reader takes the list headers at the lowest level as the blocks;
+    // once those are gone, deeper ones left in damaged records would be the
+    // lowest on the next read and come back as blocks of their own. So the
+    // blocks go level by level until no list header is left.
     auto drop_blocks = [](std::vector<model::RawRecord>& records) {
-        std::optional<uint16_t> level;
-        for (const auto& r : records)
-            if (r.tag_id == tags::LIST_HEADER) level = level ? std::min(*level, r.level) : r.level;
-        std::vector<bool> gone(records.size(), false);
-        if (level)
-            for (size_t i = 0; i < records.size(); ++i)
+        while (true) {
+            std::optional<uint16_t> level;
+            for (const auto& r : records)
+                if (r.tag_id == tags::LIST_HEADER) level = level ? std::min(*level, r.level) : r.level;
+            if (!level) return;
+            std::vector<bool> gone(records.size(), false);
+            for (size_t i = 0; i < records.size(); ++i) {
                 if (auto span = parser::list_header_span(std::span<const model::RawRecord>(records), i, *level))
                     for (size_t k = span->first; k < span->second; ++k) gone[k] = true;
-        std::vector<model::RawRecord> kept;
-        for (size_t i = 0; i < records.size(); ++i)
-            if (!gone[i]) kept.push_back(std::move(records[i]));
-        records = std::move(kept);
+                // A header the span rule does not take still goes.
+                if (records[i].tag_id == tags::LIST_HEADER && records[i].level == *level) gone[i] = true;
+            }
+            std::vector<model::RawRecord> kept;
+            for (size_t i = 0; i < records.size(); ++i)
+                if (!gone[i]) kept.push_back(std::move(records[i]));
+            records = std::move(kept);
+        }
     };
     drop_blocks(section.section_def.child_records);
     // What the tail holds besides its master pages and memo lists is what the

@@ -1,6 +1,9 @@
 #include "serializer/body_text.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -988,6 +991,28 @@ std::vector<StableCase> stable_cases() {
         cases.push_back({"extended master page of another section definition", s});
     }
     return cases;
+}
+
+// Damaged section streams (found by fuzzing) read, written with every kept
+// block dropped, read and written again: the two writes must be equal.
+// kept-list-headers-two-levels: list headers of a section definition at two
+// levels, the deeper ones first; two-field-ends-one-place: a field begun and
+// two ends at one place.
+TEST(SectionRecords, DamagedStreamsWriteStably) {
+    for (const char* name : {"kept-list-headers-two-levels.bin", "two-field-ends-one-place.bin"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::filesystem::path(DREL_SOURCE_DIR) / "tests" / "fixtures" / "sections" / name,
+                         std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        model::Section section = parser::load_section(bytes, 0);
+        drop_kept_blocks(section);
+        const Buffer first = write_section(section);
+        auto read = parser::parse_section(first);
+        ASSERT_TRUE(read.has_value());
+        drop_kept_blocks(*read);
+        EXPECT_EQ(write_section(*read), first);
+    }
 }
 
 TEST(SectionRecords, SecondWriteGivesTheFirstBytes) {
