@@ -14,6 +14,10 @@ namespace drel::smart_export {
 // decorations; runs and flows override the placement afterwards.
 Result<model::Picture> build_picture_object(SmartExportContext& context, const Json& block, bool positioned);
 
+// The placement runs and flows give a picture: set like a character, top and
+// bottom wrap, no offsets.
+void place_picture_inline(model::CommonObjAttr& c);
+
 // An object block ("chart", "vector" and their children) as one drawing
 // object. Counts itself in `node_count`.
 Result<model::ShapeObject> build_object_block(SmartExportContext& context, const Json& block, double origin_x,

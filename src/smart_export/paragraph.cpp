@@ -227,12 +227,7 @@ Status add_inline_object(SmartExportContext& context, ParagraphBuilder& b, const
     if (const Json* picture_block = member(run, "picture")) {
         auto picture = build_picture_object(context, *picture_block, false);
         if (!picture) return std::unexpected(picture.error());
-        auto& c = picture->common;
-        c.treat_as_char = true;
-        c.flow_with_text = true;
-        c.text_wrap = model::TextWrap::TopAndBottom;
-        c.vertical_offset = 0;
-        c.horizontal_offset = 0;
+        place_picture_inline(picture->common);
         b.add_control(model::Control::make<model::ControlKind::Picture>(std::move(*picture)), kMaskExtended);
         return {};
     }

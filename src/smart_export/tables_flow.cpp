@@ -340,12 +340,7 @@ Result<std::vector<model::HwpParagraph>> build_block_flow(SmartExportContext& co
         } else if (type == "picture") {
             auto picture = build_picture_object(context, block, false);
             if (!picture) return std::unexpected(picture.error());
-            auto& c = picture->common;
-            c.treat_as_char = true;
-            c.flow_with_text = true;
-            c.text_wrap = model::TextWrap::TopAndBottom;
-            c.vertical_offset = 0;
-            c.horizontal_offset = 0;
+            place_picture_inline(picture->common);
             built = build_paragraph_block(context, anchor_block(block, value_or_null(block, "height")), x0, y0, width);
             if (built) {
                 carry_object(*built, model::Control::make<model::ControlKind::Picture>(std::move(*picture)));

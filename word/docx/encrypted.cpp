@@ -48,10 +48,6 @@ std::optional<uint64_t> parse_unsigned(std::string_view s, uint64_t max) {
     return v;
 }
 
-bool is_open_error_missing(const drel::platform::CompoundFile& cfb, std::string_view path) {
-    return !cfb.find(path).has_value();
-}
-
 }  // namespace
 
 bool is_encrypted_package(std::span<const uint8_t> bytes) {
@@ -64,7 +60,7 @@ bool is_encrypted_package(std::span<const uint8_t> bytes) {
 std::expected<std::vector<uint8_t>, DocxError> read_cfb_stream_limited(const drel::platform::CompoundFile& cfb,
                                                                       std::string_view path, uint64_t limit) {
     const std::string_view name = path.starts_with('/') ? path.substr(1) : path;
-    if (is_open_error_missing(cfb, path) || !cfb.is_stream(path))
+    if (!cfb.is_stream(path))
         return std::unexpected(refuse(fmt::format("can't read {} (no such stream)", name)));
     const uint64_t want = limit == UINT64_MAX ? limit : limit + 1;
     auto data = cfb.read(path, want);
