@@ -1,5 +1,6 @@
-// The property readers over already parsed trees: every paragraph and run
-// property element of the DOCX corpus, read again and again.
+// The property readers over already parsed trees: every paragraph, run,
+// table, row, cell, section and note property element of the DOCX corpus,
+// read again and again.
 //   bench_docx_props [corpus folder]
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "docx/package.h"
 #include "docx/read/props/paragraph_props.h"
 #include "docx/read/props/run_props.h"
+#include "docx/read/props/section_props.h"
+#include "docx/read/props/table_props.h"
 #include "docx/xml.h"
 
 using namespace drel::bench;
@@ -20,7 +23,11 @@ namespace {
 
 void collect(const XmlElement& e, std::vector<const XmlElement*>& out, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return;
-    if (e.name == "w:pPr" || e.name == "w:rPr") out.push_back(&e);
+    static constexpr std::string_view kNames[] = {"w:pPr",   "w:rPr",    "w:tblPr",      "w:tblPrEx",
+                                                  "w:trPr",  "w:tcPr",   "w:sectPr",     "w:footnotePr",
+                                                  "w:endnotePr"};
+    for (std::string_view n : kNames)
+        if (e.name == n) out.push_back(&e);
     for (const XmlNode& n : e.children)
         if (const XmlElement* c = n.element()) collect(*c, out, depth + 1);
 }
@@ -58,8 +65,14 @@ int main(int argc, char** argv) {
     double dt = 0;
     do {
         for (const XmlElement* e : elements) {
-            if (e->name == "w:pPr") sink += read_paragraph_properties(ctx, *e).para.tabs.has_value();
-            else sink += read_run_properties(ctx, *e).size.has_value();
+            const std::string_view name = e->name;
+            if (name == "w:pPr") sink += read_paragraph_properties(ctx, *e).para.tabs.has_value();
+            else if (name == "w:rPr") sink += read_run_properties(ctx, *e).size.has_value();
+            else if (name == "w:trPr") sink += read_row_properties(*e).header;
+            else if (name == "w:tcPr") sink += read_cell_properties(ctx, *e).props.span;
+            else if (name == "w:sectPr") sink += read_section_properties(*e).refs.size();
+            else if (name == "w:footnotePr" || name == "w:endnotePr") sink += read_note_properties(*e, true).empty();
+            else sink += read_table_properties(ctx, *e).fixed;
         }
         reads += elements.size();
         dt = thread_cpu_seconds() - t0;

@@ -1,8 +1,9 @@
 // The property readers of the word library on arbitrary XML: every
-// paragraph and run property element, border, border set, shading,
+// paragraph, run, table, row, cell, section and note property element, border, border set, shading,
 // cell-margin, run-colour and solid-fill element of the tree goes to its
 // reader, bindings are written back and read again, and the read values
 // must stay within their ranges.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include "docx/read/props/borders.h"
 #include "docx/read/props/paragraph_props.h"
 #include "docx/read/props/run_props.h"
+#include "docx/read/props/section_props.h"
+#include "docx/read/props/table_props.h"
 #include "docx/styles/theme_colors.h"
 #include "docx/xml.h"
 
@@ -77,6 +80,42 @@ static void check_paragraph(const ParagraphPropsRead& r) {
     check_run(r.mark);
 }
 
+static bool spacing_ok(const std::optional<doc::CellSpacing>& s) {
+    if (!s) return true;
+    if (const auto* p = std::get_if<doc::CellSpacingPoints>(&*s)) return p->value >= 0 && p->value <= 14400;
+    if (const auto* p = std::get_if<doc::CellSpacingPercent>(&*s)) return p->value >= 0 && p->value <= 1000;
+    return true;
+}
+
+static void check_table(const doc::TableProps& t) {
+    check(!t.width || (*t.width > 0 && *t.width <= 14400));
+    check(!t.width_pct || (*t.width_pct > 0 && *t.width_pct <= 1000));
+    check(spacing_ok(t.cell_spacing));
+    check(!t.cell_margins_mask || *t.cell_margins_mask < 15);
+    check(!t.caption || t.caption->size() <= 40'000);
+    check(!(t.shading_nil && t.shading));
+    if (t.float_) {
+        for (float d : t.float_->dist) check(d >= 0 && d <= 1584);
+        check(!t.inline_overlap);
+    }
+    check(!t.fmt_change);
+}
+
+static void check_section(const SectionPropsRead& r) {
+    const doc::SectionProps& s = r.props;
+    check(s.page_w >= 36 && s.page_h >= 36);
+    const float cap = std::max(s.page_w, s.page_h);
+    for (float m : {s.margin_top, s.margin_bottom, s.margin_left, s.margin_right, s.header, s.footer, s.gutter})
+        check(m >= 0 && m <= cap);
+    check(s.columns.count >= 1 && s.columns.count <= 45 && s.columns.widths.size() <= 45 && s.columns.space >= 0);
+    if (s.line_numbers) check(s.line_numbers->count_by >= 1 && s.line_numbers->count_by <= 100 &&
+                              s.line_numbers->start >= 1 && s.line_numbers->start <= 32768);
+    if (s.doc_grid) check(s.doc_grid->line_pitch > 0 && s.doc_grid->line_pitch <= 1584);
+    for (const doc::NoteProps* n : {&s.footnote_pr, &s.endnote_pr})
+        check(!n->num_start || (*n->num_start >= 1 && *n->num_start <= 32767));
+    check(s.headers == doc::HeaderSet{} && s.footers == doc::HeaderSet{} && !s.fmt_change);
+}
+
 static void visit(const XmlElement& e, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return;
     const std::string_view local = xml_local_name(e.name);
@@ -90,6 +129,19 @@ static void visit(const XmlElement& e, size_t depth) {
     check_border(read_border(e));
     if (e.name == "w:pPr") check_paragraph(read_paragraph_properties(context(), e));
     if (e.name == "w:rPr") check_run(read_run_properties(context(), e));
+    if (e.name == "w:tblPr" || e.name == "w:tblPrEx") check_table(read_table_properties(context(), e));
+    if (e.name == "w:trPr") {
+        const doc::RowProps r = read_row_properties(e);
+        check(r.grid_before <= 63 && r.grid_after <= 63 && spacing_ok(r.cell_spacing) && !r.exceptions);
+        check(!r.height || *r.height >= 0);
+    }
+    if (e.name == "w:tcPr") {
+        const doc::CellProps c = read_cell_properties(context(), e).props;
+        check(c.span >= 1 && c.span <= 63 && (!c.width_pct || (*c.width_pct > 0 && *c.width_pct <= 100)));
+        check(!c.width || *c.width > 0);
+    }
+    if (e.name == "w:sectPr") check_section(read_section_properties(e));
+    if (e.name == "w:footnotePr" || e.name == "w:endnotePr") (void)read_note_properties(e, true);
     if (local == "shd") {
         const auto binding = read_shading(context(), e);
         if (binding) check(binding->visible == read_theme_color_attrs(context(), e));
