@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/docx_corpus.h"
 #include "support/minimal_docx.h"
 
 namespace tressel::docx {
@@ -20,12 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::string& cmd, std::string* out = nullptr) {
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-        if (out) out->append(buf, n);
-    return ::pclose(p);
+    int status = 0;
+    std::string text = testing::command_output(cmd, status);
+    if (out) *out = std::move(text);
+    return status;
 }
 
 TEST(LibreOfficeColors, MinimalDocumentConvertsToPdf) {

@@ -31,13 +31,7 @@ namespace fs = std::filesystem;
 
 const fs::path kScripts = fs::path(DREL_SOURCE_DIR) / "tests" / "word" / "docx" / "corpus";
 
-template <class F>
-void each_element(const XmlElement& e, F&& f, size_t depth = 0) {
-    if (depth > kXmlMaxWalkDepth) return;
-    f(e);
-    for (const XmlNode& n : e.children)
-        if (const XmlElement* c = n.element()) each_element(*c, f, depth + 1);
-}
+using testing::each_element;
 
 bool in(const std::optional<float>& v, float lo, float hi) { return !v || (*v >= lo && *v <= hi); }
 bool lang_ok(const std::optional<std::string>& v) { return !v || (!v->empty() && v->size() <= 63); }
@@ -152,22 +146,29 @@ TEST_F(PropsCorpus, EveryPropertyElementReads) {
     EXPECT_GT(notes, 0u);
 }
 
-std::string run_command(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << cmd;
-    return out;
-}
-
 std::vector<std::string> split(const std::string& line) {
     std::vector<std::string> out;
     std::stringstream s(line);
     for (std::string f; std::getline(s, f, '\t');) out.push_back(f);
     return out;
 }
+
+// The listing of the python-docx script for the corpus, by file.
+std::map<std::string, std::vector<std::vector<std::string>>> python_docx_listing(std::string_view what) {
+    int status = 0;
+    const std::string cmd = "/usr/bin/python3 '" + (kScripts / "python_docx_props.py").string() + "' " +
+                            std::string(what) + " '" + testing::docx_corpus_dir().string() + "'";
+    const std::string listing = testing::command_output(cmd, status);
+    EXPECT_EQ(status, 0) << cmd;
+    std::map<std::string, std::vector<std::vector<std::string>>> by_file;
+    std::stringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        auto f = split(line);
+        if (f.size() >= 2) by_file[f[0]].push_back(std::move(f));
+    }
+    return by_file;
+}
+
 
 std::string pt(const std::optional<float>& v) {
     if (!v) return "-";
@@ -231,14 +232,7 @@ std::string reason(std::string_view field, const XmlElement* props, const std::s
 }
 
 TEST_F(PropsCorpus, DirectFormattingAgreesWithPythonDocx) {
-    const std::string listing = run_command("/usr/bin/python3 '" + (kScripts / "direct_formatting.py").string() +
-                                            "' '" + testing::docx_corpus_dir().string() + "'");
-    std::map<std::string, std::vector<std::vector<std::string>>> by_file;
-    std::stringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        auto f = split(line);
-        if (f.size() >= 2) by_file[f[0]].push_back(std::move(f));
-    }
+    const auto by_file = python_docx_listing("paragraphs");
     size_t files = 0, skipped = 0, paragraphs = 0, runs = 0, values = 0, explained = 0, unexplained = 0;
     std::map<std::string, std::pair<size_t, std::string>> reasons;  // reason -> count, first example
     for (const auto& [stem, rows] : by_file) {
@@ -428,14 +422,7 @@ std::string start_name(doc::SectionStart s) {
 }
 
 TEST_F(PropsCorpus, PageSetupAgreesWithPythonDocx) {
-    const std::string listing = run_command("/usr/bin/python3 '" + (kScripts / "section_props.py").string() + "' '" +
-                                            testing::docx_corpus_dir().string() + "'");
-    std::map<std::string, std::vector<std::vector<std::string>>> by_file;
-    std::stringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        auto f = split(line);
-        if (f.size() >= 2) by_file[f[0]].push_back(std::move(f));
-    }
+    const auto by_file = python_docx_listing("sections");
     size_t files = 0, sections = 0, values = 0, unexplained = 0, no_value = 0;
     std::map<std::string, size_t> reasons;
     for (const auto& [stem, rows] : by_file) {

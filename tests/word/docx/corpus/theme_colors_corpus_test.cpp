@@ -28,13 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class F>
-void each_element(const XmlElement& e, F&& f, size_t depth = 0) {
-    if (depth > kXmlMaxWalkDepth) return;
-    f(e);
-    for (const XmlNode& n : e.children)
-        if (const XmlElement* c = n.element()) each_element(*c, f, depth + 1);
-}
+using testing::each_element;
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "docx/read/props/borders.h"
 #include "docx/read/props/run_props.h"
 #include "docx/read/props/value_readers.h"
@@ -46,11 +47,6 @@ constexpr std::array<OnOff, 17> kOnOff{{
     {"w:adjustRightInd", &doc::ParaProps::adjust_right_indent},
 }};
 
-std::optional<int64_t> int_attr(const XmlElement& e, std::string_view name) {
-    const auto v = xml_attr(e, name);
-    return v ? parse_xml_int(*v) : std::nullopt;
-}
-
 // The first attribute of the two that reads as a length.
 std::optional<float> length_or(const XmlElement& e, std::string_view name, std::string_view fallback) {
     if (auto v = xml_attr_length(e, name)) return v;
@@ -59,7 +55,7 @@ std::optional<float> length_or(const XmlElement& e, std::string_view name, std::
 
 // Hundredths of a character to characters.
 std::optional<float> chars_attr(const XmlElement& e, std::string_view name) {
-    const auto v = int_attr(e, name);
+    const auto v = xml_attr_int(e, name);
     if (!v) return std::nullopt;
     return static_cast<float>(std::clamp<int64_t>(*v, -158400, 158400)) / 100.0f;
 }
@@ -107,14 +103,13 @@ void read_spacing(const XmlElement& e, doc::ParaProps& p) {
 
     const auto line = xml_attr(e, "w:line");
     if (!line) return;
-    std::string rule(xml_attr(e, "w:lineRule").value_or("auto"));
-    for (char& ch : rule)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    const std::string_view rule = xml_attr(e, "w:lineRule").value_or("auto");
+    const bool exact = drel::base::ascii_iequals(rule, "exact");
     p.line_spacing.reset();
-    if (rule == "exact" || rule == "atleast") {
+    if (exact || drel::base::ascii_iequals(rule, "atleast")) {
         if (const auto v = parse_length_pt(*line, 20))
-            p.line_spacing = doc::LineSpacing{
-                rule == "exact" ? doc::LineSpacing::Rule::Exactly : doc::LineSpacing::Rule::AtLeast, std::fabs(*v)};
+            p.line_spacing = doc::LineSpacing{exact ? doc::LineSpacing::Rule::Exactly : doc::LineSpacing::Rule::AtLeast,
+                                              std::fabs(*v)};
     } else if (const auto v = parse_auto_line_spacing(*line)) {
         p.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Multiple, std::clamp(std::fabs(*v), 0.06f, 132.0f)};
     }
@@ -123,7 +118,7 @@ void read_spacing(const XmlElement& e, doc::ParaProps& p) {
 void read_numbering(const XmlElement& e, doc::ParaProps& p) {
     auto number = [&e](std::string_view name) -> std::optional<uint32_t> {
         const XmlElement* c = xml_find_child(e, name);
-        const auto v = c ? int_attr(*c, "w:val") : std::nullopt;
+        const auto v = c ? xml_attr_int(*c, "w:val") : std::nullopt;
         if (!v) return std::nullopt;
         return static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, kNoNumberingId));
     };
@@ -156,7 +151,7 @@ std::optional<std::string> one_of(const XmlElement& e, std::string_view name,
 void read_frame(const XmlElement& e, doc::ParaProps& p) {
     const std::string_view drop = xml_attr(e, "w:dropCap").value_or("");
     if (drop == "drop" || drop == "margin") {
-        const auto lines = int_attr(e, "w:lines");
+        const auto lines = xml_attr_int(e, "w:lines");
         p.drop_cap = static_cast<uint8_t>(lines ? std::clamp<int64_t>(*lines, 1, 10) : 3);
         if (drop == "margin") p.drop_cap_margin = true;
         else p.drop_cap_margin.reset();
@@ -204,7 +199,7 @@ ParagraphPropsRead read_paragraph_properties(const ThemeContext& ctx, const XmlE
         } else if (name == "w:textAlignment") {
             p.text_alignment = one_of(*c, "w:val", {"top", "auto", "center", "bottom", "baseline"});
         } else if (name == "w:outlineLvl") {
-            const auto v = int_attr(*c, "w:val");
+            const auto v = xml_attr_int(*c, "w:val");
             if (v) p.outline_level = static_cast<uint8_t>(std::clamp<int64_t>(*v, 0, 9));
             else p.outline_level.reset();
         } else if (name == "w:numPr") {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/ascii.h"
 #include "docx/drawing/text_effects.h"
 #include "docx/read/props/borders.h"
 #include "docx/read/props/value_readers.h"
@@ -116,11 +117,9 @@ void read_color(const ThemeContext& ctx, const XmlElement& e, doc::CharProps& p)
     if (auto themed = resolve_theme_color(ctx, e, "w:themeColor", "w:themeTint", "w:themeShade")) {
         p.color = *themed;
     } else if (const auto v = xml_attr(e, "w:val")) {
-        const std::string_view t = *v;
-        if (t.size() == 4 && (t[0] | 0x20) == 'a' && (t[1] | 0x20) == 'u' && (t[2] | 0x20) == 't' &&
-            (t[3] | 0x20) == 'o')
+        if (drel::base::ascii_iequals(*v, "auto"))
             p.color = doc::AutoColor{};
-        else if (const auto rgb = parse_hex_rgb(t))
+        else if (const auto rgb = parse_hex_rgb(*v))
             p.color = to_doc(*rgb);
     }
     if (auto binding = read_run_color_binding(e, p.color)) p.color_binding = std::move(*binding);

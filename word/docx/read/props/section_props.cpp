@@ -19,11 +19,6 @@ constexpr float kMaxGridPitch = 1584.0f;
 constexpr float kDefaultGridPitch = 18.0f;
 constexpr int64_t kMaxCharSpace = 6'488'064;
 
-std::optional<int64_t> int_attr(const XmlElement& e, std::string_view name) {
-    const auto v = xml_attr(e, name);
-    return v ? parse_xml_int(*v) : std::nullopt;
-}
-
 bool is_off_word(std::string_view v) { return v == "false" || v == "off" || v == "0"; }
 
 void read_page_size(const XmlElement& e, doc::SectionProps& p) {
@@ -47,7 +42,7 @@ void read_page_margins(const XmlElement& e, doc::SectionProps& p) {
 
 doc::Columns read_columns(const XmlElement& e) {
     doc::Columns c;
-    const auto num = int_attr(e, "w:num");
+    const auto num = xml_attr_int(e, "w:num");
     c.count = static_cast<uint32_t>(num ? std::clamp<int64_t>(*num, 1, kMaxColumns) : 1);
     const auto space = xml_attr_length(e, "w:space");
     c.space = space ? std::max(*space, 0.0f) : 36.0f;
@@ -61,7 +56,7 @@ doc::Columns read_columns(const XmlElement& e) {
 }
 
 void read_page_numbering(const XmlElement& e, doc::SectionProps& p) {
-    const auto start = int_attr(e, "w:start");
+    const auto start = xml_attr_int(e, "w:start");
     p.page_num_start = start ? std::optional(static_cast<uint32_t>(std::clamp<int64_t>(*start, 0, UINT32_MAX)))
                              : std::nullopt;
     if (const auto fmt = xml_attr(e, "w:fmt")) p.page_num_format = doc::parse_num_fmt(*fmt);
@@ -70,9 +65,9 @@ void read_page_numbering(const XmlElement& e, doc::SectionProps& p) {
 
 doc::LineNumbering read_line_numbering(const XmlElement& e) {
     doc::LineNumbering l;
-    const auto by = int_attr(e, "w:countBy");
+    const auto by = xml_attr_int(e, "w:countBy");
     l.count_by = static_cast<uint32_t>(by ? std::clamp<int64_t>(*by, 1, 100) : 1);
-    const auto start = int_attr(e, "w:start");
+    const auto start = xml_attr_int(e, "w:start");
     l.start = static_cast<uint32_t>(start ? std::clamp<int64_t>(*start, 0, 32'767) + 1 : 1);
     l.distance = std::max(xml_attr_length(e, "w:distance").value_or(0.0f), 0.0f);
     const std::string_view restart = xml_attr(e, "w:restart").value_or("");
@@ -87,7 +82,7 @@ doc::DocGrid read_doc_grid(const XmlElement& e) {
     if (const auto type = xml_attr(e, "w:type")) g.kind = doc::parse_doc_grid_type(*type).value_or(doc::DocGridType::Default);
     const auto pitch = xml_attr_length(e, "w:linePitch");
     g.line_pitch = pitch && *pitch > 0 ? std::min(*pitch, kMaxGridPitch) : kDefaultGridPitch;
-    g.char_space = static_cast<int32_t>(std::clamp<int64_t>(int_attr(e, "w:charSpace").value_or(0), -kMaxCharSpace, kMaxCharSpace));
+    g.char_space = static_cast<int32_t>(std::clamp<int64_t>(xml_attr_int(e, "w:charSpace").value_or(0), -kMaxCharSpace, kMaxCharSpace));
     return g;
 }
 
@@ -133,7 +128,7 @@ doc::NoteProps read_note_properties(const XmlElement& e, bool read_num_fmt) {
         if (const XmlElement* fmt = xml_find_child(e, "w:numFmt"))
             if (const auto v = xml_attr(*fmt, "w:val")) p.num_fmt = doc::parse_num_fmt(*v);
     if (const XmlElement* start = xml_find_child(e, "w:numStart"))
-        if (const auto v = int_attr(*start, "w:val"))
+        if (const auto v = xml_attr_int(*start, "w:val"))
             p.num_start = static_cast<uint32_t>(std::clamp<int64_t>(*v, 1, 32'767));
     if (const XmlElement* restart = xml_find_child(e, "w:numRestart")) {
         const std::string_view v = xml_attr(*restart, "w:val").value_or("");

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "docx/drawing/pos_align.h"
 #include "docx/read/props/borders.h"
 #include "docx/read/props/value_readers.h"
@@ -33,11 +34,6 @@ std::optional<float> percent(std::string_view text) {
     return parse_length_pt(t, 50);
 }
 
-std::optional<int64_t> int_attr(const XmlElement& e, std::string_view name) {
-    const auto v = xml_attr(e, name);
-    return v ? parse_xml_int(*v) : std::nullopt;
-}
-
 void read_table_shading(const ThemeContext& ctx, const XmlElement& shd, std::optional<doc::Rgb>& shading,
                         std::optional<doc::ShadingBinding>& binding, bool& nil) {
     nil = xml_attr(shd, "w:val") == "nil";
@@ -62,9 +58,7 @@ std::optional<uint32_t> parse_hex_u32(std::string_view t) {
     return static_cast<uint32_t>(v);
 }
 
-doc::TableLook read_table_look(const XmlElement& e) {
-    const auto val = xml_attr(e, "w:val");
-    const uint32_t bits = (val ? parse_hex_u32(*val) : std::nullopt).value_or(kDefaultLook);
+doc::TableLook table_look_from_bits(uint32_t bits) {
     doc::TableLook look;
     look.header_row = bits & 0x0020;
     look.total_row = bits & 0x0040;
@@ -72,6 +66,12 @@ doc::TableLook read_table_look(const XmlElement& e) {
     look.last_column = bits & 0x0100;
     look.banded_rows = !(bits & 0x0200);
     look.banded_columns = !(bits & 0x0400);
+    return look;
+}
+
+doc::TableLook read_table_look(const XmlElement& e) {
+    const auto val = xml_attr(e, "w:val");
+    doc::TableLook look = table_look_from_bits((val ? parse_hex_u32(*val) : std::nullopt).value_or(kDefaultLook));
     auto flag = [&e](std::string_view name, bool& field, bool invert) {
         const auto v = xml_attr(e, name);
         if (!v) return;
@@ -121,7 +121,7 @@ std::optional<float> row_edge_width(const XmlElement& e) {
 }
 
 uint32_t grid_count(const XmlElement& e) {
-    return static_cast<uint32_t>(std::clamp<int64_t>(int_attr(e, "w:val").value_or(0), 0, kMaxGridSpan));
+    return static_cast<uint32_t>(std::clamp<int64_t>(xml_attr_int(e, "w:val").value_or(0), 0, kMaxGridSpan));
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ std::pair<bool, uint8_t> margin_side_mask(const XmlElement& margins) {
 
 doc::TableProps read_table_properties(const ThemeContext& ctx, const XmlElement& tbl_pr) {
     doc::TableProps p;
-    p.look = read_table_look(XmlElement{});
+    p.look = table_look_from_bits(kDefaultLook);
     std::optional<bool> overlap;
     for (const XmlNode& n : tbl_pr.children) {
         const XmlElement* c = n.element();
@@ -236,12 +236,10 @@ doc::RowProps read_row_properties(const XmlElement& tr_pr) {
         } else if (name == "w:trHeight") {
             const auto h = xml_attr_length(*c, "w:val");
             p.height = h ? std::optional(std::fabs(*h)) : std::nullopt;
-            std::string rule(xml_attr(*c, "w:hRule").value_or(""));
-            for (char& ch : rule)
-                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-            p.height_rule = rule == "auto" ? doc::HeightRule::Auto
-                            : rule == "exact" ? doc::HeightRule::Exact
-                                              : doc::HeightRule::AtLeast;
+            const std::string_view rule = xml_attr(*c, "w:hRule").value_or("");
+            p.height_rule = drel::base::ascii_iequals(rule, "auto")    ? doc::HeightRule::Auto
+                            : drel::base::ascii_iequals(rule, "exact") ? doc::HeightRule::Exact
+                                                                       : doc::HeightRule::AtLeast;
         } else if (name == "w:tblHeader") {
             p.header = read_on_off(*c);
         } else if (name == "w:cantSplit") {
@@ -278,7 +276,7 @@ CellPropsRead read_cell_properties(const ThemeContext& ctx, const XmlElement& tc
                 p.width_pct = v && *v > 0 ? std::optional<float>(std::min(*v, 100.0f)) : std::nullopt;
             }
         } else if (name == "w:gridSpan") {
-            p.span = static_cast<uint32_t>(std::clamp<int64_t>(int_attr(*c, "w:val").value_or(1), 1, kMaxGridSpan));
+            p.span = static_cast<uint32_t>(std::clamp<int64_t>(xml_attr_int(*c, "w:val").value_or(1), 1, kMaxGridSpan));
         } else if (name == "w:vMerge") {
             p.vmerge = xml_attr(*c, "w:val") == "restart" ? doc::VMerge::Restart : doc::VMerge::Continue;
         } else if (name == "w:hMerge") {

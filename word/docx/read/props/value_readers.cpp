@@ -57,6 +57,11 @@ doc::StringMap read_cnf_style(const XmlElement& e) {
     return collect_attributes(e, kNames, 16);
 }
 
+std::optional<int64_t> xml_attr_int(const XmlElement& e, std::string_view name) {
+    const auto v = xml_attr(e, name);
+    return v ? parse_xml_int(*v) : std::nullopt;
+}
+
 std::optional<int32_t> parse_strict_i32(std::string_view text) {
     std::string_view t = trim_unicode_space(text);
     const bool plus = !t.empty() && t.front() == '+';

@@ -28,6 +28,8 @@ doc::Justification parse_paragraph_alignment(std::string_view text);
 doc::StringMap collect_attributes(const XmlElement& e, std::span<const std::string_view> names, size_t limit);
 // The attributes of a `w:cnfStyle` of at most 16 bytes.
 doc::StringMap read_cnf_style(const XmlElement& e);
+// The attribute read by `parse_xml_int`; none when missing or unreadable.
+std::optional<int64_t> xml_attr_int(const XmlElement& e, std::string_view name);
 // A signed 32-bit decimal integer, trimmed: an optional sign and digits,
 // nothing else, no overflow.
 std::optional<int32_t> parse_strict_i32(std::string_view text);
