@@ -31,24 +31,55 @@ constexpr uint64_t kLargestWhole = uint64_t{32} << 20;
 
 enum class Whole { Read, Rejected, NoRoom };
 
+// The whole-buffer decoder and its output room, kept by each thread between
+// calls: the streams of a document are decoded one after another, and a
+// reused room is memory the system has already handed over, where a fresh
+// one would be faulted in page by page again before the copy out of it.
+struct WholeDecoder {
+    libdeflate_decompressor* decoder = nullptr;
+    std::unique_ptr<uint8_t[]> room;
+    size_t room_size = 0;
+    ~WholeDecoder() {
+        if (decoder != nullptr) libdeflate_free_decompressor(decoder);
+    }
+};
+thread_local WholeDecoder t_whole;
+
+// Rooms up to this size stay with the thread; larger ones go after use.
+constexpr size_t kKeptRoom = size_t{8} << 20;
+
 // One call of the whole-buffer decoder with `room` bytes of output. On
 // success the output is copied at its exact size into `out`.
 Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t room, Inflated& out) {
-    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(room);
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    if (!d) throw std::bad_alloc();
+    WholeDecoder& w = t_whole;
+    if (w.decoder == nullptr) {
+        w.decoder = libdeflate_alloc_decompressor();
+        if (w.decoder == nullptr) throw std::bad_alloc();
+    }
+    std::unique_ptr<uint8_t[]> once;
+    uint8_t* buffer = nullptr;
+    if (room <= kKeptRoom) {
+        if (w.room_size < room) {
+            w.room.reset();
+            w.room = std::make_unique_for_overwrite<uint8_t[]>(room);
+            w.room_size = room;
+        }
+        buffer = w.room.get();
+    } else {
+        once = std::make_unique_for_overwrite<uint8_t[]>(room);
+        buffer = once.get();
+    }
     size_t in_used = 0;
     size_t out_size = 0;
     const libdeflate_result rc =
         format == InflateFormat::Raw
-            ? libdeflate_deflate_decompress_ex(d, input.data(), input.size(), buffer.get(), room, &in_used, &out_size)
-            : libdeflate_zlib_decompress_ex(d, input.data(), input.size(), buffer.get(), room, &in_used, &out_size);
-    libdeflate_free_decompressor(d);
+            ? libdeflate_deflate_decompress_ex(w.decoder, input.data(), input.size(), buffer, room, &in_used, &out_size)
+            : libdeflate_zlib_decompress_ex(w.decoder, input.data(), input.size(), buffer, room, &in_used, &out_size);
     if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) return Whole::NoRoom;
     if (rc != LIBDEFLATE_SUCCESS) return Whole::Rejected;
     out.stream_end = true;
     out.limit_reached = false;
-    out.bytes.assign(buffer.get(), buffer.get() + out_size);
+    out.bytes.assign(buffer, buffer + out_size);
     return Whole::Read;
 }
 
