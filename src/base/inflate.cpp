@@ -1,5 +1,7 @@
 #include "base/inflate.h"
 
+#include "base/prefault.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -45,12 +47,17 @@ struct WholeDecoder {
 };
 thread_local WholeDecoder t_whole;
 
+// How many leading bytes a measurement keeps.
+constexpr size_t kMeasuredHead = 16;
+
 // Rooms up to this size stay with the thread; larger ones go after use.
 constexpr size_t kKeptRoom = size_t{8} << 20;
 
 // One call of the whole-buffer decoder with `room` bytes of output. On
-// success the output is copied at its exact size into `out`.
-Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t room, Inflated& out) {
+// success the output is copied at its exact size into `out`, or, with
+// `measured`, only its size there and its first bytes into `out`.
+Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t room, Inflated& out,
+                   uint64_t* measured = nullptr) {
     WholeDecoder& w = t_whole;
     if (w.decoder == nullptr) {
         w.decoder = libdeflate_alloc_decompressor();
@@ -79,6 +86,14 @@ Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t 
     if (rc != LIBDEFLATE_SUCCESS) return Whole::Rejected;
     out.stream_end = true;
     out.limit_reached = false;
+    if (measured != nullptr) {
+        *measured = out_size;
+        out.bytes.assign(buffer, buffer + std::min<size_t>(out_size, kMeasuredHead));
+        return Whole::Read;
+    }
+    out.bytes.clear();
+    out.bytes.reserve(out_size);
+    prefault_for_write(out.bytes.data(), out_size);
     out.bytes.assign(buffer, buffer + out_size);
     return Whole::Read;
 }
@@ -282,6 +297,31 @@ std::expected<std::vector<uint8_t>, InflateFailure> inflate_raw_or_zlib(std::spa
     }
     if (over) return std::unexpected(InflateFailure{true, {}});
     return std::unexpected(InflateFailure{false, zlib.error()});
+}
+
+// A whole sound stream is what inflate() gives in full whatever room it
+// tried, so a measurement that decodes it whole in one room agrees; any
+// other stream takes the keeping path and is measured from its output.
+std::expected<InflatedMeasure, InflateFailure> measure_raw_or_zlib(std::span<const uint8_t> stored, uint64_t limit) {
+    const uint64_t cap = limit == kNoLimit ? kNoLimit : limit + 1;
+    const uint64_t room_bound = std::min<uint64_t>(cap, kLargestWhole + 1) - 1;
+    if (!stored.empty() && stored.size() <= kLargestWhole && cap > 0) {
+        const uint64_t room = std::min<uint64_t>(
+            std::max<uint64_t>({uint64_t(stored.size()) * 12 + 256, t_whole.room_size}), room_bound);
+        // Raw deflate is tried first; a stream the fast decoder rejects or
+        // cannot fit may still be read otherwise: the keeping path decides.
+        Inflated head;
+        uint64_t size = 0;
+        if (room > 0 && decode_whole(stored, InflateFormat::Raw, static_cast<size_t>(room), head, &size) == Whole::Read &&
+            size <= limit)
+            return InflatedMeasure{size, std::move(head.bytes)};
+    }
+    auto whole = inflate_raw_or_zlib(stored, limit);
+    if (!whole) return std::unexpected(std::move(whole.error()));
+    InflatedMeasure m;
+    m.size = whole->size();
+    m.head.assign(whole->begin(), whole->begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(whole->size(), kMeasuredHead)));
+    return m;
 }
 
 }  // namespace drel::base
