@@ -143,6 +143,7 @@ float effective_space(const std::optional<float>& value, const std::optional<boo
 }
 
 bool has_normal_style(const WordStyleSheet& sheet) {
+    if (const WordStyle* normal = sheet.find("Normal"); normal && is_paragraph_style(*normal)) return true;
     return std::any_of(sheet.styles().begin(), sheet.styles().end(),
                        [](const WordStyle& s) { return is_paragraph_style(s) && (s.is_default || s.id == "Normal"); });
 }
@@ -342,7 +343,8 @@ EffectiveParaProps effective_paragraph_props(const WordStyleSheet& sheet, const 
     e.page_break_before = p.page_break_before.value_or(false);
     e.top_line_punct = p.top_line_punct.value_or(false);
     // Without the application's defaults and without a Normal style, the
-    // paragraph flags that a Normal style would switch on stay off.
+    // paragraph flags that a Normal style would switch on stay off (the
+    // style list is not searched when all three are set).
     const bool on_by_default = sheet.implicit_defaults || (p.widow_control && p.auto_space_de && p.auto_space_dn) ||
                                has_normal_style(sheet);
     e.widow_control = p.widow_control.value_or(on_by_default);
