@@ -6,21 +6,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/style_fixture.h"
+
 namespace tressel::docx {
 namespace {
 
 using doc::CharProps;
 using doc::ParaProps;
 
-WordStyle style(std::string id, std::optional<std::string> based_on = std::nullopt,
-                StyleKind kind = StyleKind::ParagraphStyle) {
-    WordStyle s;
-    s.id = std::move(id);
-    s.name = s.id;
-    s.based_on = std::move(based_on);
-    s.kind = kind;
-    return s;
-}
+using testing::style;
 
 ParaProps with_style(std::string id) {
     ParaProps p;
