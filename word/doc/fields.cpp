@@ -76,9 +76,14 @@ FieldMarkerScan collect_field_spans(const StoryId& story, const BlockList& block
     FieldMarkerScan scan;
     std::vector<uint32_t> path;
     scan_field_markers(story, blocks, path, 0, scan);
-    std::stable_sort(scan.spans.begin(), scan.spans.end(), [](const FieldSpan& a, const FieldSpan& b) {
+    // No two fields start at one placeholder, so the order is total and an
+    // in-place sort keeps no buffer. Fields that nest close inner first;
+    // everything else is found in order already.
+    auto by_start = [](const FieldSpan& a, const FieldSpan& b) {
         return std::tie(a.start.path, a.start.offset) < std::tie(b.start.path, b.start.offset);
-    });
+    };
+    if (!std::is_sorted(scan.spans.begin(), scan.spans.end(), by_start))
+        std::sort(scan.spans.begin(), scan.spans.end(), by_start);
     return scan;
 }
 
