@@ -725,9 +725,13 @@ private:
     }
 
     MNode parse_math_delimited_group(std::optional<char32_t> open, std::span<const char32_t> closers) {
-        std::u32string terms(closers.begin(), closers.end());
-        terms += kCloseDelimTee;
-        terms += kSeparator;
+        // At most eight closers: the terminators fit a small buffer.
+        std::array<char32_t, 10> buf{};
+        const size_t n = std::min<size_t>(closers.size(), buf.size() - 2);
+        std::copy_n(closers.begin(), n, buf.begin());
+        buf[n] = kCloseDelimTee;
+        buf[n + 1] = kSeparator;
+        const std::u32string_view terms(buf.data(), n + 2);
         std::vector<MList> elems;
         std::optional<char32_t> end;
         while (true) {
@@ -854,18 +858,20 @@ bool is_placeholder_run(const MRun& r) {
     return true;
 }
 
+// Drops the space and placeholder runs in place, at every level.
 MList prune_only(MList list) {
-    MList out;
-    out.reserve(list.size());
+    size_t kept = 0;
     for (MNode& n : list) {
         if (const MRun* r = as_run(n)) {
             if (r->text == " " || is_placeholder_run(*r)) continue;
-            out.push_back(std::move(n));
-            continue;
+        } else {
+            n = doc::map_math_children(std::move(n), prune_only);
         }
-        out.push_back(doc::map_math_children(std::move(n), prune_only));
+        if (&list[kept] != &n) list[kept] = std::move(n);
+        ++kept;
     }
-    return out;
+    list.erase(list.begin() + static_cast<ptrdiff_t>(kept), list.end());
+    return list;
 }
 
 }  // namespace
