@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/utf.h"
+#include "docx/math/omml.h"
+#include "docx/xml_write.h"
 #include "word/doc/math_ops.h"
 #include "word/docx/support/math_notation.h"
 
@@ -195,11 +200,28 @@ std::string random_text(std::mt19937& rng, size_t len) {
     return s;
 }
 
-TEST(LinearMath, RandomTextKeepsLettersAndDigits) {
+// Random texts over the format's special characters, letters, digits, CJK
+// and spaces: letters and digits kept, scripts well formed, and the OMML of
+// every result accepted by xmllint.
+TEST(LinearMath, RandomTexts) {
     std::mt19937 rng(20261218);
     std::uniform_int_distribution<size_t> len(0, 60);
-    for (int i = 0; i < 3000; ++i) expect_letters_kept(random_text(rng, len(rng)));
+    std::string omml;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = random_text(rng, len(rng));
+        expect_letters_kept(text);
+        const doc::MList nodes = parse_linear_math(text);
+        EXPECT_TRUE(testing::scripts_well_formed(nodes)) << text;
+        omml += "<m:oMath>";
+        write_omml(omml, nodes, 0);
+        omml += "</m:oMath>";
+    }
     for (const Case& c : kCases) expect_letters_kept(c.input);
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint not installed";
+    const auto file = std::filesystem::temp_directory_path() / "drel_linear_math_property.xml";
+    std::ofstream(file, std::ios::binary) << xml_declaration() << wrap_omml_fragment(omml);
+    EXPECT_EQ(std::system(("xmllint --noout " + file.string()).c_str()), 0);
+    std::filesystem::remove(file);
 }
 
 // The costliest inputs found: all stay within the work budget and keep

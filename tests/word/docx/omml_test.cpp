@@ -97,7 +97,12 @@ TEST(OmmlReader, CaseTable) {
         // A math element of a namespace the reader does not know is skipped.
         {"<q:r xmlns:q=\"urn:other\"><m:t>x</m:t></q:r>", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(math_tree(read(c.omml).nodes), c.tree) << c.omml;
+    for (const Case& c : cases) {
+        const doc::MList nodes = read(c.omml).nodes;
+        EXPECT_EQ(math_tree(nodes), c.tree) << c.omml;
+        // A superscript never carries a subscript list, nor the reverse.
+        EXPECT_TRUE(testing::scripts_well_formed(nodes)) << c.omml;
+    }
 }
 
 const doc::MRun& first_run(const doc::MList& nodes) { return std::get<doc::MRun>(nodes.at(0).v); }

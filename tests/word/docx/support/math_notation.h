@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/utf.h"
+#include "word/doc/math_ops.h"
 #include "word/doc/model.h"
 
 namespace tressel::docx::testing {
@@ -103,6 +104,25 @@ inline std::string math_tree(const doc::MList& list) {
     std::string s;
     for (size_t i = 0; i < list.size(); ++i) s += (i ? " " : "") + math_node(list[i]);
     return s;
+}
+
+// Every superscript keeps its subscript list empty and every subscript its
+// superscript list, at every level.
+inline bool scripts_well_formed(const doc::MList& list, size_t depth = 0) {
+    if (depth > 300) return true;
+    for (const doc::MNode& n : list) {
+        if (const auto* s = std::get_if<doc::math::Script>(&n.v)) {
+            if (s->kind == doc::ScriptKind::Sup && !s->sub.empty()) return false;
+            if (s->kind == doc::ScriptKind::Sub && !s->sup.empty()) return false;
+        }
+        bool ok = true;
+        doc::map_math_children(n, [&](doc::MList l) {
+            ok = ok && scripts_well_formed(l, depth + 1);
+            return l;
+        });
+        if (!ok) return false;
+    }
+    return true;
 }
 
 }  // namespace tressel::docx::testing
