@@ -12,6 +12,7 @@
 
 #include "word/doc/document.h"
 #include "word/doc/fields.h"
+#include "word/doc/serialize.h"
 #include "word/doc/spans.h"
 
 using namespace tressel::doc;
