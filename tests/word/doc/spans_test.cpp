@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document_fixtures.h"
+#include "docx/styles/effective.h"
 #include "word/doc/spans.h"
 
 using namespace tressel::doc;
@@ -203,7 +204,8 @@ TEST(CountStoryWords, ListLabels) {
 
 namespace {
 
-TEST(EffectiveNumbering, ThroughStylesAndDefaults) {
+// The list reference count_story_words takes for a paragraph without one.
+TEST(CountStoryWords, ListReferenceThroughStylesAndDefaults) {
     namespace dx = tressel::docx;
     auto style = [](std::string id, dx::StyleKind kind, std::optional<std::string> based_on,
                     std::optional<NumRef> num, bool is_default = false) {
@@ -237,14 +239,17 @@ TEST(EffectiveNumbering, ThroughStylesAndDefaults) {
         {with(std::nullopt), NumRef{4, 1}},           // no style: "Normal", missing, so the default style
         {with("Child", NumRef{7, 2}), NumRef{7, 2}},  // the paragraph's own wins
     };
-    for (const Case& c : cases) EXPECT_EQ(effective_numbering(sheet, c.props), c.expected);
+    auto numbering = [](const dx::WordStyleSheet& s, const ParaProps& p) {
+        return dx::effective_paragraph_props(s, p, nullptr).numbering;
+    };
+    for (const Case& c : cases) EXPECT_EQ(numbering(sheet, c.props), c.expected);
 
     // Without a default paragraph style, "Normal"; then the document defaults.
     dx::WordStyleSheet plain = dx::empty_style_sheet();
     plain.default_para.numbering = NumRef{3, 0};
-    EXPECT_EQ(effective_numbering(plain, with("Missing")), (NumRef{3, 0}));
+    EXPECT_EQ(numbering(plain, with("Missing")), (NumRef{3, 0}));
     plain.append(style("Normal", dx::StyleKind::ParagraphStyle, std::nullopt, NumRef{5, 0}));
-    EXPECT_EQ(effective_numbering(plain, with("Missing")), (NumRef{5, 0}));
+    EXPECT_EQ(numbering(plain, with("Missing")), (NumRef{5, 0}));
 }
 
 }  // namespace
