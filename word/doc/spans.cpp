@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/utf.h"
+#include "docx/styles/effective.h"
 #include "word/doc/math_ops.h"
 
 namespace tressel::doc {
@@ -73,16 +74,6 @@ void apply_to_mark(CharProps& mark, const CharPropsChange& change) {
     mark.style = kept == "Hyperlink" ? std::nullopt : kept;
 }
 
-// The paragraph style whose chain formats a paragraph: its own when that is
-// a paragraph style, else the first default paragraph style, else "Normal".
-std::string_view paragraph_style_id(const docx::WordStyleSheet& styles, const ParaProps& props) {
-    const std::string_view id = props.style ? std::string_view(*props.style) : std::string_view("Normal");
-    if (const docx::WordStyle* s = styles.find(id); s && s->kind == docx::StyleKind::ParagraphStyle) return id;
-    for (const docx::WordStyle& s : styles.styles())
-        if (s.is_default && s.kind == docx::StyleKind::ParagraphStyle) return s.id;
-    return "Normal";
-}
-
 }  // namespace
 
 EditResult<void> format_span(WordDocument& doc, const DocPosition& a, const DocPosition& b,
@@ -139,15 +130,6 @@ size_t count_body_paragraphs(const WordDocument& doc) {
     return paths.size();
 }
 
-std::optional<NumRef> effective_numbering(const docx::WordStyleSheet& styles, const ParaProps& props) {
-    std::optional<NumRef> num = styles.default_para.numbering;
-    for (const docx::WordStyle* s : docx::style_chain(styles, paragraph_style_id(styles, props)))
-        if (s->kind == docx::StyleKind::ParagraphStyle && s->para->numbering) num = s->para->numbering;
-    if (props.numbering) num = props.numbering;
-    if (num && num->num == 0) return std::nullopt;
-    return num;
-}
-
 size_t count_story_words(const BlockList& blocks, const WordNumbering& numbering, const docx::WordStyleSheet& styles,
                          ListCounterState& counters, size_t depth) {
     if (depth > kMaxWalkNesting) return 0;
@@ -161,7 +143,8 @@ size_t count_story_words(const BlockList& blocks, const WordNumbering& numbering
             continue;
         }
         const Paragraph& p = std::get<Paragraph>(ref->v);
-        const std::optional<NumRef> num = p.props.numbering ? p.props.numbering : effective_numbering(styles, p.props);
+        const std::optional<NumRef> num =
+            p.props.numbering ? p.props.numbering : docx::effective_paragraph_props(styles, p.props, nullptr).numbering;
         if (num && num->num != 0) {
             const auto label = next_list_label(counters, numbering, num->num, num->level);
             if (label && label->level.fmt != NumFmt::Bullet && label->level.fmt != NumFmt::None)
