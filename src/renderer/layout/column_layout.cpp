@@ -213,6 +213,17 @@ struct ColumnState {
     BoundingBox box;
     bool uneven = false;
     int32_t width_hwp = 0;
+    // Treat-as-char tables side by side on one stored line: (paragraph, line)
+    // -> the line's top, its height and each table's x.
+    struct TableRow {
+        double top = 0.0;
+        double height = 0.0;
+        std::map<size_t, double> x;
+    };
+    std::map<std::pair<size_t, size_t>, TableRow> table_rows;
+    // text::outside_table_lines of paragraph table_lines_para.
+    size_t table_lines_para = SIZE_MAX;
+    std::vector<size_t> table_lines;
 };
 
 class ColumnLayout {
@@ -680,8 +691,23 @@ private:
                 req.y = pos->y;
             }
         }
-        const double yt = layout_table(engine_, tree_, column, *table, ctx_, req);
+        const StoredTableRow row = cm.treat_as_char && !req.explicit_x ? stored_table_row(st, *para, p, c, y1)
+                                                                       : StoredTableRow{};
+        if (row.row) {
+            req.explicit_x = row.x;
+            req.y = row.y;
+        }
+        double yt = layout_table(engine_, tree_, column, *table, ctx_, req);
         (void)paper;
+        if (row.row) {
+            // The tables before the line's last stand beside it; the cursor
+            // moves on below the line with the last one.
+            if (!row.last) {
+                st.host_text = true;
+                return;
+            }
+            yt = std::max(yt, row.row->top + row.row->height);
+        }
 
         const bool side = table_has_side_text(*table, *para);
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square && (!ctx_.wrap_around.empty() || side))
@@ -921,6 +947,67 @@ private:
         }
         (void)it;
         st.host_text = false;
+    }
+
+    // Where treat-as-char table c stands when it shares its stored line with
+    // others: the row of tables is aligned as a whole like the paragraph's
+    // text, the tables stand one after another with their outer margins and
+    // rest on the line's bottom. The first table of the line fixes its top
+    // (`y`, below the table's own top margin).
+    struct StoredTableRow {
+        const ColumnState::TableRow* row = nullptr;
+        double x = 0.0;
+        double y = 0.0;
+        bool last = false;
+    };
+    StoredTableRow stored_table_row(ColumnState& st, const model::HwpParagraph& para, size_t p, size_t c, double y) {
+        if (st.table_lines_para != p) {
+            st.table_lines = text::outside_table_lines(para);
+            st.table_lines_para = p;
+        }
+        const auto& lines = st.table_lines;
+        if (c >= lines.size() || lines[c] == text::kNoLine) return {};
+        std::vector<size_t> members;
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (lines[k] == lines[c]) members.push_back(k);
+        if (members.size() < 2) return {};
+        auto width_of = [&](const model::HwpTable& t) {
+            const int32_t w = t.common.width > 0 ? int32_t(t.common.width) : text::table_width_for_line(t);
+            return engine_.px(double(w) + std::max<int16_t>(t.outer_margin[0], 0) + std::max<int16_t>(t.outer_margin[1], 0));
+        };
+        auto height_of = [&](size_t k, const model::HwpTable& t) {
+            const auto* m = ctx_.measured_table(p, k);
+            return m ? m->total_height : engine_.px(double(t.common.height));
+        };
+        const auto key = std::make_pair(p, lines[c]);
+        auto it = st.table_rows.find(key);
+        if (it == st.table_rows.end()) {
+            const auto* ps = para_style_of(ctx_.styles, para.para_shape_id);
+            const double L = ps ? (ps->indent > 0 ? ps->margin_left + ps->indent : ps->margin_left) : 0.0;
+            const double R = ps ? ps->margin_right : 0.0;
+            double total = 0.0;
+            ColumnState::TableRow row;
+            const auto* first = para.controls[c].table();
+            row.top = y - (first ? engine_.px(std::max<int16_t>(first->outer_margin[2], 0)) : 0.0);
+            for (size_t k : members) {
+                const auto* t = para.controls[k].table();
+                row.x[k] = total + engine_.px(std::max<int16_t>(t->outer_margin[0], 0));
+                total += width_of(*t);
+                row.height = std::max(row.height, height_of(k, *t) + engine_.px(std::max<int16_t>(t->outer_margin[2], 0)));
+            }
+            const double free = std::max(st.box.width - L - R - total, 0.0);
+            const uint8_t a = ps ? ps->alignment : kAlignLeft;
+            const double x0 = st.box.x + L + (a == kAlignCenter || a == kAlignDistribute ? free / 2 : a == kAlignRight ? free : 0.0);
+            for (auto& [_, x] : row.x) x += x0;
+            it = st.table_rows.emplace(key, std::move(row)).first;
+        }
+        const auto* t = para.controls[c].table();
+        StoredTableRow out;
+        out.row = &it->second;
+        out.x = it->second.x.count(c) ? it->second.x.at(c) : st.box.x;
+        out.y = it->second.top + it->second.height - height_of(c, *t);
+        out.last = c == members.back();
+        return out;
     }
 
     void lay_inline_tables(RenderNode& column, ColumnState& st, const model::HwpParagraph& para, size_t p, size_t c,

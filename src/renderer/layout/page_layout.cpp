@@ -1,6 +1,7 @@
 #include "renderer/layout/page_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
@@ -21,6 +22,32 @@ namespace drel::layout {
 namespace {
 
 constexpr uint64_t kPictureByteLimit = 268'435'456;
+
+// A placed object (drawing object, picture, table, equation) whose box lies
+// wholly outside the paper shows nothing on the page: documents park spare
+// copies beside the page. Its node stays in the tree (queries and editing
+// still find it) but is not drawn. A rotated or flipped object is judged by
+// the circle its box turns in.
+void hide_if_off_the_paper(RenderNode& node, const BoundingBox& paper) {
+    const SourceLocation* source = nullptr;
+    const ShapeTransform* transform = nullptr;
+    std::visit(
+        [&](const auto& p) {
+            if constexpr (requires { p.source; }) source = &p.source;
+            if constexpr (requires { p.transform; }) transform = &p.transform;
+        },
+        node.payload);
+    if (!source || !source->control_index) return;
+    BoundingBox b = node.bbox;
+    if (!(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height))) return;
+    if (transform && !transform->is_identity()) {
+        const double r = std::hypot(b.width, b.height) / 2;
+        b = {b.x + b.width / 2 - r, b.y + b.height / 2 - r, 2 * r, 2 * r};
+    }
+    if (b.x >= paper.x + paper.width || b.x + b.width <= paper.x || b.y >= paper.y + paper.height ||
+        b.y + b.height <= paper.y)
+        node.visible = false;
+}
 
 const model::BinDataContent* find_bin(std::span<const model::BinDataContent> items, uint16_t id) {
     if (id == 0) return nullptr;
@@ -134,7 +161,13 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
     for (auto& line : build_column_separators(tree, geo.columns, sep)) body.children.push_back(std::move(line));
 
     sort_page_level_objects(objects);
-    for (auto& o : objects) tree.root.children.push_back(std::move(o.node));
+    for (auto& o : objects) {
+        hide_if_off_the_paper(o.node, paper);
+        tree.root.children.push_back(std::move(o.node));
+    }
+    for (RenderNode& column : body.children)
+        if (column.is(RenderNodeKind::Column))
+            for (RenderNode& item : column.children) hide_if_off_the_paper(item, paper);
 
     if (!(page.page_hide && page.page_hide->hide_header))
         tree.root.children.push_back(build_furniture(engine, tree, in, true, to_box(page.areas.header_area)));

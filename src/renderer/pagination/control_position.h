@@ -30,4 +30,12 @@ std::optional<size_t> control_line_index(const model::HwpParagraph& paragraph, s
 // otherwise `index` itself. The result may lie past the segment list.
 size_t control_segment_index(const model::HwpParagraph& paragraph, size_t index);
 
+inline constexpr size_t kNoLine = SIZE_MAX;
+
+// For every control, the line segment (as control_segment_index) of a
+// treat-as-char table that stands outside the text line (too wide to sit in
+// it with the others); kNoLine for every other control. Several such tables
+// on one line stand side by side. One pass over the paragraph.
+std::vector<size_t> outside_table_lines(const model::HwpParagraph& paragraph);
+
 }  // namespace drel::text

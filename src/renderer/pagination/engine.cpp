@@ -166,7 +166,7 @@ private:
     bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
                      double v, double cap, double sb2, double bc, bool caption_on_top);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
-    double tac_table_block_height(size_t i, double h) const;
+    double tac_table_block_height(size_t i, double h);
     void adjust_for_inline_tables(size_t i, double h, double c0);
 
     // --- inputs ---
@@ -223,6 +223,17 @@ private:
     // Height the paragraph's tables that are not treat-as-char added in the
     // current column (C13), kept out of the C14 cap.
     double block_tables_height_ = 0.0;
+    // The stored line of each treat-as-char table outside the text line of
+    // paragraph table_lines_para_ (outside_table_lines).
+    std::vector<size_t> table_lines_;
+    size_t table_lines_para_ = SIZE_MAX;
+    const std::vector<size_t>& table_lines(size_t i) {
+        if (table_lines_para_ != i) {
+            table_lines_ = outside_table_lines(paras_[i]);
+            table_lines_para_ = i;
+        }
+        return table_lines_;
+    }
     double neg_x_ = 0.0;
     double neg_y_ = 0.0;
 
@@ -604,19 +615,33 @@ bool Paginator::paragraph(size_t i) {
 }
 
 // C7: the height of a paragraph with a block table and treat-as-char tables.
-double Paginator::tac_table_block_height(size_t i, double) const {
+double Paginator::tac_table_block_height(size_t i, double) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
+    const std::vector<size_t>& lines = table_lines(i);
     double d = 0.0;
     size_t k = 0;
+    // Tables side by side on one stored line take the tallest one's height.
+    std::map<size_t, double> row_height;
     for (size_t ci = 0; ci < p.controls.size(); ++ci) {
         const HwpTable* t = ir::table(p.controls[ci]);
         if (!t || !t->common.treat_as_char) continue;
+        double e = 0.0;
         if (const MeasuredTable* mt = measured_table(i, ci)) {
-            d += mt->total_height - mt->caption_height;
-            if (mt->caption_height > 0.0 && t->caption) d -= px(int16_t(t->caption->gap));
+            e += mt->total_height - mt->caption_height;
+            if (mt->caption_height > 0.0 && t->caption) e -= px(int16_t(t->caption->gap));
         }
-        d += px(t->outer_margin[2]);
+        e += px(t->outer_margin[2]);
+        const size_t line = ci < lines.size() && lines[ci] != kNoLine ? lines[ci] : k;
+        if (auto it = row_height.find(line); it != row_height.end()) {
+            if (e > it->second) {
+                d += e - it->second;
+                it->second = e;
+            }
+            continue;
+        }
+        row_height.emplace(line, e);
+        d += e;
         if (k < p.line_segs.size() && p.line_segs[k].line_spacing > 0) d += px(p.line_segs[k].line_spacing);
         ++k;
     }
@@ -811,21 +836,35 @@ void Paginator::adjust_for_inline_tables(size_t i, double h, double c0) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
     const auto& segs = p.line_segs;
-    double sum = 0.0;
-    size_t k = 0;
-    double margins = 0.0;
-    size_t tac_count = 0;
+    const std::vector<size_t>& lines = table_lines(i);
+    // One entry per line of tables: tables side by side share their line.
+    struct Row {
+        size_t line;
+        size_t k;  // the line's position among the lines of tables
+        double table = 0.0;
+        double margin = 0.0;
+    };
+    std::vector<Row> rows;
     for (size_t ci = 0; ci < p.controls.size(); ++ci) {
         const HwpTable* t = ir::table(p.controls[ci]);
         if (!t || !t->common.treat_as_char) continue;
-        ++tac_count;
-        margins += px(t->outer_margin[2]);
-        if (k < segs.size()) {
-            const MeasuredTable* mt = measured_table(i, ci);
-            sum += std::max(mt ? mt->total_height : 0.0, px(segs[k].line_height));
+        const size_t line = ci < lines.size() && lines[ci] != kNoLine ? lines[ci] : kNoLine - 1 - ci;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.line == line; });
+        if (row == rows.end()) row = rows.insert(rows.end(), Row{line, rows.size()});
+        const MeasuredTable* mt = measured_table(i, ci);
+        row->table = std::max(row->table, mt ? mt->total_height : 0.0);
+        row->margin = std::max(row->margin, px(t->outer_margin[2]));
+    }
+    double sum = 0.0;
+    double margins = 0.0;
+    const size_t tac_count = rows.size();
+    for (const Row& r : rows) {
+        margins += r.margin;
+        if (r.k < segs.size()) {
+            const size_t k = r.k;
+            sum += std::max(r.table, px(segs[k].line_height));
             if (segs[k].line_spacing >= 1) sum += px(segs[k].line_spacing);
         }
-        ++k;
     }
     if (sum > 0.0 && !segs.empty()) {
         const double sb = m ? m->spacing_before : 0.0;
@@ -870,6 +909,16 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     if (cm.treat_as_char &&
         tables_fit_in_line(t, segs.empty() ? 0 : segs.front().segment_width, p.text, p.controls))
         return false;
+    // A treat-as-char table on the line of an earlier one stands beside it:
+    // the first table of the line took the line's height.
+    const std::vector<size_t>& tac_lines = table_lines(i);
+    if (cm.treat_as_char && k < tac_lines.size() && tac_lines[k] != kNoLine)
+        for (size_t ci = 0; ci < k; ++ci)
+            if (tac_lines[ci] == tac_lines[k]) {
+                items_.push_back(PageItem::Table{i, k});
+                table_cell_footnotes(i, k, t);
+                return true;
+            }
     if (!cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
         cm.vert_rel_to != model::VertRelTo::Para &&
         (cm.vert_align == model::VertAlign::Center || cm.vert_align == model::VertAlign::Bottom)) {
@@ -956,13 +1005,16 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         if (tacs.size() <= 1) {
             aB = th + extra;
         } else {
-            size_t j = 0;
-            for (size_t ci = 0; ci < k; ++ci)
-                if (const HwpTable* x = ir::table(p.controls[ci]); x && x->common.treat_as_char) ++j;
             const size_t lj = control_segment_index(p, k);
+            // Tables on a later line follow this one (those beside it on its
+            // line take no room of their own).
+            bool later_line = false;
+            for (size_t ci = k + 1; ci < p.controls.size() && !later_line; ++ci)
+                if (const HwpTable* x = ir::table(p.controls[ci]); x && x->common.treat_as_char)
+                    later_line = ci >= tac_lines.size() || tac_lines[ci] == kNoLine || tac_lines[ci] != tac_lines[k];
             if (lj < segs.size()) {
                 aB = px(segs[lj].line_height);
-                if (j + 1 < tacs.size() && segs[lj].line_spacing > 0) {
+                if (later_line && segs[lj].line_spacing > 0) {
                     const double sp = px(segs[lj].line_spacing);
                     const double room = avail_t - current_height_ + 0.5;
                     if (!(aB <= room && room < aB + sp)) aB += sp;

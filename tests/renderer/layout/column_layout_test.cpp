@@ -493,6 +493,38 @@ TEST(ColumnCursor, TreatAsCharObjectsAfterTheLastParagraphLeaveItTheColumnsLastI
     EXPECT_TRUE(f.engine.overflows.empty()) << err;
 }
 
+TEST(ColumnCursor, TreatAsCharTablesSharingAStoredLineStandSideBySide) {
+    // Four 80 x 20 px treat-as-char tables, too wide for the 200 px line
+    // together: the stored layout sets two on each of two lines. Left aligned
+    // they stand at x 100 and 180 on the line at 100, then on the line at 120;
+    // centred, each pair shares the 40 px left free.
+    for (const auto& [alignment, left] : std::vector<std::pair<uint8_t, double>>{{0, 100.0}, {3, 120.0}}) {
+        FlowFixture f;
+        f.styles.para_styles[0].alignment = alignment;
+        model::HwpParagraph p;
+        for (int k = 0; k < 4; ++k)
+            p.controls.push_back(model::Control::make<model::ControlKind::Table>(small_table(6000, 1500)));
+        for (uint32_t start : {0u, 16u}) {
+            model::LineSeg seg;
+            seg.text_start = start;
+            seg.vertical_pos = start == 0 ? 0 : 1500;
+            seg.line_height = 1500;
+            seg.baseline_distance = 1275;
+            seg.segment_width = 15000;
+            p.line_segs.push_back(seg);
+        }
+        f.paragraphs = {p};
+        for (size_t k = 0; k < 4; ++k) f.items.push_back(text::PageItem::Table{0, k});
+        const RenderNode body = f.run();
+        std::vector<std::pair<double, double>> placed;
+        for (const auto& c : body.children.at(0).children)
+            if (c.is(RenderNodeKind::Table)) placed.emplace_back(c.bbox.x, c.bbox.y);
+        const std::vector<std::pair<double, double>> want{
+            {left, 100.0}, {left + 80, 100.0}, {left, 120.0}, {left + 80, 120.0}};
+        EXPECT_EQ(placed, want) << dump_render_node(body);
+    }
+}
+
 TEST(ColumnCursor, BorderSegmentsOfOneFillMergeWhenLessThanThirtyPixelsApart) {
     for (const auto& [gap, boxes] : std::vector<std::pair<double, size_t>>{{29.9, 1}, {30.0, 2}}) {
         ColumnFixture f;

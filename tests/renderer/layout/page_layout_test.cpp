@@ -184,6 +184,33 @@ TEST(PageLayout, PageLevelObjectsSortByLayerThenZOrder) {
     EXPECT_TRUE(tree->root.children[4].is(RenderNodeKind::Header));
 }
 
+TEST(PageLayout, ObjectsWhollyOutsideThePaperAreKeptButNotDrawn) {
+    // 96 px pictures on a 793.7 x 1122.5 px paper: right of it, left of it,
+    // below it, and one reaching 3.7 px past its left edge.
+    const std::vector<std::pair<std::pair<int32_t, int32_t>, bool>> cases{
+        {{64050, 0}, false}, {{-26910, 0}, false}, {{0, 90000}, false}, {{-280, 0}, true}};
+    Doc d = paged_doc(1, 1);
+    auto& para = d.sections[0].paragraphs[0];
+    auto& items = d.pagination[0].pages[0].columns[0].items;
+    for (size_t c = 0; c < cases.size(); ++c) {
+        model::Control pic = paper_picture(0, model::TextWrap::InFrontOfText);
+        pic.get_if<model::ControlKind::Picture>()->common.horizontal_offset = cases[c].first.first;
+        pic.get_if<model::ControlKind::Picture>()->common.vertical_offset = cases[c].first.second;
+        para.controls.push_back(std::move(pic));
+        items.push_back(PageItem::Shape{0, c});
+    }
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    auto images = children_of_kind(tree->root, RenderNodeKind::Image);
+    ASSERT_EQ(images.size(), cases.size());
+    for (const auto* n : images) {
+        const size_t c = *n->as<ImageNode>()->source.control_index;
+        EXPECT_EQ(n->visible, cases[c].second) << c;
+    }
+}
+
 TEST(PageLayout, HideHeaderRemovesTheHeaderAndKeepsThePageNumber) {
     Doc d = paged_doc(1, 1);
     auto& page = d.pagination[0].pages[0];

@@ -490,6 +490,31 @@ TEST(PaginateSection, TreatAsCharTableTakesTheSpacingOfTheLineItStandsOn) {
     EXPECT_EQ(first_pages(paginate(paras), 2), (std::vector<size_t>{0, 1}));
 }
 
+TEST(PaginateSection, TreatAsCharTablesSharingALineStandSideBySide) {
+    // Four treat-as-char tables of two 20 px rows, 150 px wide: too wide for
+    // one 480 px line together, so the stored layout sets two on each of two
+    // 40 px lines. The paragraph takes 80 px, a 20 px line still fits the
+    // 100 px page and the next one goes to page 2; every table stays on page 1.
+    model::HwpParagraph host;
+    host.line_segs.push_back(seg(0, 40, 0, 0));
+    host.line_segs.push_back(seg(40, 40, 0, 16));
+    host.char_count = 33;
+    for (int k = 0; k < 4; ++k) {
+        model::HwpTable t = block_table({1, 1});
+        t.common.treat_as_char = true;
+        for (auto& c : t.cells) c.width = 150 * kPx;
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    }
+    std::vector<model::HwpParagraph> paras{host, text_para(1, 80), text_para(1, 0)};
+    const PaginationResult r = paginate(paras);
+    EXPECT_EQ(first_pages(r, 3), (std::vector<size_t>{0, 0, 1}));
+    ASSERT_FALSE(r.pages.empty());
+    size_t tables = 0;
+    for (const PageItem& it : items_of(r.pages[0]))
+        if (it.get_if<PageItem::Table>()) ++tables;
+    EXPECT_EQ(tables, 4u);
+}
+
 TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
     // One table row holding a single line 2,000,100 px tall: cut into
     // 100 px pieces it would need 20,001 pages.
