@@ -9,6 +9,7 @@
 #include "docx/math/linear_math.h"
 #include "docx/math/math_run.h"
 #include "docx/math/symbol_fonts.h"
+#include "docx/read/props/value_readers.h"
 #include "docx/values.h"
 #include "docx/xml_write.h"
 #include "word/doc/math_ops.h"
@@ -32,13 +33,6 @@ void each_child_element(const XmlElement& e, F&& f) {
 
 bool is_off_text(std::string_view v) {
     return v == "0" || v == "off" || v == "false" || v == "False" || v == "FALSE";
-}
-
-// A WordprocessingML on/off property (`w:val`), as the property readers
-// read it.
-bool read_on_off(const XmlElement& e) {
-    const auto v = xml_attr(e, "w:val");
-    return !v || !is_off_text(trim_unicode_space(*v));
 }
 
 std::optional<std::string_view> omml_child_val(const XmlElement* parent, std::string_view name) {
