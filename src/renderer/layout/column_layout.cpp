@@ -68,7 +68,11 @@ int horz_align_code(model::HorzAlign a) {
 
 // The control of a Table or Shape item, when it is a non-treat-as-char
 // top-and-bottom table, picture or drawing object.
-const model::CommonObjAttr* floor_object(const SectionContext& ctx, const text::PageItem& item) {
+// `square_too`: a Square-wrapped object placed on the page or paper counts as
+// well (one nearly as wide as the body leaves no room beside it: text goes
+// below it all the same).
+const model::CommonObjAttr* floor_object(const SectionContext& ctx, const text::PageItem& item,
+                                         bool square_too = false) {
     size_t p, c;
     if (const auto* t = item.get_if<text::PageItem::Table>()) { p = t->para_index; c = t->control_index; }
     else if (const auto* s = item.get_if<text::PageItem::Shape>()) { p = s->para_index; c = s->control_index; }
@@ -78,7 +82,10 @@ const model::CommonObjAttr* floor_object(const SectionContext& ctx, const text::
     if (ctrl->kind() != ControlKind::Table && ctrl->kind() != ControlKind::Shape && ctrl->kind() != ControlKind::Picture)
         return nullptr;
     const auto* common = object_common(*ctrl);
-    if (!common || common->treat_as_char || common->text_wrap != TextWrap::TopAndBottom) return nullptr;
+    if (!common || common->treat_as_char) return nullptr;
+    const bool square = square_too && common->text_wrap == TextWrap::Square &&
+                        common->vert_rel_to != model::VertRelTo::Para;
+    if (common->text_wrap != TextWrap::TopAndBottom && !square) return nullptr;
     return common;
 }
 
@@ -1288,7 +1295,7 @@ std::map<size_t, double> collect_page_floors(const LayoutEngine& engine, const t
     const double paper_h = body.y + body.height + body.y;
     for (const auto& col : page.columns) {
         for (const auto& item : col.items) {
-            const auto* c = floor_object(ctx, item);
+            const auto* c = floor_object(ctx, item, true);
             if (!c) continue;
             const double w = engine.px(static_cast<double>(c->width));
             if (w < 0.8 * body.width) continue;

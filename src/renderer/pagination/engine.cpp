@@ -223,6 +223,21 @@ private:
     // Height the paragraph's tables that are not treat-as-char added in the
     // current column (C13), kept out of the C14 cap.
     double block_tables_height_ = 0.0;
+    // Below an object across the body near the top of the page (on the page
+    // or paper, wrapped top-and-bottom or square): later columns of the page
+    // start there (the page floor of layout).
+    double page_floor_ = 0.0;
+    void note_page_floor(const model::CommonObjAttr& cm, double h) {
+        if (column_count_ < 2 || zone_y_offset_ > 0.0 || cm.treat_as_char ||
+            (cm.text_wrap != model::TextWrap::TopAndBottom && cm.text_wrap != model::TextWrap::Square) ||
+            cm.vert_rel_to == model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+            return;
+        const core::Rect& body = page_areas_.body_area;
+        if (px(cm.width) < 0.8 * body.width) return;
+        const double top = px(int32_t(cm.vertical_offset)) - (cm.vert_rel_to == model::VertRelTo::Paper ? body.y : 0.0);
+        if (top > body.height / 3) return;
+        page_floor_ = std::max(page_floor_, top + h + px(cm.margins[3]));
+    }
     // The stored line of each treat-as-char table outside the text line of
     // paragraph table_lines_para_ (outside_table_lines).
     std::vector<size_t> table_lines_;
@@ -269,6 +284,7 @@ void Paginator::new_page() {
     current_height_ = 0.0;
     footnote_height_ = 0.0;
     zone_y_offset_ = 0.0;
+    page_floor_ = 0.0;
     first_footnote_pending_ = true;
     vpos_base_.reset();
     zone_started_ = false;
@@ -296,7 +312,7 @@ void Paginator::advance() {
     finish_column();
     if (column_index_ + 1 < column_count_) {
         ++column_index_;
-        current_height_ = 0.0;
+        current_height_ = std::clamp(page_floor_, 0.0, std::max(avail(), 0.0));
         picture_band_.reset();
     } else {
         new_page();
@@ -405,6 +421,7 @@ bool Paginator::paragraph(size_t i) {
         zone_y_offset_ += zone_h;
         column_index_ = 0;
         current_height_ = 0.0;
+        page_floor_ = 0.0;
         zone_started_ = true;
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* cd = ir::column_def(c)) {
@@ -755,6 +772,8 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             const double before = current_height_;
             const size_t columns_before = pages_.size() * 1000 + column_index_;
             place_table(i, k, *t, h, c0);
+            const MeasuredTable* mt = measured_table(i, k);
+            note_page_floor(t->common, std::max(px(t->common.height), mt ? mt->total_height : 0.0));
             if (!t->common.treat_as_char && pages_.size() * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {

@@ -372,6 +372,60 @@ TEST(PaginateSection, ColumnBreakMovesToNextColumn) {
     EXPECT_EQ(r->pages[0].columns[1].items.size(), 2u);
 }
 
+TEST(PaginateSection, TableSplitInAMultiColumnSectionGoesOnInTheNextColumn) {
+    // Eight 20 px rows in two columns of a 100 px page: five rows fill the
+    // first column, the other three go on at the top of the second column of
+    // the same page; the paragraph after the table follows them there.
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1, 1, 1, 1, 1, 1, 1, 1})), text_para(1, 160)};
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 2u);
+    const auto& first = r->pages[0].columns[0].items;
+    const auto& second = r->pages[0].columns[1].items;
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 2u);
+    const auto* a = first[0].get_if<PageItem::PartialTable>();
+    const auto* b = second[0].get_if<PageItem::PartialTable>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::make_pair(a->start_row, a->end_row), std::make_pair(size_t{0}, size_t{5}));
+    EXPECT_EQ(std::make_pair(b->start_row, b->end_row), std::make_pair(size_t{5}, size_t{8}));
+    EXPECT_EQ(r->pages[0].columns[1].column_index, 1u);
+    EXPECT_TRUE(second[1].get_if<PageItem::FullParagraph>());
+}
+
+TEST(PaginateSection, LaterColumnsStartBelowAnObjectAcrossTheBody) {
+    // Two columns on a 100 px page; a 40 px table across the whole body at
+    // the top of the page. The second column starts below it too, so it
+    // holds three 20 px paragraphs, not five. Square-wrapped, the table's
+    // paragraph line takes no room of its own and the first column holds
+    // three more paragraphs; top-and-bottom, that line comes below the table
+    // and two more fit.
+    for (const auto& [wrap, pages] : std::vector<std::pair<model::TextWrap, std::vector<size_t>>>{
+             {model::TextWrap::Square, {0, 0, 0, 0, 0, 0, 0, 1, 1}},
+             {model::TextWrap::TopAndBottom, {0, 0, 0, 0, 0, 0, 1, 1, 1}}}) {
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        model::HwpTable t = block_table({2});
+        t.common.text_wrap = wrap;
+        t.common.vert_rel_to = model::VertRelTo::Page;
+        t.common.width = 480 * kPx;
+        t.common.height = 40 * kPx;
+        model::HwpParagraph host = text_para(1, 40);
+        host.line_segs[0].segment_width = 240 * kPx;  // the text below does not flow beside the table
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        std::vector<model::HwpParagraph> paras{host};
+        for (int k = 0; k < 8; ++k) paras.push_back(text_para(1, 60 + 20 * (k % 2)));
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(first_pages(*r, 9), pages) << int(wrap);
+    }
+}
+
 TEST(PaginateSection, BlockTableBesideATreatAsCharTableKeepsItsHeight) {
     // A 60 px block table and a treat-as-char table of one 20 px row whose
     // stored line stands below the block table: the paragraph takes 80 px,
