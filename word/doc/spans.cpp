@@ -1,10 +1,10 @@
 #include "word/doc/spans.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <string>
 
+#include "base/numeric.h"
 #include "base/utf.h"
 #include "docx/styles/effective.h"
 #include "word/doc/math_ops.h"
@@ -14,13 +14,10 @@ namespace tressel::doc {
 namespace {
 
 using drel::base::decode_utf8;
+using drel::base::saturating_add;
 using drel::base::is_unicode_white_space;
 
 constexpr char32_t kObjectPlaceholder = 0xFFFC;
-
-size_t saturating_add(size_t a, size_t b) {
-    return b > std::numeric_limits<size_t>::max() - a ? std::numeric_limits<size_t>::max() : a + b;
-}
 
 // Compares the two paths over their common length only.
 int compare_common(const BlockPath& a, const BlockPath& b) {
@@ -178,7 +175,7 @@ size_t count_words(std::string_view text) {
             counted = false;
         } else if (!counted && is_linear_alnum(c)) {
             counted = true;
-            words = saturating_add(words, 1);
+            words = saturating_add<size_t>(words, 1);
         }
     }
     return words;
