@@ -1,5 +1,7 @@
 #include "base/inflate.h"
 
+#include "base/prefault.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -31,24 +33,68 @@ constexpr uint64_t kLargestWhole = uint64_t{32} << 20;
 
 enum class Whole { Read, Rejected, NoRoom };
 
+// The whole-buffer decoder and its output room, kept by each thread between
+// calls: the streams of a document are decoded one after another, and a
+// reused room is memory the system has already handed over, where a fresh
+// one would be faulted in page by page again before the copy out of it.
+struct WholeDecoder {
+    libdeflate_decompressor* decoder = nullptr;
+    std::unique_ptr<uint8_t[]> room;
+    size_t room_size = 0;
+    ~WholeDecoder() {
+        if (decoder != nullptr) libdeflate_free_decompressor(decoder);
+    }
+};
+thread_local WholeDecoder t_whole;
+
+// How many leading bytes a measurement keeps.
+constexpr size_t kMeasuredHead = 16;
+
+// Rooms up to this size stay with the thread; larger ones go after use.
+constexpr size_t kKeptRoom = size_t{8} << 20;
+
 // One call of the whole-buffer decoder with `room` bytes of output. On
-// success the output is copied at its exact size into `out`.
-Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t room, Inflated& out) {
-    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(room);
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    if (!d) throw std::bad_alloc();
+// success the output is copied at its exact size into `out`, or, with
+// `measured`, only its size there and its first bytes into `out`.
+Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t room, Inflated& out,
+                   uint64_t* measured = nullptr) {
+    WholeDecoder& w = t_whole;
+    if (w.decoder == nullptr) {
+        w.decoder = libdeflate_alloc_decompressor();
+        if (w.decoder == nullptr) throw std::bad_alloc();
+    }
+    std::unique_ptr<uint8_t[]> once;
+    uint8_t* buffer = nullptr;
+    if (room <= kKeptRoom) {
+        if (w.room_size < room) {
+            w.room.reset();
+            w.room = std::make_unique_for_overwrite<uint8_t[]>(room);
+            w.room_size = room;
+        }
+        buffer = w.room.get();
+    } else {
+        once = std::make_unique_for_overwrite<uint8_t[]>(room);
+        buffer = once.get();
+    }
     size_t in_used = 0;
     size_t out_size = 0;
     const libdeflate_result rc =
         format == InflateFormat::Raw
-            ? libdeflate_deflate_decompress_ex(d, input.data(), input.size(), buffer.get(), room, &in_used, &out_size)
-            : libdeflate_zlib_decompress_ex(d, input.data(), input.size(), buffer.get(), room, &in_used, &out_size);
-    libdeflate_free_decompressor(d);
+            ? libdeflate_deflate_decompress_ex(w.decoder, input.data(), input.size(), buffer, room, &in_used, &out_size)
+            : libdeflate_zlib_decompress_ex(w.decoder, input.data(), input.size(), buffer, room, &in_used, &out_size);
     if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) return Whole::NoRoom;
     if (rc != LIBDEFLATE_SUCCESS) return Whole::Rejected;
     out.stream_end = true;
     out.limit_reached = false;
-    out.bytes.assign(buffer.get(), buffer.get() + out_size);
+    if (measured != nullptr) {
+        *measured = out_size;
+        out.bytes.assign(buffer, buffer + std::min<size_t>(out_size, kMeasuredHead));
+        return Whole::Read;
+    }
+    out.bytes.clear();
+    out.bytes.reserve(out_size);
+    prefault_for_write(out.bytes.data(), out_size);
+    out.bytes.assign(buffer, buffer + out_size);
     return Whole::Read;
 }
 
@@ -251,6 +297,31 @@ std::expected<std::vector<uint8_t>, InflateFailure> inflate_raw_or_zlib(std::spa
     }
     if (over) return std::unexpected(InflateFailure{true, {}});
     return std::unexpected(InflateFailure{false, zlib.error()});
+}
+
+// A whole sound stream is what inflate() gives in full whatever room it
+// tried, so a measurement that decodes it whole in one room agrees; any
+// other stream takes the keeping path and is measured from its output.
+std::expected<InflatedMeasure, InflateFailure> measure_raw_or_zlib(std::span<const uint8_t> stored, uint64_t limit) {
+    const uint64_t cap = limit == kNoLimit ? kNoLimit : limit + 1;
+    const uint64_t room_bound = std::min<uint64_t>(cap, kLargestWhole + 1) - 1;
+    if (!stored.empty() && stored.size() <= kLargestWhole && cap > 0) {
+        const uint64_t room = std::min<uint64_t>(
+            std::max<uint64_t>({uint64_t(stored.size()) * 12 + 256, t_whole.room_size}), room_bound);
+        // Raw deflate is tried first; a stream the fast decoder rejects or
+        // cannot fit may still be read otherwise: the keeping path decides.
+        Inflated head;
+        uint64_t size = 0;
+        if (room > 0 && decode_whole(stored, InflateFormat::Raw, static_cast<size_t>(room), head, &size) == Whole::Read &&
+            size <= limit)
+            return InflatedMeasure{size, std::move(head.bytes)};
+    }
+    auto whole = inflate_raw_or_zlib(stored, limit);
+    if (!whole) return std::unexpected(std::move(whole.error()));
+    InflatedMeasure m;
+    m.size = whole->size();
+    m.head.assign(whole->begin(), whole->begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(whole->size(), kMeasuredHead)));
+    return m;
 }
 
 }  // namespace drel::base

@@ -42,6 +42,15 @@ struct InflateFailure {
 std::expected<std::vector<uint8_t>, InflateFailure> inflate_raw_or_zlib(std::span<const uint8_t> stored,
                                                                         uint64_t limit = kNoLimit);
 
+// What inflate_raw_or_zlib gives, measured without keeping it: the size and
+// the first bytes (up to 16). Same successes and failures.
+struct InflatedMeasure {
+    uint64_t size = 0;
+    std::vector<uint8_t> head;
+};
+std::expected<InflatedMeasure, InflateFailure> measure_raw_or_zlib(std::span<const uint8_t> stored,
+                                                                   uint64_t limit = kNoLimit);
+
 // While one lives, inflate() sizes its buffers only from streams decoded
 // on this thread within its lifetime (the streams of one document expand
 // alike; those of another say nothing). Output never depends on it.

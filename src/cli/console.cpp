@@ -12,6 +12,7 @@
 #include <io.h>
 #endif
 
+#include "base/prefault.h"
 #include "base/utf.h"
 
 namespace drel::cli {
@@ -87,6 +88,8 @@ std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::file
     size_t have = 0;
     // One byte past the told size, so that the first read already sees the end.
     size_t want = ec || known == 0 ? size_t{1} << 16 : static_cast<size_t>(std::min<std::uintmax_t>(known, size_t{1} << 40)) + 1;
+    bytes.reserve(want);
+    base::prefault_for_write(bytes.data(), want);
     for (;;) {
         bytes.resize(want);
         const size_t room = want - have;

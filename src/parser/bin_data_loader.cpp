@@ -1,4 +1,5 @@
 #include "parser/bin_data_loader.h"
+#include "base/warnings.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +16,6 @@ using model::CfbError;
 
 constexpr std::array<uint8_t, 8> kCfbSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-void warn(const std::string& line) { fmt::print(stderr, "{}\n", line); }
-
 std::string item_path(std::string_view name) { return "/BinData/" + std::string(name); }
 
 // The extension an item's content carries: what follows "BINxxxx." in its
@@ -28,11 +27,38 @@ std::string effective_extension(const std::string& stream_name) {
 
 }  // namespace
 
+namespace {
+
+// An embedded compound file behind a 4-byte length: its signature at 4, not at 0.
+bool has_ole_length_prefix(std::span<const uint8_t> head) {
+    if (head.size() < 12) return false;
+    if (std::equal(kCfbSignature.begin(), kCfbSignature.end(), head.begin())) return false;
+    return std::equal(kCfbSignature.begin(), kCfbSignature.end(), head.begin() + 4);
+}
+
+}  // namespace
+
 void strip_ole_length_prefix(Bytes& bytes) {
-    if (bytes.size() < 12) return;
-    if (std::equal(kCfbSignature.begin(), kCfbSignature.end(), bytes.begin())) return;
-    if (!std::equal(kCfbSignature.begin(), kCfbSignature.end(), bytes.begin() + 4)) return;
-    bytes.erase(bytes.begin(), bytes.begin() + 4);
+    if (has_ole_length_prefix(bytes)) bytes.erase(bytes.begin(), bytes.begin() + 4);
+}
+
+std::optional<uint64_t> measure_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage) {
+    uint64_t size = 0;
+    bool prefixed = false;
+    auto measured = base::measure_raw_or_zlib(stored, limit);
+    if (measured) {
+        size = measured->size;
+        prefixed = size >= 12 && has_ole_length_prefix(measured->head);
+    } else if (measured.error().over_limit) {
+        return std::nullopt;
+    } else {
+        if (stored.size() > limit) return std::nullopt;
+        size = stored.size();
+        prefixed = has_ole_length_prefix(stored.first(std::min<size_t>(stored.size(), 12)));
+    }
+    if (is_storage && prefixed) size -= 4;
+    if (size > limit) return std::nullopt;
+    return size;
 }
 
 std::optional<Bytes> decode_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage) {
@@ -114,7 +140,7 @@ std::string Hwp5BinResolver::debug_text() const {
 
 Bytes Hwp5BinResolver::load(std::string_view name) const {
     auto fail = [&](const CfbError& e) {
-        warn(fmt::format("경고: BinData '{}' 로드 실패{}: {}", name, container_->tolerant() ? " (lenient)" : "",
+        base::warn(fmt::format("경고: BinData '{}' 로드 실패{}: {}", name, container_->tolerant() ? " (lenient)" : "",
                          to_string(e)));
         return Bytes{};
     };
@@ -141,6 +167,13 @@ std::optional<Bytes> Hwp5BinResolver::load_limited(std::string_view name, uint64
     return decode_bin_data_stream(*stored, limit, is_ole_stream(name));
 }
 
+uint64_t Hwp5BinResolver::size(std::string_view name) const {
+    if (model::SharedBytes live = shared_.find(name)) return live->size() <= model::kBinDataReadLimit ? live->size() : 0;
+    auto stored = read_item(name, model::kBinDataReadLimit);
+    if (!stored) return 0;
+    return measure_bin_data_stream(*stored, model::kBinDataReadLimit, is_ole_stream(name)).value_or(0);
+}
+
 std::optional<model::RawBinData> Hwp5BinResolver::read_raw(std::string_view name) const {
     auto stored = read_item(name, base::kNoLimit);
     if (!stored) return std::nullopt;
@@ -165,7 +198,7 @@ std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer
         if (entry.data_type == model::BinDataType::Link) continue;
         const std::string name = model::bin_data_stream_name(entry);
         if (!present.contains(name)) {
-            warn(fmt::format("경고: BinData '{}' 스트림 없음{}", name, tolerant ? " (lenient)" : ""));
+            base::warn(fmt::format("경고: BinData '{}' 스트림 없음{}", name, tolerant ? " (lenient)" : ""));
             continue;
         }
         out.push_back(model::BinDataContent::lazy(entry.id, name, resolver, effective_extension(name)));

@@ -24,6 +24,9 @@ namespace drel::parser {
 // longer than `limit`.
 std::optional<model::Bytes> decode_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage);
 
+// The size decode_bin_data_stream gives, without keeping the bytes.
+std::optional<uint64_t> measure_bin_data_stream(std::span<const uint8_t> stored, uint64_t limit, bool is_storage);
+
 // Drops a 4-byte length prefix in front of an embedded compound file.
 void strip_ole_length_prefix(model::Bytes& bytes);
 
@@ -57,6 +60,7 @@ public:
     std::string debug_text() const override;
     model::Bytes load(std::string_view name) const override;
     std::optional<model::Bytes> load_limited(std::string_view name, uint64_t limit) const override;
+    uint64_t size(std::string_view name) const override;
     std::optional<model::RawBinData> read_raw(std::string_view name) const override;
 
 private:

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/byte_cursor.h"
+#include "base/prefault.h"
 #include "base/utf.h"
 
 namespace drel::platform {
@@ -579,7 +580,10 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_chain(uint32
                                                                           bool whole_sectors) const {
     const std::vector<uint8_t>& d = *data_;
     std::vector<uint8_t> out;
-    if (need != kCfbNoLimit) out.reserve(static_cast<size_t>(std::min<uint64_t>(need, d.size())));
+    if (need != kCfbNoLimit) {
+        out.reserve(static_cast<size_t>(std::min<uint64_t>(need, d.size())));
+        base::prefault_for_write(out.data(), out.capacity());
+    }
     auto got = walk_chain(start, need, whole_sectors, [&](uint64_t off, uint64_t take) {
         // The last piece is cut to what is needed.
         const uint64_t keep = std::min<uint64_t>(take, need - out.size());

@@ -7,16 +7,60 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include "platform/lazy_library.h"
+
 namespace drel::platform {
+
+namespace {
+
+// libzip (and the crypto library it pulls in) is opened when the first
+// archive is; programs that never read a ZIP never map it.
+#define DREL_ZIP_FUNCTIONS(X) \
+    X(zip_discard) \
+    X(zip_error_init) \
+    X(zip_error_code_zip) \
+    X(zip_error_strerror) \
+    X(zip_error_fini) \
+    X(zip_source_buffer_create) \
+    X(zip_open_from_source) \
+    X(zip_source_free) \
+    X(zip_get_num_entries) \
+    X(zip_get_name) \
+    X(zip_strerror) \
+    X(zip_stat_init) \
+    X(zip_stat_index) \
+    X(zip_get_error) \
+    X(zip_fopen_index) \
+    X(zip_fread) \
+    X(zip_file_strerror) \
+    X(zip_fclose)
+
+struct ZipLibrary {
+    DREL_ZIP_FUNCTIONS(DREL_LAZY_MEMBER)
+};
+
+// The loaded library, or why it could not be loaded.
+const std::expected<ZipLibrary, std::string>& zip_library() {
+    static const std::expected<ZipLibrary, std::string> loaded = []() -> std::expected<ZipLibrary, std::string> {
+        ZipLibrary api;
+        if (auto ok = open_lazy_library(DREL_LIBZIP_SONAME, {DREL_ZIP_FUNCTIONS(DREL_LAZY_SYMBOL)}); !ok)
+            return std::unexpected(std::move(ok.error()));
+        return api;
+    }();
+    return loaded;
+}
+
+}  // namespace
 
 struct ZipArchive::Impl {
     std::shared_ptr<const std::vector<uint8_t>> owned;  // keeps the bytes alive when owned
+    const ZipLibrary* lib = nullptr;  // set before `zip`, which it closes
     zip_t* zip = nullptr;
     std::vector<std::string> names;                   // raw names, archive order
     std::unordered_map<std::string, size_t> by_name;  // first index of each name
 
     ~Impl() {
-        if (zip) zip_discard(zip);
+        if (zip) lib->zip_discard(zip);
     }
 };
 
@@ -44,31 +88,35 @@ ZipFault fault_of(int code) {
 std::expected<std::unique_ptr<ZipArchive::Impl>, ZipOpenError> open_impl(std::span<const uint8_t> bytes) {
     // libzip takes zero bytes for a new, empty archive; here they are nothing.
     if (bytes.empty()) return std::unexpected(ZipOpenError{ZipFault::Invalid, "Not a zip archive"});
+    const auto& library = zip_library();
+    if (!library) return std::unexpected(ZipOpenError{ZipFault::Unsupported, library.error()});
+    const ZipLibrary* zl = &*library;
     zip_error_t err;
-    zip_error_init(&err);
-    auto failure = [&err] {
-        ZipOpenError e{fault_of(zip_error_code_zip(&err)), zip_error_strerror(&err)};
-        zip_error_fini(&err);
+    zl->zip_error_init(&err);
+    auto failure = [&err, zl] {
+        ZipOpenError e{fault_of(zl->zip_error_code_zip(&err)), zl->zip_error_strerror(&err)};
+        zl->zip_error_fini(&err);
         return std::unexpected(std::move(e));
     };
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    zip_source_t* src = zl->zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
     if (!src) return failure();
-    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_t* z = zl->zip_open_from_source(src, ZIP_RDONLY, &err);
     if (!z) {
-        zip_source_free(src);
+        zl->zip_source_free(src);
         return failure();
     }
-    zip_error_fini(&err);
+    zl->zip_error_fini(&err);
     auto impl = std::make_unique<ZipArchive::Impl>();
+    impl->lib = zl;
     impl->zip = z;
-    zip_int64_t n = zip_get_num_entries(z, 0);
+    zip_int64_t n = zl->zip_get_num_entries(z, 0);
     if (n < 0) n = 0;
     impl->names.reserve(static_cast<size_t>(n));
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char* name = zl->zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!name)
             return std::unexpected(ZipOpenError{ZipFault::Invalid,
-                                                fmt::format("entry {} has no readable name: {}", i, zip_strerror(z))});
+                                                fmt::format("entry {} has no readable name: {}", i, zl->zip_strerror(z))});
         impl->names.emplace_back(name);
         impl->by_name.emplace(impl->names.back(), static_cast<size_t>(i));
     }
@@ -118,17 +166,19 @@ std::optional<size_t> ZipArchive::find(std::string_view name) const {
 }
 
 uint64_t ZipArchive::declared_size(size_t index) const {
+    const ZipLibrary* zl = impl_->lib;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (index >= impl_->names.size() || zip_stat_index(impl_->zip, index, 0, &st) != 0) return 0;
+    zl->zip_stat_init(&st);
+    if (index >= impl_->names.size() || zl->zip_stat_index(impl_->zip, index, 0, &st) != 0) return 0;
     return (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
 }
 
 std::expected<ZipEntryInfo, std::string> ZipArchive::entry_info(size_t index) const {
     if (index >= impl_->names.size()) return std::unexpected(std::string("no such entry in the archive"));
+    const ZipLibrary* zl = impl_->lib;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(impl_->zip, index, 0, &st) != 0) return std::unexpected(std::string(zip_strerror(impl_->zip)));
+    zl->zip_stat_init(&st);
+    if (zl->zip_stat_index(impl_->zip, index, 0, &st) != 0) return std::unexpected(std::string(zl->zip_strerror(impl_->zip)));
     ZipEntryInfo info;
     if (st.valid & ZIP_STAT_COMP_METHOD) info.method = static_cast<uint16_t>(st.comp_method);
     if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) info.encrypted = st.encryption_method != ZIP_EM_NONE;
@@ -175,10 +225,11 @@ std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t
     if (index >= impl_->names.size())
         return std::unexpected(ZipReadError{K::Missing, "no such entry in the archive", ZipFault::NotFound});
     zip_t* z = impl_->zip;
+    const ZipLibrary* zl = impl_->lib;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, index, 0, &st) != 0)
-        return std::unexpected(ZipReadError{K::Unopenable, zip_strerror(z), fault_of(zip_error_code_zip(zip_get_error(z)))});
+    zl->zip_stat_init(&st);
+    if (zl->zip_stat_index(z, index, 0, &st) != 0)
+        return std::unexpected(ZipReadError{K::Unopenable, zl->zip_strerror(z), fault_of(zl->zip_error_code_zip(zl->zip_get_error(z)))});
     if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
         return std::unexpected(ZipReadError{
             K::Unopenable, fmt::format("unsupported compression method {}", st.comp_method), ZipFault::Unsupported});
@@ -191,9 +242,9 @@ std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t
     const uint64_t allowed = std::min(limit, budget_left);
     const uint64_t cap = allowed == kZipNoLimit ? kZipNoLimit : allowed + 1;
 
-    zip_file_t* f = zip_fopen_index(z, index, 0);
+    zip_file_t* f = zl->zip_fopen_index(z, index, 0);
     if (!f)
-        return std::unexpected(ZipReadError{K::Unopenable, zip_strerror(z), fault_of(zip_error_code_zip(zip_get_error(z)))});
+        return std::unexpected(ZipReadError{K::Unopenable, zl->zip_strerror(z), fault_of(zl->zip_error_code_zip(zl->zip_get_error(z)))});
 
     constexpr uint64_t kMaxReserve = 16u << 20;     // what a header alone can make us reserve
     constexpr uint64_t kMaxStraightGrow = 1u << 30;  // larger allowances grow by doubling
@@ -207,9 +258,9 @@ std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t
     std::vector<char> chunk(64u << 10);
     while (inflated < cap) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cap - inflated));
-        zip_int64_t got = zip_fread(f, chunk.data(), want);
+        zip_int64_t got = zl->zip_fread(f, chunk.data(), want);
         if (got < 0) {
-            failure = ZipReadError{K::Corrupt, zip_file_strerror(f)};
+            failure = ZipReadError{K::Corrupt, zl->zip_file_strerror(f)};
             break;
         }
         if (got == 0) break;
@@ -229,7 +280,7 @@ std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t
         }
         out.insert(out.end(), chunk.data(), chunk.data() + keep);
     }
-    zip_fclose(f);
+    zl->zip_fclose(f);
     inflated_total_ += inflated;
     if (inflated > allowed) {
         if (inflated > limit)

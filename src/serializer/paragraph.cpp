@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "parser/body_text.h"
 #include "serializer/body_writer.h"
 
 namespace drel::serializer::body {
@@ -95,9 +96,12 @@ struct PendingEnd {
 };
 
 // The PARA_TEXT units of a paragraph, written into the arena.
+// The controls are passed apart from the paragraph: a paragraph rebuilt
+// from written units (see write_text) has none of its own.
 class TextWriter {
 public:
-    TextWriter(const model::HwpParagraph& p, Buffer& out) : p_(p), out_(out) {}
+    TextWriter(const model::HwpParagraph& p, const model::RareList<Control>& controls, Buffer& out)
+        : p_(p), controls_(controls), out_(out) {}
 
     // Returns the number of units written.
     size_t write();
@@ -119,7 +123,7 @@ private:
         while (u_ < codes_.size() && codes_[u_] == 0) ++u_;
     }
     void control_entry(size_t k) {
-        entry(codes_[k], control_entry_id(p_.controls[k]));
+        entry(codes_[k], control_entry_id(controls_[k]));
         if (codes_[k] == 3) open_.push_back(end_id(k));
     }
     // The reader closes the field begun last and still open with each end
@@ -139,13 +143,13 @@ private:
         ++u_;
         skip_unplaceable();
     }
-    uint32_t end_id(size_t control) const {
-        const auto* f = p_.controls[control].field();
-        return f ? f->ctrl_id : 0;
-    }
+    // Every entry of code 3 begins a field for the reader, whatever the
+    // control (a kept one may carry that code): its end carries the entry's id.
+    uint32_t end_id(size_t control) const { return control_entry_id(controls_[control]); }
     void prepare(size_t n);
 
     const model::HwpParagraph& p_;
+    const model::RareList<Control>& controls_;
     Buffer& out_;
     size_t units_ = 0;
     uint64_t w_ = 0;  // running position
@@ -160,8 +164,8 @@ private:
 };
 
 void TextWriter::prepare(size_t n) {
-    codes_.resize(p_.controls.size());
-    for (size_t k = 0; k < p_.controls.size(); ++k) codes_[k] = control_text_code(p_.controls[k]);
+    codes_.resize(controls_.size());
+    for (size_t k = 0; k < controls_.size(); ++k) codes_[k] = control_text_code(controls_[k]);
     for (const auto& mk : p_.field_end_markers) {
         // The entry word read from an HWP 5 file goes back as it was; ends from
         // other sources carry the id of the field they close.
@@ -170,10 +174,11 @@ void TextWriter::prepare(size_t n) {
         else trailing_.push_back({mk.char_position, id, true});
     }
     if (!p_.field_ranges.empty()) {
-        starts_.assign(p_.controls.size(), kNone);
+        starts_.assign(controls_.size(), kNone);
         for (const auto& r : p_.field_ranges) {
-            // A range names a field; one naming anything else has no begin or end to write.
-            if (r.control_idx >= p_.controls.size() || !p_.controls[r.control_idx].field()) continue;
+            // A range names a control written as a field begin (code 3); one
+            // naming anything else has no begin or end to write.
+            if (r.control_idx >= controls_.size() || codes_[r.control_idx] != 3) continue;
             starts_[r.control_idx] = std::min(starts_[r.control_idx], r.start_char_idx);
             const uint32_t id = end_id(r.control_idx);
             if (r.end_char_idx >= n) pending_.push_back({r.control_idx, id});
@@ -224,10 +229,10 @@ size_t TextWriter::write() {
         // its own: such a space at the entry's place is the entry (whatever
         // the control, so a kept one reads back the same).
         if (c == U' ' && w_ == target && u_ < codes_.size() && codes_[u_] == 18 &&
-            control_entry_id(p_.controls[u_]) != model::ctrl_id::kNewNumber) {
+            control_entry_id(controls_[u_]) != model::ctrl_id::kNewNumber) {
             const uint64_t next = v + 1 < offsets ? p_.char_offsets[v + 1] : p_.char_count;
             if (next >= target + 8) {
-                entry(18, control_entry_id(p_.controls[u_]));
+                entry(18, control_entry_id(controls_[u_]));
                 ++u_;
                 skip_unplaceable();
                 w_ = target + 8;
@@ -289,6 +294,41 @@ size_t TextWriter::write() {
     for (const auto& r : trailing_) end_entry(r);
     unit(13);
     return units_;
+}
+
+// Whether the reader may pair the paragraph's field begins and ends other
+// than the model does: it has field ranges, kept ends or a field begin.
+bool has_field_parts(const model::HwpParagraph& p, const std::vector<uint16_t>& codes) {
+    return !p.field_ranges.empty() || !p.field_end_markers.empty() ||
+           std::find(codes.begin(), codes.end(), uint16_t{3}) != codes.end();
+}
+
+// Writes the PARA_TEXT units; returns how many. The reader pairs each field
+// end with the field begun last and still open, so ranges and kept ends of a
+// damaged paragraph (a range naming a control written later than its end,
+// ends crossing, a kept end meeting an open field) can read back as other
+// ranges and ends, which a later write would place elsewhere. Such units are
+// read back and written again from what was read until they stay the same:
+// what is written reads back to itself.
+size_t write_text(const model::HwpParagraph& p, Buffer& b) {
+    std::vector<uint16_t> codes(p.controls.size());
+    for (size_t k = 0; k < codes.size(); ++k) codes[k] = control_text_code(p.controls[k]);
+    if (!has_field_parts(p, codes)) return TextWriter(p, p.controls, b).write();
+    Buffer units;
+    size_t count = TextWriter(p, p.controls, units).write();
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        model::HwpParagraph read;
+        parser::decode_para_text(units, read);
+        read.char_count = static_cast<uint32_t>(count);
+        Buffer again;
+        const size_t n = TextWriter(read, p.controls, again).write();
+        if (again == units) break;
+        units.swap(again);
+        count = n;
+    }
+    write_bytes(b, units);
+    return count;
 }
 
 uint8_t break_byte(const model::HwpParagraph& p) {
@@ -355,7 +395,7 @@ void write_paragraph(WriteContext& cx, RecordList& out, const model::HwpParagrap
     uint64_t count = p.char_count == 0 ? 1 : p.char_count;
     if (with_text) {
         Buffer& b = out.open(tags::PARA_TEXT, uint16_t(level + 1));
-        count = TextWriter(p, b).write();
+        count = write_text(p, b);
         out.close();
         if (count > 0x7FFFFFFF) {
             cx.refuse(fmt::format("paragraph text of {} units", count));

@@ -2,7 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <optional>
+
 #include "base/utf.h"
+#include "platform/lazy_library.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "base/json_text.h"
@@ -20,30 +23,60 @@ std::string_view style_word(FontStyle s) {
     return "normal";
 }
 
+// fontconfig is opened when the font list is first asked for.
+#define DREL_FC_FUNCTIONS(X) \
+    X(FcInitLoadConfigAndFonts) \
+    X(FcPatternCreate) \
+    X(FcObjectSetBuild) \
+    X(FcFontList) \
+    X(FcPatternGetString) \
+    X(FcPatternGetInteger) \
+    X(FcFontSetDestroy) \
+    X(FcObjectSetDestroy) \
+    X(FcPatternDestroy) \
+    X(FcConfigDestroy)
+
+struct Fontconfig {
+    DREL_FC_FUNCTIONS(DREL_LAZY_MEMBER)
+};
+
+// Null (no system fonts known) when the library cannot be opened.
+const Fontconfig* fontconfig() {
+    static const std::optional<Fontconfig> loaded = []() -> std::optional<Fontconfig> {
+        Fontconfig api;
+        if (!platform::open_lazy_library(DREL_FONTCONFIG_SONAME, {DREL_FC_FUNCTIONS(DREL_LAZY_SYMBOL)}))
+            return std::nullopt;
+        return api;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 }  // namespace
 
 std::vector<SystemFontFace> load_system_font_faces() {
     std::vector<SystemFontFace> faces;
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    const Fontconfig* fc = fontconfig();
+    if (fc == nullptr) return faces;
+    FcConfig* config = fc->FcInitLoadConfigAndFonts();
     if (!config) return faces;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_POSTSCRIPT_NAME, FC_SLANT, FC_INDEX,
+    FcPattern* pattern = fc->FcPatternCreate();
+    FcObjectSet* objects = fc->FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_POSTSCRIPT_NAME, FC_SLANT, FC_INDEX,
                                             static_cast<char*>(nullptr));
-    FcFontSet* set = (pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
+    FcFontSet* set = (pattern && objects) ? fc->FcFontList(config, pattern, objects) : nullptr;
     if (set) {
         faces.reserve(static_cast<size_t>(set->nfont));
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
             SystemFontFace face;
             FcChar8* value = nullptr;
-            if (FcPatternGetString(p, FC_FILE, 0, &value) == FcResultMatch && value)
+            if (fc->FcPatternGetString(p, FC_FILE, 0, &value) == FcResultMatch && value)
                 face.path = reinterpret_cast<const char*>(value);
-            for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &value) == FcResultMatch; ++k)
+            for (int k = 0; fc->FcPatternGetString(p, FC_FAMILY, k, &value) == FcResultMatch; ++k)
                 if (value) face.families.emplace_back(reinterpret_cast<const char*>(value));
-            if (FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch && value)
+            if (fc->FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch && value)
                 face.postscript_name = reinterpret_cast<const char*>(value);
             int slant = FC_SLANT_ROMAN;
-            if (FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch) {
+            if (fc->FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch) {
                 if (slant == FC_SLANT_ITALIC)
                     face.style = FontStyle::Italic;
                 else if (slant == FC_SLANT_OBLIQUE)
@@ -51,11 +84,11 @@ std::vector<SystemFontFace> load_system_font_faces() {
             }
             faces.push_back(std::move(face));
         }
-        FcFontSetDestroy(set);
+        fc->FcFontSetDestroy(set);
     }
-    if (objects) FcObjectSetDestroy(objects);
-    if (pattern) FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
+    if (objects) fc->FcObjectSetDestroy(objects);
+    if (pattern) fc->FcPatternDestroy(pattern);
+    fc->FcConfigDestroy(config);
     return faces;
 }
 

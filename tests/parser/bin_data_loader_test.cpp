@@ -66,6 +66,23 @@ TEST(BinDataDecoding, Cases) {
     };
     for (const Case& c : cases) EXPECT_EQ(decode_bin_data_stream(c.stored, c.limit, c.storage), c.result) << c.name;
 
+    // Measuring an item gives the size decoding it gives, whichever way the
+    // decoder takes (whole, streamed, truncated, over the limit).
+    Bytes truncated = base::deflate(repeated("truncated ", 500), base::InflateFormat::Raw);
+    truncated.resize(truncated.size() / 2);
+    const Bytes zeros(1 << 20, 0);
+    std::vector<Case> measured(std::begin(cases), std::end(cases));
+    measured.push_back({"truncated raw deflate", truncated, 1 << 20, false, {}});
+    measured.push_back({"thousandfold expansion", base::deflate(zeros, base::InflateFormat::Raw), 2 << 20, false, {}});
+    measured.push_back({"thousandfold past the limit", base::deflate(zeros, base::InflateFormat::Raw), 1 << 19, false, {}});
+    measured.push_back({"zlib storage with prefix", base::deflate(ole, base::InflateFormat::Zlib), 100, true, {}});
+    measured.push_back({"empty", {}, 100, true, {}});
+    for (const Case& c : measured) {
+        const std::optional<Bytes> decoded = decode_bin_data_stream(c.stored, c.limit, c.storage);
+        const std::optional<uint64_t> want = decoded ? std::optional<uint64_t>(decoded->size()) : std::nullopt;
+        EXPECT_EQ(measure_bin_data_stream(c.stored, c.limit, c.storage), want) << c.name;
+    }
+
     // The largest limit means no cap.
     const auto unlimited = decompress_stream_limited(base::deflate(plain, base::InflateFormat::Raw), UINT64_MAX);
     ASSERT_TRUE(unlimited);
@@ -214,6 +231,7 @@ TEST(Hwp5BinResolver, ReadsEveryKindOfItemAsTheWholeContainer) {
             const bool storage = std::string_view(name) == "BIN0005.OLE";
             const std::optional<Bytes> want = direct ? decode_bin_data_stream(*direct, limit, storage) : std::nullopt;
             EXPECT_EQ(r.load_limited(name, limit), want) << name << " " << limit;
+            if (limit == kBinDataReadLimit) EXPECT_EQ(r.size(name), want ? want->size() : 0u) << name;
         }
     }
 }

@@ -165,6 +165,24 @@ std::vector<TextCase> text_cases() {
                          {0x61, 3, lo, hi, 0, 0, 0, 0, 3, 0x62, 4, lo, hi, 0, 0, 0, 0, 4, 0x63, 13},
                          (1u << 3) | (1u << 4)});
     }
+    {
+        // A kept control with the entry code of a field begin: the reader
+        // takes it for a field, so the range naming it is written, and the
+        // kept end after the range keeps its own word.
+        model::HwpParagraph p = text_paragraph("abc");
+        p.char_offsets = {8, 17, 26};
+        p.char_count = 28;
+        model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("xyzw"));
+        u.text_code = 3;
+        p.controls.push_back(Control::make<ControlKind::Unknown>(u));
+        p.field_ranges = {model::FieldRange{0, 1, 0}};
+        p.field_end_markers = {model::FieldEndMarker{2, 0, 0, 0x09636C6B}};
+        const uint16_t lo = 0x7A77, hi = 0x7879;  // "xyzw"
+        cases.push_back({"kept control with a field-begin code", p,
+                         {3, lo, hi, 0, 0, 0, 0, 3, 0x61, 4, lo, hi, 0, 0, 0, 0, 4, 0x62, 4, 0x6C6B, 0x0963, 0, 0, 0, 0,
+                          4, 0x63, 13},
+                         (1u << 3) | (1u << 4)});
+    }
     cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
     {
         model::HwpParagraph p = text_paragraph("x");
@@ -882,6 +900,52 @@ std::vector<StableCase> stable_cases() {
         cases.push_back({"two kept ends at one place after an open field", s});
     }
     {
+        // A kept control written with the entry code of a field begin, a
+        // range naming it and a kept end after the range: the reader takes
+        // the entry for a field, so its range is written and the kept end
+        // stays a kept end.
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("abc");
+        model::UnknownControl u = model::UnknownControl::of(model::make_ctrl_id("xyzw"));
+        u.text_code = 3;
+        p.controls.push_back(Control::make<ControlKind::Unknown>(u));
+        p.field_ranges = {model::FieldRange{0, 1, 0}};
+        p.field_end_markers = {model::FieldEndMarker{2, 0, 0, 0x09636C6B}};
+        p.char_offsets = {8, 17, 26};  // the begin before "a", each end before the next character
+        p.char_count = 28;
+        s.paragraphs.push_back(p);
+        cases.push_back({"range naming a kept control with a field-begin code", s});
+    }
+    {
+        // Two fields whose ranges cross: the reader closes the field begun
+        // last with the first end it meets.
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("abcd");
+        model::Field a;
+        a.ctrl_id = model::ctrl_id::kFieldClickHere;
+        model::Field b;
+        b.ctrl_id = model::ctrl_id::kFieldHyperlink;
+        p.controls.push_back(Control::make<ControlKind::Field>(a));
+        p.controls.push_back(Control::make<ControlKind::Field>(b));
+        p.field_ranges = {model::FieldRange{0, 2, 0}, model::FieldRange{1, 3, 1}};
+        s.paragraphs.push_back(p);
+        cases.push_back({"crossing field ranges", s});
+    }
+    {
+        // A field begun after the text without its end, another control
+        // after it, and a kept end at the end of the text: the end closes
+        // the field, which reads back as a range ending there.
+        model::Section s = a4_section();
+        model::HwpParagraph p = text_paragraph("abc");
+        model::Field f;
+        f.ctrl_id = model::ctrl_id::kFieldClickHere;
+        p.controls.push_back(Control::make<ControlKind::Field>(f));
+        p.controls.push_back(Control::make<ControlKind::Unknown>(model::UnknownControl::of(model::make_ctrl_id("xyzw"))));
+        p.field_end_markers = {model::FieldEndMarker{3, 0, 0, 0x09636C6B}};
+        s.paragraphs.push_back(p);
+        cases.push_back({"kept end at the text end after an open field and another control", s});
+    }
+    {
         // Records kept after the last paragraph that no list leads (what is
         // left when the block they followed is dropped).
         model::Section s = a4_section();
@@ -997,9 +1061,11 @@ std::vector<StableCase> stable_cases() {
 // block dropped, read and written again: the two writes must be equal.
 // kept-list-headers-two-levels: list headers of a section definition at two
 // levels, the deeper ones first; two-field-ends-one-place: a field begun and
-// two ends at one place.
+// two ends at one place; range-naming-a-kept-control: a range whose begin is
+// a kept control's entry of code 3, then a kept end.
 TEST(SectionRecords, DamagedStreamsWriteStably) {
-    for (const char* name : {"kept-list-headers-two-levels.bin", "two-field-ends-one-place.bin"}) {
+    for (const char* name :
+         {"kept-list-headers-two-levels.bin", "two-field-ends-one-place.bin", "range-naming-a-kept-control.bin"}) {
         SCOPED_TRACE(name);
         std::ifstream in(std::filesystem::path(DREL_SOURCE_DIR) / "tests" / "fixtures" / "sections" / name,
                          std::ios::binary);

@@ -352,6 +352,14 @@ void for_each_math_run(const MList& nodes, const std::function<void(const MRun&)
     }
 }
 
+void for_each_math_run(MList& nodes, const std::function<void(MRun&)>& visit, uint32_t depth) {
+    if (depth > kMathDepthLimit) return;
+    for (MNode& n : nodes) {
+        if (MRun* r = std::get_if<MRun>(&n.v)) visit(*r);
+        each_child_list(n, [&](MList& list) { for_each_math_run(list, visit, depth + 1); });
+    }
+}
+
 void write_linear_math(const MList& nodes, std::string& out, uint32_t depth) {
     if (depth > kMathDepthLimit) return;
     for (size_t i = 0; i < nodes.size(); ++i) write_node(nodes, i, out, depth);

@@ -31,6 +31,8 @@ MNode map_math_children(MNode node, const std::function<MList(MList)>& f);
 MList normalize_math_nodes(MList nodes);
 
 void for_each_math_run(const MList& nodes, const std::function<void(const MRun&)>& visit, uint32_t depth);
+// The same walk with each run open to change.
+void for_each_math_run(MList& nodes, const std::function<void(MRun&)>& visit, uint32_t depth);
 
 void write_linear_math(const MList& nodes, std::string& out, uint32_t depth);
 void write_math_operand(const MList& nodes, std::string& out, uint32_t depth);

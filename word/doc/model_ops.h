@@ -17,7 +17,11 @@ namespace tressel::doc {
 // are reduced member by member; text effects and format changes stay).
 CharProps char_props_minus_base(CharProps run, const CharProps& base);
 
-// Lays `overlay` over `base`: each member the overlay sets replaces the base's.
+// Lays `overlay` over `base`: each member the overlay sets replaces the
+// base's (tabs, borders, numbering and line spacing whole; shading with its
+// binding), the frame merges with each axis's position and alignment as a
+// pair, and `conditional_style`, `num_change` and `fmt_change` are never
+// taken.
 void para_props_overlay(ParaProps& base, const ParaProps& overlay);
 void text_frame_overlay(TextFrame& base, const TextFrame& overlay);
 

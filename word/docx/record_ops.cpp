@@ -42,17 +42,11 @@ doc::Quad effective_cell_margins(const doc::CellProps& cell, const doc::Quad& ta
     return out;
 }
 
-namespace {
-
-// The prefix of `text` holding at most `limit` scalar values (an invalid
-// byte counts as one).
 std::string_view first_chars(std::string_view text, size_t limit) {
     size_t pos = 0;
     for (size_t n = 0; n < limit && pos < text.size(); ++n) drel::base::decode_utf8(text, pos);
     return text.substr(0, pos);
 }
-
-}  // namespace
 
 void set_object_text_capped(doc::InlineObject& object, std::string_view text) {
     const std::string cut(first_chars(text, kMaxObjectTextChars));

@@ -33,6 +33,10 @@ inline constexpr float kMaxCellMargin = 1584.0f;
 // for every other side.
 doc::Quad effective_cell_margins(const doc::CellProps& cell, const doc::Quad& table);
 
+// The prefix of `text` holding at most `limit` Unicode scalar values (an
+// invalid byte counts as one).
+std::string_view first_chars(std::string_view text, size_t limit);
+
 inline constexpr size_t kMaxObjectTextChars = 10'000;
 // Sets the alternative text of a picture, graphic frame, shape or group to
 // the first 10,000 Unicode scalar values of `text`; other objects are left

@@ -18,6 +18,27 @@ int32_t clamp32(int64_t v) {
 
 int32_t sat_add(int32_t a, int32_t b) { return clamp32(int64_t{a} + b); }
 
+// The first picture of the paragraph that floats beside the text; shapes
+// holding a picture count when `shapes` is set.
+const model::CommonObjAttr* floating_picture(const model::HwpParagraph& p, const TextArea& area, bool shapes,
+                                             WrapValues& wrap) {
+    for (const auto& c : p.controls) {
+        const model::CommonObjAttr* a = nullptr;
+        if (const auto* pic = c.picture())
+            a = &pic->common;
+        else if (const auto* s = c.shape(); shapes && s && s->get_if<model::Picture>())
+            a = &s->common();
+        if (!a) continue;
+        if (auto w = floating_wrap(*a, area)) {
+            wrap = *w;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+uint16_t sat16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
+
 bool has_inline_object(const model::HwpParagraph& p) {
     for (const auto& c : p.controls) {
         if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) return true;
@@ -63,6 +84,38 @@ int32_t baseline_of(int32_t v) {
     return static_cast<int32_t>(f);
 }
 
+std::optional<WrapValues> floating_wrap(const model::CommonObjAttr& a, const TextArea& area) {
+    if (a.treat_as_char || a.text_wrap != model::TextWrap::Square || a.horizontal_offset == 0) return std::nullopt;
+    const int64_t x = int64_t{a.horizontal_offset} - (a.horz_rel_to == model::HorzRelTo::Paper ? area.left_margin : 0);
+    const int64_t right = x + a.width;
+    if (right <= 0 || x >= area.text_width) return std::nullopt;
+    WrapValues w;
+    if (x < area.text_width / 2) {
+        w.column_start = clamp32(right);
+        w.segment_width = clamp32(int64_t{area.text_width} - right);
+    } else {
+        w.segment_width = clamp32(x);
+    }
+    if (w.segment_width <= 0) return std::nullopt;
+    return w;
+}
+
+bool is_single_empty_line_record(std::span<const LineRecord> lines) {
+    if (lines.size() != 1) return false;
+    const auto& r = lines.front().f;
+    return r[0] == 0 && r[1] == 0 && r[3] == 0 && r[4] == 0 && r[5] == 0 && r[6] == 0;
+}
+
+void mark_single_line_paragraphs(std::vector<model::HwpParagraph>& paras, std::span<const uint8_t> single_empty,
+                                 bool other_records) {
+    if (other_records) return;
+    for (size_t i = 0; i < paras.size() && i < single_empty.size(); ++i) {
+        auto& p = paras[i];
+        if (single_empty[i] && p.controls.empty() && !p.text.empty() && p.line_segs.size() == 1)
+            p.line_geometry_flag = 1;
+    }
+}
+
 LineMetrics line_metrics(const model::HwpParagraph& p, uint32_t base_shape, const model::DocInfo& info) {
     LineMetrics m;
     const auto& shapes = info.char_shapes;
@@ -101,7 +154,8 @@ LineMetrics line_metrics(const model::HwpParagraph& p, uint32_t base_shape, cons
 }
 
 void build_line_segs(model::HwpParagraph& p, std::span<const LineRecord> lines, std::span<const uint32_t> slot_pos,
-                     uint16_t char_count, uint8_t header_flags, const LineMetrics& m, LineState& state) {
+                     uint16_t char_count, uint8_t header_flags, const LineMetrics& m, const TextArea& area,
+                     LineState& state) {
     const uint32_t final_pos = p.char_count == 0xFFFFFFFF ? p.char_count : p.char_count - 1;
     const bool inline_object = has_inline_object(p);
     std::vector<model::LineSeg> segs;
@@ -154,10 +208,7 @@ void build_line_segs(model::HwpParagraph& p, std::span<const LineRecord> lines, 
                 }
             }
         }
-        const auto& r = lines.front().f;
-        const bool single_empty = lines.size() == 1 && r[0] == 0 && r[1] == 0 && r[3] == 0 && r[4] == 0 &&
-                                  r[5] == 0 && r[6] == 0;
-        if (single_empty && p.controls.empty() && int32_t{r[2]} * 4 > m.m) {
+        if (is_single_empty_line_record(lines) && p.controls.empty() && int32_t{lines.front().f[2]} * 4 > m.m) {
             auto& s = segs.front();
             s.line_height = p.text.empty() ? m.line_height : 0;
             s.text_height = m.m;
@@ -167,29 +218,92 @@ void build_line_segs(model::HwpParagraph& p, std::span<const LineRecord> lines, 
         }
     }
 
+    // The line records' vertical positions (a segment past the records, one
+    // of the lines made for a single record, has the last one's).
+    auto f3_of = [&](size_t i) -> uint16_t { return lines.empty() ? 0 : lines[std::min(i, lines.size() - 1)].f[3]; };
+    const uint16_t first_f3 = f3_of(0), last_f3 = lines.empty() ? 0 : lines.back().f[3];
+
+    // Wrap by line records: a floating picture opens a range of its page's
+    // line positions; the lines of later paragraphs inside it wrap too,
+    // until a page starts or a paragraph ends past the range.
+    WrapValues wrap;
+    if (const auto* pic = floating_picture(p, area, false, wrap)) {
+        // Offsets above the page or paragraph count from its top.
+        int64_t start = pic->vertical_offset / 4;
+        if (pic->vert_rel_to == model::VertRelTo::Para) start += first_f3;
+        state.range_open = true;
+        state.range_start = sat16(start);
+        state.range_end = sat16(int64_t{state.range_start} + pic->height / 4);
+        state.range_wrap = wrap;
+        for (auto& s : segs) {
+            s.column_start = wrap.column_start;
+            s.segment_width = wrap.segment_width;
+        }
+    } else if (state.range_open) {
+        const bool page_turned = state.prev_flag_page || (state.prev_last_f3 != 0 && first_f3 < state.prev_last_f3);
+        if (page_turned || last_f3 >= state.range_end) {
+            state.range_open = false;
+        } else {
+            for (size_t i = 0; i < segs.size(); ++i) {
+                if (f3_of(i) >= state.range_end || (lines.empty() && state.range_start > 0)) continue;
+                segs[i].column_start = state.range_wrap.column_start;
+                segs[i].segment_width = state.range_wrap.segment_width;
+            }
+        }
+    }
+    state.prev_last_f3 = last_f3;
+
     // Page start: the previous header asked for one, or the first line record
     // carries the page flags.
     const bool new_page = state.prev_flag_page || (!lines.empty() && (lines.front().f[6] & 0x8001) == 0x8001);
     if (new_page) {
         state.vertical_pos = 0;
+        state.wrap_bottom = 0;
         if (!p.text.empty() || !p.controls.empty()) p.break_type = 3;
         if (!state.first && state.page < 0xFFFF) ++state.page;
     }
     state.first = false;
     state.prev_flag_page = header_flags & 2;
 
+    // Wrap by vertical position: a floating picture (placed near the top of
+    // the paper, it starts the page's positions again) sets a bottom; the
+    // lines above it wrap beside it, those below take the whole width.
+    if (const auto* pic = floating_picture(p, area, true, wrap)) {
+        const auto& a = *pic;
+        if (a.vert_rel_to == model::VertRelTo::Paper && a.vertical_offset <= sat_add(area.left_margin, 2400))
+            state.vertical_pos = 0;
+        state.bottom_seen = true;
+        state.bottom_wrap = wrap;
+        state.wrap_bottom = clamp32(int64_t{state.vertical_pos} + a.margins[2] + int64_t{a.height} + a.margins[3]);
+    }
+    auto wrap_by_bottom = [&](model::LineSeg& s) {
+        if (!state.bottom_seen) return;
+        if (state.wrap_bottom > 0 && s.vertical_pos < state.wrap_bottom) {
+            if (s.column_start == 0 && s.segment_width == 0) {
+                s.column_start = state.bottom_wrap.column_start;
+                s.segment_width = state.bottom_wrap.segment_width;
+            }
+        } else if (state.wrap_bottom == 0) {
+            if (s.column_start == 0 && s.segment_width == 0) s.segment_width = area.text_width;
+        } else if (state.wrap_bottom > 0 && (s.column_start > 0 || s.segment_width == 0)) {
+            s.column_start = 0;
+            s.segment_width = area.text_width;
+        }
+    };
+
     for (size_t i = 0; i < segs.size(); ++i) {
         if (i == 0) {
             segs[i].vertical_pos = state.vertical_pos;
         } else if (i < lines.size() && lines[i].f[3] < lines[i - 1].f[3]) {
             segs[i].vertical_pos = 0;
+            state.wrap_bottom = 0;
         } else {
             segs[i].vertical_pos = sat_add(sat_add(segs[i - 1].vertical_pos, segs[i - 1].line_height), segs[i - 1].line_spacing);
         }
+        wrap_by_bottom(segs[i]);
     }
     const auto& last = segs.back();
     state.vertical_pos = sat_add(sat_add(last.vertical_pos, last.line_height), last.line_spacing);
-
     // An inline table keeps its lines to the height of their text.
     for (const auto& c : p.controls)
         if (const auto* t = c.table(); t && t->common.treat_as_char) {

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "model/control.h"
 #include "parser/hwp3/boxes.h"
 #include "parser/hwp3/drawings.h"
 #include "parser/hwp3/johab.h"
 #include "parser/hwp3/line_segments.h"
-#include "parser/hwpx/warnings.h"
 
 namespace drel::hwp3 {
 
@@ -345,7 +345,7 @@ Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
             drawing = std::move(*read);
             drawing->common() = picture_placement(rec);
         } else {
-            hwpx::warn("Failed to parse drawing object tree: " + model::to_string(read.error()));
+            base::warn("Failed to parse drawing object tree: " + model::to_string(read.error()));
         }
     }
     if (kind <= 2) {
@@ -643,12 +643,16 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
     LineState line_state;
     std::vector<uint16_t> pages;  // page index of each paragraph
     std::vector<TableMove> moves;
+    std::vector<uint8_t> single_empty;  // per paragraph: one empty line record
+    bool other_records = false;
+    const TextArea area{ctx.left_margin, ctx.text_width};
     for (;;) {
         auto header = read_para_header(c);
         if (!header) return std::unexpected(header.error());
         const ParaHeader& h = *header;
         if (h.char_count == 0) {
             apply_table_moves(out, pages, moves);
+            mark_single_line_paragraphs(out, single_empty, other_records);
             return out;
         }
 
@@ -710,7 +714,10 @@ Result<std::vector<model::HwpParagraph>> parse_hwp3_paragraphs(Cursor& c, ListCo
         para.char_count = p.pos == 0xFFFFFFFF ? p.pos : p.pos + 1;
         para.para_shape_id = ps_id;
         para.has_para_text = !para.text.empty() || !para.controls.empty();
-        build_line_segs(para, lines, p.slot_pos, h.char_count, h.flags, line_metrics(para, base_shape, info), line_state);
+        build_line_segs(para, lines, p.slot_pos, h.char_count, h.flags, line_metrics(para, base_shape, info), area,
+                        line_state);
+        single_empty.push_back(is_single_empty_line_record(lines) ? 1 : 0);
+        other_records |= !lines.empty() && !single_empty.back();
         pages.push_back(line_state.page);
         for (TableMove m : p.moves) {
             m.paragraph = out.size();

@@ -11,16 +11,17 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/body_paragraph.h"
 #include "renderer/layout/inline_table_line.h"
-#include "renderer/layout/wrapped_text.h"
 #include "renderer/layout/object_hooks.h"
-#include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
+#include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/layout/wrapped_text.h"
 #include "renderer/pagination/control_position.h"
 
 namespace drel::layout {
@@ -420,9 +421,7 @@ private:
         const double bottom = st.box.y + st.box.height;
         LayoutOverflow o{item_kind_name(item), column_index_, item.para_index(), st.cursor, bottom,
                          st.cursor - bottom, page_.page_index};
-        std::string line = format_overflow_line(o);
-        line += '\n';
-        std::fputs(line.c_str(), stderr);
+        base::warn(format_overflow_line(o));
         engine_.overflows.push_back(std::move(o));
     }
 
@@ -1254,10 +1253,9 @@ private:
         for (auto& o : overflows) {
             if (candidates.empty()) {
                 // Nothing in this column receives the rest of the chain: say so instead of losing it quietly.
-                std::string line = fmt::format(
-                    "LAYOUT_OVERFLOW: page={}, col={}, para={}, type=TextBox, control={}, paragraphs={} not shown\n",
-                    page_.page_index, column_index_, o.p, o.c, o.paras.size());
-                std::fputs(line.c_str(), stderr);
+                base::warn(fmt::format(
+                    "LAYOUT_OVERFLOW: page={}, col={}, para={}, type=TextBox, control={}, paragraphs={} not shown",
+                    page_.page_index, column_index_, o.p, o.c, o.paras.size()));
                 continue;
             }
             size_t best = 0;

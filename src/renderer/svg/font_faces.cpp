@@ -18,6 +18,7 @@
 
 #include "base/base64.h"
 #include "base/utf.h"
+#include "platform/lazy_library.h"
 #include "renderer/sfnt.h"
 #include "renderer/svg/svg_fonts.h"
 
@@ -190,32 +191,68 @@ std::string local_font_face_rule(std::string_view family) {
     return fmt::format("@font-face {{ font-family: \"{}\"; src: {}; }}\n", escape_css_string(family), sources);
 }
 
+namespace {
+
+// HarfBuzz's subsetter (and HarfBuzz, FreeType and GLib with it) is opened
+// the first time a font is cut down: most commands never embed one.
+#define DREL_HB_FUNCTIONS(X) \
+    X(hb_blob_create) \
+    X(hb_blob_destroy) \
+    X(hb_blob_get_data) \
+    X(hb_face_create) \
+    X(hb_face_destroy) \
+    X(hb_face_reference_blob) \
+    X(hb_set_add) \
+    X(hb_subset_input_create_or_fail) \
+    X(hb_subset_input_destroy) \
+    X(hb_subset_input_unicode_set) \
+    X(hb_subset_or_fail)
+
+struct HarfBuzz {
+    DREL_HB_FUNCTIONS(DREL_LAZY_MEMBER)
+};
+
+// Null when the library cannot be opened: the font is then not subset.
+const HarfBuzz* harfbuzz() {
+    static const std::optional<HarfBuzz> loaded = []() -> std::optional<HarfBuzz> {
+        HarfBuzz api;
+        if (!platform::open_lazy_library(DREL_HARFBUZZ_SUBSET_SONAME, {DREL_HB_FUNCTIONS(DREL_LAZY_SYMBOL)}))
+            return std::nullopt;
+        return api;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> subset_font(std::span<const uint8_t> bytes, const std::set<char32_t>& chars) {
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return std::nullopt;
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+    const HarfBuzz* hb = harfbuzz();
+    if (hb == nullptr) return std::nullopt;
+    hb_blob_t* blob = hb->hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_blob_destroy(blob);
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    hb_face_t* face = hb->hb_face_create(blob, 0);
+    hb->hb_blob_destroy(blob);
+    hb_subset_input_t* input = hb->hb_subset_input_create_or_fail();
     std::optional<std::vector<uint8_t>> result;
     if (input != nullptr) {
-        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
-        for (char32_t c : chars) hb_set_add(unicodes, static_cast<hb_codepoint_t>(c));
-        hb_face_t* sub = hb_subset_or_fail(face, input);
+        hb_set_t* unicodes = hb->hb_subset_input_unicode_set(input);
+        for (char32_t c : chars) hb->hb_set_add(unicodes, static_cast<hb_codepoint_t>(c));
+        hb_face_t* sub = hb->hb_subset_or_fail(face, input);
         if (sub != nullptr) {
-            hb_blob_t* out = hb_face_reference_blob(sub);
+            hb_blob_t* out = hb->hb_face_reference_blob(sub);
             unsigned length = 0;
-            const char* data = hb_blob_get_data(out, &length);
+            const char* data = hb->hb_blob_get_data(out, &length);
             if (data != nullptr && length > 0) {
                 result = std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(data),
                                               reinterpret_cast<const uint8_t*>(data) + length);
             }
-            hb_blob_destroy(out);
-            hb_face_destroy(sub);
+            hb->hb_blob_destroy(out);
+            hb->hb_face_destroy(sub);
         }
-        hb_subset_input_destroy(input);
+        hb->hb_subset_input_destroy(input);
     }
-    hb_face_destroy(face);
+    hb->hb_face_destroy(face);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -59,11 +60,14 @@ void placeholder_rect(SvgRenderer& r, const layout::BoundingBox& box) {
                             num(box.x), num(box.y), num(box.width), num(box.height));
 }
 
-std::string image_element(const layout::BoundingBox& box, std::string_view aspect, std::string_view uri,
-                          std::string_view filter) {
-    return fmt::format(R"~(<image x="{}" y="{}" width="{}" height="{}" preserveAspectRatio="{}" href="{}"{}/>)~"
-                       "\n",
-                       num(box.x), num(box.y), num(box.width), num(box.height), aspect, uri, filter);
+// Written straight into the page text: the data address of a picture can be
+// megabytes long, and a string of its own would copy it once more.
+void append_image_element(std::string& out, const layout::BoundingBox& box, std::string_view aspect,
+                          std::string_view uri, std::string_view filter) {
+    fmt::format_to(std::back_inserter(out),
+                   R"~(<image x="{}" y="{}" width="{}" height="{}" preserveAspectRatio="{}" href="{}"{}/>)~"
+                   "\n",
+                   num(box.x), num(box.y), num(box.width), num(box.height), aspect, uri, filter);
 }
 
 }  // namespace
@@ -186,7 +190,7 @@ void draw_image_tiles(SvgRenderer& r, std::span<const uint8_t> bytes, std::strin
         if (auto px = image_pixel_size(bytes)) size = std::pair<double, double>(px->first, px->second);
     }
     if (!size) {
-        r.output += image_element(box, "none", uri, filter);
+        append_image_element(r.output, box, "none", uri, filter);
         return;
     }
     const auto [iw, ih] = *size;
@@ -267,7 +271,7 @@ void draw_image(SvgRenderer& r, const layout::ImageNode& image, const layout::Bo
         const bool ty = mode == 0 || mode == 3 || mode == 4;
         draw_image_tiles(r, embedded, uri, box, tx, ty, image.original_size, filter);
     } else if (mode == 15) {
-        r.output += image_element(box, "xMidYMid meet", uri, filter);
+        append_image_element(r.output, box, "xMidYMid meet", uri, filter);
     } else if (mode >= 6 && mode <= 14) {
         std::optional<std::pair<double, double>> size = image.original_size;
         if (!size) {
@@ -289,12 +293,13 @@ void draw_image(SvgRenderer& r, const layout::ImageNode& image, const layout::Bo
             r.defs.push_back(fmt::format(R"~(<clipPath id="{}"><rect x="{}" y="{}" width="{}" height="{}"/></clipPath>)~"
                                          "\n",
                                          id, num(box.x), num(box.y), num(box.width), num(box.height)));
-            r.output += fmt::format(R"~(<g clip-path="url(#{})"><image x="{}" y="{}" width="{}" height="{}" )~"
-                                    R"~(preserveAspectRatio="none" href="{}"{}/></g>)~"
-                                    "\n",
-                                    id, num(px), num(py), num(iw), num(ih), uri, filter);
+            fmt::format_to(std::back_inserter(r.output),
+                           R"~(<g clip-path="url(#{})"><image x="{}" y="{}" width="{}" height="{}" )~"
+                           R"~(preserveAspectRatio="none" href="{}"{}/></g>)~"
+                           "\n",
+                           id, num(px), num(py), num(iw), num(ih), uri, filter);
         } else {
-            r.output += image_element(box, kAlign[k], uri, filter);
+            append_image_element(r.output, box, kAlign[k], uri, filter);
         }
     } else {
         // FitToSize, or no fill mode: stretched, or cropped when the crop is
@@ -308,7 +313,8 @@ void draw_image(SvgRenderer& r, const layout::ImageNode& image, const layout::Bo
                 const double cw = (static_cast<double>(image.crop->right) - image.crop->left) / 75.0;
                 const double ch = (static_cast<double>(image.crop->bottom) - image.crop->top) / 75.0;
                 if (cl > 0.5 || ct > 0.5 || std::abs(cw - iw) > 1.0 || std::abs(ch - ih) > 1.0) {
-                    r.output += fmt::format(
+                    fmt::format_to(
+                        std::back_inserter(r.output),
                         R"~(<svg x="{}" y="{}" width="{}" height="{}" viewBox="{} {} {} {}" preserveAspectRatio="none">)~"
                         R"~(<image width="{}" height="{}" preserveAspectRatio="none" href="{}"{}/></svg>)~"
                         "\n",
@@ -318,7 +324,7 @@ void draw_image(SvgRenderer& r, const layout::ImageNode& image, const layout::Bo
                 }
             }
         }
-        if (!drawn) r.output += image_element(box, "none", uri, filter);
+        if (!drawn) append_image_element(r.output, box, "none", uri, filter);
     }
 
     if (bc_group) r.output += "</g>\n";

@@ -5,18 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/style_fixture.h"
+
 namespace tressel::docx {
 namespace {
 
-WordStyle style(std::string id, std::optional<std::string> based_on = std::nullopt,
-                StyleKind kind = StyleKind::ParagraphStyle) {
-    WordStyle s;
-    s.id = std::move(id);
-    s.name = s.id;
-    s.based_on = std::move(based_on);
-    s.kind = kind;
-    return s;
-}
+using testing::style;
 
 std::vector<std::string> chain_ids(const WordStyleSheet& sheet, std::string_view id) {
     std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "docx/styles/table_styles.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,54 @@ TEST(TableStyles, ConditionNames) {
     for (uint8_t i = 0; i < 13; ++i) EXPECT_EQ(parse_table_style_condition(names[i]), i) << names[i];
     for (const char* other : {"FirstRow", "", "wholetable", "firstRow "})
         EXPECT_EQ(parse_table_style_condition(other), 13) << other;
+}
+
+// Cell flags by position: (row, grid column, span) in a table of
+// `rows` x `cols` with the given look and band sizes.
+TEST(TableStyles, CellConditionalFlags) {
+    doc::TableLook all{true, true, true, true, true, true};
+    struct Case {
+        const char* what;
+        doc::TableLook look;
+        uint32_t row_band, col_band, row, rows, col, span, cols;
+        uint16_t want;
+    };
+    const doc::TableLook bands_only{false, false, true, false, false, true};
+    const Case cases[] = {
+        {"middle cell", all, 1, 1, 1, 3, 1, 1, 3, kCellWholeTable | kCellBand1Vert | kCellBand1Horz},
+        {"top right", all, 1, 1, 0, 3, 2, 1, 3,
+         kCellWholeTable | kCellBand2Vert | kCellLastCol | kCellFirstRow | kCellNeCell},
+        {"top left", all, 1, 1, 0, 3, 0, 1, 3, kCellWholeTable | kCellFirstCol | kCellFirstRow | kCellNwCell},
+        {"bottom left", all, 1, 1, 2, 3, 0, 1, 3,
+         kCellWholeTable | kCellBand2Horz | kCellFirstCol | kCellLastRow | kCellSwCell},
+        {"bottom right", all, 1, 1, 2, 3, 2, 1, 3,
+         kCellWholeTable | kCellBand2Vert | kCellBand2Horz | kCellLastCol | kCellLastRow | kCellSeCell},
+        {"band size 0 switches banding off", all, 0, 0, 1, 3, 1, 1, 3, kCellWholeTable},
+        {"band size 5000 acts as 1000", bands_only, 5000, 5000, 1000, 3000, 999, 1, 3000,
+         kCellWholeTable | kCellBand1Vert | kCellBand2Horz},
+        {"band size 5000, the other bands", bands_only, 5000, 5000, 999, 3000, 1000, 1, 3000,
+         kCellWholeTable | kCellBand2Vert | kCellBand1Horz},
+        {"one column: no last column", all, 1, 1, 0, 3, 0, 1, 1,
+         kCellWholeTable | kCellFirstCol | kCellFirstRow | kCellNwCell},
+        {"one row: no last row", all, 1, 1, 0, 1, 2, 1, 3,
+         kCellWholeTable | kCellBand2Vert | kCellLastCol | kCellFirstRow | kCellNeCell},
+        {"no header: bands start at the first row", bands_only, 2, 2, 0, 5, 1, 1, 5,
+         kCellWholeTable | kCellBand1Vert | kCellBand1Horz},
+        {"a span reaching the last column", all, 1, 1, 1, 3, 1, 2, 3,
+         kCellWholeTable | kCellBand1Vert | kCellBand1Horz | kCellLastCol},
+        {"a span that saturates", all, 1, 1, 1, 3, 1, 0xFFFFFFFFu, 3,
+         kCellWholeTable | kCellBand1Vert | kCellBand1Horz | kCellLastCol},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cell_conditional_flags(c.look, c.row_band, c.col_band, c.row, c.rows, c.col, c.span, c.cols),
+                  c.want)
+            << c.what;
+    // The flag order names the conditions in the order they are applied.
+    for (uint8_t bit = 0; bit < kTableConditionCount; ++bit)
+        EXPECT_EQ(static_cast<int>(kConditionsInFlagOrder[bit]),
+                  parse_table_style_condition(std::array<const char*, 13>{
+                      "wholeTable", "band1Vert", "band2Vert", "band1Horz", "band2Horz", "firstCol", "lastCol",
+                      "firstRow", "lastRow", "neCell", "nwCell", "seCell", "swCell"}[bit]));
 }
 
 TEST(TableStyles, EffectiveStyleFallbacks) {

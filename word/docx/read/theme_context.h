@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "word/doc/document_settings.h"
 #include "word/doc/model.h"
 
 namespace tressel::docx {
@@ -20,13 +21,9 @@ struct ThemeFontCollection {
     std::map<std::string, std::string> scripts;  // script tag -> typeface
 };
 
-// A theme font collection as the theme part gives it: the East Asian and
-// complex-script typefaces and the typeface of each script tag.
-struct ThemeFontSet {
-    std::string east_asian;
-    std::string complex;
-    std::map<std::string, std::string> scripts;
-};
+// A theme font collection as the theme part gives it; the document's
+// settings record holds one for the major and one for the minor fonts.
+using ThemeFontSet = doc::ThemeFontSet;
 
 struct ThemeContext {
     // Style ids as written -> ids under which the styles are stored; empty

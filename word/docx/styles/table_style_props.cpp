@@ -1,8 +1,10 @@
 #include "docx/styles/table_style_props.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "base/numeric.h"
 #include "docx/styles/overlays.h"
 
 namespace tressel::docx {
@@ -72,6 +74,34 @@ uint8_t parse_table_style_condition(std::string_view text) {
     for (uint8_t i = 0; i < kNames.size(); ++i)
         if (kNames[i] == text) return i;
     return kTableConditionCount;
+}
+
+uint16_t cell_conditional_flags(const doc::TableLook& look, uint32_t row_band_size, uint32_t col_band_size,
+                                uint32_t row, uint32_t row_count, uint32_t grid_col, uint32_t span,
+                                uint32_t grid_count) {
+    auto divisor = [](uint32_t band) { return std::clamp<uint32_t>(band, 1, 1000); };
+    uint16_t flags = kCellWholeTable;
+    const bool first_row = row == 0 && look.header_row;
+    const bool first_col = grid_col == 0 && look.first_column;
+    if (!first_col && look.banded_columns && col_band_size != 0) {
+        const uint32_t col = look.first_column && grid_col > 0 ? grid_col - 1 : grid_col;
+        flags |= (col / divisor(col_band_size)) % 2 == 0 ? kCellBand1Vert : kCellBand2Vert;
+    }
+    if (!first_row && look.banded_rows && row_band_size != 0) {
+        const uint32_t r = look.header_row && row > 0 ? row - 1 : row;
+        flags |= (r / divisor(row_band_size)) % 2 == 0 ? kCellBand1Horz : kCellBand2Horz;
+    }
+    const bool last_col = look.last_column && drel::base::saturating_add(grid_col, span) >= grid_count && grid_count > 1;
+    const bool last_row = look.total_row && row_count > 1 && row == row_count - 1;
+    if (first_col) flags |= kCellFirstCol;
+    if (last_col) flags |= kCellLastCol;
+    if (first_row) flags |= kCellFirstRow;
+    if (last_row) flags |= kCellLastRow;
+    if (first_row && last_col) flags |= kCellNeCell;
+    if (first_row && first_col) flags |= kCellNwCell;
+    if (last_row && last_col) flags |= kCellSeCell;
+    if (last_row && first_col) flags |= kCellSwCell;
+    return flags;
 }
 
 bool is_empty_table_condition(const TableConditionProps& c) { return c == TableConditionProps{}; }

@@ -28,6 +28,38 @@ inline constexpr uint8_t kTableConditionCount = 13;
 // other text.
 uint8_t parse_table_style_condition(std::string_view text);
 
+// Which conditional formats apply to a cell, one bit each, in the order the
+// formats are laid over one another (a later bit wins).
+enum CellConditionFlag : uint16_t {
+    kCellWholeTable = 0x0001,
+    kCellBand1Vert = 0x0002,
+    kCellBand2Vert = 0x0004,
+    kCellBand1Horz = 0x0008,
+    kCellBand2Horz = 0x0010,
+    kCellFirstCol = 0x0020,
+    kCellLastCol = 0x0040,
+    kCellFirstRow = 0x0080,
+    kCellLastRow = 0x0100,
+    kCellNeCell = 0x0200,
+    kCellNwCell = 0x0400,
+    kCellSeCell = 0x0800,
+    kCellSwCell = 0x1000,
+};
+// The conditions in the order of their bits.
+inline constexpr TableStyleCondition kConditionsInFlagOrder[kTableConditionCount] = {
+    TableStyleCondition::WholeTable, TableStyleCondition::Band1Vert, TableStyleCondition::Band2Vert,
+    TableStyleCondition::Band1Horz,  TableStyleCondition::Band2Horz, TableStyleCondition::FirstCol,
+    TableStyleCondition::LastCol,    TableStyleCondition::FirstRow,  TableStyleCondition::LastRow,
+    TableStyleCondition::NeCell,     TableStyleCondition::NwCell,    TableStyleCondition::SeCell,
+    TableStyleCondition::SwCell};
+
+// The flags of the cell in row `row` (of `row_count`) whose first grid
+// column is `grid_col`, spanning `span` of `grid_count` columns. A band
+// size of 0 switches its banding off; larger sizes count as 1..1000.
+uint16_t cell_conditional_flags(const doc::TableLook& look, uint32_t row_band_size, uint32_t col_band_size,
+                                uint32_t row, uint32_t row_count, uint32_t grid_col, uint32_t span,
+                                uint32_t grid_count);
+
 // What one conditional format sets.
 struct TableConditionProps {
     doc::CharProps run_props;

@@ -44,12 +44,9 @@ std::map<std::string, std::string> corpus_part(std::string_view name) {
 }
 
 std::string run_command(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << cmd;
+    int status = 0;
+    std::string out = testing::command_output(cmd, status);
+    EXPECT_EQ(status, 0) << cmd;
     return out;
 }
 

@@ -21,19 +21,14 @@
 #include "docx/xml_write.h"
 #include "platform/zip_reader.h"
 #include "support/docx_corpus.h"
+#include "support/theme_context_fixture.h"
 
 namespace tressel::docx {
 namespace {
 
 namespace fs = std::filesystem;
 
-template <class F>
-void each_element(const XmlElement& e, F&& f, size_t depth = 0) {
-    if (depth > kXmlMaxWalkDepth) return;
-    f(e);
-    for (const XmlNode& n : e.children)
-        if (const XmlElement* c = n.element()) each_element(*c, f, depth + 1);
-}
+using testing::each_element;
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -129,52 +124,6 @@ TEST(ThemeColorsCorpus, BindingsWriteBackAsRead) {
     EXPECT_GT(placeholders, 0u);
 }
 
-// The theme context a reader would build from the package's theme colour
-// scheme and its settings' colour-scheme mapping.
-ThemeContext context_of(drel::platform::ZipArchive& zip) {
-    ThemeContext ctx;
-    auto part = [&zip](std::string_view name) -> std::optional<XmlElement> {
-        const auto i = zip.find(name);
-        if (!i) return std::nullopt;
-        auto text = zip.read_string(*i);
-        if (!text) return std::nullopt;
-        auto root = read_xml_limited(*text);
-        if (!root) return std::nullopt;
-        return std::move(*root);
-    };
-    if (auto theme = part("word/theme/theme1.xml"))
-        if (const XmlElement* scheme = xml_find_descendant(*theme, "a:clrScheme"))
-            for (const char* slot : {"a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2", "a:accent3",
-                                     "a:accent4", "a:accent5", "a:accent6", "a:hlink", "a:folHlink"}) {
-                const XmlElement* e = xml_find_child(*scheme, slot);
-                std::optional<std::string_view> hex;
-                if (e)
-                    if (const XmlElement* c = xml_find_child(*e, "a:srgbClr")) hex = xml_attr(*c, "val");
-                if (e && !hex)
-                    if (const XmlElement* c = xml_find_child(*e, "a:sysClr")) hex = xml_attr(*c, "lastClr");
-                const auto rgb = parse_hex_rgb(hex.value_or(""));
-                ctx.theme_colors.push_back(rgb ? doc::Rgb{rgb->red, rgb->green, rgb->blue} : doc::Rgb{});
-            }
-    if (auto settings = part("word/settings.xml"))
-        if (const XmlElement* map = xml_find_child(*settings, "w:clrSchemeMapping")) {
-            static constexpr std::string_view kAttrs[] = {"w:t1", "w:bg1", "w:t2", "w:bg2", "w:accent1", "w:accent2",
-                                                          "w:accent3", "w:accent4", "w:accent5", "w:accent6",
-                                                          "w:hyperlink", "w:followedHyperlink"};
-            static constexpr std::string_view kValues[] = {"dark1", "light1", "dark2", "light2", "accent1", "accent2",
-                                                           "accent3", "accent4", "accent5", "accent6", "hyperlink",
-                                                           "followedHyperlink"};
-            std::array<uint8_t, 12> m{};
-            for (uint8_t i = 0; i < 12; ++i) {
-                m[i] = i;
-                const auto v = xml_attr(*map, kAttrs[i]);
-                for (uint8_t k = 0; v && k < 12; ++k)
-                    if (*v == kValues[k]) m[i] = k;
-            }
-            ctx.color_mapping = m;
-        }
-    return ctx;
-}
-
 // A run colour with both a theme slot and an RGB value: the slot resolved
 // against the package's theme against the value its producer stored.
 TEST(ThemeColorsCorpus, ResolvedColoursAgainstStoredValues) {
@@ -183,7 +132,7 @@ TEST(ThemeColorsCorpus, ResolvedColoursAgainstStoredValues) {
     for (const fs::path& file : testing::docx_corpus_files()) {
         auto zip = testing::open_docx(file);
         ASSERT_TRUE(zip);
-        const ThemeContext ctx = context_of(*zip);
+        const ThemeContext ctx = testing::context_of(*zip);
         for (size_t i = 0; i < zip->entry_count(); ++i) {
             const std::string name = zip->entry_name(i);
             if (!name.starts_with("word/") || !name.ends_with(".xml") || name.starts_with("word/theme/")) continue;

@@ -3,6 +3,7 @@
 // tests of the word library.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "docx/xml.h"
 #include "platform/zip_reader.h"
 
 namespace tressel::docx::testing {
@@ -38,6 +40,30 @@ inline std::optional<drel::platform::ZipArchive> open_docx(const std::filesystem
     auto zip = drel::platform::ZipArchive::open(bytes);
     if (!zip) return std::nullopt;
     return std::move(*zip);
+}
+
+// Calls `f` on `e` and every element below it, down to the walk depth bound.
+template <class F>
+void each_element(const XmlElement& e, F&& f, size_t depth = 0) {
+    if (depth > kXmlMaxWalkDepth) return;
+    f(e);
+    for (const XmlNode& n : e.children)
+        if (const XmlElement* c = n.element()) each_element(*c, f, depth + 1);
+}
+
+// What a shell command prints on its standard output; `status` gets its
+// wait status (-1 when it could not be started).
+inline std::string command_output(const std::string& cmd, int& status) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    status = ::pclose(p);
+    return out;
 }
 
 }  // namespace tressel::docx::testing

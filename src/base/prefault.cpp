@@ -1,0 +1,25 @@
+#include "base/prefault.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace drel::base {
+
+void prefault_for_write(void* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    // Below this the buffer comes from memory the heap already holds.
+    constexpr size_t kWorthIt = size_t{256} << 10;
+    if (data == nullptr || size < kWorthIt) return;
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+}  // namespace drel::base

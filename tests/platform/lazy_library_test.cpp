@@ -1,0 +1,50 @@
+#include "platform/lazy_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace drel::platform {
+namespace {
+
+// A library that is not there, or lacks a function, is a clear error naming
+// it; one that is there fills every slot.
+TEST(LazyLibrary, OpensOrNamesWhatIsMissing) {
+    void* slot = nullptr;
+    auto missing = open_lazy_library("libdrel-not-installed.so.9", {LazySymbol{"f", &slot}});
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("libdrel-not-installed.so.9을(를) 불러올 수 없습니다"), std::string::npos);
+    EXPECT_EQ(slot, nullptr);
+
+    auto no_function = open_lazy_library("libc.so.6", {LazySymbol{"drel_no_such_function", &slot}});
+    ASSERT_FALSE(no_function);
+    EXPECT_EQ(no_function.error(), "libc.so.6에 drel_no_such_function 함수가 없습니다");
+
+    struct {
+        DREL_LAZY_MEMBER(atoi)
+        DREL_LAZY_MEMBER(strlen)
+    } api;
+    ASSERT_TRUE(open_lazy_library("libc.so.6", {DREL_LAZY_SYMBOL(atoi) DREL_LAZY_SYMBOL(strlen)}));
+    ASSERT_NE(api.atoi, nullptr);
+    EXPECT_EQ(api.atoi("-3"), -3);
+    EXPECT_EQ(api.strlen("four"), 4u);
+}
+
+// The program itself names none of the libraries that only some commands
+// open: starting it maps none of them.
+TEST(LazyLibrary, ProgramStartsWithoutTheLateLibraries) {
+    std::FILE* pipe = ::popen("objdump -p '" DREL_BINARY "' 2>/dev/null", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string dump;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) dump.append(buf, n);
+    if (::pclose(pipe) != 0 || dump.find("NEEDED") == std::string::npos) GTEST_SKIP() << "objdump not usable";
+    for (const char* late : {"libzip", "libcrypto", "libharfbuzz", "libfontconfig", "libfreetype", "librsvg", "libcairo"})
+        EXPECT_EQ(dump.find(late), std::string::npos) << late;
+}
+
+}  // namespace
+}  // namespace drel::platform

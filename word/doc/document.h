@@ -1,0 +1,121 @@
+#pragma once
+// The word document: its body, final section, style sheet, numbering,
+// settings and theme, story parts (notes, comments, headers, footers,
+// text-box contents) and properties; new documents, story parts under free
+// ids, positions resolved for reading and for change, the sections of the
+// body, and the upkeep run before a document is handed on.
+//
+// Blocks are shared between copies of a document. Every change below makes
+// the blocks on its way unique first (make_unique_block), so a copied
+// document can be changed without touching what its source sees.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "docx/styles/style_sheet.h"
+#include "word/doc/document_settings.h"
+#include "word/doc/model.h"
+#include "word/doc/numbering.h"
+#include "word/doc/paragraph.h"
+
+namespace tressel::doc {
+
+// One story of the story-part map.
+struct StoryPart {
+    BlockList blocks;
+    StoryKind kind = StoryKind::Footnote;
+    std::optional<uint32_t> next_link;  // the text-box story that continues this one
+    bool operator==(const StoryPart& o) const {
+        return block_lists_equal(blocks, o.blocks) && kind == o.kind && next_link == o.next_link;
+    }
+};
+
+struct CoreProperties {
+    std::string title, subject, creator, keywords, description, last_modified_by, category, created, modified;
+    uint32_t revision = 0;
+    bool operator==(const CoreProperties&) const = default;
+};
+
+// One custom document property: its name, the variant type (a
+// docPropsVTypes element name, or "raw") and the value (the element's
+// text; for "raw" the whole variant element, kept verbatim).
+struct CustomProperty {
+    std::string name;
+    std::string type;
+    std::string value;
+    bool operator==(const CustomProperty&) const = default;
+};
+
+using SideBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct WordDocument {
+    DocumentSettings settings;  // settings and theme
+    BlockList body;
+    SectionProps final_section;  // of the last section of the body
+    docx::WordStyleSheet styles;
+    WordNumbering numbering;
+    std::map<uint32_t, StoryPart> parts;  // ascending id order
+    CoreProperties core;
+    std::vector<CustomProperty> custom_properties;
+    // Bytes carried unchanged from reading to writing, by exact key; a key
+    // stored twice keeps the later bytes.
+    std::map<std::string, SideBytes> side_data;
+};
+
+// An empty document: the built-in settings and theme, one empty body
+// paragraph, a US Letter portrait section with 72 pt margins, the built-in
+// style set, no numbering and no story parts.
+WordDocument new_word_document();
+
+// Adds a story under a free id (one above the largest; the lowest free id
+// once the largest possible id is taken) and returns it; an empty block
+// list gets one empty paragraph. Fails with "no free part id".
+EditResult<uint32_t> add_part_with_free_id(WordDocument& doc, StoryKind kind, BlockList blocks);
+// As above; 0 (never a part's id) when no id is free.
+uint32_t add_story_part(WordDocument& doc, StoryKind kind, BlockList blocks);
+
+// The story's block list, or null for a part id without entry.
+const BlockList* story_blocks(const WordDocument& doc, const StoryId& story);
+
+// The paragraph a block path names in a story (an empty path names block
+// 0), or null when the path names nothing or a table.
+const Paragraph* paragraph_at_position(const WordDocument& doc, const StoryId& story,
+                                       std::span<const uint32_t> path);
+// The block list that holds the path's final block, every table on the way
+// made unique. NoParagraph (with the whole path) for a path of a wrong
+// length or one that leaves the tree, NoStory for a missing part.
+EditResult<BlockList*> story_blocks_mut(WordDocument& doc, const StoryId& story, std::span<const uint32_t> path);
+// The paragraph the path names, made unique with everything on its way.
+EditResult<Paragraph*> paragraph_at_mut(WordDocument& doc, const StoryId& story, std::span<const uint32_t> path);
+
+struct SectionRange {
+    size_t block = 0;  // index of the body block that closes the section
+    const SectionProps* props = nullptr;
+};
+// Every body paragraph that closes a section, then the final section at the
+// last body block (0 for an empty body).
+std::vector<SectionRange> section_ranges(const WordDocument& doc);
+
+// ---- Upkeep ----------------------------------------------------------------
+
+// Appends an empty paragraph where a paragraph must close a block list: to
+// a body without paragraphs or ending in a table, to each cell of a
+// top-level body table that is empty or ends in a table, and to each empty
+// story part.
+void ensure_closing_paragraphs(WordDocument& doc);
+// One above the largest shape id of any story (shapes and the direct shape
+// children of groups); 1 when there is none; stays at 4294967295.
+uint32_t next_shape_id(const WordDocument& doc);
+
+inline constexpr size_t kMaxTextBoxChain = 256;
+// The chains of text-box stories that continue one another, head first, in
+// ascending order of their heads; each has 2 to 256 ids.
+std::vector<std::vector<uint32_t>> linked_text_box_chains(const WordDocument& doc);
+
+}  // namespace tressel::doc

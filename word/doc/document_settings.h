@@ -1,0 +1,91 @@
+#pragma once
+// The document-level settings of a word document and its theme: theme name,
+// fonts and colours, and the settings the settings part carries, with the
+// built-in values every new document starts from.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "word/doc/model.h"
+
+namespace tressel::docx {
+struct XmlElement;
+}
+
+namespace tressel::doc {
+
+// A theme font collection as the theme part gives it: the East Asian and
+// complex-script typefaces and the typeface of each script tag.
+struct ThemeFontSet {
+    std::string east_asian;
+    std::string complex;
+    std::map<std::string, std::string> scripts;  // script tag -> typeface
+    bool operator==(const ThemeFontSet&) const = default;
+};
+
+// The word after "MIRN Effects: " in the theme's format scheme name.
+enum class ThemeEffects : uint8_t { Plain, Subtle, Soft, Strong, Glow };
+
+inline constexpr size_t kThemeColorCount = 12;
+
+struct DocumentSettings {
+    // ---- Theme
+    std::string theme_name;
+    std::string major_latin;
+    std::string minor_latin;
+    ThemeFontSet major_fonts;
+    ThemeFontSet minor_fonts;
+    // dk1, lt1, dk2, lt2, accent1..accent6, hlink, folHlink.
+    std::vector<Rgb> theme_colors;
+    // Indexes into `theme_colors` for t1, bg1, t2, bg2, accent1..accent6,
+    // hyperlink and followedHyperlink.
+    std::optional<std::array<uint8_t, kThemeColorCount>> color_mapping;
+    std::optional<ThemeEffects> theme_effects;
+    // The theme's fill style and background fill style lists, kept as read.
+    std::vector<std::shared_ptr<const docx::XmlElement>> fill_styles;
+    std::vector<std::shared_ptr<const docx::XmlElement>> background_fill_styles;
+
+    // ---- Settings
+    std::optional<uint32_t> zoom;  // percent; absent writes 100
+    bool remove_personal_information = false;
+    bool remove_date_and_time = false;
+    bool display_background_shape = false;
+    bool mirror_margins = false;
+    std::optional<std::string> attached_template;
+    bool link_styles = false;
+    bool track_revisions = false;
+    bool track_moves = true;
+    float default_tab_stop = 0;  // points
+    bool auto_hyphenation = false;
+    uint32_t consecutive_hyphen_limit = 0;  // 0: no limit
+    float hyphenation_zone = 0;             // points
+    bool hyphenate_caps = true;
+    bool even_and_odd_headers = false;
+    float drawing_grid_horizontal_spacing = 0;  // points
+    float drawing_grid_vertical_spacing = 0;    // points
+    std::optional<std::string> character_spacing_control;
+    NoteProps footnote_pr;
+    NoteProps endnote_pr;
+    uint32_t compatibility_mode = 0;
+    bool balance_single_byte_double_byte_width = false;
+    bool do_not_use_html_paragraph_auto_spacing = false;
+    bool do_not_wrap_text_with_punct = false;
+    bool allow_space_of_same_style_in_table = false;
+    std::optional<std::string> math_props;  // kept `m:mathPr` markup
+    bool do_not_auto_compress_pictures = false;
+
+    bool operator==(const DocumentSettings&) const = default;
+};
+
+// The built-in settings and theme of a new document: theme "MIRN Meridian",
+// fonts "Aptos Display" and "Aptos", twelve scheme colours, default tab stop
+// 36 pt, hyphenation zone 18 pt, drawing grid 9 pt, compatibility mode 15,
+// moves tracked and capitals hyphenated; everything else absent or off.
+DocumentSettings default_theme();
+
+}  // namespace tressel::doc
