@@ -338,9 +338,6 @@ TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {
 TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
     DREL_REQUIRE_CORPUS();
     static const std::map<std::string, std::string, std::less<>> known = {
-        // The heads of numbered paragraphs get other attribute words and
-        // kept bytes in the rebuilt DocInfo.
-        {"pyhwpx__exam-form-2col.hwpx", "dump differs"},
     };
     expect_corpus_clean({"hwpx"}, [](const std::filesystem::path& path) -> std::string {
         auto core = core::load_document(read_file(path));
