@@ -1,6 +1,7 @@
 // dump: the document structure, section by section and paragraph by paragraph.
 #include <algorithm>
 
+#include "base/byte_cursor.h"
 #include "base/numeric.h"
 #include "base/utf.h"
 #include "cli/commands.h"
@@ -195,9 +196,14 @@ void dump_paragraph(Out& o, const model::DocInfo& info, size_t j, size_t k, cons
         if (ps.border_fill_id != 0)
             o.line("       border_spacing: left={} right={} top={} bottom={}", ps.border_spacing[0],
                    ps.border_spacing[1], ps.border_spacing[2], ps.border_spacing[3]);
-        if (ps.head_type != model::HeadType::None)
-            o.line("       head={} level={} num_id={} attr1=0x{:08X} attr2=0x{:08X} raw_extra={}",
-                   dump::name(ps.head_type), ps.level, ps.num_id, ps.attr1, ps.attr2, dump::decimal_list(p.raw_extra));
+        // The paragraph's instance id, the header word a writer keeps (the
+        // counts before it are rebuilt from the lists; a paragraph read from
+        // elsewhere has none, written as 0).
+        if (ps.head_type != model::HeadType::None) {
+            const uint32_t instance_id = p.raw_extra.size() >= 10 ? base::ByteCursor::peek<uint32_t>(p.raw_extra.span(), 6) : 0;
+            o.line("       head={} level={} num_id={} attr1=0x{:08X} attr2=0x{:08X} instance_id={}",
+                   dump::name(ps.head_type), ps.level, ps.num_id, ps.attr1, ps.attr2, instance_id);
+        }
         if (ps.tab_def_id < info.tab_defs.size()) {
             const auto& td = info.tab_defs[ps.tab_def_id];
             std::string tabs;

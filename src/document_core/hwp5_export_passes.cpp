@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <map>
+#include <set>
+
 #include "base/utf.h"
+#include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 
 namespace drel::core {
@@ -58,6 +62,7 @@ struct Counts {
     size_t fills = 0;
     size_t members = 0;
     size_t ole = 0;
+    size_t charts = 0;
 };
 
 // A member of a group has no placement of its own in an HWP 5 file (no
@@ -88,6 +93,80 @@ size_t fill_ole_records(std::span<model::ShapeObject> shapes) {
         }
     }
     return filled;
+}
+
+// Calls `f` on each OLE object of the shapes, group members included.
+template <typename F>
+void for_each_ole(std::span<model::ShapeObject> shapes, const F& f) {
+    for (auto& s : shapes) {
+        if (auto* g = s.get_if<model::GroupShape>()) for_each_ole(g->children, f);
+        else if (auto* o = s.get_if<model::OleShape>()) f(*o);
+    }
+}
+
+template <typename F>
+void for_each_ole(model::HwpDocument& doc, const F& f) {
+    auto visit = [&](model::HwpParagraph& p) {
+        for (auto& c : p.controls)
+            if (auto* shape = c.shape()) for_each_ole(std::span(shape, 1), f);
+    };
+    for (auto& section : doc.sections) {
+        model::for_each_paragraph_deep(section.paragraphs, visit);
+        for (auto& mp : section.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
+    }
+}
+
+// Item numbers above this hold the chart parts an HWPX reader loads
+// (Chart/chartN.xml is item 60000 + N); an HWP 5 file has no such item.
+constexpr uint32_t kChartItemBase = 60000;
+constexpr uint64_t kChartPartLimit = uint64_t{64} << 20;
+
+bool is_chart_part(const model::BinDataContent& c) {
+    return c.extension == "ooxml_chart" && c.bin_data_id > kChartItemBase;
+}
+
+// An HWP 5 file holds the chart of an OLE object in the object's storage,
+// as its "OOXMLChartContents" stream. Each chart part an OLE object shows
+// becomes such a storage: a new storage entry and item, the objects renamed
+// to it and the chart part dropped (no entry of an HWP 5 file could name
+// it). A part that cannot be read stays as it is. Returns the parts moved.
+size_t store_charts_in_ole_storages(model::HwpDocument& doc) {
+    std::set<uint32_t> shown;
+    for_each_ole(doc, [&](model::OleShape& o) { shown.insert(o.bin_data_id); });
+    uint32_t next = 0;
+    for (const auto& e : doc.doc_info.bin_data_list) next = std::max<uint32_t>(next, e.id);
+    for (const auto& c : doc.bin_data_contents)
+        if (!is_chart_part(c)) next = std::max<uint32_t>(next, c.bin_data_id);
+    std::map<uint32_t, uint16_t> renamed;
+    std::vector<model::BinDataContent> storages;
+    for (const auto& c : doc.bin_data_contents) {
+        if (!is_chart_part(c) || !shown.contains(c.bin_data_id) || next + 1 >= kChartItemBase) continue;
+        const model::SharedBytes part = c.bin_data_shared_bytes_limited(kChartPartLimit);
+        if (!part) continue;
+        const platform::CfbStreamInput stream{"OOXMLChartContents", *part};
+        auto file = platform::write_compound_file(std::span(&stream, 1));
+        if (!file) continue;
+        const auto id = static_cast<uint16_t>(++next);
+        model::BinDataEntry e;
+        e.data_type = model::BinDataType::Storage;
+        e.attr = static_cast<uint16_t>(0x0100 | static_cast<uint16_t>(e.data_type));
+        e.status = 1;
+        e.id = id;
+        e.extension = "OLE";
+        doc.doc_info.bin_data_list.push_back(std::move(e));
+        storages.push_back(model::BinDataContent::in_memory(id, std::move(*file), "OLE"));
+        renamed[c.bin_data_id] = id;
+    }
+    if (renamed.empty()) return 0;
+    std::erase_if(doc.bin_data_contents,
+                  [&](const model::BinDataContent& c) { return is_chart_part(c) && renamed.contains(c.bin_data_id); });
+    for (auto& s : storages) doc.bin_data_contents.push_back(std::move(s));
+    for_each_ole(doc, [&](model::OleShape& o) {
+        if (auto it = renamed.find(o.bin_data_id); it != renamed.end()) o.bin_data_id = it->second;
+    });
+    for (auto& section : doc.sections) section.mark_modified();
+    doc.doc_info.modified = true;
+    return renamed.size();
 }
 
 size_t fill_ole_records_counted(std::vector<model::HwpParagraph>& paragraphs) {
@@ -289,7 +368,10 @@ std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
         if (n.members != before) section.mark_modified();
     }
 
-    // 7. OLE objects without record bytes of their own.
+    // 7. Charts of OLE objects into OLE storages.
+    n.charts = store_charts_in_ole_storages(doc);
+
+    // 8. OLE objects without record bytes of their own.
     for (auto& section : doc.sections) {
         const size_t before = n.ole;
         n.ole += fill_ole_records_counted(section.paragraphs);
@@ -298,8 +380,8 @@ std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
     }
     return fmt::format(
         "bin_data_entries={} memo_fields={} section_defs={} cleared_line_segs={} table_headers={} solid_fills={} "
-        "member_placements={} ole_records={}",
-        n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables, n.fills, n.members, n.ole);
+        "member_placements={} ole_records={} chart_storages={}",
+        n.entries, n.memo_fields, n.section_defs, n.line_segs, n.tables, n.fills, n.members, n.ole, n.charts);
 }
 
 std::string normalize_for_hwp5(model::HwpDocument& doc, bool from_hwpx) {

@@ -15,7 +15,11 @@
 //   5. a border fill of no kind holding a solid part becomes a solid fill
 //      (the only form an HWP 5 record holds that part in; neither draws);
 //   6. members of groups lose their own placement (wrap, offsets, size of
-//      a whole object), which an HWP 5 member has no record for.
+//      a whole object), which an HWP 5 member has no record for;
+//   7. the chart part an OLE object shows goes into an OLE storage item of
+//      its own (stream "OOXMLChartContents"), the form an HWP 5 file holds
+//      it in, and the object names that item;
+//   8. OLE objects get the record bytes the writer composes.
 
 #include <cstdint>
 #include <string>

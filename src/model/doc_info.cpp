@@ -43,6 +43,18 @@ void decode_para_shape_attr1(ParaShape& ps) {
     ps.level = uint8_t((a >> 25) & 7);
 }
 
+uint32_t compose_para_shape_attr1(const ParaShape& ps) {
+    auto with = [](uint32_t word, int shift, uint32_t mask, uint32_t value) {
+        return (word & ~(mask << shift)) | ((value & mask) << shift);
+    };
+    uint32_t a = with(ps.attr1, 0, 3, static_cast<uint32_t>(ps.line_spacing_type));
+    const uint32_t held_align = (a >> 2) & 7;
+    if ((held_align <= 5 ? held_align : 0) != static_cast<uint32_t>(ps.alignment))
+        a = with(a, 2, 7, static_cast<uint32_t>(ps.alignment));
+    a = with(a, 23, 3, static_cast<uint32_t>(ps.head_type));
+    return with(a, 25, 7, ps.level);
+}
+
 const FontFace* DocInfo::font_face(size_t lang, size_t id) const {
     if (lang >= font_faces.size() || id >= font_faces[lang].size()) return nullptr;
     return &font_faces[lang][id];

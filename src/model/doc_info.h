@@ -288,6 +288,12 @@ struct ParaShape {
 // Sets line_spacing_type, head_type, alignment and level from attr1.
 void decode_para_shape_attr1(ParaShape& ps);
 
+// attr1 holding line_spacing_type, alignment, head_type and level (three
+// bits: a level above 7 keeps its low bits); every other bit as held. A held
+// alignment of 6 or 7, which reads as Justify, stays while the field is
+// Justify. The inverse of decode_para_shape_attr1.
+uint32_t compose_para_shape_attr1(const ParaShape& ps);
+
 struct Style {
     std::string name;
     std::string english_name;

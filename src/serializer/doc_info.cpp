@@ -348,12 +348,7 @@ Buffer bullet_payload(const model::Bullet& bu) {
 }
 
 Buffer para_shape_payload(const model::ParaShape& p) {
-    uint32_t a = with_bits(p.attr1, 0, 3, static_cast<uint32_t>(p.line_spacing_type));
-    const uint32_t held_align = (a >> 2) & 7;
-    if ((held_align <= 5 ? held_align : 0) != static_cast<uint32_t>(p.alignment))
-        a = with_bits(a, 2, 7, static_cast<uint32_t>(p.alignment));
-    a = with_bits(a, 23, 3, static_cast<uint32_t>(p.head_type));
-    a = with_bits(a, 25, 7, p.level);
+    const uint32_t a = model::compose_para_shape_attr1(p);
 
     Buffer b;
     b.reserve(54);

@@ -338,12 +338,6 @@ TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {
 TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
     DREL_REQUIRE_CORPUS();
     static const std::map<std::string, std::string, std::less<>> known = {
-        // A chart held by an OLE object is drawn from its chart part only
-        // while the HWPX package holds it.
-        {"hwpxlib__err20230426-chart.hwpx", "pages: page 3"},
-        // The heads of numbered paragraphs get other attribute words and
-        // kept bytes in the rebuilt DocInfo.
-        {"pyhwpx__exam-form-2col.hwpx", "dump differs"},
     };
     expect_corpus_clean({"hwpx"}, [](const std::filesystem::path& path) -> std::string {
         auto core = core::load_document(read_file(path));

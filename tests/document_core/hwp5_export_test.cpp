@@ -7,6 +7,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export_passes.h"
 #include "parser/hwp5.h"
+#include "parser/ole_container.h"
 #include "platform/cfb.h"
 #include "tools/blank_document.h"
 #include "tools/sample_document.h"
@@ -135,7 +136,7 @@ TEST(Hwp5ExportPasses, WholePreparation) {
     const std::string report = normalize_for_hwp5(doc, true);
     EXPECT_EQ(report,
               "bin_data_entries=1 memo_fields=0 section_defs=1 cleared_line_segs=1 table_headers=0 solid_fills=0 "
-              "member_placements=0 ole_records=0");
+              "member_placements=0 ole_records=0 chart_storages=0");
     EXPECT_EQ(doc.doc_info.bin_data_list[0].attr, 0);
     EXPECT_EQ(doc.doc_info.bin_data_list[0].abs_path, "a.png");
     EXPECT_EQ(doc.doc_info.bin_data_list[1].attr, 0x0101);
@@ -244,6 +245,71 @@ TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
     ASSERT_EQ(read_members.size(), 2u);
     EXPECT_EQ(read_members[0].common().width, 0u);
     for (size_t k : {ole_at, ole_at + 1}) EXPECT_EQ(ole_of(*back, k).raw, ole_of(doc, k).raw) << k;
+}
+
+// An HWPX chart part shown by an OLE object goes into an OLE storage of its
+// own (an HWP 5 file has no item for a chart part): read back, the object
+// names a storage whose chart stream is the part.
+TEST(Hwp5ExportPasses, ChartOfAnOleObjectIsStoredInAnOleStorage) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    const size_t entries = doc.doc_info.bin_data_list.size();
+    const std::string xml_a = "<c:chartSpace>a</c:chartSpace>";
+    const std::string xml_b = "<c:chartSpace>b</c:chartSpace>";
+    model::OleShape ole;
+    ole.extent_x = 7200;
+    ole.extent_y = 7200;
+    ole.bin_data_id = 60001;
+    model::OleShape other = ole;
+    other.bin_data_id = 60002;
+    auto& p = doc.sections[0].paragraphs[0];
+    const size_t at = p.controls.size();
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{ole}));
+    p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{other}));
+    if (!p.control_data.empty()) p.control_data.resize(p.controls.size());
+    auto bytes = [](const std::string& s) { return model::Bytes(s.begin(), s.end()); };
+    doc.bin_data_contents.push_back(model::BinDataContent::in_memory(60001, bytes(xml_a), "ooxml_chart"));
+    doc.bin_data_contents.push_back(model::BinDataContent::in_memory(60002, bytes(xml_b), "ooxml_chart"));
+    doc.bin_data_contents.push_back(model::BinDataContent::in_memory(60003, bytes(xml_b), "ooxml_chart"));  // shown by none
+
+    const std::string report = prepare_hwpx_for_hwp5(doc);
+    EXPECT_NE(report.find("chart_storages=2"), std::string::npos) << report;
+    ASSERT_EQ(doc.doc_info.bin_data_list.size(), entries + 2);
+    for (size_t i = entries; i < entries + 2; ++i) {
+        EXPECT_EQ(doc.doc_info.bin_data_list[i].data_type, model::BinDataType::Storage);
+        EXPECT_EQ(doc.doc_info.bin_data_list[i].extension, "OLE");
+    }
+    const auto unshown = std::find_if(doc.bin_data_contents.begin(), doc.bin_data_contents.end(),
+                                       [](const auto& c) { return c.bin_data_id == 60003; });
+    EXPECT_NE(unshown, doc.bin_data_contents.end());
+
+    auto written = serializer::serialize_hwp5(doc);
+    ASSERT_TRUE(written) << serializer::fmt_serialize_error(written.error());
+    auto back = parser::parse_hwp5(written->bytes);
+    ASSERT_TRUE(back);
+    auto chart_of = [&](const model::OleShape& o) -> std::string {
+        const auto entry = std::find_if(back->doc_info.bin_data_list.begin(), back->doc_info.bin_data_list.end(),
+                                        [&](const auto& e) { return e.id == o.bin_data_id; });
+        if (entry == back->doc_info.bin_data_list.end() || entry->data_type != model::BinDataType::Storage) return "";
+        for (const auto& c : back->bin_data_contents) {
+            if (c.bin_data_id != o.bin_data_id) continue;
+            const auto stored = c.bin_data_shared_bytes_limited(1 << 20);
+            if (!stored) return "";
+            auto contents = parser::read_ole_chart(*stored);
+            if (!contents || !contents->chart_xml) return "";
+            return std::string(contents->chart_xml->begin(), contents->chart_xml->end());
+        }
+        return "";
+    };
+    const auto& controls = back->sections[0].paragraphs[0].controls;
+    ASSERT_GT(controls.size(), at + 1);
+    const auto* read_ole = controls[at].shape()->get_if<model::OleShape>();
+    ASSERT_NE(read_ole, nullptr);
+    EXPECT_EQ(chart_of(*read_ole), xml_a);
+    const auto* read_other = controls[at + 1].shape()->get_if<model::OleShape>();
+    ASSERT_NE(read_other, nullptr);
+    EXPECT_EQ(chart_of(*read_other), xml_b);
 }
 
 TEST(BlankDocument, IsBuiltByOurOwnCode) {

@@ -249,6 +249,8 @@ std::expected<void, model::HwpxError> read_para_pr(const XmlEvent& tag, bool has
             if (auto r = read_para_pr_switch(reader, ps); !r) return r;
         }
     }
+    // The word holds what the fields say, as one read from an HWP 5 file does.
+    ps.attr1 = model::compose_para_shape_attr1(ps);
     info.para_shapes.push_back(std::move(ps));
     return {};
 }

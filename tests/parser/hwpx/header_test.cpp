@@ -335,6 +335,19 @@ TEST(HwpxHeader, ParaPrAttributesAndChildren) {
     EXPECT_EQ(h.head_type, model::HeadType::Number);
     EXPECT_EQ(h.num_id, 2);
     EXPECT_EQ(h.level, 3);
+    // The word holds the head, level, alignment and line spacing kind as an
+    // HWP 5 record does: decoded, it gives the same fields.
+    auto word = para_of(
+        "<hh:paraPr><hh:align horizontal=\"RIGHT\"/><hh:heading type=\"NUMBER\" idRef=\"2\" level=\"5\"/>"
+        "<hh:lineSpacing type=\"FIXED\" value=\"1000\"/></hh:paraPr>");
+    EXPECT_EQ(word.attr1 & ((3u << 23) | (7u << 25)), (uint32_t(word.head_type) << 23) | (5u << 25));
+    model::ParaShape decoded = word;
+    model::decode_para_shape_attr1(decoded);
+    EXPECT_EQ(decoded.head_type, word.head_type);
+    EXPECT_EQ(decoded.level, 5);
+    EXPECT_EQ(decoded.alignment, model::Alignment::Right);
+    EXPECT_EQ(decoded.line_spacing_type, model::LineSpacingType::Fixed);
+    EXPECT_EQ(model::compose_para_shape_attr1(decoded), word.attr1);
     EXPECT_EQ(para_of("<hh:paraPr><hh:align horizontal=\"DISTRIBUTE_SPACE\"/></hh:paraPr>").alignment,
               model::Alignment::Justify);
     auto a = para_of("<hh:paraPr><align horizontal=\"CENTER\" vertical=\"BOTTOM\"/></hh:paraPr>");
