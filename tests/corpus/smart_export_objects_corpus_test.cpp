@@ -67,11 +67,15 @@ TEST(SmartExportObjectsCorpus, ChartPartsAsChartXml) {
                 if (extension) {
                     ++refused;
                     EXPECT_FALSE(built) << package << " " << part.name;
-                    if (!built) EXPECT_EQ(built.error(), "Invalid chart");
+                    if (!built) {
+                        EXPECT_EQ(built.error(), "Invalid chart");
+                    }
                 } else {
                     ++accepted;
                     EXPECT_TRUE(built) << package << " " << part.name << ": " << built.error();
-                    if (built) EXPECT_EQ(built->get_if<model::OleShape>()->bin_data_id, 60001u);
+                    if (built) {
+                        EXPECT_EQ(built->get_if<model::OleShape>()->bin_data_id, 60001u);
+                    }
                 }
             }
     std::printf("chart parts accepted %zu, refused %zu\n", accepted, refused);
