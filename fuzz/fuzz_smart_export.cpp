@@ -2,9 +2,10 @@
 //   0 mod 4: the rest is a layout; its "blocks" (or the value itself when it
 //         is an array) go through the block flow, flow and positioned;
 //   odd:  the rest is an equation script in a math run of a paragraph;
-//   2 mod 4: the rest is a layout whose "objects" (or the value itself) are
+//   2 mod 8: the rest is a layout whose "objects" (or the value itself) are
 //         object entries, and whose "blocks" get their "lineStarts" applied;
-//         built flow and positioned, then the text boxes are frozen.
+//         built flow and positioned, then the text boxes are frozen;
+//   6 mod 8: the rest is a whole layout for the document builder (no save).
 // Every built paragraph must keep its positions and references sound.
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/utf.h"
 #include "smart_export/builders.h"
 #include "smart_export/input.h"
+#include "smart_export/document.h"
 #include "smart_export/lines.h"
 #include "smart_export/objects.h"
 
@@ -110,6 +112,15 @@ void run_objects(const Json& input, bool positioned) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::span<const uint8_t> rest(data + 1, size - 1);
+    if ((data[0] & 7) == 6) {
+        auto input = read_positioned_layout(rest);
+        if (!input) return 0;
+        auto doc = build_smart_export_document(*input);
+        if (doc)
+            for (const auto& section : doc->sections)
+                for (const auto& p : section.paragraphs) check(doc->doc_info, p);
+        return 0;
+    }
     if ((data[0] & 3) == 2) {
         auto input = read_positioned_layout(rest);
         if (!input) return 0;
