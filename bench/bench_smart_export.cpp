@@ -1,5 +1,8 @@
 // Smart export builders: paragraph blocks of 200 characters in 5 runs
-// (blocks per second), and two large tables (seconds to build).
+// (blocks per second), two large tables (seconds to build), 20,000 object
+// entries holding 1,000,000 path points (seconds to build), and a 50-page
+// flow export with 5,000 paragraphs and 20 tables (build, save, reopen and
+// check, each step timed).
 #include <cstdio>
 #include <string>
 
@@ -7,6 +10,15 @@
 
 #include "bench_support.h"
 #include "smart_export/builders.h"
+#include "smart_export/objects.h"
+#include "smart_export/document.h"
+#include "base/base64.h"
+#include "document_core/document_loading.h"
+#include "platform/image.h"
+#include "serializer/hwpx/package.h"
+#include <chrono>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -76,6 +88,86 @@ int main() {
         const double s = drel::bench::thread_cpu_seconds() - c0;
         std::printf("table %d x 100 %s: %.3f s CPU (%s)\n", rows, with_paragraph ? "one-paragraph cells" : "empty cells",
                     s, r ? "built" : r.error().c_str());
+    }
+    {
+        // 20,000 paths of 50 points: lines and curves that flatten to a few
+        // points each.
+        Json commands = Json::array();
+        commands.push_back({{"op", "M"}, {"points", {0, 0}}});
+        for (int i = 1; commands.size() < 40; ++i) commands.push_back({{"op", "L"}, {"points", {i, i % 7}}});
+        Json objects = Json::array();
+        for (int i = 0; i < 20000; ++i)
+            objects.push_back({{"id", "o"}, {"width", 50}, {"height", 10}, {"rotation", i % 360},
+                               {"fill", {{"color", "ff0000"}}}, {"stroke", Json::object()}, {"strokeWidth", 1},
+                               {"commands", commands}});
+        // Ten more points per path from one cubic each.
+        for (auto& o : objects)
+            o["commands"].push_back({{"op", "C"}, {"points", {40, 0, 45, 3, 50, 0}}});
+        SmartExportContext c = fresh(*blank, input);
+        const double c0 = drel::bench::thread_cpu_seconds();
+        size_t points = 0;
+        for (const auto& o : objects) {
+            auto s = build_object_block(c, o);
+            if (!s) {
+                std::printf("object failed: %s\n", s.error().c_str());
+                return 1;
+            }
+            points += s->get_if<drel::model::CurveShape>()->points.size();
+        }
+        const double s = drel::bench::thread_cpu_seconds() - c0;
+        std::printf("20,000 path objects, %zu points: %.3f s CPU\n", points, s);
+    }
+    {
+        std::ifstream font_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        const std::vector<uint8_t> font((std::istreambuf_iterator<char>(font_file)), std::istreambuf_iterator<char>());
+        drel::platform::RgbaImage img;
+        img.width = img.height = 2;
+        img.pixels.assign(16, 255);
+        Json in = {{"version", 1},
+                   {"fonts", {{"f", {{"bytes", drel::base::base64_encode(font)}, {"extension", "ttf"}}}}},
+                   {"preview", drel::base::base64_encode(*drel::platform::encode_png(img))}};
+        Json pages = Json::array();
+        for (int p = 0; p < 50; ++p) {
+            Json blocks = Json::array();
+            double y = 76;
+            for (int i = 0; i < 100; ++i, y += 9) {
+                Json runs = {{{"text", "Paragraph " + std::to_string(p * 100 + i)}, {"size", 6}, {"fontKey", "f"}}};
+                blocks.push_back({{"type", "paragraph"}, {"x", 76}, {"y", y}, {"width", 500}, {"height", 9},
+                                  {"line", 9}, {"runs", runs}});
+            }
+            if (p % 5 == 0 || p % 5 == 2) {
+                Json t = table(2, 4, true);
+                t["y"] = y;
+                for (auto& r : t["rows"])
+                    for (auto& c : r["cells"])
+                        for (auto& b : c["blocks"]) b["y"] = y;
+                blocks.push_back(t);
+            }
+            pages.push_back({{"paper", {{"widthMm", 210}, {"heightMm", 297}, {"marginsMm", {20, 20, 20, 20}}}},
+                             {"blocked", Json::array()},
+                             {"blocks", blocks}});
+        }
+        in["pages"] = pages;
+        using clock = std::chrono::steady_clock;
+        auto secs = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+        const auto t0 = clock::now();
+        auto doc = build_smart_export_document(in);
+        const auto t1 = clock::now();
+        if (!doc) {
+            std::printf("export failed: %s\n", doc.error().c_str());
+            return 1;
+        }
+        auto written = drel::serializer::hwpx::serialize_hwpx(*doc);
+        const auto t2 = clock::now();
+        if (!written) return 1;
+        auto reopened = drel::core::load_document(written->bytes);
+        const auto t3 = clock::now();
+        const auto problems = drel::serializer::hwpx::check_hwpx_package(written->bytes, *doc);
+        const auto t4 = clock::now();
+        const double total = secs(t0, t4);
+        std::printf("50-page flow export: %.2f s (build %.0f%%, save %.0f%%, reopen %.0f%%, check %.0f%%), %u pages, %zu problems\n",
+                    total, 100 * secs(t0, t1) / total, 100 * secs(t1, t2) / total, 100 * secs(t2, t3) / total,
+                    100 * secs(t3, t4) / total, reopened ? drel::core::page_count(*reopened) : 0u, problems.size());
     }
     return 0;
 }

@@ -123,8 +123,23 @@ int run_version(Args) {
 int run_system_fonts(Args) { return cmd_system_fonts(); }
 
 int run_equation_signatures(Args) { return cmd_equation_signatures(); }
-int not_built_smart_export(Args) { return cmd_not_built("smart-export-hwpx"); }
-int not_built_smart_export_auto(Args) { return cmd_not_built("smart-export-hwpx-auto"); }
+SmartExportRunner smart_export_runner = nullptr;
+
+int run_smart_export_command(std::string_view name, bool auto_layout, std::string_view failure) {
+    if (!smart_export_runner) return cmd_not_built(name);
+    flush_out();
+    if (auto r = smart_export_runner(auto_layout); !r) {
+        errln("{}: {}", failure, r.error());
+        return 1;
+    }
+    return 0;
+}
+int run_smart_export_hwpx(Args) {
+    return run_smart_export_command("smart-export-hwpx", false, "Smart HWPX export failed");
+}
+int run_smart_export_hwpx_auto(Args) {
+    return run_smart_export_command("smart-export-hwpx-auto", true, "Smart HWPX auto export failed");
+}
 
 // export-png needs the raster back end, which this build does not carry.
 int run_export_png(Args) {
@@ -151,8 +166,8 @@ const Command kCommands[] = {
     {"hwpx-roundtrip", Takes::Args, cmd_hwpx_roundtrip},
     {"system-fonts", Takes::Nothing, run_system_fonts},
     {"equation-signatures", Takes::Nothing, run_equation_signatures},
-    {"smart-export-hwpx", Takes::Nothing, not_built_smart_export},
-    {"smart-export-hwpx-auto", Takes::Nothing, not_built_smart_export_auto},
+    {"smart-export-hwpx", Takes::Nothing, run_smart_export_hwpx},
+    {"smart-export-hwpx-auto", Takes::Nothing, run_smart_export_hwpx_auto},
     {"gen-table", Takes::Args, cmd_gen_table},
     {"test-field", Takes::Args, cmd_test_field},
     {"test-shape", Takes::Args, cmd_test_shape},
@@ -160,6 +175,8 @@ const Command kCommands[] = {
 };
 
 }  // namespace
+
+void set_smart_export_runner(SmartExportRunner runner) { smart_export_runner = runner; }
 
 int cmd_not_built(std::string_view command) {
     errln("오류: {} 명령은 아직 이 빌드에 포함되지 않았습니다.", command);

@@ -87,14 +87,20 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const text::Re
         const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                             [](const model::LineSeg& s) { return s.line_height != 0; });
         const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
-        if (!has_height && !bare) {
+        // A line measured elsewhere is composed again; it stays as measured
+        // while the paragraph still fits on one line.
+        const bool measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
+        if ((!has_height && !bare) || measured) {
+            const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
             double margins = 0.0;
             if (p.para_shape_id < styles.para_styles.size())
                 margins = styles.para_styles[p.para_shape_id].margin_left +
                           styles.para_styles[p.para_shape_id].margin_right;
             text::reflow_paragraph(p, std::max(width - margins, 1.0), styles, dpi);
+            if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
             fit_lines_to_inline_tables(p);
         }
+        p.line_measured = false;
         fit_lines_to_inline_equations(p);
         compose_controls(p, width, styles, dpi, depth);
     }

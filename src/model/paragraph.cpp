@@ -64,6 +64,68 @@ HwpParagraph HwpParagraph::new_empty() {
 
 HwpParagraph new_empty_paragraph() { return HwpParagraph::new_empty(); }
 
+void insert_line_breaks(HwpParagraph& p, std::span<const size_t> idx) {
+    if (idx.empty()) return;
+    const size_t n = p.text_char_count();
+    const size_t m = p.char_offsets.size();
+    // The one-pass form needs a position for every insertion point and
+    // positions that grow; anything else takes the plain route.
+    bool batch = m == n && idx.back() < m;
+    for (size_t k = 1; batch && k < idx.size(); ++k) batch = idx[k - 1] < idx[k];
+    for (size_t x = 1; batch && x < m; ++x) batch = p.char_offsets[x - 1] < p.char_offsets[x];
+    if (!batch) {
+        for (size_t k = idx.size(); k-- > 0;) p.insert_text_at_char(idx[k], "\n");
+        return;
+    }
+
+    std::vector<uint32_t> at_units(idx.size());
+    for (size_t k = 0; k < idx.size(); ++k) at_units[k] = p.char_offsets[idx[k]];
+    // Breaks at units <= v, and at character indexes < / <= c.
+    auto units_upto = [&](uint32_t v) {
+        return uint64_t(std::upper_bound(at_units.begin(), at_units.end(), v) - at_units.begin());
+    };
+    auto chars_below = [&](size_t c) { return size_t(std::lower_bound(idx.begin(), idx.end(), c) - idx.begin()); };
+    auto chars_upto = [&](size_t c) { return size_t(std::upper_bound(idx.begin(), idx.end(), c) - idx.begin()); };
+
+    std::string text;
+    text.reserve(p.text.size() + idx.size());
+    std::vector<uint32_t> offsets;
+    offsets.reserve(m + idx.size());
+    size_t next = 0;
+    size_t byte = 0;
+    for (size_t x = 0; x < n; ++x) {
+        if (next < idx.size() && idx[next] == x) {
+            text.push_back('\n');
+            offsets.push_back(add_sat(at_units[next], next));
+            ++next;
+        }
+        const size_t start = byte;
+        base::decode_utf8(p.text, byte);
+        text.append(p.text, start, byte - start);
+        offsets.push_back(add_sat(p.char_offsets[x], next));
+    }
+    text.append(p.text, byte, std::string::npos);
+    p.text = std::move(text);
+    p.char_offsets.assign(offsets.begin(), offsets.end());
+
+    // Text inserted at a start joins the run before it (at 0 the first run).
+    auto shift_start = [&](uint32_t& v) {
+        if (v != 0) v = add_sat(v, units_upto(v));
+    };
+    for (CharShapeRef& r : p.char_shapes) shift_start(r.start);
+    for (LineSeg& l : p.line_segs) shift_start(l.text_start);
+    for (RangeTag& t : p.range_tags) {
+        t.start = add_sat(t.start, units_upto(t.start));
+        t.end = add_sat(t.end, units_upto(t.end));
+    }
+    for (FieldRange& f : p.field_ranges) {
+        f.start_char_idx += chars_below(f.start_char_idx);
+        f.end_char_idx += chars_upto(f.end_char_idx);
+    }
+    for (FieldEndMarker& mk : p.field_end_markers) mk.char_position += chars_upto(mk.char_position);
+    p.char_count = add_sat(p.char_count, idx.size());
+}
+
 size_t HwpParagraph::text_char_count() const { return base::char_count(text); }
 
 uint32_t HwpParagraph::utf16_position_of_char(size_t i) const {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,10 @@ struct HwpParagraph {
     bool char_count_msb : 1 = false;
     bool has_para_text : 1 = false;
     bool line_segs_reflowed : 1 = false;
+    // Set by builders whose single line segment was measured elsewhere (a
+    // browser): recomposition keeps that segment while the paragraph still
+    // composes into one line, then clears the flag.
+    bool line_measured : 1 = false;
     // 1: each line takes its x and width from the paragraph's own line segments.
     uint8_t line_geometry_flag = 0;
 
@@ -141,6 +146,11 @@ struct HwpParagraph {
     // controls after the last character get the character count.
     std::vector<size_t> control_char_positions() const;
 };
+
+// Inserts one line feed before each character of `char_indexes` (strictly
+// ascending) in one pass; the result equals inserting them one by one with
+// `insert_text_at_char`, from the last index to the first.
+void insert_line_breaks(HwpParagraph& p, std::span<const size_t> char_indexes);
 
 // The same as HwpParagraph::new_empty().
 HwpParagraph new_empty_paragraph();

@@ -76,10 +76,27 @@ Result<std::vector<model::HwpParagraph>> build_block_flow(SmartExportContext& co
 // No run has "picture", "shape", "object" or "math".
 bool runs_are_plain(const Json& runs);
 // Some run has "note", "bookmark", "object", "picture", "shape" or "math".
-bool runs_have_rich_content(const Json& runs);
+bool runs_have_inline_items(const Json& runs);
 // The characters (Unicode scalar values) of the runs' "text" values.
 size_t runs_text_length(const Json& runs);
 // Every ";" as "%3B".
-std::string escape_link_command(std::string_view text);
+std::string escape_semicolons(std::string_view text);
+
+// One step of the scan for the height vertical runs of text `vertical` need:
+// for such a run with a numeric "size" s, max(v, ceil(2s/3 + 2)) (a NaN v is
+// replaced); v for any other run.
+double read_positioned_vertical_size(const Json& run, std::string_view vertical, double v);
+
+// ---- Arrays and texts -----------------------------------------------------------
+
+// Some element is not a finite number in (0, 10000].
+bool has_invalid_size(const Json& values);
+// The numeric elements added up (others count 0).
+double sum_of_numbers(const Json& values);
+// The numeric "height" of every element added up.
+double sum_of_heights(const Json& values);
+// Every element as a double, -1 where it is not a number.
+std::vector<double> numbers_or_minus_one(const Json& values);
+Json json_string_value(std::string_view text);
 
 }  // namespace drel::smart_export

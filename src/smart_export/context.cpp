@@ -21,11 +21,13 @@ SmartExportContext make_context(model::HwpDocument document, const Json& input) 
     return c;
 }
 
-Result<model::HwpDocument> prepared_blank_document() {
+Result<model::HwpDocument> prepared_blank_document(model::SectionDef* first_section) {
     auto parsed = parser::parse_hwp5(core::blank_document_bytes());
-    if (!parsed || parsed->doc_info.char_shapes.empty() || parsed->doc_info.para_shapes.empty())
+    if (!parsed || parsed->doc_info.char_shapes.empty() || parsed->doc_info.para_shapes.empty() ||
+        (first_section && parsed->sections.empty()))
         return fail("Blank document failed");
     model::HwpDocument doc = std::move(*parsed);
+    if (first_section) *first_section = doc.sections.front().section_def;
     doc.sections.clear();
     doc.doc_info.bin_data_list.clear();
     doc.bin_data_contents.clear();

@@ -33,6 +33,8 @@ inline std::unexpected<std::string> fail(std::string_view text) { return std::un
 inline constexpr double kMaxLength = 100000.0;
 inline constexpr uint64_t kNodeLimit = 50000;
 inline constexpr uint32_t kFirstInstanceId = 10000;
+// Points of all object paths of one export together.
+inline constexpr uint64_t kPathPointBudget = 2'000'000;
 
 // The builder context of one export.
 struct SmartExportContext {
@@ -50,6 +52,15 @@ struct SmartExportContext {
     std::unordered_map<std::string, uint16_t> list_ids;
     std::unordered_set<std::string> bookmark_names;
     std::unordered_set<std::string> bookmark_targets;
+    // Picture id → its image, stored once per export.
+    struct StoredPicture {
+        uint16_t bin_id = 0;
+        uint32_t pixel_width = 0;
+        uint32_t pixel_height = 0;
+    };
+    std::unordered_map<std::string, StoredPicture> stored_pictures;
+    // Path points built so far, across every object.
+    uint64_t path_points = 0;
     // Objects and blocks built so far, across every page and flow.
     uint64_t node_count = 0;
     // Incremented before each use: the first id handed out is 10001.
@@ -66,7 +77,9 @@ SmartExportContext make_context(model::HwpDocument document, const Json& input);
 
 // The built-in blank document ready to build into: sections, binary lists,
 // extra entries and optional values emptied. Fails with "Blank document failed".
-Result<model::HwpDocument> prepared_blank_document();
+// `first_section`, when given, receives the blank's first section definition
+// (the page template) before the sections go.
+Result<model::HwpDocument> prepared_blank_document(model::SectionDef* first_section = nullptr);
 
 // ---- Units ------------------------------------------------------------------
 // Rounding is half away from zero, the limit applies after rounding, and the

@@ -86,7 +86,7 @@ Result<model::HwpParagraph> build_note_paragraph(SmartExportContext& context, co
     if (text_member(entry, "type") != "paragraph") return fail("Unsupported footnote content");
     const auto runs = require_array(entry, "runs");
     if (!runs) return std::unexpected(runs.error());
-    if (runs_have_rich_content(**runs)) return fail("Unsupported footnote content");
+    if (runs_have_inline_items(**runs)) return fail("Unsupported footnote content");
     const auto x = require_number(entry, "x");
     if (!x) return std::unexpected(x.error());
     const auto y = require_number(entry, "y");
@@ -225,7 +225,7 @@ Status add_inline_object(SmartExportContext& context, ParagraphBuilder& b, const
         return {};
     }
     if (const Json* picture_block = member(run, "picture")) {
-        auto picture = build_picture_object(context, *picture_block, false);
+        auto picture = build_positioned_picture(context, *picture_block, false);
         if (!picture) return std::unexpected(picture.error());
         place_picture_inline(picture->common);
         b.add_control(model::Control::make<model::ControlKind::Picture>(std::move(*picture)), kMaskExtended);
@@ -263,7 +263,7 @@ Status add_text_run(SmartExportContext& context, ParagraphBuilder& b, const Json
         f.ctrl_id = model::ctrl_id::kFieldHyperlink;
         f.field_type = model::FieldType::Hyperlink;
         f.attr = 0;
-        f.command = escape_link_command(href) + ";1;0;0;";
+        f.command = escape_semicolons(href) + ";1;0;0;";
         f.id = context.take_instance_id();
         field_index = b.p.controls.size();
         field_start = b.chars;
@@ -318,7 +318,7 @@ bool runs_are_plain(const Json& runs) {
     return std::none_of(runs.begin(), runs.end(), [](const Json& r) { return is_object_run(r); });
 }
 
-bool runs_have_rich_content(const Json& runs) {
+bool runs_have_inline_items(const Json& runs) {
     if (!runs.is_array()) return false;
     return std::any_of(runs.begin(), runs.end(), [](const Json& r) { return is_rich_run(r); });
 }
@@ -331,7 +331,7 @@ size_t runs_text_length(const Json& runs) {
     return n;
 }
 
-std::string escape_link_command(std::string_view text) {
+std::string escape_semicolons(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -349,7 +349,7 @@ Result<model::Control> build_decoration_object(SmartExportContext& context, cons
         if (!shape) return std::unexpected(shape.error());
         return model::Control::make<model::ControlKind::Shape>(std::move(*shape));
     }
-    auto picture = build_picture_object(context, decoration, true);
+    auto picture = build_positioned_picture(context, decoration, true);
     if (!picture) return std::unexpected(picture.error());
     return model::Control::make<model::ControlKind::Picture>(std::move(*picture));
 }
@@ -475,6 +475,7 @@ Result<model::HwpParagraph> build_paragraph_block(SmartExportContext& context, c
 
     b.p.char_count = b.pos + 1;
     b.p.has_para_text = true;
+    b.p.line_measured = true;
 
     const uint32_t tallest = tallest_inline_object(std::span<const model::Control>(b.p.controls.data(),
                                                                                     b.p.controls.size()))

@@ -338,7 +338,7 @@ Result<std::vector<model::HwpParagraph>> build_block_flow(SmartExportContext& co
         } else if (is_table) {
             built = build_table_block(context, block, x0, y0, width, depth);
         } else if (type == "picture") {
-            auto picture = build_picture_object(context, block, false);
+            auto picture = build_positioned_picture(context, block, false);
             if (!picture) return std::unexpected(picture.error());
             place_picture_inline(picture->common);
             built = build_paragraph_block(context, anchor_block(block, value_or_null(block, "height")), x0, y0, width);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "base/utf.h"
 
@@ -389,6 +391,50 @@ TEST(NewEmptyParagraph, Defaults) {
     EXPECT_EQ(p.char_count, 1u);
     EXPECT_FALSE(p.has_para_text);
     EXPECT_FALSE(p.line_segs_reflowed);
+}
+
+}  // namespace
+}  // namespace drel::model
+
+namespace drel::model {
+namespace {
+
+// Line feeds inserted in one pass equal the same feeds inserted one by one
+// from the last to the first, whatever the paragraph holds.
+TEST(ParagraphLineBreaks, OnePassEqualsOneByOne) {
+    std::mt19937 rng(7);
+    const std::u32string alphabet = U"ab\t\U0001F600\u00E9 ";
+    for (int round = 0; round < 300; ++round) {
+        HwpParagraph p = HwpParagraph::new_empty();
+        std::u32string chars;
+        const size_t n = 1 + rng() % 20;
+        for (size_t i = 0; i < n; ++i) chars.push_back(alphabet[rng() % alphabet.size()]);
+        p.insert_text_at_char(0, base::utf32_to_utf8(chars));
+        p.tab_ext.assign(size_t(std::count(chars.begin(), chars.end(), U'\t')), TabExt{});
+        const uint32_t end = p.char_count;
+        p.char_shapes.clear();
+        for (uint32_t s = 0; s < end; s += 1 + rng() % 5) p.char_shapes.push_back({s, s});
+        for (uint32_t s = 0; s < end; s += 1 + rng() % 6) p.line_segs.push_back(LineSeg{s, 0, 1, 1, 1, 0, 0, 0, 0});
+        p.range_tags.push_back(RangeTag{uint32_t(rng() % end), uint32_t(rng() % (end + 1)), 1});
+        p.field_ranges.push_back(FieldRange{rng() % n, rng() % (n + 1), 0});
+        p.field_end_markers.push_back(FieldEndMarker{rng() % (n + 1), 0, 0});
+
+        std::vector<size_t> at;
+        for (size_t i = 0; i < n; ++i)
+            if (rng() % 3 == 0) at.push_back(i);
+        HwpParagraph one_by_one = p;
+        for (size_t k = at.size(); k-- > 0;) one_by_one.insert_text_at_char(at[k], "\n");
+        insert_line_breaks(p, at);
+        EXPECT_EQ(p.text, one_by_one.text);
+        EXPECT_TRUE(std::ranges::equal(p.char_offsets, one_by_one.char_offsets)) << p.text;
+        EXPECT_TRUE(std::ranges::equal(p.char_shapes, one_by_one.char_shapes)) << p.text;
+        EXPECT_EQ(p.line_segs, one_by_one.line_segs);
+        EXPECT_TRUE(std::ranges::equal(p.range_tags, one_by_one.range_tags));
+        EXPECT_TRUE(std::ranges::equal(p.field_ranges, one_by_one.field_ranges));
+        EXPECT_TRUE(std::ranges::equal(p.field_end_markers, one_by_one.field_end_markers));
+        EXPECT_EQ(p.char_count, one_by_one.char_count);
+        EXPECT_EQ(p.tab_ext.size(), one_by_one.tab_ext.size());
+    }
 }
 
 }  // namespace
