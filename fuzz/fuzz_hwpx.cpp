@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/warnings.h"
 #include "parser/hwpx/chart_aux.h"
 #include "parser/hwpx/content.h"
 #include "parser/hwpx/header.h"
 #include "parser/hwpx/master_page.h"
 #include "parser/hwpx/mod.h"
-#include "parser/hwpx/warnings.h"
 #include "platform/zip_writer.h"
 #include "serializer/hwpx/package.h"
 #include "serializer/hwpx/roundtrip_compare.h"
@@ -49,7 +49,7 @@ void write_and_check(const model::HwpDocument& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    hwpx::ScopedWarningCapture quiet;
+    base::ScopedWarningCapture quiet;
     std::string_view in(reinterpret_cast<const char*>(data), size);
     if (auto doc = hwpx::parse_hwpx(std::span(data, size))) write_and_check(*doc);
 

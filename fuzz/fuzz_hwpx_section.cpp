@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "document_core/review.h"
 #include "parser/hwpx/master_page.h"
 #include "parser/hwpx/section.h"
-#include "parser/hwpx/warnings.h"
 
 using namespace drel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    hwpx::ScopedWarningCapture quiet;
+    base::ScopedWarningCapture quiet;
     // Section parts reach the reader as UTF-8 (the package reader repairs them).
     const std::string text = base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(data), size));
     if (auto s = hwpx::read_section_xml(text)) {

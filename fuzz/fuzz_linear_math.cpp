@@ -31,6 +31,17 @@ static void count(std::string_view s, std::array<size_t, 63>& counts) {
     for (char c : s) ++counts[slot(c)];
 }
 
+// Every run at any depth (the word model's visitor stops at 64 levels).
+static void count_runs(const doc::MList& nodes, std::array<size_t, 63>& counts) {
+    for (const doc::MNode& n : nodes) {
+        if (const auto* r = std::get_if<doc::MRun>(&n.v)) count(r->text, counts);
+        doc::map_math_children(n, [&](doc::MList l) {
+            count_runs(l, counts);
+            return l;
+        });
+    }
+}
+
 static void check_scripts(const doc::MList& nodes, uint32_t depth) {
     if (depth > 200) return;
     for (const doc::MNode& n : nodes) {
@@ -55,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         drel::base::append_utf8(first, drel::base::decode_utf8(text, pos));
     std::array<size_t, 63> in{}, out{};
     count(first, in);
-    doc::for_each_math_run(nodes, [&](const doc::MRun& r) { count(r.text, out); }, 0);
+    count_runs(nodes, out);
     for (size_t i = 0; i < 62; ++i) check(out[i] >= in[i]);
 
     check_scripts(nodes, 0);

@@ -12,6 +12,7 @@
 
 #include "word/doc/document.h"
 #include "word/doc/fields.h"
+#include "word/doc/serialize.h"
 #include "word/doc/spans.h"
 
 using namespace tressel::doc;
@@ -85,13 +86,12 @@ struct Builder {
     }
 };
 
-DocPosition position(Input& in, const WordDocument& d) {
+DocPosition position(Input& in) {
     DocPosition p;
     const uint8_t s = in.u8();
     p.story = s % 4 == 0 ? StoryId::part(s / 4 % 6) : StoryId::body();
     for (size_t n = in.u8() % 11; n > 0; --n) p.path.push_back(in.u8() % 4);
     p.offset = in.u8() % 12;
-    (void)d;
     return p;
 }
 
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string source_json = to_json_text(serialize_word_document(source));
 
     for (size_t n = in.u8() % 6; n > 0; --n) {
-        const DocPosition a = position(in, d), z = position(in, d);
+        const DocPosition a = position(in), z = position(in);
         (void)paragraph_at_position(d, a.story, a.path);
         auto p = paragraph_at_mut(d, a.story, a.path);
         check(p.has_value() == (paragraph_at_position(d, a.story, a.path) != nullptr));

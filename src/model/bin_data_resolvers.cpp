@@ -7,15 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "base/warnings.h"
 #include "platform/zip_reader.h"
 
 namespace drel::model {
 
 namespace {
 
-void warn(std::string_view line) {
-    std::fputs(std::string(line).append("\n").c_str(), stderr);
-}
 
 }  // namespace
 
@@ -58,7 +56,7 @@ Bytes HwpxBinResolver::load(std::string_view name) const {
         if (read_entry_) bytes = read_entry_(name, kBinDataLoadLimit);
     }
     if (!bytes) {
-        warn(fmt::format("경고: BinData '{}' 로드 실패: {}", name, to_string(bytes.error())));
+        base::warn(fmt::format("경고: BinData '{}' 로드 실패: {}", name, to_string(bytes.error())));
         return {};
     }
     return std::move(*bytes);

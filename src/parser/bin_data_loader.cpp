@@ -1,4 +1,5 @@
 #include "parser/bin_data_loader.h"
+#include "base/warnings.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +15,6 @@ using model::Bytes;
 using model::CfbError;
 
 constexpr std::array<uint8_t, 8> kCfbSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-void warn(const std::string& line) { fmt::print(stderr, "{}\n", line); }
 
 std::string item_path(std::string_view name) { return "/BinData/" + std::string(name); }
 
@@ -141,7 +140,7 @@ std::string Hwp5BinResolver::debug_text() const {
 
 Bytes Hwp5BinResolver::load(std::string_view name) const {
     auto fail = [&](const CfbError& e) {
-        warn(fmt::format("경고: BinData '{}' 로드 실패{}: {}", name, container_->tolerant() ? " (lenient)" : "",
+        base::warn(fmt::format("경고: BinData '{}' 로드 실패{}: {}", name, container_->tolerant() ? " (lenient)" : "",
                          to_string(e)));
         return Bytes{};
     };
@@ -199,7 +198,7 @@ std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer
         if (entry.data_type == model::BinDataType::Link) continue;
         const std::string name = model::bin_data_stream_name(entry);
         if (!present.contains(name)) {
-            warn(fmt::format("경고: BinData '{}' 스트림 없음{}", name, tolerant ? " (lenient)" : ""));
+            base::warn(fmt::format("경고: BinData '{}' 스트림 없음{}", name, tolerant ? " (lenient)" : ""));
             continue;
         }
         out.push_back(model::BinDataContent::lazy(entry.id, name, resolver, effective_extension(name)));

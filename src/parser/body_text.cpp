@@ -1,4 +1,5 @@
 #include "parser/body_text.h"
+#include "base/warnings.h"
 #include "parser/field_links.h"
 
 #include <fmt/format.h>
@@ -806,8 +807,8 @@ model::Section load_section(std::vector<uint8_t> stream, uint32_t index, Section
         section->raw_stream = std::move(kept);
         return std::move(*section);
     }
-    fmt::print(stderr, "경고: Section{} 파싱 실패{}: {}\n", index, source == SectionSource::Lenient ? " (lenient)" : "",
-               model::to_string(section.error()));
+    base::warn(fmt::format("경고: Section{} 파싱 실패{}: {}", index, source == SectionSource::Lenient ? " (lenient)" : "",
+                           model::to_string(section.error())));
     model::Section empty;
     empty.raw_stream = std::move(kept);
     return empty;

@@ -8,6 +8,7 @@
 
 #include "base/byte_cursor.h"
 #include "base/inflate.h"
+#include "base/warnings.h"
 #include "parser/auto_number.h"
 #include "parser/bin_data_loader.h"
 #include "parser/body_text.h"
@@ -33,8 +34,6 @@ bool starts_with_text(std::span<const uint8_t> b, std::string_view s) {
 }
 
 std::unexpected<ParseError> fail(CfbError e) { return std::unexpected(ParseError{std::move(e)}); }
-
-void warn(const std::string& line) { fmt::print(stderr, "{}\n", line); }
 
 // The FileHeader fields, or the error that ends the load (a bad header or a
 // password-protected file).
@@ -164,7 +163,7 @@ std::vector<model::ExtraStream> collect_extra_streams(const platform::CompoundFi
         if (in_body && read_sections.contains(e.index)) continue;
         auto data = cfb.read(e.index);
         if (!data) continue;
-        if (in_body) warn(fmt::format("경고: {} 스트림은 구역으로 읽지 못해 그대로 보존합니다", p));
+        if (in_body) base::warn(fmt::format("경고: {} 스트림은 구역으로 읽지 못해 그대로 보존합니다", p));
         out.push_back(model::ExtraStream{p, model::make_shared_bytes(std::move(*data))});
     }
     return out;
@@ -181,7 +180,7 @@ std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
     if (!file) file = std::make_shared<const std::vector<uint8_t>>();
     auto cfb = open_cfb(file);
     if (cfb) return read_hwp5(std::move(*cfb));
-    warn(fmt::format("표준 CFB 파서 실패: {}, lenient 파서로 재시도...", model::to_string(cfb.error())));
+    base::warn(fmt::format("표준 CFB 파서 실패: {}, lenient 파서로 재시도...", model::to_string(cfb.error())));
     auto tolerant = open_cfb(file, platform::CfbMode::Tolerant);
     if (!tolerant) return fail(cfb.error());
     return read_hwp5(std::move(*tolerant));

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "parser/control/shape.h"
 #include "serializer/body_text.h"
 #include "serializer/body_writer.h"
@@ -25,7 +26,7 @@ using model::ControlKind;
 
 void WriteContext::lose(std::string kind, std::string text) {
     WriteLoss loss{std::move(kind), section, paragraph, std::move(text)};
-    fmt::print(stderr, "{}\n", fmt_write_loss(loss));
+    base::warn(fmt_write_loss(loss));
     if (losses) losses->push_back(std::move(loss));
 }
 

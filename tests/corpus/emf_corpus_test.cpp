@@ -13,6 +13,7 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_rendering.h"
+#include "document_core/page_tree.h"
 #include "emf/converter/player.h"
 #include "emf/parser/records.h"
 #include "parser/ole_container.h"
@@ -20,6 +21,7 @@
 #include "platform/zip_reader.h"
 #include "renderer/pdf/pdf_export.h"
 #include "renderer/pdf/pdf_test_support.h"
+#include "renderer/svg/svg_renderer.h"
 
 namespace drel::testing {
 namespace {
@@ -104,9 +106,28 @@ TEST(EmfCorpus, EstimatePageShowsThePicture) {
     auto core = core::document_from_bytes(read_file(file));
     ASSERT_TRUE(core.has_value());
     ASSERT_GE(core::page_count(*core), 2u);
-    auto page = core::render_page_svg(*core, 1);
-    ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(page->find("fill=\"#cccccc\" stroke=\"#999999\""), std::string::npos) << "placeholder still drawn";
+    auto full_page = core::render_page_svg(*core, 1);
+    ASSERT_TRUE(full_page.has_value());
+    EXPECT_EQ(full_page->find("fill=\"#cccccc\" stroke=\"#999999\""), std::string::npos) << "placeholder still drawn";
+    // The picture stands in a copy of a text box that the document parks
+    // beside the paper (226 mm from the left edge of a 210 mm page): the page
+    // does not draw it, but its node on page 2 holds the played picture.
+    auto tree = core::build_page_tree(*core, 1, false);
+    ASSERT_TRUE(tree.has_value());
+    const layout::RenderNode* image = nullptr;
+    std::vector<const layout::RenderNode*> todo{&tree->root};
+    while (!todo.empty() && !image) {
+        const layout::RenderNode* n = todo.back();
+        todo.pop_back();
+        if (n->is(layout::RenderNodeKind::Image) && n->bbox.x > 793.0) image = n;
+        for (const auto& c : n->children) todo.push_back(&c);
+    }
+    ASSERT_NE(image, nullptr) << "no picture node on page 2";
+    layout::RenderNode shown = *image;
+    shown.visible = true;
+    render::SvgRenderer writer = render::create_svg_renderer();
+    render::write_svg_node(writer, shown);
+    const std::string* page = &writer.output;
     const std::string marker = "href=\"data:image/svg+xml;base64,";
     const size_t at = page->find(marker);
     ASSERT_NE(at, std::string::npos) << "no SVG picture on page 2";
@@ -122,8 +143,7 @@ TEST(EmfCorpus, EstimatePageShowsThePicture) {
         EXPECT_TRUE(lint && lint->status == 0);
     }
 
-    // In PDF. Layout puts this picture's box beside the page, so the picture
-    // element of the page is drawn on a page of its own, at its origin.
+    // In PDF: the picture element drawn on a page of its own, at its origin.
     const size_t image_at = page->rfind("<image ", at);
     ASSERT_NE(image_at, std::string::npos);
     std::string element = page->substr(image_at, page->find("/>", at) + 2 - image_at);

@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "base/warnings.h"
 #include "corpus.h"
 #include "model/model.h"
 #include "model/walk.h"
 #include "parser/hwpx/mod.h"
-#include "parser/hwpx/warnings.h"
 #include "platform/zip_reader.h"
 
 namespace drel {
@@ -185,7 +185,7 @@ TEST(HwpxSectionCorpus, TextControlsAndPicturesAgreeWithTheXml) {
     size_t paragraphs = 0, pictures_checked = 0, pictures_unreferenced = 0;
     testing::expect_corpus_clean({"hwpx"}, [&](const std::filesystem::path& path) -> std::string {
         const auto bytes = testing::read_file(path);
-        hwpx::ScopedWarningCapture quiet;
+        base::ScopedWarningCapture quiet;
         auto doc = hwpx::parse_hwpx(bytes);
         if (!doc) return "load: " + model::to_string(doc.error());
         auto again = hwpx::parse_hwpx(bytes);

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "base/warnings.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_rendering.h"
 #include "document_core/review.h"
-#include "parser/hwpx/warnings.h"
 #include "platform/zip_writer.h"
 
 namespace drel::core {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/warnings.h"
 #include "model/model.h"
 #include "parser/body_fixture.h"
 
@@ -490,6 +491,14 @@ TEST(SectionReader, UnreadableSectionKeepsItsStream) {
     ASSERT_TRUE(s.raw_stream);
     EXPECT_EQ(*s.raw_stream, bytes);
     EXPECT_EQ(err, "경고: Section1 파싱 실패: BodyText 레코드 오류: 레코드 데이터 부족: tag=67, 필요=40, 가용=2\n");
+    {
+        // The line goes through the library's warning sink.
+        base::ScopedWarningCapture capture;
+        load_section(bytes, 1, SectionSource::Lenient);
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{
+                                       "경고: Section1 파싱 실패 (lenient): BodyText 레코드 오류: 레코드 데이터 부족: "
+                                       "tag=67, 필요=40, 가용=2"});
+    }
 
     testing::internal::CaptureStderr();
     model::Section good = load_section(fixture::text_paragraph(0, "y").stream(), 0, SectionSource::Lenient);

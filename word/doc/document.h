@@ -20,7 +20,6 @@
 
 #include "docx/styles/style_sheet.h"
 #include "word/doc/document_settings.h"
-#include "word/doc/json.h"
 #include "word/doc/model.h"
 #include "word/doc/numbering.h"
 #include "word/doc/paragraph.h"
@@ -118,11 +117,5 @@ inline constexpr size_t kMaxTextBoxChain = 256;
 // The chains of text-box stories that continue one another, head first, in
 // ascending order of their heads; each has 2 to 256 ids.
 std::vector<std::vector<uint32_t>> linked_text_box_chains(const WordDocument& doc);
-
-// ---- JSON form -------------------------------------------------------------
-
-// Body, final section, story parts, core and custom properties and the
-// digest of each side-data block.
-Json serialize_word_document(const WordDocument& doc);
 
 }  // namespace tressel::doc

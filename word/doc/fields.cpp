@@ -28,6 +28,22 @@ bool marker_less(const UnmatchedFieldMarker& a, const UnmatchedFieldMarker& b) {
     return std::tie(a.path, a.offset) < std::tie(b.path, b.offset);
 }
 
+// Field ends within the scanned nesting: room for every span at once.
+size_t count_field_ends(const BlockList& blocks, size_t depth) {
+    if (depth > 16) return 0;
+    size_t n = 0;
+    for (const BlockRef& ref : blocks) {
+        if (!ref) continue;
+        if (const auto* t = std::get_if<Table>(&ref->v)) {
+            for (const Row& row : t->rows)
+                for (const Cell& cell : row.cells) n += count_field_ends(cell.blocks, depth + 1);
+            continue;
+        }
+        for (const InlineObject& o : std::get<Paragraph>(ref->v).objects) n += std::holds_alternative<obj::FieldEnd>(o.v);
+    }
+    return n;
+}
+
 }  // namespace
 
 void scan_field_markers(const StoryId& story, const BlockList& blocks, std::vector<uint32_t>& path, size_t depth,
@@ -74,6 +90,7 @@ void scan_field_markers(const StoryId& story, const BlockList& blocks, std::vect
 
 FieldMarkerScan collect_field_spans(const StoryId& story, const BlockList& blocks) {
     FieldMarkerScan scan;
+    scan.spans.reserve(count_field_ends(blocks, 0));
     std::vector<uint32_t> path;
     scan_field_markers(story, blocks, path, 0, scan);
     // No two fields start at one placeholder, so the order is total and an

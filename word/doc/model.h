@@ -433,6 +433,9 @@ struct TabStop {
     bool operator==(const TabStop&) const = default;
 };
 
+// The id of a numbering reference that names a level but no id.
+inline constexpr uint32_t kNumberingIdNotGiven = 0xFFFFFFFFu;
+
 struct NumRef {
     uint32_t num = 0;
     uint8_t level = 0;

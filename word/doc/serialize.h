@@ -8,6 +8,12 @@
 
 namespace tressel::doc {
 
+struct WordDocument;
+
+// A whole document: body, final section, story parts, core and custom
+// properties and the digest of each side-data block (document.cpp).
+Json serialize_word_document(const WordDocument& doc);
+
 // Block tree.
 Json serialize_block(const Block& b);
 Json serialize_block_list(const BlockList& blocks);

@@ -1,11 +1,12 @@
 #include "word/doc/spans.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <string>
 
+#include "base/numeric.h"
 #include "base/utf.h"
+#include "docx/styles/effective.h"
 #include "word/doc/math_ops.h"
 
 namespace tressel::doc {
@@ -13,13 +14,10 @@ namespace tressel::doc {
 namespace {
 
 using drel::base::decode_utf8;
+using drel::base::saturating_add;
 using drel::base::is_unicode_white_space;
 
 constexpr char32_t kObjectPlaceholder = 0xFFFC;
-
-size_t saturating_add(size_t a, size_t b) {
-    return b > std::numeric_limits<size_t>::max() - a ? std::numeric_limits<size_t>::max() : a + b;
-}
 
 // Compares the two paths over their common length only.
 int compare_common(const BlockPath& a, const BlockPath& b) {
@@ -71,16 +69,6 @@ void apply_to_mark(CharProps& mark, const CharPropsChange& change) {
     mark.link.reset();
     mark.link_target_frame.reset();
     mark.style = kept == "Hyperlink" ? std::nullopt : kept;
-}
-
-// The paragraph style whose chain formats a paragraph: its own when that is
-// a paragraph style, else the first default paragraph style, else "Normal".
-std::string_view paragraph_style_id(const docx::WordStyleSheet& styles, const ParaProps& props) {
-    const std::string_view id = props.style ? std::string_view(*props.style) : std::string_view("Normal");
-    if (const docx::WordStyle* s = styles.find(id); s && s->kind == docx::StyleKind::ParagraphStyle) return id;
-    for (const docx::WordStyle& s : styles.styles())
-        if (s.is_default && s.kind == docx::StyleKind::ParagraphStyle) return s.id;
-    return "Normal";
 }
 
 }  // namespace
@@ -139,15 +127,6 @@ size_t count_body_paragraphs(const WordDocument& doc) {
     return paths.size();
 }
 
-std::optional<NumRef> effective_numbering(const docx::WordStyleSheet& styles, const ParaProps& props) {
-    std::optional<NumRef> num = styles.default_para.numbering;
-    for (const docx::WordStyle* s : docx::style_chain(styles, paragraph_style_id(styles, props)))
-        if (s->kind == docx::StyleKind::ParagraphStyle && s->para->numbering) num = s->para->numbering;
-    if (props.numbering) num = props.numbering;
-    if (num && num->num == 0) return std::nullopt;
-    return num;
-}
-
 size_t count_story_words(const BlockList& blocks, const WordNumbering& numbering, const docx::WordStyleSheet& styles,
                          ListCounterState& counters, size_t depth) {
     if (depth > kMaxWalkNesting) return 0;
@@ -161,7 +140,8 @@ size_t count_story_words(const BlockList& blocks, const WordNumbering& numbering
             continue;
         }
         const Paragraph& p = std::get<Paragraph>(ref->v);
-        const std::optional<NumRef> num = p.props.numbering ? p.props.numbering : effective_numbering(styles, p.props);
+        const std::optional<NumRef> num =
+            p.props.numbering ? p.props.numbering : docx::effective_paragraph_props(styles, p.props, nullptr).numbering;
         if (num && num->num != 0) {
             const auto label = next_list_label(counters, numbering, num->num, num->level);
             if (label && label->level.fmt != NumFmt::Bullet && label->level.fmt != NumFmt::None)
@@ -195,7 +175,7 @@ size_t count_words(std::string_view text) {
             counted = false;
         } else if (!counted && is_linear_alnum(c)) {
             counted = true;
-            words = saturating_add(words, 1);
+            words = saturating_add<size_t>(words, 1);
         }
     }
     return words;

@@ -38,13 +38,9 @@ std::vector<BlockPath> paragraph_paths_between(const WordDocument& doc, const Do
 void collect_paragraph_paths(const BlockList& blocks, BlockPath& prefix, std::vector<BlockPath>& out, size_t depth);
 size_t count_body_paragraphs(const WordDocument& doc);
 
-// The list reference of a paragraph through the style sheet: document
-// defaults, the paragraph style's chain (root first), then its own; none
-// for a reference to list 0.
-std::optional<NumRef> effective_numbering(const docx::WordStyleSheet& styles, const ParaProps& props);
-
 // The words of a block list, list labels other than bullets included,
-// counters advancing in document order; saturating.
+// counters advancing in document order; saturating. A paragraph without a
+// list reference of its own takes that of its effective properties.
 size_t count_story_words(const BlockList& blocks, const WordNumbering& numbering, const docx::WordStyleSheet& styles,
                          ListCounterState& counters, size_t depth);
 // count_story_words of a story with fresh counters; 0 for a missing part.

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "parser/hwpx/warnings.h"
+#include "base/warnings.h"
 
 namespace drel::hwp3 {
 
@@ -227,7 +227,7 @@ Result<std::vector<model::ShapeObject>> build_tree(Cursor& c, ListContext& ctx) 
             if (auto* g = parent.get_if<model::GroupShape>())
                 g->children = std::move(done.objects);
             else
-                hwpx::warn("HWP3 그리기 객체에서 컨테이너가 아닌 도형이 자식을 가짐");
+                base::warn("HWP3 그리기 객체에서 컨테이너가 아닌 도형이 자식을 가짐");
             open.back().objects.push_back(std::move(parent));
             if (done.parent_link & 1) break;
         }

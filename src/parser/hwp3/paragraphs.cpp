@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "model/control.h"
 #include "parser/hwp3/boxes.h"
 #include "parser/hwp3/drawings.h"
 #include "parser/hwp3/johab.h"
 #include "parser/hwp3/line_segments.h"
-#include "parser/hwpx/warnings.h"
 
 namespace drel::hwp3 {
 
@@ -345,7 +345,7 @@ Status read_picture(Cursor& c, ListContext& ctx, ParaBuilder& p) {
             drawing = std::move(*read);
             drawing->common() = picture_placement(rec);
         } else {
-            hwpx::warn("Failed to parse drawing object tree: " + model::to_string(read.error()));
+            base::warn("Failed to parse drawing object tree: " + model::to_string(read.error()));
         }
     }
     if (kind <= 2) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/warnings.h"
 #include "model/bin_data_resolvers.h"
 #include "parser/hwpx/attrs.h"
 #include "parser/hwpx/chart_aux.h"
@@ -15,7 +16,6 @@
 #include "parser/hwpx/master_page.h"
 #include "parser/hwpx/package.h"
 #include "parser/hwpx/section.h"
-#include "parser/hwpx/warnings.h"
 
 namespace drel::hwpx {
 namespace {
@@ -31,17 +31,17 @@ bool read_master_page_part(platform::ZipArchive& archive, model::Section& sectio
                            const std::vector<ManifestItem>& items) {
     auto text = read_zip_entry_text(archive, href);
     if (!text) {
-        warn(fmt::format("경고: {} 읽기 실패: {}", href, model::to_string(text.error())));
+        base::warn(fmt::format("경고: {} 읽기 실패: {}", href, model::to_string(text.error())));
         return false;
     }
     auto normalised = rewrite_binary_item_refs(*text, items);
     if (!normalised) {
-        warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(normalised.error())));
+        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(normalised.error())));
         return false;
     }
     auto mp = read_master_page_xml(*normalised);
     if (!mp) {
-        warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(mp.error())));
+        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(mp.error())));
         return false;
     }
     section.section_def.master_pages.push_back(std::move(*mp));
@@ -71,12 +71,12 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
     // references are not looked for).
     auto parsed = read_section_xml(xml);
     if (!parsed) {
-        warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(parsed.error())));
+        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(parsed.error())));
         return model::Section{};
     }
     auto refs = section_master_page_refs(xml);
     if (!refs) {
-        warn(fmt::format("경고: {} masterPage 참조 파싱 실패: {}", href, model::to_string(refs.error())));
+        base::warn(fmt::format("경고: {} masterPage 참조 파싱 실패: {}", href, model::to_string(refs.error())));
         refs = std::vector<std::string>{};
     }
     model::Section section = std::move(*parsed);
@@ -92,7 +92,7 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
             taken.emplace_back(it->second);
         }
     }
-    for (auto id : unknown) warn(fmt::format("경고: {} masterPage idRef '{}' manifest 항목 없음", href, id));
+    for (auto id : unknown) base::warn(fmt::format("경고: {} masterPage idRef '{}' manifest 항목 없음", href, id));
     size_t loaded = 0;
     for (const auto& mp_href : taken)
         if (read_master_page_part(archive, section, mp_href, manifest.bin_data_items)) ++loaded;
@@ -281,7 +281,7 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
     const std::vector<std::string> names = archive.entry_names();
     for (const auto& [number, stored_name] : chart_parts(names)) {
         if (number + uint64_t{kChartBinDataBase} > 0xFFFF) {
-            warn(fmt::format("경고: Chart/chart{}.xml — sparse id(u16) 표현 범위 초과로 스트림 미적재", number));
+            base::warn(fmt::format("경고: Chart/chart{}.xml — sparse id(u16) 표현 범위 초과로 스트림 미적재", number));
             continue;
         }
         // Loaded by the name it is stored under (Chart/chart007.xml stays so).

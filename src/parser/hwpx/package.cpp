@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
-#include "parser/hwpx/warnings.h"
+#include "base/warnings.h"
 
 namespace drel::hwpx {
 namespace {
@@ -62,7 +62,7 @@ std::expected<std::string, model::HwpxError> read_zip_entry_text(platform::ZipAr
     if (!read) return std::unexpected(read_failure(name, kTextPartLimit, read.error()));
     std::string text = std::move(*read);
     if (auto why = utf8_error(text)) {
-        warn(fmt::format("경고: {} UTF-8 손상({}) — 관용(lossy) 디코딩 적용 (U+FFFD 치환)", name, *why));
+        base::warn(fmt::format("경고: {} UTF-8 손상({}) — 관용(lossy) 디코딩 적용 (U+FFFD 치환)", name, *why));
         return base::utf8_lossy(text);
     }
     return text;

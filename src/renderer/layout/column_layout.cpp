@@ -11,16 +11,17 @@
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "renderer/height_measurer.h"
 #include "renderer/layout/body_paragraph.h"
 #include "renderer/layout/inline_table_line.h"
-#include "renderer/layout/wrapped_text.h"
 #include "renderer/layout/object_hooks.h"
-#include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
+#include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/layout/wrapped_text.h"
 #include "renderer/pagination/control_position.h"
 
 namespace drel::layout {
@@ -68,7 +69,11 @@ int horz_align_code(model::HorzAlign a) {
 
 // The control of a Table or Shape item, when it is a non-treat-as-char
 // top-and-bottom table, picture or drawing object.
-const model::CommonObjAttr* floor_object(const SectionContext& ctx, const text::PageItem& item) {
+// `square_too`: a Square-wrapped object placed on the page or paper counts as
+// well (one nearly as wide as the body leaves no room beside it: text goes
+// below it all the same).
+const model::CommonObjAttr* floor_object(const SectionContext& ctx, const text::PageItem& item,
+                                         bool square_too = false) {
     size_t p, c;
     if (const auto* t = item.get_if<text::PageItem::Table>()) { p = t->para_index; c = t->control_index; }
     else if (const auto* s = item.get_if<text::PageItem::Shape>()) { p = s->para_index; c = s->control_index; }
@@ -78,7 +83,10 @@ const model::CommonObjAttr* floor_object(const SectionContext& ctx, const text::
     if (ctrl->kind() != ControlKind::Table && ctrl->kind() != ControlKind::Shape && ctrl->kind() != ControlKind::Picture)
         return nullptr;
     const auto* common = object_common(*ctrl);
-    if (!common || common->treat_as_char || common->text_wrap != TextWrap::TopAndBottom) return nullptr;
+    if (!common || common->treat_as_char) return nullptr;
+    const bool square = square_too && common->text_wrap == TextWrap::Square &&
+                        common->vert_rel_to != model::VertRelTo::Para;
+    if (common->text_wrap != TextWrap::TopAndBottom && !square) return nullptr;
     return common;
 }
 
@@ -413,9 +421,7 @@ private:
         const double bottom = st.box.y + st.box.height;
         LayoutOverflow o{item_kind_name(item), column_index_, item.para_index(), st.cursor, bottom,
                          st.cursor - bottom, page_.page_index};
-        std::string line = format_overflow_line(o);
-        line += '\n';
-        std::fputs(line.c_str(), stderr);
+        base::warn(format_overflow_line(o));
         engine_.overflows.push_back(std::move(o));
     }
 
@@ -1247,10 +1253,9 @@ private:
         for (auto& o : overflows) {
             if (candidates.empty()) {
                 // Nothing in this column receives the rest of the chain: say so instead of losing it quietly.
-                std::string line = fmt::format(
-                    "LAYOUT_OVERFLOW: page={}, col={}, para={}, type=TextBox, control={}, paragraphs={} not shown\n",
-                    page_.page_index, column_index_, o.p, o.c, o.paras.size());
-                std::fputs(line.c_str(), stderr);
+                base::warn(fmt::format(
+                    "LAYOUT_OVERFLOW: page={}, col={}, para={}, type=TextBox, control={}, paragraphs={} not shown",
+                    page_.page_index, column_index_, o.p, o.c, o.paras.size()));
                 continue;
             }
             size_t best = 0;
@@ -1288,7 +1293,7 @@ std::map<size_t, double> collect_page_floors(const LayoutEngine& engine, const t
     const double paper_h = body.y + body.height + body.y;
     for (const auto& col : page.columns) {
         for (const auto& item : col.items) {
-            const auto* c = floor_object(ctx, item);
+            const auto* c = floor_object(ctx, item, true);
             if (!c) continue;
             const double w = engine.px(static_cast<double>(c->width));
             if (w < 0.8 * body.width) continue;

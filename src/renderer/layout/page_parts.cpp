@@ -48,8 +48,11 @@ std::vector<RenderNode> build_column_separators(RenderTree& tree, const std::vec
     if (columns.size() < 2 || separator.line_type == 0) return out;
     const double w = std::max(border_index_width_px(separator.width_index), 0.5);
     for (size_t i = 0; i + 1 < columns.size(); ++i) {
-        const auto& left = columns[i];
-        const double x = (left.x + left.width + columns[i + 1].x) * 0.5;
+        // Columns set right to left come in reading order, right first.
+        const bool rtl = columns[i + 1].x < columns[i].x;
+        const auto& left = rtl ? columns[i + 1] : columns[i];
+        const auto& right = rtl ? columns[i] : columns[i + 1];
+        const double x = (left.x + left.width + right.x) * 0.5;
         const double y1 = left.y;
         const double y2 = left.y + left.height;
         LineNode line;

@@ -83,6 +83,10 @@ PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& cols,
             x += width + gap;
         }
     }
+    // Right to left: the first column stands at the body's right edge, the
+    // others follow leftwards (widths and gaps taken in the same order).
+    if (cols.right_to_left && n > 1)
+        for (Rect& c : a.columns) c.x = 2.0 * body.x + body.width - c.x - c.width;
     return a;
 }
 

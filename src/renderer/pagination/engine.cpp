@@ -96,6 +96,7 @@ public:
         half_text_width_ = text_w / 2;
         page_areas_ = core::column_areas(page_def, col_def, dpi);
         column_count_ = std::max<uint16_t>(col_def.column_count, 1);
+        balanced_ = col_def.column_type == 1;
         for (const MeasuredTable& t : ms.tables) tables_.emplace(std::make_pair(t.para_index, t.control_index), &t);
     }
 
@@ -145,6 +146,7 @@ private:
     void push_page();
     void finish_column();
     void advance();
+    void balance_zone();
     void break_page() {
         finish_column();
         new_page();
@@ -223,6 +225,24 @@ private:
     // Height the paragraph's tables that are not treat-as-char added in the
     // current column (C13), kept out of the C14 cap.
     double block_tables_height_ = 0.0;
+    // Below an object across the body near the top of the page (on the page
+    // or paper, wrapped top-and-bottom or square): later columns of the page
+    // start there (the page floor of layout).
+    double page_floor_ = 0.0;
+    // The zone's columns are balanced: where it ends, its last page's columns
+    // are filled to equal height.
+    bool balanced_ = false;
+    void note_page_floor(const model::CommonObjAttr& cm, double h) {
+        if (column_count_ < 2 || zone_y_offset_ > 0.0 || cm.treat_as_char ||
+            (cm.text_wrap != model::TextWrap::TopAndBottom && cm.text_wrap != model::TextWrap::Square) ||
+            cm.vert_rel_to == model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+            return;
+        const core::Rect& body = page_areas_.body_area;
+        if (px(cm.width) < 0.8 * body.width) return;
+        const double top = px(int32_t(cm.vertical_offset)) - (cm.vert_rel_to == model::VertRelTo::Paper ? body.y : 0.0);
+        if (top > body.height / 3) return;
+        page_floor_ = std::max(page_floor_, top + h + px(cm.margins[3]));
+    }
     // The stored line of each treat-as-char table outside the text line of
     // paragraph table_lines_para_ (outside_table_lines).
     std::vector<size_t> table_lines_;
@@ -269,6 +289,7 @@ void Paginator::new_page() {
     current_height_ = 0.0;
     footnote_height_ = 0.0;
     zone_y_offset_ = 0.0;
+    page_floor_ = 0.0;
     first_footnote_pending_ = true;
     vpos_base_.reset();
     zone_started_ = false;
@@ -296,11 +317,90 @@ void Paginator::advance() {
     finish_column();
     if (column_index_ + 1 < column_count_) {
         ++column_index_;
-        current_height_ = 0.0;
+        current_height_ = std::clamp(page_floor_, 0.0, std::max(avail(), 0.0));
         picture_band_.reset();
     } else {
         new_page();
     }
+}
+
+// The end of a balanced zone: the text of its columns on the last page is
+// spread over all its columns, top to bottom, so that they come out of equal
+// height, the first ones taking the odd line. Only columns of whole and cut
+// paragraphs are spread (objects and text beside them keep their places).
+void Paginator::balance_zone() {
+    if (!balanced_ || column_count_ < 2 || pages_.empty()) return;
+    PageContent& page = pages_.back();
+    size_t first = page.columns.size();
+    while (first > 0 && std::abs(page.columns[first - 1].zone_y_offset - zone_y_offset_) < 0.01) --first;
+    if (first == page.columns.size()) return;
+    struct Unit {
+        size_t para;
+        size_t line;
+        double height;
+    };
+    std::vector<Unit> units;
+    for (size_t c = first; c < page.columns.size(); ++c) {
+        const ColumnContent& col = page.columns[c];
+        if (!col.wrap_around_paras.empty()) return;
+        for (const PageItem& it : col.items) {
+            size_t i, a, b;
+            if (const auto* fp = it.get_if<PageItem::FullParagraph>()) {
+                i = fp->para_index;
+                a = 0;
+                b = SIZE_MAX;
+            } else if (const auto* pp = it.get_if<PageItem::PartialParagraph>()) {
+                i = pp->para_index;
+                a = pp->start_line;
+                b = pp->end_line;
+            } else {
+                return;
+            }
+            const MeasuredParagraph* m = measured(i);
+            if (!m || m->line_heights.empty() || m->line_spacings.size() != m->line_heights.size()) return;
+            const size_t n = m->line_heights.size();
+            b = std::min(b, n);
+            for (size_t j = a; j < b; ++j) {
+                double h = m->line_heights[j] + m->line_spacings[j];
+                if (j == 0) h += m->spacing_before;
+                if (j + 1 == n) h += m->spacing_after;
+                units.push_back(Unit{i, j, h});
+            }
+        }
+    }
+    if (units.empty()) return;
+    double total = 0.0;
+    for (const Unit& u : units) total += u.height;
+    std::vector<ColumnContent> cols;
+    const ColumnContent& model_col = page.columns[first];
+    double filled = 0.0;
+    size_t u = 0;
+    for (size_t c = 0; c < column_count_ && u < units.size(); ++c) {
+        ColumnContent col;
+        col.zone_areas = model_col.zone_areas;
+        col.zone_y_offset = model_col.zone_y_offset;
+        col.column_index = c;
+        const double target = total * double(c + 1) / double(column_count_) - 0.01;
+        const bool last = c + 1 == column_count_;
+        while (u < units.size() && (last || filled < target || col.items.empty())) {
+            const size_t i = units[u].para;
+            const size_t a = units[u].line;
+            size_t b = a;
+            while (u < units.size() && units[u].para == i && (last || filled < target || b == a)) {
+                filled += units[u].height;
+                ++b;
+                ++u;
+            }
+            const MeasuredParagraph* m = measured(i);
+            if (a == 0 && b == m->line_heights.size())
+                col.items.push_back(PageItem::FullParagraph{i});
+            else
+                col.items.push_back(PageItem::PartialParagraph{i, a, b});
+        }
+        cols.push_back(std::move(col));
+    }
+    page.columns.resize(first);
+    for (ColumnContent& col : cols) page.columns.push_back(std::move(col));
 }
 
 // --- footnotes ---------------------------------------------------------------
@@ -342,6 +442,7 @@ std::expected<PaginationResult, PaginationError> Paginator::run() {
         if (error_) return std::unexpected(*error_);
     }
     finish_column();
+    balance_zone();
     ensure_page();
     for (PageContent& page : pages_)
         for (ColumnContent& col : page.columns) {
@@ -392,6 +493,7 @@ bool Paginator::paragraph(size_t i) {
     // C4: multi-column break opens a new zone.
     if (p.break_type == 2) {
         finish_column();
+        balance_zone();
         double zone_h = current_height_;
         if (i > 0) {
             for (size_t j = i; j-- > 0;) {
@@ -405,10 +507,12 @@ bool Paginator::paragraph(size_t i) {
         zone_y_offset_ += zone_h;
         column_index_ = 0;
         current_height_ = 0.0;
+        page_floor_ = 0.0;
         zone_started_ = true;
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* cd = ir::column_def(c)) {
                 column_count_ = std::max<uint16_t>(cd->column_count, 1);
+                balanced_ = cd->column_type == 1;
                 page_areas_ = core::column_areas(page_def_, *cd, dpi_);
                 zone_areas_ = page_areas_;
                 break;
@@ -755,6 +859,8 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             const double before = current_height_;
             const size_t columns_before = pages_.size() * 1000 + column_index_;
             place_table(i, k, *t, h, c0);
+            const MeasuredTable* mt = measured_table(i, k);
+            note_page_floor(t->common, std::max(px(t->common.height), mt ? mt->total_height : 0.0));
             if (!t->common.treat_as_char && pages_.size() * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {

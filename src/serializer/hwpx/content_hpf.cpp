@@ -4,6 +4,7 @@
 #include "serializer/hwpx/xml.h"
 
 #include "base/utf.h"
+#include "base/warnings.h"
 
 namespace drel::serializer::hwpx {
 namespace {
@@ -22,7 +23,7 @@ std::optional<std::string_view> kept_metadata(const model::Bytes* kept) {
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view block = text.substr(open, close + kClose.size() - open);
     if (!is_xml_element_content(block)) {
-        warn("경고: Contents/content.hpf: 보관된 메타데이터 XML이 올바르지 않아 기본 메타데이터로 씀");
+        base::warn("경고: Contents/content.hpf: 보관된 메타데이터 XML이 올바르지 않아 기본 메타데이터로 씀");
         return std::nullopt;
     }
     return block;

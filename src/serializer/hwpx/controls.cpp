@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/xml.h"
@@ -188,7 +189,7 @@ std::string sub_list_open(uint32_t text_width, uint32_t text_height, uint8_t has
 void report_object_loss(HwpxWriteContext& ctx, std::string_view kind, std::string_view what,
                         const SerializeError& error) {
     const std::string text = fmt_serialize_error(error);
-    std::fputs(fmt::format("[hwpx] {}: {}\n", what, text).c_str(), stderr);
+    base::warn(fmt::format("[hwpx] {}: {}", what, text));
     ctx.losses.push_back(WriteLoss{std::string(kind), ctx.current_section, ctx.current_paragraph, text});
 }
 

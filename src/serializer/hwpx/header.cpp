@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/warnings.h"
 #include "serializer/hwpx/fill_brush.h"
 #include "serializer/hwpx/header_lists.h"
 #include "serializer/hwpx/namespaces.h"
@@ -248,7 +249,7 @@ std::expected<std::string, SerializeError> write_header_xml(const model::HwpDocu
             w.raw(*info.header_tail_xml);
             tail_written = true;
         } else {
-            warn("경고: Contents/header.xml: 보관된 머리 뒷부분 XML이 올바르지 않아 기본 요소로 씀");
+            base::warn("경고: Contents/header.xml: 보관된 머리 뒷부분 XML이 올바르지 않아 기본 요소로 씀");
         }
     }
     if (!tail_written) {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "serializer/hwpx/header.h"
 #include "serializer/hwpx/namespaces.h"
 
@@ -187,7 +188,7 @@ XmlResult write_numberings(XmlWriter& w, const std::vector<model::Numbering>& nu
                 w.raw(*n.level_heads_xml);
                 kept = true;
             } else {
-                warn(fmt::format("경고: Contents/header.xml: 번호 문단 머리 {}의 보관된 XML이 올바르지 않아 모델에서 씀",
+                base::warn(fmt::format("경고: Contents/header.xml: 번호 문단 머리 {}의 보관된 XML이 올바르지 않아 모델에서 씀",
                                  id));
             }
         }

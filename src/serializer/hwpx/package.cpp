@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "base/warnings.h"
 #include "parser/hwpx/chart_aux.h"
 #include "platform/xml_wellformed.h"
 #include "platform/zip_writer.h"
@@ -46,7 +47,7 @@ std::optional<std::string_view> kept_part(const model::HwpDocument& doc, std::st
     if (!e) return std::nullopt;
     std::string_view text = as_text(e->bytes);
     if (xml && !platform::xml_check_well_formed(text)) {
-        warn(fmt::format("경고: {}: 보관된 부분이 올바른 XML이 아니어서 기본 내용으로 씀", name));
+        base::warn(fmt::format("경고: {}: 보관된 부분이 올바른 XML이 아니어서 기본 내용으로 씀", name));
         return std::nullopt;
     }
     return text;

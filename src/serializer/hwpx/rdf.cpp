@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/warnings.h"
 #include "parser/hwpx/chart_aux.h"
 #include "platform/zip_reader.h"
 
@@ -145,7 +146,7 @@ std::vector<model::DocumentExtraEntry> chart_aux_entries(const std::vector<model
                          (n.size() >= 16 && n.starts_with("Chart/Resources/"));
         if (!aux) continue;
         if (!drel::hwpx::is_safe_part_path(n) || taken.contains(e.name) || kept.contains(e.name)) {
-            std::fprintf(stderr, "[hwpx] chart part skipped: %s\n", e.name.c_str());
+            base::warn("[hwpx] chart part skipped: " + e.name);
             continue;
         }
         kept.insert(e.name);

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "base/utf.h"
+#include "base/warnings.h"
 #include "parser/hwpx/shape_words.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/style_resolver.h"
@@ -186,9 +187,7 @@ XmlResult write_table_xml(XmlWriter& w, const model::HwpTable& table,
     uint32_t rows = table.rows;
     for (const auto& c : table.cells) rows = std::max<uint32_t>(rows, uint32_t(c.row) + 1);
     if (rows != table.rows)
-        std::fputs(fmt::format("[hwpx] table rowCnt {} raised to {} to keep cells below it\n", table.rows, rows)
-                       .c_str(),
-                   stderr);
+        base::warn(fmt::format("[hwpx] table rowCnt {} raised to {} to keep cells below it", table.rows, rows));
 
     const auto& common = table.common;
     w.start_element("hp:tbl");

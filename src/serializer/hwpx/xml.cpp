@@ -111,9 +111,4 @@ bool is_xml_element_content(std::string_view fragment) {
     return platform::xml_check_well_formed(doc).has_value();
 }
 
-void warn(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-}
-
 }  // namespace drel::serializer::hwpx

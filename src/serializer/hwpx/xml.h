@@ -2,7 +2,7 @@
 // XML primitives shared by every HWPX part writer: escaping (the five
 // predefined entities; characters XML cannot carry become U+FFFD), number
 // texts, the part writer with its declaration and namespace declarations,
-// the element-content check for kept XML, and the one warning line.
+// and the element-content check for kept XML.
 
 #include <concepts>
 #include <cstdint>
@@ -75,7 +75,5 @@ std::string format_alpha(uint8_t alpha);
 // references, allowed characters).
 bool is_xml_element_content(std::string_view fragment);
 
-// The one warning line of the HWPX writer: "<text>\n" on standard error.
-void warn(std::string_view text);
 
 }  // namespace drel::serializer::hwpx

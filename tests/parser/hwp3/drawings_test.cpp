@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/warnings.h"
 #include "model/document.h"
 #include "parser/hwp3/hwp3.h"
 #include "parser/hwp3/hwp3_fixture.h"
-#include "parser/hwpx/warnings.h"
+#include "parser/hwp3/hwp3_objects_fixture.h"
 
 namespace drel::hwp3 {
 namespace {
@@ -19,52 +20,13 @@ namespace {
 using fixture::Bytes;
 using fixture::put32;
 
-struct Rec {
-    uint16_t kind = 2;
-    uint16_t link = 0;  // bit 0: sibling follows, bit 1: children follow
-    int32_t x = 0, y = 0;
-    uint32_t w = 10, h = 20;
-    uint32_t line_attr = 0, line_color = 0, line_width = 0;
-    uint32_t fill = 0, pattern_type = 0, pattern_color = 0;
-    uint32_t margin_h = 0, margin_v = 0;
-    uint32_t flags = 0;
-    std::array<int32_t, 8> rotation{};
-    Bytes data;  // kind data
-};
-
-Bytes record(const Rec& r) {
-    Bytes b;
-    put32(b, 0);
-    fixture::put16(b, r.kind);
-    fixture::put16(b, r.link);
-    put32(b, static_cast<uint32_t>(r.x));
-    put32(b, static_cast<uint32_t>(r.y));
-    put32(b, r.w);
-    put32(b, r.h);
-    b.resize(48, 0);
-    for (uint32_t v : {r.line_attr, 0u, 0u, r.line_color, r.line_width, r.fill, r.pattern_type, r.pattern_color,
-                       r.margin_h, r.margin_v, r.flags})
-        put32(b, v);
-    if (r.flags & 0x20000)
-        for (int32_t v : r.rotation) put32(b, static_cast<uint32_t>(v));
-    if (r.flags & 0x10000) fixture::put(b, Bytes(28, 0));
-    if (r.flags & 0x40000) fixture::put(b, Bytes(278, 0));
-    fixture::put(b, r.data);
-    return b;
-}
+using Rec = fixture::DrawingRecord;
+using fixture::text_box_data;
 
 Bytes two_blocks() { return Bytes(8, 0); }
-Bytes rect_data() { return Bytes(8, 0); }
-
+Bytes rect_data() { return fixture::rectangle_data(); }
 Bytes block(uint32_t header_word, uint32_t count, const std::vector<Rec>& recs) {
-    Bytes b;
-    put32(b, header_word);
-    put32(b, 0);
-    put32(b, count);
-    b.resize(28, 0);
-    if (header_word > 24) b.resize(633, 0);
-    for (const auto& r : recs) fixture::put(b, record(r));
-    return b;
+    return fixture::drawing(header_word, count, recs);
 }
 
 struct Reader {
@@ -111,7 +73,7 @@ TEST(Hwp3Drawings, ChildrenOfAPlainShapeAreReadAndDropped) {
     Reader rd;
     Rec parent{.link = 2, .data = rect_data()};
     Rec child_a{.link = 1, .data = rect_data()}, child_b{.data = rect_data()};
-    hwpx::ScopedWarningCapture warnings;
+    base::ScopedWarningCapture warnings;
     auto r = rd.read(block(24, 1, {parent, child_a, child_b}));
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ(r->kind(), model::ShapeKind::Rectangle);
@@ -237,14 +199,6 @@ TEST(Hwp3Drawings, RecordConversion) {
     }
 }
 
-Bytes text_box_data(const Bytes& list) {
-    Bytes d;
-    put32(d, 0);
-    put32(d, static_cast<uint32_t>(list.size()));
-    fixture::put(d, list);
-    return d;
-}
-
 TEST(Hwp3Drawings, TextBoxesReadTheirListsWithinTheNestingBound) {
     Reader rd;
     auto r = rd.read(block(24, 1, {{.kind = 6, .data = text_box_data(fixture::list({fixture::text_para("in")}))}}));
@@ -270,7 +224,7 @@ TEST(Hwp3Drawings, TextBoxesReadTheirListsWithinTheNestingBound) {
         p.text.generic(11, 0, pic).end();
         inner = fixture::list({p});
     }
-    hwpx::ScopedWarningCapture warnings;
+    base::ScopedWarningCapture warnings;
     Cursor c(inner);
     auto deep = parse_hwp3_paragraphs(c, rd.ctx);
     ASSERT_TRUE(deep) << model::to_string(deep.error());

@@ -133,6 +133,12 @@ struct Text {
         put(head, data);
         return special(c, head, 4);
     }
+    // The slots of another text after these.
+    Text& then(const Text& more) {
+        put(bytes, more.bytes);
+        slots = static_cast<uint16_t>(slots + more.slots);
+        return *this;
+    }
     Text& end() { return code(13); }
 };
 

@@ -11,6 +11,7 @@
 #include "model/paragraph.h"
 #include "parser/hwp3/hwp3.h"
 #include "parser/hwp3/hwp3_fixture.h"
+#include "parser/hwp3/hwp3_objects_fixture.h"
 
 namespace drel::hwp3 {
 namespace {
@@ -19,86 +20,12 @@ using fixture::Bytes;
 using fixture::Para;
 using fixture::put_at16;
 
-struct CellFields {
-    uint16_t x = 0, y = 0, w = 100, h = 100;
-    uint8_t row = 0, col = 0;
-    uint16_t colour = 0;
-    uint8_t valign = 0;
-    std::array<uint8_t, 4> borders{1, 1, 1, 1};
-    uint8_t ratio = 0;
-    uint8_t diagonal = 0;
-};
-
-Bytes cell(const CellFields& f) {
-    Bytes b(27, 0);
-    b[0] = f.row;
-    b[1] = f.col;
-    put_at16(b, 2, f.colour);
-    put_at16(b, 4, f.x);
-    put_at16(b, 6, f.y);
-    put_at16(b, 8, f.w);
-    put_at16(b, 10, f.h);
-    b[19] = f.valign;
-    for (size_t k = 0; k < 4; ++k) b[20 + k] = f.borders[k];
-    b[24] = f.ratio;
-    b[25] = f.diagonal;
-    return b;
-}
-
-Bytes cells(const std::vector<CellFields>& v) {
-    Bytes b;
-    for (const auto& f : v) fixture::put(b, cell(f));
-    return b;
-}
-
-struct BoxFields {
-    uint16_t kind = 0;
-    uint8_t anchor = 0;
-    uint8_t wrap = 0;
-    int16_t h_offset = 0, v_offset = 0;
-    bool hypertext = false;
-    uint16_t width = 1000, height = 500, caption_width = 0, caption_side = 0;
-    std::array<uint16_t, 4> margins{}, padding{};
-    uint16_t size_value = 0;
-};
-
-Bytes box_record(const BoxFields& f, uint16_t cell_count) {
-    Bytes b(84, 0);
-    b[8] = f.anchor;
-    b[9] = f.wrap;
-    put_at16(b, 10, static_cast<uint16_t>(f.h_offset));
-    put_at16(b, 12, static_cast<uint16_t>(f.v_offset));
-    b[14] = f.hypertext ? 0x10 : 0;
-    for (size_t k = 0; k < 4; ++k) {
-        put_at16(b, 18 + 2 * k, f.margins[k]);
-        put_at16(b, 34 + 2 * k, f.padding[k]);
-    }
-    put_at16(b, 42, f.width);
-    put_at16(b, 44, f.height);
-    put_at16(b, 46, f.caption_width);
-    put_at16(b, 70, f.caption_side);
-    put_at16(b, 76, f.size_value);
-    put_at16(b, 78, f.kind);
-    put_at16(b, 80, cell_count);
-    return b;
-}
-
-// Code 10 with its record, cells, one list per cell and the caption list.
-fixture::Text box_code(const BoxFields& f, const std::vector<CellFields>& cs,
-                       const std::vector<std::vector<std::string>>& texts, const std::vector<std::string>& caption = {}) {
-    Bytes data = box_record(f, static_cast<uint16_t>(cs.size()));
-    fixture::put(data, cells(cs));
-    for (size_t i = 0; i < cs.size(); ++i) {
-        std::vector<fixture::Para> paras;
-        if (i < texts.size())
-            for (const auto& t : texts[i]) paras.push_back(fixture::text_para(t));
-        fixture::put(data, fixture::list(paras));
-    }
-    std::vector<fixture::Para> cap;
-    for (const auto& t : caption) cap.push_back(fixture::text_para(t));
-    fixture::put(data, fixture::list(cap));
-    return fixture::Text{}.generic(10, 0, data);
-}
+using fixture::box_code;
+using fixture::box_record;
+using fixture::BoxFields;
+using fixture::cell;
+using fixture::cells;
+using fixture::CellFields;
 
 model::HwpDocument read_body(const fixture::Text& text) {
     fixture::Para p;
@@ -362,17 +289,7 @@ TEST(Hwp3Boxes, LargestBoxSharesItsBorderFills) {
 // ---- Pictures, lines and inline codes -------------------------------------------
 
 Bytes picture_record(uint8_t kind, const std::string& name, uint8_t anchor = 0, uint8_t wrap = 0) {
-    Bytes rec(348, 0);
-    rec[8] = anchor;
-    rec[9] = wrap;
-    put_at16(rec, 42, 100);
-    put_at16(rec, 44, 50);
-    put_at16(rec, 26, 5);
-    put_at16(rec, 46, 30);
-    put_at16(rec, 70, 1);
-    rec[74] = kind;
-    for (size_t i = 0; i < name.size(); ++i) rec[83 + i] = static_cast<uint8_t>(name[i]);
-    return rec;
+    return fixture::picture_record({.kind = kind, .name = name, .anchor = anchor, .wrap = wrap});
 }
 
 TEST(Hwp3Objects, PicturesShareIdsByNameAndKeepTheirCaption) {

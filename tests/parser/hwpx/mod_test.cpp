@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/warnings.h"
 #include "hwpx_fixture.h"
-#include "parser/hwpx/warnings.h"
 
 namespace drel::hwpx {
 namespace {
+
+using base::ScopedWarningCapture;
 
 using testing::basic_parts;
 using testing::make_zip;

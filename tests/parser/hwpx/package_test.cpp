@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/warnings.h"
 #include "hwpx_fixture.h"
 #include "parser/hwpx/mod.h"
-#include "parser/hwpx/warnings.h"
 
 namespace drel::hwpx {
 namespace {
+
+using base::ScopedWarningCapture;
 
 using testing::make_zip;
 

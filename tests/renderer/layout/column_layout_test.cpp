@@ -543,12 +543,14 @@ TEST(ColumnCursor, BorderSegmentsOfOneFillMergeWhenLessThanThirtyPixelsApart) {
     }
 }
 
-model::HwpParagraph top_and_bottom_table_paragraph(uint32_t width) {
+model::HwpParagraph top_and_bottom_table_paragraph(uint32_t width,
+                                                   model::TextWrap wrap = model::TextWrap::TopAndBottom,
+                                                   model::VertRelTo rel = model::VertRelTo::Page) {
     model::HwpParagraph p;
     model::HwpTable t = small_table(width, 1500);
     t.common.treat_as_char = false;
-    t.common.text_wrap = model::TextWrap::TopAndBottom;
-    t.common.vert_rel_to = model::VertRelTo::Page;
+    t.common.text_wrap = wrap;
+    t.common.vert_rel_to = rel;
     p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
     return p;
 }
@@ -570,6 +572,25 @@ TEST(ColumnCursor, PageFloorsNeedEightyPercentOfTheBodyWidth) {
         if (floors) {
             EXPECT_NEAR(got.at(0), 120.0, 1e-9);  // body top + 20 px table
         }
+    }
+}
+
+TEST(ColumnCursor, AWideSquareTableOnThePageIsAPageFloorToo) {
+    // A Square-wrapped table across the body on the page leaves no room
+    // beside it: every column starts below it. Anchored to its paragraph it
+    // is left to that paragraph's column.
+    for (const auto& [rel, floors] : std::vector<std::pair<model::VertRelTo, size_t>>{
+             {model::VertRelTo::Page, 1}, {model::VertRelTo::Paper, 1}, {model::VertRelTo::Para, 0}}) {
+        ColumnFixture f;
+        f.paragraphs.push_back(top_and_bottom_table_paragraph(15000, model::TextWrap::Square, rel));
+        const SectionContext c = f.ctx();
+        text::PageContent page;
+        for (int i = 0; i < 2; ++i) {
+            text::ColumnContent col;
+            if (i == 0) col.items.push_back(text::PageItem::Table{0, 0});
+            page.columns.push_back(col);
+        }
+        EXPECT_EQ(collect_page_floors(f.engine, page, c, BoundingBox{100, 100, 200, 800}).size(), floors);
     }
 }
 

@@ -21,6 +21,12 @@ TEST(ColumnSeparators, LineSitsInTheMiddleOfTheGap) {
     EXPECT_EQ(l->style.dash, 1);
     EXPECT_EQ(dump_render_node_line(lines[0]), "#1 Line [359.75 100 0.5 800] (360 100)-(360 900) w=0.5 color=#ff0000 dash=1");
     EXPECT_DOUBLE_EQ(lines[1].as<LineNode>()->x1, 680.0);
+    // Right to left the same columns come rightmost first: the same lines.
+    std::vector<BoundingBox> rtl(cols.rbegin(), cols.rend());
+    auto mirrored = build_column_separators(tree, rtl, ColumnSeparator{2, 1, 0x0000FF});
+    ASSERT_EQ(mirrored.size(), 2u);
+    EXPECT_DOUBLE_EQ(mirrored[0].as<LineNode>()->x1, 680.0);
+    EXPECT_DOUBLE_EQ(mirrored[1].as<LineNode>()->x1, 360.0);
 }
 
 TEST(ColumnSeparators, NoneForOneColumnOrTypeZero) {

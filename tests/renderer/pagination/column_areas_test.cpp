@@ -57,6 +57,32 @@ TEST(ColumnAreas, TwoEqualColumns) {
     EXPECT_NEAR(a.columns[1].x, a.body_area.x + w + 15.12, 1e-9);
 }
 
+TEST(ColumnAreas, RightToLeftColumnsStartAtTheRightEdge) {
+    // Two listed widths of 1 and 2 parts with a gap of 1 part, body 566.93 px:
+    // right to left the first (narrow) column ends at the body's right edge.
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.widths = {1000, 2000};
+    two.gaps = {1000};
+    two.explicit_widths = true;
+    for (const bool rtl : {false, true}) {
+        two.right_to_left = rtl;
+        const PageAreas a = column_areas(a4(), two, 96.0);
+        ASSERT_EQ(a.columns.size(), 2u);
+        const double part = a.body_area.width / 4;
+        const double body_right = a.body_area.x + a.body_area.width;
+        EXPECT_NEAR(a.columns[0].width, part, 1e-9);
+        EXPECT_NEAR(a.columns[1].width, 2 * part, 1e-9);
+        if (rtl) {
+            EXPECT_NEAR(a.columns[0].x + a.columns[0].width, body_right, 1e-9);
+            EXPECT_NEAR(a.columns[1].x, a.body_area.x, 1e-9);
+        } else {
+            EXPECT_NEAR(a.columns[0].x, a.body_area.x, 1e-9);
+            EXPECT_NEAR(a.columns[1].x + a.columns[1].width, body_right, 1e-9);
+        }
+    }
+}
+
 TEST(ColumnAreas, CountZeroIsOneColumn) {
     model::ColumnDef c;
     c.column_count = 0;

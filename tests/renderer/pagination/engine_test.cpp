@@ -1,6 +1,7 @@
 #include "renderer/pagination/engine.h"
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -370,6 +371,111 @@ TEST(PaginateSection, ColumnBreakMovesToNextColumn) {
     ASSERT_EQ(r->pages[0].columns.size(), 2u);
     EXPECT_EQ(r->pages[0].columns[1].column_index, 1u);
     EXPECT_EQ(r->pages[0].columns[1].items.size(), 2u);
+}
+
+TEST(PaginateSection, TableSplitInAMultiColumnSectionGoesOnInTheNextColumn) {
+    // Eight 20 px rows in two columns of a 100 px page: five rows fill the
+    // first column, the other three go on at the top of the second column of
+    // the same page; the paragraph after the table follows them there.
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1, 1, 1, 1, 1, 1, 1, 1})), text_para(1, 160)};
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 2u);
+    const auto& first = r->pages[0].columns[0].items;
+    const auto& second = r->pages[0].columns[1].items;
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 2u);
+    const auto* a = first[0].get_if<PageItem::PartialTable>();
+    const auto* b = second[0].get_if<PageItem::PartialTable>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::make_pair(a->start_row, a->end_row), std::make_pair(size_t{0}, size_t{5}));
+    EXPECT_EQ(std::make_pair(b->start_row, b->end_row), std::make_pair(size_t{5}, size_t{8}));
+    EXPECT_EQ(r->pages[0].columns[1].column_index, 1u);
+    EXPECT_TRUE(second[1].get_if<PageItem::FullParagraph>());
+}
+
+TEST(PaginateSection, LaterColumnsStartBelowAnObjectAcrossTheBody) {
+    // Two columns on a 100 px page; a 40 px table across the whole body at
+    // the top of the page. The second column starts below it too, so it
+    // holds three 20 px paragraphs, not five. Square-wrapped, the table's
+    // paragraph line takes no room of its own and the first column holds
+    // three more paragraphs; top-and-bottom, that line comes below the table
+    // and two more fit.
+    for (const auto& [wrap, pages] : std::vector<std::pair<model::TextWrap, std::vector<size_t>>>{
+             {model::TextWrap::Square, {0, 0, 0, 0, 0, 0, 0, 1, 1}},
+             {model::TextWrap::TopAndBottom, {0, 0, 0, 0, 0, 0, 1, 1, 1}}}) {
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        model::HwpTable t = block_table({2});
+        t.common.text_wrap = wrap;
+        t.common.vert_rel_to = model::VertRelTo::Page;
+        t.common.width = 480 * kPx;
+        t.common.height = 40 * kPx;
+        model::HwpParagraph host = text_para(1, 40);
+        host.line_segs[0].segment_width = 240 * kPx;  // the text below does not flow beside the table
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        std::vector<model::HwpParagraph> paras{host};
+        for (int k = 0; k < 8; ++k) paras.push_back(text_para(1, 60 + 20 * (k % 2)));
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(first_pages(*r, 9), pages) << int(wrap);
+    }
+}
+
+TEST(PaginateSection, BalancedColumnsEndWithColumnsOfEqualHeight) {
+    // Two balanced columns on a 100 px page. Five 20 px paragraphs: three in
+    // the first column, two in the second. One paragraph of five lines: cut
+    // after its third line. Plain columns keep everything in the first.
+    using Cols = std::vector<std::vector<PageItem>>;
+    const std::vector<model::HwpParagraph> five{text_para(1), text_para(1, 20), text_para(1, 40), text_para(1, 60),
+                                                 text_para(1, 80)};
+    const std::vector<model::HwpParagraph> one{text_para(5)};
+    for (const auto& [paras, type, want] : std::vector<std::tuple<std::vector<model::HwpParagraph>, uint8_t, Cols>>{
+             {five, 1, Cols{{PageItem::FullParagraph{0}, PageItem::FullParagraph{1}, PageItem::FullParagraph{2}},
+                            {PageItem::FullParagraph{3}, PageItem::FullParagraph{4}}}},
+             {one, 1, Cols{{PageItem::PartialParagraph{0, 0, 3}}, {PageItem::PartialParagraph{0, 3, 5}}}},
+             {one, 0, Cols{{PageItem::FullParagraph{0}}}}}) {
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.column_type = type;
+        auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->pages.size(), 1u);
+        Cols got;
+        for (const auto& col : r->pages[0].columns) got.push_back(col.items);
+        EXPECT_EQ(got, want) << paras.size() << " paragraphs, type " << int(type);
+        for (size_t c = 0; c < r->pages[0].columns.size(); ++c) EXPECT_EQ(r->pages[0].columns[c].column_index, c);
+    }
+}
+
+TEST(PaginateSection, TextBesideASquareTableRunningPastItTakesItsStoredHeight) {
+    // A 40 px Square table at the left of its paragraph; the paragraph's line
+    // and five more paragraphs stand beside it in a 270 px segment, most of
+    // them below its bottom (stored from 0 to 120 px). Five full-width
+    // paragraphs follow: four fit the 200 px page, the fifth goes to page 2.
+    model::HwpTable t = block_table({2});
+    t.common.text_wrap = model::TextWrap::Square;
+    t.common.width = 200 * kPx;
+    t.common.height = 40 * kPx;
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 6; ++k) {
+        model::HwpParagraph p = text_para(1, 20 * k);
+        p.line_segs[0].column_start = 210 * kPx;
+        p.line_segs[0].segment_width = 270 * kPx;
+        paras.push_back(std::move(p));
+    }
+    paras[0].controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    for (int k = 0; k < 5; ++k) paras.push_back(text_para(1, 120 + 20 * k));
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    const std::vector<size_t> pages = first_pages(r, 11);
+    EXPECT_EQ(std::vector<size_t>(pages.begin() + 6, pages.end()), (std::vector<size_t>{0, 0, 0, 0, 1}));
+    EXPECT_EQ(r.wrap_around_paras.size(), 5u);  // drawn beside the table, no items of their own
 }
 
 TEST(PaginateSection, BlockTableBesideATreatAsCharTableKeepsItsHeight) {

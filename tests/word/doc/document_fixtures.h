@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/doc/serialize.h"
 
 namespace tressel::doc::fixtures {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document_fixtures.h"
+#include "docx/styles/effective.h"
 #include "word/doc/spans.h"
 
 using namespace tressel::doc;
@@ -199,6 +200,58 @@ TEST(CountStoryWords, ListLabels) {
     d.body = {listed("a", numbered), table({{cell({listed("b", numbered)})}}), nested_tables(17, {para("hidden")})};
     ListCounterState counters;
     EXPECT_EQ(count_story_words(d.body, d.numbering, d.styles, counters, 0), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The list reference count_story_words takes for a paragraph without one.
+TEST(CountStoryWords, ListReferenceThroughStylesAndDefaults) {
+    namespace dx = tressel::docx;
+    auto style = [](std::string id, dx::StyleKind kind, std::optional<std::string> based_on,
+                    std::optional<NumRef> num, bool is_default = false) {
+        dx::WordStyle s;
+        s.id = std::move(id);
+        s.kind = kind;
+        s.based_on = std::move(based_on);
+        if (num) s.para.edit().numbering = num;
+        s.is_default = is_default;
+        return s;
+    };
+    dx::WordStyleSheet sheet = dx::empty_style_sheet();
+    sheet.append(style("Body", dx::StyleKind::ParagraphStyle, std::nullopt, NumRef{4, 1}, true));
+    sheet.append(style("Child", dx::StyleKind::ParagraphStyle, "Body", std::nullopt));
+    sheet.append(style("Cancel", dx::StyleKind::ParagraphStyle, "Body", NumRef{0, 0}));
+    sheet.append(style("Emphasis", dx::StyleKind::CharacterStyle, std::nullopt, NumRef{9, 0}));
+    auto with = [](std::optional<std::string> id, std::optional<NumRef> own = std::nullopt) {
+        ParaProps p;
+        p.style = std::move(id);
+        p.numbering = own;
+        return p;
+    };
+    struct Case {
+        ParaProps props;
+        std::optional<NumRef> expected;
+    };
+    const Case cases[] = {
+        {with("Child"), NumRef{4, 1}},                // inherited along the chain
+        {with("Cancel"), std::nullopt},               // list 0 is no list
+        {with("Emphasis"), NumRef{4, 1}},             // a character style id: the default paragraph style
+        {with(std::nullopt), NumRef{4, 1}},           // no style: "Normal", missing, so the default style
+        {with("Child", NumRef{7, 2}), NumRef{7, 2}},  // the paragraph's own wins
+    };
+    auto numbering = [](const dx::WordStyleSheet& s, const ParaProps& p) {
+        return dx::effective_paragraph_props(s, p, nullptr).numbering;
+    };
+    for (const Case& c : cases) EXPECT_EQ(numbering(sheet, c.props), c.expected);
+
+    // Without a default paragraph style, "Normal"; then the document defaults.
+    dx::WordStyleSheet plain = dx::empty_style_sheet();
+    plain.default_para.numbering = NumRef{3, 0};
+    EXPECT_EQ(numbering(plain, with("Missing")), (NumRef{3, 0}));
+    plain.append(style("Normal", dx::StyleKind::ParagraphStyle, std::nullopt, NumRef{5, 0}));
+    EXPECT_EQ(numbering(plain, with("Missing")), (NumRef{5, 0}));
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ TEST(TableProps, Rows) {
     EXPECT_EQ(r.grid_after, 63u);
     EXPECT_EQ(r.w_before, 14400.0f);
     EXPECT_FALSE(r.w_after);
+    EXPECT_FALSE(row(R"(<w:wBefore w:w="400" w:type="pct"/>)").w_before);
     r = row(R"(<w:wBefore w:w="-20" w:type="dxa"/><w:wAfter w:w="0"/><w:cnfStyle w:oddHBand="1"/>)");
     EXPECT_FALSE(r.w_before);
     EXPECT_EQ(r.w_after, 0.0f);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -865,7 +866,8 @@ MList prune_only(MList list) {
         if (const MRun* r = as_run(n)) {
             if (r->text == " " || is_placeholder_run(*r)) continue;
         } else {
-            n = doc::map_math_children(std::move(n), prune_only);
+            static const std::function<MList(MList)> prune = prune_only;
+            n = doc::map_math_children(std::move(n), prune);
         }
         if (&list[kept] != &n) list[kept] = std::move(n);
         ++kept;

@@ -9,6 +9,7 @@
 #include "docx/math/linear_math.h"
 #include "docx/math/math_run.h"
 #include "docx/math/symbol_fonts.h"
+#include "docx/read/props/value_readers.h"
 #include "docx/values.h"
 #include "docx/xml_write.h"
 #include "word/doc/math_ops.h"
@@ -32,13 +33,6 @@ void each_child_element(const XmlElement& e, F&& f) {
 
 bool is_off_text(std::string_view v) {
     return v == "0" || v == "off" || v == "false" || v == "False" || v == "FALSE";
-}
-
-// A WordprocessingML on/off property (`w:val`), as the property readers
-// read it.
-bool read_on_off(const XmlElement& e) {
-    const auto v = xml_attr(e, "w:val");
-    return !v || !is_off_text(trim_unicode_space(*v));
 }
 
 std::optional<std::string_view> omml_child_val(const XmlElement* parent, std::string_view name) {
@@ -740,11 +734,20 @@ void read_omml(const XmlElement& e, uint32_t depth, MList& out) {
     read_structure(e, name, depth, out);
 }
 
-doc::Math read_omath(const XmlElement& omath, doc::MathJc jc) {
-    doc::Math math;
+namespace {
+
+// The node list of an `m:oMath`, neighbouring equal runs merged.
+MList read_omath_nodes(const XmlElement& omath) {
     MList nodes;
     each_child_element(omath, [&](const XmlElement& c) { read_omml(c, 0, nodes); });
-    math.nodes = doc::normalize_math_nodes(std::move(nodes));
+    return doc::normalize_math_nodes(std::move(nodes));
+}
+
+}  // namespace
+
+doc::Math read_omath(const XmlElement& omath, doc::MathJc jc) {
+    doc::Math math;
+    math.nodes = read_omath_nodes(omath);
     write_xml_element(omath, math.omml);
     math.jc = jc;
     math.linear = false;
@@ -857,8 +860,8 @@ void write_equation(std::string& out, std::string_view linear, bool display, con
     if (!math.omml.empty()) {
         kept = parse_kept_omml(math.omml);
         if (kept) {
-            doc::Math read = read_omath(*kept, doc::MathJc::CenterGroup);
-            kept_color = take_uniform_math_run_color(read.nodes);
+            MList read = read_omath_nodes(*kept);
+            kept_color = take_uniform_math_run_color(read);
         }
     }
     // Kept markup with relationship ids points into the package it came

@@ -202,13 +202,12 @@ EffectiveRunProps effective_run_props(const WordStyleSheet& sheet, const std::op
     if (!p.font_hansi && !p.font_binding) p.font_hansi = p.font;
 
     // Layers above the defaults; East Asian fonts among them are counted for
-    // Korean documents.
+    // Korean documents. The style ids the layers carry are laid too but
+    // never read: the flat record has no style.
     bool east_asian_font = run.font_ea.has_value();
     if (table_run) {
-        CharProps t = *table_run;
-        t.style.reset();
-        overlay_char_props(p, t);
-        east_asian_font = east_asian_font || t.font_ea.has_value();
+        overlay_char_props(p, *table_run);
+        east_asian_font = east_asian_font || table_run->font_ea.has_value();
     }
     const auto chain = paragraph_chain(sheet, para_style ? std::string_view(*para_style) : "Normal");
     for (const WordStyle* s : chain) {
@@ -226,13 +225,7 @@ EffectiveRunProps effective_run_props(const WordStyleSheet& sheet, const std::op
     // only the run's own can.
     p.sym_font.reset();
     p.fmt_change = {};
-    if (run.style) {
-        CharProps own = run;
-        own.style.reset();
-        overlay_char_props(p, own);
-    } else {
-        overlay_char_props(p, run);
-    }
+    overlay_char_props(p, run);
 
     EffectiveRunProps e;
     const bool symbol = p.sym_font.has_value();
@@ -295,11 +288,7 @@ EffectiveRunProps effective_run_props(const WordStyleSheet& sheet, const std::op
 EffectiveParaProps effective_paragraph_props(const WordStyleSheet& sheet, const doc::ParaProps& para,
                                              const doc::ParaProps* table_para) {
     ParaProps p = default_para_props(sheet);
-    if (table_para) {
-        ParaProps t = *table_para;
-        t.style.reset();
-        overlay_para_props(p, t);
-    }
+    if (table_para) overlay_para_props(p, *table_para);  // its style is cleared below
     const std::string_view own_style = para.style ? std::string_view(*para.style) : "Normal";
     for (const WordStyle* s : paragraph_chain(sheet, own_style)) lay_para_layer(p, s->para);
     p.style.reset();

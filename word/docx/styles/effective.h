@@ -107,8 +107,8 @@ EffectiveParaProps effective_paragraph_props(const WordStyleSheet& sheet, const 
 // given) set a complex-script language.
 bool style_sets_bidi_language(const WordStyleSheet& sheet, const std::optional<std::string>& para_style);
 
-// A numbering reference that names a level but no id.
-inline constexpr uint32_t kNumberingIdNotGiven = 0xFFFFFFFFu;
+// A numbering reference that names a level but no id (the model's constant).
+using doc::kNumberingIdNotGiven;
 // Gives such a reference the id of the nearest style of the paragraph's
 // chain (its own style, else `fallback_style`) that has one, keeping the
 // level; drops it when no style lends an id.

@@ -16,6 +16,7 @@
 #include "docx/math/omml.h"
 #include "docx/xml.h"
 #include "docx/xml_write.h"
+#include "support/corpus_equations.h"
 #include "support/docx_corpus.h"
 #include "support/math_notation.h"
 #include "word/doc/math_ops.h"
@@ -24,47 +25,8 @@ namespace tressel::docx {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Equation {
-    std::string where;
-    bool display = false;
-    doc::Math math;
-};
-
-void collect(const XmlElement& e, const std::string& where, std::vector<Equation>& out, size_t depth = 0) {
-    if (depth > 256) return;
-    for (const auto& c : e.children) {
-        const XmlElement* ce = c.element();
-        if (!ce) continue;
-        if (ce->name.view() == "m:oMath") {
-            out.push_back({where, false, read_omath(*ce, doc::MathJc::CenterGroup)});
-        } else if (ce->name.view() == "m:oMathPara") {
-            const doc::MathJc jc = read_omath_para_jc(*ce);
-            for (const auto& pc : ce->children)
-                if (const XmlElement* m = pc.element(); m && m->name.view() == "m:oMath")
-                    out.push_back({where, true, read_omath(*m, jc)});
-        } else {
-            collect(*ce, where, out, depth + 1);
-        }
-    }
-}
-
-std::vector<Equation> corpus_equations() {
-    std::vector<Equation> out;
-    for (const char* file : {"oxmlsdk__omml-equation", "pandoc__omml-equations", "oxmlsdk__complex01-everything"}) {
-        auto zip = testing::open_docx(testing::docx_corpus_dir() / (std::string(file) + ".docx"));
-        EXPECT_TRUE(zip) << file;
-        if (!zip) continue;
-        for (const std::string& name : zip->entry_names()) {
-            if (!name.starts_with("word/") || !name.ends_with(".xml")) continue;
-            const auto text = zip->read_string(*zip->find(name));
-            if (!text) continue;
-            const auto root = read_xml_limited(*text);
-            if (root) collect(*root, std::string(file) + ":" + name, out);
-        }
-    }
-    return out;
-}
+using testing::corpus_equations;
+using testing::Equation;
 
 // Normal text read from `w:r` is plain; written back it reads without a
 // style, and in the math font when it had none: the same text.

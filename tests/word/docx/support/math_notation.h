@@ -106,6 +106,19 @@ inline std::string math_tree(const doc::MList& list) {
     return s;
 }
 
+// Calls f on every run of the tree, at any depth (the word model's visitor
+// stops at 64 levels).
+template <class F>
+void each_run_at_any_depth(const doc::MList& list, F&& f) {
+    for (const doc::MNode& n : list) {
+        if (const auto* r = std::get_if<doc::MRun>(&n.v)) f(*r);
+        doc::map_math_children(n, [&](doc::MList l) {
+            each_run_at_any_depth(l, f);
+            return l;
+        });
+    }
+}
+
 // Every superscript keeps its subscript list empty and every subscript its
 // superscript list, at every level.
 inline bool scripts_well_formed(const doc::MList& list, size_t depth = 0) {

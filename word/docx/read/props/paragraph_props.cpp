@@ -21,7 +21,6 @@ namespace {
 
 constexpr float kMaxPosition = 1584.0f;
 constexpr size_t kMaxTabs = 64;
-constexpr uint32_t kNoNumberingId = 4294967295u;
 
 struct OnOff {
     std::string_view name;
@@ -120,13 +119,13 @@ void read_numbering(const XmlElement& e, doc::ParaProps& p) {
         const XmlElement* c = xml_find_child(e, name);
         const auto v = c ? xml_attr_int(*c, "w:val") : std::nullopt;
         if (!v) return std::nullopt;
-        return static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, kNoNumberingId));
+        return static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, doc::kNumberingIdNotGiven));
     };
     const auto id = number("w:numId");
     const auto level = number("w:ilvl");
     const auto lvl = static_cast<uint8_t>(std::min<uint32_t>(level.value_or(0), 8));
     if (id) p.numbering = doc::NumRef{*id, lvl};
-    else if (level) p.numbering = doc::NumRef{kNoNumberingId, lvl};
+    else if (level) p.numbering = doc::NumRef{doc::kNumberingIdNotGiven, lvl};
 }
 
 void read_tabs(const XmlElement& e, doc::ParaProps& p) {

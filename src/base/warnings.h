@@ -1,18 +1,25 @@
 #pragma once
-// Warning lines of the HWPX readers ("경고: …"), written to standard error
-// unless a test has installed a sink of its own.
+// The library's warning lines (damaged parts read around, objects a writer
+// could not keep, content past a column): one sink for every subsystem.
+// They go to standard error unless the program silences them or a caller
+// captures them.
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace drel::hwpx {
+namespace drel::base {
 
 // Writes one warning line (a line feed is added).
 void warn(std::string_view line);
 
-// While alive, warnings are collected here instead of being printed.
+// Silences every warning line of the process (true) or lets them through
+// again (false); a capture still receives them.
+void silence_warnings(bool silenced);
+
+// While alive, the warnings of this thread are collected here instead of
+// being printed.
 class ScopedWarningCapture {
 public:
     ScopedWarningCapture();
@@ -27,4 +34,4 @@ private:
     std::function<void(std::string_view)> previous_;
 };
 
-}  // namespace drel::hwpx
+}  // namespace drel::base
