@@ -99,15 +99,15 @@ TEST_F(UtilitiesCorpus, ShadingsWriteBackAndConvert) {
     std::printf("%zu shading bindings, %zu distinct written shadings\n", bindings, written.size());
 
     if (run("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
-    testing::MinimalDocx spec;
+    testing::MinimalDocx minimal;
     size_t n = 0;
     for (const std::string& shd : written) {
-        spec.body += fmt::format("<w:p><w:pPr>{0}</w:pPr><w:r><w:t>Shaded paragraph {1}</w:t></w:r></w:p>"
+        minimal.body += fmt::format("<w:p><w:pPr>{0}</w:pPr><w:r><w:t>Shaded paragraph {1}</w:t></w:r></w:p>"
                                  "<w:p><w:r><w:rPr>{0}</w:rPr><w:t>Shaded run {1}</w:t></w:r></w:p>",
                                  shd, n);
         ++n;
     }
-    const auto bytes = testing::build_minimal_docx(spec);
+    const auto bytes = testing::build_minimal_docx(minimal);
     ASSERT_FALSE(bytes.empty());
     const fs::path dir = scratch_dir("lo-shading");
     const fs::path docx = dir / "shading.docx";
