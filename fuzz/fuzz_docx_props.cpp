@@ -1,6 +1,6 @@
 // The property readers of the word library on arbitrary XML: every
 // paragraph, run, table, row, cell, section and note property element, border, border set, shading,
-// cell-margin, run-colour and solid-fill element of the tree goes to its
+// cell-margin, run-colour, solid-fill and content control element of the tree goes to its
 // reader, bindings are written back and read again, and the read values
 // must stay within their ranges.
 #include <algorithm>
@@ -9,14 +9,19 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "docx/read/props/borders.h"
+#include "docx/read/props/content_control.h"
 #include "docx/read/props/paragraph_props.h"
 #include "docx/read/props/run_props.h"
 #include "docx/read/props/section_props.h"
 #include "docx/read/props/table_props.h"
 #include "docx/styles/theme_colors.h"
+#include "docx/text_filters.h"
 #include "docx/xml.h"
+#include "docx/xml_write.h"
 
 using namespace tressel;
 using namespace tressel::docx;
@@ -116,6 +121,41 @@ static void check_section(const SectionPropsRead& r) {
     check(s.headers == doc::HeaderSet{} && s.footers == doc::HeaderSet{} && !s.fmt_change);
 }
 
+static bool clean_text(const std::string& t) {
+    return sanitize_printable_text(t, kContentControlTextCap) == t;
+}
+
+static void check_control(const doc::ContentControl& c) {
+    check(clean_text(c.tag) && clean_text(c.title) && clean_text(c.placeholder));
+    check(c.placeholder_text.empty() && c.end_pr_xml.empty() && !c.run_props && c.block);
+    size_t kept = 0;
+    for (const std::string& x : c.extra) {
+        check(!x.empty());
+        kept += x.size();
+    }
+    check(kept <= kContentControlExtraCap);
+    const auto items_ok = [](const std::vector<doc::ListItem>& items) {
+        if (items.size() > kContentControlMaxListItems) return false;
+        return std::all_of(items.begin(), items.end(),
+                           [](const doc::ListItem& i) { return clean_text(i.display) && clean_text(i.value); });
+    };
+    if (const auto* box = std::get_if<doc::cc::CheckBox>(&c.kind)) {
+        for (char32_t ch : {box->checked_char, box->unchecked_char})
+            check(ch >= 0x20 && ch <= 0x10FFFF && ch != 0xFFFC && !(ch >= 0xD800 && ch <= 0xDFFF));
+        check(clean_text(box->checked_font) && clean_text(box->unchecked_font));
+    }
+    if (const auto* list = std::get_if<doc::cc::ComboBox>(&c.kind)) check(items_ok(list->items));
+    if (const auto* list = std::get_if<doc::cc::DropDown>(&c.kind)) check(items_ok(list->items));
+    // Kept markup reads back on its own once its prefixes are declared.
+    for (const std::string* x : {&c.rpr_xml}) {
+        if (x->empty()) continue;
+        std::string wrapped = "<kept";
+        write_xml_attributes(wrapped, root_namespace_attrs());
+        wrapped += ">" + *x + "</kept>";
+        check(read_xml_limited(wrapped).has_value());
+    }
+}
+
 static void visit(const XmlElement& e, size_t depth) {
     if (depth > kXmlMaxWalkDepth) return;
     const std::string_view local = xml_local_name(e.name);
@@ -141,6 +181,7 @@ static void visit(const XmlElement& e, size_t depth) {
         check(!c.width || *c.width > 0);
     }
     if (e.name == "w:sectPr") check_section(read_section_properties(e));
+    if (e.name == "w:sdtPr") check_control(read_content_control(&e, true));
     if (e.name == "w:footnotePr" || e.name == "w:endnotePr") (void)read_note_properties(e, true);
     if (local == "shd") {
         const auto binding = read_shading(context(), e);

@@ -47,7 +47,7 @@ std::optional<uint32_t> free_part_id(const std::map<uint32_t, StoryPart>& parts)
 }
 
 ModelEditError no_paragraph(std::span<const uint32_t> path) {
-    return {edit_error::NoParagraph{fmt_block_path(std::vector<uint32_t>(path.begin(), path.end()))}};
+    return {edit_error::NoParagraph{format_block_path(std::vector<uint32_t>(path.begin(), path.end()))}};
 }
 
 // Number of (block, row, cell) steps before the final index, or none when

@@ -64,7 +64,7 @@ std::pair<DocPosition, DocPosition> order_position_pair(const DocPosition& a, co
     return {a, b};
 }
 
-std::string fmt_block_path(const std::vector<uint32_t>& path) {
+std::string format_block_path(const std::vector<uint32_t>& path) {
     std::string out;
     for (size_t i = 0; i < path.size(); ++i) {
         if (i) out += '/';

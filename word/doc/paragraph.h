@@ -57,7 +57,7 @@ std::strong_ordering compare_positions(const DocPosition& a, const DocPosition& 
 // The two positions as copies, the earlier first (given order when equal).
 std::pair<DocPosition, DocPosition> order_position_pair(const DocPosition& a, const DocPosition& b);
 // The indices joined by "/" ("3/0/2/1"; empty for an empty path).
-std::string fmt_block_path(const std::vector<uint32_t>& path);
+std::string format_block_path(const std::vector<uint32_t>& path);
 
 // ---- Edit errors ---------------------------------------------------------------
 
@@ -67,7 +67,7 @@ struct NotCharBoundary {
     bool operator==(const NotCharBoundary&) const = default;
 };
 struct NoParagraph {
-    std::string path;  // path text, see fmt_block_path
+    std::string path;  // path text, see format_block_path
     bool operator==(const NoParagraph&) const = default;
 };
 struct NoStory {

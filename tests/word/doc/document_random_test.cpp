@@ -168,9 +168,9 @@ TEST(RandomDocuments, FormatSpanChangesExactlyTheReferenceRanges) {
             std::vector<bool> expected(f.p->text.size(), false);
             if (listed)
                 for (uint64_t k = from; k < to; ++k) expected[k] = true;
-            EXPECT_EQ(marked_bytes(*f.p), expected) << round << " " << fmt_block_path(f.path);
+            EXPECT_EQ(marked_bytes(*f.p), expected) << round << " " << format_block_path(f.path);
             EXPECT_EQ(f.p->mark.size == 7.0f, listed && from == 0 && to == f.p->text.size())
-                << round << " " << fmt_block_path(f.path);
+                << round << " " << format_block_path(f.path);
         }
     }
     EXPECT_GT(spans, 250);

@@ -173,9 +173,9 @@ TEST(PositionLookup, ReadOnlyPaths) {
     for (const Case& c : cases) {
         const Paragraph* p = paragraph_at_position(d, StoryId::body(), c.path);
         if (!c.text) {
-            EXPECT_EQ(p, nullptr) << fmt_block_path(c.path);
+            EXPECT_EQ(p, nullptr) << format_block_path(c.path);
         } else {
-            ASSERT_NE(p, nullptr) << fmt_block_path(c.path);
+            ASSERT_NE(p, nullptr) << format_block_path(c.path);
             EXPECT_EQ(p->text, c.text);
         }
     }

@@ -349,9 +349,12 @@ TEST(ParagraphEdit, ErrorTexts) {
               "offset 5 is not a character boundary in the paragraph");
     EXPECT_EQ(fmt_model_edit_error({edit_error::NoStory{StoryId::part(9)}}), "no story Part(9)");
     EXPECT_EQ(fmt_model_edit_error({edit_error::NoStory{StoryId::body()}}), "no story Body");
-    EXPECT_EQ(fmt_model_edit_error({edit_error::NoParagraph{fmt_block_path({1, 0, 3, 2})}}),
+    EXPECT_EQ(fmt_model_edit_error({edit_error::NoParagraph{format_block_path({1, 0, 3, 2})}}),
               "no paragraph at 1/0/3/2");
-    EXPECT_EQ(fmt_model_edit_error({edit_error::NoParagraph{fmt_block_path({})}}), "no paragraph at ");
+    EXPECT_EQ(fmt_model_edit_error({edit_error::NoParagraph{format_block_path({})}}), "no paragraph at ");
+    EXPECT_EQ(format_block_path({3, 1, 0}), "3/1/0");
+    EXPECT_EQ(format_block_path({0}), "0");
+    EXPECT_EQ(format_block_path({4294967295u, 10}), "4294967295/10");
     EXPECT_EQ(fmt_model_edit_error({edit_error::Other{"no free part id"}}), "no free part id");
 }
 

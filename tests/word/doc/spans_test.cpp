@@ -164,6 +164,8 @@ TEST(CountWords, Cases) {
 
 TEST(CountStoryWords, ListLabels) {
     WordDocument d = new_word_document();
+    EXPECT_EQ(story_word_count(d, StoryId::body()), 0u);
+    EXPECT_EQ(story_word_count(d, StoryId::part(1)), 0u);
     ListLevel decimal = default_list_level();
     ListLevel bullet = default_list_level();
     bullet.fmt = NumFmt::Bullet;

@@ -103,6 +103,15 @@ TEST(SettingsMerge, MissingDeclarationsComeWithTakenElements) {
     EXPECT_EQ(body_of(*merged0, "ns0").substr(0, 17), "<ns0:proofState/>");
     EXPECT_NE(merged0->find("<w:defaultTabStop " + decl("w", W) + " w:val=\"709\"/>"), std::string::npos) << *merged0;
     EXPECT_TRUE(drel::platform::xml_check_well_formed(*merged0));
+    // A root declaring none of w, m and r: taken elements declare all three, in that order.
+    const std::string bare = root(decl("ns0", W), R"(<ns0:proofState/>)", "ns0");
+    auto merged_bare = merge_settings(bare, kGenerated);
+    ASSERT_TRUE(merged_bare);
+    EXPECT_NE(merged_bare->find("<w:defaultTabStop " + decl("w", W) + " " + decl("m", M) + " " + decl("r", R) +
+                                " w:val=\"709\"/>"),
+              std::string::npos)
+        << *merged_bare;
+    EXPECT_TRUE(drel::platform::xml_check_well_formed(*merged_bare));
 }
 
 TEST(SettingsMerge, CompatibilityMerge) {

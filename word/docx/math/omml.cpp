@@ -241,10 +241,8 @@ MNode read_matrix(const XmlElement& e, uint32_t depth) {
                 for (uint64_t k = 0; k < count && mx.col_jc.size() < kOmmlMaxMatrixColumns; ++k)
                     mx.col_jc.push_back(jc);
             });
-    each_child_element(e, [&](const XmlElement& mr) {
-        if (mr.name.view() != "m:mr" || mx.rows.size() >= kOmmlMaxMatrixRows) return;
-        mx.rows.push_back(read_omml_children(mr, "m:e", depth, kOmmlMaxMatrixCells));
-    });
+    MatrixRowReader rows(e, depth);
+    while (auto row = read_matrix_row(rows)) mx.rows.push_back(*std::move(row));
     return MNode{std::move(mx)};
 }
 
@@ -893,6 +891,17 @@ void write_equation(std::string& out, std::string_view linear, bool display, con
         out += "</m:oMath>";
     }
     if (display) out += "</m:oMathPara>";
+}
+
+std::optional<std::vector<MList>> MatrixRowReader::next() {
+    if (given_ >= kOmmlMaxMatrixRows) return std::nullopt;
+    while (pos_ < matrix_.children.size()) {
+        const XmlElement* mr = matrix_.children[pos_++].element();
+        if (!mr || mr->name.view() != "m:mr") continue;
+        ++given_;
+        return read_omml_children(*mr, "m:e", depth_, kOmmlMaxMatrixCells);
+    }
+    return std::nullopt;
 }
 
 }  // namespace tressel::docx

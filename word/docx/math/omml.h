@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docx/xml.h"
 #include "word/doc/model.h"
@@ -46,6 +47,21 @@ doc::Math read_omath(const XmlElement& omath, doc::MathJc jc);
 doc::MathJc read_omath_para_jc(const XmlElement& para);
 // Appends the nodes of one element read at `depth`.
 void read_omml(const XmlElement& e, uint32_t depth, doc::MList& out);
+// Steps over the rows (`m:mr`, at most 1000) of an `m:m` read at `depth`:
+// each row is its `m:e` cells in order (at most 64), a cell past the depth
+// bound empty.
+class MatrixRowReader {
+public:
+    MatrixRowReader(const XmlElement& matrix, uint32_t depth) : matrix_(matrix), depth_(depth) {}
+    std::optional<std::vector<doc::MList>> next();
+
+private:
+    const XmlElement& matrix_;
+    uint32_t depth_;
+    size_t pos_ = 0;
+    size_t given_ = 0;
+};
+inline std::optional<std::vector<doc::MList>> read_matrix_row(MatrixRowReader& rows) { return rows.next(); }
 // On/off of a math property: `m:val` trimmed; none is on, "0", "off",
 // "false", "False" and "FALSE" are off.
 bool read_math_on_off(const XmlElement& e);

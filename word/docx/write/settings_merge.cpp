@@ -192,12 +192,21 @@ std::optional<std::string> insert_ns_declarations(std::string_view element, std:
 
 using RootDeclarations = std::vector<std::pair<std::string, std::string>>;
 
+}  // namespace
+
+bool needs_namespace_declaration(std::string_view prefix, std::span<const std::pair<std::string, std::string>> declared) {
+    const std::string_view uri = known_uri(prefix);
+    if (uri.empty()) return false;
+    return std::none_of(declared.begin(), declared.end(),
+                        [&](const auto& d) { return d.first == prefix && d.second == uri; });
+}
+
+namespace {
+
 std::optional<std::string> declare_missing_prefixes(std::string_view element, const RootDeclarations& root) {
     std::vector<std::string_view> missing;
     for (std::string_view p : {std::string_view("w"), std::string_view("m"), std::string_view("r")}) {
-        const bool bound = std::any_of(root.begin(), root.end(),
-                                       [&](const auto& d) { return d.first == p && d.second == known_uri(p); });
-        if (!bound) missing.push_back(p);
+        if (needs_namespace_declaration(p, root)) missing.push_back(p);
     }
     if (missing.empty()) return std::string(element);
     return insert_ns_declarations(element, missing);

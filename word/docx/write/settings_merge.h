@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tressel::docx {
@@ -46,6 +48,11 @@ std::optional<SettingsIndex> read_settings_index(std::string_view text);
 // True when the part holds a setting the model does not carry; false also
 // when the part cannot be indexed (it is then never kept).
 bool has_unmodelled_settings(std::string_view bytes);
+// Whether markup kept from a settings part whose root declared `declared`
+// (prefix, namespace name) needs its own declaration of `prefix`: false for
+// a prefix the known table lacks, else true unless a pair binds the prefix to
+// the table's namespace name.
+bool needs_namespace_declaration(std::string_view prefix, std::span<const std::pair<std::string, std::string>> declared);
 // The generated settings merged into the kept part; none means: write the
 // generated settings alone.
 std::optional<std::string> merge_settings(std::string_view kept, std::string_view generated);

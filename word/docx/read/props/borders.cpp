@@ -47,10 +47,12 @@ doc::Borders read_borders(const XmlElement& e) {
     return out;
 }
 
+const std::array<std::string_view, 9> kShadingAttributeNames{
+    "w:val",        "w:color",     "w:fill",          "w:themeColor",     "w:themeTint",
+    "w:themeShade", "w:themeFill", "w:themeFillTint", "w:themeFillShade"};
+
 std::optional<doc::ShadingBinding> read_shading(const ThemeContext& ctx, const XmlElement& shd) {
-    static constexpr std::array<std::string_view, 9> kNames{
-        "w:val",        "w:color",     "w:fill",          "w:themeColor",     "w:themeTint",
-        "w:themeShade", "w:themeFill", "w:themeFillTint", "w:themeFillShade"};
+    const auto& kNames = kShadingAttributeNames;
     const std::string_view pattern = xml_attr(shd, "w:val").value_or("clear");
     if (pattern == "nil") return std::nullopt;
     const auto visible = read_theme_color_attrs(ctx, shd);
@@ -58,6 +60,15 @@ std::optional<doc::ShadingBinding> read_shading(const ThemeContext& ctx, const X
     for (size_t i = 3; i < kNames.size(); ++i) themed = themed || xml_attr(shd, kNames[i]).has_value();
     if (pattern == "clear" && !themed && visible) return std::nullopt;
     return doc::ShadingBinding{collect_attributes(shd, kNames, 64), visible};
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> kept_shading_attributes(const doc::ShadingBinding& b) {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    for (std::string_view name : kShadingAttributeNames) {
+        const auto it = b.attributes.find(std::string(name));
+        if (it != b.attributes.end() && it->second.size() <= kMaxShadingValueBytes) out.emplace_back(name, it->second);
+    }
+    return out;
 }
 
 doc::Quad read_cell_margins(const XmlElement& e) {

@@ -62,15 +62,24 @@ std::optional<int64_t> xml_attr_int(const XmlElement& e, std::string_view name) 
     return v ? parse_xml_int(*v) : std::nullopt;
 }
 
-std::optional<int32_t> parse_strict_i32(std::string_view text) {
+namespace {
+
+template <class Int>
+std::optional<Int> parse_strict_signed(std::string_view text) {
     std::string_view t = trim_unicode_space(text);
     const bool plus = !t.empty() && t.front() == '+';
     if (plus) t.remove_prefix(1);
     if (t.empty() || (plus && t.front() == '-')) return std::nullopt;
-    int32_t v = 0;
+    Int v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
     return v;
 }
+
+}  // namespace
+
+std::optional<int32_t> parse_strict_i32(std::string_view text) { return parse_strict_signed<int32_t>(text); }
+
+std::optional<int64_t> parse_strict_i64(std::string_view text) { return parse_strict_signed<int64_t>(text); }
 
 }  // namespace tressel::docx

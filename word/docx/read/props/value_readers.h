@@ -33,5 +33,7 @@ std::optional<int64_t> xml_attr_int(const XmlElement& e, std::string_view name);
 // A signed 32-bit decimal integer, trimmed: an optional sign and digits,
 // nothing else, no overflow.
 std::optional<int32_t> parse_strict_i32(std::string_view text);
+// The same for a signed 64-bit integer.
+std::optional<int64_t> parse_strict_i64(std::string_view text);
 
 }  // namespace tressel::docx
