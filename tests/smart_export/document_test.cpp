@@ -509,6 +509,12 @@ void expect_exported(const Json& input, size_t pages, core::DocumentCore& out_co
     EXPECT_EQ(core::page_count(*reopened), pages);
     EXPECT_EQ(reopened->document.sections.size(), pages);
     EXPECT_EQ(outline(reopened->document), outline(*built));
+    // Every page draws without a placeholder for something it could not draw.
+    for (uint32_t p = 0; p < pages; ++p) {
+        auto tree = core::build_page_tree(*reopened, p, false);
+        ASSERT_TRUE(tree) << "page " << p;
+        EXPECT_TRUE(layout::find_render_nodes(tree->root, layout::RenderNodeKind::Placeholder).empty()) << "page " << p;
+    }
     out_bytes = ok.out;
     out_core = std::move(*reopened);
 }
@@ -571,7 +577,9 @@ Json cell(uint32_t column, uint32_t colspan, Json blocks) {
 
 TEST(SmartExportPages, FlowLayoutKeepsLinesAndContent) {
     // Heights as a browser measures them: one line of 16 px each.
-    auto paragraph = [](Json runs, double x, double y) { return ::drel::smart_export::paragraph(std::move(runs), x, y, 400, 16); };
+    auto paragraph = [](Json runs, double x, double y) {
+        return ::drel::smart_export::paragraph(std::move(runs), x, y, 400, 16);
+    };
     Json note = paragraph(Json::array({run("Echo footnote")}), 0, 0);
     Json item1 = paragraph(Json::array({run("Bravo item")}), 76, 110);
     item1["list"] = {{"ordered", true}, {"index", 1}, {"id", "L"}};
