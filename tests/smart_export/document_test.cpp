@@ -15,9 +15,13 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/base64.h"
+#include "base/warnings.h"
+#include "cli/run_drel.h"
 #include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
 #include "model/model.h"
 #include "platform/image.h"
 #include "platform/zip_reader.h"
@@ -413,6 +417,262 @@ TEST(SmartExportCommands, WildCurvesFailFastWithinMemory) {
     EXPECT_LT(seconds, 10.0);
     std::printf("wild curves: %.2f s, peak %ld KiB\n", seconds, kib);
     fs::remove_all(dir);
+}
+
+
+// ---- Pages and model after the command -----------------------------------------------
+
+// A document as lines: paragraph texts with their list kind, notes with their
+// numbers, equations with their scripts, tables with their cell spans, and
+// the contents of headers, footers and text boxes, in document order.
+void outline_paragraphs(const model::DocInfo& info, const std::vector<model::HwpParagraph>& paragraphs,
+                        const std::string& indent, std::vector<std::string>& out) {
+    for (const auto& p : paragraphs) {
+        int head = -1;
+        if (p.para_shape_id < info.para_shapes.size()) head = int(info.para_shapes[p.para_shape_id].head_type);
+        out.push_back(fmt::format("{}p head={} \"{}\"", indent, head, p.text));
+        for (const auto& c : p.controls) {
+            if (const auto* n = c.note()) {
+                out.push_back(fmt::format("{}  note {}", indent, n->number));
+                outline_paragraphs(info, n->paragraphs, indent + "    ", out);
+            } else if (const auto* e = c.equation()) {
+                out.push_back(fmt::format("{}  equation \"{}\"", indent, e->script));
+            } else if (const auto* t = c.table()) {
+                out.push_back(fmt::format("{}  table {} cells", indent, t->cells.size()));
+                for (const auto& cell : t->cells) {
+                    out.push_back(fmt::format("{}    cell {},{} span {}x{}", indent, cell.row, cell.col, cell.row_span,
+                                              cell.col_span));
+                    outline_paragraphs(info, cell.paragraphs, indent + "      ", out);
+                }
+            } else if (const auto* h = c.header_footer()) {
+                out.push_back(fmt::format("{}  header/footer", indent));
+                outline_paragraphs(info, h->paragraphs, indent + "    ", out);
+            } else if (const auto* s = c.shape()) {
+                const auto* d = s->drawing();
+                if (d && d->text_box) {
+                    out.push_back(fmt::format("{}  text box", indent));
+                    outline_paragraphs(info, d->text_box->paragraphs, indent + "    ", out);
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::string> outline(const model::HwpDocument& doc) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < doc.sections.size(); ++i) {
+        out.push_back(fmt::format("section {}", i));
+        outline_paragraphs(doc.doc_info, doc.sections[i].paragraphs, "  ", out);
+    }
+    return out;
+}
+
+// The nodes from the root down to the first text run holding `needle`.
+bool path_to_text(const layout::RenderNode& node, std::string_view needle, std::vector<const layout::RenderNode*>& path) {
+    path.push_back(&node);
+    if (const auto* run = node.as<layout::TextRunNode>(); run && run->text.find(needle) != std::string::npos) return true;
+    for (const auto& child : node.children)
+        if (path_to_text(child, needle, path)) return true;
+    path.pop_back();
+    return false;
+}
+
+std::string kinds_of(const std::vector<const layout::RenderNode*>& path) {
+    std::string s;
+    for (const auto* n : path)
+        s += fmt::format("{}({:.2f},{:.2f}) ", layout::render_node_kind_name(n->kind()), n->bbox.x, n->bbox.y);
+    return s;
+}
+
+// Where a text must land: on page `page`, the first line's top (flow) or the
+// text box's corner (positioned).
+struct Expected {
+    uint32_t page;
+    std::string needle;
+    double x, y;
+};
+
+// The export through the plain command, checked as a package: the command's
+// bytes reopen without a warning line into the document the builder makes.
+void expect_exported(const Json& input, size_t pages, core::DocumentCore& out_core, std::string& out_bytes) {
+    const CommandRun ok = run_command("smart-export-hwpx", input.dump());
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    ASSERT_TRUE(ok.err.empty()) << ok.err;
+    const auto built = build_smart_export_document(input);
+    ASSERT_TRUE(built) << built.error();
+
+    const std::vector<uint8_t> bytes(ok.out.begin(), ok.out.end());
+    base::ScopedWarningCapture warnings;
+    auto reopened = core::load_document(bytes);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(warnings.lines().empty()) << fmt::format("{}", fmt::join(warnings.lines(), "\n"));
+    EXPECT_EQ(core::page_count(*reopened), pages);
+    EXPECT_EQ(reopened->document.sections.size(), pages);
+    EXPECT_EQ(outline(reopened->document), outline(*built));
+    // Every page draws without a placeholder for something it could not draw.
+    for (uint32_t p = 0; p < pages; ++p) {
+        auto tree = core::build_page_tree(*reopened, p, false);
+        ASSERT_TRUE(tree) << "page " << p;
+        EXPECT_TRUE(layout::find_render_nodes(tree->root, layout::RenderNodeKind::Placeholder).empty()) << "page " << p;
+    }
+    out_bytes = ok.out;
+    out_core = std::move(*reopened);
+}
+
+// Each expected text found on its page and where it belongs: the top of the
+// line holding it (flow, 2 px) or the shape holding it (positioned, 0.5 px).
+void expect_positions(core::DocumentCore& doc, const std::vector<Expected>& expected, bool positioned) {
+    for (const auto& e : expected) {
+        auto tree = core::build_page_tree(doc, e.page, false);
+        ASSERT_TRUE(tree) << e.needle;
+        std::vector<const layout::RenderNode*> path;
+        ASSERT_TRUE(path_to_text(tree->root, e.needle, path)) << e.needle << " not on page " << e.page;
+        const layout::RenderNode* at = nullptr;
+        for (auto it = path.rbegin(); it != path.rend() && !at; ++it) {
+            const auto kind = (*it)->kind();
+            if (positioned ? (kind == layout::RenderNodeKind::Rectangle || kind == layout::RenderNodeKind::TextBox)
+                           : kind == layout::RenderNodeKind::TextLine)
+                at = *it;
+        }
+        ASSERT_TRUE(at) << e.needle << ": " << kinds_of(path);
+        if (positioned) {
+            EXPECT_NEAR(at->bbox.x, e.x, 0.5) << e.needle << ": " << kinds_of(path);
+            EXPECT_NEAR(at->bbox.y, e.y, 0.5) << e.needle << ": " << kinds_of(path);
+        } else {
+            EXPECT_NEAR(at->bbox.y, e.y, 2.0) << e.needle << ": " << kinds_of(path);
+        }
+    }
+}
+
+// export-pdf draws every page of the package, one by one and all together.
+void expect_pdf_pages(const std::string& package, uint32_t pages) {
+    const fs::path dir = drel::testing::make_temp_dir("smart_pdf");
+    const fs::path file = dir / "out.hwpx";
+    std::ofstream(file, std::ios::binary) << package;
+    auto count_pages = [](const fs::path& pdf) {
+        std::ifstream in(pdf, std::ios::binary);
+        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t n = 0;
+        for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
+            if (s.compare(at, 12, "/Type /Pages") != 0) ++n;
+        return n;
+    };
+    for (uint32_t p = 0; p < pages; ++p) {
+        const fs::path pdf = dir / fmt::format("page{}.pdf", p);
+        const auto r = drel::testing::run_drel({"export-pdf", file.string(), "-o", pdf.string(), "-p", std::to_string(p)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(count_pages(pdf), 1u) << "page " << p;
+    }
+    const auto all = drel::testing::run_drel({"export-pdf", file.string(), "-o", (dir / "all.pdf").string()});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(count_pages(dir / "all.pdf"), pages);
+    fs::remove_all(dir);
+}
+
+Json cell(uint32_t column, uint32_t colspan, Json blocks) {
+    return Json{{"column", column}, {"colspan", colspan}, {"rowspan", 1}, {"padding", {1, 1, 1, 1}},
+                {"borders", Json::array({Json{{"side", "top"}, {"size", 1}, {"color", "000000"}}})},
+                {"blocks", std::move(blocks)}};
+}
+
+TEST(SmartExportPages, FlowLayoutKeepsLinesAndContent) {
+    // Heights as a browser measures them: one line of 16 px each.
+    auto paragraph = [](Json runs, double x, double y) {
+        return ::drel::smart_export::paragraph(std::move(runs), x, y, 400, 16);
+    };
+    Json note = paragraph(Json::array({run("Echo footnote")}), 0, 0);
+    Json item1 = paragraph(Json::array({run("Bravo item")}), 76, 110);
+    item1["list"] = {{"ordered", true}, {"index", 1}, {"id", "L"}};
+    Json item2 = paragraph(Json::array({run("Charlie item")}), 76, 134);
+    item2["list"] = {{"ordered", true}, {"index", 2}, {"id", "L"}};
+    Json table = {{"type", "table"}, {"x", 76}, {"y", 220}, {"width", 300}, {"height", 40}, {"columns", {200, 100}},
+                  {"rows",
+                   {{{"height", 20}, {"cells", {cell(0, 2, Json::array())}}},
+                    {{"height", 20}, {"cells", {cell(0, 1, Json::array()), cell(1, 1, Json::array())}}}}}};
+    const Json first = Json::array(
+        {paragraph(Json::array({Json{{"bookmark", "top"}}, run("Alpha opening words")}), 76, 76), item1, item2,
+         table, paragraph(Json::array({run("Hotel after", {{"href", "#top"}})}), 76, 290),
+         // Last on its page: the fraction makes its line taller than the 16 px
+         // given here, which would push whatever follows.
+         paragraph(Json::array({run("Delta note"), Json{{"note", {{"number", 1}, {"paragraphs", {note}}}}},
+                                Json{{"math", {{"script", "a over b"}}}, {"size", 12}}}),
+                   76, 330)});
+    const Json second = Json::array({paragraph(Json::array({run("India second page")}), 76, 300)});
+    const Json input = layout(Json::array({page(first), page(second)}));
+
+    core::DocumentCore doc;
+    std::string bytes;
+    expect_exported(input, 2, doc, bytes);
+    if (::testing::Test::HasFatalFailure()) return;
+    // Lists, the note and the equation, the spanning cell, through the model.
+    const auto lines = outline(doc.document);
+    const std::string all = fmt::format("{}", fmt::join(lines, "\n"));
+    EXPECT_NE(all.find("note 1"), std::string::npos) << all;
+    EXPECT_NE(all.find("Echo footnote\""), std::string::npos) << all;
+    EXPECT_NE(all.find("equation \"a over b\""), std::string::npos) << all;
+    EXPECT_NE(all.find("cell 0,0 span 1x2"), std::string::npos) << all;
+    EXPECT_NE(all.find("cell 1,1 span 1x1"), std::string::npos) << all;
+    EXPECT_NE(all.find("head=2 \"Bravo item\""), std::string::npos) << all;
+    EXPECT_NE(all.find("head=2 \"Charlie item\""), std::string::npos) << all;
+
+    expect_positions(doc,
+                     {{0, "Alpha", 76, 76},
+                      {0, "Bravo", 76, 110},
+                      {0, "Charlie", 76, 134},
+                      {0, "Delta", 76, 330},
+                      {0, "Hotel", 76, 290},
+                      {1, "India", 76, 300}},
+                     false);
+    // The table starts at its input y and keeps its rows' heights.
+    auto tree = core::build_page_tree(doc, 0, false);
+    ASSERT_TRUE(tree);
+    const auto tables = layout::find_render_nodes(tree->root, layout::RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.y, 220, 2.0);
+    EXPECT_NEAR(tables[0]->bbox.height, 40, 2.0);
+    expect_pdf_pages(bytes, 2);
+}
+
+TEST(SmartExportPages, PositionedLayoutPutsTextBoxesInPlace) {
+    Json marked = paragraph(Json::array({run("Lima item")}), 100, 260, 200);
+    marked["list"] = {{"ordered", true}, {"index", 3}, {"id", "P"}, {"marker", {{"x", 80}, {"runs", {run("3.")}}}}};
+    Json table = {{"type", "table"}, {"layout", true}, {"x", 100}, {"y", 400}, {"width", 200}, {"height", 40},
+                  {"columns", {120, 80}},
+                  {"rows",
+                   {{{"height", 40},
+                     {"cells",
+                      {set(cell(0, 1, Json::array({paragraph(Json::array({run("November cell")}), 102, 402, 110)})),
+                           "fill", "eeeeee"),
+                       cell(1, 1, Json::array())}}}}}};
+    const Json first = Json::array(
+        {paragraph(Json::array({run("Juliet box")}), 100, 120, 200),
+         paragraph(Json::array({run("Kilo"), run("2", {{"vertical", "superscript"}, {"size", 12}})}), 100, 200, 200),
+         marked,
+         paragraph(Json::array({run("Mike "), Json{{"math", {{"script", "x^2"}}}, {"size", 10}}}), 100, 330, 200),
+         table});
+    const Json second = Json::array({paragraph(Json::array({run("Oscar late")}), 150, 300, 200)});
+    const Json input = layout(Json::array({page(first), page(second)}), true);
+
+    core::DocumentCore doc;
+    std::string bytes;
+    expect_exported(input, 2, doc, bytes);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto lines = outline(doc.document);
+    const std::string all = fmt::format("{}", fmt::join(lines, "\n"));
+    EXPECT_NE(all.find("equation \"x^2\""), std::string::npos) << all;
+    EXPECT_NE(all.find("head=2 \"Lima item\""), std::string::npos) << all;
+
+    // The superscript lifts its box by its headroom (ceil(2 * 12 / 3 + 2) = 10
+    // px); the marker moves the box's left edge to the marker.
+    expect_positions(doc,
+                     {{0, "Juliet", 100, 120},
+                      {0, "Kilo", 100, 190},
+                      {0, "Lima", 80, 260},
+                      {0, "Mike", 100, 330},
+                      {0, "November", 102, 402},
+                      {1, "Oscar", 150, 300}},
+                     true);
+    expect_pdf_pages(bytes, 2);
 }
 
 }  // namespace
