@@ -127,8 +127,11 @@ def libreoffice_lines(path):
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
     if not soffice:
         return None
-    with tempfile.TemporaryDirectory() as out:
-        subprocess.run([soffice, "--headless", "--convert-to", "txt:Text", "--outdir", out, path],
+    # A profile of its own: instances started at the same time by other tests
+    # would otherwise share the user's profile, and all but one would fail.
+    with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as profile:
+        subprocess.run([soffice, "--headless", "--norestore", "-env:UserInstallation=file://" + profile,
+                        "--convert-to", "txt:Text", "--outdir", out, path],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         name = os.path.splitext(os.path.basename(path))[0] + ".txt"
         with open(os.path.join(out, name), encoding="utf-8-sig", errors="replace") as f:
