@@ -163,8 +163,13 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                     nb = BoundingBox{x, ptop, w, h};
                     x += w;
                 } else {
-                    nb = BoundingBox{box.x + ctx.engine.px(nested->common().horizontal_offset),
-                                     box.y + ctx.engine.px(nested->common().vertical_offset), w, h};
+                    // One anchored to its paragraph goes down with it (the
+                    // box's vertical alignment and the paragraph's place in
+                    // the box); the others stand from the box's edge.
+                    const model::CommonObjAttr& nc = nested->common();
+                    const double top = nc.vert_rel_to == model::VertRelTo::Para ? ptop : box.y;
+                    nb = BoundingBox{box.x + ctx.engine.px(nc.horizontal_offset),
+                                     top + ctx.engine.px(nc.vertical_offset), w, h};
                 }
                 const ShapeSource nested_source{source.para_index, c, box_path(source, i)};
                 layout_shape_object(ctx, shape_node, *nested, nb, nested_source, none);

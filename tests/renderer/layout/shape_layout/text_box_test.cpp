@@ -250,6 +250,47 @@ TEST(TextBox, NestedFloatingShapeStandsFromTheOuterShapeBox) {
     EXPECT_GT(rects[0]->id, shape_node(env).id);
 }
 
+// A text box anchored to its paragraph inside a vertically aligned box goes
+// down with the paragraph: the box's content moved by the alignment, and the
+// paragraph's stored position within it.
+TEST(TextBox, NestedBoxAnchoredToItsParagraphFollowsTheAlignment) {
+    const struct {
+        model::VertAlign align;
+        int32_t vpos;  // of the paragraph holding the nested box, HWPUNIT
+        double y;
+    } cases[] = {
+        {model::VertAlign::Top, 0, 25},     {model::VertAlign::Center, 0, 65},
+        {model::VertAlign::Bottom, 0, 105}, {model::VertAlign::Top, 1500, 45},
+        {model::VertAlign::Bottom, 1500, 105},
+    };
+    for (const auto& c : cases) {
+        auto nested = rectangle(40, 20);
+        nested.drawing()->text_box = text_box({paragraph("in")});
+        nested.common().vert_rel_to = model::VertRelTo::Para;
+        nested.common().vertical_offset = hu(5);
+        std::vector<model::HwpParagraph> paras;
+        if (c.vpos > 0) {
+            paras.push_back(paragraph("above"));
+            paras.back().line_segs[0].line_height = c.vpos;
+        }
+        paras.push_back(paragraph("", c.vpos));
+        paras.back().line_segs[0].line_height = 1500;
+        paras.back().controls.push_back(model::Control::make<model::ControlKind::Shape>(nested));
+        auto outer = box_with(paras, 200, 100);
+        outer.drawing()->text_box->vert_align = c.align;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, outer, BoundingBox{10, 20, 200, 100}, kSource, {});
+        const auto rects = nested_rectangles(env);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0]->bbox.y, c.y) << int(c.align) << " " << c.vpos;
+        // The nested box's own line stands at its top.
+        const auto inner_lines = layout::find_render_nodes(*rects[0], RenderNodeKind::TextLine);
+        ASSERT_EQ(inner_lines.size(), 1u);
+        EXPECT_EQ(inner_lines[0]->bbox.y, c.y);
+    }
+}
+
 TEST(TextBox, InlineShapeFollowsTheParagraphAlignment) {
     auto p = paragraph("");
     auto nested = rectangle(20, 10);
