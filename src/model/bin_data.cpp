@@ -43,8 +43,13 @@ SharedBytes BinDataResolver::load_limited_shared(std::string_view name, uint64_t
 
 uint64_t BinDataResolver::size(std::string_view name) const {
     if (SharedBytes live = shared_.find(name)) return live->size() <= kBinDataReadLimit ? live->size() : 0;
-    std::optional<Bytes> bytes = load_limited(name, kBinDataReadLimit);
-    return bytes ? bytes->size() : 0;
+    return measure_limited(name, kBinDataReadLimit).value_or(0);
+}
+
+std::optional<uint64_t> BinDataResolver::measure_limited(std::string_view name, uint64_t limit) const {
+    std::optional<Bytes> bytes = load_limited(name, limit);
+    if (!bytes) return std::nullopt;
+    return bytes->size();
 }
 
 bool BinDataResolver::is_empty(std::string_view name) const {

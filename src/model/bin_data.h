@@ -78,6 +78,11 @@ public:
     virtual std::optional<Bytes> cached(std::string_view name) const;
 
 protected:
+    // The decoded size of an item not held in memory, absent when it is
+    // missing or longer than `limit`. By default the item is loaded to see;
+    // a resolver that can tell without keeping the bytes says so here.
+    virtual std::optional<uint64_t> measure_limited(std::string_view name, uint64_t limit) const;
+
     SharedBufferCache shared_;
 };
 

@@ -167,11 +167,10 @@ std::optional<Bytes> Hwp5BinResolver::load_limited(std::string_view name, uint64
     return decode_bin_data_stream(*stored, limit, is_ole_stream(name));
 }
 
-uint64_t Hwp5BinResolver::size(std::string_view name) const {
-    if (model::SharedBytes live = shared_.find(name)) return live->size() <= model::kBinDataReadLimit ? live->size() : 0;
-    auto stored = read_item(name, model::kBinDataReadLimit);
-    if (!stored) return 0;
-    return measure_bin_data_stream(*stored, model::kBinDataReadLimit, is_ole_stream(name)).value_or(0);
+std::optional<uint64_t> Hwp5BinResolver::measure_limited(std::string_view name, uint64_t limit) const {
+    auto stored = read_item(name, limit);
+    if (!stored) return std::nullopt;
+    return measure_bin_data_stream(*stored, limit, is_ole_stream(name));
 }
 
 std::optional<model::RawBinData> Hwp5BinResolver::read_raw(std::string_view name) const {

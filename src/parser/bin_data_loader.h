@@ -60,8 +60,11 @@ public:
     std::string debug_text() const override;
     model::Bytes load(std::string_view name) const override;
     std::optional<model::Bytes> load_limited(std::string_view name, uint64_t limit) const override;
-    uint64_t size(std::string_view name) const override;
     std::optional<model::RawBinData> read_raw(std::string_view name) const override;
+
+protected:
+    // Sizes an item by inflating it without keeping the bytes.
+    std::optional<uint64_t> measure_limited(std::string_view name, uint64_t limit) const override;
 
 private:
     // What the resolver knows of each item name, sorted by name (a few
