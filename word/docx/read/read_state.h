@@ -1,0 +1,46 @@
+#pragma once
+// What the DOCX reader carries from the package-level parts (theme, settings,
+// styles, numbering, properties) to the readers of the stories, and the two
+// calls between those halves.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docx/package.h"
+#include "docx/read/theme_context.h"
+#include "word/doc/document.h"
+
+namespace tressel::docx {
+
+// Every "docx: " warning of one read, in the order given. The caller that has
+// no logger (the export worker) learns from it what was not read.
+struct ReadReport {
+    std::vector<std::string> warnings;
+};
+
+struct ReadState {
+    const PartMap& parts;
+    ContentTypes types;
+    std::string main_part;                // the officeDocument target, e.g. "word/document.xml"
+    std::vector<Relationship> main_rels;  // of the main part, in document order
+    ThemeContext theme;
+    ReadReport& report;
+
+    // Records one warning; the text is given without the "docx: " prefix.
+    void warn(std::string_view text);
+    WarningSink sink();
+};
+
+// Keeps a part the model does not hold, with the parts its relationships
+// reach (cycles end), in the document's side data and manifest under its own
+// name. False, with a warning, for a part that is absent, one the writer makes
+// itself, or one past the kept-part limits.
+bool keep_part(ReadState& state, doc::WordDocument& doc, std::string_view part_name);
+
+// Reads the stories of the main part (body, headers and footers, notes,
+// comments, glossary, text boxes) into a document that already holds the
+// settings, styles and numbering, and closes every block list with a paragraph.
+void read_stories(ReadState& state, doc::WordDocument& doc);
+
+}  // namespace tressel::docx
