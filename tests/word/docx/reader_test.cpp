@@ -1,12 +1,14 @@
 #include "docx/read/reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "agile_encrypt.h"
 #include "docx/embedded_parts.h"
+#include "docx/read/fonts.h"
 #include "docx/read/kept_parts.h"
 #include "docx/read/package_readers.h"
 #include "support/package_fixture.h"
@@ -442,6 +444,104 @@ TEST(DocxReader, KeptNameRule) {
     for (const auto& [name, ok] : cases) EXPECT_EQ(is_keepable_part_name(name), ok) << name;
     EXPECT_TRUE(is_keepable_part_name(std::string(2048, 'a')));
     EXPECT_FALSE(is_keepable_part_name(std::string(2049, 'a')));
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+std::string read_file(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return {};
+    std::string out;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+// A package whose font table embeds `fonts` fonts with all four faces, each
+// face a part of its own; the first face's bytes are `first` obfuscated with
+// `key`.
+PackageFixture font_package(size_t fonts, const std::string& first, std::string_view key) {
+    PackageFixture p = word_package("<w:p/>", {{"rId1", "fontTable", "fontTable.xml"}});
+    std::string table = root_open("w:fonts");
+    std::vector<Rel> rels;
+    size_t n = 0;
+    for (size_t f = 0; f < fonts; ++f) {
+        table += "<w:font w:name=\"F" + std::to_string(f) + "\">";
+        for (const char* face : {"embedRegular", "embedBold", "embedItalic", "embedBoldItalic"}) {
+            const std::string id = "rIdF" + std::to_string(++n);
+            const std::string part = "fonts/font" + std::to_string(n) + ".odttf";
+            std::string data = n == 1 ? first : "face " + std::to_string(n);
+            if (n == 1) {
+                auto k = parse_font_key(key);
+                EXPECT_TRUE(k);
+                std::vector<uint8_t> bytes(data.begin(), data.end());
+                xor_font_header(bytes, *k);
+                data.assign(bytes.begin(), bytes.end());
+            }
+            table += std::string("<w:") + face + " r:id=\"" + id + "\"" +
+                     (n == 1 ? " w:fontKey=\"" + std::string(key) + "\"" : std::string()) + "/>";
+            rels.push_back({id, "font", part});
+            p.add("word/" + part, data, "application/vnd.openxmlformats-officedocument.obfuscatedFont");
+        }
+        table += "</w:font>";
+    }
+    p.add("word/fontTable.xml", table + "</w:fonts>", std::string(testing::kWordMl) + "fontTable+xml");
+    p.add_rels("word/fontTable.xml", rels);
+    return p;
+}
+
+TEST(DocxReader, EmbeddedFonts) {
+    const std::string font = read_file("/usr/share/fonts/truetype/crosextra/Caladea-Bold.ttf");
+    if (font.size() < 32) GTEST_SKIP() << "no Debian font to embed";
+    const std::string key = "{6C3F2A91-04D7-4B8E-9A15-D2C07E3B58F4}";
+    {
+        ReadReport report;
+        const auto doc = read_docx_with_report(font_package(1, font, key).zip(), report);
+        ASSERT_TRUE(doc);
+        const auto faces = read_embedded_fonts(*doc);
+        ASSERT_EQ(faces.size(), 4u);
+        EXPECT_EQ(faces[0].font_name, "F0");
+        EXPECT_EQ(faces[0].style, "Regular");
+        EXPECT_EQ(faces[3].style, "Bold Italic");
+        EXPECT_TRUE(faces[0].data == std::vector<uint8_t>(font.begin(), font.end()));
+        EXPECT_EQ(read_font_table(*doc).size(), 1u);
+    }
+    {
+        // 17 fonts of four faces: the 65th face is not read.
+        ReadReport report;
+        const auto doc = read_docx_with_report(font_package(17, font, key).zip(), report);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(read_embedded_fonts(*doc).size(), 64u);
+    }
+}
+
+TEST(DocxReader, FontKeys) {
+    const auto key = parse_font_key("{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    ASSERT_TRUE(key);
+    // Read from the last pair of digits to the first.
+    EXPECT_EQ((*key)[0], 0xFF);
+    EXPECT_EQ((*key)[15], 0x00);
+    EXPECT_EQ((*key)[7], 0x88);
+    for (const char* bad : {"00112233-4455-6677-8899-AABBCCDDEEFF", "{00112233-4455-6677-8899-AABBCCDDEEF}",
+                            "{0011223344556677-8899-AABBCCDDEEFF-}", "{00112233-4455-6677-8899-AABBCCDDEEFG}"})
+        EXPECT_FALSE(parse_font_key(bad)) << bad;
+    std::vector<uint8_t> short_font = {1, 2, 3};
+    xor_font_header(short_font, *key);
+    EXPECT_EQ(short_font, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(DocxReader, FontTableSubstitutes) {
+    ReadReport report;
+    const auto doc = read_docx_with_report(package_with_kept_parts().zip(), report);
+    ASSERT_TRUE(doc);
+    const auto table = read_font_table(*doc);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.at("Nanum"), "NanumGothic");
 }
 
 }  // namespace
