@@ -32,7 +32,7 @@ bool is_content_kind(std::string_view kind) {
         "image",          "hyperlink",       "oleObject",     "package",      "chart",        "diagramData",
         "diagramLayout",  "diagramQuickStyle", "diagramColors", "diagramDrawing", "video",      "audio",
         "media",          "control",         "aFChunk",       "subDocument",  "chartUserShapes", "model3d",
-        "ink",            "customXmlProps",  "frame",         "slide"};
+        "ink",            "customXmlProps",  "frame",         "slide",        "chartEx",      "hdphoto"};
     return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds);
 }
 
@@ -217,7 +217,8 @@ void keep_unmodelled_roots(ReadState& state, doc::WordDocument& doc) {
         if (r.external) continue;
         const std::string_view kind = relationship_kind(r);
         if (kind == "officeDocument" || kind == "core-properties" || kind == "extended-properties" ||
-            kind == "custom-properties")
+            kind == "custom-properties" || kind == "coreProperties" || kind == "extendedProperties" ||
+            kind == "customProperties")
             continue;
         if (kind == "origin" || kind == "signature") {
             state.warn("digital signature left out: " + r.target);

@@ -20,8 +20,11 @@ std::shared_ptr<const std::vector<uint8_t>> bytes_of(std::string_view text) {
     return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
 }
 
-std::optional<XmlElement> package_part_root(ReadState& state, std::string_view kind) {
+// The part of the first package relationship of either kind (the Strict
+// types spell some kinds in camel case).
+std::optional<XmlElement> package_part_root(ReadState& state, std::string_view kind, std::string_view strict_kind) {
     const Relationship* rel = find_relationship_of_kind(state.package_rels, kind);
+    if (!rel) rel = find_relationship_of_kind(state.package_rels, strict_kind);
     if (!rel) return std::nullopt;
     state.modelled_parts.insert(rel->target);
     return read_part_root(state, rel->target);
@@ -82,7 +85,7 @@ std::vector<doc::CustomProperty> read_custom_properties(const XmlElement& root) 
         p.name = std::string(xml_attr(*e, "name").value_or(""));
         bool nested = false;
         for (const XmlNode& c : variant->children) nested = nested || c.is_element();
-        if (!nested && variant->name.starts_with("vt:")) {
+        if (!nested) {
             p.type = std::string(xml_local_name(variant->name));
             p.value = xml_text_content(*variant);
         } else {
@@ -97,12 +100,12 @@ std::vector<doc::CustomProperty> read_custom_properties(const XmlElement& root) 
 }
 
 void read_properties(ReadState& state, doc::WordDocument& doc) {
-    if (const auto core = package_part_root(state, "core-properties")) doc.core = read_core_properties(*core);
-    if (const auto app = package_part_root(state, "extended-properties")) {
+    if (const auto core = package_part_root(state, "core-properties", "coreProperties")) doc.core = read_core_properties(*core);
+    if (const auto app = package_part_root(state, "extended-properties", "extendedProperties")) {
         const std::string kept = read_app_kept(*app);
         if (!kept.empty()) doc.side_data["tressel:app.kept"] = bytes_of(kept);
     }
-    if (const auto custom = package_part_root(state, "custom-properties"))
+    if (const auto custom = package_part_root(state, "custom-properties", "customProperties"))
         doc.custom_properties = read_custom_properties(*custom);
 }
 
