@@ -546,3 +546,33 @@ TEST(DocxReader, FontTableSubstitutes) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxReader, RootLinesStopAtTheLimit) {
+    std::vector<Rel> rels;
+    PackageFixture p;
+    for (int i = 0; i < 2050; ++i) {
+        const std::string name = "custom" + std::to_string(i) + ".xml";
+        rels.push_back({"rIdC" + std::to_string(i), "customXml", "../customXml/" + name});
+        p.add("customXml/" + name, "<x/>");
+    }
+    // A relationship type holding a line break never reaches a marker.
+    rels.push_back({"rIdBad", "webSettings\nx", "webSettings.xml"});
+    p.add("word/webSettings.xml", "<x/>");
+    const PackageFixture base = word_package("<w:p/>", rels);
+    for (const auto& [name, text] : base.parts) p.parts.emplace(name, text);
+    p.types = base.types;
+    ReadReport report;
+    const auto doc = read_document(p.part_map(), report);
+    ASSERT_TRUE(doc);
+    const std::string roots = side_text(*doc, "tressel:customXml.roots");
+    EXPECT_EQ(std::count(roots.begin(), roots.end(), '\n'), 2048);
+    EXPECT_TRUE(warned(report, "customXml/custom2049.xml: past the limit of 2048 roots"));
+    EXPECT_FALSE(doc->side_data.contains("customXml/custom2049.xml"));
+    EXPECT_EQ(side_text(*doc, "tressel:unmodelled.roots"), "<absent>");
+}
+
+}  // namespace
+}  // namespace tressel::docx

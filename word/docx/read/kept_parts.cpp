@@ -201,10 +201,21 @@ void keep_font_table(ReadState& state, doc::WordDocument& doc) {
     keep_closure(state, doc, rel->target, kFontTable);
 }
 
+void note_modelled_parts(ReadState& state) {
+    state.modelled_parts.insert(state.main_part);
+    for (const Relationship& r : state.main_rels)
+        if (!r.external && is_modelled_kind(relationship_kind(r)) && relationship_kind(r) != "fontTable")
+            state.modelled_parts.insert(r.target);
+    for (const Relationship& r : state.package_rels) {
+        const std::string_view kind = relationship_kind(r);
+        if (!r.external && (kind == "core-properties" || kind == "extended-properties" || kind == "custom-properties" ||
+                            kind == "coreProperties" || kind == "extendedProperties" || kind == "customProperties"))
+            state.modelled_parts.insert(r.target);
+    }
+}
+
 void keep_unmodelled_roots(ReadState& state, doc::WordDocument& doc) {
     RootLines custom_xml, unmodelled;
-    for (const Relationship& r : state.main_rels)
-        if (!r.external && is_modelled_kind(relationship_kind(r))) state.modelled_parts.insert(r.target);
     for (const Relationship& r : state.main_rels) {
         if (r.external) continue;
         const std::string_view kind = relationship_kind(r);

@@ -56,6 +56,9 @@ doc::CoreProperties read_core_properties(const XmlElement& root);
 std::string read_app_kept(const XmlElement& root);
 std::vector<doc::CustomProperty> read_custom_properties(const XmlElement& root);
 
+// Records the parts the model holds (main part, styles, numbering,
+// settings, theme, notes, comments, headers, footers, properties): never kept.
+void note_modelled_parts(ReadState& state);
 // The font table with the fonts it relates to, kept under their own names.
 void keep_font_table(ReadState& state, doc::WordDocument& doc);
 // The roots markers, the VBA project and the other package relationships

@@ -53,7 +53,7 @@ std::expected<doc::WordDocument, DocxError> read_document(const PartMap& parts, 
     if (root->name != "w:document") return std::unexpected(DocxError::not_word_document(root->name.str()));
     state.main_root = std::make_shared<const XmlElement>(std::move(*root));
     state.main_rels = read_relationships(parts, state.main_part, sink);
-    state.modelled_parts.insert(state.main_part);
+    note_modelled_parts(state);
 
     doc::WordDocument doc = doc::new_word_document();
     read_theme(state, doc);
