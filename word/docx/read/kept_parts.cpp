@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ bool keep_closure(ReadState& state, doc::WordDocument& doc, std::string_view nam
         report_limit(state, "4096 parts");
         return false;
     }
+    // Each part is queued once, so the work list never outgrows the package.
     std::vector<std::pair<std::string, std::string>> work = {{std::string(name), std::string(kept_name)}};
+    std::set<std::string, std::less<>> queued = {std::string(name)};
     while (!work.empty()) {
         auto [source, kept] = std::move(work.back());
         work.pop_back();
@@ -106,8 +109,11 @@ bool keep_closure(ReadState& state, doc::WordDocument& doc, std::string_view nam
                 break;
             }
             entry.relationships.push_back(r);
-            if (!r.external && !state.kept.contains(r.target) && refusal(state, r.target).empty())
+            if (!r.external && !state.kept.contains(r.target) && !queued.contains(r.target) &&
+                refusal(state, r.target).empty()) {
+                queued.insert(r.target);
                 work.emplace_back(r.target, r.target);
+            }
         }
         doc.side_data[kept] = bytes;
         state.kept.emplace(std::move(kept), std::move(entry));
