@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "agile_encrypt.h"
+#include "base/warnings.h"
 #include "docx/embedded_parts.h"
 #include "docx/read/fonts.h"
 #include "docx/read/kept_parts.h"
@@ -572,6 +573,18 @@ TEST(DocxReader, RootLinesStopAtTheLimit) {
     EXPECT_TRUE(warned(report, "customXml/custom2049.xml: past the limit of 2048 roots"));
     EXPECT_FALSE(doc->side_data.contains("customXml/custom2049.xml"));
     EXPECT_EQ(side_text(*doc, "tressel:unmodelled.roots"), "<absent>");
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxReader, PlainReadSendsWarningsToTheWarningLines) {
+    drel::base::ScopedWarningCapture capture;
+    ASSERT_TRUE(read_docx(word_package().zip()));
+    EXPECT_TRUE(std::find(capture.lines().begin(), capture.lines().end(), "docx: theme missing") != capture.lines().end());
 }
 
 }  // namespace
