@@ -66,6 +66,12 @@ std::optional<int64_t> parse_xml_int(std::string_view text) {
 }
 
 std::optional<float> parse_length_pt(std::string_view text, float divisor) {
+    const auto v = parse_length_pt_unclamped(text, divisor);
+    if (!v) return std::nullopt;
+    return std::clamp(*v, -kMaxLengthPt, kMaxLengthPt);
+}
+
+std::optional<float> parse_length_pt_unclamped(std::string_view text, float divisor) {
     std::string_view t = trim_unicode_space(text);
     if (t.empty() || t.size() > kMaxNumberBytes) return std::nullopt;
     // The number part: the longest prefix a decimal number may occupy.
@@ -101,7 +107,7 @@ std::optional<float> parse_length_pt(std::string_view text, float divisor) {
     else return std::nullopt;
     const float f = static_cast<float>(pt);
     if (!std::isfinite(f)) return std::nullopt;
-    return std::clamp(f, -kMaxLengthPt, kMaxLengthPt);
+    return f;
 }
 
 std::optional<Rgb> parse_hex_rgb(std::string_view text) {

@@ -62,6 +62,9 @@ std::optional<int64_t> parse_xml_int(std::string_view text);
 // pc, pi, px; letter case free), without a unit divided by `divisor`.
 // Clamped to +-14,400.
 std::optional<float> parse_length_pt(std::string_view text, float divisor);
+// The same without the clamp (VML coordinate spaces reach past it); none when
+// the result is not a finite float.
+std::optional<float> parse_length_pt_unclamped(std::string_view text, float divisor);
 // RRGGBB, with or without one leading '#'.
 std::optional<Rgb> parse_hex_rgb(std::string_view text);
 // Six upper-case hex digits, red first.

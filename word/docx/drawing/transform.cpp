@@ -82,8 +82,8 @@ std::optional<std::pair<float, float>> xml_attr_number_pair(const XmlElement& e,
     if (!value) return std::nullopt;
     const size_t comma = value->find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    const auto first = parse_length_pt(trim_unicode_space(value->substr(0, comma)), 1.0f);
-    const auto second = parse_length_pt(trim_unicode_space(value->substr(comma + 1)), 1.0f);
+    const auto first = parse_length_pt_unclamped(trim_unicode_space(value->substr(0, comma)), 1.0f);
+    const auto second = parse_length_pt_unclamped(trim_unicode_space(value->substr(comma + 1)), 1.0f);
     if (!first || !second) return std::nullopt;
     const auto finite = [](float f) { return std::isfinite(f) ? f : 0.0f; };
     return std::pair{finite(*first), finite(*second)};
