@@ -23,13 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int run(const std::string& cmd, std::string* out = nullptr) {
-    int status = 0;
-    std::string text = testing::command_output(cmd, status);
-    if (out) *out = std::move(text);
-    return status;
-}
-
+using testing::run_command;
 struct GreyImage {
     size_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -53,7 +47,7 @@ GreyImage read_pgm(const fs::path& file) {
 }
 
 TEST(WatermarkOffice, HeaderWatermarkRendersGreyAndDiagonal) {
-    if (run("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
+    if (run_command("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
     TextWatermark wm;
     wm.text = "CONFIDENTIAL";
     wm.font = "DejaVu Sans";
@@ -74,15 +68,15 @@ TEST(WatermarkOffice, HeaderWatermarkRendersGreyAndDiagonal) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::string profile = "file://" + (dir / "profile").string();
     std::string log;
-    const int rc = run("timeout 300 soffice --headless --norestore -env:UserInstallation=" + profile +
+    const int rc = run_command("timeout 300 soffice --headless --norestore -env:UserInstallation=" + profile +
                            " --convert-to pdf --outdir '" + dir.string() + "' '" + docx.string() + "' 2>&1",
                        &log);
     EXPECT_EQ(rc, 0) << log;
     const fs::path pdf = dir / "watermark.pdf";
     ASSERT_TRUE(fs::exists(pdf)) << log;
     std::string check;
-    EXPECT_EQ(run("qpdf --check '" + pdf.string() + "' 2>&1", &check), 0) << check;
-    ASSERT_EQ(run("pdftoppm -gray -r 36 -f 1 -l 1 '" + pdf.string() + "' '" + (dir / "page").string() + "' 2>&1"), 0);
+    EXPECT_EQ(run_command("qpdf --check '" + pdf.string() + "' 2>&1", &check), 0) << check;
+    ASSERT_EQ(run_command("pdftoppm -gray -r 36 -f 1 -l 1 '" + pdf.string() + "' '" + (dir / "page").string() + "' 2>&1"), 0);
     fs::path pgm;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".pgm") pgm = e.path();

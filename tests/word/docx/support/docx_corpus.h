@@ -66,4 +66,12 @@ inline std::string command_output(const std::string& cmd, int& status) {
     return out;
 }
 
+// The wait status of a shell command; `out` (when given) gets what it prints.
+inline int run_command(const std::string& cmd, std::string* out = nullptr) {
+    int status = 0;
+    std::string text = command_output(cmd, status);
+    if (out) *out = std::move(text);
+    return status;
+}
+
 }  // namespace tressel::docx::testing
