@@ -420,14 +420,20 @@ TEST(SmartExportCommands, OverflowingPagesOnlyForThePlainCommand) {
     Json blocks = Json::array();
     for (int i = 0; i < 120; ++i)
         blocks.push_back(paragraph(Json::array({run(fmt::format("line {}", i))}), 76, 76 + 10.0 * i, 400, 10));
-    const Json input = layout(Json::array({page(blocks), page(blocks)}));
+    // The first page's lines run past its paper: two pages become three.
+    const Json input = layout(
+        Json::array({page(blocks), page(Json::array({paragraph(Json::array({run("last")}), 76, 76, 400, 10)}))}));
     const CommandRun plain = run_command("smart-export-hwpx", input.dump());
     EXPECT_EQ(plain.status, 1);
     EXPECT_TRUE(plain.out.empty());
     EXPECT_EQ(plain.err, "Smart HWPX export failed: Native page overflow\n");
     const CommandRun automatic = run_command("smart-export-hwpx-auto", input.dump());
     EXPECT_EQ(automatic.status, 0) << automatic.err;
-    EXPECT_EQ(automatic.out.substr(0, 2), "PK");
+    EXPECT_TRUE(automatic.err.empty()) << automatic.err;
+    auto reopened = core::load_document(std::vector<uint8_t>(automatic.out.begin(), automatic.out.end()));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->document.sections.size(), 2u);
+    EXPECT_EQ(core::page_count(*reopened), 3u);
 }
 
 TEST(SmartExportCommands, WildCurvesFailFastWithinMemory) {
