@@ -259,14 +259,18 @@ CommandRun run_command(const std::string& command, const std::string& input) {
 }
 
 // The package as other programs see it: the ZIP tests sound, every XML part
-// is well-formed, export-svg writes one drawing per page, and export-pdf
-// draws every page, one by one and all together.
-void expect_sound_package(const std::string& package, uint32_t pages) {
+// is well-formed, export-svg writes one well-formed drawing per page with no
+// stand-in for a picture or an object it could not draw, and export-pdf
+// draws every page, one by one and all together. Gives the drawings.
+std::vector<std::string> expect_sound_package(const std::string& package, uint32_t pages) {
+    std::vector<std::string> drawings;
     const fs::path dir = drel::testing::make_temp_dir("smart_package");
     const fs::path file = dir / "out.hwpx";
     std::ofstream(file, std::ios::binary) << package;
     EXPECT_EQ(std::system(fmt::format("unzip -tq '{}' >/dev/null", file.string()).c_str()), 0);
-    ASSERT_EQ(std::system(fmt::format("cd '{}' && unzip -q out.hwpx -d x", dir.string()).c_str()), 0);
+    const int unpacked = std::system(fmt::format("cd '{}' && unzip -q out.hwpx -d x", dir.string()).c_str());
+    EXPECT_EQ(unpacked, 0);
+    if (unpacked != 0) return drawings;
     size_t xml_parts = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir / "x")) {
         const auto ext = entry.path().extension();
@@ -279,16 +283,21 @@ void expect_sound_package(const std::string& package, uint32_t pages) {
 
     const auto svg = drel::testing::run_drel({"export-svg", file.string(), "-o", (dir / "svg").string()});
     EXPECT_EQ(svg.status, 0) << svg.err;
-    size_t drawings = 0;
     if (fs::is_directory(dir / "svg"))
         for (const auto& entry : fs::directory_iterator(dir / "svg")) {
             if (entry.path().extension() != ".svg") continue;
-            ++drawings;
-            EXPECT_GT(entry.file_size(), 200u) << entry.path().filename();
-            EXPECT_EQ(std::system(fmt::format("xmllint --noout '{}'", entry.path().string()).c_str()), 0)
-                << entry.path().filename();
+            const auto name = entry.path().filename();
+            EXPECT_EQ(std::system(fmt::format("xmllint --noout '{}'", entry.path().string()).c_str()), 0) << name;
+            std::ifstream in(entry.path(), std::ios::binary);
+            drawings.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::string& svg_text = drawings.back();
+            EXPECT_GT(svg_text.size(), 200u) << name;
+            EXPECT_EQ(svg_text.find(R"(fill="#cccccc" stroke="#999999" stroke-dasharray="4")"), std::string::npos)
+                << name << ": a picture drawn as a stand-in";
+            EXPECT_EQ(svg_text.find("stroke-dasharray=\"6 3\"/>\n<text"), std::string::npos)
+                << name << ": an object drawn as a stand-in";
         }
-    EXPECT_EQ(drawings, pages);
+    EXPECT_EQ(drawings.size(), pages);
 
     auto count_pages = [](const fs::path& pdf) {
         std::ifstream in(pdf, std::ios::binary);
@@ -308,6 +317,7 @@ void expect_sound_package(const std::string& package, uint32_t pages) {
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(count_pages(dir / "all.pdf"), pages);
     fs::remove_all(dir);
+    return drawings;
 }
 
 // Every bad input through both commands: exit status 1, the failure line on
@@ -404,7 +414,14 @@ TEST(SmartExportCommands, PackageOnSuccessAndOneLineOnFailure) {
     EXPECT_TRUE(ok.err.empty()) << ok.err;
     ASSERT_GT(ok.out.size(), 4u);
     EXPECT_EQ(ok.out.substr(0, 2), "PK");
-    expect_sound_package(ok.out, 1);
+    const auto drawings = expect_sound_package(ok.out, 1);
+    // The picture placed twice is drawn twice.
+    if (drawings.size() == 1) {
+        size_t images = 0;
+        for (size_t at = drawings[0].find("<image "); at != std::string::npos; at = drawings[0].find("<image ", at + 1))
+            ++images;
+        EXPECT_EQ(images, 2u);
+    }
 
     const CommandRun bad = run_command("smart-export-hwpx", R"({"version": 1.0})");
     EXPECT_EQ(bad.status, 1);
