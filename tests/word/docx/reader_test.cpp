@@ -589,3 +589,39 @@ TEST(DocxReader, PlainReadSendsWarningsToTheWarningLines) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxReader, TableStyleFormats) {
+    const auto styles = read_xml_limited(root_open("w:styles") + R"(
+<w:style w:type="table" w:styleId="T"><w:name w:val="T"/>
+  <w:tblPr><w:tblStyleColBandSize w:val="2"/><w:tblBorders><w:top w:val="single" w:sz="8"/></w:tblBorders></w:tblPr>
+  <w:tblStylePr w:type="wholeTable"><w:pPr><w:jc w:val="right"/></w:pPr><w:rPr><w:i/></w:rPr>
+    <w:tcPr><w:tcBorders><w:bottom w:val="single" w:sz="4"/></w:tcBorders><w:shd w:val="clear" w:fill="112233"/></w:tcPr></w:tblStylePr>
+  <w:tblStylePr w:type="lastRow"><w:tcPr><w:tcBorders><w:top w:val="double" w:sz="4"/><w:bottom w:val="single" w:sz="4"/></w:tcBorders></w:tcPr></w:tblStylePr>
+  <w:tblStylePr w:type="band2Horz"><w:tcPr><w:shd w:val="clear" w:fill="ABCDEF"/></w:tcPr></w:tblStylePr>
+  <w:tblStylePr w:type="noSuchCondition"><w:rPr><w:b/></w:rPr></w:tblStylePr>
+</w:style></w:styles>)");
+    ASSERT_TRUE(styles);
+    const WordStyleSheet sheet = read_styles_root(ThemeContext{}, *styles);
+    const WordStyle* t = sheet.find("T");
+    ASSERT_TRUE(t && t->table);
+    // The whole-table format lies over the style itself.
+    EXPECT_EQ(t->run->italic, true);
+    EXPECT_FALSE(t->run->bold);
+    EXPECT_EQ(t->para->align, doc::Justification::Right);
+    ASSERT_TRUE(t->table->whole_table_borders);
+    EXPECT_TRUE(t->table->whole_table_borders->top && t->table->whole_table_borders->bottom);
+    EXPECT_EQ(t->table->whole_table_shading, hex(0x112233));
+    EXPECT_EQ(t->table->col_band_size, 2u);
+    // lastRow keeps its top border apart and gets it back whole.
+    ASSERT_TRUE(t->table->last_row_top_border);
+    const TableConditionProps last = table_style_condition(*t->table, TableStyleCondition::LastRow);
+    ASSERT_TRUE(last.borders);
+    EXPECT_TRUE(last.borders->top && last.borders->bottom);
+    EXPECT_EQ(table_style_condition(*t->table, TableStyleCondition::Band2Horz).shading, hex(0xABCDEF));
+}
+
+}  // namespace
+}  // namespace tressel::docx
