@@ -422,7 +422,9 @@ TEST(DocxReader, KeepPartRefusesAndStopsAtLimits) {
     for (const Case& c : cases) {
         report.warnings.clear();
         EXPECT_EQ(keep_part(state, doc, c.name), c.kept) << c.name;
-        if (!c.kept) EXPECT_TRUE(warned(report, c.why)) << c.name;
+        if (!c.kept) {
+            EXPECT_TRUE(warned(report, c.why)) << c.name;
+        }
     }
     // The closure follows relationships to keepable parts only; a target
     // that fails the name rule loses its relationship.
