@@ -76,6 +76,9 @@ TEST(DocxReader, EncryptedPackageAsksForPassword) {
     EXPECT_EQ(fmt_docx_error(doc.error()), "this document is protected with a password");
     ReadReport report;
     EXPECT_TRUE(read_docx_with_password(*file, "pw", report));
+    const auto wrong = read_docx_with_password(*file, "PW", report);
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().kind, DocxError::Kind::PasswordIncorrect);
 }
 
 TEST(DocxReader, MainPartFoundByRelationship) {
@@ -183,6 +186,9 @@ TEST(DocxReader, SettingsKeptOnlyWhenUnmodelled) {
         const auto doc = read_docx_with_report(p.zip(), report);
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->side_data.contains("tressel:settings.orig"), c.kept) << c.children;
+        if (c.kept) {
+            EXPECT_EQ(side_text(*doc, "tressel:settings.orig"), p.parts.at("word/settings.xml"));
+        }
     }
 }
 
