@@ -88,11 +88,21 @@ std::optional<double> path_factor(const XmlElement& path, const char* attr, floa
     return std::nullopt;
 }
 
+// Up to 8 points of one command, after room for the current point.
+struct CommandPoints {
+    std::array<PointD, 9> ctrl{};
+    size_t count = 0;  // points of the command, from ctrl[1]
+    bool empty() const { return count == 0; }
+    PointD front() const { return ctrl[1]; }
+    PointD back() const { return ctrl[count]; }
+    void push_back(PointD p) { ctrl[++count] = p; }
+};
+
 // The points of one command: its `a:pt` children with integer x and y, at most 8.
-std::vector<PointD> command_points(const XmlElement& cmd) {
-    std::vector<PointD> pts;
+CommandPoints command_points(const XmlElement& cmd) {
+    CommandPoints pts;
     for (const XmlNode& n : cmd.children) {
-        if (pts.size() >= 8) break;
+        if (pts.count >= 8) break;
         const XmlElement* p = n.element();
         if (p == nullptr || p->name != "a:pt") continue;
         const auto xs = xml_attr(*p, "x");
@@ -100,7 +110,7 @@ std::vector<PointD> command_points(const XmlElement& cmd) {
         const auto x = xs ? parse_xml_int(*xs) : std::nullopt;
         const auto y = ys ? parse_xml_int(*ys) : std::nullopt;
         if (!x || !y) continue;
-        pts.emplace_back(clamp_value(static_cast<double>(*x)), clamp_value(static_cast<double>(*y)));
+        pts.push_back({clamp_value(static_cast<double>(*x)), clamp_value(static_cast<double>(*y))});
     }
     return pts;
 }
@@ -126,7 +136,7 @@ std::vector<Subpath> read_path_commands(const XmlElement& path) {
         const bool move = name == "moveTo", line = name == "lnTo";
         const bool curve = name == "cubicBezTo" || name == "quadBezTo";
         if (!move && !line && !curve) continue;
-        const std::vector<PointD> pts = command_points(*cmd);
+        CommandPoints pts = command_points(*cmd);
         if (move) {
             end_current(false);
             if (!pts.empty()) cur.pts.push_back(pts.front());
@@ -136,9 +146,9 @@ std::vector<Subpath> read_path_commands(const XmlElement& path) {
             if (cur.pts.empty()) {
                 cur.pts.push_back(pts.back());
             } else {
-                std::vector<PointD> ctrl{cur.pts.back()};
-                ctrl.insert(ctrl.end(), pts.begin(), pts.end());
-                flatten_bezier(ctrl, [&](PointD p) { cur.pts.push_back(p); });
+                pts.ctrl[0] = cur.pts.back();
+                flatten_bezier(std::span<const PointD>(pts.ctrl.data(), pts.count + 1),
+                               [&](PointD p) { cur.pts.push_back(p); });
             }
         }
     }
