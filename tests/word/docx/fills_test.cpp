@@ -127,3 +127,79 @@ TEST(FillAlpha, SolidFillOpacity) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+const std::vector<doc::Rgb> kTheme{{0, 0, 0},   {255, 255, 255}, {1, 1, 1}, {2, 2, 2}, {10, 20, 30}, {40, 50, 60},
+                                   {70, 80, 90}, {9, 9, 9},      {8, 8, 8}, {7, 7, 7}};
+
+TEST(GradientStops, DrawingML) {
+    const auto list = testing::fragment(
+        R"(<a:gsLst><a:gs pos="100000"><a:srgbClr val="0000FF"><a:alpha val="40000"/></a:srgbClr></a:gs>)"
+        R"(<a:other/><a:gs pos="-200000000"><a:schemeClr val="phClr"/></a:gs><a:gs pos="x"><a:schemeClr val="accent1"/></a:gs>)"
+        R"(<a:gs pos="5"/><a:gs pos="7"><a:srgbClr val="FF0000"/></a:gs></a:gsLst>)");
+    const DrawingColor placeholder{{5, 6, 7}, 10};
+    const auto stops = read_gradient_stops(&list, 4, kTheme, placeholder);
+    ASSERT_EQ(stops.size(), 3u);  // the 4th counted element has no colour, the 5th is past the limit
+    EXPECT_EQ(stops[0], (doc::GradStop{100, {0, 0, 255}, 60}));
+    EXPECT_EQ(stops[1], (doc::GradStop{-100000, {5, 6, 7}, 10}));
+    EXPECT_EQ(stops[2], (doc::GradStop{0, {10, 20, 30}, 0}));
+    EXPECT_TRUE(read_gradient_stops(nullptr, 40, kTheme, std::nullopt).empty());
+}
+
+TEST(GradientStops, Word2010) {
+    std::string xml = "<w14:gsLst>";
+    xml += R"(<w14:gs w14:pos="0"><w14:schemeClr w14:val="accent9"/></w14:gs>)";
+    for (int i = 1; i <= 10; ++i)
+        xml += "<w14:gs w14:pos=\"" + std::to_string(i * 10000) + R"("><w14:srgbClr w14:val="00FF00"/></w14:gs>)";
+    xml += "</w14:gsLst>";
+    const auto list = testing::fragment(xml);
+    const auto stops = read_w14_gradient_stops(&list, 10, kTheme);
+    ASSERT_EQ(stops.size(), 9u);  // accent9 gives no stop but counts
+    EXPECT_EQ(stops.front().pos, 10);
+    EXPECT_EQ(stops.back().pos, 90);
+    const auto clamped = testing::fragment(
+        R"(<w14:gsLst><w14:gs w14:pos="250000"><w14:srgbClr w14:val="000000"/></w14:gs></w14:gsLst>)");
+    EXPECT_EQ(read_w14_gradient_stops(&clamped, 10, kTheme).at(0).pos, 100);
+}
+
+TEST(GradientStops, Vml) {
+    const auto three = read_vml_gradient_stops("0 red;50% blue;1 white", 10, 25);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0], (doc::GradStop{0, {255, 0, 0}, 25}));
+    EXPECT_EQ(three[1], (doc::GradStop{50, {0, 0, 255}, 25}));
+    EXPECT_EQ(three[2], (doc::GradStop{100, {255, 255, 255}, 25}));
+    const auto gap = read_vml_gradient_stops("0 red;;1 blue", 2, 0);
+    ASSERT_EQ(gap.size(), 1u);  // the empty piece counts against the limit of 2
+    const auto fixed = read_vml_gradient_stops(" 32768f #fff [3] ;x red;0.5;0.25 nocolour", 10, 0);
+    ASSERT_EQ(fixed.size(), 1u);
+    EXPECT_EQ(fixed[0], (doc::GradStop{50, {255, 255, 255}, 0}));
+    EXPECT_TRUE(read_vml_gradient_stops(std::nullopt, 10, 0).empty());
+}
+
+TEST(W14Color, Reading) {
+    const struct {
+        const char* xml;
+        std::optional<DrawingColor> expected;
+    } cases[] = {
+        {R"(<w14:glow><w14:srgbClr w14:val="FF0000"><w14:lumMod w14:val="50000"/></w14:srgbClr></w14:glow>)",
+         DrawingColor{{128, 0, 0}, 0}},
+        {R"(<w14:glow><w14:srgbClr w14:val="FF0000"><w14:alpha w14:val="25000"/></w14:srgbClr></w14:glow>)",
+         DrawingColor{{255, 0, 0}, 25}},
+        {R"(<w14:glow><w14:srgbClr val="FF0000"><w14:alpha w14:val="25000"/><w14:alpha w14:val="250000"/></w14:srgbClr></w14:glow>)",
+         DrawingColor{{255, 0, 0}, 100}},
+        {R"(<w14:glow><w14:srgbClr w14:val="000000"><w14:lumOff w14:val="100000"/></w14:srgbClr></w14:glow>)",
+         DrawingColor{{255, 255, 255}, 0}},
+        {R"(<w14:glow><w14:schemeClr w14:val="accent2"/></w14:glow>)", DrawingColor{{40, 50, 60}, 0}},
+        {R"(<w14:glow><w14:schemeClr w14:val="hlink"/></w14:glow>)", DrawingColor{{0x46, 0x78, 0x86}, 0}},
+        {R"(<w14:glow><w14:schemeClr w14:val="Accent2"/></w14:glow>)", std::nullopt},
+        {R"(<w14:glow><w14:srgbClr w14:val="F00"/></w14:glow>)", std::nullopt},
+        {R"(<w14:glow><w14:srgbClr/></w14:glow>)", std::nullopt},
+        {R"(<w14:glow><a:srgbClr val="FF0000"/></w14:glow>)", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_w14_color(testing::fragment(c.xml), kTheme), c.expected) << c.xml;
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "docx/read/color_services.h"
 #include "docx/values.h"
 #include "word/doc/math_ops.h"
 
@@ -18,7 +19,44 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
            });
 }
 
+// A length attribute in points (plain numbers EMU); 0 when absent or unreadable.
+float length_attr(const XmlElement& e, std::string_view name) {
+    const auto v = xml_attr(e, name);
+    return v ? parse_length_pt(*v, 12700.0f).value_or(0.0f) : 0.0f;
+}
+
 }  // namespace
+
+doc::ShapeEffects read_shape_effects(const XmlElement& effect_lst, std::span<const doc::Rgb> theme_colors) {
+    doc::ShapeEffects e;
+    if (const XmlElement* shadow = xml_find_child(effect_lst, "a:outerShdw")) {
+        doc::Shadow s;
+        const auto c = read_drawingml_color(*shadow, theme_colors);
+        s.color = c ? c->rgb : doc::Rgb{0, 0, 0};
+        s.transparency = read_effect_transparency(*shadow);
+        if (auto v = xml_attr(*shadow, "dir"))
+            if (auto n = parse_xml_int(*v)) {
+                int64_t r = *n % 21'600'000;
+                if (r < 0) r += 21'600'000;
+                s.angle = static_cast<float>(static_cast<double>(r) / 60000.0);
+            }
+        const auto rot = xml_attr(*shadow, "rotWithShape");
+        s.rot_with_shape = !(rot == "false" || rot == "off" || rot == "0");
+        s.blur = length_attr(*shadow, "blurRad");
+        s.distance = length_attr(*shadow, "dist");
+        e.shadow = s;
+    }
+    if (const XmlElement* glow = xml_find_child(effect_lst, "a:glow")) {
+        doc::Glow g;
+        const auto c = read_drawingml_color(*glow, theme_colors);
+        g.color = c ? c->rgb : doc::Rgb{0x15, 0x60, 0x82};
+        g.transparency = read_effect_transparency(*glow);
+        g.size = length_attr(*glow, "rad");
+        e.glow = g;
+    }
+    if (const XmlElement* soft = xml_find_child(effect_lst, "a:softEdge")) e.soft_edge = length_attr(*soft, "rad");
+    return doc::sanitize_shape_effects(e);
+}
 
 float read_effect_transparency(const XmlElement& effect) {
     static constexpr std::array<std::string_view, 6> kColors{"a:srgbClr",   "a:prstClr", "a:scrgbClr",

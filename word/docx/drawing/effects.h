@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "docx/xml.h"
 #include "word/doc/model.h"
 
 namespace tressel::docx {
+
+// The first outer shadow, glow and soft edge of `a:effectLst`, normalised.
+doc::ShapeEffects read_shape_effects(const XmlElement& effect_lst, std::span<const doc::Rgb> theme_colors);
 
 // The transparency in percent that the `a:alpha` of an effect's colour
 // element says (no colour element: 0; no alpha: opaque).

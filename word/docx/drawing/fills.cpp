@@ -4,7 +4,9 @@
 #include <cmath>
 #include <variant>
 
+#include "base/utf.h"
 #include "docx/values.h"
+#include "word/doc/document_settings.h"
 #include "word/doc/drawing_values.h"
 
 namespace tressel::docx {
@@ -31,7 +33,123 @@ const XmlElement* first_element_child(const XmlElement& e) {
     return nullptr;
 }
 
+// Reads the `pos`-like attribute as an integer clamped to lo..hi over 1000.
+float percent_attr(const XmlElement& e, std::string_view name, int64_t lo, int64_t hi) {
+    const auto v = xml_attr(e, name);
+    const auto n = v ? parse_xml_int(*v) : std::nullopt;
+    if (!n) return 0;
+    return static_cast<float>(static_cast<double>(std::clamp(*n, lo, hi)) / 1000.0);
+}
+
+// The built-in theme colours, for scheme indices past a document's list.
+const std::vector<doc::Rgb>& builtin_theme_colors() {
+    static const std::vector<doc::Rgb> colors = doc::default_theme().theme_colors;
+    return colors;
+}
+
+template <class Read>
+std::vector<doc::GradStop> read_stops(const XmlElement* list, std::string_view stop_name, size_t max, Read&& read) {
+    std::vector<doc::GradStop> out;
+    if (list == nullptr) return out;
+    size_t counted = 0;
+    for (const XmlNode& n : list->children) {
+        if (counted >= max) break;
+        const XmlElement* gs = n.element();
+        if (gs == nullptr || gs->name != stop_name) continue;
+        ++counted;
+        if (auto stop = read(*gs)) out.push_back(*stop);
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<doc::GradStop> read_gradient_stops(const XmlElement* gs_lst, size_t max,
+                                               std::span<const doc::Rgb> theme_colors,
+                                               const std::optional<DrawingColor>& placeholder) {
+    return read_stops(gs_lst, "a:gs", max, [&](const XmlElement& gs) -> std::optional<doc::GradStop> {
+        const auto c = read_drawingml_color(gs, theme_colors, placeholder);
+        if (!c) return std::nullopt;
+        return doc::GradStop{percent_attr(gs, "pos", -100'000'000, 100'000'000), c->rgb, c->transparency};
+    });
+}
+
+std::vector<doc::GradStop> read_w14_gradient_stops(const XmlElement* gs_lst, size_t max,
+                                                   std::span<const doc::Rgb> theme_colors) {
+    return read_stops(gs_lst, "w14:gs", max, [&](const XmlElement& gs) -> std::optional<doc::GradStop> {
+        const auto c = read_w14_color(gs, theme_colors);
+        if (!c) return std::nullopt;
+        return doc::GradStop{percent_attr(gs, "w14:pos", 0, 100'000), c->rgb, c->transparency};
+    });
+}
+
+std::vector<doc::GradStop> read_vml_gradient_stops(std::optional<std::string_view> colors, size_t max,
+                                                   float transparency) {
+    std::vector<doc::GradStop> out;
+    if (!colors) return out;
+    std::string_view rest = *colors;
+    for (size_t counted = 0; counted < max; ++counted) {
+        const size_t semi = rest.find(';');
+        if (auto stop = parse_vml_gradient_stop(rest.substr(0, semi), transparency)) out.push_back(*stop);
+        if (semi == std::string_view::npos) break;
+        rest.remove_prefix(semi + 1);
+    }
+    return out;
+}
+
+std::optional<doc::GradStop> parse_vml_gradient_stop(std::string_view piece, float transparency) {
+    piece = drel::base::trim_unicode_white_space(piece);
+    const size_t space = piece.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const auto pos = parse_vml_fraction(piece.substr(0, space));
+    const auto color = parse_vml_color(piece.substr(space + 1));
+    if (!pos || !color) return std::nullopt;
+    return doc::GradStop{*pos * 100.0f, *color, transparency};
+}
+
+std::optional<DrawingColor> read_w14_color(const XmlElement& e, std::span<const doc::Rgb> theme_colors) {
+    const XmlElement* ce = nullptr;
+    for (const XmlNode& n : e.children) {
+        const XmlElement* c = n.element();
+        if (c != nullptr && (c->name == "w14:srgbClr" || c->name == "w14:schemeClr")) {
+            ce = c;
+            break;
+        }
+    }
+    if (ce == nullptr) return std::nullopt;
+    const auto val = xml_attr(*ce, "w14:val");
+    if (!val) return std::nullopt;
+    DrawingColor out;
+    if (ce->name == "w14:srgbClr") {
+        const auto rgb = parse_hex_rgb(*val);
+        if (!rgb) return std::nullopt;
+        out.rgb = doc::Rgb{rgb->red, rgb->green, rgb->blue};
+    } else {
+        const auto index = scheme_color_index(*val);
+        if (!index) return std::nullopt;
+        const auto& builtin = builtin_theme_colors();
+        if (*index < theme_colors.size())
+            out.rgb = theme_colors[*index];
+        else if (*index < builtin.size())
+            out.rgb = builtin[*index];
+        else
+            return std::nullopt;
+    }
+    for (const XmlNode& n : ce->children) {
+        const XmlElement* t = n.element();
+        if (t == nullptr) continue;
+        double value = 0;
+        if (auto v = xml_attr(*t, "w14:val"))
+            if (auto i = parse_xml_int(*v)) value = std::clamp(static_cast<double>(*i) / 100000.0, -10.0, 10.0);
+        if (t->name == "w14:alpha")
+            out.transparency = static_cast<float>(std::clamp(value, 0.0, 1.0) * 100.0);
+        else if (t->name == "w14:lumMod")
+            out.rgb = luminance_modulate(out.rgb, value);
+        else if (t->name == "w14:lumOff")
+            out.rgb = luminance_offset(out.rgb, value);
+    }
+    return out;
+}
 
 std::optional<doc::ShapeFill> sanitize_fill(const doc::ShapeFill& fill) {
     if (const auto* solid = std::get_if<doc::SolidFill>(&fill))
