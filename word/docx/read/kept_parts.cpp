@@ -127,6 +127,8 @@ struct RootLines {
 };
 
 void add_root(ReadState& state, doc::WordDocument& doc, RootLines& lines, char scope, const Relationship& r) {
+    // A custom XML item the model took in (the bibliography) is written anew.
+    if (state.modelled_parts.contains(r.target)) return;
     if (holds_tab_or_break(r.rel_type) || r.rel_type.empty()) {
         state.warn("root not kept: " + r.target);
         return;

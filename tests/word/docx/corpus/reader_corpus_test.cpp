@@ -51,6 +51,7 @@ TEST_F(ReaderCorpus, EveryFileReadsWithItsThemeStylesAndKeptParts) {
     const auto files = testing::docx_corpus_files();
     EXPECT_EQ(files.size(), 35u);
     size_t kept_total = 0;
+    size_t app_kept = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<uint8_t> bytes = file_bytes(file);
@@ -127,8 +128,19 @@ TEST_F(ReaderCorpus, EveryFileReadsWithItsThemeStylesAndKeptParts) {
             EXPECT_TRUE(*doc->side_data.at(name) == *parts->get(name)) << name;
         }
         kept_total += manifest.size();
+        app_kept += doc->side_data.contains("tressel:app.kept");
+        auto is_bibliography = [&](const Relationship& r) {
+            if (kind_of(r) != "customXml") return false;
+            const auto root = read_part_xml(*parts, r.target);
+            return root && *root && xml_local_name((**root).name.view()) == "Sources";
+        };
         auto expect_root = [&](const Relationship& r) {
             if (r.external || !parts->get(r.target)) return;
+            // The model holds the bibliography item; the writer makes it anew.
+            if (is_bibliography(r)) {
+                EXPECT_FALSE(manifest.contains(r.target)) << "bibliography kept " << r.target;
+                return;
+            }
             EXPECT_TRUE(manifest.contains(r.target)) << "unkept root " << r.target;
         };
         for (const Relationship& r : main_rels) {
@@ -141,6 +153,32 @@ TEST_F(ReaderCorpus, EveryFileReadsWithItsThemeStylesAndKeptParts) {
             if (kind_of(r) == "thumbnail" || kind_of(r) == "customXml") expect_root(r);
     }
     EXPECT_GT(kept_total, 0u);
+    // Every file whose application properties name a kept field, Strict
+    // packages included.
+    EXPECT_EQ(app_kept, 34u);
+}
+
+// The files whose custom XML items hold a bibliography: each names the
+// APA style and lists no source.
+TEST_F(ReaderCorpus, BibliographyItemsGiveTheirStyle) {
+    size_t with_style = 0;
+    for (const fs::path& file : testing::docx_corpus_files()) {
+        SCOPED_TRACE(file.filename().string());
+        const auto doc = read_docx(file_bytes(file));
+        ASSERT_TRUE(doc);
+        const std::string name = file.filename().string();
+        const bool expected = name == "docx4j__realdoc-getting-started-toc.docx" || name == "oxmlsdk__smartart1.docx" ||
+                              name == "pandoc__five-sections-headers-footers.docx" ||
+                              name == "pandoc__sdt_elements.docx" || name == "pandoc__smartart-diagram.docx" ||
+                              name == "pandoc__text_in_shape_textbox.docx";
+        EXPECT_EQ(doc->bibliography_style.has_value(), expected);
+        if (expected) {
+            EXPECT_EQ(doc->bibliography_style, "APA");
+            ++with_style;
+        }
+        EXPECT_TRUE(doc->bibliography_sources.empty());
+    }
+    EXPECT_EQ(with_style, 6u);
 }
 
 TEST_F(ReaderCorpus, HwpFileIsNotAZipPackage) {
