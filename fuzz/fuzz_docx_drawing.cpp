@@ -2,7 +2,9 @@
 // the VML path, VML gradient, preset name, ink name and text-break readers,
 // and as XML whose every element goes to the geometry, diagram text,
 // spacing, fill, effect, line and text-effect readers. What they read must
-// stay within its bounds and keep its normal form.
+// stay within its bounds and keep its normal form. The placement readers
+// (anchors, transforms, locks, VML style, watermarks) check every element
+// too (placement_checks.h).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "docx/drawing/text_effects.h"
 #include "word/doc/drawing_values.h"
 #include "docx/xml.h"
+#include "placement_checks.h"
 
 using namespace tressel;
 using namespace tressel::docx;
@@ -110,6 +113,7 @@ static void visit(const XmlElement& e, size_t depth) {
             (void)text_fill_color(*te.fill);
         }
     }
+    placement_fuzz::check_placement(e, depth);
     if (auto p = xml_attr(e, "path")) {
         if (auto v = parse_vml_path(*p, xml_attr(e, "coordsize"), xml_attr(e, "coordorigin"), 100, 100))
             check_freeform(v->drawing);
@@ -122,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (2u << 20)) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     raw(text);
+    placement_fuzz::check_placement_numbers(data, size);
     auto root = read_xml_limited(text);
     if (root) visit(*root, 0);
     return 0;

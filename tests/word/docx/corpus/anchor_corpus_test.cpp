@@ -52,7 +52,7 @@ std::vector<Part> word_parts() {
     return out;
 }
 
-class DrawingCorpus : public ::testing::Test {
+class AnchorCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::is_directory(testing::docx_corpus_dir()))
@@ -85,7 +85,7 @@ float offset_of(const XmlElement* position) {
     return off ? static_cast<float>(std::stod(xml_direct_text(*off)) / 12700.0) : 0.0f;
 }
 
-TEST_F(DrawingCorpus, AnchorsReadTheirPositionsAndWraps) {
+TEST_F(AnchorCorpus, AnchorsReadTheirPositionsAndWraps) {
     std::map<std::string, size_t> anchors_per_file;
     std::map<WrapKind, size_t> complex_wraps;
     size_t anchors = 0;
@@ -126,7 +126,7 @@ TEST_F(DrawingCorpus, AnchorsReadTheirPositionsAndWraps) {
     std::printf("%zu anchors in %zu files read\n", anchors, anchors_per_file.size());
 }
 
-TEST_F(DrawingCorpus, LockElementsWriteBackTheirTrueFlags) {
+TEST_F(AnchorCorpus, LockElementsWriteBackTheirTrueFlags) {
     const std::pair<std::string_view, LockKind> kinds[] = {{"a:picLocks", LockKind::Picture},
                                                           {"a:spLocks", LockKind::Shape},
                                                           {"a:cxnSpLocks", LockKind::Connector},
@@ -196,7 +196,7 @@ const XmlElement* find_part(const std::vector<Part>& parts, std::string_view fil
     return nullptr;
 }
 
-TEST_F(DrawingCorpus, HeaderWatermarkReadsAndRoundTrips) {
+TEST_F(AnchorCorpus, HeaderWatermarkReadsAndRoundTrips) {
     const auto parts = word_parts();
     std::vector<TextWatermark> found;
     size_t text_paths = 0;

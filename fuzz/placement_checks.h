@@ -1,9 +1,10 @@
-// The placement readers of the drawing folder on arbitrary XML: every
-// `wp:anchor` goes to the anchor reader, every element with a "style" to the
-// VML style, rotation, placement, shape-type and watermark readers, every
-// element to the transform, lock and text-box shape-type readers; the values
-// read must stay within their ranges, and written locks and watermarks must
-// read back.
+#pragma once
+// Checks of the placement readers of the drawing folder for the drawing fuzz
+// target: every `wp:anchor` goes to the anchor reader, every element with a
+// "style" to the VML style, rotation, placement, shape-type and watermark
+// readers, every element to the transform, lock and text-box shape-type
+// readers; the values read must stay within their ranges, and written locks
+// and watermarks must read back. Each check aborts on a fault.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,20 +21,22 @@
 #include "docx/xml.h"
 #include "docx/xml_write.h"
 
+namespace placement_fuzz {
+
 using namespace tressel;
 using namespace tressel::docx;
 
-static void check(bool ok) {
+inline void check(bool ok) {
     if (!ok) std::abort();
 }
 
-static bool in(float v, float lo, float hi) { return v >= lo && v <= hi; }
+inline bool placement_in(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
-static void check_float(const doc::Float& f) {
-    check(in(f.dist, 0, kMaxWrapDistancePt) && in(f.dist_top, 0, kMaxWrapDistancePt) &&
-          in(f.dist_bottom, 0, kMaxWrapDistancePt));
-    check(in(f.x, -14'400, 14'400) && in(f.y, -14'400, 14'400));
-    check(in(f.rot, 0, 359.99999f) && f.rot < 360.0f);
+inline void check_placement_float(const doc::Float& f) {
+    check(placement_in(f.dist, 0, kMaxWrapDistancePt) && placement_in(f.dist_top, 0, kMaxWrapDistancePt) &&
+          placement_in(f.dist_bottom, 0, kMaxWrapDistancePt));
+    check(placement_in(f.x, -14'400, 14'400) && placement_in(f.y, -14'400, 14'400));
+    check(placement_in(f.rot, 0, 359.99999f) && f.rot < 360.0f);
     if (f.wrap_polygon) {
         const auto& pts = (*f.wrap_polygon)->points;
         check(pts.size() >= 3 && pts.size() <= kWrapPolygonMaxPoints);
@@ -43,13 +46,13 @@ static void check_float(const doc::Float& f) {
     }
 }
 
-static void check_watermark(const XmlElement& e) {
+inline void check_watermark_shape(const XmlElement& e) {
     const auto wm = read_text_watermark(e);
     if (!wm) return;
     check(!wm->text.empty() && drel::base::char_count(wm->text) <= kWatermarkMaxTextChars);
     check(!wm->font.empty() && drel::base::char_count(wm->font) <= kWatermarkMaxFontChars);
-    if (wm->size) check(in(wm->size->first, 0, kWatermarkMaxFramePt) && wm->size->first > 0 &&
-                        in(wm->size->second, 0, kWatermarkMaxFramePt) && wm->size->second > 0);
+    if (wm->size) check(placement_in(wm->size->first, 0, kWatermarkMaxFramePt) && wm->size->first > 0 &&
+                        placement_in(wm->size->second, 0, kWatermarkMaxFramePt) && wm->size->second > 0);
     const auto [w, h] = watermark_text_size(*wm, 612, 792);
     check(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0);
     const auto run = write_text_watermark(*wm, 1, 612, 792);
@@ -71,12 +74,11 @@ static void check_watermark(const XmlElement& e) {
               back->semitransparent == wm->semitransparent);
 }
 
-static void visit(const XmlElement& e, size_t depth) {
-    if (depth > kXmlMaxWalkDepth) return;
-    if (e.name == "wp:anchor") check_float(read_anchor_float(e));
+inline void check_placement(const XmlElement& e, size_t depth) {
+    if (e.name == "wp:anchor") check_placement_float(read_anchor_float(e));
 
     const XfrmRotation turn = read_xfrm_rotation(&e);
-    check(in(turn.rot, 0, 360) && turn.rot < 360.0f);
+    check(placement_in(turn.rot, 0, 360) && turn.rot < 360.0f);
     if (const auto box = read_xfrm_emu(e)) check(box->cx >= 0 && box->cy >= 0 && std::abs(box->x) <= 1e9);
     if (const auto pair = xml_attr_number_pair(e, "coordsize"))
         check(std::isfinite(pair->first) && std::isfinite(pair->second));
@@ -101,30 +103,24 @@ static void visit(const XmlElement& e, size_t depth) {
     if (const auto style = xml_attr(e, "style")) {
         (void)css_style_value(*style, "position");
         const XfrmRotation vml = read_vml_rotation_flip(*style);
-        check(in(vml.rot, 0, 360) && vml.rot < 360.0f);
-        check_float(read_vml_float(e, *style, depth % 2 == 0));
+        check(placement_in(vml.rot, 0, 360) && vml.rot < 360.0f);
+        check_placement_float(read_vml_float(e, *style, depth % 2 == 0));
         const auto type = xml_attr(e, "type");
         (void)read_vml_spt(e, xml_find_child(e, "v:shapetype"), type);
     }
-    if (xml_find_child(e, "v:textpath")) check_watermark(e);
-
-    for (const XmlNode& n : e.children)
-        if (const XmlElement* c = n.element()) visit(*c, depth + 1);
+    if (xml_find_child(e, "v:textpath")) check_watermark_shape(e);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1u << 20)) return 0;
-    auto root = read_xml_limited(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (root) visit(*root, 0);
-    if (size >= 16) {
-        // Effect extents over raw floats, NaN and infinities included.
-        float v[4];
-        std::memcpy(v, data, sizeof v);
-        doc::ShapeEffects effects;
-        effects.shadow = doc::Shadow{{}, 0, v[0], v[1], v[2], false};
-        effects.glow = doc::Glow{{}, v[3], 0};
-        for (const float m : effect_extent(effects)) check(std::isfinite(m) && m >= 0);
-        check(!write_pt_as_emu(v[0]).empty());
-    }
-    return 0;
+inline void check_placement_numbers(const uint8_t* data, size_t size) {
+    if (size < 16) return;
+    // Effect extents over raw floats, NaN and infinities included.
+    float v[4];
+    std::memcpy(v, data, sizeof v);
+    doc::ShapeEffects effects;
+    effects.shadow = doc::Shadow{{}, 0, v[0], v[1], v[2], false};
+    effects.glow = doc::Glow{{}, v[3], 0};
+    for (const float m : effect_extent(effects)) check(std::isfinite(m) && m >= 0);
+    check(!write_pt_as_emu(v[0]).empty());
 }
+
+}  // namespace placement_fuzz
