@@ -2,6 +2,10 @@
 // The placement of a floating DrawingML object: one `wp:anchor` read into the
 // word model's `Float`.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
 #include "docx/xml.h"
 #include "word/doc/model.h"
 
