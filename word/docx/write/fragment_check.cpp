@@ -6,6 +6,8 @@
 #include "docx/xml.h"
 #include "docx/xml_checks.h"
 #include "docx/xml_write.h"
+#include "platform/xml_reader.h"
+#include "platform/xml_wellformed.h"
 
 namespace tressel::docx {
 
@@ -45,6 +47,16 @@ std::optional<std::string> check_kept_fragment(std::string_view xml, FragmentKin
     wrapped.push_back('>');
     wrapped.append(xml);
     wrapped.append("</tressel-check>");
+    if (!drel::platform::xml_check_well_formed(wrapped)) return std::string("is not well formed");
+    drel::platform::XmlNsReader reader(wrapped, drel::platform::XmlNsProfile::Strict);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) return std::string("is not namespace-correct");
+        if (ev->kind == drel::platform::XmlEventKind::Eof) {
+            if (reader.depth() != 0) return std::string("is not namespace-correct");
+            break;
+        }
+    }
     auto root = read_xml_limited(wrapped);
     if (!root) return std::string("does not parse");
     const XmlElement* only = nullptr;

@@ -318,7 +318,10 @@ void write_run_properties(std::string& out, const doc::CharProps& p, PropIssues*
 }
 
 void write_run_properties_if_set(std::string& out, const doc::CharProps& p, PropIssues* issues) {
-    if (doc::char_props_is_default(char_props_formatting_only(p))) return;
+    // The symbol font travels in `w:sym`, not in the properties.
+    doc::CharProps formatting = char_props_formatting_only(p);
+    formatting.sym_font.reset();
+    if (doc::char_props_is_default(formatting)) return;
     out.append("<w:rPr>");
     write_run_properties(out, p, issues);
     out.append("</w:rPr>");

@@ -499,9 +499,14 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
     // Properties.
     const doc::ParaProps* props = &p.props;
     doc::ParaProps without_drop;
-    if (!drop_cap_letter && p.props.drop_cap) {
+    // Outside the head of a drop-cap split the drop-cap members write nothing.
+    if (!drop_cap_letter && (p.props.drop_cap || p.props.drop_cap_font || p.props.drop_cap_margin ||
+                             p.props.drop_cap_distance)) {
         without_drop = p.props;
         without_drop.drop_cap.reset();
+        without_drop.drop_cap_font.reset();
+        without_drop.drop_cap_margin.reset();
+        without_drop.drop_cap_distance.reset();
         props = &without_drop;
     }
     const bool mark_needs_rpr = !doc::char_props_is_default(char_props_formatting_only(p.mark)) || p.mark.fmt_change;
@@ -672,9 +677,17 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         for (size_t m = k; m < e; ++m) {
             const Piece& q = pieces[m];
             switch (q.kind) {
-                case PieceKind::Text:
-                    write_text_element(out, deleted, std::string_view(p.text).substr(q.start, q.end - q.start));
+                case PieceKind::Text: {
+                    // Text of neighbouring segments of one run is one `w:t`.
+                    uint64_t end = q.end;
+                    while (m + 1 < e && pieces[m + 1].kind == PieceKind::Text && pieces[m + 1].start == end &&
+                           pieces[m + 1].end > pieces[m + 1].start) {
+                        ++m;
+                        end = pieces[m].end;
+                    }
+                    write_text_element(out, deleted, std::string_view(p.text).substr(q.start, end - q.start));
                     break;
+                }
                 case PieceKind::Tab: out.append("<w:tab/>"); break;
                 case PieceKind::LineBreak: out.append("<w:br/>"); break;
                 case PieceKind::PageBreak: out.append("<w:br w:type=\"page\"/>"); break;
