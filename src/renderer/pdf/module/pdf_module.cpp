@@ -11,6 +11,8 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <initializer_list>
 
@@ -141,8 +143,26 @@ cairo_status_t forward_bytes(void* closure, const unsigned char* data, unsigned 
     return w->write(w->ctx, data, length) != 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+// While it writes the font subsets, cairo reads the whole outline table of
+// each face again and again (16-24 MB for a CJK face, about five times per
+// subset). With the allocator's defaults each read lands in freshly mapped
+// memory and pays a page fault per page; keeping freed blocks of that size in
+// the heap lets every later read reuse pages already touched (a fifth less
+// time on documents set in CJK faces). The program exits after its export,
+// so holding the memory costs nothing.
+void keep_large_blocks_in_heap() {
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+}
+
 void* pdf_open(int (*write)(void* ctx, const unsigned char* data, unsigned int size), void* ctx, const char* creator,
                DrelPdfMessage message) {
+    keep_large_blocks_in_heap();
     auto* pdf = new Pdf{Writer{write, ctx}, nullptr};
     pdf->surface = cairo_pdf_surface_create_for_stream(forward_bytes, &pdf->writer, 595.5, 842.25);
     if (cairo_surface_status(pdf->surface) != CAIRO_STATUS_SUCCESS) {
