@@ -660,3 +660,44 @@ TEST(DocxWriterStory, DrawingsAreReportedWithTheirStory) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterProps, TextEffectsCases) {
+    struct Case {
+        const char* name;
+        std::function<void(doc::TextEffects&)> set;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](doc::TextEffects&) {}, ""},
+        {"glow", [](doc::TextEffects& e) { e.glow = doc::Glow{{1, 2, 3}, 5, 40}; },
+         "<w14:glow w14:rad=\"63500\"><w14:srgbClr w14:val=\"010203\"><w14:alpha w14:val=\"40000\"/></w14:srgbClr></w14:glow>"},
+        {"glow of size 0", [](doc::TextEffects& e) { e.glow = doc::Glow{{1, 2, 3}, 0, 0}; }, ""},
+        {"shadow angle", [](doc::TextEffects& e) { e.shadow = doc::Shadow{{0, 0, 0}, 0, 0, 0, -90}; },
+         "<w14:shadow w14:blurRad=\"0\" w14:dist=\"0\" w14:dir=\"16200000\" w14:sx=\"100000\" w14:sy=\"100000\" "
+         "w14:kx=\"0\" w14:ky=\"0\" w14:algn=\"ctr\"><w14:srgbClr w14:val=\"000000\"/></w14:shadow>"},
+        {"reflection", [](doc::TextEffects& e) { e.reflection = doc::Reflection{30, 50, 0, 0}; },
+         "<w14:reflection w14:blurRad=\"0\" w14:stA=\"70000\" w14:stPos=\"0\" w14:endA=\"0\" w14:endPos=\"50000\" "
+         "w14:dist=\"0\" w14:dir=\"5400000\" w14:fadeDir=\"5400000\" w14:sx=\"100000\" w14:sy=\"-100000\" w14:kx=\"0\" "
+         "w14:ky=\"0\" w14:algn=\"bl\"/>"},
+        {"outline without colour", [](doc::TextEffects& e) { e.outline = doc::TextOutline{std::nullopt, 1, 0}; },
+         "<w14:textOutline w14:w=\"12700\" w14:cap=\"flat\" w14:cmpd=\"sng\" w14:algn=\"ctr\"><w14:noFill/>"
+         "<w14:prstDash w14:val=\"solid\"/><w14:round/></w14:textOutline>"},
+        {"no fill", [](doc::TextEffects& e) { e.fill = doc::TextFill{doc::TextFillNone{}}; },
+         "<w14:textFill><w14:noFill/></w14:textFill>"},
+    };
+    for (const auto& c : cases) {
+        doc::TextEffects e;
+        c.set(e);
+        CharProps p;
+        p.text_effects = e;
+        std::string out;
+        write_run_properties(out, p);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -8,6 +8,7 @@
 #include "docx/record_ops.h"
 #include "docx/styles/theme_colors.h"
 #include "docx/vocabularies.h"
+#include "docx/write/text_effects_writer.h"
 #include "docx/xml_write.h"
 
 namespace tressel::docx {
@@ -290,6 +291,7 @@ void write_run_properties(std::string& out, const doc::CharProps& p, PropIssues*
         if (l.vert_compress) append_attr(out, "w:vertCompress", on_off(*l.vert_compress));
         out.append("/>");
     }
+    if (p.text_effects) write_text_effects(out, *p.text_effects);
     if (p.open_type) {
         const auto& o = *p.open_type;
         auto w14_val = [&](std::string_view name, std::string_view v) {
