@@ -701,3 +701,42 @@ TEST(DocxWriterProps, TextEffectsCases) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterTables, TableOfContentsFieldWrapsItsEntries) {
+    EXPECT_TRUE(is_toc_field("  toc \\o \"1-3\""));
+    EXPECT_FALSE(is_toc_field("TOCX"));
+    EXPECT_FALSE(is_toc_field(" "));
+    doc::WordDocument d = doc::new_word_document();
+    auto entry = [](std::string t) {
+        doc::Paragraph p = para(std::move(t));
+        p.props.style = "TOC1";
+        return p;
+    };
+    const doc::obj::Field toc{"TOC \\o", ""};
+    d.body = blocks_of({para("Contents" + std::string(kObj), {InlineObject{toc}}), entry("one"), entry("two"), para("after")});
+    const auto body = body_of(parts_of(d));
+    const auto open = body.find("<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/>");
+    const auto begin = body.find("w:fldCharType=\"begin\"");
+    const auto one = body.find(">one<");
+    const auto end = body.find("w:fldCharType=\"end\"");
+    const auto two = body.find(">two<");
+    const auto close = body.find("</w:sdtContent></w:sdt>");
+    const auto after = body.find(">after<");
+    ASSERT_NE(open, std::string::npos);
+    EXPECT_LT(open, begin);
+    EXPECT_LT(begin, one);
+    EXPECT_LT(two, end);
+    EXPECT_LT(end, close);
+    EXPECT_LT(close, after);
+    EXPECT_EQ(count(body, "w:fldCharType=\"begin\""), 1u);
+
+    // A TOC field with a result is written where it stands, without a control.
+    d.body = blocks_of({para(std::string(kObj), {InlineObject{doc::obj::Field{"TOC", "x"}}}), entry("one")});
+    EXPECT_EQ(body_of(parts_of(d)).find("Table of Contents"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <fmt/format.h>
 #include <openssl/evp.h>
 #include <unicode/ubidi.h>
@@ -13,6 +14,7 @@
 #include "docx/styles/effective.h"
 #include "docx/styles/overlays.h"
 #include "docx/styles/script_tags.h"
+#include "docx/styles/style_names.h"
 #include "docx/write/fragment_check.h"
 #include "docx/xml_write.h"
 #include "word/doc/model_ops.h"
@@ -166,6 +168,11 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
             } else if constexpr (std::is_same_v<T, Group>) {
                 ctx.left_out("group", "drawings are not written yet");
             } else if constexpr (std::is_same_v<T, Field>) {
+                if (ctx.toc_field_pending && is_toc_field(o.instr)) {
+                    ctx.toc_field_pending = false;
+                    ctx.pending_toc_field = DocxWriteContext::TocField{o.instr, props, o.locked, o.dirty};
+                    return;
+                }
                 open_revision_wrappers(ctx, out, props);
                 std::string_view form = o.form;
                 if (!form.empty()) {
@@ -548,6 +555,15 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         out.append("/></w:r>");
         ctx.pending_note_mark.reset();
     }
+    const bool toc_first = std::exchange(ctx.toc_first_entry, false);
+    if (toc_first && ctx.pending_toc_field) {
+        const auto field = std::move(*ctx.pending_toc_field);
+        ctx.pending_toc_field.reset();
+        open_revision_wrappers(ctx, out, field.props);
+        write_field_begin(out, field.instr, field.locked, field.dirty, {}, field.props, &issues);
+        close_revision_wrappers(out, field.props);
+    }
+    const bool toc_last = std::exchange(ctx.toc_last_entry, false);
     std::vector<uint64_t> inline_offsets;
     inline_offsets.swap(ctx.inline_control_offsets);
 
@@ -709,6 +725,7 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         k = e;
     }
     close_link();
+    if (toc_last) out.append("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
     out.append("</w:p>");
     ctx.note_issues(issues);
 }
@@ -1057,6 +1074,36 @@ bool is_toc_field(std::string_view instr) {
     return w.size() == 3 && (w[0] | 0x20) == 't' && (w[1] | 0x20) == 'o' && (w[2] | 0x20) == 'c';
 }
 
+std::optional<std::pair<size_t, size_t>> find_toc_block_range(const doc::BlockList& blocks, const WordStyleSheet& sheet,
+                                                              const ControlPlacement& placement) {
+    std::optional<size_t> first;
+    for (size_t i = 0; i < blocks.size() && !first; ++i) {
+        if (!blocks[i]) continue;
+        const auto* p = std::get_if<doc::Paragraph>(&blocks[i]->v);
+        if (!p || p->section) continue;
+        for (const auto& o : p->objects)
+            if (const auto* f = std::get_if<doc::obj::Field>(&o.v); f && f->result.empty() && is_toc_field(f->instr)) {
+                first = i;
+                break;
+            }
+    }
+    if (!first || *first + 1 >= blocks.size()) return std::nullopt;
+    size_t k = 0;
+    for (size_t i = *first + 1; i < blocks.size(); ++i) {
+        const auto* p = blocks[i] ? std::get_if<doc::Paragraph>(&blocks[i]->v) : nullptr;
+        if (!p || p->section || !p->props.style || !is_toc_style(sheet, *p->props.style)) break;
+        ++k;
+    }
+    if (k == 0) return std::nullopt;
+    int64_t open = 0;
+    for (size_t i = 0; i <= *first && i < placement.opens.size(); ++i) {
+        open += static_cast<int64_t>(placement.opens[i].size());
+        if (i < *first) open -= placement.closes[i];
+    }
+    if (open >= 1) return std::nullopt;
+    return std::make_pair(*first, *first + k);
+}
+
 void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList& blocks, RelationshipSet& rels,
                   bool body, uint32_t depth) {
     if (depth > kMaxBlockDepth) {
@@ -1065,10 +1112,25 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
         return;
     }
     const auto pl = place_content_controls(blocks);
+    const auto toc = body ? find_toc_block_range(blocks, ctx.document->styles, pl) : std::nullopt;
+    bool handed_over = false;
     bool last_is_table = true;
     for (size_t i = 0; i < blocks.size(); ++i) {
         for (const auto* c : pl.opens[i]) write_sdt(out, *c, &ctx);
-        if (!blocks[i]) continue;
+        if (toc && i == toc->first) {
+            out.append("<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
+                       "</w:docPartObj></w:sdtPr><w:sdtContent>");
+            ctx.toc_field_pending = true;
+        }
+        if (toc) {
+            ctx.toc_first_entry = i == toc->first + 1 && handed_over;
+            ctx.toc_last_entry = i == toc->second && handed_over;
+        }
+        if (!blocks[i]) {
+            if (toc && i == toc->second) out.append(kControlClose);
+            for (uint32_t k = 0; k < pl.closes[i]; ++k) out.append(kControlClose);
+            continue;
+        }
         if (const auto* t = std::get_if<doc::Table>(&blocks[i]->v)) {
             write_table(ctx, out, *t, rels, depth);
             last_is_table = true;
@@ -1077,7 +1139,16 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
             write_block_paragraph(ctx, out, std::get<doc::Paragraph>(blocks[i]->v), rels, body, depth);
             last_is_table = false;
         }
+        if (toc && i == toc->first) {
+            ctx.toc_field_pending = false;
+            handed_over = ctx.pending_toc_field.has_value();
+        }
+        if (toc && i == toc->second) out.append(kControlClose);
         for (uint32_t k = 0; k < pl.closes[i]; ++k) out.append(kControlClose);
+    }
+    if (toc) {
+        ctx.toc_first_entry = ctx.toc_last_entry = false;
+        ctx.pending_toc_field.reset();
     }
     if (blocks.empty() || last_is_table) out.append("<w:p/>");
 }

@@ -41,6 +41,14 @@ struct DocxWriteContext {
     doc::HeaderSet headers_in_effect;
     std::vector<uint64_t> inline_control_offsets;
     uint32_t revision_counter = 0;
+    // The table-of-contents field handed from the TOC paragraph to the entries after it.
+    struct TocField {
+        std::string instr;
+        doc::CharProps props;
+        bool locked = false, dirty = false;
+    };
+    bool toc_field_pending = false, toc_first_entry = false, toc_last_entry = false;
+    std::optional<TocField> pending_toc_field;
     std::string comment_reference_style;
 
     void left_out(std::string_view kind, std::string_view reason);
@@ -74,5 +82,11 @@ ControlPlacement place_content_controls(const doc::BlockList& blocks);
 void write_sdt(std::string& out, const doc::ContentControl& c, DocxWriteContext* ctx);
 
 bool is_toc_field(std::string_view instr);
+// The (first, last) blocks of a table of contents in a body block list: a
+// paragraph holding a TOC field without result, and the TOC-styled
+// paragraphs that follow it.
+std::optional<std::pair<size_t, size_t>> find_toc_block_range(const doc::BlockList& blocks,
+                                                              const WordStyleSheet& sheet,
+                                                              const ControlPlacement& placement);
 
 }  // namespace tressel::docx
