@@ -15,6 +15,8 @@
 #include "docx/write/prop_writers.h"
 #include "docx/write/story.h"
 #include "docx/xml.h"
+#include "platform/xml_reader.h"
+#include "platform/xml_wellformed.h"
 #include "word/doc/paragraph.h"
 
 namespace tressel::docx {
@@ -40,13 +42,27 @@ doc::BlockList blocks_of(std::vector<doc::Paragraph> ps) {
     return out;
 }
 
+// Well formed and namespace-correct, as a strict reader sees it.
+bool well_formed(std::string_view text) {
+    if (!drel::platform::xml_check_well_formed(text)) return false;
+    drel::platform::XmlNsReader reader(text, drel::platform::XmlNsProfile::Strict);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) return false;
+        if (ev->kind == drel::platform::XmlEventKind::Eof) return reader.depth() == 0;
+    }
+}
+
 std::map<std::string, std::string> parts_of(const doc::WordDocument& d, WriteReport* report = nullptr) {
     WriteReport local;
     auto parts = build_docx_parts(d, DocxPackageKind::Document, report ? *report : local);
     EXPECT_TRUE(parts.has_value());
     std::map<std::string, std::string> out;
     if (parts)
-        for (const auto& p : *parts) out[p.name] = p.bytes;
+        for (const auto& p : *parts) {
+            EXPECT_TRUE(well_formed(p.bytes)) << p.name;
+            out[p.name] = p.bytes;
+        }
     return out;
 }
 
@@ -332,7 +348,7 @@ TEST(DocxWriterPackage, MinimalDocumentStartsWithTheFourFixedParts) {
     EXPECT_EQ((*parts)[3].name, "word/_rels/document.xml.rels");
     EXPECT_TRUE(report_has(report, "settings part"));
     EXPECT_TRUE(report_has(report, "theme part"));
-    for (const auto& p : *parts) EXPECT_TRUE(read_xml_limited(p.bytes)) << p.name;
+    for (const auto& p : *parts) EXPECT_TRUE(well_formed(p.bytes)) << p.name;
 }
 
 TEST(DocxWriterPackage, KeptPartUnderAWriterNameGivesOneEntryAndIsReported) {
@@ -351,6 +367,8 @@ TEST(DocxWriterPackage, KeptPartUnderAWriterNameGivesOneEntryAndIsReported) {
         return x.kind == "kept part" && x.story == "word/styles.xml" && x.reason.find("itself") != std::string::npos;
     }));
     EXPECT_TRUE(is_writer_part_name("word/header12.xml"));
+    EXPECT_EQ(first_case_duplicate({{"word/a.xml", ""}, {"word/b.xml", ""}, {"WORD/A.xml", ""}}), "WORD/A.xml");
+    EXPECT_EQ(first_case_duplicate({{"word/a.xml", ""}, {"word/b.xml", ""}}), std::nullopt);
     EXPECT_FALSE(is_writer_part_name("word/headerx.xml"));
 }
 
@@ -545,7 +563,7 @@ TEST(DocxWriterNotes, NotesReferredFromEndnotesAndCommentsAllExist) {
               std::string::npos);
     for (const auto& name : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"})
         EXPECT_TRUE(parts.contains(name)) << name;
-    for (const auto& [name, text] : parts) EXPECT_TRUE(read_xml_limited(text)) << name;
+    for (const auto& [name, text] : parts) EXPECT_TRUE(well_formed(text)) << name;
 }
 
 TEST(DocxWriterNotes, HeadersFootersAndMissingStories) {
@@ -603,7 +621,7 @@ TEST(DocxWriterTables, GridNestingAndTheClosingParagraph) {
     const auto deep = body_of(parts_of(d, &report));
     EXPECT_EQ(deep.find("deep"), std::string::npos);
     EXPECT_TRUE(report_has(report, "nested content"));
-    EXPECT_TRUE(read_xml_limited("<r xmlns:w=\"" + std::string(kWordMainNs) + "\">" + deep + "</r>"));
+    EXPECT_TRUE(well_formed("<r xmlns:w=\"" + std::string(kWordMainNs) + "\">" + deep + "</r>"));
 }
 
 TEST(DocxWriterTables, DropCapSplitsOffTheFirstLetter) {
@@ -640,7 +658,7 @@ TEST(DocxWriterStyles, StylesAndNumberingParts) {
     const auto& numbering = parts.at("word/numbering.xml");
     EXPECT_NE(numbering.find("<w:lvlText w:val=\"%1.\"/>"), std::string::npos);
     EXPECT_NE(numbering.find("<w:ind w:left=\"720\" w:hanging=\"360\"/>"), std::string::npos);
-    for (const auto& [name, text] : parts) EXPECT_TRUE(read_xml_limited(text)) << name;
+    for (const auto& [name, text] : parts) EXPECT_TRUE(well_formed(text)) << name;
 }
 
 TEST(DocxWriterStory, DrawingsAreReportedWithTheirStory) {

@@ -245,12 +245,12 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 append_attr(out, "w:id", bookmark_id_for(ctx, o.name));
                 out.append("/>");
             } else if constexpr (std::is_same_v<T, CommentStart>) {
-                if (!comment_exists(ctx, o.id)) return;
+                if (!comment_exists(ctx, o.id)) return ctx.left_out("comment marker", "it names no comment");
                 out.append("<w:commentRangeStart");
                 append_attr_int(out, "w:id", o.id);
                 out.append("/>");
             } else if constexpr (std::is_same_v<T, CommentEnd>) {
-                if (!comment_exists(ctx, o.id)) return;
+                if (!comment_exists(ctx, o.id)) return ctx.left_out("comment marker", "it names no comment");
                 out.append("<w:commentRangeEnd");
                 append_attr_int(out, "w:id", o.id);
                 out.append("/><w:r><w:rPr>");
