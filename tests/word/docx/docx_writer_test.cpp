@@ -758,3 +758,25 @@ TEST(DocxWriterTables, TableOfContentsFieldWrapsItsEntries) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterParagraph, MarkRevisionsAndPersonalInformation) {
+    doc::WordDocument d = doc::new_word_document();
+    d.settings.remove_personal_information = true;
+    doc::Paragraph p = para("x");
+    p.mark.ins = 3;
+    CharProps both;
+    both.ins = 1;
+    both.del = 2;
+    d.body = blocks_of({p, para("y", {}, both)});
+    const auto body = body_of(parts_of(d));
+    EXPECT_NE(body.find("<w:pPr><w:rPr><w:ins w:id=\"1\" w:author=\"Author\"/></w:rPr></w:pPr>"), std::string::npos);
+    EXPECT_NE(body.find("<w:ins w:id=\"2\" w:author=\"Author\"><w:del w:id=\"3\" w:author=\"Author\"><w:r><w:delText "
+                        "xml:space=\"preserve\">y</w:delText></w:r></w:del></w:ins>"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -516,7 +516,10 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         without_drop.drop_cap_distance.reset();
         props = &without_drop;
     }
-    const bool mark_needs_rpr = !doc::char_props_is_default(char_props_formatting_only(p.mark)) || p.mark.fmt_change;
+    // The model keeps no revision list, so a mark's insertion or deletion is
+    // written with the fallback author rather than dropped.
+    const bool mark_needs_rpr = !doc::char_props_is_default(char_props_formatting_only(p.mark)) || p.mark.fmt_change ||
+                                p.mark.ins || p.mark.del;
     const bool section_break = section_allowed && p.section;
     static const doc::ParaProps kDefaultPara{};
     if (!(*props == kDefaultPara) || mark_needs_rpr || section_break) {
@@ -529,6 +532,8 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         write_paragraph_properties(out, *props, drop_cap_letter, num_change ? &*num_change : nullptr, &issues);
         if (mark_needs_rpr) {
             out.append("<w:rPr>");
+            if (p.mark.ins) write_start_tag_attrs(out, "w:ins", revision_attribute_list(ctx, *p.mark.ins), true);
+            if (p.mark.del) write_start_tag_attrs(out, "w:del", revision_attribute_list(ctx, *p.mark.del), true);
             write_run_properties(out, p.mark, &issues);
             if (p.mark.fmt_change) write_run_property_change(ctx, out, *p.mark.fmt_change, &issues);
             out.append("</w:rPr>");
