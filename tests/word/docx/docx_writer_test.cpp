@@ -780,3 +780,45 @@ TEST(DocxWriterParagraph, MarkRevisionsAndPersonalInformation) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterStyles, NumberingLevelsAndOverrides) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::AbstractNum a;
+    a.id = 7;
+    a.nsid = "ABCD";
+    a.levels.assign(12, doc::default_list_level());
+    a.levels[0].hanging = -18;
+    a.levels[0].restart = false;
+    a.levels[1].restart_level = 2;
+    a.levels[2].tab_pos = 30;
+    doc::AbstractNum b = a;
+    b.id = 8;
+    b.levels.resize(1);
+    d.numbering.abstract_nums = {a, b};
+    doc::NumInstance n;
+    n.id = 1;
+    n.abstract_id = 7;
+    n.start_overrides = {{12, 4}};
+    doc::NumInstance plain;
+    plain.id = 2;
+    plain.abstract_id = 8;
+    d.numbering.nums = {n, plain};
+    const auto numbering = parts_of(d).at("word/numbering.xml");
+    EXPECT_EQ(count(numbering, "<w:nsid "), 1u);
+    EXPECT_NE(numbering.find("<w:multiLevelType w:val=\"multilevel\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:multiLevelType w:val=\"singleLevel\"/>"), std::string::npos);
+    EXPECT_EQ(count(numbering, "<w:lvl "), 10u);
+    EXPECT_NE(numbering.find("<w:lvlRestart w:val=\"0\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:lvlRestart w:val=\"2\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:ind w:left=\"720\" w:firstLine=\"360\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:tabs><w:tab w:val=\"num\" w:pos=\"600\"/></w:tabs>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:lvlOverride w:ilvl=\"8\"><w:startOverride w:val=\"4\"/></w:lvlOverride>"),
+              std::string::npos);
+    EXPECT_NE(numbering.find("<w:num w:numId=\"2\"><w:abstractNumId w:val=\"8\"/></w:num>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -1,6 +1,7 @@
 #include "docx/write/docx_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <fmt/format.h>
 #include <set>
@@ -237,46 +238,54 @@ std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
     return out;
 }
 
+void write_list_level(std::string& out, uint32_t ilvl, const doc::ListLevel& l, PropIssues* issues) {
+    out.append("<w:lvl");
+    append_attr_int(out, "w:ilvl", ilvl);
+    out.push_back('>');
+    write_val_element_int(out, "w:start", l.start);
+    write_val_element(out, "w:numFmt", checked_enum_name(l.fmt, issues, "number format"));
+    if (!l.restart) write_val_element_int(out, "w:lvlRestart", 0);
+    else if (l.restart_level && *l.restart_level >= 1 && *l.restart_level <= 9)
+        write_val_element_int(out, "w:lvlRestart", *l.restart_level);
+    if (l.para_style) write_val_element(out, "w:pStyle", *l.para_style);
+    if (l.is_legal) out.append("<w:isLgl/>");
+    if (l.suffix == doc::ListSuffix::Space) write_val_element(out, "w:suff", "space");
+    else if (l.suffix == doc::ListSuffix::Nothing) write_val_element(out, "w:suff", "nothing");
+    write_val_element(out, "w:lvlText", l.text);
+    if (l.pic_bullet_id) write_val_element_int(out, "w:lvlPicBulletId", *l.pic_bullet_id);
+    static constexpr std::array<std::string_view, 5> kJc = {"left", "center", "right", "both", "distribute"};
+    const size_t jc = static_cast<size_t>(l.justification);
+    if (jc >= kJc.size() && issues) issues->add("level alignment outside its table");
+    write_val_element(out, "w:lvlJc", jc < kJc.size() ? kJc[jc] : kJc[0]);
+    out.append("<w:pPr>");
+    if (l.tab_pos && std::isfinite(*l.tab_pos)) {
+        out.append("<w:tabs><w:tab w:val=\"num\"");
+        append_attr_int(out, "w:pos", twips(*l.tab_pos, -1584, 1584));
+        out.append("/></w:tabs>");
+    }
+    out.append("<w:ind");
+    append_attr_int(out, "w:left", twips(l.indent_left));
+    if (std::isnan(l.hanging) || l.hanging >= 0) append_attr_int(out, "w:hanging", twips(l.hanging, 0, 14400));
+    else append_attr_int(out, "w:firstLine", twips(-l.hanging, 0, 14400));
+    out.append("/></w:pPr>");
+    write_run_properties_if_set(out, l.run_props, issues);
+    out.append("</w:lvl>");
+}
+
 std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report) {
     PropIssues issues;
     std::string out = root_start_tag("w:numbering");
-    auto write_level = [&](const doc::ListLevel& l, uint32_t ilvl) {
-        out.append("<w:lvl");
-        append_attr_int(out, "w:ilvl", ilvl);
-        out.push_back('>');
-        write_val_element_int(out, "w:start", l.start);
-        write_val_element(out, "w:numFmt", checked_enum_name(l.fmt, &issues, "number format"));
-        if (l.restart_level) write_val_element_int(out, "w:lvlRestart", *l.restart_level);
-        else if (!l.restart) write_val_element_int(out, "w:lvlRestart", 0);
-        if (l.para_style) write_val_element(out, "w:pStyle", *l.para_style);
-        if (l.is_legal) out.append("<w:isLgl/>");
-        if (l.suffix == doc::ListSuffix::Space) write_val_element(out, "w:suff", "space");
-        else if (l.suffix == doc::ListSuffix::Nothing) write_val_element(out, "w:suff", "nothing");
-        write_val_element(out, "w:lvlText", l.text);
-        if (l.pic_bullet_id) write_val_element_int(out, "w:lvlPicBulletId", *l.pic_bullet_id);
-        static constexpr std::array<std::string_view, 5> kJc = {"left", "center", "right", "both", "distribute"};
-        const size_t jc = static_cast<size_t>(l.justification);
-        write_val_element(out, "w:lvlJc", jc < 5 ? kJc[jc] : kJc[0]);
-        if (jc >= 5) issues.add("level alignment outside its table");
-        doc::ParaProps pp;
-        if (l.tab_pos) pp.tabs = std::vector<doc::TabStop>{doc::TabStop{*l.tab_pos, doc::TabAlign::Left, doc::TabLeader::None}};
-        pp.indent_left = l.indent_left;
-        pp.indent_first = -l.hanging;
-        out.append("<w:pPr>");
-        write_paragraph_properties(out, pp, false, nullptr, &issues);
-        out.append("</w:pPr>");
-        write_run_properties_if_set(out, l.run_props, &issues);
-        out.append("</w:lvl>");
-    };
+    std::set<std::string, std::less<>> nsids;
     for (const auto& a : d.numbering.abstract_nums) {
         out.append("<w:abstractNum");
         append_attr_int(out, "w:abstractNumId", a.id);
         out.push_back('>');
-        if (a.nsid) write_val_element(out, "w:nsid", *a.nsid);
+        if (a.nsid && nsids.insert(*a.nsid).second) write_val_element(out, "w:nsid", *a.nsid);
         if (a.multi_level_type) write_val_element(out, "w:multiLevelType", *a.multi_level_type);
+        else write_val_element(out, "w:multiLevelType", a.levels.size() < 2 ? "singleLevel" : "multilevel");
         if (a.tmpl) write_val_element(out, "w:tmpl", *a.tmpl);
         if (a.name) write_val_element(out, "w:name", *a.name);
-        for (size_t i = 0; i < a.levels.size() && i < 9; ++i) write_level(a.levels[i], static_cast<uint32_t>(i));
+        for (size_t i = 0; i < a.levels.size() && i < 9; ++i) write_list_level(out, static_cast<uint32_t>(i), a.levels[i], &issues);
         if (a.levels.size() > 9 && report) report->add("list level", "numbering", "levels past the ninth");
         out.append("</w:abstractNum>");
     }
@@ -285,24 +294,26 @@ std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report
         append_attr_int(out, "w:numId", n.id);
         out.push_back('>');
         write_val_element_int(out, "w:abstractNumId", n.abstract_id);
-        std::set<uint8_t> levels;
-        for (const auto& s : n.start_overrides) levels.insert(s.level);
-        for (const auto& l : n.level_overrides) levels.insert(l.level);
-        for (const uint8_t lv : levels) {
-            if (lv > 8) continue;
-            out.append("<w:lvlOverride");
-            append_attr_int(out, "w:ilvl", lv);
-            out.push_back('>');
+        for (uint8_t lv = 0; lv <= 8; ++lv) {
+            auto level_of = [](uint8_t v) { return std::min<uint8_t>(v, 8); };
+            const doc::StartOverride* start = nullptr;
+            const doc::LevelOverride* level = nullptr;
             for (const auto& s : n.start_overrides)
-                if (s.level == lv) {
-                    write_val_element_int(out, "w:startOverride", s.start);
+                if (level_of(s.level) == lv) {
+                    start = &s;
                     break;
                 }
             for (const auto& l : n.level_overrides)
-                if (l.level == lv) {
-                    write_level(l.definition, lv);
+                if (level_of(l.level) == lv) {
+                    level = &l;
                     break;
                 }
+            if (!start && !level) continue;
+            out.append("<w:lvlOverride");
+            append_attr_int(out, "w:ilvl", lv);
+            out.push_back('>');
+            if (start) write_val_element_int(out, "w:startOverride", start->start);
+            if (level) write_list_level(out, lv, level->definition, &issues);
             out.append("</w:lvlOverride>");
         }
         out.append("</w:num>");
