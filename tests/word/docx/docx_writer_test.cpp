@@ -822,3 +822,51 @@ TEST(DocxWriterStyles, NumberingLevelsAndOverrides) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterStyles, StyleNamesDefaultsAndTableStyleParts) {
+    doc::WordDocument d = doc::new_word_document();
+    d.styles = empty_style_sheet();
+    auto add = [&](std::string id, std::string name, StyleKind kind, bool is_default = false) {
+        WordStyle s;
+        s.id = std::move(id);
+        s.name = std::move(name);
+        s.kind = kind;
+        s.is_default = is_default;
+        s.built_in = true;
+        d.styles.append(s);
+    };
+    add("Normal", "Normal", StyleKind::ParagraphStyle);
+    add("Body", "CAPTION", StyleKind::ParagraphStyle, true);
+    add("H10", "Heading 10", StyleKind::ParagraphStyle);
+    add("Empty", "", StyleKind::CharacterStyle);
+    WordStyle table;
+    table.id = "Grid";
+    table.kind = StyleKind::TableStyle;
+    table.built_in = true;
+    TableStyleProps t;
+    t.row_band_size = 5000;
+    t.whole_table_borders = doc::Borders{};
+    t.whole_table_borders->top = doc::Border{doc::BorderStyle::Single, 1, false, std::nullopt, 0};
+    t.whole_table_borders->diagonal_down = doc::Border{doc::BorderStyle::Single, 1, false, std::nullopt, 0};
+    t.first_row_shading = doc::Rgb{1, 1, 1};
+    t.band1_horz_shading = doc::Rgb{2, 2, 2};
+    table.table = t;
+    d.styles.append(table);
+    const auto styles = parts_of(d).at("word/styles.xml");
+    EXPECT_NE(styles.find("w:styleId=\"Normal\"><w:name"), std::string::npos);  // another paragraph style is the default
+    EXPECT_NE(styles.find("w:styleId=\"Body\" w:default=\"1\"><w:name w:val=\"caption\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("<w:name w:val=\"Heading 10\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("w:styleId=\"Empty\"><w:name w:val=\"Empty\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("<w:tblStyleRowBandSize w:val=\"1000\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("<w:tcPr><w:tcBorders><w:tl2br "), std::string::npos);
+    EXPECT_EQ(styles.find("<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/><w:tl2br"),
+              std::string::npos);
+    EXPECT_LT(styles.find("w:type=\"band1Horz\""), styles.find("w:type=\"firstRow\""));
+    EXPECT_TRUE(styles.find("<w:pPrDefault>") != std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -176,8 +176,12 @@ std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
                 if (t.row_band_size) write_val_element_int(out, "w:tblStyleRowBandSize", std::min<uint32_t>(*t.row_band_size, 1000));
                 if (t.col_band_size) write_val_element_int(out, "w:tblStyleColBandSize", std::min<uint32_t>(*t.col_band_size, 1000));
                 if (t.cell_spacing) write_table_cell_spacing(out, *t.cell_spacing);
-                if (t.whole_table_borders)
-                    write_borders(out, "w:tblBorders", *t.whole_table_borders, std::string_view("w:insideH"), &issues);
+                if (t.whole_table_borders) {
+                    doc::Borders sides = *t.whole_table_borders;
+                    sides.diagonal_down.reset();
+                    sides.diagonal_up.reset();
+                    write_borders(out, "w:tblBorders", sides, std::string_view("w:insideH"), &issues);
+                }
                 if (t.cell_margins) write_cell_margins(out, "w:tblCellMar", *t.cell_margins, std::nullopt);
                 out.append("</w:tblPr>");
             }
@@ -186,16 +190,28 @@ std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
                 write_table_cell_spacing(out, *t.row_cell_spacing);
                 out.append("</w:trPr>");
             }
-            if (t.fit_text) {
+            const bool diagonals =
+                t.whole_table_borders && (t.whole_table_borders->diagonal_down || t.whole_table_borders->diagonal_up);
+            if (t.fit_text || diagonals) {
                 out.append("<w:tcPr>");
-                write_toggle(out, "w:tcFitText", t.fit_text);
+                if (diagonals) {
+                    doc::Borders only;
+                    only.diagonal_down = t.whole_table_borders->diagonal_down;
+                    only.diagonal_up = t.whole_table_borders->diagonal_up;
+                    write_borders(out, "w:tcBorders", only, std::nullopt, &issues);
+                }
+                if (t.fit_text) out.append(*t.fit_text ? "<w:tcFitText w:val=\"1\"/>" : "<w:tcFitText w:val=\"0\"/>");
                 out.append("</w:tcPr>");
             }
-            for (uint8_t c = 1; c < kTableConditionCount; ++c) {
-                const auto cond = table_style_condition(t, static_cast<TableStyleCondition>(c));
-                if (is_empty_table_condition(cond)) continue;
+            for (const TableStyleCondition condition : kConditionsInFlagOrder) {
+                const auto cond = table_style_condition(t, condition);
+                const bool whole = condition == TableStyleCondition::WholeTable;
+                const bool borders = cond.borders && !whole;
+                const bool tc = borders || cond.shading || cond.shading_binding || cond.fit_text || cond.valign;
+                const bool run = !doc::char_props_is_default(char_props_formatting_only(cond.run_props));
+                if (!cond.align && !run && !cond.cell_spacing && !cond.row_cell_spacing && !tc) continue;
                 out.append("<w:tblStylePr");
-                append_attr(out, "w:type", kConditionNames[c]);
+                append_attr(out, "w:type", kConditionNames[static_cast<size_t>(condition)]);
                 out.push_back('>');
                 if (cond.align) {
                     out.append("<w:pPr>");
@@ -204,7 +220,7 @@ std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
                     write_paragraph_properties(out, pp, false, nullptr, &issues);
                     out.append("</w:pPr>");
                 }
-                if (!doc::char_props_is_default(char_props_formatting_only(cond.run_props))) {
+                if (run) {
                     out.append("<w:rPr>");
                     write_run_properties(out, cond.run_props, &issues);
                     out.append("</w:rPr>");
@@ -219,11 +235,11 @@ std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
                     write_table_cell_spacing(out, *cond.row_cell_spacing);
                     out.append("</w:trPr>");
                 }
-                if (cond.borders || cond.shading || cond.shading_binding || cond.fit_text || cond.valign) {
+                if (tc) {
                     out.append("<w:tcPr>");
-                    if (cond.borders) write_borders(out, "w:tcBorders", *cond.borders, std::string_view("w:insideH"), &issues);
+                    if (borders) write_borders(out, "w:tcBorders", *cond.borders, std::string_view("w:insideH"), &issues);
                     write_shading(out, cond.shading, cond.shading_binding);
-                    write_toggle(out, "w:tcFitText", cond.fit_text);
+                    if (cond.fit_text) out.append(*cond.fit_text ? "<w:tcFitText w:val=\"1\"/>" : "<w:tcFitText w:val=\"0\"/>");
                     if (cond.valign) write_val_element(out, "w:vAlign", checked_enum_name(*cond.valign, &issues, "cell alignment"));
                     out.append("</w:tcPr>");
                 }
