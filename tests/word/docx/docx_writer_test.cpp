@@ -586,6 +586,14 @@ TEST(DocxWriterNotes, HeadersFootersAndMissingStories) {
     EXPECT_EQ(count(parts.at("word/_rels/document.xml.rels"), "header1.xml"), 1u);
     EXPECT_EQ(count(parts.at("word/document.xml"), "<w:headerReference w:type=\"default\""), 2u);
     EXPECT_TRUE(report_has(report, "footer reference"));
+    EXPECT_FALSE(report_has(report, "story"));
+    const auto orphan = doc::add_story_part(d, doc::StoryKind::Footnote, blocks_of({para("never referred to")}));
+    report = {};
+    parts = parts_of(d, &report);
+    EXPECT_FALSE(parts.contains("word/footnotes.xml"));
+    EXPECT_TRUE(std::any_of(report.entries.begin(), report.entries.end(), [&](const auto& e) {
+        return e.kind == "story" && e.story == "footnote " + std::to_string(orphan);
+    }));
 }
 
 TEST(DocxWriterTables, GridNestingAndTheClosingParagraph) {

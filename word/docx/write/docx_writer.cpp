@@ -526,6 +526,22 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         main_rels.add(rel_type::kNumbering, "numbering.xml");
         list.add_part("word/numbering.xml", write_numbering_part(d, &report), ct("numbering+xml"), RelationshipSet{});
     }
+    // Stories nothing refers to have no place in the package.
+    for (const auto& [id, part] : d.parts) {
+        bool placed = true;
+        switch (part.kind) {
+            case doc::StoryKind::Header:
+            case doc::StoryKind::Footer:
+                placed = std::any_of(ctx.header_footer_parts.begin(), ctx.header_footer_parts.end(),
+                                     [&, id = id](const HeaderFooterPart& e) { return e.story == id; });
+                break;
+            case doc::StoryKind::Footnote: placed = ctx.footnote_numbers.contains(id); break;
+            case doc::StoryKind::Endnote: placed = ctx.endnote_numbers.contains(id); break;
+            case doc::StoryKind::Comment:
+            case doc::StoryKind::TextBox: break;
+        }
+        if (!placed) report.add("story", story_label(part.kind, id), "nothing in the document refers to it");
+    }
     report.add("settings part", "package", "the settings part is not written yet");
     report.add("theme part", "package", "the theme part is not written yet");
     if (!(d.core == doc::CoreProperties{}) || !d.custom_properties.empty())
