@@ -735,6 +735,7 @@ TEST(DocxWriterTables, TableOfContentsFieldWrapsItsEntries) {
     EXPECT_TRUE(is_toc_field("  toc \\o \"1-3\""));
     EXPECT_FALSE(is_toc_field("TOCX"));
     EXPECT_FALSE(is_toc_field(" "));
+    EXPECT_TRUE(is_toc_field("\xE3\x80\x80Toc\xC2\xA0\\h"));
     doc::WordDocument d = doc::new_word_document();
     auto entry = [](std::string t) {
         doc::Paragraph p = para(std::move(t));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <set>
 
+#include "base/ascii.h"
 #include "docx/package.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
@@ -27,13 +28,6 @@ std::vector<std::string> WriteReport::warnings() const {
 }
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string root_start_tag(std::string_view name) {
     std::string out = xml_declaration();
@@ -78,12 +72,12 @@ std::string_view written_style_name(const std::string& name, std::string& scratc
         {"toa heading", "toa heading"},
         {"table of authorities", "table of authorities"},
     }};
-    const std::string lower = ascii_lower(name);
+    const std::string lower = ascii_lower_text(name);
     for (const auto& [display, written] : kBuiltin)
         if (lower == display) return written;
     for (std::string_view prefix : {"Heading ", "TOC ", "Index "}) {
         if (name.size() == prefix.size() + 1 && name.starts_with(prefix) && name.back() >= '0' && name.back() <= '9') {
-            scratch = ascii_lower(prefix) + name.back();
+            scratch = ascii_lower_text(prefix) + name.back();
             return scratch;
         }
     }
@@ -358,7 +352,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     ctx.report = &report;
     ctx.comment_reference_style = "CommentReference";
     for (const auto& s : d.styles.styles())
-        if (s.kind == StyleKind::CharacterStyle && ascii_lower(s.name) == "annotation reference") {
+        if (s.kind == StyleKind::CharacterStyle && drel::base::ascii_iequals(s.name, "annotation reference")) {
             ctx.comment_reference_style = s.id;
             break;
         }
@@ -368,7 +362,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     for (const auto& [key, bytes] : d.side_data) {
         if (key.starts_with("tressel:")) continue;
         report.add("kept part", key,
-                   is_writer_part_name(ascii_lower(key)) ? "the writer makes a part of that name itself"
+                   is_writer_part_name(ascii_lower_text(key)) ? "the writer makes a part of that name itself"
                                                          : "kept parts are not written yet");
     }
 

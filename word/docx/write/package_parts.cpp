@@ -3,22 +3,18 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/ascii.h"
 #include "docx/namespaces.h"
 #include "docx/write/prop_writers.h"
 #include "docx/xml_write.h"
 
 namespace tressel::docx {
 
-namespace {
-
-std::string ascii_lower(std::string_view s) {
+std::string ascii_lower_text(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = drel::base::ascii_lower(c);
     return out;
 }
-
-}  // namespace
 
 std::string_view docx_package_kind_name(DocxPackageKind kind) {
     switch (kind) {
@@ -80,7 +76,7 @@ std::string RelationshipSet::write() const {
 std::string_view media_content_type(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == name.size()) return "application/octet-stream";
-    const std::string ext = ascii_lower(name.substr(dot + 1));
+    const std::string ext = ascii_lower_text(name.substr(dot + 1));
     if (ext == "png") return "image/png";
     if (ext == "jpg" || ext == "jpe" || ext == "jpeg") return "image/jpeg";
     if (ext == "gif") return "image/gif";
@@ -132,7 +128,7 @@ std::string PartList::content_types_xml() const {
 std::optional<std::string> first_case_duplicate(const std::vector<PackagePart>& parts) {
     std::unordered_set<std::string> seen;
     for (const auto& p : parts)
-        if (!seen.insert(ascii_lower(p.name)).second) return p.name;
+        if (!seen.insert(ascii_lower_text(p.name)).second) return p.name;
     return std::nullopt;
 }
 

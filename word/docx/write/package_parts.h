@@ -88,6 +88,9 @@ struct PartList {
     std::string content_types_xml() const;
 };
 
+// The text with ASCII letters in lower case.
+std::string ascii_lower_text(std::string_view s);
+
 // The name of the relationships part of a part ("_rels/x.rels" at the root).
 std::string rels_part_name_for(std::string_view part_name);
 // The first pair of names equal in ASCII case, or none.

@@ -9,6 +9,8 @@
 #include <unicode/ubidi.h>
 #include <unicode/utf8.h>
 
+#include "base/ascii.h"
+#include "base/utf.h"
 #include "docx/math/omml.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
@@ -113,11 +115,9 @@ void write_field_begin(std::string& out, std::string_view instr, bool locked, bo
     out.append("</w:r><w:r>");
     write_run_properties_if_set(out, p, issues);
     // Trimmed of white space and padded with one space on each side.
-    size_t a = 0, b = instr.size();
-    while (a < b && (instr[a] == ' ' || (instr[a] >= '\t' && instr[a] <= '\r'))) ++a;
-    while (b > a && (instr[b - 1] == ' ' || (instr[b - 1] >= '\t' && instr[b - 1] <= '\r'))) --b;
+    const std::string_view trimmed = drel::base::trim_unicode_white_space(instr);
     out.append(deleted ? "<w:delInstrText xml:space=\"preserve\"> " : "<w:instrText xml:space=\"preserve\"> ");
-    append_escaped_xml(out, instr.substr(a, b - a));
+    append_escaped_xml(out, trimmed);
     out.append(deleted ? " </w:delInstrText></w:r><w:r>" : " </w:instrText></w:r><w:r>");
     write_run_properties_if_set(out, p, issues);
     out.append("<w:fldChar w:fldCharType=\"separate\"/></w:r>");
@@ -348,9 +348,7 @@ bool has_rtl_chars(std::string_view text) {
 
 bool is_rtl_primary(std::string_view lang) {
     const auto cut = lang.find_first_of("-_");
-    std::string primary(lang.substr(0, cut));
-    for (char& c : primary)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string primary = ascii_lower_text(lang.substr(0, cut));
     static constexpr std::array<std::string_view, 13> kRtl = {"he", "iw", "yi", "ar", "fa", "ur", "ps",
                                                                "sd", "ug", "dv", "ku", "ckb", "syr"};
     return std::find(kRtl.begin(), kRtl.end(), primary) != kRtl.end();
@@ -1071,12 +1069,21 @@ void write_sdt(std::string& out, const doc::ContentControl& c, DocxWriteContext*
 }
 
 bool is_toc_field(std::string_view instr) {
+    // The first word between Unicode white space.
     size_t i = 0;
-    while (i < instr.size() && (instr[i] == ' ' || (instr[i] >= '\t' && instr[i] <= '\r'))) ++i;
-    size_t j = i;
-    while (j < instr.size() && !(instr[j] == ' ' || (instr[j] >= '\t' && instr[j] <= '\r'))) ++j;
-    const auto w = instr.substr(i, j - i);
-    return w.size() == 3 && (w[0] | 0x20) == 't' && (w[1] | 0x20) == 'o' && (w[2] | 0x20) == 'c';
+    size_t start = std::string_view::npos, end = instr.size();
+    while (i < instr.size()) {
+        const size_t at = i;
+        const bool space = drel::base::is_unicode_white_space(next_char(instr, i));
+        if (start == std::string_view::npos) {
+            if (!space) start = at;
+        } else if (space) {
+            end = at;
+            break;
+        }
+    }
+    if (start == std::string_view::npos) return false;
+    return drel::base::ascii_iequals(instr.substr(start, end - start), "toc");
 }
 
 std::optional<std::pair<size_t, size_t>> find_toc_block_range(const doc::BlockList& blocks, const WordStyleSheet& sheet,
