@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -875,6 +876,46 @@ TEST(DocxWriterStyles, StyleNamesDefaultsAndTableStyleParts) {
               std::string::npos);
     EXPECT_LT(styles.find("w:type=\"band1Horz\""), styles.find("w:type=\"firstRow\""));
     EXPECT_TRUE(styles.find("<w:pPrDefault>") != std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterStory, ModelsThatBreakTheirInvariantsStillGiveWellFormedParts) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Paragraph split_char = para("\xED\x95\x9C\xEA\xB8\x80");  // two Hangul syllables
+    CharProps bold;
+    bold.bold = true;
+    split_char.runs = {{1, CharProps{}}, {4, bold}, {1, CharProps{}}};  // boundaries inside characters
+    doc::Paragraph short_runs = para("abcdef");
+    short_runs.runs = {{2, CharProps{}}};  // runs covering less than the text
+    doc::Paragraph long_runs = para("ab");
+    long_runs.runs = {{200, bold}};
+    doc::Paragraph bad_utf8 = para("a\xFF\xFE" "b\x01\x0B");
+    doc::Paragraph placeholders = para(std::string(kObj) + std::string(kObj));  // no objects at all
+    doc::Paragraph nan_props = para("x");
+    nan_props.props.indent_left = std::nanf("");
+    nan_props.props.space_after = std::numeric_limits<float>::infinity();
+    nan_props.props.align = static_cast<doc::Justification>(250);
+    CharProps weird;
+    weird.size = -std::numeric_limits<float>::infinity();
+    weird.highlight = static_cast<doc::Highlight>(99);
+    weird.underline = static_cast<doc::UnderlineStyle>(99);
+    nan_props.runs = {{1, weird}};
+    d.body = blocks_of({split_char, short_runs, long_runs, bad_utf8, placeholders, nan_props});
+    WriteReport report;
+    const auto parts = parts_of(d, &report);  // every part checked by the strict reader
+    const auto body = body_of(parts);
+    EXPECT_NE(body.find("<w:t xml:space=\"preserve\">abcdef</w:t>"),
+              std::string::npos);
+    EXPECT_NE(body.find("<w:ind w:left=\"0\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:spacing w:after=\"288000\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:jc w:val=\"left\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:sz w:val=\"2\"/><w:highlight w:val=\"none\"/><w:u w:val=\"none\"/>"), std::string::npos);
+    EXPECT_EQ(std::count_if(report.entries.begin(), report.entries.end(), [](const auto& e) { return e.kind == "property value"; }), 3);
 }
 
 }  // namespace

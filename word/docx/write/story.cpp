@@ -367,6 +367,9 @@ std::vector<Segment> bidi_run_segments(const DocxWriteContext& ctx, const doc::P
         if (end > pos) segs.push_back({pos, end, &r.props.get()});
         pos = end;
     }
+    // Text the runs leave uncovered is still written, unformatted.
+    static const doc::CharProps kPlain{};
+    if (pos < len) segs.push_back({pos, len, &kPlain});
     if (!has_rtl_chars(p.text) || p.text.size() > INT32_MAX / 2) return segs;
     const auto& sheet = ctx.document->styles;
     const auto eff = effective_paragraph_props(sheet, p.props, nullptr);
