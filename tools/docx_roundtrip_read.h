@@ -1,6 +1,6 @@
 #pragma once
-// The read step of docx_roundtrip, on its own so that the DOCX reader is
-// linked in one place.
+// The read step of docx_roundtrip and of the writer's corpus test: the DOCX
+// reader with its warnings collected.
 
 #include <cstdint>
 #include <expected>

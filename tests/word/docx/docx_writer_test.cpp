@@ -231,7 +231,9 @@ TEST(DocxWriterProps, SectionBordersTablesAndCells) {
     const std::vector<BorderCase> borders = {
         {{doc::BorderStyle::Single, 0.5f, true, std::nullopt, 0}, "<w:top w:val=\"single\" w:space=\"0\" w:color=\"auto\"/>"},
         {{doc::BorderStyle::Single, 0.5f, false, std::nullopt, 0}, "<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"},
-        {{doc::BorderStyle::None, 20, false, doc::Rgb{255, 0, 0}, 40}, "<w:top w:val=\"none\" w:sz=\"96\" w:space=\"31\" w:color=\"FF0000\"/>"},
+        {{doc::BorderStyle::None, 20, false, doc::Rgb{255, 0, 0}, 40}, "<w:top w:val=\"nil\" w:sz=\"96\" w:space=\"31\" w:color=\"FF0000\"/>"},
+        {{doc::BorderStyle::Empty, 1, false, std::nullopt, 0}, "<w:top w:val=\"none\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/>"},
+        {{doc::BorderStyle::ThreeDEmboss, 1, false, std::nullopt, 0}, "<w:top w:val=\"threeDEmboss\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/>"},
     };
     for (const auto& c : borders) {
         out.clear();
@@ -288,7 +290,7 @@ TEST(DocxWriterProps, CodesPastTheirTableWriteTheFirstNameAndAreNoted) {
     std::string out;
     doc::Border b{static_cast<doc::BorderStyle>(200), 1, false, std::nullopt, 0};
     write_border(out, "w:top", b, &issues);
-    EXPECT_EQ(out, "<w:top w:val=\"none\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/>");
+    EXPECT_EQ(out, "<w:top w:val=\"nil\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/>");
     doc::TableProps t;
     t.float_ = doc::TableFloat{};
     t.float_->h_rel = static_cast<doc::RelativeFrom>(99);

@@ -24,6 +24,13 @@ std::string_view table_name(const std::array<std::string_view, N>& table, size_t
     return table[0];
 }
 
+// The model's `None` is WordprocessingML's "nil" and its `Empty` is "none".
+constexpr std::array<std::string_view, 27> kBorderStyleNames = {
+    "nil", "none", "single", "double", "dotted", "dashed", "thick", "triple", "dotDash", "wave",
+    "dashSmallGap", "dotDotDash", "thinThickSmallGap", "thickThinSmallGap", "thinThickThinSmallGap",
+    "thinThickMediumGap", "thickThinMediumGap", "thinThickThinMediumGap", "thinThickLargeGap",
+    "thickThinLargeGap", "thinThickThinLargeGap", "doubleWave", "dashDotStroked", "threeDEmboss",
+    "threeDEngrave", "outset", "inset"};
 constexpr std::array<std::string_view, 11> kUnderlineNames = {
     "none", "single", "words", "double", "thick", "dotted", "dash", "dotDash", "dotDotDash", "wave", "wavyDouble"};
 constexpr std::array<std::string_view, 17> kHighlightNames = {
@@ -112,7 +119,7 @@ void write_start_tag_attrs(std::string& out, std::string_view name, const AttrLi
 void write_border(std::string& out, std::string_view name, const doc::Border& b, PropIssues* issues) {
     out.push_back('<');
     out.append(name);
-    append_attr(out, "w:val", checked_enum_name(b.style, issues, "border style"));
+    append_attr(out, "w:val", table_name(kBorderStyleNames, static_cast<size_t>(b.style), issues, "border style"));
     if (!(b.width == 0.5f && b.width_implicit)) append_attr_int(out, "w:sz", scaled_value(b.width, 0, 12, 8));
     append_attr_int(out, "w:space", scaled_value(b.space, 0, 31, 1));
     append_attr(out, "w:color", b.color ? rgb_hex(*b.color) : std::string("auto"));

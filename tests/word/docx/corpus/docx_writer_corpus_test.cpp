@@ -1,18 +1,20 @@
 // Every DOCX of the corpus read, written, checked (unzip -t, every XML part
 // well formed, python-docx opens it), read again and compared with the first
-// read through the model's JSON, less exactly what the write report names;
-// then written again, which must give the same bytes. Skipped while no DOCX
-// reader is linked (tools/docx_roundtrip_read.cpp).
+// read: the stories through the model's JSON less exactly the objects the
+// write report names, the styles and the numbering member by member; then
+// written again, which must give the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/ascii.h"
 #include "docx/package.h"
 #include "docx/write/docx_writer.h"
 #include "docx_roundtrip_read.h"
@@ -62,12 +64,41 @@ void strip_objects(doc::BlockList& blocks, const std::set<size_t>& kinds, int de
     }
 }
 
-doc::Json comparable(doc::WordDocument d, const std::set<size_t>& kinds) {
+// The stories of a document (body, final section, headers, footers, notes,
+// comments, text boxes) as JSON, less the objects the report names.
+std::string stories(doc::WordDocument d, const std::set<size_t>& kinds) {
     strip_objects(d.body, kinds);
     for (auto& [id, part] : d.parts) strip_objects(part.blocks, kinds);
     doc::Json j = doc::serialize_word_document(d);
-    j.erase("side_data");
-    return j;
+    doc::Json out = doc::Json::object();
+    for (const char* key : {"body", "final_section", "parts"}) out[key] = j[key];
+    return doc::to_json_text(out);
+}
+
+bool depends_on_theme(const doc::CharProps& p) { return p.font_binding || p.color_binding || p.shading_binding; }
+
+// Styles compared member by member. Built-in names are written in their
+// lower-case form, so names compare without ASCII case; run properties that
+// theme fonts or colours decide compare only while the theme part is written.
+void expect_same_styles(const WordStyleSheet& a, const WordStyleSheet& b, bool theme_written) {
+    ASSERT_EQ(a.styles().size(), b.styles().size());
+    for (size_t i = 0; i < a.styles().size(); ++i) {
+        const auto& x = a.styles()[i];
+        const auto& y = b.styles()[i];
+        SCOPED_TRACE(x.id);
+        EXPECT_EQ(x.id, y.id);
+        EXPECT_TRUE(drel::base::ascii_iequals(x.name.empty() ? x.id : x.name, y.name));
+        EXPECT_EQ(x.kind, y.kind);
+        EXPECT_EQ(x.based_on, y.based_on);
+        EXPECT_EQ(x.next, y.next);
+        EXPECT_EQ(x.link, y.link);
+        EXPECT_EQ(x.ui_priority, y.ui_priority);
+        EXPECT_EQ(std::tuple(x.q_format, x.semi_hidden, x.locked), std::tuple(y.q_format, y.semi_hidden, y.locked));
+        EXPECT_TRUE(x.para == y.para);
+        if (theme_written || !depends_on_theme(x.run.get())) EXPECT_TRUE(x.run == y.run);
+    }
+    if (theme_written || !depends_on_theme(a.default_run)) EXPECT_TRUE(a.default_run == b.default_run);
+    EXPECT_TRUE(a.default_para == b.default_para);
 }
 
 TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
@@ -106,8 +137,10 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
         auto second = drel::tools::read_docx_for_roundtrip(written->bytes);
         ASSERT_TRUE(second) << second.error();
         const auto kinds = reported_object_kinds(written->report);
-        EXPECT_EQ(doc::to_json_text(comparable(first->document, kinds)), doc::to_json_text(comparable(second->document, {})));
-        EXPECT_TRUE(first->document.styles == second->document.styles);
+        EXPECT_EQ(stories(first->document, kinds), stories(second->document, {}));
+        const bool theme_written = std::none_of(written->report.entries.begin(), written->report.entries.end(),
+                                                [](const auto& e) { return e.kind == "theme part"; });
+        expect_same_styles(first->document.styles, second->document.styles, theme_written);
         EXPECT_TRUE(first->document.numbering == second->document.numbering);
         auto again = write_docx(second->document);
         ASSERT_TRUE(again);
