@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "bench_support.h"
+#include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
 #include "support/word_sample_document.h"
 
@@ -32,9 +33,22 @@ int main(int argc, char** argv) {
         if (!bytes) return 1;
         package_bytes = bytes->size();
     }
+    // Reading the package back and writing it again (the reader's story half,
+    // when it is still a placeholder, reads only the package-level parts).
+    const auto package = docx::write_docx(d);
+    double read_write_best = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+        const double t = thread_cpu_seconds();
+        auto read = docx::read_docx(*package);
+        if (!read) return 1;
+        auto again = docx::write_docx(*read);
+        if (!again) return 1;
+        read_write_best = std::min(read_write_best, thread_cpu_seconds() - t);
+    }
     const double mb = static_cast<double>(xml_bytes) / 1e6;
     std::printf("pages %u: %.2f MB of parts, package %.2f MB\n", pages, mb, static_cast<double>(package_bytes) / 1e6);
     std::printf("parts   %.3f s  %.1f MB/s\n", parts_best, mb / parts_best);
     std::printf("package %.3f s  %.1f MB/s of parts (deflate included)\n", package_best, mb / package_best);
+    std::printf("read and write %.3f s\n", read_write_best);
     return 0;
 }
