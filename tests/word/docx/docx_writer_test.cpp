@@ -922,3 +922,38 @@ TEST(DocxWriterStory, ModelsThatBreakTheirInvariantsStillGiveWellFormedParts) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterTables, ControlsAroundTablesRowsAndCells) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::ContentControl table_control;
+    table_control.tag = "table";
+    doc::ContentControl row_control;
+    row_control.tag = "row";
+    doc::ContentControl cell_control;
+    cell_control.tag = "cell";
+    doc::Table t;
+    doc::Row r;
+    doc::Cell c = doc::new_empty_cell();
+    c.controls.open = {cell_control};
+    c.controls.close = 3;  // more closings than openings: only the open one closes
+    r.cells = {c, doc::new_empty_cell()};
+    r.controls.open = {row_control};
+    r.controls.close = 1;
+    t.rows = {r};
+    t.controls.open = {table_control};
+    t.controls.close = 1;
+    d.body = {doc::make_block(t), doc::make_block(para("after"))};
+    const auto body = body_of(parts_of(d));
+    EXPECT_EQ(count(body, "<w:sdt>"), 3u);
+    EXPECT_EQ(count(body, "</w:sdt>"), 3u);
+    EXPECT_TRUE(body.starts_with("<w:sdt><w:sdtPr><w:tag w:val=\"table\"/></w:sdtPr><w:sdtContent><w:tbl>")) << body;
+    EXPECT_NE(body.find("</w:tblGrid><w:sdt><w:sdtPr><w:tag w:val=\"row\"/></w:sdtPr><w:sdtContent><w:tr>"), std::string::npos);
+    EXPECT_NE(body.find("<w:sdt><w:sdtPr><w:tag w:val=\"cell\"/></w:sdtPr><w:sdtContent><w:tc>"), std::string::npos);
+    EXPECT_NE(body.find("</w:tbl></w:sdtContent></w:sdt><w:p>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
