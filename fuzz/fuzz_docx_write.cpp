@@ -42,7 +42,8 @@ public:
         }
     }
     std::string text(size_t max) {
-        const size_t n = std::min<size_t>(byte() % (max + 1), size_ - std::min(pos_, size_));
+        const size_t wanted = byte() % (max + 1);
+        const size_t n = std::min<size_t>(wanted, size_ - std::min(pos_, size_));
         std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
         pos_ += n;
         return s;
