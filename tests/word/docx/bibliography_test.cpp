@@ -212,6 +212,24 @@ TEST(Bibliography, NameListWriting) {
               "</b:NameList>");
 }
 
+// A person list of blanks writes no role, so a second read and write
+// gives the same part as the first write.
+TEST(Bibliography, BlankPersonsWriteNoRole) {
+    BibliographySource s;
+    s.tag = "t";
+    s.authors = " ; ";
+    s.editors = "Kim";
+    const std::string out = write_bibliography_part({s}, "APA");
+    EXPECT_NE(out.find("<b:Author><b:Editor>"), std::string::npos) << out;
+    s.editors = " ";
+    EXPECT_EQ(write_bibliography_part({s}, "APA").find("b:Author"), std::string::npos);
+    auto r = read(part({"<b:Tag>t</b:Tag>" + authors("<b:Person><b:Last> </b:Last></b:Person>")}));
+    ASSERT_EQ(r.sources.size(), 1u);
+    const std::string first = write_bibliography_part(r.sources, r.style);
+    auto again = read(parse(first));
+    EXPECT_EQ(write_bibliography_part(again.sources, again.style), first);
+}
+
 TEST(Bibliography, LimitWarnsOnce) {
     std::vector<std::string> sources;
     for (int i = 0; i < 5; ++i) sources.push_back(fmt::format("<b:Tag>t{}</b:Tag>", i));

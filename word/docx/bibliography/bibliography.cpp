@@ -91,6 +91,13 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     }
 }
 
+// True when a person list names anyone once its pieces are trimmed.
+bool has_person(std::string_view persons) {
+    for (std::string_view piece : split(persons, ';'))
+        if (!trim(piece).empty()) return true;
+    return false;
+}
+
 void text_element(std::string& out, std::string_view name, std::string_view text) {
     write_xml_text_element(out, name, {}, text);
 }
@@ -363,15 +370,19 @@ std::string write_bibliography_part(const std::vector<BibliographySource>& sourc
         write_xml_start_tag(out, "b:Source");
         text_element(out, "b:Tag", s.tag);
         text_element(out, "b:SourceType", source_type_name(s.source_type));
-        if (!s.authors.empty() || !s.editors.empty()) {
+        // A list whose persons are all blank writes no role: an empty name
+        // list would read back as no persons at all.
+        const bool authors = s.corporate_author ? !trim(s.authors).empty() : has_person(s.authors);
+        const bool editors = has_person(s.editors);
+        if (authors || editors) {
             write_xml_start_tag(out, "b:Author");
-            if (!s.authors.empty()) {
+            if (authors) {
                 write_xml_start_tag(out, "b:Author");
                 if (s.corporate_author) text_element(out, "b:Corporate", s.authors);
                 else write_bibliography_name_list(out, s.authors);
                 write_xml_end_tag(out, "b:Author");
             }
-            if (!s.editors.empty()) {
+            if (editors) {
                 write_xml_start_tag(out, "b:Editor");
                 write_bibliography_name_list(out, s.editors);
                 write_xml_end_tag(out, "b:Editor");
