@@ -1,0 +1,155 @@
+// Every DOCX of the corpus read, written, checked (unzip -t, every XML part
+// well formed, python-docx opens it), read again and compared with the first
+// read: the stories through the model's JSON less exactly the objects the
+// write report names, the styles and the numbering member by member; then
+// written again, which must give the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/ascii.h"
+#include "docx/package.h"
+#include "docx/write/docx_writer.h"
+#include "docx_roundtrip_read.h"
+#include "platform/xml_wellformed.h"
+#include "word/doc/json.h"
+#include "word/doc/paragraph.h"
+#include "word/doc/serialize.h"
+
+namespace tressel::docx {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path docx_dir() {
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
+    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
+}
+
+// The object kinds a report entry stands for.
+std::set<size_t> reported_object_kinds(const WriteReport& r) {
+    std::set<size_t> kinds;
+    for (const auto& e : r.entries) {
+        if (e.kind == "picture") kinds.insert(1);
+        if (e.kind == "graphic frame") kinds.insert(2);
+        if (e.kind == "shape") kinds.insert(3);
+        if (e.kind == "group") kinds.insert(4);
+    }
+    return kinds;
+}
+
+// Removes the objects of the given kinds (with their placeholders) from every paragraph.
+void strip_objects(doc::BlockList& blocks, const std::set<size_t>& kinds, int depth = 0) {
+    if (kinds.empty() || depth > 32) return;
+    for (auto& ref : blocks) {
+        if (!ref) continue;
+        doc::Block& b = doc::make_unique_block(ref);
+        if (auto* t = std::get_if<doc::Table>(&b.v)) {
+            for (auto& row : t->rows)
+                for (auto& cell : row.cells) strip_objects(cell.blocks, kinds, depth + 1);
+            continue;
+        }
+        auto& p = std::get<doc::Paragraph>(b.v);
+        const auto offsets = doc::object_placeholder_offsets(p.text);
+        for (size_t i = offsets.size(); i-- > 0;)
+            if (i < p.objects.size() && kinds.contains(p.objects[i].v.index()))
+                (void)doc::para_delete_range(p, offsets[i], offsets[i] + 3);
+    }
+}
+
+// The stories of a document (body, final section, headers, footers, notes,
+// comments, text boxes) as JSON, less the objects the report names.
+std::string stories(doc::WordDocument d, const std::set<size_t>& kinds) {
+    strip_objects(d.body, kinds);
+    for (auto& [id, part] : d.parts) strip_objects(part.blocks, kinds);
+    doc::Json j = doc::serialize_word_document(d);
+    doc::Json out = doc::Json::object();
+    for (const char* key : {"body", "final_section", "parts"}) out[key] = j[key];
+    return doc::to_json_text(out);
+}
+
+bool depends_on_theme(const doc::CharProps& p) { return p.font_binding || p.color_binding || p.shading_binding; }
+
+// Styles compared member by member. Built-in names are written in their
+// lower-case form, so names compare without ASCII case; run properties that
+// theme fonts or colours decide compare only while the theme part is written.
+void expect_same_styles(const WordStyleSheet& a, const WordStyleSheet& b, bool theme_written) {
+    ASSERT_EQ(a.styles().size(), b.styles().size());
+    for (size_t i = 0; i < a.styles().size(); ++i) {
+        const auto& x = a.styles()[i];
+        const auto& y = b.styles()[i];
+        SCOPED_TRACE(x.id);
+        EXPECT_EQ(x.id, y.id);
+        EXPECT_TRUE(drel::base::ascii_iequals(x.name.empty() ? x.id : x.name, y.name));
+        EXPECT_EQ(x.kind, y.kind);
+        EXPECT_EQ(x.based_on, y.based_on);
+        EXPECT_EQ(x.next, y.next);
+        EXPECT_EQ(x.link, y.link);
+        EXPECT_EQ(x.ui_priority, y.ui_priority);
+        EXPECT_EQ(std::tuple(x.q_format, x.semi_hidden, x.locked), std::tuple(y.q_format, y.semi_hidden, y.locked));
+        EXPECT_TRUE(x.para == y.para);
+        if (theme_written || !depends_on_theme(x.run.get())) EXPECT_TRUE(x.run == y.run);
+    }
+    if (theme_written || !depends_on_theme(a.default_run)) EXPECT_TRUE(a.default_run == b.default_run);
+    EXPECT_TRUE(a.default_para == b.default_para);
+}
+
+TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
+    if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no corpus";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(docx_dir()))
+        if (e.path().extension() == ".docx") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    const fs::path tmp = fs::temp_directory_path() / ("docx_writer_corpus_" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    size_t checked = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        auto first = drel::tools::read_docx_for_roundtrip(bytes);
+        if (!first) {
+            if (first.error() == "no DOCX reader is linked") GTEST_SKIP() << first.error();
+            ADD_FAILURE() << "read: " << first.error();
+            continue;
+        }
+        auto written = write_docx_with_report(first->document);
+        ASSERT_TRUE(written) << fmt_docx_error(written.error());
+        auto parts = open_package(written->bytes);
+        ASSERT_TRUE(parts);
+        for (const auto& [name, data] : *parts)
+            if (name.ends_with(".xml") || name.ends_with(".rels"))
+                EXPECT_TRUE(drel::platform::xml_check_well_formed(
+                    std::string_view(reinterpret_cast<const char*>(data->data()), data->size())))
+                    << name;
+        const fs::path out = tmp / path.filename();
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(written->bytes.data()), static_cast<std::streamsize>(written->bytes.size()));
+        EXPECT_EQ(std::system(("unzip -tq '" + out.string() + "' >/dev/null").c_str()), 0);
+        EXPECT_EQ(std::system(("/usr/bin/python3 -c 'import docx,sys; docx.Document(sys.argv[1])' '" + out.string() + "'").c_str()), 0);
+        auto second = drel::tools::read_docx_for_roundtrip(written->bytes);
+        ASSERT_TRUE(second) << second.error();
+        const auto kinds = reported_object_kinds(written->report);
+        EXPECT_EQ(stories(first->document, kinds), stories(second->document, {}));
+        const bool theme_written = std::none_of(written->report.entries.begin(), written->report.entries.end(),
+                                                [](const auto& e) { return e.kind == "theme part"; });
+        expect_same_styles(first->document.styles, second->document.styles, theme_written);
+        EXPECT_TRUE(first->document.numbering == second->document.numbering);
+        auto again = write_docx(second->document);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, written->bytes);
+        ++checked;
+    }
+    fs::remove_all(tmp);
+    EXPECT_EQ(checked, files.size());
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -1,0 +1,959 @@
+#include "docx/write/docx_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include "docx/package.h"
+#include "docx/write/fragment_check.h"
+#include "docx/write/prop_writers.h"
+#include "docx/write/story.h"
+#include "docx/xml.h"
+#include "platform/xml_reader.h"
+#include "platform/xml_wellformed.h"
+#include "word/doc/paragraph.h"
+
+namespace tressel::docx {
+namespace {
+
+using doc::CharProps;
+using doc::InlineObject;
+
+constexpr std::string_view kObj = "\xEF\xBF\xBC";
+
+// A paragraph of one run over `text`, whose U+FFFC stand for `objects` in order.
+doc::Paragraph para(std::string text, std::vector<InlineObject> objects = {}, CharProps props = {}) {
+    doc::Paragraph p = doc::new_paragraph();
+    p.text = std::move(text);
+    if (!p.text.empty()) p.runs.push_back({p.text.size(), props});
+    p.objects = std::move(objects);
+    return p;
+}
+
+doc::BlockList blocks_of(std::vector<doc::Paragraph> ps) {
+    doc::BlockList out;
+    for (auto& p : ps) out.push_back(doc::make_block(std::move(p)));
+    return out;
+}
+
+// Well formed and namespace-correct, as a strict reader sees it.
+bool well_formed(std::string_view text) {
+    if (!drel::platform::xml_check_well_formed(text)) return false;
+    drel::platform::XmlNsReader reader(text, drel::platform::XmlNsProfile::Strict);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) return false;
+        if (ev->kind == drel::platform::XmlEventKind::Eof) return reader.depth() == 0;
+    }
+}
+
+std::map<std::string, std::string> parts_of(const doc::WordDocument& d, WriteReport* report = nullptr) {
+    WriteReport local;
+    auto parts = build_docx_parts(d, DocxPackageKind::Document, report ? *report : local);
+    EXPECT_TRUE(parts.has_value());
+    std::map<std::string, std::string> out;
+    if (parts)
+        for (const auto& p : *parts) {
+            EXPECT_TRUE(well_formed(p.bytes)) << p.name;
+            out[p.name] = p.bytes;
+        }
+    return out;
+}
+
+std::string body_of(const std::map<std::string, std::string>& parts) {
+    const auto& doc = parts.at("word/document.xml");
+    const auto a = doc.find("<w:body>");
+    const auto b = doc.find("<w:sectPr>", a);
+    return doc.substr(a + 8, b - a - 8);
+}
+
+size_t count(std::string_view hay, std::string_view needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+bool report_has(const WriteReport& r, std::string_view kind) {
+    return std::any_of(r.entries.begin(), r.entries.end(), [&](const auto& e) { return e.kind == kind; });
+}
+
+// ---- Property writers ---------------------------------------------------------------
+
+struct RunCase {
+    const char* name;
+    std::function<void(CharProps&)> set;
+    std::string expected;
+};
+
+TEST(DocxWriterProps, RunPropertiesAreWrittenInSchemaOrderWithClampedMeasures) {
+    const std::vector<RunCase> cases = {
+        {"nothing", [](CharProps&) {}, ""},
+        {"bold off", [](CharProps& c) { c.bold = false; }, "<w:b w:val=\"0\"/>"},
+        {"bold and complex bold", [](CharProps& c) { c.bold_cs = true; c.bold = true; }, "<w:b/><w:bCs/>"},
+        {"tiny size", [](CharProps& c) { c.size = 0.3f; }, "<w:sz w:val=\"2\"/>"},
+        {"huge size", [](CharProps& c) { c.size = 2000; }, "<w:sz w:val=\"3276\"/>"},
+        {"NaN size", [](CharProps& c) { c.size = std::nanf(""); }, "<w:sz w:val=\"2\"/>"},
+        {"half rounds away", [](CharProps& c) { c.size = 10.25f; }, "<w:sz w:val=\"21\"/>"},
+        {"spacing clamp", [](CharProps& c) { c.spacing = -2000; }, "<w:spacing w:val=\"-31680\"/>"},
+        {"position", [](CharProps& c) { c.position = 3.25f; }, "<w:position w:val=\"7\"/>"},
+        {"negative kern", [](CharProps& c) { c.kern = -5; }, "<w:kern w:val=\"0\"/>"},
+        {"scale low", [](CharProps& c) { c.scale = 0; }, "<w:w w:val=\"1\"/>"},
+        {"scale high", [](CharProps& c) { c.scale = 1000; }, "<w:w w:val=\"600\"/>"},
+        {"highlight none", [](CharProps& c) { c.highlight = doc::Highlight::None; }, "<w:highlight w:val=\"none\"/>"},
+        {"highlight gray25", [](CharProps& c) { c.highlight = doc::Highlight::Gray25; }, "<w:highlight w:val=\"lightGray\"/>"},
+        {"underline colour alone", [](CharProps& c) { c.underline_color = doc::Rgb{1, 2, 255}; }, "<w:u w:color=\"0102FF\"/>"},
+        {"wavy double", [](CharProps& c) { c.underline = doc::UnderlineStyle::DoubleWave; }, "<w:u w:val=\"wavyDouble\"/>"},
+        {"empty east asian layout", [](CharProps& c) { c.east_asian_layout = doc::EastAsianLayout{}; }, "<w:eastAsianLayout/>"},
+        {"font stands in for hAnsi", [](CharProps& c) { c.font = "Arial"; }, "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>"},
+        {"hint after hAnsi", [](CharProps& c) { c.font_hint = "eastAsia"; c.font = "A"; },
+         "<w:rFonts w:ascii=\"A\" w:hAnsi=\"A\" w:hint=\"eastAsia\"/>"},
+        {"unknown hint dropped", [](CharProps& c) { c.font_hint = "auto"; }, ""},
+        {"colour auto", [](CharProps& c) { c.color = doc::Color{doc::AutoColor{}}; }, "<w:color w:val=\"auto\"/>"},
+        {"language triple", [](CharProps& c) { c.lang_bidi = "ar-SA"; c.lang = "en-US"; },
+         "<w:lang w:val=\"en-US\" w:bidi=\"ar-SA\"/>"},
+        {"stylistic set 12", [](CharProps& c) {
+             doc::OpenTypeFeatures o;
+             o.stylistic_sets.emplace();
+             (*o.stylistic_sets)[11] = true;
+             c.open_type = o;
+         }, "<w14:stylisticSets><w14:styleSet w14:id=\"12\" w14:val=\"1\"/></w14:stylisticSets>"},
+    };
+    for (const auto& c : cases) {
+        CharProps p;
+        c.set(p);
+        std::string out;
+        write_run_properties(out, p);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+TEST(DocxWriterProps, FontBindingIsKeptOnlyWhileTheFontIsUnchanged) {
+    CharProps p;
+    p.font = "Calibri";
+    doc::FontBinding b;
+    b.attributes = {{"w:ascii", "Calibri"}, {"w:asciiTheme", "minorHAnsi"}};
+    b.latin = "Calibri";
+    p.font_binding = b;
+    std::string out;
+    write_run_properties(out, p);
+    EXPECT_EQ(out, "<w:rFonts w:ascii=\"Calibri\" w:asciiTheme=\"minorHAnsi\"/>");
+    p.font = "Arial";
+    out.clear();
+    write_run_properties(out, p);
+    EXPECT_EQ(out, "<w:rFonts w:ascii=\"Arial\"/>");
+}
+
+struct ParaCase {
+    const char* name;
+    std::function<void(doc::ParaProps&)> set;
+    bool drop_head;
+    std::string expected;
+};
+
+TEST(DocxWriterProps, ParagraphPropertiesCases) {
+    const std::vector<ParaCase> cases = {
+        {"nothing", [](doc::ParaProps&) {}, false, ""},
+        {"drop cap head", [](doc::ParaProps& p) { p.drop_cap = 3; p.drop_cap_distance = 2; }, true,
+         "<w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:hSpace=\"40\" w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"text\"/>"},
+        {"drop cap capped", [](doc::ParaProps& p) { p.drop_cap = 12; p.drop_cap_distance = 0; }, true,
+         "<w:framePr w:dropCap=\"drop\" w:lines=\"10\" w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"text\"/>"},
+        {"drop cap not a head", [](doc::ParaProps& p) { p.drop_cap = 3; }, false, ""},
+        {"empty frame", [](doc::ParaProps& p) { p.frame = doc::TextFrame{}; }, false, "<w:framePr/>"},
+        {"level capped", [](doc::ParaProps& p) { p.numbering = doc::NumRef{4, 11}; }, false,
+         "<w:numPr><w:ilvl w:val=\"8\"/><w:numId w:val=\"4\"/></w:numPr>"},
+        {"decimal dot tab", [](doc::ParaProps& p) {
+             p.tabs = std::vector<doc::TabStop>{{-1.5f, doc::TabAlign::Decimal, doc::TabLeader::Dot}};
+         }, false, "<w:tabs><w:tab w:val=\"decimal\" w:leader=\"dot\" w:pos=\"-30\"/></w:tabs>"},
+        {"negative before", [](doc::ParaProps& p) { p.space_before = -6; }, false, "<w:spacing w:before=\"0\"/>"},
+        {"multiple 1.15", [](doc::ParaProps& p) { p.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Multiple, 1.15f}; },
+         false, "<w:spacing w:line=\"276\" w:lineRule=\"auto\"/>"},
+        {"exactly negative", [](doc::ParaProps& p) { p.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, -12}; },
+         false, "<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>"},
+        {"multiple zero", [](doc::ParaProps& p) { p.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Multiple, 0}; },
+         false, "<w:spacing w:line=\"14\" w:lineRule=\"auto\"/>"},
+        {"hanging", [](doc::ParaProps& p) { p.indent_first = -18; p.indent_first_chars = -2; }, false,
+         "<w:ind w:hangingChars=\"200\" w:hanging=\"360\"/>"},
+        {"justify", [](doc::ParaProps& p) { p.align = doc::Justification::Justify; }, false, "<w:jc w:val=\"both\"/>"},
+        {"capital text alignment dropped", [](doc::ParaProps& p) { p.text_alignment = "Top"; }, false, ""},
+        {"outline capped", [](doc::ParaProps& p) { p.outline_level = 12; }, false, "<w:outlineLvl w:val=\"9\"/>"},
+        {"cnf order", [](doc::ParaProps& p) { p.conditional_style = {{"w:firstRow", "1"}, {"w:val", "100000000000"}, {"x", "1"}}; },
+         false, "<w:cnfStyle w:val=\"100000000000\" w:firstRow=\"1\"/>"},
+    };
+    for (const auto& c : cases) {
+        doc::ParaProps p;
+        c.set(p);
+        std::string out;
+        write_paragraph_properties(out, p, c.drop_head, nullptr);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+    std::string out;
+    doc::ParaProps tabs;
+    tabs.tabs = std::vector<doc::TabStop>(70);
+    write_paragraph_properties(out, tabs, false, nullptr);
+    EXPECT_EQ(count(out, "<w:tab "), 64u);
+}
+
+TEST(DocxWriterProps, SectionBordersTablesAndCells) {
+    doc::SectionProps s;
+    s.page_w = 10;
+    s.page_h = 20000;
+    s.margin_top = -20;
+    s.margin_left = -5;
+    std::string out;
+    write_section_properties(out, s);
+    EXPECT_EQ(out,
+              "<w:type w:val=\"nextPage\"/><w:pgSz w:w=\"720\" w:h=\"288000\"/><w:pgMar w:top=\"-400\" w:right=\"0\" "
+              "w:bottom=\"0\" w:left=\"0\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/><w:cols w:space=\"0\" w:num=\"1\"/>");
+    s.columns.count = 2;
+    s.columns.widths = {{100, 10}};
+    out.clear();
+    write_section_properties(out, s);
+    EXPECT_NE(out.find("<w:cols w:space=\"0\" w:num=\"2\"/>"), std::string::npos);
+    s.columns.widths = {{100, 10}, {50, 0}};
+    s.line_numbers = doc::LineNumbering{0, 1, 0, doc::LineNumberRestart::Page};
+    out.clear();
+    write_section_properties(out, s);
+    EXPECT_NE(out.find("w:equalWidth=\"0\"><w:col w:w=\"2000\" w:space=\"200\"/><w:col w:w=\"1000\" w:space=\"0\"/></w:cols>"),
+              std::string::npos);
+    EXPECT_NE(out.find("<w:lnNumType w:countBy=\"1\" w:start=\"0\" w:restart=\"newPage\"/>"), std::string::npos);
+
+    struct BorderCase {
+        doc::Border b;
+        std::string expected;
+    };
+    const std::vector<BorderCase> borders = {
+        {{doc::BorderStyle::Single, 0.5f, true, std::nullopt, 0}, "<w:top w:val=\"single\" w:space=\"0\" w:color=\"auto\"/>"},
+        {{doc::BorderStyle::Single, 0.5f, false, std::nullopt, 0}, "<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"},
+        {{doc::BorderStyle::None, 20, false, doc::Rgb{255, 0, 0}, 40}, "<w:top w:val=\"nil\" w:sz=\"96\" w:space=\"31\" w:color=\"FF0000\"/>"},
+        {{doc::BorderStyle::Empty, 1, false, std::nullopt, 0}, "<w:top w:val=\"none\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/>"},
+        {{doc::BorderStyle::ThreeDEmboss, 1, false, std::nullopt, 0}, "<w:top w:val=\"threeDEmboss\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/>"},
+    };
+    for (const auto& c : borders) {
+        out.clear();
+        write_border(out, "w:top", c.b);
+        EXPECT_EQ(out, c.expected);
+    }
+
+    doc::TableProps t;
+    out.clear();
+    write_table_properties(out, t);
+    EXPECT_EQ(out, "<w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblLook w:val=\"0600\" w:firstRow=\"0\" w:lastRow=\"0\" "
+                   "w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"1\" w:noVBand=\"1\"/>");
+    t.look.header_row = t.look.first_column = t.look.banded_rows = true;
+    t.width = 100;
+    t.width_pct = 2000;
+    out.clear();
+    write_table_properties(out, t);
+    EXPECT_NE(out.find("w:val=\"04A0\""), std::string::npos);
+    EXPECT_NE(out.find("<w:tblW w:w=\"50000\" w:type=\"pct\"/>"), std::string::npos);
+
+    doc::CellProps c;
+    c.width = 10;
+    c.width_pct = 150;
+    c.span = 100;
+    out.clear();
+    write_cell_properties(out, c);
+    EXPECT_EQ(out, "<w:tcW w:w=\"200\" w:type=\"dxa\"/><w:gridSpan w:val=\"63\"/>");
+    c.width.reset();
+    out.clear();
+    write_cell_properties(out, c);
+    EXPECT_NE(out.find("<w:tcW w:w=\"5000\" w:type=\"pct\"/>"), std::string::npos);
+
+    doc::RowProps r;
+    r.height_rule = doc::HeightRule::Exact;
+    out.clear();
+    write_row_properties_element(out, r, nullptr);
+    EXPECT_EQ(out, "");
+    r.height = -20;
+    r.justification = "both";
+    out.clear();
+    write_row_properties_element(out, r, nullptr);
+    EXPECT_EQ(out, "<w:trPr><w:trHeight w:val=\"400\" w:hRule=\"exact\"/></w:trPr>");
+
+    out.clear();
+    write_cell_margins(out, "w:tcMar", {1, 2, 3, 4}, uint8_t{0});
+    EXPECT_EQ(out, "<w:tcMar></w:tcMar>");
+    out.clear();
+    write_table_cell_spacing(out, doc::CellSpacing{doc::CellSpacingNil{}});
+    EXPECT_EQ(out, "<w:tblCellSpacing w:w=\"0\" w:type=\"nil\"/>");
+}
+
+TEST(DocxWriterProps, CodesPastTheirTableWriteTheFirstNameAndAreNoted) {
+    PropIssues issues;
+    std::string out;
+    doc::Border b{static_cast<doc::BorderStyle>(200), 1, false, std::nullopt, 0};
+    write_border(out, "w:top", b, &issues);
+    EXPECT_EQ(out, "<w:top w:val=\"nil\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/>");
+    doc::TableProps t;
+    t.float_ = doc::TableFloat{};
+    t.float_->h_rel = static_cast<doc::RelativeFrom>(99);
+    t.float_->h_align = static_cast<doc::AnchorAlign>(77);
+    doc::CellProps c;
+    c.text_direction = static_cast<doc::TextDirection>(9);
+    doc::RowProps r;
+    r.height = 10;
+    r.height_rule = static_cast<doc::HeightRule>(5);
+    out.clear();
+    write_table_properties(out, t, &issues);
+    write_cell_properties(out, c, &issues);
+    write_row_properties(out, r, &issues);
+    EXPECT_NE(out.find("w:horzAnchor=\"text\""), std::string::npos);
+    EXPECT_NE(out.find("w:tblpXSpec=\"left\""), std::string::npos);
+    EXPECT_NE(out.find("<w:textDirection w:val=\"lrTb\"/>"), std::string::npos);
+    EXPECT_NE(out.find("w:hRule=\"auto\""), std::string::npos);
+    EXPECT_EQ(issues.texts.size(), 5u);
+}
+
+// ---- Package ------------------------------------------------------------------------
+
+TEST(DocxWriterPackage, RelationshipsContentTypesAndNames) {
+    RelationshipSet set;
+    EXPECT_EQ(set.add("t", "a"), "rId1");
+    EXPECT_EQ(set.add("t", "a"), "rId1");
+    EXPECT_EQ(set.add("t", "a", true), "rId2");
+    EXPECT_FALSE(set.add_with_id("rId2", "t", "b"));
+    EXPECT_EQ(set.entries().size(), 2u);
+
+    const std::vector<std::pair<std::string_view, std::string_view>> types = {
+        {"A.JPG", "image/jpeg"}, {"x.y.png", "image/png"}, {"noext", "application/octet-stream"},
+        {"dot.", "application/octet-stream"}, {"v.Emf", "image/x-emf"}};
+    for (const auto& [name, type] : types) EXPECT_EQ(media_content_type(name), type) << name;
+
+    EXPECT_EQ(rels_part_name_for("word/document.xml"), "word/_rels/document.xml.rels");
+    EXPECT_EQ(rels_part_name_for("root.xml"), "_rels/root.xml.rels");
+
+    PartList list;
+    list.defaults["xml"] = "x";
+    list.defaults["png"] = "image/png";
+    const auto ct = list.content_types_xml();
+    EXPECT_EQ(count(ct, "Extension=\"xml\""), 1u);
+    EXPECT_NE(ct.find("<Default Extension=\"png\" ContentType=\"image/png\"/>"), std::string::npos);
+}
+
+TEST(DocxWriterPackage, MinimalDocumentStartsWithTheFourFixedParts) {
+    doc::WordDocument d = doc::new_word_document();
+    d.styles = empty_style_sheet();
+    d.styles.has_para_default = false;
+    WriteReport report;
+    auto parts = build_docx_parts(d, DocxPackageKind::Document, report);
+    ASSERT_TRUE(parts);
+    ASSERT_EQ(parts->size(), 4u);
+    EXPECT_EQ((*parts)[0].name, "[Content_Types].xml");
+    EXPECT_EQ((*parts)[1].name, "_rels/.rels");
+    EXPECT_EQ((*parts)[2].name, "word/document.xml");
+    EXPECT_EQ((*parts)[3].name, "word/_rels/document.xml.rels");
+    EXPECT_TRUE(report_has(report, "settings part"));
+    EXPECT_TRUE(report_has(report, "theme part"));
+    for (const auto& p : *parts) EXPECT_TRUE(well_formed(p.bytes)) << p.name;
+}
+
+TEST(DocxWriterPackage, KeptPartUnderAWriterNameGivesOneEntryAndIsReported) {
+    doc::WordDocument d = doc::new_word_document();
+    d.side_data["word/styles.xml"] = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{'<', 'x', '/', '>'});
+    d.side_data["word/Comments.xml"] = std::make_shared<const std::vector<uint8_t>>();
+    auto r = write_docx_with_report(d);
+    ASSERT_TRUE(r);
+    auto opened = open_package(r->bytes);
+    ASSERT_TRUE(opened);
+    size_t styles = 0;
+    for (const auto& [name, bytes] : *opened) styles += name == "word/styles.xml";
+    EXPECT_EQ(styles, 1u);
+    const auto& e = r->report.entries;
+    EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](const auto& x) {
+        return x.kind == "kept part" && x.story == "word/styles.xml" && x.reason.find("itself") != std::string::npos;
+    }));
+    EXPECT_TRUE(is_writer_part_name("word/header12.xml"));
+    EXPECT_EQ(first_case_duplicate({{"word/a.xml", ""}, {"word/b.xml", ""}, {"WORD/A.xml", ""}}), "WORD/A.xml");
+    EXPECT_EQ(first_case_duplicate({{"word/a.xml", ""}, {"word/b.xml", ""}}), std::nullopt);
+    EXPECT_FALSE(is_writer_part_name("word/headerx.xml"));
+}
+
+TEST(DocxWriterPackage, EqualModelsGiveEqualBytesAndTheCallersDocumentStays) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::obj::FieldStart fs{"PAGE", false, false};
+    d.body = blocks_of({para(std::string("a") + std::string(kObj) + "b", {InlineObject{fs}})});
+    const doc::WordDocument before = d;
+    auto a = write_docx(d);
+    auto b = write_docx(doc::WordDocument(d));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_TRUE(doc::block_lists_equal(before.body, d.body));
+    // The unpaired field start is left out of the written copy only.
+    WriteReport report;
+    const auto parts = parts_of(d, &report);
+    EXPECT_EQ(parts.at("word/document.xml").find("fldChar"), std::string::npos);
+    EXPECT_TRUE(report_has(report, "field marker"));
+}
+
+// ---- Paragraphs -----------------------------------------------------------------------
+
+TEST(DocxWriterParagraph, BreaksTabsSymbolsAndRunMerging) {
+    doc::WordDocument d = doc::new_word_document();
+    CharProps sym;
+    sym.sym_font = "Wingdings";
+    doc::Paragraph two_runs = para("xy");
+    two_runs.runs = {{1, CharProps{}}, {1, CharProps{}}};
+    doc::Paragraph split = two_runs;
+    doc::SourceRunBoundaries srb;
+    unsigned int n = 0;
+    EVP_Digest(split.text.data(), split.text.size(), srb.text_sha256.data(), &n, EVP_sha256(), nullptr);
+    srb.offsets = {1};
+    split.source_run_boundaries = srb;
+    d.body = blocks_of({para("a\tb\nc\fd"), para("AB", {}, sym), two_runs, split});
+    const auto body = body_of(parts_of(d));
+    EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\">a</w:t><w:tab/><w:t xml:space=\"preserve\">b</w:t><w:br/>"
+                        "<w:t xml:space=\"preserve\">c</w:t><w:br w:type=\"page\"/><w:t xml:space=\"preserve\">d</w:t></w:r></w:p>"),
+              std::string::npos);
+    EXPECT_NE(body.find("<w:sym w:font=\"Wingdings\" w:char=\"0041\"/><w:sym w:font=\"Wingdings\" w:char=\"0042\"/>"),
+              std::string::npos);
+    EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\">xy</w:t></w:r></w:p>"), std::string::npos);
+    EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\">x</w:t></w:r><w:r><w:t xml:space=\"preserve\">y</w:t></w:r></w:p>"),
+              std::string::npos);
+}
+
+TEST(DocxWriterParagraph, HyperlinksRevisionsAndBidiSegments) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Paragraph links = para("abcd");
+    CharProps l1, l2, anchor;
+    l1.link = l2.link = "https://example.com/";
+    l2.bold = true;
+    anchor.link = "#mark";
+    links.runs = {{1, l1}, {1, l2}, {2, anchor}};
+    CharProps del;
+    del.del = 0;
+    CharProps rtl_lang;
+    rtl_lang.lang = "he";
+    d.body = blocks_of({links, para("gone", {}, del), para("abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D")});
+    auto parts = parts_of(d);
+    const auto body = body_of(parts);
+    EXPECT_EQ(count(body, "<w:hyperlink r:id="), 1u);
+    EXPECT_NE(body.find("<w:hyperlink w:anchor=\"mark\" w:history=\"1\">"), std::string::npos);
+    EXPECT_EQ(count(parts.at("word/_rels/document.xml.rels"), "TargetMode=\"External\""), 1u);
+    EXPECT_NE(body.find("<w:del w:id=\"1\" w:author=\"Unknown\"><w:r><w:delText xml:space=\"preserve\">gone</w:delText></w:r></w:del>"),
+              std::string::npos);
+    EXPECT_NE(body.find("<w:rPr><w:rtl/><w:lang w:bidi=\"he-IL\"/></w:rPr>"), std::string::npos);
+}
+
+TEST(DocxWriterParagraph, FieldResultLineEndsAndTheOpaqueFallback) {
+    std::string out;
+    write_run_text(out, false, "a\tb\r\nc\rd\ne\x01");
+    EXPECT_EQ(out, "<w:t xml:space=\"preserve\">a</w:t><w:tab/><w:t xml:space=\"preserve\">b</w:t><w:br/>"
+                   "<w:t xml:space=\"preserve\">c</w:t><w:br/><w:t xml:space=\"preserve\">d</w:t><w:br/>"
+                   "<w:t xml:space=\"preserve\">e</w:t>");
+
+    doc::WordDocument d = doc::new_word_document();
+    doc::obj::Field f{"QUOTE x", "one\r\ntwo"};
+    doc::obj::Opaque good{"docx", "<w:r><w:t>kept</w:t></w:r>", "fallback"};
+    doc::obj::Opaque broken{"docx", "<w:r><w:t>open</w:r>", "shown"};
+    doc::obj::Opaque unbound{"docx", "<zz:r/>", "plain"};
+    d.body = blocks_of({para(std::string(kObj) + std::string(kObj) + std::string(kObj) + std::string(kObj),
+                             {InlineObject{f}, InlineObject{good}, InlineObject{broken}, InlineObject{unbound}})});
+    WriteReport report;
+    const auto body = body_of(parts_of(d, &report));
+    EXPECT_EQ(count(body, "<w:br/>"), 1u);
+    EXPECT_NE(body.find("<w:r><w:t>kept</w:t></w:r>"), std::string::npos);
+    EXPECT_NE(body.find(">shown</w:t>"), std::string::npos);
+    EXPECT_NE(body.find(">plain</w:t>"), std::string::npos);
+    EXPECT_EQ(std::count_if(report.entries.begin(), report.entries.end(), [](const auto& e) { return e.kind == "kept markup"; }), 2);
+}
+
+TEST(DocxWriterParagraph, KeptFragmentChecks) {
+    struct Case {
+        std::string_view xml;
+        FragmentKind kind;
+        std::string_view expected;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"<w:rPr><w:b/></w:rPr>", FragmentKind::Named, "w:rPr", true},
+        {"<w:rPr/><w:rPr/>", FragmentKind::Named, "w:rPr", false},
+        {"<?xml version=\"1.0\"?><w:rPr/>", FragmentKind::Named, "w:rPr", false},
+        {"<w:b/>", FragmentKind::Named, "w:rPr", false},
+        {"<q:rPr/>", FragmentKind::Named, "w:rPr", false},
+        {"<q:x xmlns:q=\"urn:q\"/>", FragmentKind::RunLevel, "", false},
+        {"<w:r xmlns:q=\"urn:q\"><q:x/></w:r>", FragmentKind::RunLevel, "", true},
+        {"<w:p/>", FragmentKind::RunLevel, "", false},
+        {"<w:hyperlink r:id=\"rId4\"/>", FragmentKind::RunLevel, "", false},
+        {"text<w:r/>", FragmentKind::RunLevel, "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(!check_kept_fragment(c.xml, c.kind, c.expected), c.ok) << c.xml;
+}
+
+TEST(DocxWriterParagraph, ContentControlsBrokenKeptMarkupIsDroppedTheControlStays) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::ContentControl c;
+    c.tag = "t";
+    c.rpr_xml = "<w:rPr><w:b/>";
+    c.extra = {"<w:dataBinding w:xpath=\"/a\"/>", "<w15:color w:val=\"FF0000\"/>", "<w:r><w:r>"};
+    c.end_pr_xml = "<w:sdtEndPr/>";
+    c.id = -5;
+    c.kind = doc::cc::CheckBox{};
+    doc::obj::ControlStart start{c};
+    d.body = blocks_of({para(std::string("a") + std::string(kObj) + "bc" + std::string(kObj),
+                             {InlineObject{start}, InlineObject{doc::obj::ControlEnd{}}})});
+    WriteReport report;
+    const auto body = body_of(parts_of(d, &report));
+    EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\">a</w:t></w:r><w:sdt><w:sdtPr><w:tag w:val=\"t\"/>"
+                        "<w:id w:val=\"-5\"/><w:dataBinding w:xpath=\"/a\"/><w14:checkbox>"),
+              std::string::npos);
+    EXPECT_NE(body.find("</w14:checkbox><w15:color w:val=\"FF0000\"/></w:sdtPr><w:sdtEndPr/><w:sdtContent>"), std::string::npos);
+    EXPECT_NE(body.find("</w:sdtContent></w:sdt></w:p>"), std::string::npos);
+    EXPECT_EQ(std::count_if(report.entries.begin(), report.entries.end(),
+                            [](const auto& e) { return e.kind.starts_with("content control"); }),
+              2);
+
+    // A whole-paragraph control with the block flag wraps the paragraph.
+    c = {};
+    c.block = true;
+    d.body = blocks_of({para(std::string(kObj) + "abc" + std::string(kObj),
+                             {InlineObject{doc::obj::ControlStart{c}}, InlineObject{doc::obj::ControlEnd{}}})});
+    const auto wrapped = body_of(parts_of(d));
+    EXPECT_TRUE(wrapped.starts_with("<w:sdt><w:sdtPr></w:sdtPr><w:sdtContent><w:p>")) << wrapped;
+    EXPECT_NE(wrapped.find("</w:p></w:sdtContent></w:sdt>"), std::string::npos);
+}
+
+// ---- Notes, comments, sections -------------------------------------------------------
+
+std::vector<std::string> attr_values(std::string_view text, std::string_view prefix) {
+    std::vector<std::string> out;
+    for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+        const size_t start = at + prefix.size();
+        out.emplace_back(text.substr(start, text.find('"', start) - start));
+    }
+    return out;
+}
+
+TEST(DocxWriterNotes, NotesReferredFromEndnotesAndCommentsAllExist) {
+    doc::WordDocument d = doc::new_word_document();
+    const doc::obj::NoteRef fn1{doc::NoteKind::Footnote, 0, ""};
+    const auto f1 = doc::add_story_part(d, doc::StoryKind::Footnote, blocks_of({para("first footnote")}));
+    const auto f2 = doc::add_story_part(d, doc::StoryKind::Footnote, blocks_of({para("from the endnote")}));
+    const auto f3 = doc::add_story_part(d, doc::StoryKind::Footnote, blocks_of({para("from the comment")}));
+    const auto e1 = doc::add_story_part(
+        d, doc::StoryKind::Endnote,
+        blocks_of({para("see" + std::string(kObj), {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, f2, ""}}})}));
+    const auto c1 = doc::add_story_part(
+        d, doc::StoryKind::Comment,
+        blocks_of({para("note" + std::string(kObj), {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, f3, ""}}})}));
+    (void)fn1;
+    d.body = blocks_of({para(std::string(kObj) + "x" + std::string(kObj) + "y" + std::string(kObj) + std::string(kObj),
+                             {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, f1, ""}},
+                              InlineObject{doc::obj::NoteRef{doc::NoteKind::Endnote, e1, ""}},
+                              InlineObject{doc::obj::CommentStart{c1}}, InlineObject{doc::obj::CommentEnd{c1}}})});
+    auto parts = parts_of(d);
+    std::string all;
+    for (const auto& [name, text] : parts) all += text;
+    const auto& footnotes = parts.at("word/footnotes.xml");
+    const auto& endnotes = parts.at("word/endnotes.xml");
+    for (const auto& id : attr_values(all, "<w:footnoteReference w:id=\""))
+        EXPECT_NE(footnotes.find("<w:footnote w:id=\"" + id + "\">"), std::string::npos) << id;
+    for (const auto& id : attr_values(all, "<w:endnoteReference w:id=\""))
+        EXPECT_NE(endnotes.find("<w:endnote w:id=\"" + id + "\">"), std::string::npos) << id;
+    EXPECT_EQ(attr_values(all, "<w:footnoteReference w:id=\"").size(), 3u);
+    EXPECT_NE(footnotes.find("<w:footnote w:type=\"separator\" w:id=\"-1\">"), std::string::npos);
+    EXPECT_NE(footnotes.find("<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteRef/>"),
+              std::string::npos);
+    EXPECT_NE(parts.at("word/comments.xml").find("<w:p w14:paraId=\"10000001\" w14:textId=\"77777777\">"), std::string::npos);
+    EXPECT_NE(body_of(parts).find("<w:commentRangeEnd w:id=\"" + std::to_string(c1) +
+                                  "\"/><w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr>"),
+              std::string::npos);
+    for (const auto& name : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"})
+        EXPECT_TRUE(parts.contains(name)) << name;
+    for (const auto& [name, text] : parts) EXPECT_TRUE(well_formed(text)) << name;
+}
+
+TEST(DocxWriterNotes, HeadersFootersAndMissingStories) {
+    doc::WordDocument d = doc::new_word_document();
+    const auto h = doc::add_story_part(d, doc::StoryKind::Header, blocks_of({para("head")}));
+    const auto f = doc::add_story_part(d, doc::StoryKind::Footer, blocks_of({para("foot")}));
+    doc::Paragraph first = para("one");
+    doc::SectionProps s = d.final_section;
+    s.headers.default_ = h;
+    s.footers.first = 9999;  // no such story
+    first.section = s;
+    d.body = blocks_of({first, para("two")});
+    d.final_section.headers.default_ = h;
+    d.final_section.footers.default_ = f;
+    WriteReport report;
+    auto parts = parts_of(d, &report);
+    EXPECT_TRUE(parts.contains("word/header1.xml"));
+    EXPECT_TRUE(parts.contains("word/footer1.xml"));
+    EXPECT_FALSE(parts.contains("word/header2.xml"));
+    EXPECT_EQ(count(parts.at("word/_rels/document.xml.rels"), "header1.xml"), 1u);
+    EXPECT_EQ(count(parts.at("word/document.xml"), "<w:headerReference w:type=\"default\""), 2u);
+    EXPECT_TRUE(report_has(report, "footer reference"));
+    EXPECT_FALSE(report_has(report, "story"));
+    const auto orphan = doc::add_story_part(d, doc::StoryKind::Footnote, blocks_of({para("never referred to")}));
+    report = {};
+    parts = parts_of(d, &report);
+    EXPECT_FALSE(parts.contains("word/footnotes.xml"));
+    EXPECT_TRUE(std::any_of(report.entries.begin(), report.entries.end(), [&](const auto& e) {
+        return e.kind == "story" && e.story == "footnote " + std::to_string(orphan);
+    }));
+}
+
+TEST(DocxWriterTables, GridNestingAndTheClosingParagraph) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Table t;
+    doc::Row r;
+    doc::Cell c = doc::new_empty_cell();
+    c.props.span = 0;
+    r.cells = {c, c};
+    r.props.grid_before = 1000;
+    t.rows = {r, doc::Row{}};
+    t.grid = {-5, 100};
+    d.body = {doc::make_block(t)};
+    const auto body = body_of(parts_of(d));
+    EXPECT_EQ(count(body, "<w:gridCol "), 63u);
+    EXPECT_NE(body.find("<w:gridCol w:w=\"0\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"1440\"/>"), std::string::npos);
+    EXPECT_EQ(count(body, "<w:tr>"), 1u);
+    EXPECT_TRUE(body.ends_with("</w:tbl><w:p/>"));
+
+    // Tables nested past the depth bound end in one empty paragraph.
+    doc::BlockList inner = blocks_of({para("deep")});
+    for (int i = 0; i < 30; ++i) {
+        doc::Table n;
+        doc::Row nr;
+        doc::Cell nc;
+        nc.blocks = inner;
+        nr.cells = {nc};
+        n.rows = {nr};
+        inner = {doc::make_block(n)};
+    }
+    d.body = inner;
+    WriteReport report;
+    const auto deep = body_of(parts_of(d, &report));
+    EXPECT_EQ(deep.find("deep"), std::string::npos);
+    EXPECT_TRUE(report_has(report, "nested content"));
+    EXPECT_TRUE(well_formed("<r xmlns:w=\"" + std::string(kWordMainNs) + "\">" + deep + "</r>"));
+}
+
+TEST(DocxWriterTables, DropCapSplitsOffTheFirstLetter) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Paragraph p = para("Xabc");
+    p.props.drop_cap = 1;
+    p.props.drop_cap_font = "Serif";
+    doc::Paragraph one = para("X");
+    one.props.drop_cap = 1;
+    d.body = blocks_of({p, one});
+    const auto body = body_of(parts_of(d));
+    EXPECT_NE(body.find("<w:framePr w:dropCap=\"drop\" w:lines=\"1\""), std::string::npos);
+    EXPECT_NE(body.find("<w:rFonts w:ascii=\"Serif\" w:hAnsi=\"Serif\"/></w:rPr><w:t xml:space=\"preserve\">X</w:t>"),
+              std::string::npos);
+    EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\">abc</w:t></w:r></w:p>"), std::string::npos);
+    EXPECT_EQ(count(body, "w:dropCap"), 1u);
+}
+
+TEST(DocxWriterStyles, StylesAndNumberingParts) {
+    doc::WordDocument d = doc::new_word_document();
+    d.styles.latent_styles_xml = "<w:latentStyles><w:lsdException w:name=\"x\"/></w:latentStyles><extra/>";
+    WordStyle s;
+    s.id = "H1";
+    s.name = "Heading 1";
+    s.kind = StyleKind::ParagraphStyle;
+    d.styles.upsert(s);
+    ASSERT_TRUE(doc::add_list_definition(d.numbering, std::string("list"), {doc::default_list_level()}));
+    WriteReport report;
+    auto parts = parts_of(d, &report);
+    const auto& styles = parts.at("word/styles.xml");
+    EXPECT_NE(styles.find("<w:name w:val=\"heading 1\"/>"), std::string::npos);
+    EXPECT_EQ(styles.find("latentStyles"), std::string::npos);
+    EXPECT_TRUE(report_has(report, "latent styles"));
+    const auto& numbering = parts.at("word/numbering.xml");
+    EXPECT_NE(numbering.find("<w:lvlText w:val=\"%1.\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:ind w:left=\"720\" w:hanging=\"360\"/>"), std::string::npos);
+    for (const auto& [name, text] : parts) EXPECT_TRUE(well_formed(text)) << name;
+}
+
+TEST(DocxWriterStory, DrawingsAreReportedWithTheirStory) {
+    doc::WordDocument d = doc::new_word_document();
+    const auto h = doc::add_story_part(d, doc::StoryKind::Header,
+                                       blocks_of({para(std::string(kObj), {InlineObject{doc::obj::Image{}}})}));
+    d.final_section.headers.default_ = h;
+    WriteReport report;
+    parts_of(d, &report);
+    const auto& e = report.entries;
+    EXPECT_TRUE(std::any_of(e.begin(), e.end(), [&](const auto& x) {
+        return x.kind == "picture" && x.story == "header " + std::to_string(h);
+    }));
+    EXPECT_FALSE(report.warnings().empty());
+    EXPECT_TRUE(report.warnings().front().starts_with("docx: "));
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterProps, TextEffectsCases) {
+    struct Case {
+        const char* name;
+        std::function<void(doc::TextEffects&)> set;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](doc::TextEffects&) {}, ""},
+        {"glow", [](doc::TextEffects& e) { e.glow = doc::Glow{{1, 2, 3}, 5, 40}; },
+         "<w14:glow w14:rad=\"63500\"><w14:srgbClr w14:val=\"010203\"><w14:alpha w14:val=\"40000\"/></w14:srgbClr></w14:glow>"},
+        {"glow of size 0", [](doc::TextEffects& e) { e.glow = doc::Glow{{1, 2, 3}, 0, 0}; }, ""},
+        {"shadow angle", [](doc::TextEffects& e) { e.shadow = doc::Shadow{{0, 0, 0}, 0, 0, 0, -90}; },
+         "<w14:shadow w14:blurRad=\"0\" w14:dist=\"0\" w14:dir=\"16200000\" w14:sx=\"100000\" w14:sy=\"100000\" "
+         "w14:kx=\"0\" w14:ky=\"0\" w14:algn=\"ctr\"><w14:srgbClr w14:val=\"000000\"/></w14:shadow>"},
+        {"reflection", [](doc::TextEffects& e) { e.reflection = doc::Reflection{30, 50, 0, 0}; },
+         "<w14:reflection w14:blurRad=\"0\" w14:stA=\"70000\" w14:stPos=\"0\" w14:endA=\"0\" w14:endPos=\"50000\" "
+         "w14:dist=\"0\" w14:dir=\"5400000\" w14:fadeDir=\"5400000\" w14:sx=\"100000\" w14:sy=\"-100000\" w14:kx=\"0\" "
+         "w14:ky=\"0\" w14:algn=\"bl\"/>"},
+        {"outline without colour", [](doc::TextEffects& e) { e.outline = doc::TextOutline{std::nullopt, 1, 0}; },
+         "<w14:textOutline w14:w=\"12700\" w14:cap=\"flat\" w14:cmpd=\"sng\" w14:algn=\"ctr\"><w14:noFill/>"
+         "<w14:prstDash w14:val=\"solid\"/><w14:round/></w14:textOutline>"},
+        {"no fill", [](doc::TextEffects& e) { e.fill = doc::TextFill{doc::TextFillNone{}}; },
+         "<w14:textFill><w14:noFill/></w14:textFill>"},
+    };
+    for (const auto& c : cases) {
+        doc::TextEffects e;
+        c.set(e);
+        CharProps p;
+        p.text_effects = e;
+        std::string out;
+        write_run_properties(out, p);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterTables, TableOfContentsFieldWrapsItsEntries) {
+    EXPECT_TRUE(is_toc_field("  toc \\o \"1-3\""));
+    EXPECT_FALSE(is_toc_field("TOCX"));
+    EXPECT_FALSE(is_toc_field(" "));
+    EXPECT_TRUE(is_toc_field("\xE3\x80\x80Toc\xC2\xA0\\h"));
+    doc::WordDocument d = doc::new_word_document();
+    auto entry = [](std::string t) {
+        doc::Paragraph p = para(std::move(t));
+        p.props.style = "TOC1";
+        return p;
+    };
+    const doc::obj::Field toc{"TOC \\o", ""};
+    d.body = blocks_of({para("Contents" + std::string(kObj), {InlineObject{toc}}), entry("one"), entry("two"), para("after")});
+    const auto body = body_of(parts_of(d));
+    const auto open = body.find("<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/>");
+    const auto begin = body.find("w:fldCharType=\"begin\"");
+    const auto one = body.find(">one<");
+    const auto end = body.find("w:fldCharType=\"end\"");
+    const auto two = body.find(">two<");
+    const auto close = body.find("</w:sdtContent></w:sdt>");
+    const auto after = body.find(">after<");
+    ASSERT_NE(open, std::string::npos);
+    EXPECT_LT(open, begin);
+    EXPECT_LT(begin, one);
+    EXPECT_LT(two, end);
+    EXPECT_LT(end, close);
+    EXPECT_LT(close, after);
+    EXPECT_EQ(count(body, "w:fldCharType=\"begin\""), 1u);
+
+    // A TOC field with a result is written where it stands, without a control.
+    d.body = blocks_of({para(std::string(kObj), {InlineObject{doc::obj::Field{"TOC", "x"}}}), entry("one")});
+    EXPECT_EQ(body_of(parts_of(d)).find("Table of Contents"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterParagraph, MarkRevisionsAndPersonalInformation) {
+    doc::WordDocument d = doc::new_word_document();
+    d.settings.remove_personal_information = true;
+    doc::Paragraph p = para("x");
+    p.mark.ins = 3;
+    CharProps both;
+    both.ins = 1;
+    both.del = 2;
+    d.body = blocks_of({p, para("y", {}, both)});
+    const auto body = body_of(parts_of(d));
+    EXPECT_NE(body.find("<w:pPr><w:rPr><w:ins w:id=\"1\" w:author=\"Author\"/></w:rPr></w:pPr>"), std::string::npos);
+    EXPECT_NE(body.find("<w:ins w:id=\"2\" w:author=\"Author\"><w:del w:id=\"3\" w:author=\"Author\"><w:r><w:delText "
+                        "xml:space=\"preserve\">y</w:delText></w:r></w:del></w:ins>"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterStyles, NumberingLevelsAndOverrides) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::AbstractNum a;
+    a.id = 7;
+    a.nsid = "ABCD";
+    a.levels.assign(12, doc::default_list_level());
+    a.levels[0].hanging = -18;
+    a.levels[0].restart = false;
+    a.levels[1].restart_level = 2;
+    a.levels[2].tab_pos = 30;
+    doc::AbstractNum b = a;
+    b.id = 8;
+    b.levels.resize(1);
+    d.numbering.abstract_nums = {a, b};
+    doc::NumInstance n;
+    n.id = 1;
+    n.abstract_id = 7;
+    n.start_overrides = {{12, 4}};
+    doc::NumInstance plain;
+    plain.id = 2;
+    plain.abstract_id = 8;
+    d.numbering.nums = {n, plain};
+    const auto numbering = parts_of(d).at("word/numbering.xml");
+    EXPECT_EQ(count(numbering, "<w:nsid "), 1u);
+    EXPECT_NE(numbering.find("<w:multiLevelType w:val=\"multilevel\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:multiLevelType w:val=\"singleLevel\"/>"), std::string::npos);
+    EXPECT_EQ(count(numbering, "<w:lvl "), 10u);
+    EXPECT_NE(numbering.find("<w:lvlRestart w:val=\"0\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:lvlRestart w:val=\"2\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:ind w:left=\"720\" w:firstLine=\"360\"/>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:tabs><w:tab w:val=\"num\" w:pos=\"600\"/></w:tabs>"), std::string::npos);
+    EXPECT_NE(numbering.find("<w:lvlOverride w:ilvl=\"8\"><w:startOverride w:val=\"4\"/></w:lvlOverride>"),
+              std::string::npos);
+    EXPECT_NE(numbering.find("<w:num w:numId=\"2\"><w:abstractNumId w:val=\"8\"/></w:num>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterStyles, StyleNamesDefaultsAndTableStyleParts) {
+    doc::WordDocument d = doc::new_word_document();
+    d.styles = empty_style_sheet();
+    auto add = [&](std::string id, std::string name, StyleKind kind, bool is_default = false) {
+        WordStyle s;
+        s.id = std::move(id);
+        s.name = std::move(name);
+        s.kind = kind;
+        s.is_default = is_default;
+        s.built_in = true;
+        d.styles.append(s);
+    };
+    add("Normal", "Normal", StyleKind::ParagraphStyle);
+    add("Body", "CAPTION", StyleKind::ParagraphStyle, true);
+    add("H10", "Heading 10", StyleKind::ParagraphStyle);
+    add("Empty", "", StyleKind::CharacterStyle);
+    WordStyle table;
+    table.id = "Grid";
+    table.kind = StyleKind::TableStyle;
+    table.built_in = true;
+    TableStyleProps t;
+    t.row_band_size = 5000;
+    t.whole_table_borders = doc::Borders{};
+    t.whole_table_borders->top = doc::Border{doc::BorderStyle::Single, 1, false, std::nullopt, 0};
+    t.whole_table_borders->diagonal_down = doc::Border{doc::BorderStyle::Single, 1, false, std::nullopt, 0};
+    t.first_row_shading = doc::Rgb{1, 1, 1};
+    t.band1_horz_shading = doc::Rgb{2, 2, 2};
+    table.table = t;
+    d.styles.append(table);
+    const auto styles = parts_of(d).at("word/styles.xml");
+    EXPECT_NE(styles.find("w:styleId=\"Normal\"><w:name"), std::string::npos);  // another paragraph style is the default
+    EXPECT_NE(styles.find("w:styleId=\"Body\" w:default=\"1\"><w:name w:val=\"caption\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("<w:name w:val=\"Heading 10\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("w:styleId=\"Empty\"><w:name w:val=\"Empty\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("<w:tblStyleRowBandSize w:val=\"1000\"/>"), std::string::npos);
+    EXPECT_NE(styles.find("<w:tcPr><w:tcBorders><w:tl2br "), std::string::npos);
+    EXPECT_EQ(styles.find("<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"auto\"/><w:tl2br"),
+              std::string::npos);
+    EXPECT_LT(styles.find("w:type=\"band1Horz\""), styles.find("w:type=\"firstRow\""));
+    EXPECT_TRUE(styles.find("<w:pPrDefault>") != std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterStory, ModelsThatBreakTheirInvariantsStillGiveWellFormedParts) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Paragraph split_char = para("\xED\x95\x9C\xEA\xB8\x80");  // two Hangul syllables
+    CharProps bold;
+    bold.bold = true;
+    split_char.runs = {{1, CharProps{}}, {4, bold}, {1, CharProps{}}};  // boundaries inside characters
+    doc::Paragraph short_runs = para("abcdef");
+    short_runs.runs = {{2, CharProps{}}};  // runs covering less than the text
+    doc::Paragraph long_runs = para("ab");
+    long_runs.runs = {{200, bold}};
+    doc::Paragraph bad_utf8 = para("a\xFF\xFE" "b\x01\x0B");
+    doc::Paragraph placeholders = para(std::string(kObj) + std::string(kObj));  // no objects at all
+    doc::Paragraph nan_props = para("x");
+    nan_props.props.indent_left = std::nanf("");
+    nan_props.props.space_after = std::numeric_limits<float>::infinity();
+    nan_props.props.align = static_cast<doc::Justification>(250);
+    CharProps weird;
+    weird.size = -std::numeric_limits<float>::infinity();
+    weird.highlight = static_cast<doc::Highlight>(99);
+    weird.underline = static_cast<doc::UnderlineStyle>(99);
+    nan_props.runs = {{1, weird}};
+    d.body = blocks_of({split_char, short_runs, long_runs, bad_utf8, placeholders, nan_props});
+    WriteReport report;
+    const auto parts = parts_of(d, &report);  // every part checked by the strict reader
+    const auto body = body_of(parts);
+    EXPECT_NE(body.find("<w:t xml:space=\"preserve\">abcdef</w:t>"),
+              std::string::npos);
+    EXPECT_NE(body.find("<w:ind w:left=\"0\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:spacing w:after=\"288000\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:jc w:val=\"left\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:sz w:val=\"2\"/><w:highlight w:val=\"none\"/><w:u w:val=\"none\"/>"), std::string::npos);
+    EXPECT_EQ(std::count_if(report.entries.begin(), report.entries.end(), [](const auto& e) { return e.kind == "property value"; }), 3);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterTables, ControlsAroundTablesRowsAndCells) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::ContentControl table_control;
+    table_control.tag = "table";
+    doc::ContentControl row_control;
+    row_control.tag = "row";
+    doc::ContentControl cell_control;
+    cell_control.tag = "cell";
+    doc::Table t;
+    doc::Row r;
+    doc::Cell c = doc::new_empty_cell();
+    c.controls.open = {cell_control};
+    c.controls.close = 3;  // more closings than openings: only the open one closes
+    r.cells = {c, doc::new_empty_cell()};
+    r.controls.open = {row_control};
+    r.controls.close = 1;
+    t.rows = {r};
+    t.controls.open = {table_control};
+    t.controls.close = 1;
+    d.body = {doc::make_block(t), doc::make_block(para("after"))};
+    const auto body = body_of(parts_of(d));
+    EXPECT_EQ(count(body, "<w:sdt>"), 3u);
+    EXPECT_EQ(count(body, "</w:sdt>"), 3u);
+    EXPECT_TRUE(body.starts_with("<w:sdt><w:sdtPr><w:tag w:val=\"table\"/></w:sdtPr><w:sdtContent><w:tbl>")) << body;
+    EXPECT_NE(body.find("</w:tblGrid><w:sdt><w:sdtPr><w:tag w:val=\"row\"/></w:sdtPr><w:sdtContent><w:tr>"), std::string::npos);
+    EXPECT_NE(body.find("<w:sdt><w:sdtPr><w:tag w:val=\"cell\"/></w:sdtPr><w:sdtContent><w:tc>"), std::string::npos);
+    EXPECT_NE(body.find("</w:tbl></w:sdtContent></w:sdt><w:p>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -1,0 +1,580 @@
+#include "docx/write/docx_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <fmt/format.h>
+#include <set>
+
+#include "base/ascii.h"
+#include "docx/package.h"
+#include "docx/record_ops.h"
+#include "docx/styles/effective.h"
+#include "docx/styles/table_style_props.h"
+#include "docx/write/fragment_check.h"
+#include "docx/write/prop_writers.h"
+#include "docx/write/story.h"
+#include "docx/xml_write.h"
+#include "word/doc/fields.h"
+#include "word/doc/numbering.h"
+
+namespace tressel::docx {
+
+std::vector<std::string> WriteReport::warnings() const {
+    std::vector<std::string> out;
+    out.reserve(entries.size());
+    for (const auto& e : entries) out.push_back(fmt::format("docx: {} in {} left out: {}", e.kind, e.story, e.reason));
+    return out;
+}
+
+namespace {
+
+std::string root_start_tag(std::string_view name) {
+    std::string out = xml_declaration();
+    out.push_back('<');
+    out.append(name);
+    for (const auto& a : root_namespace_attrs()) append_attr(out, a.name, a.value);
+    out.push_back('>');
+    return out;
+}
+
+std::string ct(std::string_view suffix) { return std::string(kWordContentTypePrefix) + std::string(suffix); }
+
+std::string story_label(doc::StoryKind kind, uint32_t id) { return fmt::format("{} {}", doc::enum_name(kind), id); }
+
+const doc::BlockList& story_or_empty(const doc::WordDocument& d, uint32_t id) {
+    static const doc::BlockList kEmpty;
+    const auto it = d.parts.find(id);
+    return it == d.parts.end() ? kEmpty : it->second.blocks;
+}
+
+// ---- Styles -----------------------------------------------------------------
+
+std::string_view written_style_name(const std::string& name, std::string& scratch) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kBuiltin = {{
+        {"caption", "caption"},
+        {"header", "header"},
+        {"footer", "footer"},
+        {"footnote text", "footnote text"},
+        {"footnote reference", "footnote reference"},
+        {"endnote text", "endnote text"},
+        {"endnote reference", "endnote reference"},
+        {"annotation text", "annotation text"},
+        {"annotation reference", "annotation reference"},
+        {"annotation subject", "annotation subject"},
+        {"table of figures", "table of figures"},
+        {"normal indent", "normal indent"},
+        {"line number", "line number"},
+        {"page number", "page number"},
+        {"index heading", "index heading"},
+        {"envelope address", "envelope address"},
+        {"envelope return", "envelope return"},
+        {"toa heading", "toa heading"},
+        {"table of authorities", "table of authorities"},
+    }};
+    const std::string lower = ascii_lower_text(name);
+    for (const auto& [display, written] : kBuiltin)
+        if (lower == display) return written;
+    for (std::string_view prefix : {"Heading ", "TOC ", "Index "}) {
+        if (name.size() == prefix.size() + 1 && name.starts_with(prefix) && name.back() >= '0' && name.back() <= '9') {
+            scratch = ascii_lower_text(prefix) + name.back();
+            return scratch;
+        }
+    }
+    return name;
+}
+
+constexpr std::array<std::string_view, 13> kConditionNames = {
+    "wholeTable", "firstRow", "lastRow", "firstCol", "lastCol", "band1Vert", "band2Vert",
+    "band1Horz",  "band2Horz", "neCell", "nwCell", "seCell", "swCell"};
+
+}  // namespace
+
+bool is_writer_part_name(std::string_view n) {
+    static const std::set<std::string, std::less<>> kFixed = {
+        "[content_types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
+        "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
+        "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin"};
+    if (kFixed.contains(n)) return true;
+    for (std::string_view base : {"word/header", "word/footer"}) {
+        if (!n.starts_with(base) || !n.ends_with(".xml")) continue;
+        const auto digits = n.substr(base.size(), n.size() - base.size() - 4);
+        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+    }
+    return false;
+}
+
+std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
+    PropIssues issues;
+    const auto& sheet = d.styles;
+    std::string out = root_start_tag("w:styles");
+    out.append("<w:docDefaults><w:rPrDefault><w:rPr>");
+    write_run_properties(out, sheet.implicit_defaults ? default_run_props(sheet) : sheet.default_run, &issues);
+    out.append("</w:rPr></w:rPrDefault>");
+    const doc::ParaProps para_defaults = default_para_props(sheet);
+    if (sheet.has_para_default || !(para_defaults == doc::ParaProps{})) {
+        out.append("<w:pPrDefault><w:pPr>");
+        write_paragraph_properties(out, para_defaults, false, nullptr, &issues);
+        out.append("</w:pPr></w:pPrDefault>");
+    }
+    out.append("</w:docDefaults>");
+    if (sheet.latent_styles_xml && !sheet.latent_styles_xml->empty()) {
+        if (auto why = check_kept_fragment(*sheet.latent_styles_xml, FragmentKind::Named, "w:latentStyles")) {
+            if (report) report->add("latent styles", "styles", *why);
+        } else {
+            out.append(*sheet.latent_styles_xml);
+        }
+    }
+    bool has_default[4] = {false, false, false, false};
+    for (const auto& s : sheet.styles())
+        if (s.is_default && static_cast<size_t>(s.kind) < 4) has_default[static_cast<size_t>(s.kind)] = true;
+    static constexpr std::array<std::string_view, 4> kKindNames = {"paragraph", "character", "table", "numbering"};
+    static constexpr std::array<std::string_view, 4> kDefaultIds = {"Normal", "DefaultParagraphFont", "TableNormal",
+                                                                    "NoList"};
+    for (const auto& s : sheet.styles()) {
+        size_t k = static_cast<size_t>(s.kind);
+        if (k >= 4) {
+            issues.add("style kind outside its table");
+            k = 0;
+        }
+        out.append("<w:style");
+        append_attr(out, "w:type", kKindNames[k]);
+        append_attr(out, "w:styleId", s.id);
+        if (s.is_default || (s.id == kDefaultIds[k] && !has_default[k])) out.append(" w:default=\"1\"");
+        if (!s.built_in) out.append(" w:customStyle=\"1\"");
+        out.push_back('>');
+        std::string scratch;
+        write_val_element(out, "w:name", written_style_name(s.name.empty() ? s.id : s.name, scratch));
+        if (s.based_on) write_val_element(out, "w:basedOn", *s.based_on);
+        if (s.next) write_val_element(out, "w:next", *s.next);
+        if (s.link) write_val_element(out, "w:link", *s.link);
+        if (s.ui_priority) write_val_element_int(out, "w:uiPriority", *s.ui_priority);
+        if (s.semi_hidden) out.append("<w:semiHidden/><w:unhideWhenUsed/>");
+        if (s.q_format) out.append("<w:qFormat/>");
+        if (s.locked) out.append("<w:locked/>");
+        if (s.kind != StyleKind::CharacterStyle && !(s.para.get() == doc::ParaProps{})) {
+            out.append("<w:pPr>");
+            write_paragraph_properties(out, s.para.get(), false, nullptr, &issues);
+            out.append("</w:pPr>");
+        }
+        if (s.kind != StyleKind::NumberingStyle && !doc::char_props_is_default(char_props_formatting_only(s.run.get()))) {
+            out.append("<w:rPr>");
+            write_run_properties(out, s.run.get(), &issues);
+            out.append("</w:rPr>");
+        }
+        if (s.table) {
+            const auto& t = *s.table;
+            if (t.row_band_size || t.col_band_size || t.cell_spacing || t.whole_table_borders || t.cell_margins) {
+                out.append("<w:tblPr>");
+                if (t.row_band_size) write_val_element_int(out, "w:tblStyleRowBandSize", std::min<uint32_t>(*t.row_band_size, 1000));
+                if (t.col_band_size) write_val_element_int(out, "w:tblStyleColBandSize", std::min<uint32_t>(*t.col_band_size, 1000));
+                if (t.cell_spacing) write_table_cell_spacing(out, *t.cell_spacing);
+                if (t.whole_table_borders) {
+                    doc::Borders sides = *t.whole_table_borders;
+                    sides.diagonal_down.reset();
+                    sides.diagonal_up.reset();
+                    write_borders(out, "w:tblBorders", sides, std::string_view("w:insideH"), &issues);
+                }
+                if (t.cell_margins) write_cell_margins(out, "w:tblCellMar", *t.cell_margins, std::nullopt);
+                out.append("</w:tblPr>");
+            }
+            if (t.row_cell_spacing) {
+                out.append("<w:trPr>");
+                write_table_cell_spacing(out, *t.row_cell_spacing);
+                out.append("</w:trPr>");
+            }
+            const bool diagonals =
+                t.whole_table_borders && (t.whole_table_borders->diagonal_down || t.whole_table_borders->diagonal_up);
+            if (t.fit_text || diagonals) {
+                out.append("<w:tcPr>");
+                if (diagonals) {
+                    doc::Borders only;
+                    only.diagonal_down = t.whole_table_borders->diagonal_down;
+                    only.diagonal_up = t.whole_table_borders->diagonal_up;
+                    write_borders(out, "w:tcBorders", only, std::nullopt, &issues);
+                }
+                if (t.fit_text) out.append(*t.fit_text ? "<w:tcFitText w:val=\"1\"/>" : "<w:tcFitText w:val=\"0\"/>");
+                out.append("</w:tcPr>");
+            }
+            for (const TableStyleCondition condition : kConditionsInFlagOrder) {
+                const auto cond = table_style_condition(t, condition);
+                const bool whole = condition == TableStyleCondition::WholeTable;
+                const bool borders = cond.borders && !whole;
+                const bool tc = borders || cond.shading || cond.shading_binding || cond.fit_text || cond.valign;
+                const bool run = !doc::char_props_is_default(char_props_formatting_only(cond.run_props));
+                if (!cond.align && !run && !cond.cell_spacing && !cond.row_cell_spacing && !tc) continue;
+                out.append("<w:tblStylePr");
+                append_attr(out, "w:type", kConditionNames[static_cast<size_t>(condition)]);
+                out.push_back('>');
+                if (cond.align) {
+                    out.append("<w:pPr>");
+                    doc::ParaProps pp;
+                    pp.align = cond.align;
+                    write_paragraph_properties(out, pp, false, nullptr, &issues);
+                    out.append("</w:pPr>");
+                }
+                if (run) {
+                    out.append("<w:rPr>");
+                    write_run_properties(out, cond.run_props, &issues);
+                    out.append("</w:rPr>");
+                }
+                if (cond.cell_spacing) {
+                    out.append("<w:tblPr>");
+                    write_table_cell_spacing(out, *cond.cell_spacing);
+                    out.append("</w:tblPr>");
+                }
+                if (cond.row_cell_spacing) {
+                    out.append("<w:trPr>");
+                    write_table_cell_spacing(out, *cond.row_cell_spacing);
+                    out.append("</w:trPr>");
+                }
+                if (tc) {
+                    out.append("<w:tcPr>");
+                    if (borders) write_borders(out, "w:tcBorders", *cond.borders, std::string_view("w:insideH"), &issues);
+                    write_shading(out, cond.shading, cond.shading_binding);
+                    if (cond.fit_text) out.append(*cond.fit_text ? "<w:tcFitText w:val=\"1\"/>" : "<w:tcFitText w:val=\"0\"/>");
+                    if (cond.valign) write_val_element(out, "w:vAlign", checked_enum_name(*cond.valign, &issues, "cell alignment"));
+                    out.append("</w:tcPr>");
+                }
+                out.append("</w:tblStylePr>");
+            }
+        }
+        out.append("</w:style>");
+    }
+    out.append("</w:styles>");
+    if (report)
+        for (const auto& t : issues.texts) report->add("property value", "styles", t + "; the first value was written");
+    return out;
+}
+
+void write_list_level(std::string& out, uint32_t ilvl, const doc::ListLevel& l, PropIssues* issues) {
+    out.append("<w:lvl");
+    append_attr_int(out, "w:ilvl", ilvl);
+    out.push_back('>');
+    write_val_element_int(out, "w:start", l.start);
+    write_val_element(out, "w:numFmt", checked_enum_name(l.fmt, issues, "number format"));
+    if (!l.restart) write_val_element_int(out, "w:lvlRestart", 0);
+    else if (l.restart_level && *l.restart_level >= 1 && *l.restart_level <= 9)
+        write_val_element_int(out, "w:lvlRestart", *l.restart_level);
+    if (l.para_style) write_val_element(out, "w:pStyle", *l.para_style);
+    if (l.is_legal) out.append("<w:isLgl/>");
+    if (l.suffix == doc::ListSuffix::Space) write_val_element(out, "w:suff", "space");
+    else if (l.suffix == doc::ListSuffix::Nothing) write_val_element(out, "w:suff", "nothing");
+    write_val_element(out, "w:lvlText", l.text);
+    if (l.pic_bullet_id) write_val_element_int(out, "w:lvlPicBulletId", *l.pic_bullet_id);
+    static constexpr std::array<std::string_view, 5> kJc = {"left", "center", "right", "both", "distribute"};
+    const size_t jc = static_cast<size_t>(l.justification);
+    if (jc >= kJc.size() && issues) issues->add("level alignment outside its table");
+    write_val_element(out, "w:lvlJc", jc < kJc.size() ? kJc[jc] : kJc[0]);
+    out.append("<w:pPr>");
+    if (l.tab_pos && std::isfinite(*l.tab_pos)) {
+        out.append("<w:tabs><w:tab w:val=\"num\"");
+        append_attr_int(out, "w:pos", twips(*l.tab_pos, -1584, 1584));
+        out.append("/></w:tabs>");
+    }
+    out.append("<w:ind");
+    append_attr_int(out, "w:left", twips(l.indent_left));
+    if (std::isnan(l.hanging) || l.hanging >= 0) append_attr_int(out, "w:hanging", twips(l.hanging, 0, 14400));
+    else append_attr_int(out, "w:firstLine", twips(-l.hanging, 0, 14400));
+    out.append("/></w:pPr>");
+    write_run_properties_if_set(out, l.run_props, issues);
+    out.append("</w:lvl>");
+}
+
+std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report) {
+    PropIssues issues;
+    std::string out = root_start_tag("w:numbering");
+    std::set<std::string, std::less<>> nsids;
+    for (const auto& a : d.numbering.abstract_nums) {
+        out.append("<w:abstractNum");
+        append_attr_int(out, "w:abstractNumId", a.id);
+        out.push_back('>');
+        if (a.nsid && nsids.insert(*a.nsid).second) write_val_element(out, "w:nsid", *a.nsid);
+        if (a.multi_level_type) write_val_element(out, "w:multiLevelType", *a.multi_level_type);
+        else write_val_element(out, "w:multiLevelType", a.levels.size() < 2 ? "singleLevel" : "multilevel");
+        if (a.tmpl) write_val_element(out, "w:tmpl", *a.tmpl);
+        if (a.name) write_val_element(out, "w:name", *a.name);
+        for (size_t i = 0; i < a.levels.size() && i < 9; ++i) write_list_level(out, static_cast<uint32_t>(i), a.levels[i], &issues);
+        if (a.levels.size() > 9 && report) report->add("list level", "numbering", "levels past the ninth");
+        out.append("</w:abstractNum>");
+    }
+    for (const auto& n : d.numbering.nums) {
+        out.append("<w:num");
+        append_attr_int(out, "w:numId", n.id);
+        out.push_back('>');
+        write_val_element_int(out, "w:abstractNumId", n.abstract_id);
+        for (uint8_t lv = 0; lv <= 8; ++lv) {
+            auto level_of = [](uint8_t v) { return std::min<uint8_t>(v, 8); };
+            const doc::StartOverride* start = nullptr;
+            const doc::LevelOverride* level = nullptr;
+            for (const auto& s : n.start_overrides)
+                if (level_of(s.level) == lv) {
+                    start = &s;
+                    break;
+                }
+            for (const auto& l : n.level_overrides)
+                if (level_of(l.level) == lv) {
+                    level = &l;
+                    break;
+                }
+            if (!start && !level) continue;
+            out.append("<w:lvlOverride");
+            append_attr_int(out, "w:ilvl", lv);
+            out.push_back('>');
+            if (start) write_val_element_int(out, "w:startOverride", start->start);
+            if (level) write_list_level(out, lv, level->definition, &issues);
+            out.append("</w:lvlOverride>");
+        }
+        out.append("</w:num>");
+    }
+    out.append("</w:numbering>");
+    if (report)
+        for (const auto& t : issues.texts) report->add("property value", "numbering", t + "; the first value was written");
+    return out;
+}
+
+std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::WordDocument& caller_doc,
+                                                                    DocxPackageKind kind, WriteReport& report) {
+    // Unpaired complex-field markers would damage the file: a copy without them.
+    std::optional<doc::WordDocument> fixed;
+    const doc::WordDocument* dp = &caller_doc;
+    if (doc::has_unmatched_field_markers(caller_doc)) {
+        fixed = caller_doc;
+        const size_t n = doc::remove_unmatched_field_markers(*fixed);
+        report.add("field marker", "document", fmt::format("{} unpaired field markers", n));
+        dp = &*fixed;
+    }
+    const doc::WordDocument& d = *dp;
+
+    DocxWriteContext ctx;
+    ctx.document = &d;
+    ctx.report = &report;
+    ctx.comment_reference_style = "CommentReference";
+    for (const auto& s : d.styles.styles())
+        if (s.kind == StyleKind::CharacterStyle && drel::base::ascii_iequals(s.name, "annotation reference")) {
+            ctx.comment_reference_style = s.id;
+            break;
+        }
+
+    // Kept package parts are not written yet; a kept part under a name the
+    // writer makes itself would be a second entry of that name in any case.
+    for (const auto& [key, bytes] : d.side_data) {
+        if (key.starts_with("tressel:")) continue;
+        report.add("kept part", key,
+                   is_writer_part_name(ascii_lower_text(key)) ? "the writer makes a part of that name itself"
+                                                         : "kept parts are not written yet");
+    }
+
+    // Comment paragraph ids.
+    std::vector<std::pair<uint32_t, std::string>> comment_paragraph_ids;
+    std::vector<uint32_t> comments;
+    for (const auto& [id, part] : d.parts)
+        if (part.kind == doc::StoryKind::Comment) comments.push_back(id);
+    for (size_t n = 0; n < comments.size(); ++n) {
+        const auto& blocks = d.parts.at(comments[n]).blocks;
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+            if (!*it) continue;
+            if (const auto* p = std::get_if<doc::Paragraph>(&(*it)->v)) {
+                const std::string pid = fmt::format("{:08X}", 0x10000001u + static_cast<uint32_t>(n));
+                ctx.paragraph_ids[p] = pid;
+                comment_paragraph_ids.emplace_back(comments[n], pid);
+                break;
+            }
+        }
+    }
+
+    PartList list;
+    RelationshipSet main_rels;
+    // Main document.
+    ctx.story = "body";
+    std::string document = root_start_tag("w:document");
+    document.append("<w:body>");
+    write_blocks(ctx, document, d.body, main_rels, true, 0);
+    write_sect_pr(ctx, document, d.final_section, main_rels);
+    document.append("</w:body></w:document>");
+
+    // Headers and footers.
+    for (size_t i = 0; i < ctx.header_footer_parts.size(); ++i) {
+        const auto entry = ctx.header_footer_parts[i];
+        RelationshipSet rels;
+        ctx.story = story_label(entry.footer ? doc::StoryKind::Footer : doc::StoryKind::Header, entry.story);
+        std::string text = root_start_tag(entry.footer ? "w:ftr" : "w:hdr");
+        write_blocks(ctx, text, story_or_empty(d, entry.story), rels, false, 0);
+        text.append(entry.footer ? "</w:ftr>" : "</w:hdr>");
+        list.add_part("word/" + entry.file_name, std::move(text), ct(entry.footer ? "footer+xml" : "header+xml"), rels);
+    }
+
+    // Comments first, so that notes they refer to are collected; then the
+    // notes of both kinds in rounds until neither list grows.
+    RelationshipSet comment_rels;
+    std::string comments_text;
+    if (!comments.empty()) {
+        comments_text = root_start_tag("w:comments");
+        for (const uint32_t id : comments) {
+            ctx.story = story_label(doc::StoryKind::Comment, id);
+            comments_text.append("<w:comment");
+            append_attr_int(comments_text, "w:id", id);
+            append_attr(comments_text, "w:author", d.settings.remove_personal_information ? "Author" : "Unknown");
+            if (d.settings.remove_personal_information) comments_text.append(" w:initials=\"A\"");
+            comments_text.push_back('>');
+            write_blocks(ctx, comments_text, d.parts.at(id).blocks, comment_rels, false, 0);
+            comments_text.append("</w:comment>");
+        }
+        comments_text.append("</w:comments>");
+    }
+    struct NoteText {
+        std::vector<std::string> notes;
+        RelationshipSet rels;
+    } foot, end;
+    for (;;) {
+        const size_t before = ctx.footnote_refs.size() + ctx.endnote_refs.size();
+        for (auto kind : {doc::NoteKind::Footnote, doc::NoteKind::Endnote}) {
+            auto& texts = kind == doc::NoteKind::Footnote ? foot : end;
+            auto& refs = kind == doc::NoteKind::Footnote ? ctx.footnote_refs : ctx.endnote_refs;
+            const std::string_view element = kind == doc::NoteKind::Footnote ? "w:footnote" : "w:endnote";
+            for (size_t p = texts.notes.size(); p < refs.size(); ++p) {
+                const uint32_t id = refs[p];
+                ctx.story = story_label(kind == doc::NoteKind::Footnote ? doc::StoryKind::Footnote : doc::StoryKind::Endnote, id);
+                std::string t = "<";
+                t.append(element);
+                append_attr_int(t, "w:id", static_cast<long long>(p + 1));
+                t.push_back('>');
+                ctx.pending_note_mark = kind == doc::NoteKind::Footnote ? "w:footnoteRef" : "w:endnoteRef";
+                ctx.current_note = std::make_pair(kind, id);
+                write_blocks(ctx, t, story_or_empty(d, id), texts.rels, false, 0);
+                ctx.current_note.reset();
+                ctx.pending_note_mark.reset();
+                t.append("</");
+                t.append(element);
+                t.push_back('>');
+                texts.notes.push_back(std::move(t));
+            }
+        }
+        if (ctx.footnote_refs.size() + ctx.endnote_refs.size() == before) break;
+    }
+    for (auto kind : {doc::NoteKind::Footnote, doc::NoteKind::Endnote}) {
+        auto& texts = kind == doc::NoteKind::Footnote ? foot : end;
+        if (texts.notes.empty()) continue;
+        const bool fn = kind == doc::NoteKind::Footnote;
+        const std::string_view element = fn ? "w:footnote" : "w:endnote";
+        std::string t = root_start_tag(fn ? "w:footnotes" : "w:endnotes");
+        for (const auto& [type, id, mark] : {std::tuple<std::string_view, std::string_view, std::string_view>{
+                                                 "separator", "-1", "w:separator"},
+                                             {"continuationSeparator", "0", "w:continuationSeparator"}}) {
+            fmt::format_to(std::back_inserter(t),
+                           "<{0} w:type=\"{1}\" w:id=\"{2}\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+                           "w:lineRule=\"auto\"/></w:pPr><w:r><{3}/></w:r></w:p></{0}>",
+                           element, type, id, mark);
+        }
+        for (const auto& n : texts.notes) t.append(n);
+        t.append(fn ? "</w:footnotes>" : "</w:endnotes>");
+        main_rels.add(fn ? rel_type::kFootnotes : rel_type::kEndnotes, fn ? "footnotes.xml" : "endnotes.xml");
+        list.add_part(fn ? "word/footnotes.xml" : "word/endnotes.xml", std::move(t),
+                      ct(fn ? "footnotes+xml" : "endnotes+xml"), texts.rels);
+    }
+    if (!comments.empty()) {
+        main_rels.add(rel_type::kComments, "comments.xml");
+        list.add_part("word/comments.xml", std::move(comments_text), ct("comments+xml"), comment_rels);
+        std::string ex = xml_declaration();
+        ex.append("<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+                  "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">");
+        for (const auto& [id, pid] : comment_paragraph_ids)
+            fmt::format_to(std::back_inserter(ex), "<w15:commentEx w15:paraId=\"{}\" w15:done=\"0\"/>", pid);
+        ex.append("</w15:commentsEx>");
+        main_rels.add(rel_type::kCommentsExtended, "commentsExtended.xml");
+        list.add_part("word/commentsExtended.xml", std::move(ex), ct("commentsExtended+xml"), RelationshipSet{});
+        if (!comment_paragraph_ids.empty()) {
+            std::string ids = xml_declaration();
+            std::string cex = xml_declaration();
+            ids.append("<w16cid:commentsIds xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                       "xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\" mc:Ignorable=\"w16cid\">");
+            cex.append("<w16cex:commentsExtensible xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                       "xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\" mc:Ignorable=\"w16cex\">");
+            uint32_t counter = 0x10000000u;
+            for (const auto& [id, pid] : comment_paragraph_ids) {
+                const std::string durable = fmt::format("{:08X}", ++counter);
+                fmt::format_to(std::back_inserter(ids), "<w16cid:commentId w16cid:paraId=\"{}\" w16cid:durableId=\"{}\"/>",
+                               pid, durable);
+                fmt::format_to(std::back_inserter(cex), "<w16cex:commentExtensible w16cex:durableId=\"{}\"/>", durable);
+            }
+            ids.append("</w16cid:commentsIds>");
+            cex.append("</w16cex:commentsExtensible>");
+            main_rels.add(rel_type::kCommentsIds, "commentsIds.xml");
+            list.add_part("word/commentsIds.xml", std::move(ids), ct("commentsIds+xml"), RelationshipSet{});
+            main_rels.add(rel_type::kCommentsExtensible, "commentsExtensible.xml");
+            list.add_part("word/commentsExtensible.xml", std::move(cex), ct("commentsExtensible+xml"), RelationshipSet{});
+        }
+    }
+
+    // Styles and numbering.
+    const auto& sheet = d.styles;
+    const bool styles_empty = sheet.styles().empty() && doc::char_props_is_default(sheet.default_run) &&
+                              sheet.default_para == doc::ParaProps{} && !sheet.has_para_default &&
+                              !sheet.latent_styles_xml;
+    if (!styles_empty) {
+        main_rels.add(rel_type::kStyles, "styles.xml");
+        list.add_part("word/styles.xml", write_styles_part(d, &report), ct("styles+xml"), RelationshipSet{});
+    }
+    if (!d.numbering.abstract_nums.empty() || !d.numbering.nums.empty()) {
+        main_rels.add(rel_type::kNumbering, "numbering.xml");
+        list.add_part("word/numbering.xml", write_numbering_part(d, &report), ct("numbering+xml"), RelationshipSet{});
+    }
+    // Stories nothing refers to have no place in the package.
+    for (const auto& [id, part] : d.parts) {
+        bool placed = true;
+        switch (part.kind) {
+            case doc::StoryKind::Header:
+            case doc::StoryKind::Footer:
+                placed = std::any_of(ctx.header_footer_parts.begin(), ctx.header_footer_parts.end(),
+                                     [&, id = id](const HeaderFooterPart& e) { return e.story == id; });
+                break;
+            case doc::StoryKind::Footnote: placed = ctx.footnote_numbers.contains(id); break;
+            case doc::StoryKind::Endnote: placed = ctx.endnote_numbers.contains(id); break;
+            case doc::StoryKind::Comment:
+            case doc::StoryKind::TextBox: break;
+        }
+        if (!placed) report.add("story", story_label(part.kind, id), "nothing in the document refers to it");
+    }
+    report.add("settings part", "package", "the settings part is not written yet");
+    report.add("theme part", "package", "the theme part is not written yet");
+    if (!(d.core == doc::CoreProperties{}) || !d.custom_properties.empty())
+        report.add("document properties", "package", "property parts are not written yet");
+
+    // Main document and package parts at the head of the list.
+    std::vector<PackagePart> parts;
+    parts.reserve(list.parts.size() + 4);
+    RelationshipSet package_rels;
+    package_rels.add(rel_type::kOfficeDocument, "word/document.xml");
+    list.overrides.insert(list.overrides.begin(), {"/word/document.xml", std::string(main_document_content_type(kind))});
+    parts.push_back({"[Content_Types].xml", list.content_types_xml()});
+    parts.push_back({"_rels/.rels", package_rels.write()});
+    parts.push_back({"word/document.xml", std::move(document)});
+    parts.push_back({"word/_rels/document.xml.rels", main_rels.write()});
+    for (auto& p : list.parts) parts.push_back(std::move(p));
+    if (const auto dup = first_case_duplicate(parts))
+        return std::unexpected(DocxError::zip_invalid("two parts named " + *dup));
+    return parts;
+}
+
+std::expected<DocxWriteResult, DocxError> write_docx_with_report(const doc::WordDocument& d, DocxPackageKind kind) {
+    DocxWriteResult result;
+    auto parts = build_docx_parts(d, kind, result.report);
+    if (!parts) return std::unexpected(parts.error());
+    std::vector<PackageEntry> entries;
+    entries.reserve(parts->size());
+    for (const auto& p : *parts)
+        entries.push_back({p.name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size())});
+    auto bytes = write_zip_package(entries);
+    if (!bytes) return std::unexpected(bytes.error());
+    result.bytes = std::move(*bytes);
+    return result;
+}
+
+std::expected<std::vector<uint8_t>, DocxError> write_docx(const doc::WordDocument& d, DocxPackageKind kind) {
+    auto r = write_docx_with_report(d, kind);
+    if (!r) return std::unexpected(r.error());
+    return std::move(r->bytes);
+}
+
+}  // namespace tressel::docx

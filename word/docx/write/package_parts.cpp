@@ -1,0 +1,135 @@
+#include "docx/write/package_parts.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "docx/namespaces.h"
+#include "docx/write/prop_writers.h"
+#include "docx/xml_write.h"
+
+namespace tressel::docx {
+
+std::string ascii_lower_text(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = drel::base::ascii_lower(c);
+    return out;
+}
+
+std::string_view docx_package_kind_name(DocxPackageKind kind) {
+    switch (kind) {
+        case DocxPackageKind::Document: return "Document";
+        case DocxPackageKind::MacroDocument: return "MacroDocument";
+        case DocxPackageKind::Template: return "Template";
+        case DocxPackageKind::MacroTemplate: return "MacroTemplate";
+    }
+    return "Document";
+}
+
+std::string_view main_document_content_type(DocxPackageKind kind) {
+    switch (kind) {
+        case DocxPackageKind::MacroDocument: return "application/vnd.ms-word.document.macroEnabled.main+xml";
+        case DocxPackageKind::Template:
+            return "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+        case DocxPackageKind::MacroTemplate: return "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+        case DocxPackageKind::Document: break;
+    }
+    return "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+}
+
+std::string RelationshipSet::add(std::string_view type, std::string_view target, bool external) {
+    auto key = std::make_tuple(std::string(type), std::string(target), external);
+    if (const auto it = lookup_.find(key); it != lookup_.end()) return it->second;
+    // The number of entries plus one, past any id a kept entry already holds.
+    size_t n = entries_.size() + 1;
+    std::string id = "rId" + std::to_string(n);
+    while (std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; }))
+        id = "rId" + std::to_string(++n);
+    entries_.push_back({id, std::string(type), std::string(target), external});
+    lookup_.emplace(std::move(key), id);
+    return id;
+}
+
+bool RelationshipSet::add_with_id(std::string_view id, std::string_view type, std::string_view target, bool external) {
+    if (std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; })) return false;
+    entries_.push_back({std::string(id), std::string(type), std::string(target), external});
+    return true;
+}
+
+std::string RelationshipSet::write() const {
+    std::string out = xml_declaration();
+    out.append("<Relationships");
+    append_attr(out, "xmlns", kPackageRelationshipsNs);
+    out.push_back('>');
+    for (const auto& e : entries_) {
+        out.append("<Relationship");
+        append_attr(out, "Id", e.id);
+        append_attr(out, "Type", e.type);
+        append_attr(out, "Target", e.target);
+        if (e.external) out.append(" TargetMode=\"External\"");
+        out.append("/>");
+    }
+    out.append("</Relationships>");
+    return out;
+}
+
+std::string_view media_content_type(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return "application/octet-stream";
+    const std::string ext = ascii_lower_text(name.substr(dot + 1));
+    if (ext == "png") return "image/png";
+    if (ext == "jpg" || ext == "jpe" || ext == "jpeg") return "image/jpeg";
+    if (ext == "gif") return "image/gif";
+    if (ext == "bmp") return "image/bmp";
+    if (ext == "tif" || ext == "tiff") return "image/tiff";
+    if (ext == "webp") return "image/webp";
+    if (ext == "svg") return "image/svg+xml";
+    if (ext == "emf") return "image/x-emf";
+    if (ext == "wmf") return "image/x-wmf";
+    if (ext == "ico") return "image/x-icon";
+    return "application/octet-stream";
+}
+
+std::string rels_part_name_for(std::string_view part_name) {
+    const auto slash = part_name.rfind('/');
+    if (slash == std::string_view::npos) return "_rels/" + std::string(part_name) + ".rels";
+    return std::string(part_name.substr(0, slash)) + "/_rels/" + std::string(part_name.substr(slash + 1)) + ".rels";
+}
+
+void PartList::add_part(std::string name, std::string bytes, std::string_view content_type, const RelationshipSet& rels) {
+    if (!rels.empty()) parts.push_back({rels_part_name_for(name), rels.write()});
+    overrides.emplace_back("/" + name, std::string(content_type));
+    parts.push_back({std::move(name), std::move(bytes)});
+}
+
+std::string PartList::content_types_xml() const {
+    std::string out = xml_declaration();
+    out.append("<Types");
+    append_attr(out, "xmlns", kContentTypesNs);
+    out.append("><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
+    for (const auto& [ext, type] : defaults) {
+        if (ext == "xml" || ext == "rels") continue;
+        out.append("<Default");
+        append_attr(out, "Extension", ext);
+        append_attr(out, "ContentType", type);
+        out.append("/>");
+    }
+    for (const auto& [name, type] : overrides) {
+        out.append("<Override");
+        append_attr(out, "PartName", name);
+        append_attr(out, "ContentType", type);
+        out.append("/>");
+    }
+    out.append("</Types>");
+    return out;
+}
+
+std::optional<std::string> first_case_duplicate(const std::vector<PackagePart>& parts) {
+    std::unordered_set<std::string> seen;
+    for (const auto& p : parts)
+        if (!seen.insert(ascii_lower_text(p.name)).second) return p.name;
+    return std::nullopt;
+}
+
+}  // namespace tressel::docx

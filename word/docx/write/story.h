@@ -1,0 +1,92 @@
+#pragma once
+// The story writers of the DOCX writer: block lists (paragraphs, tables and
+// the content controls around them), paragraphs with their runs, hyperlinks,
+// tracked changes and bidirectional segments, the inline objects, and the
+// section properties with their header and footer references. One
+// `DocxWriteContext` carries what these writers share during one write.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "docx/write/package_parts.h"
+#include "docx/write/prop_writers.h"
+#include "docx/write/write_report.h"
+#include "word/doc/document.h"
+
+namespace tressel::docx {
+
+struct HeaderFooterPart {
+    std::string file_name;  // "header1.xml"
+    uint32_t story = 0;
+    bool footer = false;
+};
+
+struct DocxWriteContext {
+    const doc::WordDocument* document = nullptr;
+    WriteReport* report = nullptr;
+    std::string story;  // where the writers are, for the report: "body", "footnote 4"...
+
+    std::vector<uint32_t> footnote_refs, endnote_refs;
+    std::unordered_map<uint32_t, uint32_t> footnote_numbers, endnote_numbers;  // story id -> position
+    std::optional<std::pair<doc::NoteKind, uint32_t>> current_note;
+    std::optional<std::string_view> pending_note_mark;
+    std::map<std::string, uint32_t> bookmark_ids;
+    std::unordered_map<const doc::Paragraph*, std::string> paragraph_ids;
+    std::vector<HeaderFooterPart> header_footer_parts;
+    doc::HeaderSet headers_in_effect;
+    std::vector<uint64_t> inline_control_offsets;
+    uint32_t revision_counter = 0;
+    // The table-of-contents field handed from the TOC paragraph to the entries after it.
+    struct TocField {
+        std::string instr;
+        doc::CharProps props;
+        bool locked = false, dirty = false;
+    };
+    bool toc_field_pending = false, toc_first_entry = false, toc_last_entry = false;
+    std::optional<TocField> pending_toc_field;
+    std::string comment_reference_style;
+
+    void left_out(std::string_view kind, std::string_view reason);
+    void note_issues(PropIssues& issues);
+};
+
+// The note number a reference writes (position in its list + 1), adding the
+// note to the list on first reference.
+uint32_t note_number_for(DocxWriteContext& ctx, doc::NoteKind kind, uint32_t id);
+
+// Writes a block list; `body` marks the main document body (section breaks
+// of paragraphs are written only there).
+void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList& blocks, RelationshipSet& rels,
+                  bool body, uint32_t depth);
+// One complete `w:sectPr` with its header and footer references.
+void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionProps& s, RelationshipSet& rels);
+
+// A field result or kept text: TAB as `w:tab`, a line end (CR, LF or CR LF)
+// as one `w:br`, other control characters dropped.
+void write_run_text(std::string& out, bool deleted, std::string_view text);
+
+// Content control placement over one block list.
+struct ControlPlacement {
+    std::vector<std::vector<const doc::ContentControl*>> opens;
+    std::vector<uint32_t> closes;
+    std::vector<std::vector<uint64_t>> inline_offsets;
+};
+ControlPlacement place_content_controls(const doc::BlockList& blocks);
+// The opening of one control, kept markup checked first (broken fragments
+// dropped and reported through `ctx` when given).
+void write_sdt(std::string& out, const doc::ContentControl& c, DocxWriteContext* ctx);
+
+bool is_toc_field(std::string_view instr);
+// The (first, last) blocks of a table of contents in a body block list: a
+// paragraph holding a TOC field without result, and the TOC-styled
+// paragraphs that follow it.
+std::optional<std::pair<size_t, size_t>> find_toc_block_range(const doc::BlockList& blocks,
+                                                              const WordStyleSheet& sheet,
+                                                              const ControlPlacement& placement);
+
+}  // namespace tressel::docx
