@@ -223,11 +223,20 @@ TEST(Bibliography, BlankPersonsWriteNoRole) {
     EXPECT_NE(out.find("<b:Author><b:Editor>"), std::string::npos) << out;
     s.editors = " ";
     EXPECT_EQ(write_bibliography_part({s}, "APA").find("b:Author"), std::string::npos);
-    auto r = read(part({"<b:Tag>t</b:Tag>" + authors("<b:Person><b:Last> </b:Last></b:Person>")}));
-    ASSERT_EQ(r.sources.size(), 1u);
-    const std::string first = write_bibliography_part(r.sources, r.style);
-    auto again = read(parse(first));
-    EXPECT_EQ(write_bibliography_part(again.sources, again.style), first);
+    // Blanks, characters XML cannot hold and names without letters on
+    // either side of the comma all read back as no person.
+    for (const std::string last : {" ", "\x1d\r\r\x05", ",", " , "}) {
+        SCOPED_TRACE(last);
+        BibliographySource b;
+        b.tag = "t";
+        b.authors = last;
+        b.title = "\x1d";
+        const std::string first = write_bibliography_part({b}, "APA");
+        EXPECT_EQ(first.find("b:Author"), std::string::npos) << first;
+        EXPECT_EQ(first.find("b:Title"), std::string::npos) << first;
+        auto again = read(parse(first));
+        EXPECT_EQ(write_bibliography_part(again.sources, again.style), first);
+    }
 }
 
 TEST(Bibliography, LimitWarnsOnce) {

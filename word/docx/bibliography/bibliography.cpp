@@ -1,7 +1,9 @@
 #include "docx/bibliography/bibliography.h"
 
 #include <array>
+#include <optional>
 
+#include "base/utf.h"
 #include "docx/read/props/utilities.h"
 #include "docx/xml_write.h"
 
@@ -91,10 +93,63 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     }
 }
 
-// True when a person list names anyone once its pieces are trimmed.
+// The text as it reads back once written: characters XML cannot hold are
+// dropped (as the escaping writer drops them), broken UTF-8 becomes U+FFFD.
+std::string xml_storable(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const size_t at = i;
+        const char32_t cp = drel::base::decode_utf8(s, i);
+        if (cp == 0xFFFE || cp == 0xFFFF) continue;
+        if (cp == 0xFFFD && !(i - at == 3 && s.compare(at, 3, "\xEF\xBF\xBD") == 0)) {
+            out.append("\xEF\xBF\xBD");
+            continue;
+        }
+        out.append(s.substr(at, i - at));
+    }
+    return out;
+}
+
+// Every field as it will read back, so that what decides the form (is a
+// value empty, does a list name anyone) is decided on what is written.
+BibliographySource storable(const BibliographySource& src) {
+    BibliographySource s = src;
+    for (std::string* f : {&s.tag, &s.source_type, &s.authors, &s.title, &s.year, &s.publisher, &s.city,
+                           &s.journal_name, &s.volume, &s.pages, &s.url, &s.editors, &s.edition, &s.issue, &s.month,
+                           &s.day, &s.accessed, &s.identifier})
+        *f = xml_storable(*f);
+    return s;
+}
+
+// One person of a written list: the last name and the rest (first and
+// middle names), both trimmed.
+struct PersonPiece {
+    std::string_view last, rest;
+};
+
+std::optional<PersonPiece> person_piece(std::string_view piece) {
+    piece = trim(piece);
+    PersonPiece p{piece, {}};
+    if (const size_t comma = piece.find(','); comma != std::string_view::npos) {
+        p.last = trim(piece.substr(0, comma));
+        p.rest = trim(piece.substr(comma + 1));
+    }
+    // Nothing to name: written, it would read back as no person.
+    if (p.last.empty() && p.rest.empty()) return std::nullopt;
+    return p;
+}
+
+// True when a person list names anyone as the list writer writes it.
 bool has_person(std::string_view persons) {
     for (std::string_view piece : split(persons, ';'))
-        if (!trim(piece).empty()) return true;
+        if (person_piece(piece)) return true;
     return false;
 }
 
@@ -317,15 +372,11 @@ BibliographyRead read_bibliography(const XmlElement& root, BibliographySeen& see
 
 void write_bibliography_name_list(std::string& out, std::string_view persons) {
     write_xml_start_tag(out, "b:NameList");
-    for (std::string_view piece : split(persons, ';')) {
-        piece = trim(piece);
-        if (piece.empty()) continue;
+    for (std::string_view text : split(persons, ';')) {
+        const auto piece = person_piece(text);
+        if (!piece) continue;
+        const std::string_view last = piece->last, rest = piece->rest;
         write_xml_start_tag(out, "b:Person");
-        std::string_view last = piece, rest;
-        if (const size_t comma = piece.find(','); comma != std::string_view::npos) {
-            last = trim(piece.substr(0, comma));
-            rest = trim(piece.substr(comma + 1));
-        }
         text_element(out, "b:Last", last);
         std::vector<std::string_view> words;
         for (size_t i = 0; i < rest.size();) {
@@ -366,7 +417,8 @@ std::string write_bibliography_part(const std::vector<BibliographySource>& sourc
                                   {"xmlns:b", std::string(kBibliographyNs)},
                                   {"xmlns", std::string(kBibliographyNs)}};
     write_xml_start_tag(out, "b:Sources", attrs);
-    for (const BibliographySource& s : sources) {
+    for (const BibliographySource& source : sources) {
+        const BibliographySource s = storable(source);
         write_xml_start_tag(out, "b:Source");
         text_element(out, "b:Tag", s.tag);
         text_element(out, "b:SourceType", source_type_name(s.source_type));
