@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <optional>
 
 #include <fmt/format.h>
@@ -145,10 +146,15 @@ private:
     }
     void push_page();
     void finish_column();
-    void advance();
+    // Moves on to the next column or page. `full`: the column ran out of
+    // room (not a column break), so it counts as reaching the zone's bottom.
+    void advance(bool full = true);
     void balance_zone();
+    // A forced page break: a balanced zone's columns on the page it ends
+    // are spread to equal height first.
     void break_page() {
         finish_column();
+        balance_zone();
         new_page();
     }
 
@@ -198,6 +204,9 @@ private:
     core::PageAreas page_areas_;
     std::optional<core::PageAreas> zone_areas_;
     double zone_y_offset_ = 0.0;
+    // Height of the tallest column of the current zone on this page that is
+    // already finished (the next zone starts below it).
+    double zone_tallest_ = 0.0;
     bool zone_started_ = false;
     bool table_placed_ = false;
     double footnote_height_ = 0.0;
@@ -289,6 +298,7 @@ void Paginator::new_page() {
     current_height_ = 0.0;
     footnote_height_ = 0.0;
     zone_y_offset_ = 0.0;
+    zone_tallest_ = 0.0;
     page_floor_ = 0.0;
     first_footnote_pending_ = true;
     vpos_base_.reset();
@@ -313,8 +323,9 @@ void Paginator::finish_column() {
     wraps_.clear();
 }
 
-void Paginator::advance() {
+void Paginator::advance(bool full) {
     finish_column();
+    zone_tallest_ = std::max(zone_tallest_, full ? std::max(current_height_, avail()) : current_height_);
     if (column_index_ + 1 < column_count_) {
         ++column_index_;
         current_height_ = std::clamp(page_floor_, 0.0, std::max(avail(), 0.0));
@@ -372,6 +383,7 @@ void Paginator::balance_zone() {
     double total = 0.0;
     for (const Unit& u : units) total += u.height;
     std::vector<ColumnContent> cols;
+    std::vector<double> heights;
     const ColumnContent& model_col = page.columns[first];
     double filled = 0.0;
     size_t u = 0;
@@ -398,9 +410,14 @@ void Paginator::balance_zone() {
                 col.items.push_back(PageItem::PartialParagraph{i, a, b});
         }
         cols.push_back(std::move(col));
+        heights.push_back(filled - (heights.empty() ? 0.0 : std::accumulate(heights.begin(), heights.end(), 0.0)));
     }
     page.columns.resize(first);
     for (ColumnContent& col : cols) page.columns.push_back(std::move(col));
+    // The zone is now as tall as its first column; the last one ends the
+    // text.
+    zone_tallest_ = heights.front();
+    current_height_ = heights.back();
 }
 
 // --- footnotes ---------------------------------------------------------------
@@ -488,23 +505,32 @@ bool Paginator::paragraph(size_t i) {
     }
 
     // C3: column break.
-    if (p.break_type == 4 && column_has_items()) advance();
+    if (p.break_type == 4 && column_has_items()) advance(false);
 
     // C4: multi-column break opens a new zone.
     if (p.break_type == 2) {
         finish_column();
         balance_zone();
-        double zone_h = current_height_;
+        // The new zone starts below the tallest column of the zone before
+        // it. The stored bottom of the last line before the break (counted
+        // from the top of the page, or of that zone when it lies above it)
+        // stands for the column that line ends; columns finished before it
+        // count with their measured height.
+        double zone_top = zone_y_offset_ + current_height_;
         if (i > 0) {
             for (size_t j = i; j-- > 0;) {
                 if (paras_[j].line_segs.empty()) continue;
                 const auto& last = paras_[j].line_segs.back();
-                const double v = px(double(last.vertical_pos) + last.line_height + last.line_spacing);
-                if (v >= 1.0) zone_h = v;
+                double v = px(double(last.vertical_pos) + last.line_height + last.line_spacing);
+                if (v >= 1.0) {
+                    if (v <= zone_y_offset_ + 0.5) v += zone_y_offset_;
+                    zone_top = v;
+                }
                 break;
             }
         }
-        zone_y_offset_ += zone_h;
+        zone_y_offset_ = std::max(zone_top, zone_y_offset_ + zone_tallest_);
+        zone_tallest_ = 0.0;
         column_index_ = 0;
         current_height_ = 0.0;
         page_floor_ = 0.0;
@@ -774,7 +800,7 @@ void Paginator::place_text(size_t i, double h) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
-                if (n + 1 < pieces) advance();
+                if (n + 1 < pieces) advance(false);
                 a = b;
             }
             return;

@@ -454,6 +454,64 @@ TEST(PaginateSection, BalancedColumnsEndWithColumnsOfEqualHeight) {
     }
 }
 
+TEST(PaginateSection, PageBreakInABalancedZoneBalancesThePageItEnds) {
+    // Two balanced columns on a 100 px page; a page break before paragraph
+    // 4 ends page 1 with four paragraphs, spread two and two; the three
+    // after it end the zone on page 2, two and one.
+    using Cols = std::vector<std::vector<PageItem>>;
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 7; ++k) paras.push_back(text_para(1, 20 * (k % 4)));
+    paras[4].break_type = 3;
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.column_type = 1;
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 2u);
+    const std::vector<Cols> want{
+        Cols{{PageItem::FullParagraph{0}, PageItem::FullParagraph{1}}, {PageItem::FullParagraph{2}, PageItem::FullParagraph{3}}},
+        Cols{{PageItem::FullParagraph{4}, PageItem::FullParagraph{5}}, {PageItem::FullParagraph{6}}}};
+    for (size_t pg = 0; pg < 2; ++pg) {
+        Cols got;
+        for (const auto& col : r->pages[pg].columns) got.push_back(col.items);
+        EXPECT_EQ(got, want[pg]) << "page " << pg;
+    }
+}
+
+TEST(PaginateSection, ZonesOnOnePageStandOneBelowTheOther) {
+    // A 200 px page: one-column zone (two 20 px paragraphs), a two-column
+    // zone (two paragraphs in the first column, one after a column break in
+    // the second), then a one-column zone again. The third zone starts 80 px
+    // down, below the taller column of the second, with the stored
+    // positions running on down the page; three of its paragraphs fit
+    // below, the fourth goes to page 2.
+    model::ColumnDef one;
+    one.column_count = 1;
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    std::vector<model::HwpParagraph> paras{text_para(1, 0),  text_para(1, 20), text_para(1, 40),
+                                           text_para(1, 60), text_para(1, 40), text_para(1, 80),
+                                           text_para(1, 100), text_para(1, 120), text_para(1, 140),
+                                           text_para(1, 160), text_para(1, 180)};
+    paras[2].break_type = 2;
+    paras[2].controls.push_back(control<model::ControlKind::ColumnDef>(two));
+    paras[4].break_type = 4;
+    paras[5].break_type = 2;
+    paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(one));
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    ASSERT_EQ(r.pages.size(), 1u);
+    std::vector<std::pair<uint16_t, double>> zones;
+    for (const auto& col : r.pages[0].columns) zones.emplace_back(col.column_index, col.zone_y_offset);
+    EXPECT_EQ(zones, (std::vector<std::pair<uint16_t, double>>{{0, 0.0}, {0, 40.0}, {1, 40.0}, {0, 80.0}}));
+    // Five more lines than the page holds: the last two move on.
+    paras.push_back(text_para(1, 200));
+    paras.push_back(text_para(1, 220));
+    const PaginationResult r2 = paginate(paras, measure(paras, styles()), false, page(200));
+    EXPECT_EQ(first_pages(r2, 13), (std::vector<size_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
+}
+
 TEST(PaginateSection, TextBesideASquareTableRunningPastItTakesItsStoredHeight) {
     // A 40 px Square table at the left of its paragraph; the paragraph's line
     // and five more paragraphs stand beside it in a 270 px segment, most of
