@@ -512,6 +512,57 @@ TEST(PaginateSection, ZonesOnOnePageStandOneBelowTheOther) {
     EXPECT_EQ(first_pages(r2, 13), (std::vector<size_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
 }
 
+TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDeepest) {
+    // Two parallel columns on 100 px pages. The first column of the first
+    // row holds six 20 px paragraphs: five on page 1, the sixth goes on in
+    // the first column of page 2. A column break starts the second column
+    // at the top of the row on page 1 (two paragraphs). The next column
+    // break starts a new row below the deepest column, 20 px down page 2;
+    // its second column starts there too.
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 6; ++k) paras.push_back(text_para(1, 20 * (k % 5)));
+    for (int k = 0; k < 2; ++k) paras.push_back(text_para(1, 20 * k));
+    for (int k = 0; k < 2; ++k) paras.push_back(text_para(1, 20 + 20 * k));
+    paras.push_back(text_para(1, 20));
+    paras[6].break_type = 4;
+    paras[8].break_type = 4;
+    paras[10].break_type = 4;
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.column_type = 2;
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 2u);
+    struct Col {
+        uint16_t index;
+        double top;
+        std::vector<size_t> paras;
+        bool operator==(const Col&) const = default;
+    };
+    std::vector<std::vector<Col>> got;
+    for (const auto& pg : r->pages) {
+        got.emplace_back();
+        for (const auto& col : pg.columns) {
+            Col c{col.column_index, col.zone_y_offset, {}};
+            for (const auto& it : col.items) c.paras.push_back(it.para_index());
+            got.back().push_back(c);
+        }
+    }
+    const std::vector<std::vector<Col>> want{
+        {Col{0, 0.0, {0, 1, 2, 3, 4}}, Col{1, 0.0, {6, 7}}},
+        {Col{0, 0.0, {5}}, Col{0, 20.0, {8, 9}}, Col{1, 20.0, {10}}}};
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t pg = 0; pg < want.size(); ++pg) {
+        ASSERT_EQ(got[pg].size(), want[pg].size()) << "page " << pg;
+        for (size_t c = 0; c < want[pg].size(); ++c) {
+            EXPECT_EQ(got[pg][c].index, want[pg][c].index) << "page " << pg << " column " << c;
+            EXPECT_EQ(got[pg][c].top, want[pg][c].top) << "page " << pg << " column " << c;
+            EXPECT_EQ(got[pg][c].paras, want[pg][c].paras) << "page " << pg << " column " << c;
+        }
+    }
+}
+
 TEST(PaginateSection, TextBesideASquareTableRunningPastItTakesItsStoredHeight) {
     // A 40 px Square table at the left of its paragraph; the paragraph's line
     // and five more paragraphs stand beside it in a 270 px segment, most of
