@@ -11,6 +11,7 @@
 #include "renderer/height_measurer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/layout_context.h"
+#include "renderer/layout/list_columns.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/table_cell_content.h"
@@ -181,7 +182,28 @@ struct CellContent {
     void run() {
         double y = content_top;
         const size_t n = std::min(paragraphs.size(), composed.size());
-        for (size_t i = 0; i < n; ++i) y = paragraph(i, y, n);
+        const std::optional<layout::ListColumns> columns =
+            layout::list_columns(paragraphs.first(n), content, engine.dpi);
+        if (!columns) {
+            for (size_t i = 0; i < n; ++i) y = paragraph(i, y, n);
+            return;
+        }
+        // A column definition in the cell: from its paragraph on, each
+        // paragraph goes down the column its first line stands in.
+        const BoundingBox whole = content;
+        std::vector<double> column_y;
+        for (size_t i = 0; i < n; ++i) {
+            if (i < columns->first_para) {
+                y = paragraph(i, y, n);
+                continue;
+            }
+            if (i == columns->first_para) column_y.assign(columns->rects.size(), y);
+            const size_t c = std::min(columns->column_of(i, 0), columns->rects.size() - 1);
+            content.x = columns->rects[c].x;
+            content.width = columns->rects[c].width;
+            column_y[c] = paragraph(i, column_y[c], n);
+        }
+        content = whole;
     }
 
     bool laid_out_anything() const { return cell_node.children.size() > first_content_child; }

@@ -256,6 +256,36 @@ TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u);
 }
 
+// A column definition in a cell's first paragraph: two 95 px columns with a
+// 10 px gap in a 200 px cell. The paragraphs whose stored positions start
+// again at the top go down the second column from the cell's top.
+TEST(TableLayout, ColumnDefinitionInACellSplitsItsParagraphsIntoColumns) {
+    Env env;
+    model::HwpTable t = grid(1, 1, 200, 100);
+    auto& paras = t.cells[0].paragraphs;
+    paras.clear();
+    for (int32_t v : {0, 1000, 0, 1000}) {
+        paras.push_back(text_paragraph("a"));
+        paras.back().line_segs[0].vertical_pos = v;
+        paras.back().line_segs[0].segment_width = hu(95);
+    }
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.spacing = uint16_t(hu(10));
+    paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 0, 400, 800};
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NEAR(lines[2]->bbox.x, lines[0]->bbox.x + 105, 0.01);
+    EXPECT_NEAR(lines[2]->bbox.y, lines[0]->bbox.y, 0.01);
+    EXPECT_NEAR(lines[3]->bbox.y, lines[1]->bbox.y, 0.01);
+    EXPECT_GT(lines[1]->bbox.y, lines[0]->bbox.y);
+    for (const auto* l : lines) EXPECT_LE(l->bbox.width, 95.01);
+}
+
 // An inline picture the line layout placed in a cell line is not drawn again.
 TEST(TableLayout, InlinePictureInACellIsDrawnOnce) {
     Env env;

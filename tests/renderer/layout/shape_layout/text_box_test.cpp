@@ -128,6 +128,42 @@ TEST(TextBox, ParagraphsStandAtTheirStoredPositions) {
     }
 }
 
+// A column definition in the box's first paragraph splits the list into
+// two 95 px columns with a 10 px gap: the lines whose stored positions start
+// again at the top, and those after a column break, stand in the second
+// column from its top, set in its width.
+TEST(TextBox, ColumnDefinitionSplitsTheListIntoColumns) {
+    const struct {
+        std::vector<int32_t> vpos;
+        int column_break;  // paragraph with a column break, or -1
+        std::vector<std::pair<double, double>> xy;
+    } cases[] = {
+        {{0, 1200, 0, 1200}, -1, {{0, 0}, {0, 16}, {105, 0}, {105, 16}}},
+        {{0, 1200, 2400, 3600}, 2, {{0, 0}, {0, 16}, {105, 32}, {105, 48}}},
+        {{0, 1200, 2400, 3600}, -1, {{0, 0}, {0, 16}, {0, 32}, {0, 48}}},  // one run down the first column
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t v : c.vpos) paras.push_back(paragraph("a", v, hu(95)));
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.spacing = uint16_t(hu(10));
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+        if (c.column_break >= 0) paras[size_t(c.column_break)].break_type = 4;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with(paras), BoundingBox{0, 0, 200, 100}, kSource, {});
+        const auto lines = lines_of(env);
+        ASSERT_EQ(lines.size(), c.xy.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_NEAR(lines[k]->bbox.x, c.xy[k].first, 0.01) << k;
+            EXPECT_NEAR(lines[k]->bbox.y, c.xy[k].second, 0.01) << k;
+            EXPECT_LE(lines[k]->bbox.width, 95.01) << k;
+        }
+    }
+}
+
 TEST(TextBox, LinkedBoxShowsItsLeadingParagraphs) {
     // The second paragraph's first line was composed for another width and
     // starts above the bottom of the first: it flows into the next box.
