@@ -184,11 +184,15 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                                            1, std::nullopt, std::nullopt);
                     x += w;
                 } else {
-                    const BoundingBox area{inner.x, running, inner.width,
-                                           std::max(0.0, inner.height - (running - inner.y))};
-                    layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, area, pctx, alignment,
-                                           std::nullopt, std::nullopt);
-                    maxh = std::max(maxh, h);
+                    // Like a nested shape: from its paragraph's place in the
+                    // box when anchored to it, else from the box's top; from
+                    // the box's left edge.
+                    const model::CommonObjAttr& pc = pic->common;
+                    const double top = pc.vert_rel_to == model::VertRelTo::Para ? ptop : box.y;
+                    const BoundingBox at{box.x + ctx.engine.px(pc.horizontal_offset),
+                                         top + ctx.engine.px(pc.vertical_offset), w, h};
+                    layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, at, pctx, 1, std::nullopt,
+                                           std::nullopt);
                 }
             } else if (const auto* eq = control.get_if<model::ControlKind::Equation>()) {
                 const detail::EquationLayout e = detail::layout_equation(ctx.engine, *eq);

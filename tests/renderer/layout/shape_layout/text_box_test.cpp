@@ -327,6 +327,39 @@ TEST(TextBox, NestedBoxAnchoredToItsParagraphFollowsTheAlignment) {
     }
 }
 
+// A floating picture in a box paragraph stands at its offsets: from its
+// paragraph's place in the box when anchored to the paragraph, from the
+// box's top otherwise, and from the box's left edge like a nested shape; a
+// floating picture in an earlier paragraph does not push it down.
+TEST(TextBox, FloatingPictureStandsAtItsOffsets) {
+    const struct {
+        model::VertRelTo rel;
+        double y;
+    } cases[] = {{model::VertRelTo::Para, 55}, {model::VertRelTo::Page, 25}, {model::VertRelTo::Paper, 25}};
+    for (const auto& c : cases) {
+        auto picture = [](int32_t w, int32_t h, model::VertRelTo rel) {
+            model::Picture pic;
+            pic.common.width = uint32_t(hu(w));
+            pic.common.height = uint32_t(hu(h));
+            pic.common.treat_as_char = false;
+            pic.common.vert_rel_to = rel;
+            pic.common.horizontal_offset = uint32_t(hu(25));
+            pic.common.vertical_offset = uint32_t(hu(5));
+            return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+        };
+        std::vector<model::HwpParagraph> paras{paragraph("first"), paragraph("", 1500)};
+        paras[0].controls.push_back(picture(30, 30, model::VertRelTo::Para));
+        paras[1].controls.push_back(picture(30, 20, c.rel));
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with(paras, 200, 100, {hu(10), hu(10), hu(10), hu(10)}),
+                            BoundingBox{10, 20, 200, 100}, kSource, {});
+        const auto images = layout::find_render_nodes(shape_node(env), RenderNodeKind::Image);
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_EQ(images[1]->bbox, (BoundingBox{35, c.y, 30, 20})) << int(c.rel);
+    }
+}
+
 TEST(TextBox, InlineShapeFollowsTheParagraphAlignment) {
     auto p = paragraph("");
     auto nested = rectangle(20, 10);
