@@ -462,11 +462,7 @@ TEST(PaginateSection, PageBreakInABalancedZoneBalancesThePageItEnds) {
     std::vector<model::HwpParagraph> paras;
     for (int k = 0; k < 7; ++k) paras.push_back(text_para(1, 20 * (k % 4)));
     paras[4].break_type = 3;
-    model::ColumnDef two;
-    two.column_count = 2;
-    two.same_width = true;
-    two.column_type = 1;
-    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), columns(2, 1), 0, styles(), false);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->pages.size(), 2u);
     const std::vector<Cols> want{
@@ -486,20 +482,15 @@ TEST(PaginateSection, ZonesOnOnePageStandOneBelowTheOther) {
     // down, below the taller column of the second, with the stored
     // positions running on down the page; three of its paragraphs fit
     // below, the fourth goes to page 2.
-    model::ColumnDef one;
-    one.column_count = 1;
-    model::ColumnDef two;
-    two.column_count = 2;
-    two.same_width = true;
     std::vector<model::HwpParagraph> paras{text_para(1, 0),  text_para(1, 20), text_para(1, 40),
                                            text_para(1, 60), text_para(1, 40), text_para(1, 80),
                                            text_para(1, 100), text_para(1, 120), text_para(1, 140),
                                            text_para(1, 160), text_para(1, 180)};
     paras[2].break_type = 2;
-    paras[2].controls.push_back(control<model::ControlKind::ColumnDef>(two));
+    paras[2].controls.push_back(control<model::ControlKind::ColumnDef>(columns(2)));
     paras[4].break_type = 4;
     paras[5].break_type = 2;
-    paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(one));
+    paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
     const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
     ASSERT_EQ(r.pages.size(), 1u);
     std::vector<std::pair<uint16_t, double>> zones;
@@ -527,11 +518,7 @@ TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDe
     paras[6].break_type = 4;
     paras[8].break_type = 4;
     paras[10].break_type = 4;
-    model::ColumnDef two;
-    two.column_count = 2;
-    two.same_width = true;
-    two.column_type = 2;
-    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), columns(2, 2), 0, styles(), false);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->pages.size(), 2u);
     struct Col {
