@@ -34,6 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Two small fonts of the installed font packages, one TrueType and one CFF.
+constexpr const char* kSerifFont = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf";
+constexpr const char* kMonoFont = "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf";
+
 std::string file_base64(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -56,7 +60,7 @@ std::vector<uint8_t> tiny_png(uint32_t w, uint32_t h) {
 }
 
 Json run(std::string text, Json extra = Json::object()) {
-    Json r = {{"text", std::move(text)}, {"size", 10}, {"font", "DejaVu Sans"}, {"fontKey", "sans"}};
+    Json r = {{"text", std::move(text)}, {"size", 10}, {"font", "Caladea"}, {"fontKey", "serif"}};
     for (auto& [k, v] : extra.items()) r[k] = v;
     return r;
 }
@@ -77,9 +81,8 @@ Json page(Json blocks, Json extra = Json::object()) {
 Json layout(Json pages, bool positioned = false) {
     Json in = {{"version", 1},
                {"fonts",
-                {{"sans", {{"bytes", file_base64("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}, {"extension", "ttf"}}},
-                 {"mono",
-                  {{"bytes", file_base64("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")}, {"extension", "ttf"}}}}},
+                {{"serif", {{"bytes", file_base64(kSerifFont)}, {"extension", "ttf"}}},
+                 {"mono", {{"bytes", file_base64(kMonoFont)}, {"extension", "otf"}}}}},
                {"preview", preview_png()},
                {"pages", std::move(pages)}};
     in["pictures"]["logo"]["bytes"] = base::base64_encode(tiny_png(4, 3));
@@ -147,11 +150,12 @@ TEST(SmartExportDocument, FlowLayoutSavedAndReopened) {
     ASSERT_TRUE(doc) << doc.error();
     EXPECT_EQ(doc->sections.size(), 2u);
     EXPECT_EQ(doc->doc_properties.section_count, 2);
-    // Fonts in key order: mono 1, sans 2; then one stored picture (3).
+    // Fonts in key order: mono 1, serif 2; then one stored picture (3).
     ASSERT_GE(doc->bin_data_contents.size(), 3u);
-    EXPECT_EQ(doc->bin_data_contents[0].extension, "ttf");
-    EXPECT_EQ(doc->bin_data_contents[0].bin_data_size(),
-              fs::file_size("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    EXPECT_EQ(doc->bin_data_contents[0].extension, "otf");
+    EXPECT_EQ(doc->bin_data_contents[0].bin_data_size(), fs::file_size(kMonoFont));
+    EXPECT_EQ(doc->bin_data_contents[1].extension, "ttf");
+    EXPECT_EQ(doc->bin_data_contents[1].bin_data_size(), fs::file_size(kSerifFont));
     size_t pngs = 0, charts = 0;
     for (const auto& c : doc->bin_data_contents) {
         pngs += c.extension == "png";
@@ -226,83 +230,6 @@ TEST(SmartExportDocument, PositionedLayout) {
     EXPECT_EQ(core::page_count(*reopened), 1u);
 }
 
-TEST(SmartExportDocument, FailureTexts) {
-    auto with = [](Json input, const std::string& pointer, Json value) {
-        input[Json::json_pointer(pointer)] = std::move(value);
-        return input;
-    };
-    const Json base = layout(Json::array({page(Json::array({paragraph(Json::array({run("a")}), 76, 76)}))}));
-    Json many = Json::array();
-    for (int i = 0; i < 51; ++i) many.push_back(page(Json::array()));
-    Json fonts17 = Json::object();
-    for (int i = 0; i < 17; ++i) fonts17[fmt::format("f{}", i)] = Json{{"bytes", "!"}};
-    const std::string otto11 = base::base64_encode(std::vector<uint8_t>{'O', 'T', 'T', 'O', 0, 0, 0, 0, 0, 0, 0});
-    const std::string otto12 = base::base64_encode(std::vector<uint8_t>{'O', 'T', 'T', 'O', 0, 0, 0, 0, 0, 0, 0, 0});
-    const std::pair<Json, std::string> cases[] = {
-        {with(base, "/version", 1.0), "Unsupported IR"},
-        {with(base, "/version", "1"), "Unsupported IR"},
-        {with(base, "/pages", many), "Page limit"},
-        {with(base, "/pages", Json::array()), "Page limit"},
-        {with(base, "/pages", nullptr), "Invalid pages"},
-        {with(base, "/fonts", nullptr), "FONT_UNAVAILABLE"},
-        {with(base, "/fonts", fonts17), "Font limit"},
-        {with(base, "/fonts", {{"a", {{"bytes", otto11}, {"extension", "otf"}}}}), "Invalid font"},
-        {with(base, "/fonts", {{"a", {{"bytes", otto12}, {"extension", "woff"}}}}), "Invalid font"},
-        {with(base, "/fonts", {{"a", {{"bytes", "T1RUTw="}, {"extension", "otf"}}}}), "Invalid font"},
-        {with(base, "/pages/0/paper/widthMm", 99.9), "Invalid paper"},
-        {with(base, "/pages/0/paper/widthMm", 420.01), "Invalid paper"},
-        {with(base, "/pages/0/paper/widthMm", -1), "Invalid widthMm"},
-        {with(with(base, "/pages/0/paper/widthMm", 100), "/pages/0/paper/marginsMm", {0, 50, 0, 50}),
-         "Invalid margins"},
-        {with(base, "/pages/0/paper/marginsMm", {80.5, 10, 10, 10}), "Invalid margins"},
-        {with(base, "/pages/0/paper/marginsMm", {"10", 10, 10, 10}), "Invalid margins"},
-        {with(base, "/pages/0/paper/marginsMm", {10, 10, 10}), "Invalid margins"},
-        {with(base, "/pages/0/paper/marginsMm", nullptr), "Invalid marginsMm"},
-        {with(base, "/pages/0/blocked", {1}), "Unsupported layout"},
-        {with(base, "/pages/0/blocked", nullptr), "Invalid blocked"},
-        {with(base, "/pages/0/blocks", nullptr), "Invalid blocks"},
-        {with(base, "/preview", base::base64_encode(std::vector<uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26})),
-         "Invalid preview"},
-        {with(base, "/preview", nullptr), "Invalid preview"},
-        {with(base, "/pages/0/blocks/0/runs", Json::array({run("go", {{"href", "#nowhere"}})})),
-         "Missing bookmark target"},
-    };
-    for (const auto& [input, text] : cases) {
-        const auto doc = build_smart_export_document(input);
-        ASSERT_FALSE(doc) << text;
-        EXPECT_EQ(doc.error(), text);
-    }
-    // A font of exactly 12 bytes with its signature passes.
-    const auto twelve = build_smart_export_document(
-        with(with(base, "/fonts", {{"a", {{"bytes", otto12}, {"extension", "otf"}}}}), "/pages/0/blocks", Json::array()));
-    EXPECT_TRUE(twelve) << twelve.error();
-}
-
-TEST(SmartExportDocument, PositionedFailureTexts) {
-    auto positioned = [](Json block) {
-        return layout(Json::array({page(Json::array({std::move(block)}))}), true);
-    };
-    Json middle = set(paragraph(Json::array({run("a")}), 100, 100), "verticalAlign", "middle");
-    Json marker = paragraph(Json::array({run("a")}), 30, 100);
-    marker["list"] = {{"marker", {{"x", 40}}}};
-    Json deep = paragraph(Json::array({run("a")}), 10, 10);
-    for (int i = 0; i < 13; ++i) {
-        Json outer = paragraph(Json::array({run("a")}), 10, 10);
-        outer["decorations"] = Json::array({deep});
-        deep = outer;
-    }
-    const std::pair<Json, std::string> cases[] = {
-        {positioned(middle), "Invalid paragraph vertical alignment"},
-        {positioned(marker), "Invalid list marker origin"},
-        {positioned(deep), "Node limit"},
-    };
-    for (const auto& [input, text] : cases) {
-        const auto doc = build_smart_export_document(input);
-        ASSERT_FALSE(doc) << text;
-        EXPECT_EQ(doc.error(), text);
-    }
-}
-
 // ---- The commands -------------------------------------------------------------------
 
 struct CommandRun {
@@ -331,6 +258,155 @@ CommandRun run_command(const std::string& command, const std::string& input) {
     return r;
 }
 
+// The package as other programs see it: the ZIP tests sound, every XML part
+// is well-formed, export-svg writes one well-formed drawing per page with no
+// stand-in for a picture or an object it could not draw, and export-pdf
+// draws every page, one by one and all together. Gives the drawings.
+std::vector<std::string> expect_sound_package(const std::string& package, uint32_t pages) {
+    std::vector<std::string> drawings;
+    const fs::path dir = drel::testing::make_temp_dir("smart_package");
+    const fs::path file = dir / "out.hwpx";
+    std::ofstream(file, std::ios::binary) << package;
+    EXPECT_EQ(std::system(fmt::format("unzip -tq '{}' >/dev/null", file.string()).c_str()), 0);
+    const int unpacked = std::system(fmt::format("cd '{}' && unzip -q out.hwpx -d x", dir.string()).c_str());
+    EXPECT_EQ(unpacked, 0);
+    if (unpacked != 0) return drawings;
+    size_t xml_parts = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "x")) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".xml" && ext != ".hpf" && ext != ".rdf")) continue;
+        ++xml_parts;
+        EXPECT_EQ(std::system(fmt::format("xmllint --noout '{}'", entry.path().string()).c_str()), 0)
+            << entry.path().lexically_relative(dir / "x");
+    }
+    EXPECT_GE(xml_parts, 4u);
+
+    const auto svg = drel::testing::run_drel({"export-svg", file.string(), "-o", (dir / "svg").string()});
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    if (fs::is_directory(dir / "svg"))
+        for (const auto& entry : fs::directory_iterator(dir / "svg")) {
+            if (entry.path().extension() != ".svg") continue;
+            const auto name = entry.path().filename();
+            EXPECT_EQ(std::system(fmt::format("xmllint --noout '{}'", entry.path().string()).c_str()), 0) << name;
+            std::ifstream in(entry.path(), std::ios::binary);
+            drawings.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::string& svg_text = drawings.back();
+            EXPECT_GT(svg_text.size(), 200u) << name;
+            EXPECT_EQ(svg_text.find(R"(fill="#cccccc" stroke="#999999" stroke-dasharray="4")"), std::string::npos)
+                << name << ": a picture drawn as a stand-in";
+            EXPECT_EQ(svg_text.find("stroke-dasharray=\"6 3\"/>\n<text"), std::string::npos)
+                << name << ": an object drawn as a stand-in";
+        }
+    EXPECT_EQ(drawings.size(), pages);
+
+    auto count_pages = [](const fs::path& pdf) {
+        std::ifstream in(pdf, std::ios::binary);
+        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t n = 0;
+        for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
+            if (s.compare(at, 12, "/Type /Pages") != 0) ++n;
+        return n;
+    };
+    for (uint32_t p = 0; p < pages; ++p) {
+        const fs::path pdf = dir / fmt::format("page{}.pdf", p);
+        const auto r = drel::testing::run_drel({"export-pdf", file.string(), "-o", pdf.string(), "-p", std::to_string(p)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(count_pages(pdf), 1u) << "page " << p;
+    }
+    const auto all = drel::testing::run_drel({"export-pdf", file.string(), "-o", (dir / "all.pdf").string()});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(count_pages(dir / "all.pdf"), pages);
+    fs::remove_all(dir);
+    return drawings;
+}
+
+// Every bad input through both commands: exit status 1, the failure line on
+// standard error and nothing on standard output. Where an input has two
+// faults, the first one checked is the one reported.
+TEST(SmartExportCommands, BadInputFailsWithItsTextAndWritesNothing) {
+    auto with = [](Json input, const std::string& pointer, Json value) {
+        input[Json::json_pointer(pointer)] = std::move(value);
+        return input;
+    };
+    const Json base = layout(Json::array({page(Json::array({paragraph(Json::array({run("a")}), 76, 76)}))}));
+    const Json positioned_base = set(base, "layoutMode", "positioned");
+    Json many = Json::array();
+    for (int i = 0; i < 51; ++i) many.push_back(page(Json::array()));
+    Json fonts17 = Json::object();
+    for (int i = 0; i < 17; ++i) fonts17[fmt::format("f{}", i)] = Json{{"bytes", "!"}};
+    const std::string otto11 = base::base64_encode(std::vector<uint8_t>{'O', 'T', 'T', 'O', 0, 0, 0, 0, 0, 0, 0});
+    const std::string otto12 = base::base64_encode(std::vector<uint8_t>{'O', 'T', 'T', 'O', 0, 0, 0, 0, 0, 0, 0, 0});
+    const Json bad_font = {{"a", {{"bytes", otto11}, {"extension", "otf"}}}};
+    const std::string png7 = base::base64_encode(std::vector<uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26});
+
+    Json middle = set(paragraph(Json::array({run("a")}), 100, 100), "verticalAlign", "middle");
+    Json marker = paragraph(Json::array({run("a")}), 30, 100);
+    marker["list"] = {{"marker", {{"x", 40}}}};
+    Json deep = paragraph(Json::array({run("a")}), 10, 10);
+    for (int i = 0; i < 13; ++i) {
+        Json outer = paragraph(Json::array({run("a")}), 10, 10);
+        outer["decorations"] = Json::array({deep});
+        deep = outer;
+    }
+    const std::pair<Json, std::string> cases[] = {
+        {with(base, "/version", 1.0), "Unsupported IR"},
+        {with(base, "/version", "1"), "Unsupported IR"},
+        {with(base, "/pages", many), "Page limit"},
+        {with(base, "/pages", Json::array()), "Page limit"},
+        {with(base, "/pages", nullptr), "Invalid pages"},
+        {with(base, "/fonts", nullptr), "FONT_UNAVAILABLE"},
+        {with(base, "/fonts", fonts17), "Font limit"},
+        {with(base, "/fonts", bad_font), "Invalid font"},
+        {with(base, "/fonts", {{"a", {{"bytes", otto12}, {"extension", "woff"}}}}), "Invalid font"},
+        {with(base, "/fonts", {{"a", {{"bytes", "T1RUTw="}, {"extension", "otf"}}}}), "Invalid font"},
+        {with(base, "/pages/0/paper/widthMm", 99.9), "Invalid paper"},
+        {with(base, "/pages/0/paper/widthMm", 420.01), "Invalid paper"},
+        {with(base, "/pages/0/paper/widthMm", -1), "Invalid widthMm"},
+        {with(with(base, "/pages/0/paper/widthMm", 100), "/pages/0/paper/marginsMm", {0, 50, 0, 50}),
+         "Invalid margins"},
+        {with(base, "/pages/0/paper/marginsMm", {80.5, 10, 10, 10}), "Invalid margins"},
+        {with(base, "/pages/0/paper/marginsMm", {"10", 10, 10, 10}), "Invalid margins"},
+        {with(base, "/pages/0/paper/marginsMm", {10, 10, 10}), "Invalid margins"},
+        {with(base, "/pages/0/paper/marginsMm", nullptr), "Invalid marginsMm"},
+        {with(base, "/pages/0/blocked", {1}), "Unsupported layout"},
+        {with(base, "/pages/0/blocked", nullptr), "Invalid blocked"},
+        {with(base, "/pages/0/blocks", nullptr), "Invalid blocks"},
+        {with(base, "/preview", png7), "Invalid preview"},
+        {with(base, "/preview", nullptr), "Invalid preview"},
+        {with(base, "/pages/0/blocks/0/runs", Json::array({run("go", {{"href", "#nowhere"}})})),
+         "Missing bookmark target"},
+        {with(positioned_base, "/pages/0/blocks", Json::array({middle})), "Invalid paragraph vertical alignment"},
+        {with(positioned_base, "/pages/0/blocks", Json::array({marker})), "Invalid list marker origin"},
+        {with(positioned_base, "/pages/0/blocks", Json::array({deep})), "Node limit"},
+        // The order of the checks: the version before the pages, a font
+        // before any page, the first page before the second and before the
+        // preview.
+        {with(with(base, "/version", 2), "/pages", nullptr), "Unsupported IR"},
+        {with(with(base, "/fonts", bad_font), "/pages/0/blocked", {1}), "Invalid font"},
+        {with(with(with(base, "/pages", Json::array({page(Json::array(), {{"blocked", Json::array({1})}}), page(Json::array())})),
+                   "/pages/1/paper/widthMm", 99.9),
+              "/preview", png7),
+         "Unsupported layout"},
+        {with(with(base, "/pages/0/paper/widthMm", 99.9), "/preview", png7), "Invalid paper"},
+        {"[1, 2]", "Unsupported IR"},
+        {"{\"version\": 1, \"version\": 1}", "Invalid IR"},
+    };
+    for (const auto& [input, text] : cases) {
+        const std::string bytes = input.is_string() ? input.get<std::string>() : input.dump();
+        for (const auto& [command, prefix] : {std::pair{"smart-export-hwpx", "Smart HWPX export failed: "},
+                                              std::pair{"smart-export-hwpx-auto", "Smart HWPX auto export failed: "}}) {
+            const CommandRun r = run_command(command, bytes);
+            EXPECT_EQ(r.status, 1) << command << ": " << text;
+            EXPECT_EQ(r.err, prefix + text + "\n") << command;
+            EXPECT_TRUE(r.out.empty()) << command << ": " << text << ", " << r.out.size() << " bytes";
+        }
+    }
+    // A font of exactly 12 bytes with its signature passes.
+    const auto twelve = build_smart_export_document(
+        with(with(base, "/fonts", {{"a", {{"bytes", otto12}, {"extension", "otf"}}}}), "/pages/0/blocks", Json::array()));
+    EXPECT_TRUE(twelve) << twelve.error();
+}
+
 TEST(SmartExportCommands, PackageOnSuccessAndOneLineOnFailure) {
     const Json input = layout(Json::array({page(rich_blocks())}));
     const CommandRun ok = run_command("smart-export-hwpx", input.dump());
@@ -338,19 +414,14 @@ TEST(SmartExportCommands, PackageOnSuccessAndOneLineOnFailure) {
     EXPECT_TRUE(ok.err.empty()) << ok.err;
     ASSERT_GT(ok.out.size(), 4u);
     EXPECT_EQ(ok.out.substr(0, 2), "PK");
-    // Every XML part is well-formed for an independent checker.
-    const fs::path dir = fs::temp_directory_path() / fmt::format("drel_smart_pkg_{}", ::getpid());
-    fs::create_directories(dir);
-    std::ofstream(dir / "out.hwpx", std::ios::binary) << ok.out;
-    EXPECT_EQ(std::system(fmt::format("unzip -tq '{}' >/dev/null", (dir / "out.hwpx").string()).c_str()), 0);
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-        ASSERT_EQ(std::system(fmt::format("cd '{}' && unzip -q out.hwpx -d x", dir.string()).c_str()), 0);
-        const std::string lint = fmt::format(
-            "cd '{}/x' && find . -name '*.xml' -o -name '*.hpf' -o -name '*.rdf' | xargs -r xmllint --noout",
-            dir.string());
-        EXPECT_EQ(std::system(lint.c_str()), 0);
+    const auto drawings = expect_sound_package(ok.out, 1);
+    // The picture placed twice is drawn twice.
+    if (drawings.size() == 1) {
+        size_t images = 0;
+        for (size_t at = drawings[0].find("<image "); at != std::string::npos; at = drawings[0].find("<image ", at + 1))
+            ++images;
+        EXPECT_EQ(images, 2u);
     }
-    fs::remove_all(dir);
 
     const CommandRun bad = run_command("smart-export-hwpx", R"({"version": 1.0})");
     EXPECT_EQ(bad.status, 1);
@@ -366,14 +437,20 @@ TEST(SmartExportCommands, OverflowingPagesOnlyForThePlainCommand) {
     Json blocks = Json::array();
     for (int i = 0; i < 120; ++i)
         blocks.push_back(paragraph(Json::array({run(fmt::format("line {}", i))}), 76, 76 + 10.0 * i, 400, 10));
-    const Json input = layout(Json::array({page(blocks), page(blocks)}));
+    // The first page's lines run past its paper: two pages become three.
+    const Json input = layout(
+        Json::array({page(blocks), page(Json::array({paragraph(Json::array({run("last")}), 76, 76, 400, 10)}))}));
     const CommandRun plain = run_command("smart-export-hwpx", input.dump());
     EXPECT_EQ(plain.status, 1);
     EXPECT_TRUE(plain.out.empty());
     EXPECT_EQ(plain.err, "Smart HWPX export failed: Native page overflow\n");
     const CommandRun automatic = run_command("smart-export-hwpx-auto", input.dump());
     EXPECT_EQ(automatic.status, 0) << automatic.err;
-    EXPECT_EQ(automatic.out.substr(0, 2), "PK");
+    EXPECT_TRUE(automatic.err.empty()) << automatic.err;
+    auto reopened = core::load_document(std::vector<uint8_t>(automatic.out.begin(), automatic.out.end()));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->document.sections.size(), 2u);
+    EXPECT_EQ(core::page_count(*reopened), 3u);
 }
 
 TEST(SmartExportCommands, WildCurvesFailFastWithinMemory) {
@@ -467,6 +544,163 @@ std::vector<std::string> outline(const model::HwpDocument& doc) {
     return out;
 }
 
+// ---- The reopened model against the input -------------------------------------
+
+// A colour as the input writes it ("rrggbb") in the model's byte order.
+uint32_t colorref(std::string_view hex) {
+    const uint32_t v = static_cast<uint32_t>(std::stoul(std::string(hex), nullptr, 16));
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// A paragraph of the input: its text as the document holds it, each text
+// run with the character it starts at, and its bookmark, link and note runs.
+struct InputParagraph {
+    std::string text;
+    std::vector<std::pair<size_t, const Json*>> runs;
+};
+
+// The paragraph blocks of the input in reading order: a paragraph, then the
+// paragraphs of its notes; a table's cells row by row. A note's first
+// paragraph starts with its number: two characters in the text.
+void input_paragraphs(const Json& blocks, std::vector<InputParagraph>& out, std::vector<const Json*>& cells,
+                      bool note = false) {
+    for (const Json& block : blocks) {
+        if (block.value("type", "") == "table") {
+            for (const Json& row : block["rows"])
+                for (const Json& c : row["cells"]) {
+                    cells.push_back(&c);
+                    input_paragraphs(c["blocks"], out, cells);
+                }
+            continue;
+        }
+        if (!block.contains("runs")) continue;
+        InputParagraph p;
+        size_t chars = 0;
+        if (const Json* list = block.contains("list") ? &block["list"] : nullptr;
+            list && list->value("format", "") == "decimal-leading-zero") {
+            p.text = fmt::format("{:02}. ", (*list)["index"].get<int>());
+            chars = p.text.size();
+        }
+        if (note && &block == &blocks.front()) {
+            p.text = "  ";
+            chars = 2;
+        }
+        const size_t at = out.size();
+        out.push_back(std::move(p));
+        std::vector<const Json*> notes;
+        for (const Json& r : block["runs"]) {
+            out[at].runs.emplace_back(chars, &r);
+            if (r.contains("text")) {
+                const std::string t = r["text"];
+                out[at].text += t;
+                chars += base::char_count(t);
+            }
+            if (r.contains("note")) notes.push_back(&r["note"]);
+        }
+        for (const Json* n : notes) input_paragraphs((*n)["paragraphs"], out, cells, true);
+    }
+}
+
+// The paragraphs of a document in reading order, each followed by those of
+// its controls; and its table cells.
+void model_paragraphs(const std::vector<model::HwpParagraph>& paragraphs, std::vector<const model::HwpParagraph*>& out,
+                      std::vector<const model::HwpCell*>& cells) {
+    for (const auto& p : paragraphs) {
+        out.push_back(&p);
+        for (const auto& c : p.controls) {
+            if (const auto* n = c.note()) model_paragraphs(n->paragraphs, out, cells);
+            if (const auto* h = c.header_footer()) model_paragraphs(h->paragraphs, out, cells);
+            if (const auto* t = c.table())
+                for (const auto& cell : t->cells) {
+                    cells.push_back(&cell);
+                    model_paragraphs(cell.paragraphs, out, cells);
+                }
+            if (const auto* s = c.shape())
+                if (const auto* d = s->drawing(); d && d->text_box) model_paragraphs(d->text_box->paragraphs, out, cells);
+        }
+    }
+}
+
+// The reopened document holds the input's paragraphs in order with their
+// texts; each text run keeps its size, weight, slant, position and colour; a
+// link keeps its command, a bookmark its name, a note its number; table cells
+// keep their fills and border colours.
+void expect_model_as_input(const Json& input, const model::HwpDocument& doc) {
+    std::vector<InputParagraph> wanted;
+    std::vector<const Json*> input_cells;
+    for (const Json& page : input["pages"]) input_paragraphs(page["blocks"], wanted, input_cells);
+    std::vector<const model::HwpParagraph*> found;
+    std::vector<const model::HwpCell*> cells;
+    for (const auto& section : doc.sections) model_paragraphs(section.paragraphs, found, cells);
+    std::erase_if(wanted, [](const InputParagraph& p) { return p.text.empty(); });
+    std::erase_if(found, [](const model::HwpParagraph* p) { return p->text.empty(); });
+
+    std::vector<std::string> wanted_texts, found_texts;
+    for (const auto& p : wanted) wanted_texts.push_back(p.text);
+    for (const auto* p : found) found_texts.push_back(p->text);
+    ASSERT_EQ(found_texts, wanted_texts);
+
+    const auto& info = doc.doc_info;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const model::HwpParagraph& p = *found[i];
+        for (const auto& [start, r] : wanted[i].runs) {
+            const std::string where = fmt::format("\"{}\" at {}", p.text, start);
+            if (r->contains("text") && !(*r)["text"].get<std::string>().empty()) {
+                const auto id = p.char_shape_id_at(start);
+                ASSERT_TRUE(id && *id < info.char_shapes.size()) << where;
+                const auto& cs = info.char_shapes[*id];
+                EXPECT_EQ(cs.base_size, std::lround((*r)["size"].get<double>() * 100)) << where;
+                EXPECT_EQ(cs.bold, r->value("bold", false)) << where;
+                EXPECT_EQ(cs.italic, r->value("italic", false)) << where;
+                EXPECT_EQ(cs.superscript, r->value("vertical", "") == "superscript") << where;
+                EXPECT_EQ(cs.text_color, colorref(r->value("color", "000000"))) << where;
+                const auto& face = info.font_faces.at(0).at(cs.font_ids[0]);
+                EXPECT_EQ(face.name, (*r)["font"].get<std::string>()) << where;
+            }
+            if (r->contains("href")) {
+                const model::Field* link = nullptr;
+                for (const auto& f : p.field_ranges)
+                    if (f.start_char_idx <= start && start < f.end_char_idx) link = p.controls[f.control_idx].field();
+                ASSERT_TRUE(link) << where;
+                EXPECT_EQ(link->command, (*r)["href"].get<std::string>() + ";1;0;0;") << where;
+            }
+            if (r->contains("bookmark")) {
+                const std::string name = (*r)["bookmark"];
+                EXPECT_TRUE(std::ranges::any_of(p.controls, [&](const model::Control& c) {
+                    return c.bookmark() && c.bookmark()->name == name;
+                })) << where << ": bookmark " << name;
+            }
+            if (r->contains("note")) {
+                const int number = (*r)["note"]["number"];
+                EXPECT_TRUE(std::ranges::any_of(p.controls, [&](const model::Control& c) {
+                    return c.note() && int(c.note()->number) == number;
+                })) << where << ": note " << number;
+            }
+        }
+    }
+
+    // Cells: only tables kept as tables (positioned ones become shapes).
+    if (cells.empty()) return;
+    ASSERT_EQ(cells.size(), input_cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Json& c = *input_cells[i];
+        ASSERT_GE(cells[i]->border_fill_id, 1);
+        const auto& bf = info.border_fills.at(cells[i]->border_fill_id - 1);
+        if (c.contains("fill")) {
+            ASSERT_TRUE(bf.fill.solid) << "cell " << i;
+            EXPECT_EQ(bf.fill.solid->background_color, colorref(c["fill"].get<std::string>())) << "cell " << i;
+        }
+        static constexpr std::string_view kSides[] = {"left", "right", "top", "bottom"};
+        for (const Json& border : c["borders"]) {
+            const size_t slot = std::ranges::find(kSides, border["side"].get<std::string>()) - std::begin(kSides);
+            ASSERT_LT(slot, 4u);
+            EXPECT_EQ(bf.borders[slot].color, colorref(border["color"].get<std::string>()))
+                << "cell " << i << " " << kSides[slot];
+            EXPECT_NE(bf.borders[slot].line_type, 0) << "cell " << i << " " << kSides[slot];
+        }
+    }
+}
+
 // The nodes from the root down to the first text run holding `needle`.
 bool path_to_text(const layout::RenderNode& node, std::string_view needle, std::vector<const layout::RenderNode*>& path) {
     path.push_back(&node);
@@ -544,35 +778,14 @@ void expect_positions(core::DocumentCore& doc, const std::vector<Expected>& expe
     }
 }
 
-// export-pdf draws every page of the package, one by one and all together.
-void expect_pdf_pages(const std::string& package, uint32_t pages) {
-    const fs::path dir = drel::testing::make_temp_dir("smart_pdf");
-    const fs::path file = dir / "out.hwpx";
-    std::ofstream(file, std::ios::binary) << package;
-    auto count_pages = [](const fs::path& pdf) {
-        std::ifstream in(pdf, std::ios::binary);
-        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        size_t n = 0;
-        for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
-            if (s.compare(at, 12, "/Type /Pages") != 0) ++n;
-        return n;
-    };
-    for (uint32_t p = 0; p < pages; ++p) {
-        const fs::path pdf = dir / fmt::format("page{}.pdf", p);
-        const auto r = drel::testing::run_drel({"export-pdf", file.string(), "-o", pdf.string(), "-p", std::to_string(p)});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(count_pages(pdf), 1u) << "page " << p;
-    }
-    const auto all = drel::testing::run_drel({"export-pdf", file.string(), "-o", (dir / "all.pdf").string()});
-    EXPECT_EQ(all.status, 0) << all.err;
-    EXPECT_EQ(count_pages(dir / "all.pdf"), pages);
-    fs::remove_all(dir);
-}
-
-Json cell(uint32_t column, uint32_t colspan, Json blocks) {
+// A table cell; its borders: top, or all four sides in their own colours.
+Json cell(uint32_t column, uint32_t colspan, Json blocks, std::vector<std::string> colors = {"000000"}) {
+    static const char* const kSides[] = {"top", "left", "bottom", "right"};
+    Json borders = Json::array();
+    for (size_t i = 0; i < colors.size() && i < 4; ++i)
+        borders.push_back(Json{{"side", kSides[i]}, {"size", 1}, {"color", colors[i]}});
     return Json{{"column", column}, {"colspan", colspan}, {"rowspan", 1}, {"padding", {1, 1, 1, 1}},
-                {"borders", Json::array({Json{{"side", "top"}, {"size", 1}, {"color", "000000"}}})},
-                {"blocks", std::move(blocks)}};
+                {"borders", std::move(borders)}, {"blocks", std::move(blocks)}};
 }
 
 TEST(SmartExportPages, FlowLayoutKeepsLinesAndContent) {
@@ -585,19 +798,34 @@ TEST(SmartExportPages, FlowLayoutKeepsLinesAndContent) {
     item1["list"] = {{"ordered", true}, {"index", 1}, {"id", "L"}};
     Json item2 = paragraph(Json::array({run("Charlie item")}), 76, 134);
     item2["list"] = {{"ordered", true}, {"index", 2}, {"id", "L"}};
+    // A number the list cannot count itself is written as text.
+    Json item7 = paragraph(Json::array({run("Foxtrot item")}), 76, 158);
+    item7["list"] = {{"ordered", true}, {"index", 7}, {"id", "Z"}, {"format", "decimal-leading-zero"}};
+    const Json golf = paragraph(Json::array({run("Golf "), run("cell", {{"bold", true}, {"color", "7030a0"}})}), 0, 0);
     Json table = {{"type", "table"}, {"x", 76}, {"y", 220}, {"width", 300}, {"height", 40}, {"columns", {200, 100}},
                   {"rows",
-                   {{{"height", 20}, {"cells", {cell(0, 2, Json::array())}}},
-                    {{"height", 20}, {"cells", {cell(0, 1, Json::array()), cell(1, 1, Json::array())}}}}}};
+                   {{{"height", 20}, {"cells", {set(cell(0, 2, {golf}, {"ff0000", "00b050", "0070c0", "ffc000"}),
+                                                    "fill", "f2f2f2")}}},
+                    {{"height", 20},
+                     {"cells", {cell(0, 1, Json::array(), {"112233"}), cell(1, 1, Json::array(), {"445566", "778899"})}}}}}};
+    const Json mono = {{"font", "Nimbus Mono PS"}, {"fontKey", "mono"}, {"size", 12}, {"italic", true},
+                       {"color", "1f4e79"}};
     const Json first = Json::array(
-        {paragraph(Json::array({Json{{"bookmark", "top"}}, run("Alpha opening words")}), 76, 76), item1, item2,
-         table, paragraph(Json::array({run("Hotel after", {{"href", "#top"}})}), 76, 290),
+        {paragraph(Json::array({Json{{"bookmark", "top"}}, run("Alpha opening "),
+                                run("bold", {{"bold", true}, {"color", "c00000"}}), run(" words", mono)}),
+                   76, 76),
+         item1, item2, item7, table, paragraph(Json::array({run("Hotel after", {{"href", "#top"}})}), 76, 290),
          // Last on its page: the fraction makes its line taller than the 16 px
          // given here, which would push whatever follows.
          paragraph(Json::array({run("Delta note"), Json{{"note", {{"number", 1}, {"paragraphs", {note}}}}},
                                 Json{{"math", {{"script", "a over b"}}}, {"size", 12}}}),
                    76, 330)});
-    const Json second = Json::array({paragraph(Json::array({run("India second page")}), 76, 300)});
+    Json note2 = paragraph(Json::array({run("Kilo footnote")}), 0, 0);
+    const Json second = Json::array(
+        {paragraph(Json::array({Json{{"bookmark", "second"}}, run("India second page"),
+                                Json{{"note", {{"number", 2}, {"paragraphs", {note2}}}}}}),
+                   76, 300),
+         paragraph(Json::array({run("Juliet back", {{"href", "#second"}, {"size", 9}})}), 76, 340)});
     const Json input = layout(Json::array({page(first), page(second)}));
 
     core::DocumentCore doc;
@@ -614,14 +842,19 @@ TEST(SmartExportPages, FlowLayoutKeepsLinesAndContent) {
     EXPECT_NE(all.find("cell 1,1 span 1x1"), std::string::npos) << all;
     EXPECT_NE(all.find("head=2 \"Bravo item\""), std::string::npos) << all;
     EXPECT_NE(all.find("head=2 \"Charlie item\""), std::string::npos) << all;
+    EXPECT_NE(all.find("head=0 \"07. Foxtrot item\""), std::string::npos) << all;
+    expect_model_as_input(input, doc.document);
 
     expect_positions(doc,
                      {{0, "Alpha", 76, 76},
                       {0, "Bravo", 76, 110},
                       {0, "Charlie", 76, 134},
+                      {0, "Foxtrot", 76, 158},
+                      {0, "Golf", 78, 222},
                       {0, "Delta", 76, 330},
                       {0, "Hotel", 76, 290},
-                      {1, "India", 76, 300}},
+                      {1, "India", 76, 300},
+                      {1, "Juliet", 76, 340}},
                      false);
     // The table starts at its input y and keeps its rows' heights.
     auto tree = core::build_page_tree(doc, 0, false);
@@ -630,7 +863,7 @@ TEST(SmartExportPages, FlowLayoutKeepsLinesAndContent) {
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_NEAR(tables[0]->bbox.y, 220, 2.0);
     EXPECT_NEAR(tables[0]->bbox.height, 40, 2.0);
-    expect_pdf_pages(bytes, 2);
+    expect_sound_package(bytes, 2);
 }
 
 TEST(SmartExportPages, PositionedLayoutPutsTextBoxesInPlace) {
@@ -645,12 +878,16 @@ TEST(SmartExportPages, PositionedLayoutPutsTextBoxesInPlace) {
                            "fill", "eeeeee"),
                        cell(1, 1, Json::array())}}}}}};
     const Json first = Json::array(
-        {paragraph(Json::array({run("Juliet box")}), 100, 120, 200),
+        {set(paragraph(Json::array({run("Papa header", {{"bold", true}})}), 76, 30, 300), "region", "header"),
+         paragraph(Json::array({Json{{"bookmark", "juliet"}}, run("Juliet box", {{"color", "00b050"}})}), 100, 120, 200),
          paragraph(Json::array({run("Kilo"), run("2", {{"vertical", "superscript"}, {"size", 12}})}), 100, 200, 200),
          marked,
          paragraph(Json::array({run("Mike "), Json{{"math", {{"script", "x^2"}}}, {"size", 10}}}), 100, 330, 200),
-         table});
-    const Json second = Json::array({paragraph(Json::array({run("Oscar late")}), 150, 300, 200)});
+         table,
+         set(paragraph(Json::array({run("Quebec footer", {{"size", 8}})}), 76, 1080, 300), "region", "footer")});
+    const Json second = Json::array({paragraph(
+        Json::array({run("Oscar late "), run("back", {{"href", "#juliet"}, {"font", "Nimbus Mono PS"}, {"fontKey", "mono"}})}),
+        150, 300, 200)});
     const Json input = layout(Json::array({page(first), page(second)}), true);
 
     core::DocumentCore doc;
@@ -661,6 +898,7 @@ TEST(SmartExportPages, PositionedLayoutPutsTextBoxesInPlace) {
     const std::string all = fmt::format("{}", fmt::join(lines, "\n"));
     EXPECT_NE(all.find("equation \"x^2\""), std::string::npos) << all;
     EXPECT_NE(all.find("head=2 \"Lima item\""), std::string::npos) << all;
+    expect_model_as_input(input, doc.document);
 
     // The superscript lifts its box by its headroom (ceil(2 * 12 / 3 + 2) = 10
     // px); the marker moves the box's left edge to the marker.
@@ -672,7 +910,7 @@ TEST(SmartExportPages, PositionedLayoutPutsTextBoxesInPlace) {
                       {0, "November", 102, 402},
                       {1, "Oscar", 150, 300}},
                      true);
-    expect_pdf_pages(bytes, 2);
+    expect_sound_package(bytes, 2);
 }
 
 }  // namespace

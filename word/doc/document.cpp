@@ -279,6 +279,28 @@ Json serialize_word_document(const WordDocument& doc) {
         side[key] = sha256_hex(view);
     }
     o["side_data"] = std::move(side);
+    // Only documents with a bibliography carry the member.
+    if (!doc.bibliography_sources.empty() || doc.bibliography_style) {
+        Json bib = Json::object();
+        if (doc.bibliography_style) bib["style"] = *doc.bibliography_style;
+        Json sources = Json::array();
+        for (const docx::BibliographySource& s : doc.bibliography_sources) {
+            Json j = Json::object();
+            const std::pair<const char*, const std::string*> fields[] = {
+                {"tag", &s.tag},           {"source_type", &s.source_type}, {"authors", &s.authors},
+                {"title", &s.title},       {"year", &s.year},               {"publisher", &s.publisher},
+                {"city", &s.city},         {"journal_name", &s.journal_name}, {"volume", &s.volume},
+                {"pages", &s.pages},       {"url", &s.url},                 {"editors", &s.editors},
+                {"edition", &s.edition},   {"issue", &s.issue},             {"month", &s.month},
+                {"day", &s.day},           {"accessed", &s.accessed},       {"identifier", &s.identifier}};
+            for (const auto& [key, value] : fields)
+                if (!value->empty()) j[key] = *value;
+            if (s.corporate_author) j["corporate_author"] = true;
+            sources.push_back(std::move(j));
+        }
+        bib["sources"] = std::move(sources);
+        o["bibliography"] = std::move(bib);
+    }
     return o;
 }
 

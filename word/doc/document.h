@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "docx/bibliography/source.h"
 #include "docx/styles/style_sheet.h"
 #include "word/doc/document_settings.h"
 #include "word/doc/model.h"
@@ -66,6 +67,10 @@ struct WordDocument {
     // Bytes carried unchanged from reading to writing, by exact key; a key
     // stored twice keeps the later bytes.
     std::map<std::string, SideBytes> side_data;
+    // The sources of the bibliography item, in document order, and the
+    // citation style it names.
+    std::vector<docx::BibliographySource> bibliography_sources;
+    std::optional<std::string> bibliography_style;
 };
 
 // An empty document: the built-in settings and theme, one empty body
