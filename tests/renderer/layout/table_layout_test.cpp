@@ -284,6 +284,29 @@ TEST(TableLayout, ColumnDefinitionInACellSplitsItsParagraphsIntoColumns) {
     EXPECT_NEAR(lines[3]->bbox.y, lines[1]->bbox.y, 0.01);
     EXPECT_GT(lines[1]->bbox.y, lines[0]->bbox.y);
     for (const auto* l : lines) EXPECT_LE(l->bbox.width, 95.01);
+
+    // One paragraph of four lines, the last two stored at the top again:
+    // they go on in the second column.
+    Env env2;
+    model::HwpParagraph& only = paras.front();
+    only.text = "abcd";
+    only.line_segs.clear();
+    for (int32_t k = 0; k < 4; ++k) {
+        model::LineSeg seg;
+        seg.text_start = uint32_t(k);
+        seg.vertical_pos = (k % 2) * 1000;
+        seg.line_height = seg.text_height = 1000;
+        seg.baseline_distance = 850;
+        seg.segment_width = hu(95);
+        only.line_segs.push_back(seg);
+    }
+    paras.resize(1);
+    layout_table(env2.engine, env2.tree, env2.tree.root, t, env2.styles, env2.bins, a);
+    const auto pieces = layout::find_render_nodes(env2.tree.root, RenderNodeKind::TextLine);
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_NEAR(pieces[2]->bbox.x, pieces[0]->bbox.x + 105, 0.01);
+    EXPECT_NEAR(pieces[2]->bbox.y, pieces[0]->bbox.y, 0.01);
+    EXPECT_NEAR(pieces[3]->bbox.y, pieces[1]->bbox.y, 0.01);
 }
 
 // An inline picture the line layout placed in a cell line is not drawn again.
