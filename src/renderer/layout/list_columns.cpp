@@ -28,6 +28,7 @@ std::optional<ListColumns> list_columns(std::span<const model::HwpParagraph> par
     if (!def || def->column_count < 2) return std::nullopt;
     ListColumns out;
     out.first_para = first;
+    out.separator = ColumnSeparator{def->separator_type, def->separator_width, def->separator_color};
     for (const core::Rect& r :
          core::column_rects(core::Rect{area.x, area.y, area.width, area.height}, *def, dpi))
         out.rects.push_back(BoundingBox{r.x, r.y, std::max(r.width, 0.0), r.height});
@@ -52,6 +53,17 @@ std::optional<ListColumns> list_columns(std::span<const model::HwpParagraph> par
         out.line_column.push_back(std::move(cols));
     }
     return out;
+}
+
+void add_list_column_separators(RenderTree& tree, RenderNode& parent, const ListColumns& columns, double top) {
+    std::vector<BoundingBox> rects = columns.rects;
+    for (BoundingBox& r : rects) {
+        const double bottom = r.y + r.height;
+        r.y = std::max(r.y, top);
+        r.height = std::max(bottom - r.y, 0.0);
+    }
+    for (RenderNode& line : build_column_separators(tree, rects, columns.separator))
+        parent.children.push_back(std::move(line));
 }
 
 }  // namespace drel::layout

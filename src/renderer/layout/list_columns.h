@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/paragraph.h"
+#include "renderer/layout/page_parts.h"
 #include "renderer/layout/render_tree.h"
 
 namespace drel::layout {
@@ -22,6 +23,8 @@ struct ListColumns {
     // From first_para on: the column of every stored line, paragraph by
     // paragraph (one entry for a paragraph without stored lines).
     std::vector<std::vector<uint16_t>> line_column;
+    // The rule drawn between the columns (line type 0: none).
+    ColumnSeparator separator;
 
     // The column of line `line` of paragraph `para` (SIZE_MAX before
     // first_para).
@@ -34,5 +37,9 @@ struct ListColumns {
 // with a column break; the last column takes what remains.
 std::optional<ListColumns> list_columns(std::span<const model::HwpParagraph> paras, const BoundingBox& area,
                                         double dpi);
+
+// The rules between the columns, from `top` down to the bottom of the area,
+// appended to `parent`.
+void add_list_column_separators(RenderTree& tree, RenderNode& parent, const ListColumns& columns, double top);
 
 }  // namespace drel::layout

@@ -204,7 +204,10 @@ struct CellContent {
                 y = paragraph(i, y, n);
                 continue;
             }
-            if (i == columns->first_para) column_y.assign(columns->rects.size(), y);
+            if (i == columns->first_para) {
+                column_y.assign(columns->rects.size(), y);
+                layout::add_list_column_separators(tree, cell_node, *columns, y);
+            }
             const size_t lines = composed[i].lines.size();
             const size_t c = std::min(columns->column_of(i, 0), last_column);
             const bool spans = lines > 1 && std::min(columns->column_of(i, lines - 1), last_column) != c;

@@ -349,6 +349,7 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
             if (i == columns->first_para) {
                 zone_top = running;
                 column_running.assign(columns->rects.size(), zone_top);
+                layout::add_list_column_separators(ctx.tree, shape_node, *columns, zone_top);
             }
             const size_t n_lines = composed[i].lines.size();
             for (size_t a = 0; a < std::max<size_t>(n_lines, 1);) {

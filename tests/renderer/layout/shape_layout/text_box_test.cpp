@@ -154,6 +154,7 @@ TEST(TextBox, ColumnDefinitionSplitsTheListIntoColumns) {
         Env env;
         auto ctx = env.ctx();
         layout_shape_object(ctx, env.tree.root, box_with(paras), BoundingBox{0, 0, 200, 100}, kSource, {});
+        EXPECT_TRUE(layout::find_render_nodes(shape_node(env), RenderNodeKind::Line).empty());  // no rule asked for
         const auto lines = lines_of(env);
         ASSERT_EQ(lines.size(), c.xy.size());
         for (size_t k = 0; k < lines.size(); ++k) {
@@ -162,6 +163,29 @@ TEST(TextBox, ColumnDefinitionSplitsTheListIntoColumns) {
             EXPECT_LE(lines[k]->bbox.width, 95.01) << k;
         }
     }
+}
+
+// The rule between a box's columns stands in the middle of the gap, over the
+// box's inner height.
+TEST(TextBox, ColumnRuleStandsInTheMiddleOfTheGap) {
+    std::vector<model::HwpParagraph> paras{paragraph("a", 0, hu(95)), paragraph("b", 0, hu(95))};
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.spacing = uint16_t(hu(10));
+    two.separator_type = 1;
+    two.separator_width = 1;
+    paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with(paras), BoundingBox{0, 0, 200, 100}, kSource, {});
+    const auto rules = layout::find_render_nodes(shape_node(env), RenderNodeKind::Line);
+    ASSERT_EQ(rules.size(), 1u);
+    const auto* line = rules[0]->as<layout::LineNode>();
+    EXPECT_NEAR(line->x1, 100.0, 0.01);
+    EXPECT_NEAR(line->x2, 100.0, 0.01);
+    EXPECT_NEAR(line->y1, 0.0, 0.01);
+    EXPECT_NEAR(line->y2, 100.0, 0.01);
 }
 
 TEST(TextBox, LinkedBoxShowsItsLeadingParagraphs) {
