@@ -509,15 +509,19 @@ TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDe
     // the first column of page 2. A column break starts the second column
     // at the top of the row on page 1 (two paragraphs). The next column
     // break starts a new row below the deepest column, 20 px down page 2;
-    // its second column starts there too.
+    // its second column starts there too, and a new zone below both.
     std::vector<model::HwpParagraph> paras;
     for (int k = 0; k < 6; ++k) paras.push_back(text_para(1, 20 * (k % 5)));
     for (int k = 0; k < 2; ++k) paras.push_back(text_para(1, 20 * k));
     for (int k = 0; k < 2; ++k) paras.push_back(text_para(1, 20 + 20 * k));
     paras.push_back(text_para(1, 20));
+    paras.push_back(text_para(1, 40));
     paras[6].break_type = 4;
     paras[8].break_type = 4;
     paras[10].break_type = 4;
+    // A one-column zone after them starts below the deeper column of the row.
+    paras[11].break_type = 2;
+    paras[11].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
     auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), columns(2, 2), 0, styles(), false);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->pages.size(), 2u);
@@ -538,7 +542,7 @@ TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDe
     }
     const std::vector<std::vector<Col>> want{
         {Col{0, 0.0, {0, 1, 2, 3, 4}}, Col{1, 0.0, {6, 7}}},
-        {Col{0, 0.0, {5}}, Col{0, 20.0, {8, 9}}, Col{1, 20.0, {10}}}};
+        {Col{0, 0.0, {5}}, Col{0, 20.0, {8, 9}}, Col{1, 20.0, {10}}, Col{0, 60.0, {11}}}};
     ASSERT_EQ(got.size(), want.size());
     for (size_t pg = 0; pg < want.size(); ++pg) {
         ASSERT_EQ(got[pg].size(), want[pg].size()) << "page " << pg;
