@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
 #include <optional>
 
 #include <fmt/format.h>
@@ -486,6 +485,7 @@ void Paginator::balance_zone() {
     double filled = 0.0;
     size_t u = 0;
     for (size_t c = 0; c < column_count_ && u < units.size(); ++c) {
+        const double column_start = filled;
         ColumnContent col;
         col.zone_areas = model_col.zone_areas;
         col.zone_y_offset = model_col.zone_y_offset;
@@ -508,7 +508,7 @@ void Paginator::balance_zone() {
                 col.items.push_back(PageItem::PartialParagraph{i, a, b});
         }
         cols.push_back(std::move(col));
-        heights.push_back(filled - (heights.empty() ? 0.0 : std::accumulate(heights.begin(), heights.end(), 0.0)));
+        heights.push_back(filled - column_start);
     }
     page.columns.resize(first);
     for (ColumnContent& col : cols) page.columns.push_back(std::move(col));

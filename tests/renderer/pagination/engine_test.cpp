@@ -503,6 +503,22 @@ TEST(PaginateSection, ZonesOnOnePageStandOneBelowTheOther) {
     EXPECT_EQ(first_pages(r2, 13), (std::vector<size_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
 }
 
+TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowItsTallerColumn) {
+    // Five 20 px paragraphs balanced three and two over two columns; the
+    // stored line before the break ends 40 px down the second column, the
+    // first column 60 px down: the one-column zone after them starts at 60.
+    std::vector<model::HwpParagraph> paras;
+    for (int32_t v : {0, 20, 40, 0, 20, 60}) paras.push_back(text_para(1, v));
+    paras[5].break_type = 2;
+    paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2, 1), 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 3u);
+    EXPECT_EQ(r->pages[0].columns[0].items.size(), 3u);
+    EXPECT_EQ(r->pages[0].columns[2].zone_y_offset, 60.0);
+}
+
 TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDeepest) {
     // Two parallel columns on 100 px pages. The first column of the first
     // row holds six 20 px paragraphs: five on page 1, the sixth goes on in
