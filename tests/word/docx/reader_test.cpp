@@ -76,6 +76,9 @@ TEST(DocxReader, EncryptedPackageAsksForPassword) {
     EXPECT_EQ(fmt_docx_error(doc.error()), "this document is protected with a password");
     ReadReport report;
     EXPECT_TRUE(read_docx_with_password(*file, "pw", report));
+    const auto wrong = read_docx_with_password(*file, "PW", report);
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().kind, DocxError::Kind::PasswordIncorrect);
 }
 
 TEST(DocxReader, MainPartFoundByRelationship) {
@@ -183,6 +186,9 @@ TEST(DocxReader, SettingsKeptOnlyWhenUnmodelled) {
         const auto doc = read_docx_with_report(p.zip(), report);
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->side_data.contains("tressel:settings.orig"), c.kept) << c.children;
+        if (c.kept) {
+            EXPECT_EQ(side_text(*doc, "tressel:settings.orig"), p.parts.at("word/settings.xml"));
+        }
     }
 }
 
@@ -344,7 +350,7 @@ PackageFixture package_with_kept_parts() {
                                                {"rId8", "fontTable", "fontTable.xml"}});
     p.add("word/styles.xml", root_open("w:styles") + "</w:styles>", std::string(testing::kWordMl) + "styles+xml");
     p.add("word/webSettings.xml", root_open("w:webSettings") + "</w:webSettings>", std::string(testing::kWordMl) + "webSettings+xml");
-    p.add("customXml/item1.xml", "<b:Sources xmlns:b=\"x\"/>");
+    p.add("customXml/item1.xml", "<c:coverPage xmlns:c=\"x\"/>");
     p.add_rels("customXml/item1.xml", {{"rId1", "customXmlProps", "itemProps1.xml"}});
     p.add("customXml/itemProps1.xml", "<ds:datastoreItem xmlns:ds=\"y\"/>", "application/vnd.openxmlformats-officedocument.customXmlProperties+xml");
     p.add("word/vbaProject.bin", "VBA", "application/vnd.ms-office.vbaProject");
@@ -422,7 +428,9 @@ TEST(DocxReader, KeepPartRefusesAndStopsAtLimits) {
     for (const Case& c : cases) {
         report.warnings.clear();
         EXPECT_EQ(keep_part(state, doc, c.name), c.kept) << c.name;
-        if (!c.kept) EXPECT_TRUE(warned(report, c.why)) << c.name;
+        if (!c.kept) {
+            EXPECT_TRUE(warned(report, c.why)) << c.name;
+        }
     }
     // The closure follows relationships to keepable parts only; a target
     // that fails the name rule loses its relationship.
@@ -585,6 +593,42 @@ TEST(DocxReader, PlainReadSendsWarningsToTheWarningLines) {
     drel::base::ScopedWarningCapture capture;
     ASSERT_TRUE(read_docx(word_package().zip()));
     EXPECT_TRUE(std::find(capture.lines().begin(), capture.lines().end(), "docx: theme missing") != capture.lines().end());
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxReader, TableStyleFormats) {
+    const auto styles = read_xml_limited(root_open("w:styles") + R"(
+<w:style w:type="table" w:styleId="T"><w:name w:val="T"/>
+  <w:tblPr><w:tblStyleColBandSize w:val="2"/><w:tblBorders><w:top w:val="single" w:sz="8"/></w:tblBorders></w:tblPr>
+  <w:tblStylePr w:type="wholeTable"><w:pPr><w:jc w:val="right"/></w:pPr><w:rPr><w:i/></w:rPr>
+    <w:tcPr><w:tcBorders><w:bottom w:val="single" w:sz="4"/></w:tcBorders><w:shd w:val="clear" w:fill="112233"/></w:tcPr></w:tblStylePr>
+  <w:tblStylePr w:type="lastRow"><w:tcPr><w:tcBorders><w:top w:val="double" w:sz="4"/><w:bottom w:val="single" w:sz="4"/></w:tcBorders></w:tcPr></w:tblStylePr>
+  <w:tblStylePr w:type="band2Horz"><w:tcPr><w:shd w:val="clear" w:fill="ABCDEF"/></w:tcPr></w:tblStylePr>
+  <w:tblStylePr w:type="noSuchCondition"><w:rPr><w:b/></w:rPr></w:tblStylePr>
+</w:style></w:styles>)");
+    ASSERT_TRUE(styles);
+    const WordStyleSheet sheet = read_styles_root(ThemeContext{}, *styles);
+    const WordStyle* t = sheet.find("T");
+    ASSERT_TRUE(t && t->table);
+    // The whole-table format lies over the style itself.
+    EXPECT_EQ(t->run->italic, true);
+    EXPECT_FALSE(t->run->bold);
+    EXPECT_EQ(t->para->align, doc::Justification::Right);
+    ASSERT_TRUE(t->table->whole_table_borders);
+    EXPECT_TRUE(t->table->whole_table_borders->top && t->table->whole_table_borders->bottom);
+    EXPECT_EQ(t->table->whole_table_shading, hex(0x112233));
+    EXPECT_EQ(t->table->col_band_size, 2u);
+    // lastRow keeps its top border apart and gets it back whole.
+    ASSERT_TRUE(t->table->last_row_top_border);
+    const TableConditionProps last = table_style_condition(*t->table, TableStyleCondition::LastRow);
+    ASSERT_TRUE(last.borders);
+    EXPECT_TRUE(last.borders->top && last.borders->bottom);
+    EXPECT_EQ(table_style_condition(*t->table, TableStyleCondition::Band2Horz).shading, hex(0xABCDEF));
 }
 
 }  // namespace

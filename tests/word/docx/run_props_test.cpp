@@ -218,6 +218,15 @@ TEST(RunProps, TextEffectsThatGiveNothingStayUnset) {
     EXPECT_FALSE(p.open_type);
 }
 
+TEST(RunProps, TextEffectsReachTheRun) {
+    const auto p = read(R"(<w14:glow w14:rad="63500"><w14:srgbClr w14:val="FF0000"/></w14:glow>)"
+                        R"(<w14:reflection/><w14:ligatures w14:val="all"/>)");
+    ASSERT_TRUE(p.text_effects);
+    EXPECT_EQ(p.text_effects->glow, (doc::Glow{{255, 0, 0}, 5, 0}));
+    EXPECT_TRUE(p.text_effects->reflection);
+    EXPECT_FALSE(p.text_effects->shadow);
+}
+
 TEST(RunProps, ShadingAndBorder) {
     const auto p = read(R"(<w:shd w:val="clear" w:fill="00FF00" w:themeFill="accent1"/><w:bdr w:val="double" w:sz="4"/>)");
     EXPECT_EQ(p.shading, (doc::Rgb{64, 0x40, 0x80}));

@@ -29,14 +29,14 @@ struct ReadState {
     std::vector<Relationship> main_rels;  // of the main part, in document order
     ThemeContext theme;
     ReadReport& report;
-    std::vector<Relationship> package_rels;  // in document order
+    std::vector<Relationship> package_rels{};  // in document order
     // The main part's root element, read once by the entry.
-    std::shared_ptr<const XmlElement> main_root;
+    std::shared_ptr<const XmlElement> main_root{};
     // The parts kept so far, with their content types and relationships;
     // written to the side data as the manifest when the read ends.
-    EmbeddedPartsManifest kept;
+    EmbeddedPartsManifest kept{};
     // Parts the model holds (and the writer writes itself): never kept.
-    std::set<std::string, std::less<>> modelled_parts;
+    std::set<std::string, std::less<>> modelled_parts{};
     // Set once a kept-part limit was reached and reported.
     bool kept_limit_reported = false;
 

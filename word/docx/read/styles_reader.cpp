@@ -90,7 +90,14 @@ void read_table_style(const ThemeContext& ctx, const XmlElement& e, WordStyle& s
             // The whole-table format lies over the style itself.
             overlay_char_props(s.run.edit(), format.run_props);
             if (format.align) s.para.edit().align = format.align;
-            if (format.borders) t.whole_table_borders = format.borders;
+            if (format.borders) {
+                // Side by side over the table's own borders.
+                TableConditionProps base, over;
+                base.borders = std::move(t.whole_table_borders);
+                over.borders = format.borders;
+                overlay_table_condition_props(base, over);
+                t.whole_table_borders = std::move(base.borders);
+            }
             if (format.shading) t.whole_table_shading = format.shading;
             format.run_props = {};
             format.align.reset();

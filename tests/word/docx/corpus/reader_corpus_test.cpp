@@ -51,6 +51,7 @@ TEST_F(ReaderCorpus, EveryFileReadsWithItsThemeStylesAndKeptParts) {
     const auto files = testing::docx_corpus_files();
     EXPECT_EQ(files.size(), 35u);
     size_t kept_total = 0;
+    size_t app_kept = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<uint8_t> bytes = file_bytes(file);
@@ -127,6 +128,7 @@ TEST_F(ReaderCorpus, EveryFileReadsWithItsThemeStylesAndKeptParts) {
             EXPECT_TRUE(*doc->side_data.at(name) == *parts->get(name)) << name;
         }
         kept_total += manifest.size();
+        app_kept += doc->side_data.contains("tressel:app.kept");
         auto is_bibliography = [&](const Relationship& r) {
             if (kind_of(r) != "customXml") return false;
             const auto root = read_part_xml(*parts, r.target);
@@ -151,6 +153,9 @@ TEST_F(ReaderCorpus, EveryFileReadsWithItsThemeStylesAndKeptParts) {
             if (kind_of(r) == "thumbnail" || kind_of(r) == "customXml") expect_root(r);
     }
     EXPECT_GT(kept_total, 0u);
+    // Every file whose application properties name a kept field, Strict
+    // packages included.
+    EXPECT_EQ(app_kept, 34u);
 }
 
 // The files whose custom XML items hold a bibliography: each names the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docx/xml.h"
@@ -40,6 +41,25 @@ inline std::optional<drel::platform::ZipArchive> open_docx(const std::filesystem
     auto zip = drel::platform::ZipArchive::open(bytes);
     if (!zip) return std::nullopt;
     return std::move(*zip);
+}
+
+// Calls `f` with the file name, part name and root of every XML part of the
+// corpus that reads (of the one file `only` when that is given).
+template <class F>
+void each_corpus_part(F&& f, std::string_view only = {}) {
+    for (const std::filesystem::path& file : docx_corpus_files()) {
+        if (!only.empty() && file.filename() != only) continue;
+        auto zip = open_docx(file);
+        if (!zip) continue;
+        for (size_t i = 0; i < zip->entry_count(); ++i) {
+            const std::string name = zip->entry_name(i);
+            if (!name.ends_with(".xml")) continue;
+            auto text = zip->read_string(i);
+            if (!text) continue;
+            auto root = read_xml_limited(*text);
+            if (root) f(file.filename().string(), name, *root);
+        }
+    }
 }
 
 // Calls `f` on `e` and every element below it, down to the walk depth bound.
