@@ -129,6 +129,7 @@ std::vector<model::HwpParagraph> make_paragraphs(base::ByteCursor& c, int depth,
                     cd.column_count = uint16_t(c.u8() % 4);
                     cd.same_width = c.u8() & 1;
                     cd.spacing = c.u16();
+                    cd.column_type = uint8_t(c.u8() % 3);  // normal, balanced, parallel
                     p.controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(cd)));
                     break;
                 }

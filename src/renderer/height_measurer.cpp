@@ -63,6 +63,14 @@ ParaRule para_rule(const ResolvedStyleSet& styles, uint32_t para_shape_id) {
     return r;
 }
 
+// A column definition of two columns or more in the paragraph list.
+bool has_columns(const std::vector<HwpParagraph>& paragraphs) {
+    for (const HwpParagraph& p : paragraphs)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2) return true;
+    return false;
+}
+
 double char_font_size(const ResolvedStyleSet& styles, uint32_t id) {
     return id < styles.char_styles.size() ? styles.char_styles[id].font_size : 0.0;
 }
@@ -228,6 +236,12 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
         for (const HwpParagraph& p : c.paragraphs)
             for (const model::LineSeg& s : p.line_segs) widest = std::max(widest, px(s.segment_width, dpi_));
         content = widest > 0.0 ? widest : px(400, dpi_);
+    } else if (has_columns(c.paragraphs)) {
+        // Columns in the cell stand side by side: as tall as the stored
+        // lines reach down the tallest one.
+        for (const HwpParagraph& p : c.paragraphs)
+            for (const model::LineSeg& s : p.line_segs)
+                content = std::max(content, px(double(s.vertical_pos) + double(s.line_height), dpi_));
     } else {
         for (double v : text_entries(c.paragraphs, nullptr)) content += v;
     }

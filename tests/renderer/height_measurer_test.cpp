@@ -45,6 +45,24 @@ TEST(MeasureTable, PaddingOverHalfTheDeclaredHeightKeepsTheHeight) {
     EXPECT_NEAR(m.cells[0].padding_bottom, px(125), 1e-12);
 }
 
+TEST(MeasureTable, CellWithColumnsIsAsTallAsItsTallestColumn) {
+    // Four 20 px paragraphs, two in each of two columns: 40 px, not 80.
+    for (const auto& [count, height] : std::vector<std::pair<uint16_t, double>>{{2, 40.0}, {1, 80.0}}) {
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell c = sized_cell(0, 0, 1, 0, 0);
+        for (int32_t v : {0, 20, 0, 20}) c.paragraphs.push_back(text_para(1, count >= 2 ? v : 0));
+        model::ColumnDef cols;
+        cols.column_count = count;
+        cols.same_width = true;
+        c.paragraphs[0].controls.push_back(control<model::ControlKind::ColumnDef>(cols));
+        t.cells.push_back(c);
+        const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+        EXPECT_NEAR(m.row_heights[0], height, 1e-9) << count;
+    }
+}
+
 TEST(MeasureTable, SpanningCellFillsTheZeroRow) {
     model::HwpTable t;
     t.rows = 2;

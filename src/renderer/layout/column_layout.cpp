@@ -1352,7 +1352,9 @@ void layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& bod
         const text::ColumnContent& col = page.columns[ci];
         const PageGeometry zone = col.zone_areas ? page_geometry(*col.zone_areas) : geometry;
         if (std::abs(col.zone_y_offset - remembered_zone) > 0.1) {
-            imposed_top = col.zone_y_offset > 0 ? greatest_y : 0.0;
+            // A zone (or a row of parallel columns) starts below everything
+            // above it, and no higher than pagination placed it.
+            imposed_top = col.zone_y_offset > 0 ? std::max(greatest_y, geometry.body.y + col.zone_y_offset) : 0.0;
             remembered_zone = col.zone_y_offset;
         }
         ColumnState st;

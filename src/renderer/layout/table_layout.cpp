@@ -11,6 +11,7 @@
 #include "renderer/height_measurer.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/layout_context.h"
+#include "renderer/layout/list_columns.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/table_cell_content.h"
@@ -181,7 +182,56 @@ struct CellContent {
     void run() {
         double y = content_top;
         const size_t n = std::min(paragraphs.size(), composed.size());
-        for (size_t i = 0; i < n; ++i) y = paragraph(i, y, n);
+        const std::optional<layout::ListColumns> columns =
+            layout::list_columns(paragraphs.first(n), content, engine.dpi);
+        if (!columns) {
+            for (size_t i = 0; i < n; ++i) y = paragraph(i, y, n);
+            return;
+        }
+        // A column definition in the cell: from its paragraph on, each
+        // paragraph goes down the column its first line stands in; the lines
+        // of a text paragraph running on into the next column follow it
+        // there.
+        const BoundingBox whole = content;
+        std::vector<double> column_y;
+        const size_t last_column = columns->rects.size() - 1;
+        auto use_column = [&](size_t c) {
+            content.x = columns->rects[c].x;
+            content.width = columns->rects[c].width;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            if (i < columns->first_para) {
+                y = paragraph(i, y, n);
+                continue;
+            }
+            if (i == columns->first_para) {
+                column_y.assign(columns->rects.size(), y);
+                layout::add_list_column_separators(tree, cell_node, *columns, y);
+            }
+            const size_t lines = composed[i].lines.size();
+            const size_t c = std::min(columns->column_of(i, 0), last_column);
+            const bool spans = lines > 1 && std::min(columns->column_of(i, lines - 1), last_column) != c;
+            const auto& ctrls = paragraphs[i].controls;
+            const bool objects =
+                std::any_of(ctrls.begin(), ctrls.end(), [](const model::Control& k) { return !k.column_def(); });
+            if (!spans || objects) {
+                use_column(c);
+                column_y[c] = paragraph(i, column_y[c], n);
+                continue;
+            }
+            const CellPath path = cell_paragraph_path(cell_path, source, cell_index, i);
+            const CellParagraphCall call{section_index, i, path, i + 1 == n, &paragraphs[i], bin_data};
+            for (size_t a = 0; a < lines;) {
+                const size_t col = std::min(columns->column_of(i, a), last_column);
+                size_t b = a + 1;
+                while (b < lines && std::min(columns->column_of(i, b), last_column) == col) ++b;
+                use_column(col);
+                column_y[col] = lay_cell_paragraph_lines(engine, tree, cell_node, composed[i], styles, content,
+                                                         column_y[col], a, b, call);
+                a = b;
+            }
+        }
+        content = whole;
     }
 
     bool laid_out_anything() const { return cell_node.children.size() > first_content_child; }

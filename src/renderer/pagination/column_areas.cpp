@@ -17,6 +17,44 @@ uint32_t sub_or_zero(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 
 }  // namespace
 
+std::vector<Rect> column_rects(const Rect& body, const model::ColumnDef& cols, double dpi) {
+    const double s = dpi / 7200.0;
+    std::vector<Rect> out;
+    const size_t n = cols.column_count <= 1 ? 1 : cols.column_count;
+    if (n == 1) {
+        out.push_back(body);
+    } else if (cols.same_width || cols.widths.size() < n) {
+        const double g = double(int16_t(cols.spacing)) * dpi / 7200.0;
+        const double c = (body.width - double(n - 1) * g) / double(n);
+        out.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(Rect{body.x + double(i) * (c + g), body.y, c, body.height});
+    } else {
+        // Listed widths: relative weights scaled to the body width when the
+        // reader found an explicit width list, else lengths.
+        double k = s;
+        if (cols.explicit_widths) {
+            double total = 0.0;
+            for (uint16_t v : cols.widths) total += v;
+            for (uint16_t v : cols.gaps) total += v;
+            k = total > 0.0 ? body.width / total : 1.0;
+        }
+        double x = body.x;
+        out.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            const double width = cols.widths[i] * k;
+            const double gap = i < cols.gaps.size() ? cols.gaps[i] * k : 0.0;
+            out.push_back(Rect{x, body.y, width, body.height});
+            x += width + gap;
+        }
+    }
+    // Right to left: the first column stands at the body's right edge, the
+    // others follow leftwards (widths and gaps taken in the same order).
+    if (cols.right_to_left && n > 1)
+        for (Rect& c : out) c.x = 2.0 * body.x + body.width - c.x - c.width;
+    return out;
+}
+
 PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& cols, double dpi) {
     const double s = dpi / 7200.0;
     PageAreas a;
@@ -54,39 +92,7 @@ PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& cols,
     a.footer_area = Rect{left * s, bottom * s, a.body_area.width, f * s};
     a.footnote_area = Rect{};
 
-    const size_t n = cols.column_count <= 1 ? 1 : cols.column_count;
-    const Rect& body = a.body_area;
-    if (n == 1) {
-        a.columns.push_back(body);
-    } else if (cols.same_width || cols.widths.size() < n) {
-        const double g = double(int16_t(cols.spacing)) * dpi / 7200.0;
-        const double c = (body.width - double(n - 1) * g) / double(n);
-        a.columns.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            a.columns.push_back(Rect{body.x + double(i) * (c + g), body.y, c, body.height});
-    } else {
-        // Listed widths: relative weights scaled to the body width when the
-        // reader found an explicit width list, else lengths.
-        double k = s;
-        if (cols.explicit_widths) {
-            double total = 0.0;
-            for (uint16_t v : cols.widths) total += v;
-            for (uint16_t v : cols.gaps) total += v;
-            k = total > 0.0 ? body.width / total : 1.0;
-        }
-        double x = body.x;
-        a.columns.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            const double width = cols.widths[i] * k;
-            const double gap = i < cols.gaps.size() ? cols.gaps[i] * k : 0.0;
-            a.columns.push_back(Rect{x, body.y, width, body.height});
-            x += width + gap;
-        }
-    }
-    // Right to left: the first column stands at the body's right edge, the
-    // others follow leftwards (widths and gaps taken in the same order).
-    if (cols.right_to_left && n > 1)
-        for (Rect& c : a.columns) c.x = 2.0 * body.x + body.width - c.x - c.width;
+    a.columns = column_rects(a.body_area, cols, dpi);
     return a;
 }
 

@@ -37,6 +37,12 @@ struct PageAreas {
     bool operator==(const PageAreas&) const = default;
 };
 
+// The columns of `columns` side by side in `body` (a page body, or the inner
+// area of a text box or cell): equal widths with the common gap, or the
+// listed widths and gaps; the first at the right edge when they run right
+// to left. Never empty.
+std::vector<Rect> column_rects(const Rect& body, const model::ColumnDef& columns, double dpi);
+
 // Never fails: margins larger than the paper give a negative body size.
 PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& columns, double dpi);
 

@@ -97,6 +97,7 @@ public:
         page_areas_ = core::column_areas(page_def, col_def, dpi);
         column_count_ = std::max<uint16_t>(col_def.column_count, 1);
         balanced_ = col_def.column_type == 1;
+        parallel_ = col_def.column_type == 2;
         for (const MeasuredTable& t : ms.tables) tables_.emplace(std::make_pair(t.para_index, t.control_index), &t);
     }
 
@@ -143,12 +144,23 @@ private:
     void ensure_page() {
         if (pages_.empty()) push_page();
     }
+    // The page the cursor stands on: the last one, except in parallel
+    // columns, whose later columns go back to the page their row started.
+    PageContent& page_here() { return pages_[page_at_]; }
+    void goto_page(size_t k, double zone_top);
+    void column_break();
+    void note_row_end();
     void push_page();
     void finish_column();
-    void advance();
+    // Moves on to the next column or page. `full`: the column ran out of
+    // room (not a column break), so it counts as reaching the zone's bottom.
+    void advance(bool full = true);
     void balance_zone();
+    // A forced page break: a balanced zone's columns on the page it ends
+    // are spread to equal height first.
     void break_page() {
         finish_column();
+        balance_zone();
         new_page();
     }
 
@@ -198,6 +210,9 @@ private:
     core::PageAreas page_areas_;
     std::optional<core::PageAreas> zone_areas_;
     double zone_y_offset_ = 0.0;
+    // Height of the tallest column of the current zone on this page that is
+    // already finished (the next zone starts below it).
+    double zone_tallest_ = 0.0;
     bool zone_started_ = false;
     bool table_placed_ = false;
     double footnote_height_ = 0.0;
@@ -232,6 +247,24 @@ private:
     // The zone's columns are balanced: where it ends, its last page's columns
     // are filled to equal height.
     bool balanced_ = false;
+    // Parallel columns: each column runs on to the same column of the next
+    // page; a column break goes to the next column at the top of the row
+    // (the page and height where the row's first column started), and from
+    // the last column to a new row below the deepest of its columns.
+    bool parallel_ = false;
+    size_t page_at_ = 0;
+    struct RowMark {
+        size_t page = 0;
+        double y = 0.0;  // below the body top
+    };
+    RowMark row_start_;
+    RowMark row_end_;
+    // Footnote room taken on each page, for pages the cursor comes back to.
+    struct NoteRoom {
+        double height = 0.0;
+        bool first_pending = true;
+    };
+    std::vector<NoteRoom> note_room_;
     void note_page_floor(const model::CommonObjAttr& cm, double h) {
         if (column_count_ < 2 || zone_y_offset_ > 0.0 || cm.treat_as_char ||
             (cm.text_wrap != model::TextWrap::TopAndBottom && cm.text_wrap != model::TextWrap::Square) ||
@@ -271,9 +304,72 @@ void Paginator::push_page() {
     page.section_index = section_;
     page.page_index = uint32_t(std::min<size_t>(pages_.size(), UINT32_MAX));
     pages_.push_back(std::move(page));
+    page_at_ = pages_.size() - 1;
+    note_room_.resize(pages_.size());
+}
+
+// Puts the cursor on page k (which exists), zone_top below its body top, at
+// the top of the current column. Only parallel columns come back to an
+// earlier page.
+void Paginator::goto_page(size_t k, double zone_top) {
+    if (page_at_ < note_room_.size()) note_room_[page_at_] = NoteRoom{footnote_height_, first_footnote_pending_};
+    page_at_ = k;
+    if (k < note_room_.size()) {
+        footnote_height_ = note_room_[k].height;
+        first_footnote_pending_ = note_room_[k].first_pending;
+    }
+    zone_y_offset_ = zone_top;
+    zone_areas_ = page_areas_;
+    current_height_ = 0.0;
+    zone_tallest_ = 0.0;
+    page_floor_ = 0.0;
+    vpos_base_.reset();
+    table_placed_ = false;
+    picture_band_.reset();
+}
+
+// The deepest point the current row of parallel columns has reached.
+void Paginator::note_row_end() {
+    const RowMark here{page_at_, zone_y_offset_ + current_height_};
+    if (here.page > row_end_.page || (here.page == row_end_.page && here.y > row_end_.y)) row_end_ = here;
+}
+
+// A column break: the next column, or in parallel columns the next column
+// of the row or a new row.
+void Paginator::column_break() {
+    if (!parallel_ || column_count_ < 2) {
+        advance(false);
+        return;
+    }
+    finish_column();
+    note_row_end();
+    if (column_index_ + 1 < column_count_) {
+        ++column_index_;
+        goto_page(row_start_.page, row_start_.y);
+        return;
+    }
+    column_index_ = 0;
+    goto_page(row_end_.page, row_end_.y);
+    if (avail() < 1.0) {
+        const uint16_t keep = column_index_;
+        new_page();
+        column_index_ = keep;
+    }
+    row_start_ = row_end_ = RowMark{page_at_, zone_y_offset_};
 }
 
 void Paginator::new_page() {
+    if (parallel_ && column_count_ >= 2 && page_at_ + 1 < pages_.size()) {
+        // A later column of a row of parallel columns runs on to a page an
+        // earlier column of the row already reached.
+        const uint16_t keep = column_index_;
+        goto_page(page_at_ + 1, 0.0);
+        column_index_ = keep;
+        zone_started_ = false;
+        wraps_.clear();
+        return;
+    }
+    if (page_at_ < note_room_.size()) note_room_[page_at_] = NoteRoom{footnote_height_, first_footnote_pending_};
     // A page that received nothing before the next one starts means the
     // engine is not moving forward; a few in a row stop pagination.
     if (!pages_.empty() && pages_.back().columns.empty() && pages_.back().footnotes.empty()) {
@@ -289,6 +385,7 @@ void Paginator::new_page() {
     current_height_ = 0.0;
     footnote_height_ = 0.0;
     zone_y_offset_ = 0.0;
+    zone_tallest_ = 0.0;
     page_floor_ = 0.0;
     first_footnote_pending_ = true;
     vpos_base_.reset();
@@ -308,13 +405,24 @@ void Paginator::finish_column() {
     col.zone_areas = zone_areas_;
     col.zone_y_offset = zone_y_offset_;
     col.column_index = column_index_;
-    pages_.back().columns.push_back(std::move(col));
+    page_here().columns.push_back(std::move(col));
     items_.clear();
     wraps_.clear();
 }
 
-void Paginator::advance() {
+void Paginator::advance(bool full) {
     finish_column();
+    zone_tallest_ = std::max(zone_tallest_, full ? std::max(current_height_, avail()) : current_height_);
+    if (parallel_ && column_count_ >= 2) {
+        // A parallel column runs on in the same column of the next page.
+        const uint16_t keep = column_index_;
+        current_height_ = std::max(current_height_, avail());
+        note_row_end();
+        new_page();
+        column_index_ = keep;
+        note_row_end();
+        return;
+    }
     if (column_index_ + 1 < column_count_) {
         ++column_index_;
         current_height_ = std::clamp(page_floor_, 0.0, std::max(avail(), 0.0));
@@ -372,10 +480,12 @@ void Paginator::balance_zone() {
     double total = 0.0;
     for (const Unit& u : units) total += u.height;
     std::vector<ColumnContent> cols;
+    std::vector<double> heights;
     const ColumnContent& model_col = page.columns[first];
     double filled = 0.0;
     size_t u = 0;
     for (size_t c = 0; c < column_count_ && u < units.size(); ++c) {
+        const double column_start = filled;
         ColumnContent col;
         col.zone_areas = model_col.zone_areas;
         col.zone_y_offset = model_col.zone_y_offset;
@@ -398,9 +508,14 @@ void Paginator::balance_zone() {
                 col.items.push_back(PageItem::PartialParagraph{i, a, b});
         }
         cols.push_back(std::move(col));
+        heights.push_back(filled - column_start);
     }
     page.columns.resize(first);
     for (ColumnContent& col : cols) page.columns.push_back(std::move(col));
+    // The zone is now as tall as its first column; the last one ends the
+    // text.
+    zone_tallest_ = heights.front();
+    current_height_ = heights.back();
 }
 
 // --- footnotes ---------------------------------------------------------------
@@ -429,7 +544,7 @@ void Paginator::count_footnote(double h) {
 
 void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
     if (pages_.empty()) return;
-    pages_.back().footnotes.push_back(std::move(ref));
+    page_here().footnotes.push_back(std::move(ref));
     count_footnote(footnote_height_of(note));
 }
 
@@ -467,9 +582,9 @@ bool Paginator::paragraph(size_t i) {
 
     // C1: hide blank lines at the bottom of a page.
     if (hide_empty_) {
-        if (pages_.size() != hidden_pages_) {
+        if (page_at_ + 1 != hidden_pages_) {
             hidden_count_ = 0;
-            hidden_pages_ = pages_.size();
+            hidden_pages_ = page_at_ + 1;
         }
         if (p.controls.empty() && blank_without_controls(p.text) && column_has_items() &&
             current_height_ + h > std::max(avail(), 0.0) && hidden_count_ < 2) {
@@ -488,23 +603,37 @@ bool Paginator::paragraph(size_t i) {
     }
 
     // C3: column break.
-    if (p.break_type == 4 && column_has_items()) advance();
+    if (p.break_type == 4 && (column_has_items() || (parallel_ && !pages_.empty()))) column_break();
 
     // C4: multi-column break opens a new zone.
     if (p.break_type == 2) {
         finish_column();
         balance_zone();
-        double zone_h = current_height_;
-        if (i > 0) {
+        // The new zone starts below the tallest column of the zone before
+        // it. The stored bottom of the last line before the break (counted
+        // from the top of the page, or of that zone when it lies above it)
+        // stands for the column that line ends; columns finished before it
+        // count with their measured height.
+        double zone_top = zone_y_offset_ + current_height_;
+        if (parallel_ && column_count_ >= 2 && !pages_.empty()) {
+            // Below the deepest column of the last row of parallel columns.
+            note_row_end();
+            goto_page(row_end_.page, row_end_.y);
+            zone_top = row_end_.y;
+        } else if (i > 0) {
             for (size_t j = i; j-- > 0;) {
                 if (paras_[j].line_segs.empty()) continue;
                 const auto& last = paras_[j].line_segs.back();
-                const double v = px(double(last.vertical_pos) + last.line_height + last.line_spacing);
-                if (v >= 1.0) zone_h = v;
+                double v = px(double(last.vertical_pos) + last.line_height + last.line_spacing);
+                if (v >= 1.0) {
+                    if (v <= zone_y_offset_ + 0.5) v += zone_y_offset_;
+                    zone_top = v;
+                }
                 break;
             }
         }
-        zone_y_offset_ += zone_h;
+        zone_y_offset_ = std::max(zone_top, zone_y_offset_ + zone_tallest_);
+        zone_tallest_ = 0.0;
         column_index_ = 0;
         current_height_ = 0.0;
         page_floor_ = 0.0;
@@ -513,6 +642,7 @@ bool Paginator::paragraph(size_t i) {
             if (const model::ColumnDef* cd = ir::column_def(c)) {
                 column_count_ = std::max<uint16_t>(cd->column_count, 1);
                 balanced_ = cd->column_type == 1;
+                parallel_ = cd->column_type == 2;
                 page_areas_ = core::column_areas(page_def_, *cd, dpi_);
                 zone_areas_ = page_areas_;
                 break;
@@ -520,11 +650,12 @@ bool Paginator::paragraph(size_t i) {
         // A zone whose first line no longer fits below the zones above it
         // starts at the top of a new page (as the stored layout does).
         const double first_line = (m && !m->line_heights.empty()) ? m->line_heights.front() : 0.0;
-        if (zone_y_offset_ >= 1.0 && !pages_.empty() && !pages_.back().columns.empty() && avail() < first_line) {
+        if (zone_y_offset_ >= 1.0 && !pages_.empty() && !page_here().columns.empty() && avail() < first_line) {
             new_page();
             zone_started_ = true;
             zone_areas_ = page_areas_;
         }
+        row_start_ = row_end_ = RowMark{page_at_, zone_y_offset_};
     }
 
     // C5: page break.
@@ -671,9 +802,9 @@ bool Paginator::paragraph(size_t i) {
 
     // C13 to C15: controls.
     const double c0 = current_height_;
-    const size_t pages_before = pages_.size();
+    const size_t pages_before = page_at_;
     place_controls(i, h, c0);
-    const bool page_started = pages_.size() != pages_before;
+    const bool page_started = page_at_ != pages_before;
 
     if (block && !page_started) table_placed_ = true;
     if (block && tac_tables.empty()) {
@@ -774,7 +905,7 @@ void Paginator::place_text(size_t i, double h) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
-                if (n + 1 < pieces) advance();
+                if (n + 1 < pieces) advance(false);
                 a = b;
             }
             return;
@@ -842,10 +973,10 @@ void Paginator::place_controls(size_t i, double h, double c0) {
     // into later columns, the objects after it still stand with the paragraph's
     // start, not with the table's last piece.
     ensure_page();
-    const size_t start_page = pages_.size() - 1;
-    const size_t start_slot = pages_.back().columns.size();
+    const size_t start_page = page_at_;
+    const size_t start_slot = page_here().columns.size();
     auto place_object = [&](size_t k, bool inline_object) {
-        if (!inline_object && (pages_.size() - 1 != start_page || pages_[start_page].columns.size() != start_slot) &&
+        if (!inline_object && (page_at_ != start_page || pages_[start_page].columns.size() != start_slot) &&
             start_slot < pages_[start_page].columns.size()) {
             pages_[start_page].columns[start_slot].items.push_back(PageItem::Shape{i, k});
             return false;
@@ -857,11 +988,11 @@ void Paginator::place_controls(size_t i, double h, double c0) {
         const model::Control& c = p.controls[k];
         if (const HwpTable* t = ir::table(c)) {
             const double before = current_height_;
-            const size_t columns_before = pages_.size() * 1000 + column_index_;
+            const size_t columns_before = page_at_ * 1000 + column_index_;
             place_table(i, k, *t, h, c0);
             const MeasuredTable* mt = measured_table(i, k);
             note_page_floor(t->common, std::max(px(t->common.height), mt ? mt->total_height : 0.0));
-            if (!t->common.treat_as_char && pages_.size() * 1000 + column_index_ == columns_before)
+            if (!t->common.treat_as_char && page_at_ * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
             place_object(k, ir::shape_common(*s).treat_as_char);

@@ -1,6 +1,8 @@
 // Page layout fixtures, asserted through the render-tree dump and queries.
 #include "renderer/layout/page_layout.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "renderer/layout/render_tree_dump.h"
@@ -360,6 +362,43 @@ TEST(PageLayout, LinesSitAtTheirStoredVerticalPositions) {
                 << "page " << page << " para " << *tl->para_index;
         }
     }
+}
+
+// A page of parallel columns: the first column's text run on from the page
+// before, then a row started below it, whose two columns both begin there.
+TEST(PageLayout, ARowOfColumnsStartsBelowTheTextAboveItInEveryColumn) {
+    Doc d;
+    model::Section s;
+    for (int32_t v : {0, 1600, 3200, 1600}) s.paragraphs.push_back(text_paragraph("row", v));
+    text::PageContent page;
+    page.areas = areas(2);
+    page.page_num = 1;
+    const double row_top = 1600 * 96.0 / 7200.0;
+    text::ColumnContent above, left, right;
+    above.items = {PageItem::FullParagraph{0}};
+    left.items = {PageItem::FullParagraph{1}, PageItem::FullParagraph{2}};
+    left.zone_y_offset = row_top;
+    right.items = {PageItem::FullParagraph{3}};
+    right.zone_y_offset = row_top;
+    right.column_index = 1;
+    page.columns = {above, left, right};
+    text::PaginationResult r;
+    r.pages.push_back(page);
+    d.sections.push_back(std::move(s));
+    d.pagination.push_back(std::move(r));
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    std::map<uint64_t, const RenderNode*> line_of;
+    for (const auto* line : find_render_nodes(tree->root, RenderNodeKind::TextLine))
+        if (const auto* tl = line->as<TextLineNode>(); tl->para_index) line_of.emplace(*tl->para_index, line);
+    ASSERT_EQ(line_of.size(), 4u);
+    const double top = d.pagination[0].pages[0].areas.body_area.y;
+    EXPECT_NEAR(line_of[0]->bbox.y, top, 0.5);
+    EXPECT_NEAR(line_of[1]->bbox.y, top + row_top, 0.5);
+    EXPECT_NEAR(line_of[3]->bbox.y, top + row_top, 0.5);
+    EXPECT_NEAR(line_of[3]->bbox.x - line_of[1]->bbox.x, areas(2).columns[1].x - areas(2).columns[0].x, 0.5);
 }
 
 TEST(PageLayout, LayeredFormMatchesTheTree) {

@@ -256,6 +256,53 @@ TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u);
 }
 
+// A column definition in a cell's first paragraph: two 95 px columns with a
+// 10 px gap in a 200 px cell. Lines whose stored positions start again at
+// the top go down the second column from the cell's top: four one-line
+// paragraphs, or one paragraph of four lines running on into the column.
+TEST(TableLayout, ColumnDefinitionInACellSplitsItsParagraphsIntoColumns) {
+    auto line_seg = [](int32_t vpos, uint32_t text_start) {
+        model::LineSeg seg;
+        seg.text_start = text_start;
+        seg.vertical_pos = vpos;
+        seg.line_height = seg.text_height = 1000;
+        seg.baseline_distance = 850;
+        seg.segment_width = hu(95);
+        return seg;
+    };
+    for (const bool one_paragraph : {false, true}) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 200, 100);
+        auto& paras = t.cells[0].paragraphs;
+        paras.clear();
+        if (one_paragraph) {
+            paras.push_back(text_paragraph("abcd"));
+            paras[0].line_segs.clear();
+            for (uint32_t k = 0; k < 4; ++k) paras[0].line_segs.push_back(line_seg(int32_t(k % 2) * 1000, k));
+        } else {
+            for (int32_t k = 0; k < 4; ++k) {
+                paras.push_back(text_paragraph("a"));
+                paras.back().line_segs[0] = line_seg((k % 2) * 1000, 0);
+            }
+        }
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.spacing = uint16_t(hu(10));
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 0, 400, 800};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+        ASSERT_EQ(lines.size(), 4u) << one_paragraph;
+        EXPECT_NEAR(lines[2]->bbox.x, lines[0]->bbox.x + 105, 0.01) << one_paragraph;
+        EXPECT_NEAR(lines[2]->bbox.y, lines[0]->bbox.y, 0.01) << one_paragraph;
+        EXPECT_NEAR(lines[3]->bbox.y, lines[1]->bbox.y, 0.01) << one_paragraph;
+        EXPECT_GT(lines[1]->bbox.y, lines[0]->bbox.y) << one_paragraph;
+        for (const auto* l : lines) EXPECT_LE(l->bbox.width, 95.01) << one_paragraph;
+    }
+}
+
 // An inline picture the line layout placed in a cell line is not drawn again.
 TEST(TableLayout, InlinePictureInACellIsDrawnOnce) {
     Env env;

@@ -454,6 +454,122 @@ TEST(PaginateSection, BalancedColumnsEndWithColumnsOfEqualHeight) {
     }
 }
 
+TEST(PaginateSection, PageBreakInABalancedZoneBalancesThePageItEnds) {
+    // Two balanced columns on a 100 px page; a page break before paragraph
+    // 4 ends page 1 with four paragraphs, spread two and two; the three
+    // after it end the zone on page 2, two and one.
+    using Cols = std::vector<std::vector<PageItem>>;
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 7; ++k) paras.push_back(text_para(1, 20 * (k % 4)));
+    paras[4].break_type = 3;
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), columns(2, 1), 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 2u);
+    const std::vector<Cols> want{
+        Cols{{PageItem::FullParagraph{0}, PageItem::FullParagraph{1}}, {PageItem::FullParagraph{2}, PageItem::FullParagraph{3}}},
+        Cols{{PageItem::FullParagraph{4}, PageItem::FullParagraph{5}}, {PageItem::FullParagraph{6}}}};
+    for (size_t pg = 0; pg < 2; ++pg) {
+        Cols got;
+        for (const auto& col : r->pages[pg].columns) got.push_back(col.items);
+        EXPECT_EQ(got, want[pg]) << "page " << pg;
+    }
+}
+
+TEST(PaginateSection, ZonesOnOnePageStandOneBelowTheOther) {
+    // A 200 px page: one-column zone (two 20 px paragraphs), a two-column
+    // zone (two paragraphs in the first column, one after a column break in
+    // the second), then a one-column zone again. The third zone starts 80 px
+    // down, below the taller column of the second, with the stored
+    // positions running on down the page; three of its paragraphs fit
+    // below, the fourth goes to page 2.
+    std::vector<model::HwpParagraph> paras{text_para(1, 0),  text_para(1, 20), text_para(1, 40),
+                                           text_para(1, 60), text_para(1, 40), text_para(1, 80),
+                                           text_para(1, 100), text_para(1, 120), text_para(1, 140),
+                                           text_para(1, 160), text_para(1, 180)};
+    paras[2].break_type = 2;
+    paras[2].controls.push_back(control<model::ControlKind::ColumnDef>(columns(2)));
+    paras[4].break_type = 4;
+    paras[5].break_type = 2;
+    paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    ASSERT_EQ(r.pages.size(), 1u);
+    std::vector<std::pair<uint16_t, double>> zones;
+    for (const auto& col : r.pages[0].columns) zones.emplace_back(col.column_index, col.zone_y_offset);
+    EXPECT_EQ(zones, (std::vector<std::pair<uint16_t, double>>{{0, 0.0}, {0, 40.0}, {1, 40.0}, {0, 80.0}}));
+    // Five more lines than the page holds: the last two move on.
+    paras.push_back(text_para(1, 200));
+    paras.push_back(text_para(1, 220));
+    const PaginationResult r2 = paginate(paras, measure(paras, styles()), false, page(200));
+    EXPECT_EQ(first_pages(r2, 13), (std::vector<size_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
+}
+
+TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowItsTallerColumn) {
+    // Five 20 px paragraphs balanced three and two over two columns; the
+    // stored line before the break ends 40 px down the second column, the
+    // first column 60 px down: the one-column zone after them starts at 60.
+    std::vector<model::HwpParagraph> paras;
+    for (int32_t v : {0, 20, 40, 0, 20, 60}) paras.push_back(text_para(1, v));
+    paras[5].break_type = 2;
+    paras[5].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(200), columns(2, 1), 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 1u);
+    ASSERT_EQ(r->pages[0].columns.size(), 3u);
+    EXPECT_EQ(r->pages[0].columns[0].items.size(), 3u);
+    EXPECT_EQ(r->pages[0].columns[2].zone_y_offset, 60.0);
+}
+
+TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDeepest) {
+    // Two parallel columns on 100 px pages. The first column of the first
+    // row holds six 20 px paragraphs: five on page 1, the sixth goes on in
+    // the first column of page 2. A column break starts the second column
+    // at the top of the row on page 1 (two paragraphs). The next column
+    // break starts a new row below the deepest column, 20 px down page 2;
+    // its second column starts there too, and a new zone below both.
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 6; ++k) paras.push_back(text_para(1, 20 * (k % 5)));
+    for (int k = 0; k < 2; ++k) paras.push_back(text_para(1, 20 * k));
+    for (int k = 0; k < 2; ++k) paras.push_back(text_para(1, 20 + 20 * k));
+    paras.push_back(text_para(1, 20));
+    paras.push_back(text_para(1, 40));
+    paras[6].break_type = 4;
+    paras[8].break_type = 4;
+    paras[10].break_type = 4;
+    // A one-column zone after them starts below the deeper column of the row.
+    paras[11].break_type = 2;
+    paras[11].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+    auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), columns(2, 2), 0, styles(), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->pages.size(), 2u);
+    struct Col {
+        uint16_t index;
+        double top;
+        std::vector<size_t> paras;
+        bool operator==(const Col&) const = default;
+    };
+    std::vector<std::vector<Col>> got;
+    for (const auto& pg : r->pages) {
+        got.emplace_back();
+        for (const auto& col : pg.columns) {
+            Col c{col.column_index, col.zone_y_offset, {}};
+            for (const auto& it : col.items) c.paras.push_back(it.para_index());
+            got.back().push_back(c);
+        }
+    }
+    const std::vector<std::vector<Col>> want{
+        {Col{0, 0.0, {0, 1, 2, 3, 4}}, Col{1, 0.0, {6, 7}}},
+        {Col{0, 0.0, {5}}, Col{0, 20.0, {8, 9}}, Col{1, 20.0, {10}}, Col{0, 60.0, {11}}}};
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t pg = 0; pg < want.size(); ++pg) {
+        ASSERT_EQ(got[pg].size(), want[pg].size()) << "page " << pg;
+        for (size_t c = 0; c < want[pg].size(); ++c) {
+            EXPECT_EQ(got[pg][c].index, want[pg][c].index) << "page " << pg << " column " << c;
+            EXPECT_EQ(got[pg][c].top, want[pg][c].top) << "page " << pg << " column " << c;
+            EXPECT_EQ(got[pg][c].paras, want[pg][c].paras) << "page " << pg << " column " << c;
+        }
+    }
+}
+
 TEST(PaginateSection, TextBesideASquareTableRunningPastItTakesItsStoredHeight) {
     // A 40 px Square table at the left of its paragraph; the paragraph's line
     // and five more paragraphs stand beside it in a 270 px segment, most of

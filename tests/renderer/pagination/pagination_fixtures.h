@@ -27,6 +27,15 @@ inline model::PageDef page(int32_t body_px = 100, int32_t width_px = 480) {
 
 inline model::ColumnDef one_column() { return model::ColumnDef{}; }
 
+// n columns of equal width without gaps; type 1 balanced, 2 parallel.
+inline model::ColumnDef columns(uint16_t n, uint8_t type = 0) {
+    model::ColumnDef d;
+    d.column_count = n;
+    d.same_width = true;
+    d.column_type = type;
+    return d;
+}
+
 inline model::LineSeg seg(int32_t vpos_px, int32_t height_px = 20, int32_t spacing_px = 0, uint32_t text_start = 0,
                           int32_t width_px = 480) {
     model::LineSeg s;

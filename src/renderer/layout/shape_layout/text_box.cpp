@@ -6,6 +6,7 @@
 
 #include "base/utf.h"
 #include "renderer/composer.h"
+#include "renderer/layout/list_columns.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/shape_layout/shape_internal.h"
@@ -35,7 +36,8 @@ double first_vpos_px(const LayoutEngine& engine, const model::HwpParagraph& p) {
 
 double lay_text(ShapeContext& ctx, RenderNode& parent, const text::ComposedParagraph& cp,
                 const model::HwpParagraph& source_para, const BoundingBox& area, double y, size_t para,
-                const ShapeSource& source, bool last, double first_line_extra) {
+                const ShapeSource& source, bool last, double first_line_extra, size_t first_line = 0,
+                size_t end_line = SIZE_MAX) {
     layout::ParagraphLayoutOptions opt;
     opt.section_index = ctx.section_index;
     opt.para_index = para;
@@ -43,7 +45,8 @@ double lay_text(ShapeContext& ctx, RenderNode& parent, const text::ComposedParag
     opt.last_para_of_cell = last;
     opt.first_line_extra_x = first_line_extra;
     opt.source = &source_para;
-    return layout::layout_paragraph(ctx.engine, ctx.tree, parent, cp, ctx.styles, area, y, 0, cp.lines.size(), opt);
+    return layout::layout_paragraph(ctx.engine, ctx.tree, parent, cp, ctx.styles, area, y, first_line,
+                                    std::min(end_line, cp.lines.size()), opt);
 }
 
 uint8_t vertical_align_code(model::VertAlign a) {
@@ -181,11 +184,15 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                                            1, std::nullopt, std::nullopt);
                     x += w;
                 } else {
-                    const BoundingBox area{inner.x, running, inner.width,
-                                           std::max(0.0, inner.height - (running - inner.y))};
-                    layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, area, pctx, alignment,
-                                           std::nullopt, std::nullopt);
-                    maxh = std::max(maxh, h);
+                    // Like a nested shape: from its paragraph's place in the
+                    // box when anchored to it, else from the box's top; from
+                    // the box's left edge.
+                    const model::CommonObjAttr& pc = pic->common;
+                    const double top = pc.vert_rel_to == model::VertRelTo::Para ? ptop : box.y;
+                    const BoundingBox at{box.x + ctx.engine.px(pc.horizontal_offset),
+                                         top + ctx.engine.px(pc.vertical_offset), w, h};
+                    layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, at, pctx, 1, std::nullopt,
+                                           std::nullopt);
                 }
             } else if (const auto* eq = control.get_if<model::ControlKind::Equation>()) {
                 const detail::EquationLayout e = detail::layout_equation(ctx.engine, *eq);
@@ -213,6 +220,11 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
 
 size_t count_text_box_paragraphs(std::span<const model::HwpParagraph> paragraphs) {
     if (paragraphs.empty()) return 0;
+    // Columns in the box start again at its top: that is no hand-over to a
+    // linked box.
+    for (const model::HwpParagraph& p : paragraphs)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2) return paragraphs.size();
     const model::HwpParagraph& first = paragraphs.front();
     const int32_t w0 = first.line_segs.empty() ? 0 : first.line_segs.front().segment_width;
     int64_t bottom = 0;
@@ -301,15 +313,23 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
             if (has_page_auto_number(paras[i]))
                 substitute_page_number(composed[i].lines, paras[i], engine.current_page_number);
 
+    const std::optional<layout::ListColumns> columns = layout::list_columns(paras, inner, engine.dpi);
     double offset = 0.0;
     if (valign != 0) {
         double content = 0.0;
-        for (size_t i = paras.size(); i-- > 0;)
-            if (!paras[i].line_segs.empty()) {
-                const auto& seg = paras[i].line_segs.back();
-                content = engine.px(int64_t{seg.vertical_pos} + int64_t{seg.line_height});
-                break;
-            }
+        if (columns) {
+            // As tall as its tallest column.
+            for (const model::HwpParagraph& p : paras)
+                for (const model::LineSeg& seg : p.line_segs)
+                    content = std::max(content, engine.px(int64_t{seg.vertical_pos} + int64_t{seg.line_height}));
+        } else {
+            for (size_t i = paras.size(); i-- > 0;)
+                if (!paras[i].line_segs.empty()) {
+                    const auto& seg = paras[i].line_segs.back();
+                    content = engine.px(int64_t{seg.vertical_pos} + int64_t{seg.line_height});
+                    break;
+                }
+        }
         offset = std::max(0.0, inner.height - content);
         if (valign == 1) offset *= 0.5;
     }
@@ -319,8 +339,34 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
     // box; without them (or when they start again) each follows the last.
     double running = content_top;
     int64_t last_vpos = -1;
+    // In columns: each column's own cursor, lines at their stored positions
+    // from the top of the column.
+    std::vector<double> column_running;
+    double zone_top = content_top;
     for (size_t i = 0; i < paras.size(); ++i) {
         const model::HwpParagraph& p = paras[i];
+        if (columns && i >= columns->first_para) {
+            if (i == columns->first_para) {
+                zone_top = running;
+                column_running.assign(columns->rects.size(), zone_top);
+                layout::add_list_column_separators(ctx.tree, shape_node, *columns, zone_top);
+            }
+            const size_t n_lines = composed[i].lines.size();
+            for (size_t a = 0; a < std::max<size_t>(n_lines, 1);) {
+                const size_t col = std::min(columns->column_of(i, a), columns->rects.size() - 1);
+                size_t b = a + 1;
+                while (b < n_lines && columns->column_of(i, b) == col) ++b;
+                const double top = a < p.line_segs.size()
+                                       ? std::max(content_top + engine.px(p.line_segs[a].vertical_pos), zone_top)
+                                       : column_running[col];
+                const BoundingBox& r = columns->rects[col];
+                column_running[col] = lay_text(ctx, shape_node, composed[i], p,
+                                               BoundingBox{r.x, top, r.width, inner.height}, top, i, source,
+                                               i + 1 == paras.size() && b >= n_lines, 0.0, a, b);
+                a = b;
+            }
+            continue;
+        }
         double top = running;
         if (!p.line_segs.empty()) {
             const int64_t vpos = p.line_segs.front().vertical_pos;

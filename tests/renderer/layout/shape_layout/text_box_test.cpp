@@ -128,6 +128,66 @@ TEST(TextBox, ParagraphsStandAtTheirStoredPositions) {
     }
 }
 
+// A column definition in the box's first paragraph splits the list into
+// two 95 px columns with a 10 px gap: the lines whose stored positions start
+// again at the top, and those after a column break, stand in the second
+// column from its top, set in its width.
+TEST(TextBox, ColumnDefinitionSplitsTheListIntoColumns) {
+    const struct {
+        std::vector<int32_t> vpos;
+        int column_break;  // paragraph with a column break, or -1
+        std::vector<std::pair<double, double>> xy;
+    } cases[] = {
+        {{0, 1200, 0, 1200}, -1, {{0, 0}, {0, 16}, {105, 0}, {105, 16}}},
+        {{0, 1200, 2400, 3600}, 2, {{0, 0}, {0, 16}, {105, 32}, {105, 48}}},
+        {{0, 1200, 2400, 3600}, -1, {{0, 0}, {0, 16}, {0, 32}, {0, 48}}},  // one run down the first column
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t v : c.vpos) paras.push_back(paragraph("a", v, hu(95)));
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.spacing = uint16_t(hu(10));
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+        if (c.column_break >= 0) paras[size_t(c.column_break)].break_type = 4;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with(paras), BoundingBox{0, 0, 200, 100}, kSource, {});
+        EXPECT_TRUE(layout::find_render_nodes(shape_node(env), RenderNodeKind::Line).empty());  // no rule asked for
+        const auto lines = lines_of(env);
+        ASSERT_EQ(lines.size(), c.xy.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_NEAR(lines[k]->bbox.x, c.xy[k].first, 0.01) << k;
+            EXPECT_NEAR(lines[k]->bbox.y, c.xy[k].second, 0.01) << k;
+            EXPECT_LE(lines[k]->bbox.width, 95.01) << k;
+        }
+    }
+}
+
+// The rule between a box's columns stands in the middle of the gap, over the
+// box's inner height.
+TEST(TextBox, ColumnRuleStandsInTheMiddleOfTheGap) {
+    std::vector<model::HwpParagraph> paras{paragraph("a", 0, hu(95)), paragraph("b", 0, hu(95))};
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.spacing = uint16_t(hu(10));
+    two.separator_type = 1;
+    two.separator_width = 1;
+    paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, box_with(paras), BoundingBox{0, 0, 200, 100}, kSource, {});
+    const auto rules = layout::find_render_nodes(shape_node(env), RenderNodeKind::Line);
+    ASSERT_EQ(rules.size(), 1u);
+    const auto* line = rules[0]->as<layout::LineNode>();
+    EXPECT_NEAR(line->x1, 100.0, 0.01);
+    EXPECT_NEAR(line->x2, 100.0, 0.01);
+    EXPECT_NEAR(line->y1, 0.0, 0.01);
+    EXPECT_NEAR(line->y2, 100.0, 0.01);
+}
+
 TEST(TextBox, LinkedBoxShowsItsLeadingParagraphs) {
     // The second paragraph's first line was composed for another width and
     // starts above the bottom of the first: it flows into the next box.
@@ -288,6 +348,39 @@ TEST(TextBox, NestedBoxAnchoredToItsParagraphFollowsTheAlignment) {
         const auto inner_lines = layout::find_render_nodes(*rects[0], RenderNodeKind::TextLine);
         ASSERT_EQ(inner_lines.size(), 1u);
         EXPECT_EQ(inner_lines[0]->bbox.y, c.y);
+    }
+}
+
+// A floating picture in a box paragraph stands at its offsets: from its
+// paragraph's place in the box when anchored to the paragraph, from the
+// box's top otherwise, and from the box's left edge like a nested shape; a
+// floating picture in an earlier paragraph does not push it down.
+TEST(TextBox, FloatingPictureStandsAtItsOffsets) {
+    const struct {
+        model::VertRelTo rel;
+        double y;
+    } cases[] = {{model::VertRelTo::Para, 55}, {model::VertRelTo::Page, 25}, {model::VertRelTo::Paper, 25}};
+    for (const auto& c : cases) {
+        auto picture = [](int32_t w, int32_t h, model::VertRelTo rel) {
+            model::Picture pic;
+            pic.common.width = uint32_t(hu(w));
+            pic.common.height = uint32_t(hu(h));
+            pic.common.treat_as_char = false;
+            pic.common.vert_rel_to = rel;
+            pic.common.horizontal_offset = uint32_t(hu(25));
+            pic.common.vertical_offset = uint32_t(hu(5));
+            return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+        };
+        std::vector<model::HwpParagraph> paras{paragraph("first"), paragraph("", 1500)};
+        paras[0].controls.push_back(picture(30, 30, model::VertRelTo::Para));
+        paras[1].controls.push_back(picture(30, 20, c.rel));
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with(paras, 200, 100, {hu(10), hu(10), hu(10), hu(10)}),
+                            BoundingBox{10, 20, 200, 100}, kSource, {});
+        const auto images = layout::find_render_nodes(shape_node(env), RenderNodeKind::Image);
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_EQ(images[1]->bbox, (BoundingBox{35, c.y, 30, 20})) << int(c.rel);
     }
 }
 
