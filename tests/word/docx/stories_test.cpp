@@ -1,0 +1,437 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "docx/read/story_reader.h"
+#include "support/story_fixture.h"
+#include "word/doc/fields.h"
+
+namespace tressel::docx {
+namespace {
+
+using testing::objects_of;
+using testing::para;
+using testing::StoryFixture;
+using testing::table;
+
+std::string run_text(const std::string& runs) {
+    StoryFixture f;
+    const auto& doc = f.read("<w:p>" + runs + "</w:p>");
+    return doc::paragraph_visible_text(para(doc.body, 0));
+}
+
+TEST(StoryText, RunContentBecomesModelText) {
+    const struct {
+        const char* runs;
+        const char* text;
+    } cases[] = {
+        {"<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r>", "a\tb"},
+        {"<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/></w:r>", "a\nb\n"},
+        {"<w:r><w:br w:type=\"page\"/><w:br w:type=\"column\"/><w:br w:type=\"textWrapping\"/></w:r>", "\f\x0E\n"},
+        {"<w:r><w:t>x</w:t><w:noBreakHyphen/><w:softHyphen/></w:r>", "x\u2011\u00AD"},
+        {"<w:r><w:t xml:space=\"preserve\"> a\x01\xEF\xBF\xBC b </w:t></w:r>", " a b "},
+        {"<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/><w:sym w:char=\"zz\"/></w:r>", "\uF061"},
+        {"<w:r><w:t>a</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:smartTag><w:r><w:t>b</w:t></w:r></w:smartTag>"
+         "<w:customXml><w:r><w:t>c</w:t></w:r></w:customXml>",
+         "abc"},
+        {"<w:r><w:ptab w:alignment=\"right\" w:relativeTo=\"margin\" w:leader=\"dot\"/></w:r>", "\t"},
+        {"<w:del w:author=\"A\"><w:r><w:delText>gone</w:delText></w:r></w:del><w:r><w:t>kept</w:t></w:r>", "gonekept"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_text(c.runs), c.text) << c.runs;
+}
+
+TEST(StoryText, SymbolsKeepTheirFontAndRunsMerge) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>"
+        "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>"
+        "<w:r><w:ptab w:alignment=\"center\" w:relativeTo=\"indent\" w:leader=\"middleDot\"/></w:r></w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[0].len, 2u);
+    EXPECT_EQ(p.runs[1].props->sym_font, "Wingdings");
+    const auto tabs = objects_of<doc::obj::PositionalTab>(p);
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0]->align, doc::PtabAlign::Center);
+    EXPECT_EQ(tabs[0]->relative_to, doc::PtabRelativeTo::Indent);
+    EXPECT_EQ(tabs[0]->leader, doc::TabLeader::MiddleDot);
+}
+
+TEST(StoryText, HyperlinksTakeTargetOrAnchor) {
+    StoryFixture f;
+    f.rels.push_back({"rIdL", "hyperlink", "http://example.com/x", true});
+    const auto& doc = f.read(
+        "<w:p><w:hyperlink r:id=\"rIdL\" w:tgtFrame=\"_blank\"><w:r><w:t>ext</w:t></w:r></w:hyperlink>"
+        "<w:hyperlink w:anchor=\"mark\"><w:r><w:t>in</w:t></w:r></w:hyperlink>"
+        "<w:hyperlink r:id=\"rIdMissing\"><w:r><w:t>plain</w:t></w:r></w:hyperlink></w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[0].props->link, "http://example.com/x");
+    ASSERT_TRUE(p.runs[0].props->link_target_frame);
+    EXPECT_EQ(p.runs[0].props->link_target_frame->frame, "_blank");
+    EXPECT_EQ(p.runs[1].props->link, "#mark");
+    EXPECT_FALSE(p.runs[1].props->link_target_frame);
+    EXPECT_FALSE(p.runs[2].props->link);
+}
+
+TEST(StoryFields, SimpleAndComplexFields) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:fldSimple w:instr=\" PAGE  \\* MERGEFORMAT \"><w:r><w:t>3</w:t></w:r></w:fldSimple></w:p>"
+        // A complex field whose result runs over two paragraphs.
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\" w:dirty=\"true\"/></w:r>"
+        "<w:r><w:instrText> TOC \\o</w:instrText></w:r><w:r><w:instrText xml:space=\"preserve\">  \"1-3\" </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>entry one</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>entry two</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+        // A field inside another's instruction adds nothing; a field without
+        // a result still gives its pair of marks.
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>IF </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>MERGEFIELD x</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>inner</w:t></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:instrText> = 1 \"y\"</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>y</w:t></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DATE</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+    const auto simple = objects_of<doc::obj::Field>(para(doc.body, 0));
+    ASSERT_EQ(simple.size(), 1u);
+    EXPECT_EQ(simple[0]->instr, "PAGE \\* MERGEFORMAT");
+    EXPECT_EQ(simple[0]->result, "3");
+
+    const auto scan = doc::collect_field_spans(doc::StoryId::body(), doc.body);
+    EXPECT_TRUE(scan.unmatched.empty());
+    ASSERT_EQ(scan.spans.size(), 3u);
+    EXPECT_EQ(scan.spans[0].instr, "TOC \\o \"1-3\"");
+    EXPECT_EQ(scan.spans[0].start.path, std::vector<uint32_t>{1});
+    EXPECT_EQ(scan.spans[0].end.path, std::vector<uint32_t>{2});
+    EXPECT_EQ(scan.spans[1].instr, "IF = 1 \"y\"");
+    EXPECT_EQ(scan.spans[2].instr, "DATE");
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.body, 3)), "y");
+    EXPECT_TRUE(objects_of<doc::obj::FieldStart>(para(doc.body, 1))[0]->dirty);
+}
+
+TEST(StoryFields, UnclosedFieldMarksAreRemovedAndReported) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r></w:p>");
+    EXPECT_TRUE(para(doc.body, 0).objects.empty());
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.body, 0)), "1");
+    EXPECT_FALSE(f.report.warnings.empty());
+}
+
+TEST(StoryMarkers, BookmarksCommentsPermissionsAndBlockMarkers) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:bookmarkStart w:id=\"0\" w:name=\"top\"/>"
+        "<w:p><w:commentRangeStart w:id=\"4\"/><w:r><w:t>a</w:t></w:r><w:commentRangeEnd w:id=\"4\"/>"
+        "<w:permStart w:id=\"7\" w:edGrp=\"everyone\"/><w:r><w:t>b</w:t></w:r><w:permEnd w:id=\"7\"/></w:p>"
+        "<w:bookmarkEnd w:id=\"0\"/>");
+    ASSERT_EQ(doc.body.size(), 1u);
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.objects.size(), 6u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkStart>(p.objects[0].v).name, "top");
+    EXPECT_EQ(std::get<doc::obj::CommentStart>(p.objects[1].v).id, 4u);
+    EXPECT_EQ(std::get<doc::obj::CommentEnd>(p.objects[2].v).id, 4u);
+    EXPECT_EQ(std::get<doc::obj::PermStart>(p.objects[3].v).group, "everyone");
+    EXPECT_EQ(std::get<doc::obj::PermEnd>(p.objects[4].v).id, 7u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(p.objects[5].v).name, "top");
+}
+
+TEST(StoryRevisions, EqualChangesShareOneEntry) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:ins w:id=\"1\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t>a</w:t></w:r></w:ins>"
+        "<w:ins w:id=\"2\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t>b</w:t></w:r></w:ins>"
+        "<w:del w:id=\"3\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r><w:delText>c</w:delText></w:r></w:del>"
+        "<w:r><w:rPr><w:b/><w:rPrChange w:id=\"4\" w:author=\"Bo\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr>"
+        "<w:t>d</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:ins w:id=\"5\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"/>"
+        "</w:rPr><w:pPrChange w:id=\"6\" w:author=\"Bo\"><w:pPr/></w:pPrChange></w:pPr>"
+        "<w:moveFromRangeStart w:id=\"7\" w:name=\"move1\" w:author=\"Ann\"/>"
+        "<w:moveFrom w:id=\"8\" w:author=\"Ann\"><w:r><w:t>m</w:t></w:r></w:moveFrom>"
+        "<w:moveFromRangeEnd w:id=\"7\"/><w:moveToRangeStart w:id=\"9\" w:name=\"move1\" w:author=\"Ann\"/>"
+        "<w:moveTo w:id=\"10\" w:author=\"Ann\"><w:r><w:t>m</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"9\"/></w:p>");
+    using K = doc::RevisionKind;
+    const std::vector<doc::Revision> expected = {
+        {"Ann", "2020-01-01T00:00:00Z", {}, K::Insertion},
+        {"Ann", "2020-01-01T00:00:00Z", {}, K::Deletion},
+        {"Bo", "", {}, K::Formatting},
+        {"Ann", "", "move1", K::Deletion},
+        {"Ann", "", "move1", K::Insertion},
+    };
+    EXPECT_EQ(doc.revisions, expected);
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[0].len, 2u);  // both insertions: one run
+    EXPECT_EQ(p.runs[0].props->ins, 0u);
+    EXPECT_EQ(p.runs[1].props->del, 1u);
+    ASSERT_TRUE(p.runs[2].props->fmt_change);
+    EXPECT_EQ(p.runs[2].props->fmt_change->rev, 2u);
+    EXPECT_EQ(p.runs[2].props->fmt_change->old.italic, true);
+    const doc::Paragraph& q = para(doc.body, 1);
+    EXPECT_EQ(q.mark.ins, 0u);
+    ASSERT_TRUE(q.props.fmt_change);
+    EXPECT_EQ(q.props.fmt_change->rev, 2u);
+    EXPECT_EQ(q.runs[0].props->del, 3u);
+    EXPECT_EQ(q.runs[1].props->ins, 4u);
+}
+
+TEST(StoryTables, MergesNestingAndControls) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"1000\"/>"
+        "<w:tblGridChange w:id=\"1\" w:author=\"A\"><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid></w:tblGridChange>"
+        "</w:tblGrid>"
+        "<w:tr><w:tc><w:tcPr><w:hMerge w:val=\"restart\"/></w:tcPr><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>"
+        "<w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr>"
+        "<w:sdt><w:sdtPr><w:tag w:val=\"rows\"/></w:sdtPr><w:sdtContent>"
+        "<w:tr><w:tblPrEx><w:jc w:val=\"center\"/></w:tblPrEx>"
+        "<w:sdt><w:sdtPr><w:tag w:val=\"cell\"/></w:sdtPr><w:sdtContent><w:tc>"
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+        "</w:tc></w:sdtContent></w:sdt></w:tr>"
+        "<w:tr><w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p/></w:tc></w:tr>"
+        "</w:sdtContent></w:sdt></w:tbl>");
+    const doc::Table& t = table(doc.body, 0);
+    EXPECT_EQ(t.grid, (std::vector<float>{100, 50}));
+    ASSERT_TRUE(t.grid_change);
+    EXPECT_EQ(t.grid_change->old, std::vector<float>{150});
+    ASSERT_EQ(t.rows.size(), 3u);
+    ASSERT_EQ(t.rows[0].cells.size(), 1u);
+    EXPECT_EQ(t.rows[0].cells[0].props.span, 2u);
+    ASSERT_EQ(t.rows[0].cells[0].blocks.size(), 2u);
+    EXPECT_EQ(doc::paragraph_visible_text(para(t.rows[0].cells[0].blocks, 1)), "b");
+    ASSERT_EQ(t.rows[1].controls.open.size(), 1u);
+    EXPECT_EQ(t.rows[1].controls.open[0].tag, "rows");
+    EXPECT_EQ(t.rows[2].controls.close, 1u);
+    ASSERT_TRUE(t.rows[1].props.exceptions);
+    ASSERT_EQ(t.rows[1].cells.size(), 1u);
+    const doc::Cell& cell = t.rows[1].cells[0];
+    EXPECT_EQ(cell.controls.open.at(0).tag, "cell");
+    EXPECT_EQ(cell.controls.close, 1u);
+    const doc::Table& inner = table(cell.blocks, 0);
+    EXPECT_EQ(doc::paragraph_visible_text(para(inner.rows.at(0).cells.at(0).blocks, 0)), "inner");
+    // A continuation in the first column has nothing to fold into; it stays.
+    EXPECT_EQ(t.rows[2].cells.size(), 1u);
+    // The cell ending in a table and the body ending in one get closing paragraphs.
+    EXPECT_EQ(cell.blocks.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<doc::Paragraph>(doc.body.back()->v));
+}
+
+TEST(StoryControls, BlockAndRunLevel) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:sdt><w:sdtPr><w:tag w:val=\"outer\"/></w:sdtPr><w:sdtContent>"
+        "<w:sdt><w:sdtPr><w:tag w:val=\"inner\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>a</w:t></w:r></w:p>"
+        "</w:sdtContent></w:sdt><w:p><w:sdt><w:sdtPr><w:tag w:val=\"run\"/></w:sdtPr><w:sdtContent>"
+        "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt></w:p></w:sdtContent></w:sdt>"
+        "<w:sdt><w:sdtContent/></w:sdt>");
+    ASSERT_EQ(doc.body.size(), 3u);
+    const doc::Paragraph& a = para(doc.body, 0);
+    ASSERT_EQ(a.objects.size(), 3u);
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(a.objects[0].v).control.tag, "outer");
+    EXPECT_TRUE(std::get<doc::obj::ControlStart>(a.objects[0].v).control.block);
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(a.objects[1].v).control.tag, "inner");
+    EXPECT_TRUE(std::holds_alternative<doc::obj::ControlEnd>(a.objects[2].v));
+    const doc::Paragraph& b = para(doc.body, 1);
+    ASSERT_EQ(b.objects.size(), 3u);
+    EXPECT_FALSE(std::get<doc::obj::ControlStart>(b.objects[0].v).control.block);
+    EXPECT_EQ(doc::paragraph_visible_text(b), "b");
+    // An empty block control still opens and closes, in a paragraph of its own.
+    EXPECT_EQ(para(doc.body, 2).objects.size(), 2u);
+}
+
+TEST(StorySections, ParagraphSectionsHeadersAndFinalSection) {
+    StoryFixture f;
+    f.add_related("rH1", "header", "header1.xml", "w:hdr", "<w:p><w:r><w:t>head</w:t></w:r></w:p>");
+    f.add_related("rF1", "footer", "footer1.xml", "w:ftr", "<w:p><w:r><w:t>foot</w:t></w:r></w:p>");
+    const auto& doc = f.read(
+        "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/>"
+        "<w:headerReference w:type=\"first\" r:id=\"rH1\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr>"
+        "<w:r><w:t>one</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>two</w:t></w:r></w:p>"
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/><w:footerReference w:type=\"even\" r:id=\"rF1\"/>"
+        "<w:footerReference w:type=\"default\" r:id=\"rMissing\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>");
+    ASSERT_TRUE(para(doc.body, 0).section);
+    const doc::SectionProps& s1 = *para(doc.body, 0).section;
+    ASSERT_TRUE(s1.headers.default_);
+    EXPECT_EQ(s1.headers.first, s1.headers.default_);
+    EXPECT_EQ(doc.final_section.headers.default_, s1.headers.default_);
+    ASSERT_TRUE(doc.final_section.footers.even);
+    EXPECT_FALSE(doc.final_section.footers.default_);
+    EXPECT_NEAR(doc.final_section.page_w, 595.3f, 0.1f);
+    EXPECT_EQ(doc.parts.size(), 2u);  // one story per part
+    const auto& head = doc.parts.at(*s1.headers.default_);
+    EXPECT_EQ(head.kind, doc::StoryKind::Header);
+    EXPECT_EQ(doc::paragraph_visible_text(para(head.blocks, 0)), "head");
+    EXPECT_EQ(doc.parts.at(*doc.final_section.footers.even).kind, doc::StoryKind::Footer);
+    EXPECT_FALSE(f.report.warnings.empty());  // the missing footer reference
+    EXPECT_EQ(doc::section_ranges(doc).size(), 2u);
+}
+
+TEST(StoryNotes, NotesMarksAndSpecialNotes) {
+    StoryFixture f;
+    f.add_related("rFn", "footnotes", "footnotes.xml", "w:footnotes",
+                  // A plain separator stays unset, a formatted one is kept.
+                  "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\"/></w:pPr>"
+                  "<w:r><w:separator/></w:r></w:p></w:footnote>"
+                  "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>"
+                  "<w:r><w:continuationSeparator/></w:r></w:p></w:footnote>"
+                  "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>note one</w:t></w:r></w:p></w:footnote>"
+                  "<w:footnote w:id=\"2\"><w:p><w:r><w:t>no mark</w:t></w:r></w:p></w:footnote>");
+    f.add_related("rEn", "endnotes", "endnotes.xml", "w:endnotes",
+                  "<w:endnote w:id=\"1\"><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:endnote>");
+    const auto& doc = f.read(
+        "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+        "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/><w:t>*</w:t></w:r>"
+        "<w:r><w:endnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference w:id=\"9\"/></w:r></w:p>");
+    EXPECT_FALSE(doc.footnote_specials.separator);
+    ASSERT_TRUE(doc.footnote_specials.continuation_separator);
+    EXPECT_FALSE(doc.endnote_specials.separator);
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto refs = objects_of<doc::obj::NoteRef>(p);
+    ASSERT_EQ(refs.size(), 3u);
+    EXPECT_EQ(refs[1]->custom, "*");
+    EXPECT_EQ(doc::paragraph_visible_text(p), "a");
+    size_t notes = 0;
+    for (const auto& [id, part] : doc.parts) {
+        ++notes;
+        const doc::Paragraph& first = para(part.blocks, 0);
+        const auto own = objects_of<doc::obj::NoteRef>(first);
+        ASSERT_EQ(own.size(), 1u) << id;
+        EXPECT_EQ(own[0]->id, id);
+    }
+    EXPECT_EQ(notes, 3u);
+    EXPECT_EQ(refs[0]->kind, doc::NoteKind::Footnote);
+    EXPECT_EQ(refs[2]->kind, doc::NoteKind::Endnote);
+    EXPECT_EQ(doc.parts.at(refs[2]->id).kind, doc::StoryKind::Endnote);
+}
+
+TEST(StoryComments, CommentsWithExtendedIdsAndDates) {
+    StoryFixture f;
+    f.add_related("rC", "comments", "comments.xml", "w:comments",
+                  "<w:comment w:id=\"3\" w:author=\"Ann\" w:initials=\"A\" w:date=\"2021-02-03T04:05:06Z\">"
+                  "<w:p w14:paraId=\"0000AAAA\"><w:r><w:t>first</w:t></w:r></w:p></w:comment>"
+                  "<w:comment w:id=\"5\" w:author=\"Bo\"><w:p w14:paraId=\"0000BBBB\"><w:r><w:t>reply</w:t></w:r></w:p>"
+                  "</w:comment><w:comment w:author=\"no id\"/>");
+    f.add_related("rCx", "commentsExtended", "commentsExtended.xml", "w15:commentsEx",
+                  "<w15:commentEx w15:paraId=\"0000AAAA\" w15:done=\"1\"/>"
+                  "<w15:commentEx w15:paraId=\"0000BBBB\" w15:paraIdParent=\"0000AAAA\" w15:done=\"0\"/>");
+    f.add_related("rCi", "commentsIds", "commentsIds.xml", "w16cid:commentsIds",
+                  "<w16cid:commentId w16cid:paraId=\"0000AAAA\" w16cid:durableId=\"1234ABCD\"/>");
+    f.add_related("rCe", "commentsExtensible", "commentsExtensible.xml", "w16cex:commentsExtensible",
+                  "<w16cex:commentExtensible w16cex:durableId=\"1234ABCD\" w16cex:dateUtc=\"2021-02-03T03:05:06Z\"/>");
+    const auto& doc = f.read("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+    ASSERT_EQ(doc.comments.size(), 2u);
+    const doc::WordComment& a = doc.comments.at(3);
+    EXPECT_EQ(a.author, "Ann");
+    EXPECT_EQ(a.initials, "A");
+    EXPECT_TRUE(a.done);
+    EXPECT_EQ(a.durable_id, "1234ABCD");
+    EXPECT_EQ(a.date_utc, "2021-02-03T03:05:06Z");
+    const doc::WordComment& b = doc.comments.at(5);
+    EXPECT_EQ(b.parent, 3u);
+    EXPECT_FALSE(b.done);
+    EXPECT_EQ(doc.parts.at(a.story).kind, doc::StoryKind::Comment);
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(b.story).blocks, 0)), "reply");
+}
+
+TEST(StoryInline, EquationsRubyAndAlternateContent) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"
+        "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"left\"/><w:hps w:val=\"10\"/></w:rubyPr>"
+        "<w:rt><w:r><w:t>kan</w:t></w:r></w:rt><w:rubyBase><w:r><w:rPr><w:b/></w:rPr><w:t>K</w:t></w:r></w:rubyBase>"
+        "</w:ruby></w:r>"
+        "<mc:AlternateContent><mc:Choice Requires=\"unknown\"><w:r><w:t>no</w:t></w:r></mc:Choice>"
+        "<mc:Fallback><w:r><w:t>fb</w:t></w:r></mc:Fallback></mc:AlternateContent>"
+        "<mc:AlternateContent><mc:Choice Requires=\"w14\"><w:r><w:t>yes</w:t></w:r></mc:Choice>"
+        "<mc:Fallback><w:r><w:t>no</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>"
+        "<m:oMathPara><m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></m:oMathPara>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto eq = objects_of<doc::obj::Equation>(p);
+    ASSERT_EQ(eq.size(), 1u);
+    EXPECT_EQ(eq[0]->linear, "x");
+    EXPECT_FALSE(eq[0]->display);
+    const auto ruby = objects_of<doc::obj::Ruby>(p);
+    ASSERT_EQ(ruby.size(), 1u);
+    EXPECT_EQ(ruby[0]->base, "K");
+    EXPECT_EQ(ruby[0]->ruby, "kan");
+    EXPECT_EQ(ruby[0]->align, doc::RubyAlign::Left);
+    EXPECT_EQ(ruby[0]->size, 5.0f);
+    EXPECT_EQ(ruby[0]->props.bold, true);
+    EXPECT_EQ(doc::paragraph_visible_text(p), "xKfbyes");
+    const auto display = objects_of<doc::obj::Equation>(para(doc.body, 1));
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_TRUE(display[0]->display);
+}
+
+TEST(StoryUnknown, UnknownContentIsKeptAndReported) {
+    StoryFixture f;
+    const auto& doc = f.read("<w:p><w:r><w:unknownThing>t</w:unknownThing></w:r></w:p><w:altChunk r:id=\"x\"/>");
+    const auto kept = objects_of<doc::obj::Opaque>(para(doc.body, 0));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->format, "w:unknownThing");
+    EXPECT_NE(kept[0]->xml.find("unknownThing"), std::string::npos);
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(para(doc.body, 1)).size(), 1u);
+    EXPECT_GE(f.report.warnings.size(), 2u);
+}
+
+// Nesting as deep as the element tree allows: tables in cells, controls in
+// controls, every level read or cut off with one report line, never a crash.
+TEST(StoryDepth, DeepestNestingIsBounded) {
+    const struct {
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"<w:tbl><w:tr><w:tc>", "<w:p/></w:tc></w:tr></w:tbl>"},
+        {"<w:sdt><w:sdtContent>", "<w:p/></w:sdtContent></w:sdt>"},
+        {"<w:customXml>", "<w:p/></w:customXml>"},
+    };
+    for (const auto& c : cases) {
+        std::string body;
+        for (int i = 0; i < 200; ++i) body += c.open;
+        body += "<w:p><w:r><w:t>deep</w:t></w:r></w:p>";
+        for (int i = 0; i < 200; ++i) body += c.close;
+        StoryFixture f;
+        const auto& doc = f.read(body);
+        // Read to the bottom, or cut off (by the element tree's limit or the
+        // walk bound) with a report line.
+        bool found = false;
+        std::vector<const doc::BlockList*> lists{&doc.body};
+        while (!lists.empty() && !found) {
+            const doc::BlockList* l = lists.back();
+            lists.pop_back();
+            for (const auto& b : *l) {
+                if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) found |= p->text == "deep";
+                if (const auto* t = std::get_if<doc::Table>(&b->v))
+                    for (const auto& r : t->rows)
+                        for (const auto& cell : r.cells) lists.push_back(&cell.blocks);
+            }
+        }
+        EXPECT_TRUE(found || !f.report.warnings.empty()) << c.open;
+    }
+    // 83 tables in tables fit the element tree (document, body and three
+    // elements a level, then paragraph, run and text): read to the bottom.
+    std::string body;
+    for (int i = 0; i < 83; ++i) body += "<w:tbl><w:tr><w:tc>";
+    body += "<w:p><w:r><w:t>deep</w:t></w:r></w:p>";
+    for (int i = 0; i < 83; ++i) body += "</w:tc></w:tr></w:tbl>";
+    StoryFixture f;
+    const doc::BlockList* blocks = &f.read(body).body;
+    for (int i = 0; i < 83; ++i) blocks = &table(*blocks, 0).rows.at(0).cells.at(0).blocks;
+    EXPECT_EQ(para(*blocks, 0).text, "deep");
+    EXPECT_TRUE(f.report.warnings.empty());
+}
+
+TEST(StoryHelpers, FieldInstructionCleanup) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"", ""}, {"  PAGE  ", "PAGE"}, {" HYPERLINK\t\"x\"\r\n \\l ", "HYPERLINK \"x\" \\l"}};
+    for (const auto& c : cases) EXPECT_EQ(clean_field_instruction(c.in), c.out);
+}
+
+}  // namespace
+}  // namespace tressel::docx
