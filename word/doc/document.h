@@ -93,6 +93,8 @@ struct WordDocument {
     WordNumbering numbering;
     std::map<uint32_t, StoryPart> parts;  // ascending id order
     std::map<uint32_t, WordComment> comments;  // by comment id
+    // Picture bytes by media key (the part name they were read from).
+    std::map<std::string, SideBytes> media;
     std::vector<Revision> revisions;
     SpecialNotes footnote_specials;
     SpecialNotes endnote_specials;

@@ -425,6 +425,85 @@ TEST(StoryDepth, DeepestNestingIsBounded) {
     EXPECT_TRUE(f.report.warnings.empty());
 }
 
+std::string inline_frame(const std::string& graphic_data, const std::string& uri) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"254000\"/><wp:docPr id=\"1\" name=\"p\" "
+           "descr=\"alt text\"/><a:graphic><a:graphicData uri=\"" + uri + "\">" + graphic_data +
+           "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string box(const std::string& inner) {
+    return inline_frame("<wps:wsp><wps:spPr/>" + inner + "<wps:bodyPr/></wps:wsp>",
+                        "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+}
+
+TEST(StoryDrawings, PicturesFloatsAndKeptObjects) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNGDATA");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    f.rels.push_back({"rChart", "chart", "charts/chart1.xml"});
+    const std::string pic = "<pic:pic><pic:nvPicPr/><pic:blipFill><a:blip r:embed=\"rImg\"/>"
+                            "<a:srcRect l=\"10000\" t=\"-5\" r=\"200000\"/></pic:blipFill><pic:spPr/></pic:pic>";
+    const std::string pic_uri = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    const auto& doc = f.read(
+        "<w:p>" + inline_frame(pic, pic_uri) +
+        "<w:r><w:drawing><wp:anchor behindDoc=\"1\" allowOverlap=\"0\" relativeHeight=\"7\" distL=\"12700\">"
+        "<wp:positionH relativeFrom=\"page\"><wp:posOffset>254000</wp:posOffset></wp:positionH>"
+        "<wp:positionV relativeFrom=\"margin\"><wp:align>bottom</wp:align></wp:positionV>"
+        "<wp:extent cx=\"12700\" cy=\"12700\"/><wp:wrapNone/><wp:docPr id=\"2\" name=\"q\"/><a:graphic>"
+        "<a:graphicData uri=\"" + pic_uri + "\">" + pic + "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>" +
+        inline_frame("<c:chart r:id=\"rChart\"/>", "http://schemas.openxmlformats.org/drawingml/2006/chart") +
+        inline_frame("<pic:pic><pic:blipFill><a:blip r:embed=\"rNone\"/></pic:blipFill></pic:pic>", pic_uri) +
+        "</w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto images = objects_of<doc::obj::Image>(p);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0]->media, "word/media/image1.png");
+    EXPECT_EQ(images[0]->w, 10.0f);
+    EXPECT_EQ(images[0]->h, 20.0f);
+    EXPECT_EQ(images[0]->alt, "alt text");
+    EXPECT_EQ(images[0]->crop, (doc::Quad{0.1f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(images[0]->float_.wrap, doc::WrapKind::Inline);
+    const doc::Float& fl = images[1]->float_;
+    EXPECT_EQ(fl.wrap, doc::WrapKind::BehindText);
+    EXPECT_EQ(fl.h_rel, doc::RelativeFrom::Page);
+    EXPECT_EQ(fl.x, 20.0f);
+    EXPECT_EQ(fl.v_rel, doc::RelativeFrom::Margin);
+    EXPECT_EQ(fl.v_align, doc::AnchorAlign::End);
+    EXPECT_TRUE(fl.disallow_overlap);
+    EXPECT_EQ(fl.z, 7u);
+    EXPECT_EQ(fl.dist, 1.0f);
+    ASSERT_EQ(doc.media.size(), 1u);
+    EXPECT_EQ(doc.media.at("word/media/image1.png")->size(), 7u);
+    // The chart and the picture whose image is missing stay as markup, reported.
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 2u);
+    EXPECT_GE(f.report.warnings.size(), 2u);
+}
+
+TEST(StoryDrawings, TextBoxesAndTheirChains) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p>" + box("<wps:txbx id=\"5\"><w:txbxContent><w:p><w:r><w:t>flows</w:t></w:r></w:p></w:txbxContent></wps:txbx>") +
+        box("<wps:linkedTxbx id=\"5\" seq=\"2\"/>") + box("<wps:linkedTxbx id=\"5\" seq=\"1\"/>") +
+        // A chain whose links repeat a place would loop: refused.
+        box("<wps:txbx id=\"6\"><w:txbxContent><w:p/></w:txbxContent></wps:txbx>") +
+        box("<wps:linkedTxbx id=\"6\" seq=\"1\"/>") + box("<wps:linkedTxbx id=\"6\" seq=\"1\"/>") +
+        "<w:r><w:pict><v:shape style=\"width:72pt;height:1in\"><v:textbox><w:txbxContent><w:p><w:r><w:t>vml</w:t>"
+        "</w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>");
+    const auto shapes = objects_of<doc::obj::Shape>(para(doc.body, 0));
+    ASSERT_EQ(shapes.size(), 7u);
+    auto story = [&](size_t i) { return *shapes[i]->story; };
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(story(0)).blocks, 0)), "flows");
+    EXPECT_EQ(doc.parts.at(story(0)).next_link, story(2));
+    EXPECT_EQ(doc.parts.at(story(2)).next_link, story(1));
+    EXPECT_FALSE(doc.parts.at(story(1)).next_link);
+    EXPECT_FALSE(doc.parts.at(story(3)).next_link);
+    EXPECT_EQ(doc::linked_text_box_chains(doc).size(), 1u);
+    EXPECT_EQ(shapes[6]->w, 72.0f);
+    EXPECT_EQ(shapes[6]->h, 72.0f);
+    EXPECT_EQ(doc.parts.at(story(6)).kind, doc::StoryKind::TextBox);
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(story(6)).blocks, 0)), "vml");
+}
+
 TEST(StoryHelpers, FieldInstructionCleanup) {
     const struct {
         const char* in;

@@ -292,6 +292,7 @@ void read_stories(ReadState& state, doc::WordDocument& doc) {
             if (last) doc.final_section = reader.read_section(*last);
         });
     }
+    reader.link_text_boxes();
     if (main_relationship(state, "glossaryDocument")) state.warn("glossary document not read");
 
     if (const size_t n = doc::remove_unmatched_field_markers(doc); n > 0)

@@ -82,11 +82,13 @@ public:
     // Text-box stories awaiting their chain links: (story, id, next id).
     struct TextBoxLink {
         uint32_t story = 0;
-        std::optional<uint32_t> id;
-        std::optional<uint32_t> next;
-        std::optional<uint32_t> seq;  // position in a VML chain
+        std::optional<uint32_t> id;   // of its chain
+        std::optional<uint32_t> seq;  // position in the chain; 0 for the box holding the text
     };
     std::vector<TextBoxLink> text_boxes;
+    // Chains the linked text boxes read (`next_link`); a chain that would
+    // loop or has no head is refused with a report line.
+    void link_text_boxes();
 
     // Reads a header or footer part once; its story id, or none when the
     // part is missing or unreadable.
