@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,25 +127,33 @@ std::string unclosed_list(const doc::BlockList& blocks, const std::string& where
 // footers sorted, the others in order).
 using StoryTexts = std::map<std::string, std::vector<std::string>>;
 
-StoryTexts read_with_us(const std::filesystem::path& file, std::string& problem) {
-    StoryTexts out;
+// The stories of a corpus file, read with a state built here: the entry's
+// work, as small as it can be (the main part by the package's
+// officeDocument relationship).
+std::optional<doc::WordDocument> read_document_stories(const std::filesystem::path& file, ReadReport& report,
+                                                       std::string& problem) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto parts = open_package(bytes);
     if (!parts) {
         problem = "not opened: " + fmt_docx_error(parts.error());
-        return out;
+        return std::nullopt;
     }
-    // The entry's work, as small as it can be: the main part by the
-    // package's officeDocument relationship.
     std::string main_part;
     for (const Relationship& r : read_relationships(*parts, ""))
         if (!r.external && r.rel_type.ends_with("/officeDocument")) main_part = r.target;
-    ReadReport report;
     ReadState state{*parts, read_content_types(*parts), main_part, read_relationships(*parts, main_part), {}, report};
     doc::WordDocument doc = doc::new_word_document();
     read_stories(state, doc);
+    return doc;
+}
 
+StoryTexts read_with_us(const std::filesystem::path& file, std::string& problem) {
+    StoryTexts out;
+    ReadReport report;
+    auto read = read_document_stories(file, report, problem);
+    if (!read) return out;
+    const doc::WordDocument& doc = *read;
     out["body"].push_back(story_text(doc.body));
     if (auto bad = unclosed_list(doc.body, "body"); !bad.empty()) problem = "block list not closed: " + bad;
     for (const auto& [id, part] : doc.parts) {
@@ -227,6 +237,115 @@ TEST(StoriesCorpus, TextOfEveryStoryMatchesTheExtraction) {
         if (ours == theirs) ++matched;
     }
     std::printf("%zu files, %zu equal to the extraction, %zu exceptions\n", files, matched, kExceptions.size());
+}
+
+// Every paragraph and table of a story, tables in cells too, with their nesting.
+void each_block(const doc::BlockList& blocks, size_t nesting,
+                const std::function<void(const doc::Block&, size_t)>& f) {
+    for (const doc::BlockRef& b : blocks) {
+        f(*b, nesting);
+        if (const auto* t = std::get_if<doc::Table>(&b->v))
+            for (const doc::Row& r : t->rows)
+                for (const doc::Cell& c : r.cells) each_block(c.blocks, nesting + 1, f);
+    }
+}
+
+template <class T>
+std::vector<const T*> all_objects(const doc::WordDocument& d) {
+    std::vector<const T*> out;
+    auto visit = [&](const doc::Block& b, size_t) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&b.v))
+            for (const doc::InlineObject& o : p->objects)
+                if (const auto* v = std::get_if<T>(&o.v)) out.push_back(v);
+    };
+    each_block(d.body, 0, visit);
+    for (const auto& [id, part] : d.parts) each_block(part.blocks, 0, visit);
+    return out;
+}
+
+std::string revisions_check(const doc::WordDocument& d, doc::RevisionKind kind) {
+    for (const doc::Revision& r : d.revisions)
+        if (r.kind == kind && r.author == "eng-dept" && !r.date.empty()) return {};
+    return "no change by eng-dept";
+}
+
+std::string kept_graphics_check(const doc::WordDocument& d, std::string_view marker) {
+    for (const auto* o : all_objects<doc::obj::Opaque>(d))
+        if (o->xml.find(marker) != std::string::npos) return {};
+    return "no kept markup holding " + std::string(marker);
+}
+
+std::string equations_check(const doc::WordDocument& d, size_t expected) {
+    const auto eq = all_objects<doc::obj::Equation>(d);
+    std::string out;
+    if (eq.size() != expected) out = std::to_string(eq.size()) + " equations";
+    for (const auto* e : eq)
+        if (e->linear.empty()) out += " one without linear text";
+    return out;
+}
+
+TEST(StoriesCorpus, KnownFilesGiveTheirContent) {
+    if (!std::filesystem::exists(docx_corpus_dir())) GTEST_SKIP() << "no corpus";
+    using Check = std::function<std::string(const doc::WordDocument&)>;
+    const std::vector<std::pair<std::string, Check>> cases = {
+        {"pandoc__track_changes_deletion",
+         [](const doc::WordDocument& d) { return revisions_check(d, doc::RevisionKind::Deletion); }},
+        {"pandoc__track_changes_insertion",
+         [](const doc::WordDocument& d) { return revisions_check(d, doc::RevisionKind::Insertion); }},
+        {"pandoc__table_header_rowspan",
+         [](const doc::WordDocument& d) {
+             size_t restart = 0, cont = 0, spans = 0;
+             each_block(d.body, 0, [&](const doc::Block& b, size_t) {
+                 if (const auto* t = std::get_if<doc::Table>(&b.v))
+                     for (const doc::Row& r : t->rows)
+                         for (const doc::Cell& c : r.cells) {
+                             restart += c.props.vmerge == doc::VMerge::Restart;
+                             cont += c.props.vmerge == doc::VMerge::Continue;
+                             spans += c.props.span == 3;
+                         }
+             });
+             return restart == 5 && cont == 5 && spans == 1 ? std::string() : "merges differ";
+         }},
+        {"pydocx__nested-table",
+         [](const doc::WordDocument& d) {
+             size_t tables = 0, deepest = 0;
+             each_block(d.body, 0, [&](const doc::Block& b, size_t nesting) {
+                 if (std::holds_alternative<doc::Table>(b.v)) {
+                     ++tables;
+                     deepest = std::max(deepest, nesting);
+                 }
+             });
+             return tables == 4 && deepest >= 1 ? std::string() : "nesting differs";
+         }},
+        {"oxmlsdk__omml-equation",
+         [](const doc::WordDocument& d) {
+             const auto eq = all_objects<doc::obj::Equation>(d);
+             return equations_check(d, 8);
+         }},
+        {"pandoc__omml-equations",
+         [](const doc::WordDocument& d) {
+             const auto eq = all_objects<doc::obj::Equation>(d);
+             return equations_check(d, 6);  // one of them in a footnote
+         }},
+        {"docx4j__chart", [](const doc::WordDocument& d) { return kept_graphics_check(d, "c:chart"); }},
+        {"oxmlsdk__chart-2d-column-strict",
+         [](const doc::WordDocument& d) { return kept_graphics_check(d, "purl.oclc.org/ooxml/drawingml/chart"); }},
+        {"oxmlsdk__smartart1", [](const doc::WordDocument& d) { return kept_graphics_check(d, "dgm:relIds"); }},
+        {"pandoc__smartart-diagram", [](const doc::WordDocument& d) { return kept_graphics_check(d, "dgm:relIds"); }},
+        {"pydocx__inline-shapes-chart-smartart",
+         [](const doc::WordDocument& d) {
+             auto a = kept_graphics_check(d, "c:chart");
+             return a.empty() ? kept_graphics_check(d, "dgm:relIds") : a;
+         }},
+    };
+    for (const auto& [stem, check] : cases) {
+        const auto file = docx_corpus_dir() / (stem + ".docx");
+        ReadReport report;
+        std::string problem;
+        auto d = read_document_stories(file, report, problem);
+        ASSERT_TRUE(d) << stem << ": " << problem;
+        EXPECT_EQ(check(*d), "") << stem;
+    }
 }
 
 }  // namespace
