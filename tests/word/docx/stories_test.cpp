@@ -6,6 +6,7 @@
 #include "docx/read/story_reader.h"
 #include "support/story_fixture.h"
 #include "word/doc/fields.h"
+#include "word/doc/json.h"
 
 namespace tressel::docx {
 namespace {
@@ -56,6 +57,20 @@ TEST(StoryText, SymbolsKeepTheirFontAndRunsMerge) {
     EXPECT_EQ(tabs[0]->align, doc::PtabAlign::Center);
     EXPECT_EQ(tabs[0]->relative_to, doc::PtabRelativeTo::Indent);
     EXPECT_EQ(tabs[0]->leader, doc::TabLeader::MiddleDot);
+}
+
+TEST(StoryText, SourceRunBoundariesOnlyWhereRunsMerged) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>cd</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>e</w:t></w:r>"
+        "<w:r/></w:p>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>c</w:t></w:r></w:p>");
+    const doc::Paragraph& merged = para(doc.body, 0);
+    ASSERT_EQ(merged.runs.size(), 2u);
+    ASSERT_TRUE(merged.source_run_boundaries);
+    EXPECT_EQ(merged.source_run_boundaries->offsets, (std::vector<uint64_t>{2, 4}));
+    EXPECT_EQ(merged.source_run_boundaries->text_sha256, doc::sha256("abcde"));
+    EXPECT_FALSE(para(doc.body, 1).source_run_boundaries);
 }
 
 TEST(StoryText, HyperlinksTakeTargetOrAnchor) {

@@ -1,6 +1,7 @@
 // The paragraph reader: a `w:p` with its properties, runs and inline
 // content (hyperlinks, fields, bookmarks, comment ranges, permissions,
 // controls, ruby, equations, notes) into one model paragraph.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,12 +18,15 @@
 #include "docx/values.h"
 #include "docx/vocabularies.h"
 #include "docx/xml_write.h"
+#include "word/doc/json.h"
 #include "word/doc/math_ops.h"
 
 namespace tressel::docx {
 namespace {
 
 constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
+constexpr size_t kMaxSourceRunText = 131'072;
+constexpr size_t kMaxSourceRunOffsets = 4'096;
 
 bool on(const XmlElement& e, std::string_view attr) {
     const auto v = xml_attr(e, attr);
@@ -49,6 +53,8 @@ private:
     doc::Paragraph& p_;
     // The note reference whose custom mark the next text gives.
     std::optional<size_t> custom_mark_;
+    // Where the runs of the markup began, for the writer to cut its runs the same way.
+    std::vector<uint64_t> boundaries_;
 
     bool emitting() const {
         for (const OpenField& f : story_.scope().fields)
@@ -188,6 +194,8 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
 
 void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t depth) {
     if (depth > kStoryMaxDepth) return story_.too_deep();
+    if (!p_.text.empty() && (boundaries_.empty() || boundaries_.back() < p_.text.size()))
+        boundaries_.push_back(p_.text.size());
     const doc::CharProps props = run_props(xml_find_child(r, "w:rPr"), frame);
     for (const XmlNode& n : r.children) {
         const XmlElement* c = n.element();
@@ -434,6 +442,25 @@ void ParagraphReader::opaque(const XmlElement& e, std::string_view format, const
 
 void ParagraphReader::finish() {
     doc::para_normalize_runs(p_);
+    std::erase_if(boundaries_, [&](uint64_t b) { return b >= p_.text.size(); });
+    // The source's run boundaries, kept only within the limits the writer
+    // honours them in; a paragraph whose runs all survived needs none.
+    if (boundaries_.empty() || p_.text.size() > kMaxSourceRunText || boundaries_.size() > kMaxSourceRunOffsets)
+        return;
+    std::vector<uint64_t> model_cuts;
+    uint64_t at = 0;
+    for (const doc::Run& run : p_.runs) {
+        at += run.len;
+        model_cuts.push_back(at);
+    }
+    const bool all_kept = std::all_of(boundaries_.begin(), boundaries_.end(), [&](uint64_t b) {
+        return std::binary_search(model_cuts.begin(), model_cuts.end(), b);
+    });
+    if (all_kept) return;
+    doc::SourceRunBoundaries srb;
+    srb.text_sha256 = doc::sha256(p_.text);
+    srb.offsets = std::move(boundaries_);
+    p_.source_run_boundaries = std::move(srb);
 }
 
 }  // namespace
