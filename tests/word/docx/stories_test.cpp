@@ -234,6 +234,26 @@ TEST(StoryTables, MergesNestingAndControls) {
     EXPECT_TRUE(std::holds_alternative<doc::Paragraph>(doc.body.back()->v));
 }
 
+TEST(StoryTables, MarksBetweenRowsAndCellsReachTheCells) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:tbl><w:bookmarkStart w:id=\"1\" w:name=\"t\"/><w:tr><w:commentRangeStart w:id=\"2\"/>"
+        "<w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc>"
+        "<w:commentRangeEnd w:id=\"2\"/></w:tr><w:bookmarkEnd w:id=\"1\"/></w:tbl>");
+    const doc::Row& row = table(doc.body, 0).rows.at(0);
+    const doc::Paragraph& first = para(row.cells.at(0).blocks, 0);
+    ASSERT_EQ(first.objects.size(), 2u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkStart>(first.objects[0].v).name, "t");
+    EXPECT_EQ(std::get<doc::obj::CommentStart>(first.objects[1].v).id, 2u);
+    EXPECT_EQ(doc::paragraph_visible_text(first), "a");
+    const doc::BlockList& last = row.cells.at(1).blocks;
+    ASSERT_EQ(last.size(), 2u);  // the table, then the paragraph holding the ends
+    const doc::Paragraph& end = para(last, 1);
+    ASSERT_EQ(end.objects.size(), 2u);
+    EXPECT_EQ(std::get<doc::obj::CommentEnd>(end.objects[0].v).id, 2u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(end.objects[1].v).name, "t");
+}
+
 TEST(StoryControls, BlockAndRunLevel) {
     StoryFixture f;
     const auto& doc = f.read(

@@ -46,6 +46,13 @@ void prepend_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects)
     doc::para_normalize_runs(p);
 }
 
+bool is_range_mark(std::string_view name) {
+    return name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
+           name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd" ||
+           name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" || name == "w:moveToRangeStart" ||
+           name == "w:moveToRangeEnd";
+}
+
 bool block_list_is_blank(const doc::BlockList& blocks) {
     for (const doc::BlockRef& b : blocks) {
         if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
@@ -212,11 +219,15 @@ void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::Bl
 std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string_view child, size_t depth) {
     std::vector<UnwrappedRow> out;
     if (depth >= kStoryMaxDepth) return out;
+    std::vector<const XmlElement*> marks;
     for (const XmlNode& n : parent.children) {
         const XmlElement* c = n.element();
         if (!c) continue;
         if (c->name == child) {
-            out.push_back(UnwrappedRow{c, depth + 1, {}, 0});
+            out.push_back(UnwrappedRow{c, depth + 1, {}, 0, std::move(marks), {}});
+            marks.clear();
+        } else if (is_range_mark(c->name.view())) {
+            marks.push_back(c);
         } else if (c->name == "w:sdt" || c->name == "w:customXml") {
             const bool sdt = c->name == "w:sdt";
             const XmlElement* content = sdt ? xml_find_child(*c, "w:sdtContent") : c;
@@ -230,10 +241,35 @@ std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string
                 inner.front().open.insert(inner.front().open.begin(), std::move(cc));
                 ++inner.back().close;
             }
+            inner.front().marks_before.insert(inner.front().marks_before.begin(), marks.begin(), marks.end());
+            marks.clear();
             out.insert(out.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
         }
     }
+    if (!out.empty()) out.back().marks_after.insert(out.back().marks_after.end(), marks.begin(), marks.end());
     return out;
+}
+
+void StoryReader::attach_marks(doc::BlockList& blocks, const std::vector<const XmlElement*>& before,
+                               const std::vector<const XmlElement*>& after, size_t depth) {
+    auto objects_of = [&](const std::vector<const XmlElement*>& marks) {
+        XmlElement wrapper;
+        wrapper.name = "w:p";
+        for (const XmlElement* m : marks) wrapper.children.push_back(XmlNode(*m));
+        return read_paragraph(wrapper, depth + 1).objects;
+    };
+    if (!before.empty()) {
+        std::vector<doc::InlineObject> objects = objects_of(before);
+        if (blocks.empty() || !std::holds_alternative<doc::Paragraph>(blocks.front()->v))
+            blocks.insert(blocks.begin(), doc::make_block(doc::new_paragraph()));
+        prepend_objects(std::get<doc::Paragraph>(doc::make_unique_block(blocks.front()).v), objects);
+    }
+    if (!after.empty()) {
+        std::vector<doc::InlineObject> objects = objects_of(after);
+        if (blocks.empty() || !std::holds_alternative<doc::Paragraph>(blocks.back()->v))
+            blocks.push_back(doc::make_block(doc::new_paragraph()));
+        append_objects(std::get<doc::Paragraph>(doc::make_unique_block(blocks.back()).v), objects);
+    }
 }
 
 doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
@@ -282,7 +318,9 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
         }
         if (const XmlElement* ex = xml_find_child(*ur.tr, "w:tblPrEx"))
             row.props.exceptions = read_table_properties(theme(), *ex);
-        for (UnwrappedRow& uc : unwrap_table_sdt(*ur.tr, "w:tc", ur.depth)) {
+        std::vector<UnwrappedRow> cells = unwrap_table_sdt(*ur.tr, "w:tc", ur.depth);
+        if (cells.empty() && !(ur.marks_before.empty() && ur.marks_after.empty())) unread("marks in a row without cells");
+        for (UnwrappedRow& uc : cells) {
             doc::Cell cell;
             cell.controls.open = std::move(uc.open);
             cell.controls.close = uc.close;
@@ -300,6 +338,11 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                 }
             }
             read_blocks(*uc.tr, uc.depth, cell.blocks);
+            // Marks between rows and cells go into the cell's first and last paragraphs.
+            std::vector<const XmlElement*> before = std::move(uc.marks_before), after = std::move(uc.marks_after);
+            if (row.cells.empty()) before.insert(before.begin(), ur.marks_before.begin(), ur.marks_before.end());
+            if (&uc == &cells.back()) after.insert(after.end(), ur.marks_after.begin(), ur.marks_after.end());
+            attach_marks(cell.blocks, before, after, uc.depth);
             if (continues && !row.cells.empty()) {
                 // A horizontal-merge continuation widens the cell before it.
                 doc::Cell& prev = row.cells.back();

@@ -68,6 +68,10 @@ public:
     void read_blocks(const XmlElement& container, size_t depth, doc::BlockList& out);
     doc::Paragraph read_paragraph(const XmlElement& p, size_t depth);
     doc::Table read_table(const XmlElement& tbl, size_t depth);
+    // Puts the range marks found between rows and cells into the first and
+    // last paragraph of a cell's blocks.
+    void attach_marks(doc::BlockList& blocks, const std::vector<const XmlElement*>& before,
+                      const std::vector<const XmlElement*>& after, size_t depth);
     // Section properties with their headers and footers resolved.
     doc::SectionProps read_section(const XmlElement& sect_pr);
 
@@ -128,6 +132,9 @@ struct UnwrappedRow {
     size_t depth = 0;  // of the element
     std::vector<doc::ContentControl> open;
     uint32_t close = 0;
+    // Range marks (bookmarks, comment ranges...) written between rows or
+    // cells: those before this element, and for the last one those after it.
+    std::vector<const XmlElement*> marks_before, marks_after;
 };
 std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& tbl, std::string_view child, size_t depth);
 
