@@ -77,6 +77,18 @@ struct WordComment {
     bool operator==(const WordComment&) const = default;
 };
 
+// One glossary entry (building block).
+struct BuildingBlock {
+    std::string name, gallery, category, description, guid, style;
+    std::vector<std::string> types, behaviors;
+    BlockList blocks;
+    bool operator==(const BuildingBlock& o) const {
+        return name == o.name && gallery == o.gallery && category == o.category && description == o.description &&
+               guid == o.guid && style == o.style && types == o.types && behaviors == o.behaviors &&
+               block_lists_equal(blocks, o.blocks);
+    }
+};
+
 // The special notes of one note kind; unset ones are made by the writer.
 struct SpecialNotes {
     std::optional<BlockList> separator;
@@ -98,6 +110,7 @@ struct WordDocument {
     std::vector<Revision> revisions;
     SpecialNotes footnote_specials;
     SpecialNotes endnote_specials;
+    std::vector<BuildingBlock> glossary;
     CoreProperties core;
     std::vector<CustomProperty> custom_properties;
     // Bytes carried unchanged from reading to writing, by exact key; a key

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "docx/glossary_fingerprint.h"
 #include "docx/read/story_reader.h"
 #include "support/story_fixture.h"
 #include "word/doc/fields.h"
@@ -370,6 +371,41 @@ TEST(StoryComments, CommentsWithExtendedIdsAndDates) {
     EXPECT_FALSE(b.done);
     EXPECT_EQ(doc.parts.at(a.story).kind, doc::StoryKind::Comment);
     EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(b.story).blocks, 0)), "reply");
+}
+
+TEST(StoryGlossary, BuildingBlocksAndTheirFingerprint) {
+    StoryFixture f;
+    f.add_related("rG", "glossaryDocument", "glossary/document.xml", "w:glossaryDocument",
+                  "<w:docParts><w:docPart><w:docPartPr><w:name w:val=\"Block\"/><w:style w:val=\"S\"/>"
+                  "<w:category><w:name w:val=\"General\"/><w:gallery w:val=\"placeholder\"/></w:category>"
+                  "<w:types><w:type w:val=\"bbPlcHdr\"/></w:types><w:behaviors><w:behavior w:val=\"content\"/>"
+                  "</w:behaviors><w:guid w:val=\"{G}\"/></w:docPartPr><w:docPartBody><w:p><w:r><w:t>text</w:t></w:r>"
+                  "</w:p></w:docPartBody></w:docPart><w:docPart><w:docPartPr><w:name w:val=\"Empty\"/></w:docPartPr>"
+                  "</w:docPart></w:docParts>");
+    const auto& doc = f.read("<w:p/>");
+    ASSERT_EQ(doc.glossary.size(), 2u);
+    const doc::BuildingBlock& b = doc.glossary[0];
+    EXPECT_EQ(b.name, "Block");
+    EXPECT_EQ(b.style, "S");
+    EXPECT_EQ(b.category, "General");
+    EXPECT_EQ(b.gallery, "placeholder");
+    EXPECT_EQ(b.types, std::vector<std::string>{"bbPlcHdr"});
+    EXPECT_EQ(b.behaviors, std::vector<std::string>{"content"});
+    EXPECT_EQ(b.guid, "{G}");
+    EXPECT_EQ(doc::paragraph_visible_text(para(b.blocks, 0)), "text");
+    EXPECT_TRUE(doc.glossary[1].blocks.empty());
+    // The stored fingerprint is that of the list as stored; any change moves it.
+    const auto stored = doc.side_data.at(std::string(kGlossaryReadKey));
+    const std::string print = glossary_fingerprint(doc.glossary);
+    EXPECT_EQ(std::string(stored->begin(), stored->end()), print);
+    EXPECT_EQ(print.size(), 16u);
+    auto changed = doc.glossary;
+    changed[1].description = "x";
+    EXPECT_NE(glossary_fingerprint(changed), print);
+    changed = doc.glossary;
+    std::get<doc::Paragraph>(doc::make_unique_block(changed[0].blocks[0]).v).text = "texT";
+    EXPECT_NE(glossary_fingerprint(changed), print);
+    EXPECT_NE(glossary_fingerprint({}), print);
 }
 
 TEST(StoryInline, EquationsRubyAndAlternateContent) {

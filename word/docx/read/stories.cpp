@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "docx/glossary_fingerprint.h"
 #include "docx/read/props/section_props.h"
 #include "docx/read/props/value_readers.h"
 #include "docx/read/read_state.h"
@@ -249,6 +250,52 @@ void read_comments(StoryReader& reader) {
     read_comment_extras(reader, by_para);
 }
 
+// The building blocks of the glossary document.
+void read_glossary(StoryReader& reader) {
+    ReadState& state = reader.state();
+    doc::WordDocument& doc = reader.doc();
+    const Relationship* rel = main_relationship(state, "glossaryDocument");
+    if (!rel) return;
+    auto root = read_story_part(state, rel->target, "w:glossaryDocument");
+    if (!root) return;
+    const XmlElement* parts = xml_find_child(*root, "w:docParts");
+    if (!parts) return;
+    PartScope scope;
+    scope.part = rel->target;
+    scope.rels = read_relationships(state.parts, rel->target, state.sink());
+    reader.with_scope(scope, [&] {
+        for (const XmlNode& n : parts->children) {
+            const XmlElement* part = n.element();
+            if (!part || part->name != "w:docPart") continue;
+            doc::BuildingBlock b;
+            if (const XmlElement* pr = xml_find_child(*part, "w:docPartPr")) {
+                b.name = std::string(xml_child_val(*pr, "w:name").value_or(""));
+                b.style = std::string(xml_child_val(*pr, "w:style").value_or(""));
+                b.description = std::string(xml_child_val(*pr, "w:description").value_or(""));
+                b.guid = std::string(xml_child_val(*pr, "w:guid").value_or(""));
+                if (const XmlElement* cat = xml_find_child(*pr, "w:category")) {
+                    b.category = std::string(xml_child_val(*cat, "w:name").value_or(""));
+                    b.gallery = std::string(xml_child_val(*cat, "w:gallery").value_or(""));
+                }
+                auto values = [&](std::string_view list, std::string_view item, std::vector<std::string>& out) {
+                    const XmlElement* l = xml_find_child(*pr, list);
+                    if (!l) return;
+                    for (const XmlNode& m : l->children)
+                        if (const XmlElement* e = m.element(); e && e->name == item)
+                            if (auto v = xml_attr(*e, "w:val")) out.emplace_back(*v);
+                };
+                values("w:types", "w:type", b.types);
+                values("w:behaviors", "w:behavior", b.behaviors);
+            }
+            if (const XmlElement* body = xml_find_child(*part, "w:docPartBody")) {
+                scope.fields.clear();
+                reader.read_blocks(*body, 4, b.blocks);
+            }
+            doc.glossary.push_back(std::move(b));
+        }
+    });
+}
+
 }  // namespace
 
 std::optional<uint32_t> StoryReader::read_header_footer(const std::string& part, bool footer) {
@@ -292,12 +339,16 @@ void read_stories(ReadState& state, doc::WordDocument& doc) {
             if (last) doc.final_section = reader.read_section(*last);
         });
     }
+    read_glossary(reader);
     reader.link_text_boxes();
-    if (main_relationship(state, "glossaryDocument")) state.warn("glossary document not read");
 
     if (const size_t n = doc::remove_unmatched_field_markers(doc); n > 0)
         state.warn(std::to_string(n) + " field marks without partner removed");
     doc::ensure_closing_paragraphs(doc);
+    if (!doc.glossary.empty()) {
+        const std::string print = glossary_fingerprint(doc.glossary);
+        doc.side_data[std::string(kGlossaryReadKey)] = std::make_shared<const std::vector<uint8_t>>(print.begin(), print.end());
+    }
 }
 
 }  // namespace tressel::docx
