@@ -6,6 +6,7 @@
 #include "docx/glossary_fingerprint.h"
 #include "docx/read/story_reader.h"
 #include "support/story_fixture.h"
+#include "support/xml_fragment.h"
 #include "word/doc/fields.h"
 #include "word/doc/json.h"
 
@@ -112,16 +113,16 @@ TEST(StoryFields, SimpleAndComplexFields) {
         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
     const auto simple = objects_of<doc::obj::Field>(para(doc.body, 0));
     ASSERT_EQ(simple.size(), 1u);
-    EXPECT_EQ(simple[0]->instr, "PAGE \\* MERGEFORMAT");
+    EXPECT_EQ(simple[0]->instr, "PAGE  \\* MERGEFORMAT");
     EXPECT_EQ(simple[0]->result, "3");
 
     const auto scan = doc::collect_field_spans(doc::StoryId::body(), doc.body);
     EXPECT_TRUE(scan.unmatched.empty());
     ASSERT_EQ(scan.spans.size(), 3u);
-    EXPECT_EQ(scan.spans[0].instr, "TOC \\o \"1-3\"");
+    EXPECT_EQ(scan.spans[0].instr, "TOC \\o  \"1-3\"");
     EXPECT_EQ(scan.spans[0].start.path, std::vector<uint32_t>{1});
     EXPECT_EQ(scan.spans[0].end.path, std::vector<uint32_t>{2});
-    EXPECT_EQ(scan.spans[1].instr, "IF = 1 \"y\"");
+    EXPECT_EQ(scan.spans[1].instr, "IF  = 1 \"y\"");
     EXPECT_EQ(scan.spans[2].instr, "DATE");
     EXPECT_EQ(doc::paragraph_visible_text(para(doc.body, 3)), "y");
     EXPECT_TRUE(objects_of<doc::obj::FieldStart>(para(doc.body, 1))[0]->dirty);
@@ -577,10 +578,67 @@ TEST(StoryDrawings, TextBoxesAndTheirChains) {
 
 TEST(StoryHelpers, FieldInstructionCleanup) {
     const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {{"", ""}, {"  PAGE  ", "PAGE"}, {" HYPERLINK\t\"x\"\r\n \\l ", "HYPERLINK \"x\" \\l"}};
-    for (const auto& c : cases) EXPECT_EQ(clean_field_instruction(c.in), c.out);
+        std::string in;
+        std::string out;
+    } cases[] = {{"", ""},
+                 {"  PAGE  ", "PAGE"},
+                 {" HYPERLINK\t\"x\"\r\n \\l ", "HYPERLINK \"x\"   \\l"},
+                 {"\u3000DATE\u00A0", "DATE"},
+                 {"A" + std::string(2000, 'b'), "A" + std::string(1023, 'b')}};
+    for (const auto& c : cases) EXPECT_EQ(clean_field_instruction(c.in), c.out) << c.in;
+}
+
+TEST(StoryHelpers, OnOffAttributes) {
+    const struct {
+        const char* attrs;
+        bool on;
+    } cases[] = {{"", false},         {"w:dirty=\"0\"", false}, {"w:dirty=\"off\"", false},
+                 {"w:dirty=\"false\"", false}, {"w:dirty=\"False\"", true}, {"w:dirty=\"\"", true},
+                 {"w:dirty=\"1\"", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(xml_attr_on_off(testing::fragment(std::string("<w:fldChar ") + c.attrs + "/>"), "w:dirty"), c.on)
+            << c.attrs;
+}
+
+TEST(StoryHelpers, AlternateContentChoice) {
+    const struct {
+        const char* xml;
+        const char* chosen;  // name of the chosen element's first child, or empty for none
+    } cases[] = {
+        {"<mc:Choice Requires=\"wps\"><w:a/></mc:Choice>", "w:a"},
+        {"<mc:Choice Requires=\"wps x\"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:b"},
+        {"<mc:Choice Requires=\"wps x\"><w:a/></mc:Choice>", "w:a"},
+        {"<mc:Choice><w:a/></mc:Choice><mc:Choice Requires=\"wps\"><w:b/></mc:Choice>", "w:a"},
+        {"<mc:Choice Requires=\"WPS\"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:b"},
+        {"<mc:Choice Requires=\" w14  wps \"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:a"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const XmlElement e = testing::fragment(
+            std::string("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"") +
+            " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" xmlns:x=\"urn:x\">" +
+            c.xml + "</mc:AlternateContent>");
+        const XmlElement* chosen = select_mc_choice(e);
+        const XmlElement* first = nullptr;
+        if (chosen)
+            for (const XmlNode& n : chosen->children)
+                if ((first = n.element())) break;
+        EXPECT_EQ(first ? std::string(first->name.view()) : std::string(), c.chosen) << c.xml;
+    }
+}
+
+TEST(StoryHelpers, TableWrappersLookEightLevelsDeep) {
+    for (int levels : {8, 9}) {
+        std::string body = "<w:tbl>";
+        for (int i = 0; i < levels; ++i) body += "<w:customXml>";
+        body += "<w:tr><w:tc><w:p/></w:tc></w:tr>";
+        for (int i = 0; i < levels; ++i) body += "</w:customXml>";
+        body += "</w:tbl>";
+        StoryFixture f;
+        const auto& doc = f.read(body);
+        EXPECT_EQ(table(doc.body, 0).rows.size(), levels == 8 ? 1u : 0u);
+        EXPECT_EQ(f.report.warnings.empty(), levels == 8);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/utf.h"
+#include "docx/xml_checks.h"
 #include "docx/read/props/content_control.h"
 #include "docx/read/props/section_props.h"
 #include "docx/read/props/table_props.h"
@@ -44,6 +46,13 @@ void prepend_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects)
                      std::make_move_iterator(objects.end()));
     objects.clear();
     doc::para_normalize_runs(p);
+}
+
+// The kept `w:sdtEndPr` of a control; markup past 64 KiB is dropped.
+void end_pr_markup(const XmlElement& end_pr, doc::ContentControl& cc) {
+    std::string xml;
+    write_xml_element(end_pr, xml);
+    if (xml.size() <= kContentControlExtraCap) cc.end_pr_xml = std::move(xml);
 }
 
 bool is_range_mark(std::string_view name) {
@@ -95,29 +104,40 @@ uint32_t StoryReader::revision_of(const XmlElement& e, doc::RevisionKind kind) {
 }
 
 const XmlElement* select_mc_choice(const XmlElement& alternate) {
-    static constexpr std::string_view kKnown[] = {"w", "wp", "a", "pic", "r", "m", "v", "o", "w10", "wps", "wpg",
-                                                  "wpc", "wp14", "w14", "w15", "w16", "w16se", "a14", "c", "dgm",
-                                                  "wpi", "cx", "cx1", "cx2", "am3d", "w16cid", "w16cex", "mc"};
+    static constexpr std::string_view kAccepted[] = {"v",   "m",   "wps", "wpg",  "wpc",   "wpi",    "w14",    "w15",
+                                                     "w16", "a14", "wp14", "w16se", "w16cid", "w16cex", "w16sdtdh"};
     const XmlElement* fallback = nullptr;
+    const XmlElement* first_choice = nullptr;
     for (const XmlNode& n : alternate.children) {
         const XmlElement* c = n.element();
         if (!c) continue;
         if (c->name == "mc:Choice") {
+            if (!first_choice) first_choice = c;
             std::string_view req = xml_attr(*c, "Requires").value_or("");
+            // Tokens between Unicode white space; an empty list is accepted.
             bool ok = true;
-            while (!req.empty()) {
-                const size_t sp = req.find(' ');
-                const std::string_view word = req.substr(0, sp);
-                req = sp == std::string_view::npos ? std::string_view{} : req.substr(sp + 1);
-                if (word.empty()) continue;
-                if (std::find(std::begin(kKnown), std::end(kKnown), word) == std::end(kKnown)) ok = false;
+            size_t pos = 0, start = std::string_view::npos;
+            auto take = [&](size_t end) {
+                if (start == std::string_view::npos) return;
+                const std::string_view token = req.substr(start, end - start);
+                if (std::find(std::begin(kAccepted), std::end(kAccepted), token) == std::end(kAccepted)) ok = false;
+                start = std::string_view::npos;
+            };
+            while (pos < req.size()) {
+                const size_t at = pos;
+                drel::base::decode_utf8(req, pos);
+                if (is_unicode_white_space(req.substr(at, pos - at)))
+                    take(at);
+                else if (start == std::string_view::npos)
+                    start = at;
             }
+            take(req.size());
             if (ok) return c;
         } else if (c->name == "mc:Fallback" && !fallback) {
             fallback = c;
         }
     }
-    return fallback;
+    return fallback ? fallback : first_choice;
 }
 
 void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::BlockList& out) {
@@ -146,7 +166,7 @@ void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::Bl
             if (const XmlElement* content = xml_find_child(*c, "w:sdtContent")) read_blocks(*content, depth + 2, inner);
             if (inner.empty()) inner.push_back(doc::make_block(doc::new_paragraph()));
             doc::ContentControl cc = read_content_control(xml_find_child(*c, "w:sdtPr"), true);
-            if (const XmlElement* end_pr = xml_find_child(*c, "w:sdtEndPr")) write_xml_element(*end_pr, cc.end_pr_xml);
+            if (const XmlElement* end_pr = xml_find_child(*c, "w:sdtEndPr")) end_pr_markup(*end_pr, cc);
             doc::Block& first = doc::make_unique_block(inner.front());
             if (auto* p = std::get_if<doc::Paragraph>(&first.v)) {
                 std::vector<doc::InlineObject> start{{doc::obj::ControlStart{std::move(cc)}}};
@@ -216,9 +236,13 @@ void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::Bl
     }
 }
 
-std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string_view child, size_t depth) {
+std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string_view child, size_t depth,
+                                           size_t wrappers, bool* cut_off) {
     std::vector<UnwrappedRow> out;
-    if (depth >= kStoryMaxDepth) return out;
+    if (depth >= kStoryMaxDepth || wrappers > kMaxTableWrapperDepth) {
+        if (cut_off) *cut_off = true;
+        return out;
+    }
     std::vector<const XmlElement*> marks;
     for (const XmlNode& n : parent.children) {
         const XmlElement* c = n.element();
@@ -232,12 +256,12 @@ std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string
             const bool sdt = c->name == "w:sdt";
             const XmlElement* content = sdt ? xml_find_child(*c, "w:sdtContent") : c;
             if (!content) continue;
-            std::vector<UnwrappedRow> inner = unwrap_table_sdt(*content, child, sdt ? depth + 2 : depth + 1);
+            std::vector<UnwrappedRow> inner =
+                unwrap_table_sdt(*content, child, sdt ? depth + 2 : depth + 1, wrappers + 1, cut_off);
             if (inner.empty()) continue;
             if (sdt) {
                 doc::ContentControl cc = read_content_control(xml_find_child(*c, "w:sdtPr"), true);
-                if (const XmlElement* end_pr = xml_find_child(*c, "w:sdtEndPr"))
-                    write_xml_element(*end_pr, cc.end_pr_xml);
+                if (const XmlElement* end_pr = xml_find_child(*c, "w:sdtEndPr")) end_pr_markup(*end_pr, cc);
                 inner.front().open.insert(inner.front().open.begin(), std::move(cc));
                 ++inner.back().close;
             }
@@ -303,7 +327,9 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
             t.grid_change = std::move(pc);
         }
     }
-    for (UnwrappedRow& ur : unwrap_table_sdt(tbl, "w:tr", depth)) {
+    bool cut_off = false;
+    std::vector<UnwrappedRow> rows = unwrap_table_sdt(tbl, "w:tr", depth, 0, &cut_off);
+    for (UnwrappedRow& ur : rows) {
         doc::Row row;
         row.controls.open = std::move(ur.open);
         row.controls.close = ur.close;
@@ -318,7 +344,7 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
         }
         if (const XmlElement* ex = xml_find_child(*ur.tr, "w:tblPrEx"))
             row.props.exceptions = read_table_properties(theme(), *ex);
-        std::vector<UnwrappedRow> cells = unwrap_table_sdt(*ur.tr, "w:tc", ur.depth);
+        std::vector<UnwrappedRow> cells = unwrap_table_sdt(*ur.tr, "w:tc", ur.depth, 0, &cut_off);
         if (cells.empty() && !(ur.marks_before.empty() && ur.marks_after.empty())) unread("marks in a row without cells");
         for (UnwrappedRow& uc : cells) {
             doc::Cell cell;
@@ -356,6 +382,7 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
         }
         t.rows.push_back(std::move(row));
     }
+    if (cut_off) unread("rows or cells inside more than 8 nested wrappers");
     return t;
 }
 

@@ -28,11 +28,7 @@ constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 constexpr size_t kMaxSourceRunText = 131'072;
 constexpr size_t kMaxSourceRunOffsets = 4'096;
 
-bool on(const XmlElement& e, std::string_view attr) {
-    const auto v = xml_attr(e, attr);
-    if (!v) return false;
-    return *v == "1" || *v == "true" || *v == "on";
-}
+bool on(const XmlElement& e, std::string_view attr) { return xml_attr_on_off(e, attr); }
 
 // What the wrappers around a run give it: revision marks and the hyperlink.
 struct RunFrame {
@@ -365,7 +361,7 @@ void ParagraphReader::control(const XmlElement& e, const RunFrame& frame, size_t
     if (const XmlElement* end_pr = xml_find_child(e, "w:sdtEndPr")) {
         std::string xml;
         write_xml_element(*end_pr, xml);
-        cc.end_pr_xml = std::move(xml);
+        if (xml.size() <= kContentControlExtraCap) cc.end_pr_xml = std::move(xml);
     }
     marker({doc::obj::ControlStart{std::move(cc)}});
     if (const XmlElement* c = xml_find_child(e, "w:sdtContent")) content(*c, frame, depth + 1);
@@ -512,19 +508,12 @@ doc::Paragraph StoryReader::read_paragraph(const XmlElement& p, size_t depth) {
 }
 
 std::string clean_field_instruction(std::string_view instr) {
-    std::string out;
-    bool space = false;
-    for (char c : instr) {
-        const bool ws = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (ws) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out.push_back(' ');
-        space = false;
-        out.push_back(c);
-    }
-    return out;
+    return std::string(trim_unicode_space(replace_controls_with_spaces(instr, kMaxFieldInstructionChars)));
+}
+
+bool xml_attr_on_off(const XmlElement& e, std::string_view name) {
+    const auto v = xml_attr(e, name);
+    return v && *v != "0" && *v != "off" && *v != "false";
 }
 
 }  // namespace tressel::docx
