@@ -35,10 +35,6 @@ double srgb_to_linear(uint32_t byte) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double linear_to_srgb(double lin) {
-    return lin <= 0.0031308 ? lin * 12.92 : 1.055 * std::pow(lin, 1.0 / 2.4) - 0.055;
-}
-
 // fmod(t, 1): the remainder keeps the sign of t. Subtracting the integer
 // part gives it exactly; huge, infinite and NaN values take fmod itself.
 double frac(double t) {
@@ -55,6 +51,10 @@ double hue_channel(double p, double q, double t) {
 }
 
 }  // namespace
+
+double linear_to_srgb(double lin) {
+    return lin <= 0.0031308 ? lin * 12.92 : 1.055 * std::pow(lin, 1.0 / 2.4) - 0.055;
+}
 
 Hsl rgb_to_hsl(uint32_t color) {
     const double r = channel_of(color, 0) / 255.0;

@@ -31,5 +31,7 @@ uint32_t hsl_to_rgb(double h, double s, double l);
 // Mixes in linear light: `weight` is the share of `a`; a non-finite weight
 // counts as 1, others are clamped to 0..1.
 uint32_t blend_srgb(uint32_t a, uint32_t b, double weight);
+// The sRGB transfer function of a linear-light value 0..1 (not clamped).
+double linear_to_srgb(double lin);
 
 }  // namespace tressel::docx

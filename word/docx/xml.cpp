@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -179,7 +180,22 @@ private:
     std::string scratch_;
     std::string value_;
     std::vector<XmlAttribute> attrs_;  // the attributes of the element being read
+    // Names of `attrs_`, filled only once an element has many attributes.
+    std::unordered_set<std::string> seen_;
+    bool attribute_seen(std::string_view name);
 };
+
+bool TreeBuilder::attribute_seen(std::string_view name) {
+    constexpr size_t kLinearScan = 16;
+    if (attrs_.size() < kLinearScan) {
+        for (const auto& a : attrs_)
+            if (a.name == name) return true;
+        return false;
+    }
+    if (seen_.empty())
+        for (const auto& a : attrs_) seen_.emplace(a.name);
+    return !seen_.emplace(name).second;
+}
 
 std::string_view TreeBuilder::table_prefix(const XmlNsBinding& b) {
     if (b.tag >= 0) return prefixes_[static_cast<size_t>(b.tag)];
@@ -330,10 +346,15 @@ std::expected<void, DocxError> TreeBuilder::start_element(const XmlEvent& ev) {
             if (!ab && alocal == "xmlns") continue;
             name_in_namespace(ab, alocal, picture_scope, bindings, aname);
         }
+        // Two attributes may name one attribute (written twice, or under two
+        // prefixes bound to one namespace). Lookups see the first; written
+        // back, a second would make the element unreadable, so it goes.
+        if (attribute_seen(aname)) continue;
         std::string value = attribute_value(a->raw_value);
         if (is_choice && aname == "Requires") value = rewrite_requires(value);
         attrs_.push_back(XmlAttribute{std::move(aname), std::move(value)});
     }
+    seen_.clear();
     // Written back, the declarations recorded in picture markup are in force
     // again: an element named without a namespace inside one that records a
     // default namespace undeclares it, so it reads back without one.

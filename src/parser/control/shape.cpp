@@ -385,13 +385,42 @@ std::vector<model::ShapeObject> parse_group_children(std::span<const HwpRecord> 
         const ShapeComponentRead sc = parse_shape_component(member[0].data);
 
         const HwpRecord* kind = nullptr;
+        const HwpRecord* ole = nullptr;
+        const HwpRecord* chart = nullptr;
         bool has_container = false;
         bool deeper_component = false;
         for (size_t i = 1; i < member.size(); ++i) {
             const auto& r = member[i];
-            if (!kind && int(r.level) == level + 1 && is_kind_tag(r.tag_id) && r.tag_id != tags::SHAPE_COMPONENT_OLE) kind = &r;
+            if (int(r.level) == level + 1) {
+                if (r.tag_id == tags::SHAPE_COMPONENT_OLE) {
+                    if (!ole) ole = &r;
+                } else if (!kind && is_kind_tag(r.tag_id)) {
+                    kind = &r;
+                } else if (!chart && r.tag_id == tags::CHART_DATA) {
+                    chart = &r;
+                }
+            }
             if (r.tag_id == tags::SC_CONTAINER) has_container = true;
             if (r.tag_id == tags::SHAPE_COMPONENT && int(r.level) > level) deeper_component = true;
+        }
+        // An OLE object or chart grouped with other objects is read as it is
+        // at the top level; taken for a plain rectangle it would be lost when
+        // the document is written again.
+        if (!has_container && !kind && (ole || chart)) {
+            model::DrawingObjAttr drawing = drawing_attr(sc);
+            drawing.text_box = read_text_box(member, 1);
+            if (chart) {
+                model::ChartShape ch;
+                ch.drawing = std::move(drawing);
+                ch.chart_type = model::ChartType::Unknown;
+                ch.raw_chart_data.assign(chart->data.begin(), chart->data.end());
+                out.push_back(model::ShapeObject{model::Box<model::ChartShape>(std::move(ch))});
+            } else {
+                model::OleShape o = read_ole_record(ole->data);
+                o.drawing = std::move(drawing);
+                out.push_back(model::ShapeObject{model::Box<model::OleShape>(std::move(o))});
+            }
+            continue;
         }
         // A container is a group even with no members left in it.
         if (has_container || (!kind && (deeper_component || sc.component.ctrl_id == kContainerId))) {
@@ -474,7 +503,8 @@ Control parse_shape_control(std::span<const uint8_t> data, std::span<const HwpRe
         return d;
     };
 
-    if (chart) {
+    // In a group the chart data belongs to the member that holds it.
+    if (chart && !group) {
         model::ChartShape ch;
         ch.common = common;
         ch.drawing = drawing();

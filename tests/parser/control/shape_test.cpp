@@ -364,13 +364,15 @@ TEST(Groups, MembersInOrder) {
     text_member.add(tags::SC_RECT, 4, Bytes().u8(30));
     Records g = group_of({member("$lin", 3, tags::SC_LINE, Bytes().zeros(16).u16(0)), text_member,
                           member("$pic", 3, tags::SC_PICTURE, picture_head(0)),
-                          member("$ole", 3, tags::SHAPE_COMPONENT_OLE, Bytes().zeros(14))});
+                          member("$ole", 3, tags::SHAPE_COMPONENT_OLE,
+                                 Bytes().u32(0).i32(100).i32(200).u16(9).u8(1)),
+                          member("$ole", 3, tags::CHART_DATA, Bytes().u32(0xC4A7))});
     auto c = parse_shape_control(gso_header(), g.span());
     const auto* group = c.shape()->get_if<model::GroupShape>();
     ASSERT_TRUE(group);
     EXPECT_EQ(group->common.width, 5000u);
     EXPECT_EQ(group->component.ctrl_id, model::make_ctrl_id("$con"));
-    ASSERT_EQ(group->children.size(), 4u);
+    ASSERT_EQ(group->children.size(), 5u);
     EXPECT_EQ(group->children[0].kind(), model::ShapeKind::Line);
     const auto* rect = group->children[1].get_if<model::RectangleShape>();
     ASSERT_TRUE(rect);
@@ -380,8 +382,14 @@ TEST(Groups, MembersInOrder) {
     ASSERT_TRUE(rect->drawing.text_box);
     EXPECT_EQ(rect->drawing.text_box->paragraphs.at(0).text, "member text");
     EXPECT_EQ(group->children[2].kind(), model::ShapeKind::Picture);
-    // OLE objects are not recognised inside groups.
-    EXPECT_EQ(group->children[3].kind(), model::ShapeKind::Rectangle);
+    // OLE objects and charts are read inside groups as they are at the top.
+    const auto* ole = group->children[3].get_if<model::OleShape>();
+    ASSERT_TRUE(ole);
+    EXPECT_EQ(ole->bin_data_id, 9u);
+    EXPECT_EQ(ole->drawing.component.ctrl_id, model::make_ctrl_id("$ole"));
+    const auto* chart = group->children[4].get_if<model::ChartShape>();
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->raw_chart_data, (std::vector<uint8_t>{0xA7, 0xC4, 0, 0}));
 }
 
 TEST(Groups, MemberKindRecordIsNotTheOuterKind) {

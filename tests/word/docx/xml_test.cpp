@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "docx/namespaces.h"
+#include "docx/xml_write.h"
 
 namespace tressel::docx {
 namespace {
@@ -89,7 +91,7 @@ TEST(ReadXmlLimited, EdgeCases) {
         {"literal line end vs reference", "<a v=\"x\ny\" c=\"p\r\nq\" w=\"x&#10;y\" t=\"\t&#9;\"/>",
          "a[v=x y c=p q w=x\ny t= \t]"},
         {"bad attribute value kept raw", "<a v=\"x&bogus;y\" w=\"&lt;&\"/>", "a[v=x&bogus;y w=&lt;&]"},
-        {"duplicate attributes kept", "<a x=\"1\" x=\"2\"/>", "a[x=1 x=2]"},
+        {"a repeated attribute keeps its first value", "<a x=\"1\" x=\"2\"/>", "a[x=1]"},
         {"malformed attribute skipped", "<a x y=\"2\" z=3 k=\"4\"/>", "a[y=2 k=4]"},
         {"attribute names that are not qualified names skipped", "<a p:q:r=\"1\" :s=\"2\" 9=\"3\" t=\"4\"/>", "a[t=4]"},
         {"undeclared prefix on xmlns skipped", "<a q:xmlns=\"urn:x\" q:k=\"1\"/>", "a[k=1]"},
@@ -128,6 +130,44 @@ TEST(ReadXmlLimited, ExtraBindingsComeFirst) {
                            "\"><Relationship Id=\"r1\"/></Relationships>";
     EXPECT_EQ(read_dump(in, extra), "pr:Relationships{pr:Relationship[Id=r1]}");
     EXPECT_EQ(read_dump(in), "rel:Relationships{rel:Relationship[Id=r1]}");
+}
+
+// An attribute named twice, literally or through two prefixes bound to one
+// namespace, keeps its first value; written back, the element reads again.
+TEST(ReadXmlLimited, AnAttributeNamedTwiceKeepsTheFirst) {
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    struct Case {
+        std::string attrs;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"w:val=\"1\" x:val=\"2\"", "w:p[w:val=1]"},
+        {"b=\"3\" b=\"4\" w:val=\"5\"", "w:p[b=3 w:val=5]"},
+        {"x:val=\"6\" w:val=\"7\" val=\"8\"", "w:p[w:val=6 val=8]"},
+    };
+    for (const auto& c : cases) {
+        const std::string in = "<w:p xmlns:w=\"" + w + "\" xmlns:x=\"" + w + "\" " + c.attrs + "/>";
+        SCOPED_TRACE(in);
+        auto r = read_xml_limited(in);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(dump(*r), c.want);
+        std::string out;
+        write_xml_element(*r, out);
+        ASSERT_TRUE(out.starts_with("<w:p")) << out;
+        out.insert(4, " xmlns:w=\"" + w + "\"");
+        auto again = read_xml_limited(out);
+        ASSERT_TRUE(again.has_value()) << out;
+        EXPECT_EQ(dump(*again), c.want);
+    }
+    // Many attributes, the repeat far down the list.
+    std::string many = "<w:p xmlns:w=\"" + w + "\" xmlns:x=\"" + w + "\"";
+    for (int i = 0; i < 40; ++i) many += fmt::format(" w:a{}=\"{}\"", i, i);
+    many += " x:a7=\"dup\" w:a39=\"dup\"/>";
+    auto r = read_xml_limited(many);
+    ASSERT_TRUE(r.has_value());
+    ASSERT_EQ(r->attributes.size(), 40u);
+    EXPECT_EQ(xml_attr(*r, "w:a7"), "7");
+    EXPECT_EQ(xml_attr(*r, "w:a39"), "39");
 }
 
 TEST(ReadXmlLimited, RequiresIsRewrittenToCanonicalPrefixes) {

@@ -3,10 +3,13 @@
 // styles, numbering, properties) to the readers of the stories, and the two
 // calls between those halves.
 
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "docx/embedded_parts.h"
 #include "docx/package.h"
 #include "docx/read/theme_context.h"
 #include "word/doc/document.h"
@@ -26,6 +29,16 @@ struct ReadState {
     std::vector<Relationship> main_rels;  // of the main part, in document order
     ThemeContext theme;
     ReadReport& report;
+    std::vector<Relationship> package_rels;  // in document order
+    // The main part's root element, read once by the entry.
+    std::shared_ptr<const XmlElement> main_root;
+    // The parts kept so far, with their content types and relationships;
+    // written to the side data as the manifest when the read ends.
+    EmbeddedPartsManifest kept;
+    // Parts the model holds (and the writer writes itself): never kept.
+    std::set<std::string, std::less<>> modelled_parts;
+    // Set once a kept-part limit was reached and reported.
+    bool kept_limit_reported = false;
 
     // Records one warning; the text is given without the "docx: " prefix.
     void warn(std::string_view text);
