@@ -323,7 +323,12 @@ void read_stories(ReadState& state, doc::WordDocument& doc) {
     read_notes(reader, doc::NoteKind::Endnote);
     read_comments(reader);
 
-    if (auto root = read_story_part(state, state.main_part, "w:document")) {
+    // The entry has read the main part already; a caller without it reads it here.
+    std::shared_ptr<const XmlElement> main = state.main_root;
+    if (!main)
+        if (auto root = read_story_part(state, state.main_part, "w:document"))
+            main = std::make_shared<const XmlElement>(std::move(*root));
+    if (const XmlElement* root = main.get()) {
         PartScope scope;
         scope.part = state.main_part;
         scope.rels = state.main_rels;

@@ -19,7 +19,7 @@
 
 #include "base/utf.h"
 #include "docx/package.h"
-#include "docx/read/read_state.h"
+#include "docx/read/reader.h"
 #include "support/docx_corpus.h"
 #include "word/doc/document.h"
 
@@ -127,25 +127,17 @@ std::string unclosed_list(const doc::BlockList& blocks, const std::string& where
 // footers sorted, the others in order).
 using StoryTexts = std::map<std::string, std::vector<std::string>>;
 
-// The stories of a corpus file, read with a state built here: the entry's
-// work, as small as it can be (the main part by the package's
-// officeDocument relationship).
+// A corpus file read by the reader's entry.
 std::optional<doc::WordDocument> read_document_stories(const std::filesystem::path& file, ReadReport& report,
                                                        std::string& problem) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parts = open_package(bytes);
-    if (!parts) {
-        problem = "not opened: " + fmt_docx_error(parts.error());
+    auto doc = read_docx_with_report(bytes, report);
+    if (!doc) {
+        problem = "not read: " + fmt_docx_error(doc.error());
         return std::nullopt;
     }
-    std::string main_part;
-    for (const Relationship& r : read_relationships(*parts, ""))
-        if (!r.external && r.rel_type.ends_with("/officeDocument")) main_part = r.target;
-    ReadState state{*parts, read_content_types(*parts), main_part, read_relationships(*parts, main_part), {}, report};
-    doc::WordDocument doc = doc::new_word_document();
-    read_stories(state, doc);
-    return doc;
+    return std::move(*doc);
 }
 
 StoryTexts read_with_us(const std::filesystem::path& file, std::string& problem) {
