@@ -333,6 +333,7 @@ void read_stories(ReadState& state, doc::WordDocument& doc) {
         scope.part = state.main_part;
         scope.rels = state.main_rels;
         reader.with_scope(scope, [&] {
+            if (xml_find_child(*root, "w:background")) reader.dropped("page background");
             const XmlElement* body = xml_find_child(*root, "w:body");
             doc.body.clear();
             doc.final_section = default_section_properties();

@@ -82,10 +82,15 @@ void StoryReader::too_deep() {
 }
 
 void StoryReader::unread(std::string_view what) {
-    auto it = reported_.find(what);
-    if (it != reported_.end()) return;
+    if (reported_.contains(what)) return;
     reported_.emplace(std::string(what), true);
-    state_.warn("element " + std::string(what) + " kept as markup");
+    state_.warn(std::string(what) + " kept as markup");
+}
+
+void StoryReader::dropped(std::string_view what) {
+    if (reported_.contains(what)) return;
+    reported_.emplace(std::string(what), true);
+    state_.warn(std::string(what) + " not read");
 }
 
 uint32_t StoryReader::revision_of(const XmlElement& e, doc::RevisionKind kind) {
@@ -342,10 +347,12 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                 row.props.fmt_change = std::move(pc);
             }
         }
+        if (const XmlElement* pr = xml_find_child(*ur.tr, "w:trPr"))
+            if (xml_find_child(*pr, "w:ins") || xml_find_child(*pr, "w:del")) dropped("tracked row insertion or deletion");
         if (const XmlElement* ex = xml_find_child(*ur.tr, "w:tblPrEx"))
             row.props.exceptions = read_table_properties(theme(), *ex);
         std::vector<UnwrappedRow> cells = unwrap_table_sdt(*ur.tr, "w:tc", ur.depth, 0, &cut_off);
-        if (cells.empty() && !(ur.marks_before.empty() && ur.marks_after.empty())) unread("marks in a row without cells");
+        if (cells.empty() && !(ur.marks_before.empty() && ur.marks_after.empty())) dropped("marks in a row without cells");
         for (UnwrappedRow& uc : cells) {
             doc::Cell cell;
             cell.controls.open = std::move(uc.open);
@@ -355,6 +362,9 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                 CellPropsRead r = read_cell_properties(theme(), *pr);
                 cell.props = std::move(r.props);
                 continues = r.continues_horizontal_merge;
+                if (xml_find_child(*pr, "w:cellIns") || xml_find_child(*pr, "w:cellDel") ||
+                    xml_find_child(*pr, "w:cellMerge"))
+                    dropped("tracked cell insertion, deletion or merge");
                 if (const XmlElement* change = xml_find_child(*pr, "w:tcPrChange")) {
                     doc::PropChange<doc::CellProps> pc;
                     pc.rev = revision_of(*change, doc::RevisionKind::Formatting);
@@ -382,7 +392,7 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
         }
         t.rows.push_back(std::move(row));
     }
-    if (cut_off) unread("rows or cells inside more than 8 nested wrappers");
+    if (cut_off) dropped("rows or cells inside more than 8 nested wrappers");
     return t;
 }
 

@@ -41,6 +41,13 @@ float emu_text(std::string_view text) {
     return n ? std::clamp(static_cast<float>(*n) / kEmuPerPoint, -kMaxExtentPt, kMaxExtentPt) : 0.0f;
 }
 
+std::optional<uint32_t> u32_attr(const XmlElement& e, std::string_view name) {
+    const auto v = xml_attr(e, name);
+    const auto n = v ? parse_xml_int(*v) : std::nullopt;
+    if (!n || *n < 0 || *n > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(*n);
+}
+
 bool attr_on(const XmlElement& e, std::string_view name) {
     const auto v = xml_attr(e, name);
     return v && (*v == "1" || *v == "true" || *v == "on");
@@ -198,17 +205,13 @@ bool DrawingReader::text_box(const XmlElement& shape, const doc::Float& placemen
     StoryReader::TextBoxLink link;
     if (content) {
         link.story = story_.read_text_box_story(*content, depth + 2);
-        if (auto id = xml_attr(*txbx, "id"))
-            if (auto n = parse_xml_int(*id); n && *n >= 0 && *n <= UINT32_MAX) link.id = static_cast<uint32_t>(*n);
+        link.id = u32_attr(*txbx, "id");
         link.seq = 0;
     } else {
         link.story = doc::add_story_part(story_.doc(), doc::StoryKind::TextBox, {});
-        auto id = xml_attr(*linked, "id");
-        auto seq = xml_attr(*linked, "seq");
-        auto n = id ? parse_xml_int(*id) : std::nullopt;
-        auto s = seq ? parse_xml_int(*seq) : std::nullopt;
-        if (n && *n >= 0 && *n <= UINT32_MAX) link.id = static_cast<uint32_t>(*n);
-        if (s && *s > 0 && *s <= UINT32_MAX) link.seq = static_cast<uint32_t>(*s);
+        link.id = u32_attr(*linked, "id");
+        link.seq = u32_attr(*linked, "seq");
+        if (link.seq == 0u) link.seq.reset();  // only the box holding the text has place 0
     }
     if (link.story == 0) return false;
     story_.text_boxes.push_back(link);
@@ -219,7 +222,7 @@ bool DrawingReader::text_box(const XmlElement& shape, const doc::Float& placemen
     s.float_ = placement;
     s.story = link.story;
     out_.push_back({std::move(s)});
-    story_.unread("text box shape formatting");
+    story_.dropped("text box shape formatting");
     return true;
 }
 
@@ -262,7 +265,7 @@ void DrawingReader::vml(const XmlElement& e, size_t depth) {
             s.h = h;
             s.story = link.story;
             out_.push_back({std::move(s)});
-            story_.unread("VML text box formatting");
+            story_.dropped("VML text box formatting");
             continue;
         }
         const XmlElement* data = xml_find_child(*shape, "v:imagedata");

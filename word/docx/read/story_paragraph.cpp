@@ -175,12 +175,10 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
         } else if (name == "w:ruby") {
             ruby(*c, frame, depth + 1);
         } else if (name == "w:pPr" || name == "w:proofErr" || name == "w:rPr" || name == "w:sdtPr" ||
-                   name == "w:sdtEndPr" || name == "w:smartTagPr" || name == "w:customXmlPr" ||
-                   name == "w:customXmlInsRangeStart" || name == "w:customXmlInsRangeEnd" ||
-                   name == "w:customXmlDelRangeStart" || name == "w:customXmlDelRangeEnd" ||
-                   name == "w:customXmlMoveFromRangeStart" || name == "w:customXmlMoveFromRangeEnd" ||
-                   name == "w:customXmlMoveToRangeStart" || name == "w:customXmlMoveToRangeEnd") {
-            // Properties read elsewhere, or range marks the model has no place for.
+                   name == "w:sdtEndPr" || name == "w:smartTagPr" || name == "w:customXmlPr") {
+            // Properties read elsewhere.
+        } else if (name.starts_with("w:customXml") && (name.ends_with("RangeStart") || name.ends_with("RangeEnd"))) {
+            story_.dropped("tracked changes of custom XML marks");
         } else {
             opaque(*c, name, run_props(nullptr, frame), true);
             story_.unread(name);
@@ -233,7 +231,7 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
                     cp = cp * 16 + static_cast<uint32_t>(d < 0 ? 0 : d);
                 }
             if (!ok || cp < 0x20 || cp == 0xFFFC || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                story_.unread("w:sym");
+                story_.dropped("w:sym without a usable character");
                 continue;
             }
             doc::CharProps sym = props;
@@ -489,8 +487,12 @@ doc::Paragraph StoryReader::read_paragraph(const XmlElement& p, size_t depth) {
         if (const XmlElement* rpr = xml_find_child(*ppr, "w:rPr")) {
             if (const XmlElement* ins = xml_find_child(*rpr, "w:ins"))
                 para.mark.ins = revision_of(*ins, doc::RevisionKind::Insertion);
+            else if (const XmlElement* to = xml_find_child(*rpr, "w:moveTo"))
+                para.mark.ins = revision_of(*to, doc::RevisionKind::Insertion);
             if (const XmlElement* del = xml_find_child(*rpr, "w:del"))
                 para.mark.del = revision_of(*del, doc::RevisionKind::Deletion);
+            else if (const XmlElement* from = xml_find_child(*rpr, "w:moveFrom"))
+                para.mark.del = revision_of(*from, doc::RevisionKind::Deletion);
             if (const XmlElement* change = xml_find_child(*rpr, "w:rPrChange")) {
                 doc::PropChange<doc::CharProps> pc;
                 pc.rev = revision_of(*change, doc::RevisionKind::Formatting);

@@ -100,8 +100,10 @@ public:
     // Reads the blocks of a text-box content element into a new story.
     uint32_t read_text_box_story(const XmlElement& content, size_t depth);
 
-    // Elements dropped with a report line, by name, reported once each.
+    // Reports, once a read for each text, content kept only as markup
+    // ("... kept as markup") or not read at all ("... not read").
     void unread(std::string_view what);
+    void dropped(std::string_view what);
 
 private:
     ReadState& state_;
