@@ -65,7 +65,7 @@ static PartMap package(size_t which, std::string_view part) {
 }
 
 static void check_blocks(const doc::WordDocument& d, const doc::BlockList& blocks, size_t depth) {
-    check((!blocks.empty() && std::holds_alternative<doc::Paragraph>(blocks.back()->v)) || depth > 0);
+    check(!blocks.empty() && std::holds_alternative<doc::Paragraph>(blocks.back()->v));
     for (const doc::BlockRef& b : blocks) {
         if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
             uint64_t len = 0;

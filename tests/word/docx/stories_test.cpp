@@ -229,6 +229,20 @@ TEST(StoryTables, MergesNestingAndControls) {
     EXPECT_EQ(cell.controls.close, 1u);
     const doc::Table& inner = table(cell.blocks, 0);
     EXPECT_EQ(doc::paragraph_visible_text(para(inner.rows.at(0).cells.at(0).blocks, 0)), "inner");
+    // A header ending in a table and a cell of a nested table ending in one
+    // get closing paragraphs too.
+    {
+        StoryFixture g;
+        g.add_related("rH", "header", "header1.xml", "w:hdr",
+                      "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+                      "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>");
+        const auto& d = g.read("<w:p/><w:sectPr><w:headerReference r:id=\"rH\"/></w:sectPr>");
+        const doc::BlockList& head = d.parts.at(*d.final_section.headers.default_).blocks;
+        ASSERT_EQ(head.size(), 2u);
+        const doc::BlockList& inner = table(head, 0).rows.at(0).cells.at(0).blocks;
+        ASSERT_EQ(inner.size(), 2u);
+        EXPECT_EQ(table(inner, 0).rows.at(0).cells.at(0).blocks.size(), 2u);
+    }
     // A continuation in the first column has nothing to fold into; it stays.
     EXPECT_EQ(t.rows[2].cells.size(), 1u);
     // The cell ending in a table and the body ending in one get closing paragraphs.

@@ -296,6 +296,29 @@ void read_glossary(StoryReader& reader) {
     });
 }
 
+// Closes every block list at any depth with a paragraph (the model's upkeep
+// covers the body, its top-level tables and empty parts): story parts and
+// glossary entries ending in a table, cells of nested tables. An explicit
+// stack: nesting is bounded only by the element tree.
+void close_block_lists(doc::WordDocument& doc) {
+    std::vector<doc::BlockList*> lists{&doc.body};
+    for (auto& [id, part] : doc.parts) lists.push_back(&part.blocks);
+    for (doc::BuildingBlock& b : doc.glossary)
+        if (!b.blocks.empty()) lists.push_back(&b.blocks);
+    while (!lists.empty()) {
+        doc::BlockList& blocks = *lists.back();
+        lists.pop_back();
+        if (blocks.empty() || !std::holds_alternative<doc::Paragraph>(blocks.back()->v))
+            blocks.push_back(doc::make_block(doc::new_paragraph()));
+        for (doc::BlockRef& ref : blocks) {
+            if (!std::holds_alternative<doc::Table>(ref->v)) continue;
+            auto& table = std::get<doc::Table>(doc::make_unique_block(ref).v);
+            for (doc::Row& row : table.rows)
+                for (doc::Cell& cell : row.cells) lists.push_back(&cell.blocks);
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<uint32_t> StoryReader::read_header_footer(const std::string& part, bool footer) {
@@ -351,6 +374,7 @@ void read_stories(ReadState& state, doc::WordDocument& doc) {
     if (const size_t n = doc::remove_unmatched_field_markers(doc); n > 0)
         state.warn(std::to_string(n) + " field marks without partner removed");
     doc::ensure_closing_paragraphs(doc);
+    close_block_lists(doc);
     if (!doc.glossary.empty()) {
         const std::string print = glossary_fingerprint(doc.glossary);
         doc.side_data[std::string(kGlossaryReadKey)] = std::make_shared<const std::vector<uint8_t>>(print.begin(), print.end());
