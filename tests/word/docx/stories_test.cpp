@@ -527,6 +527,7 @@ TEST(StoryDrawings, PicturesFloatsAndKeptObjects) {
     f.add_raw("word/media/image1.png", "PNGDATA");
     f.rels.push_back({"rImg", "image", "media/image1.png"});
     f.rels.push_back({"rChart", "chart", "charts/chart1.xml"});
+    f.add_part("word/charts/chart1.xml", "c:chartSpace", "");
     const std::string pic = "<pic:pic><pic:nvPicPr/><pic:blipFill><a:blip r:embed=\"rImg\"/>"
                             "<a:srcRect l=\"10000\" t=\"-5\" r=\"200000\"/></pic:blipFill><pic:spPr/></pic:pic>";
     const std::string pic_uri = "http://schemas.openxmlformats.org/drawingml/2006/picture";
@@ -560,8 +561,10 @@ TEST(StoryDrawings, PicturesFloatsAndKeptObjects) {
     EXPECT_EQ(fl.dist, 1.0f);
     ASSERT_EQ(doc.media.size(), 1u);
     EXPECT_EQ(doc.media.at("word/media/image1.png")->size(), 7u);
-    // The chart and the picture whose image is missing stay as markup, reported.
+    // The chart and the picture whose image is missing stay as markup,
+    // reported; the chart part is kept beside the markup.
     EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 2u);
+    EXPECT_TRUE(doc.side_data.contains("word/charts/chart1.xml"));
     EXPECT_GE(f.report.warnings.size(), 2u);
 }
 

@@ -116,7 +116,21 @@ private:
     std::optional<std::string> media_of(std::string_view rel_id);
 };
 
+// Keeps the parts the kept markup refers to (charts, diagrams, embedded
+// objects, their pictures) through any relationship attribute below it.
+void keep_referenced_parts(StoryReader& story, const XmlElement& e, size_t depth) {
+    if (depth > kXmlMaxWalkDepth) return;
+    for (const XmlAttribute& a : e.attributes) {
+        if (!a.name.starts_with("r:")) continue;
+        const Relationship* rel = find_relationship(story.scope().rels, a.value);
+        if (rel && !rel->external) keep_part(story.state(), story.doc(), rel->target);
+    }
+    for (const XmlNode& n : e.children)
+        if (const XmlElement* c = n.element()) keep_referenced_parts(story, *c, depth + 1);
+}
+
 void DrawingReader::keep(const XmlElement& e, std::string_view why) {
+    keep_referenced_parts(story_, e, 0);
     doc::obj::Opaque o;
     o.format = std::string(e.name.view());
     write_xml_element(e, o.xml);
@@ -157,15 +171,6 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
     }
     // Charts and diagrams keep the parts their markup names beside the markup.
     const std::string_view uri = xml_attr(*data, "uri").value_or("");
-    for (const XmlNode& n : data->children) {
-        const XmlElement* c = n.element();
-        if (!c) continue;
-        for (const XmlAttribute& a : c->attributes) {
-            if (!a.name.starts_with("r:")) continue;
-            const Relationship* rel = find_relationship(story_.scope().rels, a.value);
-            if (rel && !rel->external) keep_part(story_.state(), story_.doc(), rel->target);
-        }
-    }
     keep(fr, uri.ends_with("/chart")     ? "chart"
              : uri.ends_with("/diagram") ? "diagram"
              : xml_find_child(*data, "wpg:wgp") ? "drawing group"
