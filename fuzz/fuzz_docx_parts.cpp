@@ -1,8 +1,14 @@
-// The package-level part readers on arbitrary bytes: the first byte picks
-// the styles, numbering, settings or theme part of a fixed package and the
-// rest becomes that part; the document must read. The colour services run
-// over every element and attribute of the bytes read as XML.
+// The part readers on arbitrary bytes: the first byte picks the styles,
+// numbering, settings or theme part, the main part, a header, the footnotes
+// or the comments of a fixed package and the rest becomes that part; the
+// document must read (but for a broken main part) and keep the model's
+// invariants: run lengths add up, one object per placeholder, every block
+// list closed by a paragraph, notes and comments pointing at stories that
+// exist. The colour services run over every element and attribute of the
+// bytes read as XML.
 #include <cmath>
+#include <iterator>
+#include <variant>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +19,7 @@
 #include "docx/read/color_services.h"
 #include "docx/read/reader.h"
 #include "docx/xml.h"
+#include "word/doc/document.h"
 
 using namespace tressel;
 using namespace tressel::docx;
@@ -23,26 +30,72 @@ static void check(bool ok) {
 
 static PartBytes bytes_of(std::string_view s) { return std::make_shared<const std::vector<uint8_t>>(s.begin(), s.end()); }
 
-static const char* const kTargets[] = {"word/styles.xml", "word/numbering.xml", "word/settings.xml", "word/theme/theme1.xml"};
+static const char* const kTargets[] = {"word/styles.xml",   "word/numbering.xml", "word/settings.xml",
+                                       "word/theme/theme1.xml", "word/document.xml", "word/header1.xml",
+                                       "word/footnotes.xml", "word/comments.xml"};
+constexpr size_t kTargetCount = std::size(kTargets);
 
 static PartMap package(size_t which, std::string_view part) {
     constexpr std::string_view kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    constexpr std::string_view kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
     PartMap parts;
     parts.insert("_rels/.rels",
                  bytes_of(std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                       "<Relationship Id=\"rId1\" Type=\"") +
                           std::string(kRels) + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"));
     std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    const char* kinds[] = {"styles", "numbering", "settings", "theme"};
-    for (size_t i = 0; i < 4; ++i)
-        rels += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" + std::string(kRels) + kinds[i] +
-                "\" Target=\"" + std::string(kTargets[i]).substr(5) + "\"/>";
+    const char* kinds[] = {"styles", "numbering", "settings", "theme", nullptr, "header", "footnotes", "comments"};
+    for (size_t i = 0; i < kTargetCount; ++i)
+        if (kinds[i])
+            rels += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" + std::string(kRels) + kinds[i] +
+                    "\" Target=\"" + std::string(kTargets[i]).substr(5) + "\"/>";
     parts.insert("word/_rels/document.xml.rels", bytes_of(rels + "</Relationships>"));
     parts.insert("word/document.xml",
-                 bytes_of("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                          "<w:body><w:p/></w:body></w:document>"));
+                 bytes_of("<w:document " + std::string(kW) +
+                          "><w:body><w:p><w:r><w:t>a</w:t><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+                          "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId6\"/></w:sectPr></w:body></w:document>"));
+    parts.insert("word/header1.xml", bytes_of("<w:hdr " + std::string(kW) + "><w:p/></w:hdr>"));
+    parts.insert("word/footnotes.xml",
+                 bytes_of("<w:footnotes " + std::string(kW) + "><w:footnote w:id=\"1\"><w:p/></w:footnote></w:footnotes>"));
+    parts.insert("word/comments.xml",
+                 bytes_of("<w:comments " + std::string(kW) + "><w:comment w:id=\"0\"><w:p/></w:comment></w:comments>"));
     parts.insert(kTargets[which], bytes_of(part));
     return parts;
+}
+
+static void check_blocks(const doc::WordDocument& d, const doc::BlockList& blocks, size_t depth) {
+    check(!blocks.empty() && std::holds_alternative<doc::Paragraph>(blocks.back()->v));
+    for (const doc::BlockRef& b : blocks) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
+            uint64_t len = 0;
+            for (const doc::Run& r : p->runs) len += r.len;
+            check(len == p->text.size());
+            size_t placeholders = 0;
+            for (size_t at = p->text.find("\xEF\xBF\xBC"); at != std::string::npos;
+                 at = p->text.find("\xEF\xBF\xBC", at + 3))
+                ++placeholders;
+            check(placeholders == p->objects.size());
+            for (const doc::InlineObject& o : p->objects) {
+                if (const auto* n = std::get_if<doc::obj::NoteRef>(&o.v)) check(d.parts.contains(n->id));
+                if (const auto* s = std::get_if<doc::obj::Shape>(&o.v); s && s->story) check(d.parts.contains(*s->story));
+            }
+        } else {
+            for (const doc::Row& r : std::get<doc::Table>(b->v).rows)
+                for (const doc::Cell& c : r.cells) check_blocks(d, c.blocks, depth + 1);
+        }
+    }
+}
+
+static void check_stories(const doc::WordDocument& d) {
+    check_blocks(d, d.body, 0);
+    for (const auto& [id, part] : d.parts) {
+        check_blocks(d, part.blocks, 0);
+        if (part.next_link) check(d.parts.contains(*part.next_link));
+    }
+    for (const auto& [id, c] : d.comments) check(d.parts.contains(c.story));
+    check(d.glossary.empty() || d.side_data.contains("tressel:glossary.read"));
+    (void)doc::linked_text_box_chains(d);
 }
 
 template <class F>
@@ -57,9 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string_view part(reinterpret_cast<const char*>(data + 1), size - 1);
     ReadReport report;
-    const auto doc = read_document(package(data[0] % 4, part), report);
-    check(doc.has_value());
+    const size_t which = data[0] % kTargetCount;
+    const auto doc = read_document(package(which, part), report);
+    if (!doc) {
+        check(which == 4);  // only a broken main part fails the read
+        return 0;
+    }
     check(doc->settings.theme_colors.size() == 12);
+    check_stories(*doc);
 
     const auto root = read_xml_limited(part);
     if (!root) return 0;

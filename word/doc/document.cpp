@@ -305,3 +305,16 @@ Json serialize_word_document(const WordDocument& doc) {
 }
 
 }  // namespace tressel::doc
+
+namespace tressel::doc {
+
+bool SpecialNotes::operator==(const SpecialNotes& o) const {
+    auto same = [](const std::optional<BlockList>& a, const std::optional<BlockList>& b) {
+        if (!a || !b) return !a && !b;
+        return block_lists_equal(*a, *b);
+    };
+    return same(separator, o.separator) && same(continuation_separator, o.continuation_separator) &&
+           same(continuation_notice, o.continuation_notice);
+}
+
+}  // namespace tressel::doc

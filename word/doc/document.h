@@ -55,6 +55,49 @@ struct CustomProperty {
 
 using SideBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
+enum class RevisionKind : uint8_t { Insertion, Deletion, Formatting };
+
+// One tracked change: the target of the `ins`, `del` and `rev` indexes of
+// the property records (an index past the list is an unknown revision).
+struct Revision {
+    std::string author;
+    std::string date;                      // as read
+    std::optional<std::string> move_name;  // set for either side of a move
+    RevisionKind kind = RevisionKind::Insertion;
+    bool operator==(const Revision&) const = default;
+};
+
+// One comment; its text is the story `story`.
+struct WordComment {
+    std::string author, initials, date;
+    std::optional<std::string> durable_id;
+    std::optional<std::string> date_utc;
+    std::optional<uint32_t> parent;  // the comment this one answers
+    uint32_t story = 0;
+    bool done = false;
+    bool operator==(const WordComment&) const = default;
+};
+
+// One glossary entry (building block).
+struct BuildingBlock {
+    std::string name, gallery, category, description, guid, style;
+    std::vector<std::string> types, behaviors;
+    BlockList blocks;
+    bool operator==(const BuildingBlock& o) const {
+        return name == o.name && gallery == o.gallery && category == o.category && description == o.description &&
+               guid == o.guid && style == o.style && types == o.types && behaviors == o.behaviors &&
+               block_lists_equal(blocks, o.blocks);
+    }
+};
+
+// The special notes of one note kind; unset ones are made by the writer.
+struct SpecialNotes {
+    std::optional<BlockList> separator;
+    std::optional<BlockList> continuation_separator;
+    std::optional<BlockList> continuation_notice;
+    bool operator==(const SpecialNotes& o) const;
+};
+
 struct WordDocument {
     DocumentSettings settings;  // settings and theme
     BlockList body;
@@ -62,6 +105,13 @@ struct WordDocument {
     docx::WordStyleSheet styles;
     WordNumbering numbering;
     std::map<uint32_t, StoryPart> parts;  // ascending id order
+    std::map<uint32_t, WordComment> comments;  // by comment id
+    // Picture bytes by media key (the part name they were read from).
+    std::map<std::string, SideBytes> media;
+    std::vector<Revision> revisions;
+    SpecialNotes footnote_specials;
+    SpecialNotes endnote_specials;
+    std::vector<BuildingBlock> glossary;
     CoreProperties core;
     std::vector<CustomProperty> custom_properties;
     // Bytes carried unchanged from reading to writing, by exact key; a key

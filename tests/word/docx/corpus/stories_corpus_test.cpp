@@ -1,0 +1,344 @@
+// The stories of every corpus document against an independent extraction:
+// per story (body, headers, footers, notes, comments) the visible text of
+// the paragraphs in order, deleted runs out, tabs and breaks as spaces,
+// white space collapsed, equal to what tests/tools/docx_text.py reads with
+// python-docx. Also: each note's first paragraph holds its own mark, and
+// every block list ends with a paragraph.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/utf.h"
+#include "docx/package.h"
+#include "docx/read/reader.h"
+#include "support/docx_corpus.h"
+#include "word/doc/document.h"
+
+namespace tressel::docx {
+namespace {
+
+using testing::command_output;
+using testing::docx_corpus_dir;
+using testing::docx_corpus_files;
+
+const std::filesystem::path kScript = std::filesystem::path(DREL_SOURCE_DIR) / "tests" / "tools" / "docx_text.py";
+
+// Files whose text differs from the extraction for a known reason.
+const std::map<std::string, std::string> kExceptions = {
+};
+
+bool is_python_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string collapse(std::string_view s) {
+    std::string out;
+    bool space = false;
+    for (size_t pos = 0; pos < s.size();) {
+        const size_t at = pos;
+        const char32_t c = drel::base::decode_utf8(s, pos);
+        if (is_python_space(c)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out.push_back(' ');
+        space = false;
+        out.append(s.substr(at, pos - at));
+    }
+    return out;
+}
+
+std::string object_text(const doc::InlineObject& o) {
+    if (const auto* f = std::get_if<doc::obj::Field>(&o.v)) return f->result;
+    if (const auto* r = std::get_if<doc::obj::Ruby>(&o.v)) return r->base;
+    if (const auto* k = std::get_if<doc::obj::Opaque>(&o.v)) return k->text;
+    if (const auto* n = std::get_if<doc::obj::NoteRef>(&o.v)) return n->custom;
+    if (std::holds_alternative<doc::obj::PositionalTab>(o.v)) return " ";
+    return {};
+}
+
+void paragraph_text(const doc::Paragraph& p, std::string& out) {
+    size_t at = 0, object = 0;
+    for (const doc::Run& run : p.runs) {
+        const std::string_view piece = std::string_view(p.text).substr(at, run.len);
+        at += run.len;
+        const bool deleted = run.props->del.has_value();
+        for (size_t pos = 0; pos < piece.size();) {
+            const size_t start = pos;
+            const char32_t c = drel::base::decode_utf8(piece, pos);
+            if (c == 0xFFFC) {
+                if (!deleted && object < p.objects.size()) out += object_text(p.objects[object]);
+                ++object;
+                continue;
+            }
+            if (deleted) continue;
+            if (c == 0x2011)
+                out.push_back('-');
+            else if (c == 0xAD)
+                ;
+            else if (c == '\f' || c == 0x0E)
+                out.push_back(' ');
+            else
+                out.append(piece.substr(start, pos - start));
+        }
+    }
+}
+
+void blocks_text(const doc::BlockList& blocks, std::string& out) {
+    for (const doc::BlockRef& b : blocks) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
+            paragraph_text(*p, out);
+            out.push_back(' ');
+        } else {
+            for (const doc::Row& r : std::get<doc::Table>(b->v).rows)
+                for (const doc::Cell& c : r.cells) blocks_text(c.blocks, out);
+        }
+    }
+}
+
+std::string story_text(const doc::BlockList& blocks) {
+    std::string out;
+    blocks_text(blocks, out);
+    return collapse(out);
+}
+
+// Every block list ends with a paragraph; the first failing path, else empty.
+std::string unclosed_list(const doc::BlockList& blocks, const std::string& where) {
+    if (blocks.empty() || !std::holds_alternative<doc::Paragraph>(blocks.back()->v)) return where;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (const auto* t = std::get_if<doc::Table>(&blocks[i]->v))
+            for (const doc::Row& r : t->rows)
+                for (const doc::Cell& c : r.cells)
+                    if (auto bad = unclosed_list(c.blocks, where + "/" + std::to_string(i)); !bad.empty()) return bad;
+    return {};
+}
+
+// The stories as the extraction lists them: kind -> texts (headers and
+// footers sorted, the others in order).
+using StoryTexts = std::map<std::string, std::vector<std::string>>;
+
+// A corpus file read by the reader's entry.
+std::optional<doc::WordDocument> read_document_stories(const std::filesystem::path& file, ReadReport& report,
+                                                       std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto doc = read_docx_with_report(bytes, report);
+    if (!doc) {
+        problem = "not read: " + fmt_docx_error(doc.error());
+        return std::nullopt;
+    }
+    return std::move(*doc);
+}
+
+StoryTexts read_with_us(const std::filesystem::path& file, std::string& problem) {
+    StoryTexts out;
+    ReadReport report;
+    auto read = read_document_stories(file, report, problem);
+    if (!read) return out;
+    const doc::WordDocument& doc = *read;
+    out["body"].push_back(story_text(doc.body));
+    if (auto bad = unclosed_list(doc.body, "body"); !bad.empty()) problem = "block list not closed: " + bad;
+    for (const auto& [id, part] : doc.parts) {
+        if (auto bad = unclosed_list(part.blocks, "part " + std::to_string(id)); !bad.empty())
+            problem = "block list not closed: " + bad;
+        const char* kind = part.kind == doc::StoryKind::Header     ? "header"
+                           : part.kind == doc::StoryKind::Footer   ? "footer"
+                           : part.kind == doc::StoryKind::Footnote ? "footnote"
+                           : part.kind == doc::StoryKind::Endnote  ? "endnote"
+                                                                    : nullptr;
+        if (!kind) continue;
+        out[kind].push_back(story_text(part.blocks));
+        if (part.kind == doc::StoryKind::Footnote || part.kind == doc::StoryKind::Endnote) {
+            const auto* first = std::get_if<doc::Paragraph>(&part.blocks.front()->v);
+            bool own = false;
+            if (first)
+                for (const doc::InlineObject& o : first->objects)
+                    if (const auto* r = std::get_if<doc::obj::NoteRef>(&o.v); r && r->id == id) own = true;
+            if (!own) problem = "note " + std::to_string(id) + " lacks its own mark";
+        }
+    }
+    for (const auto& [id, c] : doc.comments) out["comment"].push_back(story_text(doc.parts.at(c.story).blocks));
+    std::sort(out["header"].begin(), out["header"].end());
+    std::sort(out["footer"].begin(), out["footer"].end());
+    return out;
+}
+
+StoryTexts read_with_python(const std::filesystem::path& file, std::string& problem) {
+    StoryTexts out;
+    int status = 0;
+    const std::string text = command_output("/usr/bin/python3 '" + kScript.string() + "' '" + file.string() + "'", status);
+    if (status != 0) {
+        problem = "extraction failed";
+        return out;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t a = line.find('\t');
+        const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        const std::string kind = line.substr(0, a);
+        if (kind == "error") {
+            problem = "python-docx: " + line.substr(b + 1);
+            return out;
+        }
+        out[kind].push_back(line.substr(b + 1));
+    }
+    out["body"];
+    std::sort(out["header"].begin(), out["header"].end());
+    std::sort(out["footer"].begin(), out["footer"].end());
+    return out;
+}
+
+TEST(StoriesCorpus, TextOfEveryStoryMatchesTheExtraction) {
+    if (!std::filesystem::exists(docx_corpus_dir())) GTEST_SKIP() << "no corpus";
+    size_t files = 0, matched = 0;
+    for (const auto& file : docx_corpus_files()) {
+        ++files;
+        const std::string stem = file.stem().string();
+        std::string ours_problem, theirs_problem;
+        StoryTexts ours = read_with_us(file, ours_problem);
+        EXPECT_EQ(ours_problem, "") << stem;
+        const auto exception = kExceptions.find(stem);
+        StoryTexts theirs = read_with_python(file, theirs_problem);
+        if (exception != kExceptions.end()) {
+            std::printf("%s: not compared: %s\n", stem.c_str(), exception->second.c_str());
+            continue;
+        }
+        if (!theirs_problem.empty()) {
+            ADD_FAILURE() << stem << ": " << theirs_problem;
+            continue;
+        }
+        for (const char* kind : {"body", "header", "footer", "footnote", "endnote", "comment"}) {
+            const auto& a = ours[kind];
+            const auto& b = theirs[kind];
+            EXPECT_EQ(a.size(), b.size()) << stem << " " << kind << " count";
+            for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+                EXPECT_EQ(a[i], b[i]) << stem << " " << kind << " " << i;
+        }
+        if (ours == theirs) ++matched;
+    }
+    std::printf("%zu files, %zu equal to the extraction, %zu exceptions\n", files, matched, kExceptions.size());
+}
+
+// Every paragraph and table of a story, tables in cells too, with their nesting.
+void each_block(const doc::BlockList& blocks, size_t nesting,
+                const std::function<void(const doc::Block&, size_t)>& f) {
+    for (const doc::BlockRef& b : blocks) {
+        f(*b, nesting);
+        if (const auto* t = std::get_if<doc::Table>(&b->v))
+            for (const doc::Row& r : t->rows)
+                for (const doc::Cell& c : r.cells) each_block(c.blocks, nesting + 1, f);
+    }
+}
+
+template <class T>
+std::vector<const T*> all_objects(const doc::WordDocument& d) {
+    std::vector<const T*> out;
+    auto visit = [&](const doc::Block& b, size_t) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&b.v))
+            for (const doc::InlineObject& o : p->objects)
+                if (const auto* v = std::get_if<T>(&o.v)) out.push_back(v);
+    };
+    each_block(d.body, 0, visit);
+    for (const auto& [id, part] : d.parts) each_block(part.blocks, 0, visit);
+    return out;
+}
+
+std::string revisions_check(const doc::WordDocument& d, doc::RevisionKind kind) {
+    for (const doc::Revision& r : d.revisions)
+        if (r.kind == kind && r.author == "eng-dept" && !r.date.empty()) return {};
+    return "no change by eng-dept";
+}
+
+std::string kept_graphics_check(const doc::WordDocument& d, std::string_view marker) {
+    for (const auto* o : all_objects<doc::obj::Opaque>(d))
+        if (o->xml.find(marker) != std::string::npos) return {};
+    return "no kept markup holding " + std::string(marker);
+}
+
+std::string equations_check(const doc::WordDocument& d, size_t expected) {
+    const auto eq = all_objects<doc::obj::Equation>(d);
+    std::string out;
+    if (eq.size() != expected) out = std::to_string(eq.size()) + " equations";
+    for (const auto* e : eq)
+        if (e->linear.empty()) out += " one without linear text";
+    return out;
+}
+
+TEST(StoriesCorpus, KnownFilesGiveTheirContent) {
+    if (!std::filesystem::exists(docx_corpus_dir())) GTEST_SKIP() << "no corpus";
+    using Check = std::function<std::string(const doc::WordDocument&)>;
+    const std::vector<std::pair<std::string, Check>> cases = {
+        {"pandoc__track_changes_deletion",
+         [](const doc::WordDocument& d) { return revisions_check(d, doc::RevisionKind::Deletion); }},
+        {"pandoc__track_changes_insertion",
+         [](const doc::WordDocument& d) { return revisions_check(d, doc::RevisionKind::Insertion); }},
+        {"pandoc__table_header_rowspan",
+         [](const doc::WordDocument& d) {
+             size_t restart = 0, cont = 0, spans = 0;
+             each_block(d.body, 0, [&](const doc::Block& b, size_t) {
+                 if (const auto* t = std::get_if<doc::Table>(&b.v))
+                     for (const doc::Row& r : t->rows)
+                         for (const doc::Cell& c : r.cells) {
+                             restart += c.props.vmerge == doc::VMerge::Restart;
+                             cont += c.props.vmerge == doc::VMerge::Continue;
+                             spans += c.props.span == 3;
+                         }
+             });
+             return restart == 5 && cont == 5 && spans == 1 ? std::string() : "merges differ";
+         }},
+        {"pydocx__nested-table",
+         [](const doc::WordDocument& d) {
+             size_t tables = 0, deepest = 0;
+             each_block(d.body, 0, [&](const doc::Block& b, size_t nesting) {
+                 if (std::holds_alternative<doc::Table>(b.v)) {
+                     ++tables;
+                     deepest = std::max(deepest, nesting);
+                 }
+             });
+             return tables == 4 && deepest >= 1 ? std::string() : "nesting differs";
+         }},
+        {"oxmlsdk__omml-equation",
+         [](const doc::WordDocument& d) {
+             const auto eq = all_objects<doc::obj::Equation>(d);
+             return equations_check(d, 8);
+         }},
+        {"pandoc__omml-equations",
+         [](const doc::WordDocument& d) {
+             const auto eq = all_objects<doc::obj::Equation>(d);
+             return equations_check(d, 6);  // one of them in a footnote
+         }},
+        {"docx4j__chart", [](const doc::WordDocument& d) { return kept_graphics_check(d, "c:chart"); }},
+        {"oxmlsdk__chart-2d-column-strict",
+         [](const doc::WordDocument& d) { return kept_graphics_check(d, "purl.oclc.org/ooxml/drawingml/chart"); }},
+        {"oxmlsdk__smartart1", [](const doc::WordDocument& d) { return kept_graphics_check(d, "dgm:relIds"); }},
+        {"pandoc__smartart-diagram", [](const doc::WordDocument& d) { return kept_graphics_check(d, "dgm:relIds"); }},
+        {"pydocx__inline-shapes-chart-smartart",
+         [](const doc::WordDocument& d) {
+             auto a = kept_graphics_check(d, "c:chart");
+             return a.empty() ? kept_graphics_check(d, "dgm:relIds") : a;
+         }},
+    };
+    for (const auto& [stem, check] : cases) {
+        const auto file = docx_corpus_dir() / (stem + ".docx");
+        ReadReport report;
+        std::string problem;
+        auto d = read_document_stories(file, report, problem);
+        ASSERT_TRUE(d) << stem << ": " << problem;
+        EXPECT_EQ(check(*d), "") << stem;
+    }
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -1,0 +1,662 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "docx/glossary_fingerprint.h"
+#include "docx/read/story_reader.h"
+#include "support/story_fixture.h"
+#include "support/xml_fragment.h"
+#include "word/doc/fields.h"
+#include "word/doc/json.h"
+
+namespace tressel::docx {
+namespace {
+
+using testing::objects_of;
+using testing::para;
+using testing::StoryFixture;
+using testing::table;
+
+std::string run_text(const std::string& runs) {
+    StoryFixture f;
+    const auto& doc = f.read("<w:p>" + runs + "</w:p>");
+    return doc::paragraph_visible_text(para(doc.body, 0));
+}
+
+TEST(StoryText, RunContentBecomesModelText) {
+    const struct {
+        const char* runs;
+        const char* text;
+    } cases[] = {
+        {"<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r>", "a\tb"},
+        {"<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/></w:r>", "a\nb\n"},
+        {"<w:r><w:br w:type=\"page\"/><w:br w:type=\"column\"/><w:br w:type=\"textWrapping\"/></w:r>", "\f\x0E\n"},
+        {"<w:r><w:t>x</w:t><w:noBreakHyphen/><w:softHyphen/></w:r>", "x\u2011\u00AD"},
+        {"<w:r><w:t xml:space=\"preserve\"> a\x01\xEF\xBF\xBC b </w:t></w:r>", " a b "},
+        {"<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/><w:sym w:char=\"zz\"/></w:r>", "\uF061"},
+        {"<w:r><w:t>a</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:smartTag><w:r><w:t>b</w:t></w:r></w:smartTag>"
+         "<w:customXml><w:r><w:t>c</w:t></w:r></w:customXml>",
+         "abc"},
+        {"<w:r><w:ptab w:alignment=\"right\" w:relativeTo=\"margin\" w:leader=\"dot\"/></w:r>", "\t"},
+        {"<w:del w:author=\"A\"><w:r><w:delText>gone</w:delText></w:r></w:del><w:r><w:t>kept</w:t></w:r>", "gonekept"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_text(c.runs), c.text) << c.runs;
+}
+
+TEST(StoryText, SymbolsKeepTheirFontAndRunsMerge) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>"
+        "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>"
+        "<w:r><w:ptab w:alignment=\"center\" w:relativeTo=\"indent\" w:leader=\"middleDot\"/></w:r></w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[0].len, 2u);
+    EXPECT_EQ(p.runs[1].props->sym_font, "Wingdings");
+    const auto tabs = objects_of<doc::obj::PositionalTab>(p);
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0]->align, doc::PtabAlign::Center);
+    EXPECT_EQ(tabs[0]->relative_to, doc::PtabRelativeTo::Indent);
+    EXPECT_EQ(tabs[0]->leader, doc::TabLeader::MiddleDot);
+}
+
+TEST(StoryText, SourceRunBoundariesOnlyWhereRunsMerged) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>cd</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>e</w:t></w:r>"
+        "<w:r/></w:p>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>c</w:t></w:r></w:p>");
+    const doc::Paragraph& merged = para(doc.body, 0);
+    ASSERT_EQ(merged.runs.size(), 2u);
+    ASSERT_TRUE(merged.source_run_boundaries);
+    EXPECT_EQ(merged.source_run_boundaries->offsets, (std::vector<uint64_t>{2, 4}));
+    EXPECT_EQ(merged.source_run_boundaries->text_sha256, doc::sha256("abcde"));
+    EXPECT_FALSE(para(doc.body, 1).source_run_boundaries);
+}
+
+TEST(StoryText, HyperlinksTakeTargetOrAnchor) {
+    StoryFixture f;
+    f.rels.push_back({"rIdL", "hyperlink", "http://example.com/x", true});
+    const auto& doc = f.read(
+        "<w:p><w:hyperlink r:id=\"rIdL\" w:tgtFrame=\"_blank\"><w:r><w:t>ext</w:t></w:r></w:hyperlink>"
+        "<w:hyperlink w:anchor=\"mark\"><w:r><w:t>in</w:t></w:r></w:hyperlink>"
+        "<w:hyperlink r:id=\"rIdMissing\"><w:r><w:t>plain</w:t></w:r></w:hyperlink></w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[0].props->link, "http://example.com/x");
+    ASSERT_TRUE(p.runs[0].props->link_target_frame);
+    EXPECT_EQ(p.runs[0].props->link_target_frame->frame, "_blank");
+    EXPECT_EQ(p.runs[1].props->link, "#mark");
+    EXPECT_FALSE(p.runs[1].props->link_target_frame);
+    EXPECT_FALSE(p.runs[2].props->link);
+}
+
+TEST(StoryFields, SimpleAndComplexFields) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:fldSimple w:instr=\" PAGE  \\* MERGEFORMAT \"><w:r><w:t>3</w:t></w:r></w:fldSimple></w:p>"
+        // A complex field whose result runs over two paragraphs.
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\" w:dirty=\"true\"/></w:r>"
+        "<w:r><w:instrText> TOC \\o</w:instrText></w:r><w:r><w:instrText xml:space=\"preserve\">  \"1-3\" </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>entry one</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>entry two</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+        // A field inside another's instruction adds nothing; a field without
+        // a result still gives its pair of marks.
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>IF </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>MERGEFIELD x</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>inner</w:t></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:instrText> = 1 \"y\"</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>y</w:t></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DATE</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+    const auto simple = objects_of<doc::obj::Field>(para(doc.body, 0));
+    ASSERT_EQ(simple.size(), 1u);
+    EXPECT_EQ(simple[0]->instr, "PAGE  \\* MERGEFORMAT");
+    EXPECT_EQ(simple[0]->result, "3");
+
+    const auto scan = doc::collect_field_spans(doc::StoryId::body(), doc.body);
+    EXPECT_TRUE(scan.unmatched.empty());
+    ASSERT_EQ(scan.spans.size(), 3u);
+    EXPECT_EQ(scan.spans[0].instr, "TOC \\o  \"1-3\"");
+    EXPECT_EQ(scan.spans[0].start.path, std::vector<uint32_t>{1});
+    EXPECT_EQ(scan.spans[0].end.path, std::vector<uint32_t>{2});
+    EXPECT_EQ(scan.spans[1].instr, "IF  = 1 \"y\"");
+    EXPECT_EQ(scan.spans[2].instr, "DATE");
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.body, 3)), "y");
+    EXPECT_TRUE(objects_of<doc::obj::FieldStart>(para(doc.body, 1))[0]->dirty);
+}
+
+TEST(StoryFields, UnclosedFieldMarksAreRemovedAndReported) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r></w:p>");
+    EXPECT_TRUE(para(doc.body, 0).objects.empty());
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.body, 0)), "1");
+    EXPECT_FALSE(f.report.warnings.empty());
+}
+
+TEST(StoryMarkers, BookmarksCommentsPermissionsAndBlockMarkers) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:bookmarkStart w:id=\"0\" w:name=\"top\"/>"
+        "<w:p><w:commentRangeStart w:id=\"4\"/><w:r><w:t>a</w:t></w:r><w:commentRangeEnd w:id=\"4\"/>"
+        "<w:permStart w:id=\"7\" w:edGrp=\"everyone\"/><w:r><w:t>b</w:t></w:r><w:permEnd w:id=\"7\"/></w:p>"
+        "<w:bookmarkEnd w:id=\"0\"/>");
+    ASSERT_EQ(doc.body.size(), 1u);
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.objects.size(), 6u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkStart>(p.objects[0].v).name, "top");
+    EXPECT_EQ(std::get<doc::obj::CommentStart>(p.objects[1].v).id, 4u);
+    EXPECT_EQ(std::get<doc::obj::CommentEnd>(p.objects[2].v).id, 4u);
+    EXPECT_EQ(std::get<doc::obj::PermStart>(p.objects[3].v).group, "everyone");
+    EXPECT_EQ(std::get<doc::obj::PermEnd>(p.objects[4].v).id, 7u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(p.objects[5].v).name, "top");
+}
+
+TEST(StoryRevisions, EqualChangesShareOneEntry) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:ins w:id=\"1\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t>a</w:t></w:r></w:ins>"
+        "<w:ins w:id=\"2\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t>b</w:t></w:r></w:ins>"
+        "<w:del w:id=\"3\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"><w:r><w:delText>c</w:delText></w:r></w:del>"
+        "<w:r><w:rPr><w:b/><w:rPrChange w:id=\"4\" w:author=\"Bo\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr>"
+        "<w:t>d</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:ins w:id=\"5\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\"/>"
+        "</w:rPr><w:pPrChange w:id=\"6\" w:author=\"Bo\"><w:pPr/></w:pPrChange></w:pPr>"
+        "<w:moveFromRangeStart w:id=\"7\" w:name=\"move1\" w:author=\"Ann\"/>"
+        "<w:moveFrom w:id=\"8\" w:author=\"Ann\"><w:r><w:t>m</w:t></w:r></w:moveFrom>"
+        "<w:moveFromRangeEnd w:id=\"7\"/><w:moveToRangeStart w:id=\"9\" w:name=\"move1\" w:author=\"Ann\"/>"
+        "<w:moveTo w:id=\"10\" w:author=\"Ann\"><w:r><w:t>m</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"9\"/></w:p>");
+    using K = doc::RevisionKind;
+    const std::vector<doc::Revision> expected = {
+        {"Ann", "2020-01-01T00:00:00Z", {}, K::Insertion},
+        {"Ann", "2020-01-01T00:00:00Z", {}, K::Deletion},
+        {"Bo", "", {}, K::Formatting},
+        {"Ann", "", "move1", K::Deletion},
+        {"Ann", "", "move1", K::Insertion},
+    };
+    EXPECT_EQ(doc.revisions, expected);
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[0].len, 2u);  // both insertions: one run
+    EXPECT_EQ(p.runs[0].props->ins, 0u);
+    EXPECT_EQ(p.runs[1].props->del, 1u);
+    ASSERT_TRUE(p.runs[2].props->fmt_change);
+    EXPECT_EQ(p.runs[2].props->fmt_change->rev, 2u);
+    EXPECT_EQ(p.runs[2].props->fmt_change->old.italic, true);
+    const doc::Paragraph& q = para(doc.body, 1);
+    EXPECT_EQ(q.mark.ins, 0u);
+    ASSERT_TRUE(q.props.fmt_change);
+    EXPECT_EQ(q.props.fmt_change->rev, 2u);
+    EXPECT_EQ(q.runs[0].props->del, 3u);
+    EXPECT_EQ(q.runs[1].props->ins, 4u);
+}
+
+TEST(StoryTables, MergesNestingAndControls) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"1000\"/>"
+        "<w:tblGridChange w:id=\"1\" w:author=\"A\"><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid></w:tblGridChange>"
+        "</w:tblGrid>"
+        "<w:tr><w:tc><w:tcPr><w:hMerge w:val=\"restart\"/></w:tcPr><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>"
+        "<w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr>"
+        "<w:sdt><w:sdtPr><w:tag w:val=\"rows\"/></w:sdtPr><w:sdtContent>"
+        "<w:tr><w:tblPrEx><w:jc w:val=\"center\"/></w:tblPrEx>"
+        "<w:sdt><w:sdtPr><w:tag w:val=\"cell\"/></w:sdtPr><w:sdtContent><w:tc>"
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+        "</w:tc></w:sdtContent></w:sdt></w:tr>"
+        "<w:tr><w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p/></w:tc></w:tr>"
+        "</w:sdtContent></w:sdt></w:tbl>");
+    const doc::Table& t = table(doc.body, 0);
+    EXPECT_EQ(t.grid, (std::vector<float>{100, 50}));
+    ASSERT_TRUE(t.grid_change);
+    EXPECT_EQ(t.grid_change->old, std::vector<float>{150});
+    ASSERT_EQ(t.rows.size(), 3u);
+    ASSERT_EQ(t.rows[0].cells.size(), 1u);
+    EXPECT_EQ(t.rows[0].cells[0].props.span, 2u);
+    ASSERT_EQ(t.rows[0].cells[0].blocks.size(), 2u);
+    EXPECT_EQ(doc::paragraph_visible_text(para(t.rows[0].cells[0].blocks, 1)), "b");
+    ASSERT_EQ(t.rows[1].controls.open.size(), 1u);
+    EXPECT_EQ(t.rows[1].controls.open[0].tag, "rows");
+    EXPECT_EQ(t.rows[2].controls.close, 1u);
+    ASSERT_TRUE(t.rows[1].props.exceptions);
+    ASSERT_EQ(t.rows[1].cells.size(), 1u);
+    const doc::Cell& cell = t.rows[1].cells[0];
+    EXPECT_EQ(cell.controls.open.at(0).tag, "cell");
+    EXPECT_EQ(cell.controls.close, 1u);
+    const doc::Table& inner = table(cell.blocks, 0);
+    EXPECT_EQ(doc::paragraph_visible_text(para(inner.rows.at(0).cells.at(0).blocks, 0)), "inner");
+    // A header ending in a table and a cell of a nested table ending in one
+    // get closing paragraphs too.
+    {
+        StoryFixture g;
+        g.add_related("rH", "header", "header1.xml", "w:hdr",
+                      "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+                      "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>");
+        const auto& d = g.read("<w:p/><w:sectPr><w:headerReference r:id=\"rH\"/></w:sectPr>");
+        const doc::BlockList& head = d.parts.at(*d.final_section.headers.default_).blocks;
+        ASSERT_EQ(head.size(), 2u);
+        const doc::BlockList& inner = table(head, 0).rows.at(0).cells.at(0).blocks;
+        ASSERT_EQ(inner.size(), 2u);
+        EXPECT_EQ(table(inner, 0).rows.at(0).cells.at(0).blocks.size(), 2u);
+    }
+    // A continuation in the first column has nothing to fold into; it stays.
+    EXPECT_EQ(t.rows[2].cells.size(), 1u);
+    // The cell ending in a table and the body ending in one get closing paragraphs.
+    EXPECT_EQ(cell.blocks.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<doc::Paragraph>(doc.body.back()->v));
+}
+
+TEST(StoryTables, MarksBetweenRowsAndCellsReachTheCells) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:tbl><w:bookmarkStart w:id=\"1\" w:name=\"t\"/><w:tr><w:commentRangeStart w:id=\"2\"/>"
+        "<w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc>"
+        "<w:commentRangeEnd w:id=\"2\"/></w:tr><w:bookmarkEnd w:id=\"1\"/></w:tbl>");
+    const doc::Row& row = table(doc.body, 0).rows.at(0);
+    const doc::Paragraph& first = para(row.cells.at(0).blocks, 0);
+    ASSERT_EQ(first.objects.size(), 2u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkStart>(first.objects[0].v).name, "t");
+    EXPECT_EQ(std::get<doc::obj::CommentStart>(first.objects[1].v).id, 2u);
+    EXPECT_EQ(doc::paragraph_visible_text(first), "a");
+    const doc::BlockList& last = row.cells.at(1).blocks;
+    ASSERT_EQ(last.size(), 2u);  // the table, then the paragraph holding the ends
+    const doc::Paragraph& end = para(last, 1);
+    ASSERT_EQ(end.objects.size(), 2u);
+    EXPECT_EQ(std::get<doc::obj::CommentEnd>(end.objects[0].v).id, 2u);
+    EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(end.objects[1].v).name, "t");
+}
+
+TEST(StoryControls, BlockAndRunLevel) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:sdt><w:sdtPr><w:tag w:val=\"outer\"/></w:sdtPr><w:sdtContent>"
+        "<w:sdt><w:sdtPr><w:tag w:val=\"inner\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>a</w:t></w:r></w:p>"
+        "</w:sdtContent></w:sdt><w:p><w:sdt><w:sdtPr><w:tag w:val=\"run\"/></w:sdtPr><w:sdtContent>"
+        "<w:r><w:t>b</w:t></w:r></w:sdtContent></w:sdt></w:p></w:sdtContent></w:sdt>"
+        "<w:sdt><w:sdtContent/></w:sdt>");
+    ASSERT_EQ(doc.body.size(), 3u);
+    const doc::Paragraph& a = para(doc.body, 0);
+    ASSERT_EQ(a.objects.size(), 3u);
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(a.objects[0].v).control.tag, "outer");
+    EXPECT_TRUE(std::get<doc::obj::ControlStart>(a.objects[0].v).control.block);
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(a.objects[1].v).control.tag, "inner");
+    EXPECT_TRUE(std::holds_alternative<doc::obj::ControlEnd>(a.objects[2].v));
+    const doc::Paragraph& b = para(doc.body, 1);
+    ASSERT_EQ(b.objects.size(), 3u);
+    EXPECT_FALSE(std::get<doc::obj::ControlStart>(b.objects[0].v).control.block);
+    EXPECT_EQ(doc::paragraph_visible_text(b), "b");
+    // An empty block control still opens and closes, in a paragraph of its own.
+    EXPECT_EQ(para(doc.body, 2).objects.size(), 2u);
+}
+
+TEST(StorySections, ParagraphSectionsHeadersAndFinalSection) {
+    StoryFixture f;
+    f.add_related("rH1", "header", "header1.xml", "w:hdr", "<w:p><w:r><w:t>head</w:t></w:r></w:p>");
+    f.add_related("rF1", "footer", "footer1.xml", "w:ftr", "<w:p><w:r><w:t>foot</w:t></w:r></w:p>");
+    const auto& doc = f.read(
+        "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/>"
+        "<w:headerReference w:type=\"first\" r:id=\"rH1\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr>"
+        "<w:r><w:t>one</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>two</w:t></w:r></w:p>"
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/><w:footerReference w:type=\"even\" r:id=\"rF1\"/>"
+        "<w:footerReference w:type=\"default\" r:id=\"rMissing\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>");
+    ASSERT_TRUE(para(doc.body, 0).section);
+    const doc::SectionProps& s1 = *para(doc.body, 0).section;
+    ASSERT_TRUE(s1.headers.default_);
+    EXPECT_EQ(s1.headers.first, s1.headers.default_);
+    EXPECT_EQ(doc.final_section.headers.default_, s1.headers.default_);
+    ASSERT_TRUE(doc.final_section.footers.even);
+    EXPECT_FALSE(doc.final_section.footers.default_);
+    EXPECT_NEAR(doc.final_section.page_w, 595.3f, 0.1f);
+    EXPECT_EQ(doc.parts.size(), 2u);  // one story per part
+    const auto& head = doc.parts.at(*s1.headers.default_);
+    EXPECT_EQ(head.kind, doc::StoryKind::Header);
+    EXPECT_EQ(doc::paragraph_visible_text(para(head.blocks, 0)), "head");
+    EXPECT_EQ(doc.parts.at(*doc.final_section.footers.even).kind, doc::StoryKind::Footer);
+    EXPECT_FALSE(f.report.warnings.empty());  // the missing footer reference
+    EXPECT_EQ(doc::section_ranges(doc).size(), 2u);
+}
+
+TEST(StoryNotes, NotesMarksAndSpecialNotes) {
+    StoryFixture f;
+    f.add_related("rFn", "footnotes", "footnotes.xml", "w:footnotes",
+                  // A plain separator stays unset, a formatted one is kept.
+                  "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\"/></w:pPr>"
+                  "<w:r><w:separator/></w:r></w:p></w:footnote>"
+                  "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>"
+                  "<w:r><w:continuationSeparator/></w:r></w:p></w:footnote>"
+                  "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>note one</w:t></w:r></w:p></w:footnote>"
+                  "<w:footnote w:id=\"2\"><w:p><w:r><w:t>no mark</w:t></w:r></w:p></w:footnote>");
+    f.add_related("rEn", "endnotes", "endnotes.xml", "w:endnotes",
+                  "<w:endnote w:id=\"1\"><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:endnote>");
+    const auto& doc = f.read(
+        "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+        "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/><w:t>*</w:t></w:r>"
+        "<w:r><w:endnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference w:id=\"9\"/></w:r></w:p>");
+    EXPECT_FALSE(doc.footnote_specials.separator);
+    ASSERT_TRUE(doc.footnote_specials.continuation_separator);
+    EXPECT_FALSE(doc.endnote_specials.separator);
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto refs = objects_of<doc::obj::NoteRef>(p);
+    ASSERT_EQ(refs.size(), 3u);
+    EXPECT_EQ(refs[1]->custom, "*");
+    EXPECT_EQ(doc::paragraph_visible_text(p), "a");
+    size_t notes = 0;
+    for (const auto& [id, part] : doc.parts) {
+        ++notes;
+        const doc::Paragraph& first = para(part.blocks, 0);
+        const auto own = objects_of<doc::obj::NoteRef>(first);
+        ASSERT_EQ(own.size(), 1u) << id;
+        EXPECT_EQ(own[0]->id, id);
+    }
+    EXPECT_EQ(notes, 3u);
+    EXPECT_EQ(refs[0]->kind, doc::NoteKind::Footnote);
+    EXPECT_EQ(refs[2]->kind, doc::NoteKind::Endnote);
+    EXPECT_EQ(doc.parts.at(refs[2]->id).kind, doc::StoryKind::Endnote);
+}
+
+TEST(StoryComments, CommentsWithExtendedIdsAndDates) {
+    StoryFixture f;
+    f.add_related("rC", "comments", "comments.xml", "w:comments",
+                  "<w:comment w:id=\"3\" w:author=\"Ann\" w:initials=\"A\" w:date=\"2021-02-03T04:05:06Z\">"
+                  "<w:p w14:paraId=\"0000AAAA\"><w:r><w:t>first</w:t></w:r></w:p></w:comment>"
+                  "<w:comment w:id=\"5\" w:author=\"Bo\"><w:p w14:paraId=\"0000BBBB\"><w:r><w:t>reply</w:t></w:r></w:p>"
+                  "</w:comment><w:comment w:author=\"no id\"/>");
+    f.add_related("rCx", "commentsExtended", "commentsExtended.xml", "w15:commentsEx",
+                  "<w15:commentEx w15:paraId=\"0000AAAA\" w15:done=\"1\"/>"
+                  "<w15:commentEx w15:paraId=\"0000BBBB\" w15:paraIdParent=\"0000AAAA\" w15:done=\"0\"/>");
+    f.add_related("rCi", "commentsIds", "commentsIds.xml", "w16cid:commentsIds",
+                  "<w16cid:commentId w16cid:paraId=\"0000AAAA\" w16cid:durableId=\"1234ABCD\"/>");
+    f.add_related("rCe", "commentsExtensible", "commentsExtensible.xml", "w16cex:commentsExtensible",
+                  "<w16cex:commentExtensible w16cex:durableId=\"1234ABCD\" w16cex:dateUtc=\"2021-02-03T03:05:06Z\"/>");
+    const auto& doc = f.read("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+    ASSERT_EQ(doc.comments.size(), 2u);
+    const doc::WordComment& a = doc.comments.at(3);
+    EXPECT_EQ(a.author, "Ann");
+    EXPECT_EQ(a.initials, "A");
+    EXPECT_TRUE(a.done);
+    EXPECT_EQ(a.durable_id, "1234ABCD");
+    EXPECT_EQ(a.date_utc, "2021-02-03T03:05:06Z");
+    const doc::WordComment& b = doc.comments.at(5);
+    EXPECT_EQ(b.parent, 3u);
+    EXPECT_FALSE(b.done);
+    EXPECT_EQ(doc.parts.at(a.story).kind, doc::StoryKind::Comment);
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(b.story).blocks, 0)), "reply");
+}
+
+TEST(StoryGlossary, BuildingBlocksAndTheirFingerprint) {
+    StoryFixture f;
+    f.add_related("rG", "glossaryDocument", "glossary/document.xml", "w:glossaryDocument",
+                  "<w:docParts><w:docPart><w:docPartPr><w:name w:val=\"Block\"/><w:style w:val=\"S\"/>"
+                  "<w:category><w:name w:val=\"General\"/><w:gallery w:val=\"placeholder\"/></w:category>"
+                  "<w:types><w:type w:val=\"bbPlcHdr\"/></w:types><w:behaviors><w:behavior w:val=\"content\"/>"
+                  "</w:behaviors><w:guid w:val=\"{G}\"/></w:docPartPr><w:docPartBody><w:p><w:r><w:t>text</w:t></w:r>"
+                  "</w:p></w:docPartBody></w:docPart><w:docPart><w:docPartPr><w:name w:val=\"Empty\"/></w:docPartPr>"
+                  "</w:docPart></w:docParts>");
+    const auto& doc = f.read("<w:p/>");
+    ASSERT_EQ(doc.glossary.size(), 2u);
+    const doc::BuildingBlock& b = doc.glossary[0];
+    EXPECT_EQ(b.name, "Block");
+    EXPECT_EQ(b.style, "S");
+    EXPECT_EQ(b.category, "General");
+    EXPECT_EQ(b.gallery, "placeholder");
+    EXPECT_EQ(b.types, std::vector<std::string>{"bbPlcHdr"});
+    EXPECT_EQ(b.behaviors, std::vector<std::string>{"content"});
+    EXPECT_EQ(b.guid, "{G}");
+    EXPECT_EQ(doc::paragraph_visible_text(para(b.blocks, 0)), "text");
+    EXPECT_TRUE(doc.glossary[1].blocks.empty());
+    // The stored fingerprint is that of the list as stored; any change moves it.
+    const auto stored = doc.side_data.at(std::string(kGlossaryReadKey));
+    const std::string print = glossary_fingerprint(doc.glossary);
+    EXPECT_EQ(std::string(stored->begin(), stored->end()), print);
+    EXPECT_EQ(print.size(), 16u);
+    auto changed = doc.glossary;
+    changed[1].description = "x";
+    EXPECT_NE(glossary_fingerprint(changed), print);
+    changed = doc.glossary;
+    std::get<doc::Paragraph>(doc::make_unique_block(changed[0].blocks[0]).v).text = "texT";
+    EXPECT_NE(glossary_fingerprint(changed), print);
+    EXPECT_NE(glossary_fingerprint({}), print);
+}
+
+TEST(StoryInline, EquationsRubyAndAlternateContent) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"
+        "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"left\"/><w:hps w:val=\"10\"/></w:rubyPr>"
+        "<w:rt><w:r><w:t>kan</w:t></w:r></w:rt><w:rubyBase><w:r><w:rPr><w:b/></w:rPr><w:t>K</w:t></w:r></w:rubyBase>"
+        "</w:ruby></w:r>"
+        "<mc:AlternateContent><mc:Choice Requires=\"unknown\"><w:r><w:t>no</w:t></w:r></mc:Choice>"
+        "<mc:Fallback><w:r><w:t>fb</w:t></w:r></mc:Fallback></mc:AlternateContent>"
+        "<mc:AlternateContent><mc:Choice Requires=\"w14\"><w:r><w:t>yes</w:t></w:r></mc:Choice>"
+        "<mc:Fallback><w:r><w:t>no</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>"
+        "<m:oMathPara><m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></m:oMathPara>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto eq = objects_of<doc::obj::Equation>(p);
+    ASSERT_EQ(eq.size(), 1u);
+    EXPECT_EQ(eq[0]->linear, "x");
+    EXPECT_FALSE(eq[0]->display);
+    const auto ruby = objects_of<doc::obj::Ruby>(p);
+    ASSERT_EQ(ruby.size(), 1u);
+    EXPECT_EQ(ruby[0]->base, "K");
+    EXPECT_EQ(ruby[0]->ruby, "kan");
+    EXPECT_EQ(ruby[0]->align, doc::RubyAlign::Left);
+    EXPECT_EQ(ruby[0]->size, 5.0f);
+    EXPECT_EQ(ruby[0]->props.bold, true);
+    EXPECT_EQ(doc::paragraph_visible_text(p), "xKfbyes");
+    const auto display = objects_of<doc::obj::Equation>(para(doc.body, 1));
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_TRUE(display[0]->display);
+}
+
+TEST(StoryUnknown, UnknownContentIsKeptAndReported) {
+    StoryFixture f;
+    const auto& doc = f.read("<w:p><w:r><w:unknownThing>t</w:unknownThing></w:r></w:p><w:altChunk r:id=\"x\"/>");
+    const auto kept = objects_of<doc::obj::Opaque>(para(doc.body, 0));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->format, "w:unknownThing");
+    EXPECT_NE(kept[0]->xml.find("unknownThing"), std::string::npos);
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(para(doc.body, 1)).size(), 1u);
+    EXPECT_GE(f.report.warnings.size(), 2u);
+}
+
+// Nesting as deep as the element tree allows: tables in cells, controls in
+// controls, every level read or cut off with one report line, never a crash.
+TEST(StoryDepth, DeepestNestingIsBounded) {
+    const struct {
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"<w:tbl><w:tr><w:tc>", "<w:p/></w:tc></w:tr></w:tbl>"},
+        {"<w:sdt><w:sdtContent>", "<w:p/></w:sdtContent></w:sdt>"},
+        {"<w:customXml>", "<w:p/></w:customXml>"},
+    };
+    for (const auto& c : cases) {
+        std::string body;
+        for (int i = 0; i < 200; ++i) body += c.open;
+        body += "<w:p><w:r><w:t>deep</w:t></w:r></w:p>";
+        for (int i = 0; i < 200; ++i) body += c.close;
+        StoryFixture f;
+        const auto& doc = f.read(body);
+        // Read to the bottom, or cut off (by the element tree's limit or the
+        // walk bound) with a report line.
+        bool found = false;
+        std::vector<const doc::BlockList*> lists{&doc.body};
+        while (!lists.empty() && !found) {
+            const doc::BlockList* l = lists.back();
+            lists.pop_back();
+            for (const auto& b : *l) {
+                if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) found |= p->text == "deep";
+                if (const auto* t = std::get_if<doc::Table>(&b->v))
+                    for (const auto& r : t->rows)
+                        for (const auto& cell : r.cells) lists.push_back(&cell.blocks);
+            }
+        }
+        EXPECT_TRUE(found || !f.report.warnings.empty()) << c.open;
+    }
+    // 83 tables in tables fit the element tree (document, body and three
+    // elements a level, then paragraph, run and text): read to the bottom.
+    std::string body;
+    for (int i = 0; i < 83; ++i) body += "<w:tbl><w:tr><w:tc>";
+    body += "<w:p><w:r><w:t>deep</w:t></w:r></w:p>";
+    for (int i = 0; i < 83; ++i) body += "</w:tc></w:tr></w:tbl>";
+    StoryFixture f;
+    const doc::BlockList* blocks = &f.read(body).body;
+    for (int i = 0; i < 83; ++i) blocks = &table(*blocks, 0).rows.at(0).cells.at(0).blocks;
+    EXPECT_EQ(para(*blocks, 0).text, "deep");
+    EXPECT_TRUE(f.report.warnings.empty());
+}
+
+std::string inline_frame(const std::string& graphic_data, const std::string& uri) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"254000\"/><wp:docPr id=\"1\" name=\"p\" "
+           "descr=\"alt text\"/><a:graphic><a:graphicData uri=\"" + uri + "\">" + graphic_data +
+           "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string box(const std::string& inner) {
+    return inline_frame("<wps:wsp><wps:spPr/>" + inner + "<wps:bodyPr/></wps:wsp>",
+                        "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+}
+
+TEST(StoryDrawings, PicturesFloatsAndKeptObjects) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNGDATA");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    f.rels.push_back({"rChart", "chart", "charts/chart1.xml"});
+    f.add_part("word/charts/chart1.xml", "c:chartSpace", "");
+    const std::string pic = "<pic:pic><pic:nvPicPr/><pic:blipFill><a:blip r:embed=\"rImg\"/>"
+                            "<a:srcRect l=\"10000\" t=\"-5\" r=\"200000\"/></pic:blipFill><pic:spPr/></pic:pic>";
+    const std::string pic_uri = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    const auto& doc = f.read(
+        "<w:p>" + inline_frame(pic, pic_uri) +
+        "<w:r><w:drawing><wp:anchor behindDoc=\"1\" allowOverlap=\"0\" relativeHeight=\"7\" distL=\"12700\">"
+        "<wp:positionH relativeFrom=\"page\"><wp:posOffset>254000</wp:posOffset></wp:positionH>"
+        "<wp:positionV relativeFrom=\"margin\"><wp:align>bottom</wp:align></wp:positionV>"
+        "<wp:extent cx=\"12700\" cy=\"12700\"/><wp:wrapNone/><wp:docPr id=\"2\" name=\"q\"/><a:graphic>"
+        "<a:graphicData uri=\"" + pic_uri + "\">" + pic + "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>" +
+        inline_frame("<c:chart r:id=\"rChart\"/>", "http://schemas.openxmlformats.org/drawingml/2006/chart") +
+        inline_frame("<pic:pic><pic:blipFill><a:blip r:embed=\"rNone\"/></pic:blipFill></pic:pic>", pic_uri) +
+        "</w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto images = objects_of<doc::obj::Image>(p);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0]->media, "word/media/image1.png");
+    EXPECT_EQ(images[0]->w, 10.0f);
+    EXPECT_EQ(images[0]->h, 20.0f);
+    EXPECT_EQ(images[0]->alt, "alt text");
+    EXPECT_EQ(images[0]->crop, (doc::Quad{0.1f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(images[0]->float_.wrap, doc::WrapKind::Inline);
+    const doc::Float& fl = images[1]->float_;
+    EXPECT_EQ(fl.wrap, doc::WrapKind::BehindText);
+    EXPECT_EQ(fl.h_rel, doc::RelativeFrom::Page);
+    EXPECT_EQ(fl.x, 20.0f);
+    EXPECT_EQ(fl.v_rel, doc::RelativeFrom::Margin);
+    EXPECT_EQ(fl.v_align, doc::AnchorAlign::End);
+    EXPECT_TRUE(fl.disallow_overlap);
+    EXPECT_EQ(fl.z, 7u);
+    EXPECT_EQ(fl.dist, 1.0f);
+    ASSERT_EQ(doc.media.size(), 1u);
+    EXPECT_EQ(doc.media.at("word/media/image1.png")->size(), 7u);
+    // The chart and the picture whose image is missing stay as markup,
+    // reported; the chart part is kept beside the markup.
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 2u);
+    EXPECT_TRUE(doc.side_data.contains("word/charts/chart1.xml"));
+    EXPECT_GE(f.report.warnings.size(), 2u);
+}
+
+TEST(StoryDrawings, TextBoxesAndTheirChains) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p>" + box("<wps:txbx id=\"5\"><w:txbxContent><w:p><w:r><w:t>flows</w:t></w:r></w:p></w:txbxContent></wps:txbx>") +
+        box("<wps:linkedTxbx id=\"5\" seq=\"2\"/>") + box("<wps:linkedTxbx id=\"5\" seq=\"1\"/>") +
+        // A chain whose links repeat a place would loop: refused.
+        box("<wps:txbx id=\"6\"><w:txbxContent><w:p/></w:txbxContent></wps:txbx>") +
+        box("<wps:linkedTxbx id=\"6\" seq=\"1\"/>") + box("<wps:linkedTxbx id=\"6\" seq=\"1\"/>") +
+        "<w:r><w:pict><v:shape style=\"width:72pt;height:1in\"><v:textbox><w:txbxContent><w:p><w:r><w:t>vml</w:t>"
+        "</w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>");
+    const auto shapes = objects_of<doc::obj::Shape>(para(doc.body, 0));
+    ASSERT_EQ(shapes.size(), 7u);
+    auto story = [&](size_t i) { return *shapes[i]->story; };
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(story(0)).blocks, 0)), "flows");
+    EXPECT_EQ(doc.parts.at(story(0)).next_link, story(2));
+    EXPECT_EQ(doc.parts.at(story(2)).next_link, story(1));
+    EXPECT_FALSE(doc.parts.at(story(1)).next_link);
+    EXPECT_FALSE(doc.parts.at(story(3)).next_link);
+    EXPECT_EQ(doc::linked_text_box_chains(doc).size(), 1u);
+    EXPECT_EQ(shapes[6]->w, 72.0f);
+    EXPECT_EQ(shapes[6]->h, 72.0f);
+    EXPECT_EQ(doc.parts.at(story(6)).kind, doc::StoryKind::TextBox);
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(story(6)).blocks, 0)), "vml");
+}
+
+TEST(StoryHelpers, FieldInstructionCleanup) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {{"", ""},
+                 {"  PAGE  ", "PAGE"},
+                 {" HYPERLINK\t\"x\"\r\n \\l ", "HYPERLINK \"x\"   \\l"},
+                 {"\u3000DATE\u00A0", "DATE"},
+                 {"A" + std::string(2000, 'b'), "A" + std::string(1023, 'b')}};
+    for (const auto& c : cases) EXPECT_EQ(clean_field_instruction(c.in), c.out) << c.in;
+}
+
+TEST(StoryHelpers, OnOffAttributes) {
+    const struct {
+        const char* attrs;
+        bool on;
+    } cases[] = {{"", false},         {"w:dirty=\"0\"", false}, {"w:dirty=\"off\"", false},
+                 {"w:dirty=\"false\"", false}, {"w:dirty=\"False\"", true}, {"w:dirty=\"\"", true},
+                 {"w:dirty=\"1\"", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(xml_attr_on_off(testing::fragment(std::string("<w:fldChar ") + c.attrs + "/>"), "w:dirty"), c.on)
+            << c.attrs;
+}
+
+TEST(StoryHelpers, AlternateContentChoice) {
+    const struct {
+        const char* xml;
+        const char* chosen;  // name of the chosen element's first child, or empty for none
+    } cases[] = {
+        {"<mc:Choice Requires=\"wps\"><w:a/></mc:Choice>", "w:a"},
+        {"<mc:Choice Requires=\"wps x\"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:b"},
+        {"<mc:Choice Requires=\"wps x\"><w:a/></mc:Choice>", "w:a"},
+        {"<mc:Choice><w:a/></mc:Choice><mc:Choice Requires=\"wps\"><w:b/></mc:Choice>", "w:a"},
+        {"<mc:Choice Requires=\"WPS\"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:b"},
+        {"<mc:Choice Requires=\" w14  wps \"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:a"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const XmlElement e = testing::fragment(
+            std::string("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"") +
+            " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" xmlns:x=\"urn:x\">" +
+            c.xml + "</mc:AlternateContent>");
+        const XmlElement* chosen = select_mc_choice(e);
+        const XmlElement* first = nullptr;
+        if (chosen)
+            for (const XmlNode& n : chosen->children)
+                if ((first = n.element())) break;
+        EXPECT_EQ(first ? std::string(first->name.view()) : std::string(), c.chosen) << c.xml;
+    }
+}
+
+TEST(StoryHelpers, TableWrappersLookEightLevelsDeep) {
+    for (int levels : {8, 9}) {
+        std::string body = "<w:tbl>";
+        for (int i = 0; i < levels; ++i) body += "<w:customXml>";
+        body += "<w:tr><w:tc><w:p/></w:tc></w:tr>";
+        for (int i = 0; i < levels; ++i) body += "</w:customXml>";
+        body += "</w:tbl>";
+        StoryFixture f;
+        const auto& doc = f.read(body);
+        EXPECT_EQ(table(doc.body, 0).rows.size(), levels == 8 ? 1u : 0u);
+        EXPECT_EQ(f.report.warnings.empty(), levels == 8);
+    }
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -1,0 +1,521 @@
+// The paragraph reader: a `w:p` with its properties, runs and inline
+// content (hyperlinks, fields, bookmarks, comment ranges, permissions,
+// controls, ruby, equations, notes) into one model paragraph.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/utf.h"
+#include "docx/math/omml.h"
+#include "docx/read/drawing_reader.h"
+#include "docx/read/props/content_control.h"
+#include "docx/read/props/paragraph_props.h"
+#include "docx/read/props/run_props.h"
+#include "docx/read/props/value_readers.h"
+#include "docx/read/story_reader.h"
+#include "docx/text_filters.h"
+#include "docx/values.h"
+#include "docx/vocabularies.h"
+#include "docx/xml_write.h"
+#include "word/doc/json.h"
+#include "word/doc/math_ops.h"
+
+namespace tressel::docx {
+namespace {
+
+constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
+constexpr size_t kMaxSourceRunText = 131'072;
+constexpr size_t kMaxSourceRunOffsets = 4'096;
+
+bool on(const XmlElement& e, std::string_view attr) { return xml_attr_on_off(e, attr); }
+
+// What the wrappers around a run give it: revision marks and the hyperlink.
+struct RunFrame {
+    std::optional<uint32_t> ins, del;
+    std::optional<std::string> link;
+    std::optional<std::string> frame;
+};
+
+class ParagraphReader {
+public:
+    ParagraphReader(StoryReader& story, doc::Paragraph& p) : story_(story), p_(p) {}
+
+    void content(const XmlElement& parent, const RunFrame& frame, size_t depth);
+    void finish();
+
+private:
+    StoryReader& story_;
+    doc::Paragraph& p_;
+    // The note reference whose custom mark the next text gives.
+    std::optional<size_t> custom_mark_;
+    // Where the runs of the markup began, for the writer to cut its runs the same way.
+    std::vector<uint64_t> boundaries_;
+
+    bool emitting() const {
+        for (const OpenField& f : story_.scope().fields)
+            if (!f.started || f.in_instruction) return false;
+        return true;
+    }
+    void push_run(const doc::CharProps& props, uint64_t len) {
+        if (len == 0) return;
+        if (!p_.runs.empty() && p_.runs.back().props == props)
+            p_.runs.back().len += len;
+        else
+            p_.runs.push_back(doc::Run{len, doc::RunProps(props)});
+    }
+    void text(std::string_view t, const doc::CharProps& props) {
+        if (t.empty() || !emitting()) return;
+        p_.text.append(t);
+        push_run(props, t.size());
+    }
+    void object(doc::InlineObject o, const doc::CharProps& props) {
+        if (!emitting()) return;
+        p_.text.append(kPlaceholder);
+        p_.objects.push_back(std::move(o));
+        push_run(props, kPlaceholder.size());
+    }
+    void marker(doc::InlineObject o) { object(std::move(o), doc::CharProps{}); }
+
+    doc::CharProps run_props(const XmlElement* rpr, const RunFrame& frame);
+    void run(const XmlElement& r, const RunFrame& frame, size_t depth);
+    void field_char(const XmlElement& e, const doc::CharProps& props);
+    void simple_field(const XmlElement& e, const RunFrame& frame, size_t depth);
+    void hyperlink(const XmlElement& e, const RunFrame& frame, size_t depth);
+    void control(const XmlElement& e, const RunFrame& frame, size_t depth);
+    void ruby(const XmlElement& e, const RunFrame& frame, size_t depth);
+    void math(const XmlElement& e, bool display);
+    void note_reference(const XmlElement& e, doc::NoteKind kind, const doc::CharProps& props);
+    void opaque(const XmlElement& e, std::string_view format, const doc::CharProps& props, bool with_text);
+};
+
+doc::CharProps ParagraphReader::run_props(const XmlElement* rpr, const RunFrame& frame) {
+    doc::CharProps props;
+    if (rpr) {
+        props = read_run_properties(story_.theme(), *rpr);
+        if (const XmlElement* change = xml_find_child(*rpr, "w:rPrChange")) {
+            doc::PropChange<doc::CharProps> pc;
+            pc.rev = story_.revision_of(*change, doc::RevisionKind::Formatting);
+            if (const XmlElement* old = xml_find_child(*change, "w:rPr"))
+                pc.old = read_run_properties(story_.theme(), *old);
+            props.fmt_change = std::move(pc);
+        }
+    }
+    props.ins = frame.ins;
+    props.del = frame.del;
+    if (frame.link) {
+        props.link = frame.link;
+        if (frame.frame) props.link_target_frame = doc::HyperlinkFrame{*frame.link, *frame.frame};
+    }
+    return props;
+}
+
+void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, size_t depth) {
+    if (depth > kStoryMaxDepth) return story_.too_deep();
+    for (const XmlNode& n : parent.children) {
+        const XmlElement* c = n.element();
+        if (!c) continue;
+        const std::string_view name = c->name.view();
+        if (name == "w:r") {
+            run(*c, frame, depth + 1);
+        } else if (name == "w:hyperlink") {
+            hyperlink(*c, frame, depth + 1);
+        } else if (name == "w:fldSimple") {
+            simple_field(*c, frame, depth + 1);
+        } else if (name == "w:ins" || name == "w:moveTo") {
+            RunFrame f = frame;
+            f.ins = story_.revision_of(*c, doc::RevisionKind::Insertion);
+            content(*c, f, depth + 1);
+        } else if (name == "w:del" || name == "w:moveFrom") {
+            RunFrame f = frame;
+            f.del = story_.revision_of(*c, doc::RevisionKind::Deletion);
+            content(*c, f, depth + 1);
+        } else if (name == "w:smartTag" || name == "w:customXml" || name == "w:dir" || name == "w:bdo") {
+            content(*c, frame, depth + 1);
+        } else if (name == "w:sdt") {
+            control(*c, frame, depth + 1);
+        } else if (name == "mc:AlternateContent") {
+            if (const XmlElement* chosen = select_mc_choice(*c)) content(*chosen, frame, depth + 2);
+        } else if (name == "w:bookmarkStart") {
+            const std::string id(xml_attr(*c, "w:id").value_or(""));
+            const std::string bm(xml_attr(*c, "w:name").value_or(""));
+            story_.scope().bookmarks[id] = bm;
+            marker({doc::obj::BookmarkStart{bm}});
+        } else if (name == "w:bookmarkEnd") {
+            const std::string id(xml_attr(*c, "w:id").value_or(""));
+            auto it = story_.scope().bookmarks.find(id);
+            if (it != story_.scope().bookmarks.end()) marker({doc::obj::BookmarkEnd{it->second}});
+        } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd") {
+            const auto id = xml_attr_int(*c, "w:id");
+            if (!id || *id < 0 || *id > UINT32_MAX) continue;
+            const auto cid = static_cast<uint32_t>(*id);
+            if (name == "w:commentRangeStart")
+                marker({doc::obj::CommentStart{cid}});
+            else
+                marker({doc::obj::CommentEnd{cid}});
+        } else if (name == "w:permStart") {
+            const auto id = xml_attr_int(*c, "w:id");
+            doc::obj::PermStart ps;
+            ps.id = id && *id >= 0 && *id <= UINT32_MAX ? static_cast<uint32_t>(*id) : 0;
+            ps.group = std::string(xml_attr(*c, "w:edGrp").value_or(""));
+            ps.editor = std::string(xml_attr(*c, "w:ed").value_or(""));
+            marker({std::move(ps)});
+        } else if (name == "w:permEnd") {
+            const auto id = xml_attr_int(*c, "w:id");
+            marker({doc::obj::PermEnd{id && *id >= 0 && *id <= UINT32_MAX ? static_cast<uint32_t>(*id) : 0}});
+        } else if (name == "w:moveFromRangeStart" || name == "w:moveToRangeStart") {
+            if (auto v = xml_attr(*c, "w:name")) story_.scope().move_name = std::string(*v);
+        } else if (name == "w:moveFromRangeEnd" || name == "w:moveToRangeEnd") {
+            story_.scope().move_name.reset();
+        } else if (name == "m:oMath") {
+            math(*c, false);
+        } else if (name == "m:oMathPara") {
+            for (const XmlNode& m : c->children)
+                if (const XmlElement* om = m.element(); om && om->name == "m:oMath") math(*om, true);
+        } else if (name == "w:ruby") {
+            ruby(*c, frame, depth + 1);
+        } else if (name == "w:pPr" || name == "w:proofErr" || name == "w:rPr" || name == "w:sdtPr" ||
+                   name == "w:sdtEndPr" || name == "w:smartTagPr" || name == "w:customXmlPr") {
+            // Properties read elsewhere.
+        } else if (name.starts_with("w:customXml") && (name.ends_with("RangeStart") || name.ends_with("RangeEnd"))) {
+            story_.dropped("tracked changes of custom XML marks");
+        } else {
+            opaque(*c, name, run_props(nullptr, frame), true);
+            story_.unread(name);
+        }
+    }
+}
+
+void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t depth) {
+    if (depth > kStoryMaxDepth) return story_.too_deep();
+    if (!p_.text.empty() && (boundaries_.empty() || boundaries_.back() < p_.text.size()))
+        boundaries_.push_back(p_.text.size());
+    const doc::CharProps props = run_props(xml_find_child(r, "w:rPr"), frame);
+    for (const XmlNode& n : r.children) {
+        const XmlElement* c = n.element();
+        if (!c) continue;
+        const std::string_view name = c->name.view();
+        if (name == "w:t" || name == "w:delText") {
+            std::string t = normalize_run_text(xml_direct_text(*c));
+            if (custom_mark_ && *custom_mark_ < p_.objects.size()) {
+                if (auto* ref = std::get_if<doc::obj::NoteRef>(&p_.objects[*custom_mark_].v)) ref->custom = t;
+                custom_mark_.reset();
+                continue;
+            }
+            text(t, props);
+        } else if (name == "w:instrText" || name == "w:delInstrText") {
+            auto& fields = story_.scope().fields;
+            if (!fields.empty() && !fields.back().started) fields.back().instr.append(xml_direct_text(*c));
+        } else if (name == "w:tab") {
+            text("\t", props);
+        } else if (name == "w:br") {
+            const auto type = xml_attr(*c, "w:type").value_or("");
+            text(type == "page" ? "\f" : type == "column" ? "\x0E" : "\n", props);
+        } else if (name == "w:cr") {
+            text("\n", props);
+        } else if (name == "w:noBreakHyphen") {
+            text("\u2011", props);
+        } else if (name == "w:softHyphen") {
+            text("\u00AD", props);
+        } else if (name == "w:sym") {
+            const auto code = xml_attr(*c, "w:char");
+            uint32_t cp = 0;
+            bool ok = code && !code->empty() && code->size() <= 4;
+            if (ok)
+                for (char ch : *code) {
+                    const int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                                  : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                                  : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                           : -1;
+                    if (d < 0) ok = false;
+                    cp = cp * 16 + static_cast<uint32_t>(d < 0 ? 0 : d);
+                }
+            if (!ok || cp < 0x20 || cp == 0xFFFC || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                story_.dropped("w:sym without a usable character");
+                continue;
+            }
+            doc::CharProps sym = props;
+            sym.sym_font = std::string(xml_attr(*c, "w:font").value_or(""));
+            std::string s;
+            drel::base::append_utf8(s, static_cast<char32_t>(cp));
+            text(s, sym);
+        } else if (name == "w:ptab") {
+            doc::obj::PositionalTab pt;
+            const auto align = xml_attr(*c, "w:alignment").value_or("left");
+            pt.align = align == "center" ? doc::PtabAlign::Center
+                       : align == "right" ? doc::PtabAlign::Right
+                                          : doc::PtabAlign::Left;
+            pt.relative_to = parse_ptab_relative_to(xml_attr(*c, "w:relativeTo").value_or(""))
+                                 .value_or(doc::PtabRelativeTo::Margin);
+            const auto leader = xml_attr(*c, "w:leader").value_or("none");
+            pt.leader = leader == "dot"         ? doc::TabLeader::Dot
+                        : leader == "hyphen"     ? doc::TabLeader::Hyphen
+                        : leader == "underscore" ? doc::TabLeader::Underscore
+                        : leader == "middleDot"  ? doc::TabLeader::MiddleDot
+                                                 : doc::TabLeader::None;
+            object({pt}, props);
+        } else if (name == "w:fldChar") {
+            field_char(*c, props);
+        } else if (name == "w:footnoteReference") {
+            note_reference(*c, doc::NoteKind::Footnote, props);
+        } else if (name == "w:endnoteReference") {
+            note_reference(*c, doc::NoteKind::Endnote, props);
+        } else if (name == "w:footnoteRef" || name == "w:endnoteRef") {
+            const PartScope& scope = story_.scope();
+            if (scope.own_note)
+                object({doc::obj::NoteRef{scope.note_kind, *scope.own_note, {}}}, props);
+        } else if (name == "w:pgNum") {
+            doc::obj::Field f;
+            f.instr = "PAGE";
+            object({std::move(f)}, props);
+        } else if (name == "w:drawing" || name == "w:pict" || name == "w:object") {
+            if (!emitting()) continue;
+            for (doc::InlineObject& o : read_drawing_objects(story_, *c, depth + 1)) object(std::move(o), props);
+        } else if (name == "mc:AlternateContent") {
+            if (const XmlElement* chosen = select_mc_choice(*c)) {
+                XmlElement wrapper;
+                wrapper.name = "w:r";
+                for (const XmlNode& m : chosen->children) wrapper.children.push_back(m);
+                run(wrapper, frame, depth + 2);
+            }
+        } else if (name == "w:rPr" || name == "w:lastRenderedPageBreak" || name == "w:annotationRef" ||
+                   name == "w:separator" || name == "w:continuationSeparator" || name == "w:commentReference" ||
+                   name == "w:continuationNotice") {
+            // Marks the model gives elsewhere (comment ranges, special notes) or not at all.
+        } else if (name == "w:ruby") {
+            ruby(*c, frame, depth + 1);
+        } else {
+            opaque(*c, name, props, true);
+            story_.unread(name);
+        }
+    }
+}
+
+void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& props) {
+    auto& fields = story_.scope().fields;
+    const auto type = xml_attr(e, "w:fldCharType").value_or("");
+    if (type == "begin") {
+        OpenField f;
+        f.locked = on(e, "w:fldLock");
+        f.dirty = on(e, "w:dirty");
+        // A field opened inside another one's instruction belongs to that
+        // instruction: it adds nothing of its own to the text.
+        f.in_instruction = !fields.empty() && (!fields.back().started || fields.back().in_instruction);
+        fields.push_back(std::move(f));
+    } else if (type == "separate") {
+        if (fields.empty() || fields.back().started) return;
+        OpenField& f = fields.back();
+        f.started = true;
+        if (!f.in_instruction && emitting())
+            object({doc::obj::FieldStart{clean_field_instruction(f.instr), f.locked, f.dirty}}, props);
+        else
+            f.in_instruction = true;
+    } else if (type == "end") {
+        if (fields.empty()) return;
+        OpenField f = std::move(fields.back());
+        fields.pop_back();
+        if (f.in_instruction) return;
+        if (!f.started) {
+            if (!emitting()) return;
+            object({doc::obj::FieldStart{clean_field_instruction(f.instr), f.locked, f.dirty}}, props);
+        }
+        object({doc::obj::FieldEnd{}}, props);
+    }
+}
+
+void ParagraphReader::simple_field(const XmlElement& e, const RunFrame& frame, size_t depth) {
+    if (depth > kStoryMaxDepth) return story_.too_deep();
+    doc::obj::Field f;
+    f.instr = clean_field_instruction(xml_attr(e, "w:instr").value_or(""));
+    f.locked = on(e, "w:fldLock");
+    f.dirty = on(e, "w:dirty");
+    // The result: the visible text of the runs inside, read as a paragraph of its own.
+    doc::Paragraph inner;
+    ParagraphReader nested(story_, inner);
+    nested.content(e, frame, depth);
+    f.result = doc::paragraph_visible_text(inner);
+    doc::CharProps props = inner.runs.empty() ? run_props(nullptr, frame) : *inner.runs.front().props;
+    object({std::move(f)}, props);
+}
+
+void ParagraphReader::hyperlink(const XmlElement& e, const RunFrame& frame, size_t depth) {
+    RunFrame f = frame;
+    std::optional<std::string> target;
+    if (auto id = xml_attr(e, "r:id")) {
+        if (const Relationship* rel = find_relationship(story_.scope().rels, *id)) target = rel->target;
+    }
+    if (!target) {
+        if (auto anchor = xml_attr(e, "w:anchor")) target = "#" + std::string(*anchor);
+    }
+    if (target) {
+        f.link = std::move(target);
+        if (auto tf = xml_attr(e, "w:tgtFrame")) f.frame = std::string(*tf);
+    }
+    content(e, f, depth);
+}
+
+void ParagraphReader::control(const XmlElement& e, const RunFrame& frame, size_t depth) {
+    doc::ContentControl cc = read_content_control(xml_find_child(e, "w:sdtPr"), false);
+    if (const XmlElement* end_pr = xml_find_child(e, "w:sdtEndPr")) {
+        std::string xml;
+        write_xml_element(*end_pr, xml);
+        if (xml.size() <= kContentControlExtraCap) cc.end_pr_xml = std::move(xml);
+    }
+    marker({doc::obj::ControlStart{std::move(cc)}});
+    if (const XmlElement* c = xml_find_child(e, "w:sdtContent")) content(*c, frame, depth + 1);
+    marker({doc::obj::ControlEnd{}});
+}
+
+void ParagraphReader::ruby(const XmlElement& e, const RunFrame& frame, size_t depth) {
+    if (depth > kStoryMaxDepth) return story_.too_deep();
+    doc::obj::Ruby r;
+    if (const XmlElement* pr = xml_find_child(e, "w:rubyPr")) {
+        const auto align = xml_child_val(*pr, "w:rubyAlign").value_or("center");
+        using A = doc::RubyAlign;
+        r.align = align == "distributeLetter"  ? A::DistributeLetter
+                  : align == "distributeSpace" ? A::DistributeSpace
+                  : align == "left"            ? A::Left
+                  : align == "right"           ? A::Right
+                  : align == "rightVertical"   ? A::RightVertical
+                                               : A::Center;
+        auto half_points = [&](std::string_view child) {
+            const auto v = xml_child_val(*pr, child);
+            const auto n = v ? parse_xml_int(*v) : std::nullopt;
+            return n && *n >= 0 && *n <= 3276 ? static_cast<float>(*n) / 2.0f : 0.0f;
+        };
+        r.size = half_points("w:hps");
+        r.raise = half_points("w:hpsRaise");
+        r.base_size = half_points("w:hpsBaseText");
+        r.lang = std::string(xml_child_val(*pr, "w:lid").value_or(""));
+    }
+    auto read_part = [&](std::string_view child, std::string& out, doc::CharProps* props) {
+        const XmlElement* part = xml_find_child(e, child);
+        if (!part) return;
+        doc::Paragraph inner;
+        ParagraphReader nested(story_, inner);
+        nested.content(*part, frame, depth + 1);
+        out = doc::paragraph_visible_text(inner);
+        if (props && !inner.runs.empty()) *props = *inner.runs.front().props;
+    };
+    read_part("w:rt", r.ruby, nullptr);
+    read_part("w:rubyBase", r.base, &r.props);
+    const doc::CharProps props = r.props;
+    object({std::move(r)}, props);
+}
+
+void ParagraphReader::math(const XmlElement& e, bool display) {
+    doc::obj::Equation eq;
+    eq.math = read_omath(e, doc::MathJc::CenterGroup);
+    eq.linear = doc::linear_math_text(eq.math.nodes);
+    eq.display = display;
+    marker({std::move(eq)});
+}
+
+void ParagraphReader::note_reference(const XmlElement& e, doc::NoteKind kind, const doc::CharProps& props) {
+    const std::string id(xml_attr(e, "w:id").value_or(""));
+    auto it = story_.notes.find({kind, id});
+    if (it == story_.notes.end()) {
+        story_.state().warn(std::string(kind == doc::NoteKind::Footnote ? "footnote" : "endnote") +
+                            " reference to a missing note " + id);
+        return;
+    }
+    doc::obj::NoteRef ref{kind, it->second, {}};
+    const bool custom = on(e, "w:customMarkFollows");
+    object({std::move(ref)}, props);
+    if (custom && emitting()) custom_mark_ = p_.objects.size() - 1;
+}
+
+void ParagraphReader::opaque(const XmlElement& e, std::string_view format, const doc::CharProps& props,
+                             bool with_text) {
+    doc::obj::Opaque o;
+    o.format = std::string(format);
+    write_xml_element(e, o.xml);
+    if (with_text) o.text = xml_text_content(e);
+    object({std::move(o)}, props);
+}
+
+void ParagraphReader::finish() {
+    doc::para_normalize_runs(p_);
+    std::erase_if(boundaries_, [&](uint64_t b) { return b >= p_.text.size(); });
+    // The source's run boundaries, kept only within the limits the writer
+    // honours them in; a paragraph whose runs all survived needs none.
+    if (boundaries_.empty() || p_.text.size() > kMaxSourceRunText || boundaries_.size() > kMaxSourceRunOffsets)
+        return;
+    std::vector<uint64_t> model_cuts;
+    uint64_t at = 0;
+    for (const doc::Run& run : p_.runs) {
+        at += run.len;
+        model_cuts.push_back(at);
+    }
+    const bool all_kept = std::all_of(boundaries_.begin(), boundaries_.end(), [&](uint64_t b) {
+        return std::binary_search(model_cuts.begin(), model_cuts.end(), b);
+    });
+    if (all_kept) return;
+    doc::SourceRunBoundaries srb;
+    srb.text_sha256 = doc::sha256(p_.text);
+    srb.offsets = std::move(boundaries_);
+    p_.source_run_boundaries = std::move(srb);
+}
+
+}  // namespace
+
+doc::Paragraph StoryReader::read_paragraph(const XmlElement& p, size_t depth) {
+    doc::Paragraph para = doc::new_paragraph();
+    if (depth > kStoryMaxDepth) {
+        too_deep();
+        return para;
+    }
+    if (const XmlElement* ppr = xml_find_child(p, "w:pPr")) {
+        ParagraphPropsRead r = read_paragraph_properties(theme(), *ppr);
+        para.props = std::move(r.para);
+        para.mark = std::move(r.mark);
+        if (const XmlElement* change = xml_find_child(*ppr, "w:pPrChange")) {
+            doc::PropChange<doc::ParaProps> pc;
+            pc.rev = revision_of(*change, doc::RevisionKind::Formatting);
+            if (const XmlElement* old = xml_find_child(*change, "w:pPr"))
+                pc.old = read_paragraph_properties(theme(), *old).para;
+            para.props.fmt_change = std::move(pc);
+        }
+        if (const XmlElement* num = xml_find_child(*ppr, "w:numPr")) {
+            if (const XmlElement* change = xml_find_child(*num, "w:numberingChange")) {
+                doc::NumChange nc;
+                nc.rev = revision_of(*change, doc::RevisionKind::Formatting);
+                nc.original = std::string(xml_attr(*change, "w:original").value_or(""));
+                para.props.num_change = std::move(nc);
+            }
+        }
+        if (const XmlElement* rpr = xml_find_child(*ppr, "w:rPr")) {
+            if (const XmlElement* ins = xml_find_child(*rpr, "w:ins"))
+                para.mark.ins = revision_of(*ins, doc::RevisionKind::Insertion);
+            else if (const XmlElement* to = xml_find_child(*rpr, "w:moveTo"))
+                para.mark.ins = revision_of(*to, doc::RevisionKind::Insertion);
+            if (const XmlElement* del = xml_find_child(*rpr, "w:del"))
+                para.mark.del = revision_of(*del, doc::RevisionKind::Deletion);
+            else if (const XmlElement* from = xml_find_child(*rpr, "w:moveFrom"))
+                para.mark.del = revision_of(*from, doc::RevisionKind::Deletion);
+            if (const XmlElement* change = xml_find_child(*rpr, "w:rPrChange")) {
+                doc::PropChange<doc::CharProps> pc;
+                pc.rev = revision_of(*change, doc::RevisionKind::Formatting);
+                if (const XmlElement* old = xml_find_child(*change, "w:rPr"))
+                    pc.old = read_run_properties(theme(), *old);
+                para.mark.fmt_change = std::move(pc);
+            }
+        }
+        if (const XmlElement* sect = xml_find_child(*ppr, "w:sectPr")) para.section = read_section(*sect);
+    }
+    ParagraphReader reader(*this, para);
+    reader.content(p, RunFrame{}, depth);
+    reader.finish();
+    return para;
+}
+
+std::string clean_field_instruction(std::string_view instr) {
+    return std::string(trim_unicode_space(replace_controls_with_spaces(instr, kMaxFieldInstructionChars)));
+}
+
+bool xml_attr_on_off(const XmlElement& e, std::string_view name) {
+    const auto v = xml_attr(e, name);
+    return v && *v != "0" && *v != "off" && *v != "false";
+}
+
+}  // namespace tressel::docx

@@ -1,0 +1,155 @@
+#pragma once
+// The readers of the stories of a WordprocessingML package: the state they
+// share while one read walks the body, headers, footers, notes, comments
+// and text boxes, and the block, paragraph and table readers.
+//
+// Every reader takes the depth of the element it reads; the element tree is
+// at most 256 levels deep, and each recursion refuses to go past that bound
+// again, so a hostile nesting of tables, controls or text boxes ends there.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "docx/read/read_state.h"
+#include "docx/xml.h"
+#include "word/doc/document.h"
+
+namespace tressel::docx {
+
+inline constexpr size_t kStoryMaxDepth = 255;
+
+// A complex field still open in the story being read.
+struct OpenField {
+    std::string instr;
+    bool locked = false;
+    bool dirty = false;
+    bool started = false;     // its FieldStart is in the text
+    bool in_instruction = false;  // opened inside another field's instruction
+};
+
+// What the readers share within one story part: the part name and its
+// relationships (for hyperlinks and pictures), the fields and move ranges
+// open across paragraphs, and the bookmark names by id.
+struct PartScope {
+    std::string part;
+    std::vector<Relationship> rels;
+    std::vector<OpenField> fields;
+    std::optional<std::string> move_name;
+    std::map<std::string, std::string> bookmarks;  // id -> name
+    std::optional<uint32_t> own_note;              // the story id of the note being read
+    doc::NoteKind note_kind = doc::NoteKind::Footnote;
+};
+
+class StoryReader {
+public:
+    StoryReader(ReadState& state, doc::WordDocument& doc) : state_(state), doc_(doc) {}
+
+    ReadState& state() { return state_; }
+    doc::WordDocument& doc() { return doc_; }
+    const ThemeContext& theme() const { return state_.theme; }
+    PartScope& scope() { return *scope_; }
+
+    // Reads `part` (its relationships with it) into blocks with the given
+    // scope set up; restores the previous scope afterwards.
+    void with_scope(PartScope& scope, const auto& body) {
+        PartScope* saved = scope_;
+        scope_ = &scope;
+        body();
+        scope_ = saved;
+    }
+
+    // The block children of a container (body, cell, note, text box...).
+    void read_blocks(const XmlElement& container, size_t depth, doc::BlockList& out);
+    doc::Paragraph read_paragraph(const XmlElement& p, size_t depth);
+    doc::Table read_table(const XmlElement& tbl, size_t depth);
+    // Puts the range marks found between rows and cells into the first and
+    // last paragraph of a cell's blocks.
+    void attach_marks(doc::BlockList& blocks, const std::vector<const XmlElement*>& before,
+                      const std::vector<const XmlElement*>& after, size_t depth);
+    // Section properties with their headers and footers resolved.
+    doc::SectionProps read_section(const XmlElement& sect_pr);
+
+    // The index of the revision an `w:ins`, `w:del`... element names, shared
+    // with every equal one (author, date, kind, move name).
+    uint32_t revision_of(const XmlElement& e, doc::RevisionKind kind);
+
+    // Story ids of notes by kind and `w:id`, filled before the body is read.
+    std::map<std::pair<doc::NoteKind, std::string>, uint32_t> notes;
+    // Story ids of header and footer parts by part name.
+    std::map<std::string, uint32_t> header_footer_parts;
+    // Text-box stories awaiting their chain links: (story, id, next id).
+    struct TextBoxLink {
+        uint32_t story = 0;
+        std::optional<uint32_t> id;   // of its chain
+        std::optional<uint32_t> seq;  // position in the chain; 0 for the box holding the text
+    };
+    std::vector<TextBoxLink> text_boxes;
+    // Chains the linked text boxes read (`next_link`); a chain that would
+    // loop or has no head is refused with a report line.
+    void link_text_boxes();
+
+    // Reads a header or footer part once; its story id, or none when the
+    // part is missing or unreadable.
+    std::optional<uint32_t> read_header_footer(const std::string& part, bool footer);
+    // Reads the blocks of a text-box content element into a new story.
+    uint32_t read_text_box_story(const XmlElement& content, size_t depth);
+
+    // Reports, once a read for each text, content kept only as markup
+    // ("... kept as markup") or not read at all ("... not read").
+    void unread(std::string_view what);
+    void dropped(std::string_view what);
+
+private:
+    ReadState& state_;
+    doc::WordDocument& doc_;
+    PartScope* scope_ = nullptr;
+    std::map<std::tuple<std::string, std::string, doc::RevisionKind, std::optional<std::string>>, uint32_t>
+        revision_index_;
+    std::map<std::string, bool, std::less<>> reported_;
+    bool depth_reported_ = false;
+
+public:
+    // Reports the first time a nesting bound stopped a reader.
+    void too_deep();
+};
+
+// The branch of alternate content the reader reads: the first `mc:Choice`
+// all of whose required prefixes are accepted ones (none required counts),
+// else the first `mc:Fallback`, else the first `mc:Choice`; null when there
+// is neither.
+const XmlElement* select_mc_choice(const XmlElement& alternate);
+
+inline constexpr size_t kMaxFieldInstructionChars = 1024;
+// A field instruction: its first 1,024 characters, controls as spaces, white
+// space around it removed.
+std::string clean_field_instruction(std::string_view instr);
+// An on/off attribute of fields and note references: absent, "0", "off"
+// and "false" are off, every other value on.
+bool xml_attr_on_off(const XmlElement& e, std::string_view name);
+// How many content controls and custom XML wrappers around table rows and
+// cells are looked into.
+inline constexpr size_t kMaxTableWrapperDepth = 8;
+
+// The `child` elements (rows of a table, cells of a row) of a parent at
+// `depth`, content controls and custom XML around them unwrapped: each
+// control opens on the first element it wraps and closes after the last.
+struct UnwrappedRow {
+    const XmlElement* tr = nullptr;  // the row or cell
+    size_t depth = 0;  // of the element
+    std::vector<doc::ContentControl> open;
+    uint32_t close = 0;
+    // Range marks (bookmarks, comment ranges...) written between rows or
+    // cells: those before this element, and for the last one those after it.
+    std::vector<const XmlElement*> marks_before, marks_after;
+};
+// `cut_off` is set when wrappers nested deeper than 8 were not looked into.
+std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string_view child, size_t depth,
+                                           size_t wrappers = 0, bool* cut_off = nullptr);
+
+}  // namespace tressel::docx
