@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "word/doc/drawing_values.h"
+
 #include "docx/package.h"
 #include "docx/read/props/paragraph_props.h"
 #include "docx/read/props/run_props.h"
@@ -42,7 +44,8 @@ void check_run(const doc::CharProps& p, const std::string& where) {
     EXPECT_TRUE(in(p.scale, 1, 600)) << where;
     EXPECT_TRUE(lang_ok(p.lang) && lang_ok(p.lang_ea) && lang_ok(p.lang_bidi)) << where;
     EXPECT_FALSE(p.fmt_change || p.ins || p.del || p.link || p.link_target_frame || p.sym_font) << where;
-    EXPECT_FALSE(p.text_effects) << where;  // no text-effect reader yet
+    // Text effects read are already within their ranges.
+    if (p.text_effects) EXPECT_TRUE(doc::sanitize_text_effects(*p.text_effects) == *p.text_effects) << where;
 }
 
 void check_paragraph(const ParagraphPropsRead& r, const std::string& where) {
