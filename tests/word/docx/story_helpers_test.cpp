@@ -119,6 +119,54 @@ TEST(StoryHelpers, AlternateContentChoice) {
     }
 }
 
+// Enclosed characters read through the story reader: the instruction is
+// written again in one form, enlarged when the glyph's run is larger.
+TEST(StoryHelpers, EnclosedCharacterFieldsOfTheReader) {
+    auto field = [](const std::string& glyph_rpr) {
+        return "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> EQ \\o\\ac(</w:instrText></w:r>"
+               "<w:r>" + glyph_rpr + "<w:instrText>\u25EF</w:instrText></w:r><w:r><w:instrText>,\\(1\\))</w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    };
+    for (const bool large : {true, false}) {
+        StoryFixture f;
+        f.doc.styles.default_run.size = 10.0f;
+        const auto& doc = f.read(field(large ? "<w:rPr><w:sz w:val=\"30\"/></w:rPr>" : ""));
+        const auto& p = std::get<doc::Paragraph>(doc.body.at(0)->v);
+        ASSERT_FALSE(p.objects.empty());
+        const auto* start = std::get_if<doc::obj::FieldStart>(&p.objects[0].v);
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->instr, large ? "eq \\o\\ac(\u25CB,\\(1\\)) \\* enlarge" : "eq \\o\\ac(\u25CB,\\(1\\))");
+    }
+    // Any other field keeps its instruction as cleaned.
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE \\* roman </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+    const auto& p = std::get<doc::Paragraph>(doc.body.at(0)->v);
+    EXPECT_EQ(std::get<doc::obj::FieldStart>(p.objects.at(0).v).instr, "PAGE \\* roman");
+}
+
+TEST(StoryHelpers, AlternativeTextOfTheReader) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNGDATA");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    const auto& doc = f.read(
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/>"
+        "<wp:docPr id=\"1\" name=\"Picture 1\" title=\"Logo\"><a:extLst><a:ext uri=\"{C183D7F6-B498-43B3-948B-1728B52AA6E4}\">"
+        "<adec:decorative xmlns:adec=\"http://schemas.microsoft.com/office/drawing/2017/decorative\" val=\"1\"/></a:ext></a:extLst>"
+        "</wp:docPr><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"Picture 1\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+        "<a:blip r:embed=\"rImg\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></w:r></w:p>");
+    const auto& p = std::get<doc::Paragraph>(doc.body.at(0)->v);
+    ASSERT_EQ(p.objects.size(), 1u);
+    const auto* img = std::get_if<doc::obj::Image>(&p.objects[0].v);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->alt, "Logo");
+    EXPECT_EQ(img->float_.alt.title, "Logo");
+    EXPECT_TRUE(img->float_.alt.decorative);
+}
+
 // The rows of a table read by the unwrapping alone: the name of each row's
 // first cell's first paragraph text is not needed, the rows are numbered by
 // a w:val on their w:trPr's w:jc.

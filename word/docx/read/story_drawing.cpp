@@ -25,6 +25,7 @@
 #include "docx/read/color_services.h"
 #include "docx/read/drawing_reader.h"
 #include "docx/read/kept_markup.h"
+#include "docx/read/story/alt_text.h"
 #include "docx/read/story_reader.h"
 #include "docx/record_ops.h"
 #include "docx/styles/theme_colors.h"
@@ -63,8 +64,11 @@ std::optional<uint32_t> u32_attr(const XmlElement& e, std::string_view name) {
 doc::Float read_frame_float(const XmlElement& frame) {
     doc::Float f = frame.name == "wp:anchor" ? read_anchor_float(frame) : doc::Float{};
     if (const XmlElement* pr = xml_find_child(frame, "wp:docPr")) {
-        f.alt.text = std::string(first_chars(xml_attr(*pr, "descr").value_or(""), kMaxObjectTextChars));
-        f.alt.title = std::string(first_chars(xml_attr(*pr, "title").value_or(""), kMaxObjectTextChars));
+        // The model keeps a shape's description in its placement; a picture
+        // takes it from there.
+        auto [description, alt] = read_alt_text(pr);
+        f.alt = std::move(alt);
+        f.alt.text = std::move(description);
         f.hidden = xml_flag_set(xml_attr(*pr, "hidden"));
     }
     if (const XmlElement* ext = xml_find_child(frame, "wp:effectExtent")) {
