@@ -735,6 +735,81 @@ TEST(StoryDrawings, ShapesAndConnectors) {
     EXPECT_EQ(gradient.extra.warp->preset, "textArchUp");
 }
 
+std::string group_frame(const std::string& uri, const std::string& inner) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"9\" name=\"g\"/>"
+           "<a:graphic><a:graphicData uri=\"" + uri + "\">" + inner + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string xfrm(int x, int y, int cx, int cy) {
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+
+// Groups hold their members at their offsets in the group's child space;
+// a canvas is a group with its own background; a group with a member the
+// model has no form of stays markup.
+TEST(StoryDrawings, GroupsAndCanvases) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNG");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    const std::string group_uri = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
+    const std::string rect = "<wps:wsp><wps:cNvPr id=\"11\" name=\"r\"/><wps:cNvSpPr/><wps:spPr>" + xfrm(127000, 254000, 254000, 127000) +
+                             "<a:prstGeom prst=\"ellipse\"/></wps:spPr><wps:bodyPr/></wps:wsp>";
+    const std::string picture = "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"12\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                                "<pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill><pic:spPr>" +
+                                xfrm(127000, 127000, 127000, 127000) + "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>";
+    const std::string nested = "<wpg:grpSp><wpg:nvGrpSpPr><wpg:cNvPr id=\"13\" name=\"n\"/><wpg:cNvGrpSpPr/></wpg:nvGrpSpPr>"
+                               "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/>"
+                               "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"254000\" cy=\"254000\"/></a:xfrm></wpg:grpSpPr>" + rect +
+                               "</wpg:grpSp>";
+    const auto& doc = f.read(
+        "<w:p>" +
+        group_frame(group_uri, "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm rot=\"5400000\"><a:off x=\"0\" y=\"0\"/>"
+                               "<a:ext cx=\"1270000\" cy=\"635000\"/><a:chOff x=\"127000\" y=\"127000\"/><a:chExt cx=\"2540000\" "
+                               "cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>" + rect + picture + nested + "</wpg:wgp>") +
+        group_frame("http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas",
+                    "<wpc:wpc><wpc:bg><a:solidFill><a:srgbClr val=\"EEEEEE\"/></a:solidFill></wpc:bg><wpc:whole><a:ln>"
+                    "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wpc:whole>" + rect + "</wpc:wpc>") +
+        group_frame(group_uri, "<wpg:wgp><wpg:grpSpPr/>" + rect + "<wpg:graphicFrame/></wpg:wgp>") + "</w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto groups = objects_of<doc::obj::Group>(p);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 1u);
+
+    const doc::obj::Group& g = *groups[0];
+    EXPECT_EQ(g.w, 100.0f);
+    EXPECT_EQ(g.h, 50.0f);
+    EXPECT_EQ(g.ch_w, 200.0f);
+    EXPECT_EQ(g.ch_h, 100.0f);
+    EXPECT_EQ(g.float_.rot, 90.0f);
+    EXPECT_FALSE(g.canvas);
+    ASSERT_EQ(g.children.size(), 3u);
+    // Offsets count from the child space's origin at (10 pt, 10 pt).
+    EXPECT_EQ(g.children[0].x, 0.0f);
+    EXPECT_EQ(g.children[0].y, 10.0f);
+    const auto* shape = std::get_if<doc::obj::Shape>(&g.children[0].obj->v);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->kind, doc::ShapeKind::Ellipse);
+    EXPECT_EQ(shape->w, 20.0f);
+    EXPECT_EQ(shape->extra.id, 11u);
+    const auto* pic = std::get_if<doc::obj::Image>(&g.children[1].obj->v);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->w, 10.0f);
+    const auto* inner = std::get_if<doc::obj::Group>(&g.children[2].obj->v);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->ch_w, 20.0f);
+    ASSERT_EQ(inner->children.size(), 1u);
+    EXPECT_EQ(inner->children[0].x, 10.0f);
+
+    const doc::obj::Group& c = *groups[1];
+    ASSERT_TRUE(c.canvas);
+    EXPECT_EQ(c.canvas->fill, (std::optional<doc::ShapeFill>(doc::SolidFill{{0xEE, 0xEE, 0xEE}, 0})));
+    EXPECT_EQ(c.canvas->stroke, (doc::Rgb{0, 0, 0}));
+    EXPECT_EQ(c.ch_w, c.w);
+    ASSERT_EQ(c.children.size(), 1u);
+    EXPECT_EQ(c.children[0].x, 10.0f);
+}
+
 std::string pict(const std::string& inner) { return "<w:r><w:pict>" + inner + "</w:pict></w:r>"; }
 
 // VML pictures, rectangles, rules, lines and text boxes keep the markup they
