@@ -642,8 +642,9 @@ TEST(StoryDrawings, PictureAppearanceKeepsOnlyWhatTheModelLacks) {
     EXPECT_NE((*kept.source)->xml.find("a:scene3d"), std::string::npos);
     EXPECT_EQ(kept.blip->media, "word/media/image1.png");
     EXPECT_NE(kept.blip->source->xml.find("a:grayscl"), std::string::npos);
-    ASSERT_EQ(kept.blip->source->refs.size(), 1u);
-    EXPECT_EQ(kept.blip->source->refs[0].target, "word/media/image1.png");
+    // The kept image element goes without its reference: the writer gives a fresh one.
+    EXPECT_EQ(kept.blip->source->xml.find("r:embed"), std::string::npos);
+    EXPECT_TRUE(kept.blip->source->refs.empty());
     ASSERT_EQ((*kept.nonvisual)->refs.size(), 1u);
     EXPECT_TRUE((*kept.nonvisual)->refs[0].external);
 }
@@ -826,7 +827,15 @@ TEST(StoryDrawings, VmlShapesKeepTheirSource) {
         pict(R"(<v:rect style="width:100pt;height:50pt" fillcolor="#abc" strokecolor="red [3]" strokeweight="2pt">)"
              R"(<v:fill opacity="50%"/></v:rect>)") +
         pict(R"(<v:rect style="width:0;height:1.5pt" o:hralign="center" o:hrstd="t" o:hr="t" o:hrpct="500" fillcolor="#a0a0a0" stroked="f"/>)") +
-        pict(R"x(<v:line from="0,0" to="100pt,50pt" strokecolor="rgb(1,2,3)"/>)x") +
+        pict(R"x(<v:line style="position:absolute" from="0,0" to="100pt,50pt" strokecolor="rgb(1,2,3)"/>)x") +
+        // A line off the origin is a line shape without kept markup.
+        pict(R"(<v:line style="position:absolute" from="1pt,0" to="100pt,50pt"/>)") +
+        // A straight connector drawn with a shape type given earlier.
+        pict(R"(<v:shapetype id="_x0000_t32" coordsize="21600,21600" o:spt="32" o:oned="t" path="m,l21600,21600e" filled="f">)"
+             R"(<v:path arrowok="t" fillok="f" o:connecttype="none"/><o:lock v:ext="edit" shapetype="t"/></v:shapetype>)") +
+        pict(R"(<v:shape id="c1" type="#_x0000_t32" style="position:absolute;width:30pt;height:0" o:connectortype="straight"/>)") +
+        // A rectangle naming a relationship stays markup.
+        pict(R"(<v:rect style="width:1pt;height:1pt" r:id="rV"/>)") +
         pict(R"(<v:shape style="width:72pt;height:36pt" filled="f"><v:textbox><w:txbxContent><w:p><w:r><w:t>in vml</w:t>)"
              R"(</w:r></w:p></w:txbxContent></v:textbox></v:shape>)") +
         // Two shapes in one w:pict stay markup.
@@ -835,8 +844,9 @@ TEST(StoryDrawings, VmlShapesKeepTheirSource) {
     const auto images = objects_of<doc::obj::Image>(p);
     const auto shapes = objects_of<doc::obj::Shape>(p);
     ASSERT_EQ(images.size(), 1u);
-    ASSERT_EQ(shapes.size(), 4u);
-    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 1u);
+    ASSERT_EQ(shapes.size(), 6u);
+    // The lone shape type, the rectangle with a relationship and the two shapes in one picture.
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 3u);
 
     const doc::obj::Image& img = *images[0];
     EXPECT_EQ(img.w, 36.0f);
@@ -885,13 +895,26 @@ TEST(StoryDrawings, VmlShapesKeepTheirSource) {
     EXPECT_EQ(line.extra.vml_line->w, 100.0f);
     EXPECT_EQ(line.extra.vml_line->stroke, line.stroke);
 
-    const doc::obj::Shape& box = *shapes[3];
+    EXPECT_FALSE(shapes[3]->extra.vml_line);
+    EXPECT_EQ(shapes[3]->kind, doc::ShapeKind::Line);
+    const doc::obj::Shape& connector = *shapes[4];
+    EXPECT_EQ(connector.kind, doc::ShapeKind::Line);
+    EXPECT_EQ(connector.w, 30.0f);
+    ASSERT_TRUE(connector.extra.vml_line);
+    // The kept copy carries the shape type it was drawn with.
+    EXPECT_NE(connector.extra.vml_line->frame->xml.find("_x0000_t32\""), std::string::npos);
+    EXPECT_NE(connector.extra.vml_line->frame->xml.find("v:shapetype"), std::string::npos);
+
+    const doc::obj::Shape& box = *shapes[5];
     EXPECT_EQ(box.kind, doc::ShapeKind::TextBox);
     EXPECT_FALSE(box.fill);
     ASSERT_TRUE(box.story && box.extra.vml_textbox);
     EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(*box.story).blocks, 0)), "in vml");
     EXPECT_EQ(box.extra.vml_textbox->w, 72.0f);
     EXPECT_EQ(box.extra.vml_textbox->stroke, box.stroke);
+    // Kept with the content emptied: the story holds the text.
+    EXPECT_EQ(box.extra.vml_textbox->frame->xml.find("in vml"), std::string::npos);
+    EXPECT_NE(box.extra.vml_textbox->frame->xml.find("w:txbxContent"), std::string::npos);
 }
 
 // An embedded object is its preview picture with the object's markup, and

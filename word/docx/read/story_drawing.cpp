@@ -27,6 +27,8 @@
 #include "docx/read/color_services.h"
 #include "docx/read/drawing_reader.h"
 #include "docx/read/kept_markup.h"
+#include "docx/read/story/alt_text.h"
+#include "docx/read/story/kept_vml.h"
 #include "docx/read/story_reader.h"
 #include "docx/record_ops.h"
 #include "docx/styles/theme_colors.h"
@@ -65,8 +67,10 @@ std::optional<uint32_t> u32_attr(const XmlElement& e, std::string_view name) {
 doc::Float read_frame_float(const XmlElement& frame) {
     doc::Float f = frame.name == "wp:anchor" ? read_anchor_float(frame) : doc::Float{};
     if (const XmlElement* pr = xml_find_child(frame, "wp:docPr")) {
-        f.alt.text = std::string(first_chars(xml_attr(*pr, "descr").value_or(""), kMaxObjectTextChars));
-        f.alt.title = std::string(first_chars(xml_attr(*pr, "title").value_or(""), kMaxObjectTextChars));
+        auto [description, alt] = read_alt_text(pr);
+        f.alt = std::move(alt);
+        // The description travels with the placement until the object takes it.
+        f.alt.text = std::move(description);
         f.hidden = xml_flag_set(xml_attr(*pr, "hidden"));
     }
     if (const XmlElement* ext = xml_find_child(frame, "wp:effectExtent")) {
@@ -416,8 +420,10 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     img.media = *media;
     img.w = w;
     img.h = h;
+    // A picture holds its description itself.
+    img.alt = std::move(placement.alt.text);
+    placement.alt.text.clear();
     img.float_ = placement;
-    img.alt = placement.alt.text;
     if (const XmlElement* src = xml_find_child(*fill, "a:srcRect")) {
         const char* sides[] = {"l", "t", "r", "b"};
         for (size_t i = 0; i < 4; ++i) {
@@ -449,7 +455,12 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
         const auto n = v ? parse_xml_int(*v) : std::nullopt;
         if (n) a.transparency = 100.0f - static_cast<float>(std::clamp<int64_t>(*n, 0, 100'000)) / 1000.0f;
     }
-    if (!picture_blip_modelled(*blip)) a.blip = doc::PictureBlip{*media, std::nullopt, embedded_markup(*blip, rels())};
+    if (!picture_blip_modelled(*blip)) {
+        // Kept without its image reference: the writer gives it a fresh one.
+        XmlElement kept = *blip;
+        remove_r_embed_attribute(kept.attributes);
+        a.blip = doc::PictureBlip{*media, std::nullopt, embedded_markup(kept, rels())};
+    }
     if (cnv_pr && !picture_nonvisual_modelled(*cnv_pr)) a.nonvisual = embedded_markup(*cnv_pr, rels());
     if (!(a == doc::PictureAppearance{})) img.appearance = std::move(a);
     out_.push_back({std::move(img)});
@@ -680,8 +691,13 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         s.float_ = placement;
         s.story = link.story;
         s.extra.fill_alpha = paint.fill_alpha;
-        s.extra.vml_textbox =
-            doc::VmlTextBoxSource{frame(), w, h, s.fill, s.stroke, s.stroke_width, placement, paint.fill_alpha, {}};
+        // The box's markup is kept with its content emptied (the story holds
+        // the text), when exactly one content was found.
+        XmlElement copy = pict;
+        if (clear_txbx_content(copy) == 1u)
+            s.extra.vml_textbox = doc::VmlTextBoxSource{doc::Shared<doc::Embedded>(embedded_markup(copy, rels())),
+                                                        w, h, s.fill, s.stroke, s.stroke_width, placement,
+                                                        paint.fill_alpha, {}};
         out_.push_back({std::move(s)});
         return true;
     }
@@ -704,7 +720,9 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         out_.push_back({std::move(img)});
         return true;
     }
-    if (name == "v:rect") {
+    // A rectangle that names a relationship, or draws with a shape type, is
+    // not one the model holds.
+    if (name == "v:rect" && !xml_attr(shape, "type") && !next_rel_attr(pict.attributes, shape.attributes)) {
         doc::obj::Shape s;
         s.kind = doc::ShapeKind::Rectangle;
         s.w = w;
@@ -731,19 +749,35 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         out_.push_back({std::move(s)});
         return true;
     }
-    if (name == "v:line") {
-        const auto from = xml_attr_number_pair(shape, "from").value_or(std::pair{0.0f, 0.0f});
-        const auto to = xml_attr_number_pair(shape, "to").value_or(std::pair{0.0f, 0.0f});
+    // A straight line, or a straight connector drawn with its standard shape
+    // type: kept as it was read when the strict list of simple lines passes
+    // it, beside a line shape.
+    const XmlElement* shapetype = nullptr;
+    if (const auto type = xml_attr(shape, "type"); type && type->starts_with("#")) {
+        const auto it = story_.scope().shapetypes.find(type->substr(1));
+        if (it != story_.scope().shapetypes.end()) shapetype = it->second;
+    }
+    const bool connector = name == "v:shape" && shapetype && is_connector_shapetype(*shapetype);
+    if (name == "v:line" || connector) {
         doc::obj::Shape s;
         s.kind = doc::ShapeKind::Line;
-        s.w = std::clamp(std::fabs(to.first - from.first), 0.0f, kMaxExtentPt);
-        s.h = std::clamp(std::fabs(to.second - from.second), 0.0f, kMaxExtentPt);
-        if (!std::isfinite(s.w)) s.w = 0;
-        if (!std::isfinite(s.h)) s.h = 0;
+        if (name == "v:line") {
+            const auto from = xml_attr_number_pair(shape, "from").value_or(std::pair{0.0f, 0.0f});
+            const auto to = xml_attr_number_pair(shape, "to").value_or(std::pair{0.0f, 0.0f});
+            s.w = std::fabs(to.first - from.first);
+            s.h = std::fabs(to.second - from.second);
+            s.w = std::isfinite(s.w) ? std::min(s.w, kMaxExtentPt) : 0;
+            s.h = std::isfinite(s.h) ? std::min(s.h, kMaxExtentPt) : 0;
+        } else {
+            s.w = w;
+            s.h = h;
+        }
         s.stroke = paint.stroke;
         s.stroke_width = paint.stroke_width;
         s.float_ = placement;
-        s.extra.vml_line = doc::VmlLineSource{frame(), s.w, s.h, s.stroke, s.stroke_width, placement};
+        if (auto kept = keep_simple_pict(pict, shapetype))
+            s.extra.vml_line = doc::VmlLineSource{doc::Shared<doc::Embedded>(doc::Embedded{std::move(*kept), {}}), s.w,
+                                                  s.h, s.stroke, s.stroke_width, placement};
         out_.push_back({std::move(s)});
         return true;
     }
@@ -756,7 +790,11 @@ void DrawingReader::vml(const XmlElement& e, size_t depth) {
     for (const XmlNode& n : e.children) {
         const XmlElement* c = n.element();
         if (!c || !c->name.starts_with("v:")) continue;
-        if (c->name != "v:shapetype") ++shapes;
+        if (c->name != "v:shapetype") {
+            ++shapes;
+        } else if (const auto id = xml_attr(*c, "id")) {
+            story_.scope().shapetypes.emplace(std::string(*id), c);
+        }
     }
     // An embedded object: its preview picture, with the object's markup and
     // the parts it names kept.
@@ -812,6 +850,7 @@ uint32_t StoryReader::read_text_box_story(const XmlElement& content, size_t dept
     PartScope scope;
     scope.part = scope_ ? scope_->part : std::string();
     scope.rels = scope_ ? scope_->rels : std::vector<Relationship>{};
+    if (scope_) scope.shapetypes = scope_->shapetypes;
     doc::BlockList blocks;
     with_scope(scope, [&] { read_blocks(content, depth, blocks); });
     if (!blocks.empty()) doc_.parts[story].blocks = std::move(blocks);
