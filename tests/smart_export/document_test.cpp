@@ -212,7 +212,9 @@ TEST(SmartExportDocument, PositionedLayout) {
     // Header, text box, text box, fill, border, cell text box, shape.
     ASSERT_EQ(anchor.controls.size(), 7u);
     EXPECT_TRUE(anchor.controls[0].header_footer());
-    EXPECT_EQ(doc->sections[0].section_def.page_def.margin_header, 2250u);
+    // The header 30 px below the paper edge, the body still 20 mm below it.
+    EXPECT_EQ(doc->sections[0].section_def.page_def.margin_top, 2250u);
+    EXPECT_EQ(doc->sections[0].section_def.page_def.margin_header, 5669u - 2250u);
     const auto& sup = shape_object_inner(*anchor.controls[1].shape());
     EXPECT_EQ(sup.z_order, 11);
     EXPECT_EQ(sup.vertical_offset, 0);  // y 5 less the 5 px headroom
@@ -231,6 +233,47 @@ TEST(SmartExportDocument, PositionedLayout) {
     auto reopened = core::load_document(*bytes);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(core::page_count(*reopened), 1u);
+}
+
+// Header and footer blocks cut their areas from the margins so that each
+// starts where it was measured: the header area between the top margin and
+// the body, the footer area between the body and the bottom margin.
+TEST(SmartExportDocument, HeaderAndFooterAreasStartAtTheirBlocks) {
+    // A4 with a top margin of 20 mm (5,669) and a bottom margin of 15 mm
+    // (4,252); the body ends 79,937 below the paper's top edge.
+    auto block = [](const char* region, double y, double height) {
+        return set(paragraph(Json::array({run(region)}), 76, y, 300, height), "region", region);
+    };
+    const struct {
+        Json blocks;
+        uint32_t top, header, footer, bottom;
+    } cases[] = {
+        {Json::array(), 5669, 0, 0, 4252},
+        {Json::array({block("header", 30, 20)}), 2250, 3419, 0, 4252},
+        // Below the top margin: the body starts at the header.
+        {Json::array({block("header", 100, 20)}), 7500, 0, 0, 4252},
+        // Two headers: the last one counts.
+        {Json::array({block("header", 30, 20), block("header", 45, 20)}), 3375, 2294, 0, 4252},
+        // Inside the body: the body ends where the footer starts.
+        {Json::array({block("footer", 1000, 20)}), 5669, 0, 4937, 4252},
+        // Inside the bottom margin: the footer takes the margin's upper
+        // 1,500 (20 px) from its top at 82,500 down; 189 remain below.
+        {Json::array({block("footer", 1100, 20)}), 5669, 0, 1500, 189},
+        // Taller than the paper leaves: the margin goes to 0.
+        {Json::array({block("footer", 1100, 100)}), 5669, 0, 1689, 0},
+        {Json::array({block("footer", 1100, 20), block("footer", 1000, 20)}), 5669, 0, 4937, 4252},
+    };
+    for (const auto& c : cases) {
+        Json p = page(c.blocks);
+        p["paper"]["marginsMm"] = {20, 20, 15, 20};
+        const auto doc = build_smart_export_document(layout(Json::array({p}), true));
+        ASSERT_TRUE(doc) << doc.error();
+        const auto& pd = doc->sections.at(0).section_def.page_def;
+        EXPECT_EQ(pd.margin_top, c.top) << c.blocks.dump();
+        EXPECT_EQ(pd.margin_header, c.header) << c.blocks.dump();
+        EXPECT_EQ(pd.margin_footer, c.footer) << c.blocks.dump();
+        EXPECT_EQ(pd.margin_bottom, c.bottom) << c.blocks.dump();
+    }
 }
 
 // ---- The commands -------------------------------------------------------------------
@@ -1056,6 +1099,21 @@ TEST(SmartExportPages, PositionedLayoutPutsTextBoxesInPlace) {
                       {0, "November", 102, 402},
                       {1, "Oscar", 150, 300}},
                      true);
+    // The header and the footer stand where they were measured; the body
+    // starts at the page's top margin.
+    auto tree = core::build_page_tree(doc, 0, false);
+    ASSERT_TRUE(tree);
+    for (const auto& [needle, y] : {std::pair{"Papa", 30.0}, std::pair{"Quebec", 1080.0}}) {
+        std::vector<const layout::RenderNode*> path;
+        ASSERT_TRUE(path_to_text(tree->root, needle, path)) << needle;
+        const auto line = std::ranges::find_if(path, [](const layout::RenderNode* n) {
+            return n->kind() == layout::RenderNodeKind::TextLine;
+        });
+        ASSERT_NE(line, path.end()) << needle << ": " << kinds_of(path);
+        EXPECT_NEAR((*line)->bbox.y, y, 0.5) << needle << ": " << kinds_of(path);
+    }
+    const auto& pd = doc.document.sections[0].section_def.page_def;
+    EXPECT_EQ(pd.margin_top + pd.margin_header, 5669u);
     expect_sound_package(bytes, 2);
 }
 
