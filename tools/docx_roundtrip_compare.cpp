@@ -110,7 +110,11 @@ void strip_paragraph_objects(doc::Paragraph& p, const std::set<size_t>& kinds) {
     }
     std::sort(boundaries.begin(), boundaries.end());
     boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-    std::erase_if(boundaries, [&](uint64_t b) { return b == 0 || b >= p.text.size(); });
+    // Next to an object a run starts in any case: the reader keeps no boundary there.
+    auto placeholder_at = [&](uint64_t at) { return std::string_view(p.text).substr(at).starts_with("\xEF\xBF\xBC"); };
+    std::erase_if(boundaries, [&](uint64_t b) {
+        return b == 0 || b >= p.text.size() || placeholder_at(b) || (b >= 3 && placeholder_at(b - 3));
+    });
     std::vector<uint64_t> cuts;
     uint64_t at = 0;
     for (const auto& r : p.runs) cuts.push_back(at += r.len);
@@ -186,7 +190,7 @@ Json block_list_json(const std::optional<doc::BlockList>& b) { return b ? doc::s
 // The compared form of one document. Comments' durable ids are compared only
 // where the first read has them: the writer makes the others.
 Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool without_text_boxes, bool theme_written,
-                   const doc::WordDocument& original) {
+                   const doc::WordDocument& original, bool is_first) {
     if (without_text_boxes)
         std::erase_if(d.parts, [](const auto& p) { return p.second.kind == doc::StoryKind::TextBox; });
     strip_objects(d.body, kinds);
@@ -198,7 +202,8 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     Json comments = Json::object();
     for (const auto& [id, c] : d.comments) {
         Json o = Json::object();
-        o["author"] = c.author;
+        // The writer gives an empty author as "Unknown".
+        o["author"] = c.author.empty() && is_first ? std::string("Unknown") : c.author;
         o["initials"] = c.initials;
         o["date"] = c.date;
         const auto before = original.comments.find(id);
@@ -227,7 +232,8 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     out["glossary"] = std::move(glossary);
     Json revisions = Json::array();
     for (const auto& r : d.revisions)
-        revisions.push_back(Json::array({r.author, r.date, optional_text(r.move_name), static_cast<int>(r.kind)}));
+        revisions.push_back(Json::array({r.author.empty() && is_first ? std::string("Unknown") : r.author, r.date,
+                                         optional_text(r.move_name), static_cast<int>(r.kind)}));
     out["revisions"] = std::move(revisions);
     for (const auto& [name, s] : {std::pair{"footnote_specials", &d.footnote_specials}, {"endnote_specials", &d.endnote_specials}})
         out[name] = Json::array({block_list_json(s->separator), block_list_json(s->continuation_separator),
@@ -282,8 +288,8 @@ std::vector<std::string> roundtrip_differences(const doc::WordDocument& first, c
     const auto kinds = reported_object_kinds(report);
     const bool no_boxes = reports(report, "story");
     const bool theme_written = !reports(report, "theme part");
-    const Json a = compared_form(first, kinds, no_boxes, theme_written, first);
-    const Json b = compared_form(second, {}, no_boxes, theme_written, first);
+    const Json a = compared_form(first, kinds, no_boxes, theme_written, first, true);
+    const Json b = compared_form(second, {}, no_boxes, theme_written, first, false);
     std::vector<std::string> out;
     size_t count = 0;
     differences(a, b, "", out, count, limit);

@@ -543,10 +543,13 @@ TEST(DocxWriterNotes, NotesReferredFromEndnotesAndCommentsAllExist) {
         d, doc::StoryKind::Comment,
         blocks_of({para("note" + std::string(kObj), {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, f3, ""}}})}));
     (void)fn1;
+    // Comment 7, whose text is the story c1.
+    constexpr uint32_t kComment = 7;
+    d.comments[kComment].story = c1;
     d.body = blocks_of({para(std::string(kObj) + "x" + std::string(kObj) + "y" + std::string(kObj) + std::string(kObj),
                              {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, f1, ""}},
                               InlineObject{doc::obj::NoteRef{doc::NoteKind::Endnote, e1, ""}},
-                              InlineObject{doc::obj::CommentStart{c1}}, InlineObject{doc::obj::CommentEnd{c1}}})});
+                              InlineObject{doc::obj::CommentStart{kComment}}, InlineObject{doc::obj::CommentEnd{kComment}}})});
     auto parts = parts_of(d);
     std::string all;
     for (const auto& [name, text] : parts) all += text;
@@ -561,7 +564,7 @@ TEST(DocxWriterNotes, NotesReferredFromEndnotesAndCommentsAllExist) {
     EXPECT_NE(footnotes.find("<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteRef/>"),
               std::string::npos);
     EXPECT_NE(parts.at("word/comments.xml").find("<w:p w14:paraId=\"10000001\" w14:textId=\"77777777\">"), std::string::npos);
-    EXPECT_NE(body_of(parts).find("<w:commentRangeEnd w:id=\"" + std::to_string(c1) +
+    EXPECT_NE(body_of(parts).find("<w:commentRangeEnd w:id=\"" + std::to_string(kComment) +
                                   "\"/><w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr>"),
               std::string::npos);
     for (const auto& name : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"})

@@ -436,25 +436,7 @@ void ParagraphReader::opaque(const XmlElement& e, std::string_view format, const
 
 void ParagraphReader::finish() {
     doc::para_normalize_runs(p_);
-    std::erase_if(boundaries_, [&](uint64_t b) { return b >= p_.text.size(); });
-    // The source's run boundaries, kept only within the limits the writer
-    // honours them in; a paragraph whose runs all survived needs none.
-    if (boundaries_.empty() || p_.text.size() > kMaxSourceRunText || boundaries_.size() > kMaxSourceRunOffsets)
-        return;
-    std::vector<uint64_t> model_cuts;
-    uint64_t at = 0;
-    for (const doc::Run& run : p_.runs) {
-        at += run.len;
-        model_cuts.push_back(at);
-    }
-    const bool all_kept = std::all_of(boundaries_.begin(), boundaries_.end(), [&](uint64_t b) {
-        return std::binary_search(model_cuts.begin(), model_cuts.end(), b);
-    });
-    if (all_kept) return;
-    doc::SourceRunBoundaries srb;
-    srb.text_sha256 = doc::sha256(p_.text);
-    srb.offsets = std::move(boundaries_);
-    p_.source_run_boundaries = std::move(srb);
+    set_source_run_boundaries(p_, std::move(boundaries_));
 }
 
 }  // namespace
@@ -516,6 +498,41 @@ std::string clean_field_instruction(std::string_view instr) {
 bool xml_attr_on_off(const XmlElement& e, std::string_view name) {
     const auto v = xml_attr(e, name);
     return v && *v != "0" && *v != "off" && *v != "false";
+}
+
+
+void set_source_run_boundaries(doc::Paragraph& p, std::vector<uint64_t> boundaries) {
+    p.source_run_boundaries.reset();
+    // Next to an object the writer starts a run in any case.
+    auto placeholder_at = [&](uint64_t at) { return std::string_view(p.text).substr(at).starts_with("\xEF\xBF\xBC"); };
+    std::erase_if(boundaries, [&](uint64_t b) {
+        return b == 0 || b >= p.text.size() || placeholder_at(b) || (b >= 3 && placeholder_at(b - 3));
+    });
+    // Kept only within the limits the writer honours them in; a paragraph
+    // whose runs all survived needs none.
+    if (boundaries.empty() || p.text.size() > kMaxSourceRunText || boundaries.size() > kMaxSourceRunOffsets) return;
+    std::vector<uint64_t> model_cuts;
+    uint64_t at = 0;
+    for (const doc::Run& run : p.runs) {
+        at += run.len;
+        model_cuts.push_back(at);
+    }
+    const bool all_kept = std::all_of(boundaries.begin(), boundaries.end(), [&](uint64_t b) {
+        return std::binary_search(model_cuts.begin(), model_cuts.end(), b);
+    });
+    if (all_kept) return;
+    doc::SourceRunBoundaries srb;
+    srb.text_sha256 = doc::sha256(p.text);
+    srb.offsets = std::move(boundaries);
+    p.source_run_boundaries = std::move(srb);
+}
+
+void shift_source_run_boundaries(doc::Paragraph& p, uint64_t inserted_at, uint64_t bytes) {
+    if (!p.source_run_boundaries) return;
+    std::vector<uint64_t> offsets = std::move(p.source_run_boundaries->offsets);
+    for (auto& o : offsets)
+        if (o >= inserted_at) o += bytes;
+    set_source_run_boundaries(p, std::move(offsets));
 }
 
 }  // namespace tressel::docx
