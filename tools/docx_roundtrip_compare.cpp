@@ -219,13 +219,22 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     for (const auto& g : d.glossary) {
         Json o = Json::object();
         o["name"] = g.name;
-        o["gallery"] = g.gallery;
-        o["category"] = g.category;
+        // The writer names an empty category "General" and an empty gallery
+        // "docParts", and writes only the types and behaviours it knows.
+        o["category"] = g.category.empty() && is_first ? std::string("General") : g.category;
+        o["gallery"] = g.gallery.empty() && is_first ? std::string("docParts") : g.gallery;
         o["description"] = g.description;
         o["guid"] = g.guid;
         o["style"] = g.style;
-        o["types"] = g.types;
-        o["behaviors"] = g.behaviors;
+        auto known = [&](std::vector<std::string> values, std::initializer_list<std::string_view> vocabulary) {
+            if (is_first)
+                std::erase_if(values, [&](const std::string& v) {
+                    return std::find(vocabulary.begin(), vocabulary.end(), v) == vocabulary.end();
+                });
+            return values;
+        };
+        o["types"] = known(g.types, {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"});
+        o["behaviors"] = known(g.behaviors, {"content", "p", "pg"});
         o["blocks"] = doc::serialize_block_list(g.blocks);
         glossary.push_back(std::move(o));
     }

@@ -84,7 +84,7 @@ private:
     void hyperlink(const XmlElement& e, const RunFrame& frame, size_t depth);
     void control(const XmlElement& e, const RunFrame& frame, size_t depth);
     void ruby(const XmlElement& e, const RunFrame& frame, size_t depth);
-    void math(const XmlElement& e, bool display);
+    void math(const XmlElement& e, bool display, doc::MathJc jc = doc::MathJc::CenterGroup);
     void note_reference(const XmlElement& e, doc::NoteKind kind, const doc::CharProps& props);
     void opaque(const XmlElement& e, std::string_view format, const doc::CharProps& props, bool with_text);
 };
@@ -170,8 +170,9 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
         } else if (name == "m:oMath") {
             math(*c, false);
         } else if (name == "m:oMathPara") {
+            const doc::MathJc jc = read_omath_para_jc(*c);
             for (const XmlNode& m : c->children)
-                if (const XmlElement* om = m.element(); om && om->name == "m:oMath") math(*om, true);
+                if (const XmlElement* om = m.element(); om && om->name == "m:oMath") math(*om, true, jc);
         } else if (name == "w:ruby") {
             ruby(*c, frame, depth + 1);
         } else if (name == "w:pPr" || name == "w:proofErr" || name == "w:rPr" || name == "w:sdtPr" ||
@@ -403,12 +404,16 @@ void ParagraphReader::ruby(const XmlElement& e, const RunFrame& frame, size_t de
     object({std::move(r)}, props);
 }
 
-void ParagraphReader::math(const XmlElement& e, bool display) {
+void ParagraphReader::math(const XmlElement& e, bool display, doc::MathJc jc) {
     doc::obj::Equation eq;
-    eq.math = read_omath(e, doc::MathJc::CenterGroup);
+    eq.math = read_omath(e, jc);
+    // One size or one colour of every run belongs to the run that holds the equation.
+    doc::CharProps props;
+    if (const auto size = uniform_math_run_size(e, eq.math.nodes)) props.size = *size;
+    if (const auto color = take_uniform_math_run_color(eq.math.nodes)) props.color = *color;
     eq.linear = doc::linear_math_text(eq.math.nodes);
     eq.display = display;
-    marker({std::move(eq)});
+    object({std::move(eq)}, props);
 }
 
 void ParagraphReader::note_reference(const XmlElement& e, doc::NoteKind kind, const doc::CharProps& props) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <fmt/format.h>
 #include <set>
+#include <span>
 
 #include "base/ascii.h"
 #include "docx/package.h"
@@ -84,6 +85,31 @@ std::string_view written_style_name(const std::string& name, std::string& scratc
     return name;
 }
 
+constexpr std::array<std::string_view, 7> kBuildingBlockTypes = {"none",    "normal",  "autoExp", "toolbar",
+                                                                   "speller", "formFld", "bbPlcHdr"};
+constexpr std::array<std::string_view, 3> kBuildingBlockBehaviors = {"content", "p", "pg"};
+
+// One wrapper holding an empty item element for each value in the
+// vocabulary; nothing when no value is.
+void write_xml_value_list(std::string& out, std::string_view wrapper, std::string_view item,
+                          const std::vector<std::string>& values, std::span<const std::string_view> vocabulary) {
+    bool open = false;
+    for (const auto& v : values) {
+        if (std::find(vocabulary.begin(), vocabulary.end(), v) == vocabulary.end()) continue;
+        if (!open) {
+            out.push_back('<');
+            out.append(wrapper);
+            out.push_back('>');
+            open = true;
+        }
+        write_val_element(out, item, v);
+    }
+    if (!open) return;
+    out.append("</");
+    out.append(wrapper);
+    out.push_back('>');
+}
+
 constexpr std::array<std::string_view, 13> kConditionNames = {
     "wholeTable", "firstRow", "lastRow", "firstCol", "lastCol", "band1Vert", "band2Vert",
     "band1Horz",  "band2Horz", "neCell", "nwCell", "seCell", "swCell"};
@@ -94,7 +120,8 @@ bool is_writer_part_name(std::string_view n) {
     static const std::set<std::string, std::less<>> kFixed = {
         "[content_types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
         "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
-        "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin"};
+        "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin",
+        "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml"};
     if (kFixed.contains(n)) return true;
     for (std::string_view base : {"word/header", "word/footer"}) {
         if (!n.starts_with(base) || !n.ends_with(".xml")) continue;
@@ -500,6 +527,43 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         write_blocks(ctx, text, story_or_empty(d, entry.story), rels, false, 0);
         text.append(entry.footer ? "</w:ftr>" : "</w:hdr>");
         list.add_part("word/" + entry.file_name, std::move(text), ct(entry.footer ? "footer+xml" : "header+xml"), rels);
+    }
+
+    // The glossary: its building blocks, with the document's styles and numbering.
+    if (!d.glossary.empty()) {
+        RelationshipSet rels;
+        std::string text = root_start_tag("w:glossaryDocument");
+        text.append("<w:docParts>");
+        for (size_t i = 0; i < d.glossary.size(); ++i) {
+            const doc::BuildingBlock& b = d.glossary[i];
+            ctx.story = fmt::format("glossary entry {}", i + 1);
+            text.append("<w:docPart><w:docPartPr>");
+            write_val_element(text, "w:name", b.name);
+            if (!b.style.empty()) write_val_element(text, "w:style", b.style);
+            text.append("<w:category>");
+            write_val_element(text, "w:name", b.category.empty() ? std::string_view("General") : std::string_view(b.category));
+            write_val_element(text, "w:gallery", b.gallery.empty() ? std::string_view("docParts") : std::string_view(b.gallery));
+            text.append("</w:category>");
+            write_xml_value_list(text, "w:types", "w:type", b.types, kBuildingBlockTypes);
+            write_xml_value_list(text, "w:behaviors", "w:behavior", b.behaviors, kBuildingBlockBehaviors);
+            if (!b.description.empty()) write_val_element(text, "w:description", b.description);
+            if (!b.guid.empty()) write_val_element(text, "w:guid", b.guid);
+            text.append("</w:docPartPr><w:docPartBody>");
+            if (b.blocks.empty()) text.append("<w:p/>");
+            else write_blocks(ctx, text, b.blocks, rels, false, 0);
+            text.append("</w:docPartBody></w:docPart>");
+        }
+        text.append("</w:docParts></w:glossaryDocument>");
+        rels.add(rel_type::kStyles, "glossaryStyles1.xml");
+        const bool numbering = !d.numbering.abstract_nums.empty() || !d.numbering.nums.empty();
+        if (numbering) rels.add(rel_type::kNumbering, "glossaryNumbering1.xml");
+        main_rels.add(rel_type::kGlossaryDocument, "glossary1.xml");
+        list.add_part("word/glossary1.xml", std::move(text),
+                      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml", rels);
+        list.add_part("word/glossaryStyles1.xml", write_styles_part(d, nullptr), ct("styles+xml"), RelationshipSet{});
+        if (numbering)
+            list.add_part("word/glossaryNumbering1.xml", write_numbering_part(d, nullptr), ct("numbering+xml"),
+                          RelationshipSet{});
     }
 
     // Comments first, so that notes they refer to are collected; then the

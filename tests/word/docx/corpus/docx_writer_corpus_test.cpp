@@ -60,8 +60,6 @@ void expect_same_styles(const WordStyleSheet& a, const WordStyleSheet& b, bool t
     EXPECT_TRUE(a.default_para == b.default_para);
 }
 
-// Corpus files whose stories come back equal; raise it as the writer grows.
-constexpr size_t kStoriesEqualAtLeast = 9;
 
 TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no corpus";
@@ -104,10 +102,8 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
         // tracked changes through the model's JSON less what the report names.
         const auto differ = drel::tools::roundtrip_differences(first->document, second->document, written->report);
         if (differ.empty()) ++stories_equal;
-        else {
-            stories_differ.push_back(path.filename().string());
-            for (const auto& d : differ) std::printf("  %s: %s\n", path.filename().string().c_str(), d.c_str());
-        }
+        else stories_differ.push_back(path.filename().string());
+        for (const auto& d : differ) ADD_FAILURE() << d;
         const bool theme_written = std::none_of(written->report.entries.begin(), written->report.entries.end(),
                                                 [](const auto& e) { return e.kind == "theme part"; });
         expect_same_styles(first->document.styles, second->document.styles, theme_written);
@@ -121,7 +117,7 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     std::string differ;
     for (const auto& f : stories_differ) differ += " " + f;
     std::printf("stories equal after read, write, read: %zu of %zu; differ:%s\n", stories_equal, checked, differ.c_str());
-    EXPECT_GE(stories_equal, kStoriesEqualAtLeast);
+    EXPECT_EQ(stories_equal, checked);
     EXPECT_EQ(checked, files.size());
 }
 
