@@ -13,6 +13,7 @@
 #include "docx/read/fonts.h"
 #include "docx/read/kept_parts.h"
 #include "docx/read/package_readers.h"
+#include "docx/read/story/custom_property_reader.h"
 #include "support/package_fixture.h"
 
 namespace tressel::docx {
@@ -335,7 +336,7 @@ TEST(DocxReader, Properties) {
     ASSERT_EQ(props.size(), 3u);
     EXPECT_EQ(props[0], (doc::CustomProperty{"Client", "lpwstr", "Kim"}));
     EXPECT_EQ(props[1], (doc::CustomProperty{"Count", "i4", "7"}));
-    EXPECT_EQ(props[2].type, "raw");
+    EXPECT_EQ(props[2].kind, "raw");
     EXPECT_NE(props[2].value.find("vt:vector"), std::string::npos);
 }
 
