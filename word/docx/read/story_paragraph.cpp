@@ -24,7 +24,6 @@
 namespace tressel::docx {
 namespace {
 
-constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 constexpr size_t kMaxSourceRunText = 131'072;
 constexpr size_t kMaxSourceRunOffsets = 4'096;
 
@@ -57,23 +56,11 @@ private:
             if (!f.started || f.in_instruction) return false;
         return true;
     }
-    void push_run(const doc::CharProps& props, uint64_t len) {
-        if (len == 0) return;
-        if (!p_.runs.empty() && p_.runs.back().props == props)
-            p_.runs.back().len += len;
-        else
-            p_.runs.push_back(doc::Run{len, doc::RunProps(props)});
-    }
     void text(std::string_view t, const doc::CharProps& props) {
-        if (t.empty() || !emitting()) return;
-        p_.text.append(t);
-        push_run(props, t.size());
+        if (emitting()) push_run_text(p_, t, props);
     }
     void object(doc::InlineObject o, const doc::CharProps& props) {
-        if (!emitting()) return;
-        p_.text.append(kPlaceholder);
-        p_.objects.push_back(std::move(o));
-        push_run(props, kPlaceholder.size());
+        if (emitting()) push_inline_object(p_, std::move(o), props);
     }
     void marker(doc::InlineObject o) { object(std::move(o), doc::CharProps{}); }
 
@@ -507,15 +494,6 @@ doc::Paragraph StoryReader::read_paragraph(const XmlElement& p, size_t depth) {
     reader.content(p, RunFrame{}, depth);
     reader.finish();
     return para;
-}
-
-std::string clean_field_instruction(std::string_view instr) {
-    return std::string(trim_unicode_space(replace_controls_with_spaces(instr, kMaxFieldInstructionChars)));
-}
-
-bool xml_attr_on_off(const XmlElement& e, std::string_view name) {
-    const auto v = xml_attr(e, name);
-    return v && *v != "0" && *v != "off" && *v != "false";
 }
 
 }  // namespace tressel::docx

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "docx/read/read_state.h"
+#include "docx/read/story/story_helpers.h"
 #include "docx/xml.h"
 #include "word/doc/document.h"
 
@@ -118,38 +119,5 @@ public:
     // Reports the first time a nesting bound stopped a reader.
     void too_deep();
 };
-
-// The branch of alternate content the reader reads: the first `mc:Choice`
-// all of whose required prefixes are accepted ones (none required counts),
-// else the first `mc:Fallback`, else the first `mc:Choice`; null when there
-// is neither.
-const XmlElement* select_mc_choice(const XmlElement& alternate);
-
-inline constexpr size_t kMaxFieldInstructionChars = 1024;
-// A field instruction: its first 1,024 characters, controls as spaces, white
-// space around it removed.
-std::string clean_field_instruction(std::string_view instr);
-// An on/off attribute of fields and note references: absent, "0", "off"
-// and "false" are off, every other value on.
-bool xml_attr_on_off(const XmlElement& e, std::string_view name);
-// How many content controls and custom XML wrappers around table rows and
-// cells are looked into.
-inline constexpr size_t kMaxTableWrapperDepth = 8;
-
-// The `child` elements (rows of a table, cells of a row) of a parent at
-// `depth`, content controls and custom XML around them unwrapped: each
-// control opens on the first element it wraps and closes after the last.
-struct UnwrappedRow {
-    const XmlElement* tr = nullptr;  // the row or cell
-    size_t depth = 0;  // of the element
-    std::vector<doc::ContentControl> open;
-    uint32_t close = 0;
-    // Range marks (bookmarks, comment ranges...) written between rows or
-    // cells: those before this element, and for the last one those after it.
-    std::vector<const XmlElement*> marks_before, marks_after;
-};
-// `cut_off` is set when wrappers nested deeper than 8 were not looked into.
-std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string_view child, size_t depth,
-                                           size_t wrappers = 0, bool* cut_off = nullptr);
 
 }  // namespace tressel::docx
