@@ -941,3 +941,49 @@ TEST(StoryDrawings, EmbeddedObjectIsItsPreview) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+using testing::objects_of;
+using testing::para;
+using testing::StoryFixture;
+
+TEST(StoryText, SourceRunBoundariesFollowObjectsPutIntoTheParagraph) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:bookmarkStart w:id=\"1\" w:name=\"m\"/>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>cd</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:bookmarkEnd w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>");
+    // The mark before the paragraph is put in front of its text: the
+    // boundary moves with the text and the digest is of the new text.
+    const doc::Paragraph& first = para(doc.body, 0);
+    ASSERT_EQ(first.text, "\xEF\xBF\xBC" "abcd");
+    ASSERT_TRUE(first.source_run_boundaries);
+    EXPECT_EQ(first.source_run_boundaries->offsets, (std::vector<uint64_t>{5}));
+    EXPECT_EQ(first.source_run_boundaries->text_sha256, doc::sha256(first.text));
+    // Next to an object a run starts in any case: no boundary is kept there.
+    EXPECT_FALSE(para(doc.body, 1).source_run_boundaries);
+}
+
+TEST(StoryInline, EquationSizeAndColourBelongToTheHoldingRun) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><m:oMath><m:r><w:rPr><w:color w:val=\"4F81BD\" w:themeColor=\"accent1\"/><w:sz w:val=\"28\"/></w:rPr>"
+        "<m:t>x</m:t></m:r><m:r><w:rPr><w:color w:val=\"4F81BD\"/><w:sz w:val=\"28\"/></w:rPr><m:t>y</m:t></m:r></m:oMath>"
+        "<m:oMath><m:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><m:t>a</m:t></m:r><m:r><m:t>b</m:t></m:r></m:oMath></w:p>"
+        "<m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath><m:r><m:t>z</m:t></m:r></m:oMath>"
+        "</m:oMathPara>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 2u);
+    EXPECT_EQ(p.runs[0].props->color, (doc::Color{doc::Rgb{0x4F, 0x81, 0xBD}}));
+    EXPECT_EQ(p.runs[0].props->size, 14.0f);
+    // One run without colour among coloured ones leaves the colours in the math.
+    EXPECT_FALSE(p.runs[1].props->color);
+    const auto display = objects_of<doc::obj::Equation>(para(doc.body, 1));
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_EQ(display[0]->math.jc, doc::MathJc::Left);
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -50,6 +50,13 @@ struct PartScope {
     doc::NoteKind note_kind = doc::NoteKind::Footnote;
 };
 
+// Stores the source's run boundaries that the paragraph's runs do not show
+// (none when they all do); those at either end or next to an object, where
+// the writer starts a run in any case, are left out.
+void set_source_run_boundaries(doc::Paragraph& p, std::vector<uint64_t> boundaries);
+// Moves them after `bytes` of objects were put into the text at `inserted_at`.
+void shift_source_run_boundaries(doc::Paragraph& p, uint64_t inserted_at, uint64_t bytes);
+
 class StoryReader {
 public:
     StoryReader(ReadState& state, doc::WordDocument& doc) : state_(state), doc_(doc) {}
