@@ -44,6 +44,9 @@ struct PartScope {
     std::optional<std::string> move_name;
     std::map<std::string, std::string> bookmarks;  // id -> name
     std::optional<uint32_t> own_note;              // the story id of the note being read
+    // VML shape types met so far in the part, by id (into the part's tree,
+    // which lives while the part is read).
+    std::map<std::string, const XmlElement*, std::less<>> shapetypes;
     doc::NoteKind note_kind = doc::NoteKind::Footnote;
 };
 
