@@ -59,9 +59,11 @@ std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagra
     out.def = *def;
     out.first_para = first;
     const size_t n = def->column_count;
-    out.stored = std::any_of(paras.begin() + std::ptrdiff_t(first), paras.end(), [](const model::HwpParagraph& p) {
-        return !p.line_segs.empty() && !p.line_segs_reflowed;
-    });
+    // One paragraph of the columns set again by us (an edit, a paragraph
+    // that had no lines) and the stored column starts no longer hold.
+    const auto zone = paras.subspan(first);
+    out.stored = std::none_of(zone.begin(), zone.end(), [](const model::HwpParagraph& p) { return p.line_segs_reflowed; }) &&
+                 std::any_of(zone.begin(), zone.end(), [](const model::HwpParagraph& p) { return !p.line_segs.empty(); });
     out.line_column.reserve(paras.size() - first);
 
     if (out.stored) {

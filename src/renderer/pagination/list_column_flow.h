@@ -24,8 +24,9 @@ struct ListColumnFlow {
     // From first_para on: the column of every line, paragraph by paragraph
     // (one entry for a paragraph without lines).
     std::vector<std::vector<uint16_t>> line_column;
-    // The lines stand at their stored positions in their columns. False for
-    // a list whose lines our composer set: they have no stored place, and
+    // The lines stand at their stored positions in their columns. False
+    // once our composer set any paragraph of the columns (lines composed for
+    // a list that had none, or an edit): the lines have no stored place, and
     // follow one another down their column.
     bool stored = true;
     // Without stored positions: the height of the paragraphs before
@@ -42,7 +43,7 @@ struct ListColumnFlow {
 // With a stored layout, that layout says where a column ends: a stored line
 // standing higher than the one before it starts the next column, and so does
 // a paragraph with a column break; the last column takes what remains.
-// Without one (every line of the columns composed by us), the lines fill the
+// Without one (a paragraph of the columns composed by us), the lines fill the
 // columns by their heights: normal columns down to `height` px (the list's
 // room; 0 or less: no bound, one column unless broken), balanced columns to
 // equal heights, the first ones taking the odd line, parallel columns only at
