@@ -39,6 +39,16 @@ size_t ListColumnFlow::column_of(size_t para, size_t line) const {
     return cols[std::min(line, cols.size() - 1)];
 }
 
+double stacked_list_height(std::span<const model::HwpParagraph> paras, double dpi, const ResolvedStyleSet* styles) {
+    double total = 0.0;
+    std::vector<double> h;
+    for (const model::HwpParagraph& p : paras) {
+        line_heights(p, dpi, styles, h);
+        for (double v : h) total += v;
+    }
+    return total;
+}
+
 double list_column_width(const model::ColumnDef& def, double width, double dpi) {
     return std::max(text::column_rects(text::Rect{0.0, 0.0, width, 0.0}, def, dpi).front().width, 1.0);
 }

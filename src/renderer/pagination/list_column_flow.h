@@ -51,6 +51,10 @@ struct ListColumnFlow {
 std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagraph> paras, double height, double dpi,
                                                const ResolvedStyleSet* styles);
 
+// The height of a list's lines one below the other, with the paragraphs'
+// spacing, px: the room a list our composer set takes.
+double stacked_list_height(std::span<const model::HwpParagraph> paras, double dpi, const ResolvedStyleSet* styles);
+
 // The width a list `width` px wide sets the paragraphs of a column
 // definition in: its first column's.
 double list_column_width(const model::ColumnDef& def, double width, double dpi);
