@@ -93,6 +93,11 @@ public:
     // The size the central directory claims (not trusted for limits).
     uint64_t declared_size(size_t index) const;
 
+    // Opens an entry as read() would, its local header included, and closes
+    // it again without inflating anything: fails the same way for an
+    // encrypted entry, an unsupported method or a damaged local header.
+    std::expected<void, ZipReadError> open_entry(size_t index) const;
+
     // Reads a whole entry, inflating at most limit + 1 bytes. The buffer is
     // reserved for the declared size up to 16 MiB; once the data outgrows the
     // declared size it grows straight to what may be kept (when that is at
