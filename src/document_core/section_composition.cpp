@@ -10,6 +10,7 @@
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
 #include "renderer/pagination/column_areas.h"
+#include "renderer/pagination/list_column_flow.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {
@@ -83,7 +84,14 @@ void compose_controls(HwpParagraph& p, double width, const text::ResolvedStyleSe
 void compose_list(std::vector<HwpParagraph>& paras, double width, const text::ResolvedStyleSet& styles, double dpi,
                   int depth) {
     if (depth > kMaxDepth) return;
+    // From a column definition on, the paragraphs are set in its columns.
+    const double list_width = width;
     for (HwpParagraph& p : paras) {
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* cd = c.column_def()) {
+                width = text::list_column_width(*cd, list_width, dpi);
+                break;
+            }
         const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                             [](const model::LineSeg& s) { return s.line_height != 0; });
         const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
@@ -175,7 +183,8 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         return heights || (p.line_segs.empty() && p.text.empty() && p.controls.empty());
     });
 
-    compose_list(paras, width, styles, dpi, 0);
+    // Each zone's paragraphs in the width of its columns.
+    compose_list(paras, areas.body_area.width, styles, dpi, 0);
     for (model::MasterPage& mp : sec.section_def.master_pages) compose_list(mp.paragraphs, width, styles, dpi, 0);
 
     if (usable) return;

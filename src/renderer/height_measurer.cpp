@@ -10,6 +10,7 @@
 #include "base/utf.h"
 #include "renderer/composer.h"
 #include "renderer/equation/layout.h"
+#include "renderer/pagination/list_column_flow.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
@@ -61,14 +62,6 @@ ParaRule para_rule(const ResolvedStyleSet& styles, uint32_t para_shape_id) {
         r.after = ps.spacing_after;
     }
     return r;
-}
-
-// A column definition of two columns or more in the paragraph list.
-bool has_columns(const std::vector<HwpParagraph>& paragraphs) {
-    for (const HwpParagraph& p : paragraphs)
-        for (const model::Control& c : p.controls)
-            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2) return true;
-    return false;
 }
 
 double char_font_size(const ResolvedStyleSet& styles, uint32_t id) {
@@ -236,12 +229,17 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
         for (const HwpParagraph& p : c.paragraphs)
             for (const model::LineSeg& s : p.line_segs) widest = std::max(widest, px(s.segment_width, dpi_));
         content = widest > 0.0 ? widest : px(400, dpi_);
-    } else if (has_columns(c.paragraphs)) {
-        // Columns in the cell stand side by side: as tall as the stored
-        // lines reach down the tallest one.
-        for (const HwpParagraph& p : c.paragraphs)
-            for (const model::LineSeg& s : p.line_segs)
-                content = std::max(content, px(double(s.vertical_pos) + double(s.line_height), dpi_));
+    } else if (const auto flow = list_column_flow(c.paragraphs, px(c.height, dpi_) - top - bottom, dpi_, &styles_)) {
+        // Columns in the cell stand side by side: as tall as the tallest
+        // one, which the stored lines reach down to, or, for lines we
+        // composed, the lines put into it.
+        if (flow->stored) {
+            for (const HwpParagraph& p : c.paragraphs)
+                for (const model::LineSeg& s : p.line_segs)
+                    content = std::max(content, px(double(s.vertical_pos) + double(s.line_height), dpi_));
+        } else {
+            content = flow->height_before + *std::max_element(flow->column_heights.begin(), flow->column_heights.end());
+        }
     } else {
         for (double v : text_entries(c.paragraphs, nullptr)) content += v;
     }

@@ -67,6 +67,37 @@ TEST(ComposeSections, CellComposedAtItsWidthLessMargins) {
     EXPECT_EQ(out.caption->paragraphs[0].line_segs[0].segment_width, 5000);
 }
 
+// Paragraphs without stored lines are set in the columns they stand in: a
+// one-column zone across the 600 px body, then a zone of two 300 px columns
+// opened mid-page; in a 10000-wide cell, the paragraphs from a column
+// definition of two columns on are set in half its inner width.
+TEST(ComposeSections, ParagraphsAreSetInTheWidthOfTheirColumns) {
+    auto flat = [](model::HwpParagraph p) {
+        p.line_segs.clear();
+        return p;
+    };
+    std::vector<model::HwpParagraph> paras{flat(text_para(1)), flat(text_para(1)), flat(text_para(1))};
+    paras[1].break_type = 2;
+    paras[1].controls.push_back(control<model::ControlKind::ColumnDef>(columns(2)));
+
+    model::HwpTable t = block_table({1});
+    t.cells[0].width = 10000;
+    t.cells[0].has_margin = true;
+    t.cells[0].padding = {510, 510, 0, 0};
+    t.cells[0].paragraphs = {flat(text_para(1)), flat(text_para(1)), flat(text_para(1))};
+    t.cells[0].paragraphs[1].controls.push_back(control<model::ControlKind::ColumnDef>(columns(2)));
+    paras.push_back(table_para(std::move(t)));
+
+    std::vector<model::Section> secs{one_section(std::move(paras))};
+    compose_sections(secs, styles(), kDpi);
+    const auto& out = secs[0].paragraphs;
+    std::vector<int32_t> widths;
+    for (size_t i = 0; i < 3; ++i) widths.push_back(out[i].line_segs.at(0).segment_width);
+    for (const auto& p : out[3].controls[0].table()->cells[0].paragraphs)
+        widths.push_back(p.line_segs.at(0).segment_width);
+    EXPECT_EQ(widths, (std::vector<int32_t>{600 * kPx, 300 * kPx, 300 * kPx, 8980, 4490, 4490}));
+}
+
 TEST(FitLinesToInlineEquations, RaisesTheLine) {
     model::HwpParagraph p;
     model::LineSeg s = seg(0);

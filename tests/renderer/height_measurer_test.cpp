@@ -63,6 +63,32 @@ TEST(MeasureTable, CellWithColumnsIsAsTallAsItsTallestColumn) {
     }
 }
 
+TEST(MeasureTable, CellWithColumnsOfComposedLinesIsAsTallAsItsTallestColumn) {
+    // Five 20 px paragraphs we composed (no stored places) in two columns:
+    // balanced, three and two (60 px); normal columns of a 40 px cell, two
+    // and three (60 px); normal columns of a cell of no set height keep all
+    // five in the first (100 px).
+    const struct {
+        uint8_t type;
+        uint32_t cell_height;
+        double height;
+    } cases[] = {{1, 0, 60.0}, {0, 40 * kPx, 60.0}, {0, 0, 100.0}};
+    for (const auto& c : cases) {
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell cell = sized_cell(0, 0, 1, c.cell_height, 0);
+        for (int k = 0; k < 5; ++k) {
+            cell.paragraphs.push_back(text_para(1));
+            cell.paragraphs.back().line_segs_reflowed = true;
+        }
+        cell.paragraphs[0].controls.push_back(control<model::ControlKind::ColumnDef>(columns(2, c.type)));
+        t.cells.push_back(cell);
+        const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+        EXPECT_NEAR(m.row_heights[0], c.height, 1e-9) << int(c.type) << " " << c.cell_height;
+    }
+}
+
 TEST(MeasureTable, SpanningCellFillsTheZeroRow) {
     model::HwpTable t;
     t.rows = 2;

@@ -2,56 +2,19 @@
 
 #include <algorithm>
 
-#include "model/control.h"
 #include "renderer/pagination/column_areas.h"
 
 namespace drel::layout {
 
-size_t ListColumns::column_of(size_t para, size_t line) const {
-    if (para < first_para || para - first_para >= line_column.size()) return SIZE_MAX;
-    const auto& cols = line_column[para - first_para];
-    if (cols.empty()) return 0;
-    return cols[std::min(line, cols.size() - 1)];
-}
-
 std::optional<ListColumns> list_columns(std::span<const model::HwpParagraph> paras, const BoundingBox& area,
-                                        double dpi) {
-    const model::ColumnDef* def = nullptr;
-    size_t first = 0;
-    for (size_t i = 0; i < paras.size() && !def; ++i)
-        for (const model::Control& c : paras[i].controls)
-            if (const model::ColumnDef* cd = c.column_def()) {
-                def = cd;
-                first = i;
-                break;
-            }
-    if (!def || def->column_count < 2) return std::nullopt;
+                                        double dpi, const text::ResolvedStyleSet& styles) {
+    std::optional<text::ListColumnFlow> flow = text::list_column_flow(paras, area.height, dpi, &styles);
+    if (!flow) return std::nullopt;
     ListColumns out;
-    out.first_para = first;
-    out.separator = ColumnSeparator{def->separator_type, def->separator_width, def->separator_color};
-    for (const core::Rect& r :
-         core::column_rects(core::Rect{area.x, area.y, area.width, area.height}, *def, dpi))
+    static_cast<text::ListColumnFlow&>(out) = std::move(*flow);
+    out.separator = ColumnSeparator{out.def.separator_type, out.def.separator_width, out.def.separator_color};
+    for (const core::Rect& r : core::column_rects(core::Rect{area.x, area.y, area.width, area.height}, out.def, dpi))
         out.rects.push_back(BoundingBox{r.x, r.y, std::max(r.width, 0.0), r.height});
-    const size_t n = out.rects.size();
-    uint16_t column = 0;
-    bool have_prev = false;
-    int32_t prev = 0;
-    for (size_t i = first; i < paras.size(); ++i) {
-        const model::HwpParagraph& p = paras[i];
-        if (p.break_type == 4 && i > first && column + 1u < n) {
-            ++column;
-            have_prev = false;
-        }
-        std::vector<uint16_t> cols;
-        for (const model::LineSeg& s : p.line_segs) {
-            if (have_prev && s.vertical_pos < prev && column + 1u < n) ++column;
-            prev = s.vertical_pos;
-            have_prev = true;
-            cols.push_back(column);
-        }
-        if (cols.empty()) cols.push_back(column);
-        out.line_column.push_back(std::move(cols));
-    }
     return out;
 }
 

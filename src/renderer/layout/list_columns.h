@@ -11,32 +11,24 @@
 #include "model/paragraph.h"
 #include "renderer/layout/page_parts.h"
 #include "renderer/layout/render_tree.h"
+#include "renderer/pagination/list_column_flow.h"
 
 namespace drel::layout {
 
-struct ListColumns {
+// Which column each line stands in (see text::list_column_flow), with the
+// columns' rectangles and the rule between them.
+struct ListColumns : text::ListColumnFlow {
     // One rectangle per column inside the list's area.
     std::vector<BoundingBox> rects;
-    // The paragraph holding the column definition; those before it run
-    // across the whole area.
-    size_t first_para = 0;
-    // From first_para on: the column of every stored line, paragraph by
-    // paragraph (one entry for a paragraph without stored lines).
-    std::vector<std::vector<uint16_t>> line_column;
     // The rule drawn between the columns (line type 0: none).
     ColumnSeparator separator;
-
-    // The column of line `line` of paragraph `para` (SIZE_MAX before
-    // first_para).
-    size_t column_of(size_t para, size_t line) const;
 };
 
 // Nothing when the list holds no column definition of two columns or more.
-// The stored layout says where a column ends: a stored line standing higher
-// than the one before it starts the next column, and so does a paragraph
-// with a column break; the last column takes what remains.
+// Normal columns of a list without stored positions fill down to the area's
+// height.
 std::optional<ListColumns> list_columns(std::span<const model::HwpParagraph> paras, const BoundingBox& area,
-                                        double dpi);
+                                        double dpi, const text::ResolvedStyleSet& styles);
 
 // The rules between the columns, from `top` down to the bottom of the area,
 // appended to `parent`.

@@ -183,7 +183,7 @@ struct CellContent {
         double y = content_top;
         const size_t n = std::min(paragraphs.size(), composed.size());
         const std::optional<layout::ListColumns> columns =
-            layout::list_columns(paragraphs.first(n), content, engine.dpi);
+            layout::list_columns(paragraphs.first(n), content, engine.dpi, styles);
         if (!columns) {
             for (size_t i = 0; i < n; ++i) y = paragraph(i, y, n);
             return;

@@ -9,6 +9,7 @@
 #include "renderer/layout/shape_layout/shape_fixture.h"
 #include "renderer/layout/table_layout_internal.h"
 #include "renderer/layout/table_partial.h"
+#include "renderer/height_measurer.h"
 
 namespace drel::shape {
 namespace {
@@ -301,6 +302,49 @@ TEST(TableLayout, ColumnDefinitionInACellSplitsItsParagraphsIntoColumns) {
         EXPECT_GT(lines[1]->bbox.y, lines[0]->bbox.y) << one_paragraph;
         for (const auto* l : lines) EXPECT_LE(l->bbox.width, 95.01) << one_paragraph;
     }
+}
+
+// Lines we composed in a cell with two balanced columns (each paragraph's
+// first line at 0, no stored place): five one-line paragraphs, three down the
+// first column and two down the second from the cell's top; the row is as
+// tall as the first column.
+TEST(TableLayout, ComposedLinesOfACellFillBalancedColumnsByTheirHeights) {
+    Env env;
+    model::HwpTable t = grid(1, 1, 200, 10);
+    auto& paras = t.cells[0].paragraphs;
+    paras.clear();
+    for (int k = 0; k < 5; ++k) {
+        paras.push_back(text_paragraph("a"));
+        auto& seg = paras.back().line_segs[0];
+        seg.vertical_pos = 0;
+        seg.line_height = seg.text_height = 1500;
+        seg.baseline_distance = 1275;
+        seg.segment_width = hu(95);
+        paras.back().line_segs_reflowed = true;
+    }
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.spacing = uint16_t(hu(10));
+    two.column_type = 1;
+    paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 0, 400, 800};
+    const text::MeasuredTable measured = text::measure_table(96, t, 0, 0, env.styles);
+    a.measured_heights = &measured.row_heights;
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t k : {1u, 2u}) {
+        EXPECT_NEAR(lines[k]->bbox.x, lines[0]->bbox.x, 0.01) << k;
+        EXPECT_NEAR(lines[k]->bbox.y, lines[0]->bbox.y + 20.0 * double(k), 0.01) << k;
+    }
+    EXPECT_NEAR(lines[3]->bbox.x, lines[0]->bbox.x + 105, 0.01);
+    EXPECT_NEAR(lines[3]->bbox.y, lines[0]->bbox.y, 0.01);
+    EXPECT_NEAR(lines[4]->bbox.y, lines[1]->bbox.y, 0.01);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.height, 60.0, 0.01);
 }
 
 // An inline picture the line layout placed in a cell line is not drawn again.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -507,7 +508,16 @@ PackageFixture font_package(size_t fonts, const std::string& first, std::string_
 TEST(DocxReader, EmbeddedFonts) {
     const std::string font = read_file("/usr/share/fonts/truetype/crosextra/Caladea-Bold.ttf");
     if (font.size() < 32) GTEST_SKIP() << "no Debian font to embed";
-    const std::string key = "{6C3F2A91-04D7-4B8E-9A15-D2C07E3B58F4}";
+    // A fresh random key each run (named on failure), as a word processor
+    // makes one for every embedded font.
+    std::random_device rd;
+    std::string key = "{";
+    for (size_t i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) key += '-';
+        key += "0123456789ABCDEF"[rd() % 16];
+    }
+    key += "}";
+    SCOPED_TRACE(key);
     {
         ReadReport report;
         const auto doc = read_docx_with_report(font_package(1, font, key).zip(), report);
@@ -539,6 +549,12 @@ TEST(DocxReader, FontKeys) {
     for (const char* bad : {"00112233-4455-6677-8899-AABBCCDDEEFF", "{00112233-4455-6677-8899-AABBCCDDEEF}",
                             "{0011223344556677-8899-AABBCCDDEEFF-}", "{00112233-4455-6677-8899-AABBCCDDEEFG}"})
         EXPECT_FALSE(parse_font_key(bad)) << bad;
+    // The first 32 bytes are masked with the key twice over; the rest stay.
+    std::vector<uint8_t> zeros(40, 0);
+    xor_font_header(zeros, *key);
+    const std::vector<uint8_t> masked = {0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x99, 0x88,
+                                         0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00};
+    for (size_t i = 0; i < 40; ++i) EXPECT_EQ(zeros[i], i < 32 ? masked[i % 16] : 0) << i;
     std::vector<uint8_t> short_font = {1, 2, 3};
     xor_font_header(short_font, *key);
     EXPECT_EQ(short_font, (std::vector<uint8_t>{1, 2, 3}));

@@ -313,11 +313,14 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
             if (has_page_auto_number(paras[i]))
                 substitute_page_number(composed[i].lines, paras[i], engine.current_page_number);
 
-    const std::optional<layout::ListColumns> columns = layout::list_columns(paras, inner, engine.dpi);
+    const std::optional<layout::ListColumns> columns = layout::list_columns(paras, inner, engine.dpi, ctx.styles);
     double offset = 0.0;
     if (valign != 0) {
         double content = 0.0;
-        if (columns) {
+        if (columns && !columns->stored) {
+            content = columns->height_before +
+                      *std::max_element(columns->column_heights.begin(), columns->column_heights.end());
+        } else if (columns) {
             // As tall as its tallest column.
             for (const model::HwpParagraph& p : paras)
                 for (const model::LineSeg& seg : p.line_segs)
@@ -356,7 +359,7 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
                 const size_t col = std::min(columns->column_of(i, a), columns->rects.size() - 1);
                 size_t b = a + 1;
                 while (b < n_lines && columns->column_of(i, b) == col) ++b;
-                const double top = a < p.line_segs.size()
+                const double top = columns->stored && a < p.line_segs.size()
                                        ? std::max(content_top + engine.px(p.line_segs[a].vertical_pos), zone_top)
                                        : column_running[col];
                 const BoundingBox& r = columns->rects[col];

@@ -165,6 +165,54 @@ TEST(TextBox, ColumnDefinitionSplitsTheListIntoColumns) {
     }
 }
 
+// Lines we composed have no stored place (each paragraph's first line at 0):
+// they fill the two 95 px columns of a 100 px box by their 16 px heights.
+// Normal columns run down to the box bottom (six lines) or to a column
+// break; balanced ones come out equal, the first taking the odd line;
+// parallel ones change only at a column break. The lines of a column follow
+// one another; a centred box centres its tallest column.
+TEST(TextBox, ComposedLinesFillTheColumnsByTheirHeights) {
+    const struct {
+        uint8_t type;
+        size_t paragraphs;
+        int column_break;
+        model::VertAlign align;
+        std::vector<std::pair<double, double>> xy;
+    } cases[] = {
+        {0, 8, -1, model::VertAlign::Top,
+         {{0, 0}, {0, 16}, {0, 32}, {0, 48}, {0, 64}, {0, 80}, {105, 0}, {105, 16}}},
+        {0, 3, 1, model::VertAlign::Top, {{0, 0}, {105, 0}, {105, 16}}},
+        {1, 5, -1, model::VertAlign::Top, {{0, 0}, {0, 16}, {0, 32}, {105, 0}, {105, 16}}},
+        {1, 5, -1, model::VertAlign::Center, {{0, 26}, {0, 42}, {0, 58}, {105, 26}, {105, 42}}},
+        {2, 4, 3, model::VertAlign::Top, {{0, 0}, {0, 16}, {0, 32}, {105, 0}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras;
+        for (size_t k = 0; k < c.paragraphs; ++k) {
+            paras.push_back(paragraph("a", 0, hu(95)));
+            paras.back().line_segs_reflowed = true;
+        }
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.spacing = uint16_t(hu(10));
+        two.column_type = c.type;
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+        if (c.column_break >= 0) paras[size_t(c.column_break)].break_type = 4;
+        auto shape = box_with(paras);
+        shape.drawing()->text_box->vert_align = c.align;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, {});
+        const auto lines = lines_of(env);
+        ASSERT_EQ(lines.size(), c.xy.size()) << int(c.type);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_NEAR(lines[k]->bbox.x, c.xy[k].first, 0.01) << int(c.type) << " line " << k;
+            EXPECT_NEAR(lines[k]->bbox.y, c.xy[k].second, 0.01) << int(c.type) << " line " << k;
+        }
+    }
+}
+
 // The rule between a box's columns stands in the middle of the gap, over the
 // box's inner height.
 TEST(TextBox, ColumnRuleStandsInTheMiddleOfTheGap) {

@@ -1,0 +1,413 @@
+// Inline controls, notes and stories, fields, bookmarks and memos.
+
+#include <gtest/gtest.h>
+
+#include "support/ir_builder.h"
+
+namespace mirn::hwp_to_word {
+namespace {
+
+using namespace testing;
+
+Result<std::optional<doc::InlineObject>> dispatch(Fixture& fx, model::Control c) {
+    return convert_control_to_word(fx.ctx, c);
+}
+
+TEST(Controls, ColumnsAndGaps) {
+    struct Case {
+        uint16_t count;
+        int16_t gap;
+        uint32_t columns;
+        float space;
+    };
+    for (const Case& c : {Case{0, 850, 1, 8.5f}, Case{3, 1000, 3, 10.0f}, Case{2, -500, 2, 0.0f}}) {
+        Fixture fx;
+        model::ColumnDef def;
+        def.column_count = c.count;
+        def.spacing = static_cast<uint16_t>(c.gap);
+        auto r = dispatch(fx, make_control<model::ControlKind::ColumnDef>(def));
+        ASSERT_TRUE(r && !*r);
+        EXPECT_EQ(fx.ctx.section_props.columns.count, c.columns);
+        EXPECT_FLOAT_EQ(fx.ctx.section_props.columns.space, c.space);
+    }
+}
+
+TEST(Controls, AutoNumbersAndHyperlinks) {
+    Fixture fx;
+    model::AutoNumber an;
+    an.number_type = model::NumberType::Picture;
+    an.number = 12;
+    auto r = dispatch(fx, make_control<model::ControlKind::AutoNumber>(an));
+    ASSERT_TRUE(r && *r);
+    auto f = std::get<doc::obj::Field>((*r)->v);
+    EXPECT_EQ(f.instr, "SEQ Figure");
+    EXPECT_EQ(f.result, "12");
+
+    // A footnote number inside an endnote story is a field, not a mark.
+    fx.ctx.current_note = CurrentNote{doc::NoteKind::Endnote, 4};
+    an.number_type = model::NumberType::Footnote;
+    r = dispatch(fx, make_control<model::ControlKind::AutoNumber>(an));
+    EXPECT_EQ(std::get<doc::obj::Field>((*r)->v).instr, "SEQ Footnote");
+    an.number_type = model::NumberType::Endnote;
+    r = dispatch(fx, make_control<model::ControlKind::AutoNumber>(an));
+    EXPECT_EQ(std::get<doc::obj::NoteRef>((*r)->v), (doc::obj::NoteRef{doc::NoteKind::Endnote, 4, ""}));
+
+    struct Link {
+        const char* target;
+        const char* instr;
+    };
+    for (const Link& l : {Link{"a\"b", "HYPERLINK \"a%22b\""}, Link{"C:\\dir\\", "HYPERLINK \"C:\\\\dir\\\\\""}}) {
+        auto h = dispatch(fx, make_control<model::ControlKind::Hyperlink>(model::Hyperlink{l.target, "shown"}));
+        ASSERT_TRUE(h && *h);
+        EXPECT_EQ(std::get<doc::obj::Field>((*h)->v).instr, l.instr);
+        EXPECT_EQ(std::get<doc::obj::Field>((*h)->v).result, "shown");
+    }
+}
+
+TEST(Controls, RubyText) {
+    struct Case {
+        uint32_t ratio;
+        float size;
+        bool below;
+        uint8_t align;
+        doc::RubyAlign expected;
+    };
+    for (const Case& c : {Case{30, 5.0f, true, 0, doc::RubyAlign::Left}, Case{80, 8.0f, false, 1, doc::RubyAlign::Right},
+                          Case{300, 5.0f, false, 2, doc::RubyAlign::Center}}) {
+        Fixture fx;
+        model::Dutmal d;
+        d.main_text = "漢字";
+        d.sub_text = "한자";
+        d.size_ratio = c.ratio;
+        d.position_bottom = c.below;
+        d.alignment = c.align;
+        auto r = dispatch(fx, make_control<model::ControlKind::Dutmal>(d));
+        ASSERT_TRUE(r && *r);
+        const auto& ruby = std::get<doc::obj::Ruby>((*r)->v);
+        EXPECT_EQ(ruby.base, "漢字");
+        EXPECT_EQ(ruby.ruby, "한자");
+        EXPECT_FLOAT_EQ(ruby.size, c.size);
+        EXPECT_FLOAT_EQ(ruby.raise, c.below ? -5.0f : 10.0f);
+        EXPECT_EQ(ruby.align, c.expected);
+        EXPECT_EQ(ruby.lang, "ko-KR");
+    }
+}
+
+TEST(Controls, LimitsAndUnknownControls) {
+    Fixture fx;
+    model::FormObject form;
+    form.name.assign(1025, 'n');
+    auto r = dispatch(fx, make_control<model::ControlKind::FormObject>(form));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "FORM_NAME_LIMIT");
+    form.name.assign(1024, 'n');
+    EXPECT_TRUE(dispatch(fx, make_control<model::ControlKind::FormObject>(form)));
+
+    fx.ctx.depth = 32;
+    model::ShapeObject shape{model::EllipseShape{}};
+    r = dispatch(fx, make_control<model::ControlKind::Shape>(shape));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "DRAWING_DEPTH_LIMIT");
+    EXPECT_EQ(fx.ctx.depth, 32u);
+    fx.ctx.depth = 31;
+    EXPECT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(shape)));
+    EXPECT_EQ(fx.ctx.depth, 31u);
+
+    r = dispatch(fx, make_control<model::ControlKind::Unknown>(model::UnknownControl::of(model::make_ctrl_id("zzzz"))));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "UNMAPPED_CONTROL:unknown");
+
+    // An index mark is left out, and reported.
+    const size_t before = fx.report.items.size();
+    r = dispatch(fx, make_control<model::ControlKind::Unknown>(model::UnknownControl::of(model::make_ctrl_id("idxm"))));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(*r);
+    ASSERT_EQ(fx.report.items.size(), before + 1);
+    EXPECT_EQ(fx.report.items.back(),
+              (worker::ReportItem{"control/" + std::to_string(before), "indexMark", "excluded", "UNMAPPED_CONTROL"}));
+}
+
+TEST(Controls, ObjectsNotYetCarriedAreBlocked) {
+    Fixture fx;
+    fx.report.items.resize(5);
+    model::ShapeObject rect{model::RectangleShape{}};
+    model::ShapeObject group{model::GroupShape{}};
+    model::Equation eq;
+    eq.script = "a over b";
+    model::CharOverlap overlap;
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(rect)));
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(group)));
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Picture>(model::Picture{})));
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Equation>(eq)));
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::CharOverlap>(overlap)));
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::FormObject>(model::FormObject{})));
+    const std::vector<worker::ReportItem> expected = {
+        {"drawing/5", "shape", "blocked", "UNSUPPORTED_DRAWING"},
+        {"drawing/6", "group", "blocked", "UNSUPPORTED_DRAWING"},
+        {"drawing/7", "picture", "blocked", "UNSUPPORTED_PICTURE"},
+        {"control/8", "equation", "blocked", "UNSUPPORTED_EQUATION"},
+        {"overlap/9", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP"},
+        {"form/10", "form", "blocked", "UNSUPPORTED_FORM"},
+    };
+    EXPECT_EQ(std::vector<worker::ReportItem>(fx.report.items.begin() + 5, fx.report.items.end()), expected);
+    EXPECT_EQ(fx.report.source.equations, 1u);
+}
+
+// ---- Notes and stories -----------------------------------------------------
+
+TEST(Stories, IdsAndReservation) {
+    Fixture fx;
+    auto a = insert_word_story(fx.ctx, doc::StoryKind::TextBox, {});
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, 1u);
+    fx.ctx.document.parts[5] = doc::StoryPart{};
+    auto b = insert_word_story(fx.ctx, doc::StoryKind::TextBox, {});
+    EXPECT_EQ(*b, 6u);
+}
+
+model::HwpParagraph own_number_paragraph(std::string_view text) {
+    model::AutoNumber an;
+    an.number_type = model::NumberType::Footnote;
+    an.superscript = true;
+    return ParaBuilder().auto_number(an).text(text).build();
+}
+
+TEST(Stories, NoteMarksAreNeverDoubled) {
+    Fixture fx;
+    fx.ctx.footnote_shape.suffix_char = U')';
+    fx.ctx.footnote_shape.attr = 1u << 12;
+    // Its own number already in the text.
+    std::vector<model::HwpParagraph> with_mark{own_number_paragraph(" note")};
+    auto id = convert_note_to_word(fx.ctx, doc::NoteKind::Footnote, with_mark, 0, 0);
+    ASSERT_TRUE(id);
+    const doc::Paragraph& p = para_at(fx.ctx.document.parts.at(*id).blocks, 0);
+    EXPECT_EQ(shown(p), "[noteRef]) note");
+    EXPECT_EQ(p.runs.front().props->vert_align, doc::RunVertAlign::Superscript);
+
+    // Its own number inside a table cell.
+    model::HwpTable t = grid_table(1, 1);
+    t.cells[0].paragraphs = {own_number_paragraph("")};
+    std::vector<model::HwpParagraph> in_table{
+        ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(t))).build()};
+    auto id2 = convert_note_to_word(fx.ctx, doc::NoteKind::Footnote, in_table, 0, 0);
+    ASSERT_TRUE(id2);
+    const doc::Table& table = table_at(fx.ctx.document.parts.at(*id2).blocks, 0);
+    EXPECT_EQ(count_note_marks(table.rows, 0, doc::NoteKind::Footnote, *id2), 1u);
+
+    // No paragraphs at all: one paragraph holding the mark and its decoration.
+    auto id3 = convert_note_to_word(fx.ctx, doc::NoteKind::Footnote, {}, U'[', U']');
+    ASSERT_TRUE(id3);
+    EXPECT_EQ(shown(para_at(fx.ctx.document.parts.at(*id3).blocks, 0)), "[[noteRef]]");
+
+    // A table only: the mark goes into the first cell.
+    model::HwpTable u = grid_table(1, 2);
+    std::vector<model::HwpParagraph> table_only{
+        ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(u))).build()};
+    auto id4 = convert_note_to_word(fx.ctx, doc::NoteKind::Footnote, table_only, 0, 0);
+    ASSERT_TRUE(id4);
+    const doc::Table& v = table_at(fx.ctx.document.parts.at(*id4).blocks, 0);
+    EXPECT_EQ(shown(para_at(v.rows[0].cells[0].blocks, 0)), "[noteRef])c");
+
+    // The closing check finds every note in order and changes nothing.
+    doc::WordDocument copy = fx.ctx.document;
+    ASSERT_TRUE(check_note_marks(copy));
+    EXPECT_EQ(copy.parts.at(*id).blocks.size(), fx.ctx.document.parts.at(*id).blocks.size());
+    EXPECT_EQ(shown(para_at(copy.parts.at(*id).blocks, 0)), "[noteRef]) note");
+}
+
+TEST(Stories, NoteMarkCheck) {
+    auto story = [](std::vector<std::string> paragraphs, std::vector<size_t> marks_in) {
+        doc::StoryPart part;
+        part.kind = doc::StoryKind::Footnote;
+        for (size_t i = 0; i < paragraphs.size(); ++i) {
+            doc::Paragraph p = doc::new_paragraph();
+            for (size_t m : marks_in)
+                if (m == i) (void)doc::para_insert_object(p, 0, doc::InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, 1, ""}}, {});
+            (void)doc::para_insert_text(p, p.text.size(), paragraphs[i], {});
+            part.blocks.push_back(doc::make_block(std::move(p)));
+        }
+        return part;
+    };
+    struct Case {
+        std::vector<std::string> paragraphs;
+        std::vector<size_t> marks;
+        const char* error;
+        const char* first;
+    };
+    const Case cases[] = {
+        {{""}, {}, nullptr, "[noteRef]"},
+        {{"a"}, {0}, nullptr, "[noteRef]a"},
+        {{"a", "b"}, {1}, "SNAPSHOT_NOTE_MARK_POSITION", nullptr},
+        {{"a"}, {0, 0}, "SNAPSHOT_NOTE_MARK_POSITION", nullptr},
+    };
+    for (const Case& c : cases) {
+        doc::WordDocument d = doc::new_word_document();
+        d.parts[1] = story(c.paragraphs, c.marks);
+        auto r = check_note_marks(d);
+        if (c.error) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), c.error);
+        } else {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(shown(para_at(d.parts.at(1).blocks, 0)), c.first);
+        }
+    }
+    doc::WordDocument many = doc::new_word_document();
+    for (uint32_t i = 1; i <= 4097; ++i) many.parts[i] = doc::StoryPart{};
+    auto r = check_note_marks(many);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "SNAPSHOT_LIMIT");
+}
+
+TEST(Stories, HeaderEndingInATableGetsAClosingParagraph) {
+    for (auto kind : {doc::StoryKind::Header, doc::StoryKind::Footnote}) {
+        Fixture fx;
+        std::vector<model::HwpParagraph> list{
+            ParaBuilder().control(make_control<model::ControlKind::Table>(grid_table(1, 1))).build()};
+        auto id = insert_word_story(fx.ctx, kind, list);
+        ASSERT_TRUE(id);
+        const doc::BlockList& blocks = fx.ctx.document.parts.at(*id).blocks;
+        if (kind == doc::StoryKind::Header) {
+            ASSERT_EQ(blocks.size(), 2u);
+            const doc::Paragraph& p = para_at(blocks, 1);
+            EXPECT_EQ(p.props.line_spacing, (doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 0.1f}));
+            EXPECT_EQ(p.props.space_before, 0.0f);
+        } else {
+            EXPECT_EQ(blocks.size(), 1u);
+        }
+        EXPECT_FALSE(fx.ctx.in_header_footer);
+        EXPECT_FALSE(fx.ctx.current_note);
+    }
+}
+
+TEST(Stories, ExactLineSpacing) {
+    auto para = [](std::vector<int32_t> heights) {
+        model::HwpParagraph p = text_paragraph("line");
+        for (int32_t h : heights) {
+            model::LineSeg s;
+            s.line_height = h;
+            s.text_height = 1000;
+            s.line_spacing = 600;
+            p.line_segs.push_back(s);
+        }
+        return p;
+    };
+    struct Case {
+        std::vector<int32_t> heights;
+        bool exact;
+    };
+    for (const Case& c : {Case{{1000, 1000, 1000}, true}, Case{{1000, 1200, 1000}, false}}) {
+        Fixture fx;
+        std::vector<model::HwpParagraph> list{para(c.heights)};
+        auto id = insert_word_story(fx.ctx, doc::StoryKind::TextBox, list);
+        ASSERT_TRUE(id);
+        const doc::Paragraph& p = para_at(fx.ctx.document.parts.at(*id).blocks, 0);
+        if (c.exact) EXPECT_EQ(p.props.line_spacing, (doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 16.0f}));
+        else EXPECT_NE(p.props.line_spacing, (doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 16.0f}));
+    }
+    // A paragraph with a control never gets it.
+    Fixture fx;
+    model::HwpParagraph with_control = para({1000});
+    with_control.controls.push_back(make_control<model::ControlKind::Bookmark>(model::Bookmark{"b"}));
+    doc::BlockList blocks{doc::make_block(doc::new_paragraph())};
+    std::vector<model::HwpParagraph> list{with_control};
+    apply_exact_line_spacing(blocks, list);
+    EXPECT_FALSE(para_at(blocks, 0).props.line_spacing);
+}
+
+// ---- Fields, bookmarks and memos --------------------------------------------
+
+model::Field field_of(model::FieldType type, std::string command) {
+    model::Field f;
+    f.field_type = type;
+    f.command = std::move(command);
+    return f;
+}
+
+TEST(Fields, Instructions) {
+    using T = model::FieldType;
+    struct Case {
+        model::Field field;
+        const char* instr;
+    };
+    const Case cases[] = {
+        {field_of(T::Date, ""), "DATE"},
+        {field_of(T::DocDate, ""), "CREATEDATE"},
+        {field_of(T::Path, ""), "FILENAME \\p"},
+        {field_of(T::MailMerge, "name\"x"), "MERGEFIELD \"name\\\"x\""},
+        {field_of(T::CrossRef, "C:\\dir\\"), "REF \"C:\\\\dir\\\\\""},
+        {field_of(T::Formula, "SUM(LEFT)\"q\""), "= SUM(LEFT)\"q\""},
+        {field_of(T::Summary, ""), "DOCPROPERTY Title"},
+        {field_of(T::UserInfo, ""), "USERNAME"},
+        {field_of(T::Hyperlink, "http://a/\"b;1;0;0"), "HYPERLINK \"http://a/\\\"b\""},
+        {field_of(T::Hyperlink, "http://x"), "HYPERLINK \"http://x\""},
+        {field_of(T::TableOfContents, ""), "TOC \\o \"1-3\" \\h"},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        auto r = convert_field_to_word(fx.ctx, c.field);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(std::get<doc::obj::FieldStart>(r->start.v).instr, c.instr);
+        EXPECT_TRUE(std::holds_alternative<doc::obj::FieldEnd>(r->end.v));
+    }
+}
+
+TEST(Fields, ControlsCommentsAndBookmarks) {
+    using T = model::FieldType;
+    Fixture fx;
+    model::Field memo = field_of(T::Unknown, "MEMO/");
+    memo.memo_paragraphs.push_back(text_paragraph("memo text"));
+    auto c = convert_field_to_word(fx.ctx, memo);
+    ASSERT_TRUE(c);
+    const uint32_t comment = std::get<doc::obj::CommentStart>(c->start.v).id;
+    EXPECT_EQ(comment, 1u);
+    EXPECT_EQ(shown(para_at(fx.ctx.document.parts.at(fx.ctx.document.comments.at(1).story).blocks, 0)), "memo text");
+
+    model::Field short_memo = field_of(T::Unknown, "MEMO");
+    auto k = convert_field_to_word(fx.ctx, short_memo);
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(k->start.v).control.title, "HWP field");
+    short_memo.name = "named";
+    k = convert_field_to_word(fx.ctx, short_memo);
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(k->start.v).control.title, "named");
+
+    model::Field click = field_of(T::ClickHere, "Clickhere:set:10:Direction:wstring:5:Input HelpState:wstring:0:");
+    click.id = 77;
+    auto h = convert_field_to_word(fx.ctx, click);
+    const doc::ContentControl& cc = std::get<doc::obj::ControlStart>(h->start.v).control;
+    EXPECT_EQ(cc.id, 77);
+    EXPECT_EQ(cc.tag, "Input");
+    EXPECT_EQ(cc.placeholder_text, "Input");
+
+    auto b = convert_field_to_word(fx.ctx, field_of(T::Bookmark, "mark"));
+    EXPECT_EQ(std::get<doc::obj::BookmarkStart>(b->start.v).name, "mark");
+    EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(b->end.v).name, "mark");
+}
+
+TEST(Fields, SpansCloseInnermostFirst) {
+    using T = model::FieldType;
+    Fixture fx;
+    // Two fields ending at the same character; a zero-length field.
+    model::HwpParagraph p = ParaBuilder()
+                                .control(make_control<model::ControlKind::Field>(field_of(T::Date, "")))
+                                .control(make_control<model::ControlKind::Field>(field_of(T::UserInfo, "")))
+                                .text("ab")
+                                .build();
+    p.field_ranges.push_back(model::FieldRange{0, 2, 0});
+    p.field_ranges.push_back(model::FieldRange{0, 2, 1});
+    model::HwpParagraph q = ParaBuilder()
+                                .text("x")
+                                .control(make_control<model::ControlKind::Field>(field_of(T::Date, "")))
+                                .field_end(1, 0)
+                                .text("y")
+                                .build();
+    std::vector<model::HwpParagraph> list{p, q};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    const doc::Paragraph& a = para_at(*blocks, 0);
+    EXPECT_EQ(shown(a), "[fieldStart][fieldStart]ab[fieldEnd][fieldEnd]");
+    EXPECT_EQ(shown(para_at(*blocks, 1)), "x[fieldStart][fieldEnd]y");
+    EXPECT_EQ(std::get<doc::obj::FieldStart>(a.objects[1].v).instr, "USERNAME");
+}
+
+}  // namespace
+}  // namespace mirn::hwp_to_word

@@ -1,0 +1,252 @@
+// The conversion driver: page setup, styles, section breaks, the page
+// number paragraph, even-page headers and equal output for equal input.
+
+#include <gtest/gtest.h>
+
+#include "docx/write/docx_writer.h"
+#include "support/ir_builder.h"
+
+namespace mirn::hwp_to_word {
+namespace {
+
+using namespace testing;
+
+doc::WordDocument convert_ok(const model::HwpDocument& hwp, worker::ExportReport& report) {
+    auto r = convert_hwp_to_word(hwp, report);
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+    return r ? std::move(*r) : doc::WordDocument{};
+}
+
+TEST(ConversionDriver, PageSetup) {
+    struct Case {
+        uint32_t w, h, top, header, bottom, footer;
+        bool landscape;
+        float page_w, page_h, margin_top, header_pt, margin_bottom, footer_pt;
+    };
+    const Case cases[] = {
+        {59528, 84188, 5668, 4252, 4252, 4252, true, 841.88f, 595.28f, 99.2f, 56.68f, 85.04f, 42.52f},
+        {59528, 84188, 5668, 4252, 0, 0, false, 595.28f, 841.88f, 99.2f, 56.68f, 0.0f, 0.0f},
+        // The additions saturate.
+        {100, 100, 0xFFFFFFF0u, 0x100, 0, 0, false, 1.0f, 1.0f, 42949672.95f, 42949672.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::Section s = section_of({text_paragraph("x")});
+        auto& pd = s.section_def.page_def;
+        pd.width = c.w;
+        pd.height = c.h;
+        pd.landscape = c.landscape;
+        pd.margin_top = c.top;
+        pd.margin_header = c.header;
+        pd.margin_bottom = c.bottom;
+        pd.margin_footer = c.footer;
+        pd.margin_left = 8504;
+        hwp.sections.push_back(std::move(s));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        const doc::SectionProps& sp = d.final_section;
+        EXPECT_FLOAT_EQ(sp.page_w, c.page_w);
+        EXPECT_FLOAT_EQ(sp.page_h, c.page_h);
+        EXPECT_FLOAT_EQ(sp.margin_top, c.margin_top);
+        EXPECT_FLOAT_EQ(sp.header, c.header_pt);
+        EXPECT_FLOAT_EQ(sp.margin_bottom, c.margin_bottom);
+        EXPECT_FLOAT_EQ(sp.footer, c.footer_pt);
+        EXPECT_FLOAT_EQ(sp.margin_left, 85.04f);
+        EXPECT_EQ(sp.landscape, c.landscape);
+    }
+}
+
+TEST(ConversionDriver, StylesAndSections) {
+    model::HwpDocument hwp = small_document();
+    for (const char* name : {"Normal", "Body", "Outline 1"}) {
+        model::Style st;
+        st.name = name;
+        st.next_style_id = 1;
+        hwp.doc_info.styles.push_back(st);
+    }
+    hwp.doc_info.styles[2].kind = 1;
+    model::Section first = section_of({text_paragraph("one")});
+    first.section_def.page_start_number = 5;
+    model::HwpParagraph table_para;
+    table_para.controls.push_back(make_control<model::ControlKind::Table>(grid_table(1, 1)));
+    table_para.char_offsets = std::vector<uint32_t>{};
+    hwp.sections.push_back(std::move(first));
+    hwp.sections.push_back(section_of({std::move(table_para)}));
+    hwp.sections.push_back(section_of({}));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+
+    ASSERT_EQ(d.styles.styles().size(), 3u);
+    EXPECT_EQ(d.styles.styles()[0].id, "HwpStyle0");
+    EXPECT_EQ(d.styles.styles()[2].id, "HwpStyle2");
+    EXPECT_EQ(d.styles.styles()[2].kind, tressel::docx::StyleKind::CharacterStyle);
+    EXPECT_EQ(d.styles.styles()[1].next, "HwpStyle1");
+    EXPECT_EQ(d.styles.default_run.lang_ea, "ko-KR");
+
+    // one | table, empty paragraph with the second break | empty paragraph (final section).
+    ASSERT_EQ(d.body.size(), 4u);
+    const doc::Paragraph& one = para_at(d.body, 0);
+    ASSERT_TRUE(one.section);
+    EXPECT_EQ(one.section->page_num_start, 5u);
+    EXPECT_TRUE(std::holds_alternative<doc::Table>(d.body[1]->v));
+    ASSERT_TRUE(para_at(d.body, 2).section);
+    EXPECT_FALSE(para_at(d.body, 2).section->page_num_start);
+    EXPECT_FALSE(para_at(d.body, 3).section);
+    EXPECT_EQ(report.source.paragraphs, 2u + 1u);  // one, the table paragraph, the cell's paragraph
+    EXPECT_EQ(report.source.tables, 1u);
+}
+
+TEST(ConversionDriver, DocumentWithoutSections) {
+    model::HwpDocument hwp = small_document();
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    ASSERT_EQ(d.body.size(), 1u);  // the closing paragraph
+    EXPECT_FLOAT_EQ(d.final_section.page_w, 612.0f);
+    EXPECT_TRUE(d.side_data.contains("word/fontTable.xml"));
+}
+
+model::HwpParagraph page_number_paragraph(uint8_t position, char32_t prefix, char32_t suffix) {
+    model::PageNumberPos pos;
+    pos.position = position;
+    pos.prefix_char = prefix;
+    pos.suffix_char = suffix;
+    return ParaBuilder().control(make_control<model::ControlKind::PageNumberPos>(pos)).text("body").build();
+}
+
+TEST(ConversionDriver, PageNumberParagraph) {
+    {
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({page_number_paragraph(5, U'-', U'-')}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_TRUE(d.final_section.footers.default_);
+        const doc::StoryPart& footer = d.parts.at(*d.final_section.footers.default_);
+        EXPECT_EQ(footer.kind, doc::StoryKind::Footer);
+        ASSERT_EQ(footer.blocks.size(), 1u);
+        const doc::Paragraph& p = para_at(footer.blocks, 0);
+        EXPECT_EQ(shown(p), "-[field]-");
+        EXPECT_EQ(p.props.align, doc::Justification::Center);
+        const auto& f = std::get<doc::obj::Field>(p.objects[0].v);
+        EXPECT_EQ(f.instr, "PAGE");
+        EXPECT_EQ(f.result, "1");
+        EXPECT_EQ(report.source.textCharacters, 4u + 2u);
+        EXPECT_EQ(report.source.paragraphs, 2u);
+    }
+    {
+        // Position 0 adds nothing; of two controls the last counts.
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({page_number_paragraph(1, 0, 0), page_number_paragraph(0, 0, 0)}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_FALSE(d.final_section.headers.default_);
+        EXPECT_FALSE(d.final_section.footers.default_);
+    }
+    {
+        // A section with a default header of its own gets the number at its end.
+        model::HwpDocument hwp = small_document();
+        model::HeaderFooter hf;
+        hf.paragraphs.push_back(text_paragraph("head"));
+        model::HwpParagraph with_header = ParaBuilder().control(make_control<model::ControlKind::Header>(hf)).build();
+        hwp.sections.push_back(section_of({std::move(with_header), page_number_paragraph(3, 0, 0)}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_TRUE(d.final_section.headers.default_);
+        const doc::StoryPart& header = d.parts.at(*d.final_section.headers.default_);
+        ASSERT_EQ(header.blocks.size(), 2u);
+        EXPECT_EQ(shown(para_at(header.blocks, 0)), "head");
+        EXPECT_EQ(shown(para_at(header.blocks, 1)), "[field]");
+        EXPECT_EQ(para_at(header.blocks, 1).props.align, doc::Justification::Right);
+    }
+}
+
+model::HwpParagraph header_paragraph(model::HeaderFooterApply apply, std::string_view text, bool footer = false) {
+    model::HeaderFooter hf;
+    hf.apply = apply;
+    hf.paragraphs.push_back(text_paragraph(text));
+    return ParaBuilder()
+        .control(footer ? make_control<model::ControlKind::Footer>(hf) : make_control<model::ControlKind::Header>(hf))
+        .build();
+}
+
+std::string story_text(const doc::WordDocument& d, std::optional<uint32_t> id) {
+    if (!id) return "-";
+    return shown(para_at(d.parts.at(*id).blocks, 0));
+}
+
+TEST(ConversionDriver, EvenPageHeaders) {
+    using A = model::HeaderFooterApply;
+    {
+        // A Both header after an Even one fills both slots; before any, only the default.
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({header_paragraph(A::Even, "even"), header_paragraph(A::Both, "both")}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_TRUE(d.settings.even_and_odd_headers);
+        EXPECT_EQ(story_text(d, d.final_section.headers.default_), "both");
+        EXPECT_EQ(story_text(d, d.final_section.headers.even), "both");
+    }
+    {
+        // An Odd footer turns distinct even pages on: the earlier Both footer
+        // of the section fills its even slot, also in an earlier section.
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({header_paragraph(A::Both, "first both", true), text_paragraph("a")}));
+        hwp.sections.push_back(section_of({header_paragraph(A::Both, "both", true), header_paragraph(A::Odd, "odd", true)}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_TRUE(d.settings.even_and_odd_headers);
+        EXPECT_EQ(story_text(d, d.final_section.footers.default_), "odd");
+        EXPECT_EQ(story_text(d, d.final_section.footers.even), "both");
+        const doc::Paragraph& brk = para_at(d.body, 1);
+        ASSERT_TRUE(brk.section);
+        EXPECT_EQ(story_text(d, brk.section->footers.default_), "first both");
+        EXPECT_EQ(story_text(d, brk.section->footers.even), "first both");
+    }
+    {
+        // Without distinct even pages nothing fills the even slot.
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({header_paragraph(A::Both, "both")}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_FALSE(d.settings.even_and_odd_headers);
+        EXPECT_FALSE(d.final_section.headers.even);
+    }
+}
+
+TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {
+    model::HwpDocument hwp = small_document();
+    model::ColumnDef cols;
+    cols.column_count = 2;
+    cols.spacing = 1000;
+    model::HwpParagraph p = ParaBuilder().control(make_control<model::ControlKind::ColumnDef>(cols)).text("a").build();
+    hwp.sections.push_back(section_of({std::move(p), header_paragraph(model::HeaderFooterApply::Both, "h")}));
+    hwp.sections.push_back(section_of({text_paragraph("b")}));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    const doc::Paragraph& brk = para_at(d.body, 1);
+    ASSERT_TRUE(brk.section);
+    EXPECT_EQ(brk.section->columns.count, 2u);
+    EXPECT_FLOAT_EQ(brk.section->columns.space, 10.0f);
+    EXPECT_TRUE(brk.section->headers.default_);
+    EXPECT_EQ(d.final_section.columns.count, 1u);
+    EXPECT_FLOAT_EQ(d.final_section.columns.space, 36.0f);
+    EXPECT_FALSE(d.final_section.headers.default_);
+}
+
+TEST(ConversionDriver, EqualInputGivesEqualBytes) {
+    model::HwpDocument hwp = small_document();
+    model::Note note;
+    note.paragraphs.push_back(text_paragraph("note"));
+    hwp.sections.push_back(section_of({ParaBuilder().text("body").control(make_control<model::ControlKind::Footnote>(note)).build(),
+                                       header_paragraph(model::HeaderFooterApply::Both, "head")}));
+    worker::ExportReport r1, r2;
+    const doc::WordDocument a = convert_ok(hwp, r1);
+    const doc::WordDocument b = convert_ok(hwp, r2);
+    EXPECT_EQ(r1, r2);
+    auto x = tressel::docx::write_docx(a);
+    auto y = tressel::docx::write_docx(b);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(*x, *y);
+}
+
+}  // namespace
+}  // namespace mirn::hwp_to_word

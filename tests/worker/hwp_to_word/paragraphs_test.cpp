@@ -1,0 +1,261 @@
+// Paragraph conversion: anchoring controls by UTF-16 position, runs per
+// script, the characters the word text keeps, tables split out of their
+// paragraphs and table captions, and the nesting limit.
+
+#include <gtest/gtest.h>
+
+#include "support/ir_builder.h"
+
+namespace mirn::hwp_to_word {
+namespace {
+
+using namespace testing;
+
+model::Control bookmark(std::string name) { return make_control<model::ControlKind::Bookmark>(model::Bookmark{std::move(name)}); }
+
+model::AutoNumber page_number(uint16_t n) {
+    model::AutoNumber an;
+    an.number_type = model::NumberType::Page;
+    an.number = n;
+    return an;
+}
+
+TEST(ParagraphAnchors, ControlsStandWhereTheHwpTextHoldsThem) {
+    struct Case {
+        const char* name;
+        model::HwpParagraph para;
+        std::string expected;
+    };
+    model::Field date;
+    date.field_type = model::FieldType::Date;
+    std::vector<Case> cases;
+    cases.push_back({"control between characters", ParaBuilder().text("ab").control(bookmark("m")).text("c").build(),
+                     "ab[bookmarkStart][bookmarkEnd]c"});
+    cases.push_back({"controls after the text", ParaBuilder().text("ab").control(bookmark("m")).control(bookmark("n")).build(),
+                     "ab[bookmarkStart][bookmarkEnd][bookmarkStart][bookmarkEnd]"});
+    cases.push_back({"auto number placeholder space", ParaBuilder().text("p").auto_number(page_number(7)).text("q").build(),
+                     "p[field]q"});
+    cases.push_back({"real space before a control stays",
+                     ParaBuilder().text("p ").control(bookmark("m")).text("q").build(), "p [bookmarkStart][bookmarkEnd]q"});
+    cases.push_back({"field end mark does not shift later controls",
+                     ParaBuilder()
+                         .control(make_control<model::ControlKind::Field>(date))
+                         .text("d")
+                         .field_end(0, 0)
+                         .text("x")
+                         .control(bookmark("m"))
+                         .text("y")
+                         .build(),
+                     "[fieldStart]d[fieldEnd]x[bookmarkStart][bookmarkEnd]y"});
+    cases.push_back({"astral characters take two units",
+                     ParaBuilder().text("\xF0\x9F\x98\x80").control(bookmark("m")).text("z").build(),
+                     "\xF0\x9F\x98\x80[bookmarkStart][bookmarkEnd]z"});
+    cases.push_back({"tab takes eight units", ParaBuilder().text("a\tb").control(bookmark("m")).text("c").build(),
+                     "a\tb[bookmarkStart][bookmarkEnd]c"});
+    for (auto& c : cases) {
+        Fixture fx;
+        std::vector<model::HwpParagraph> list;
+        list.push_back(std::move(c.para));
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.name;
+        EXPECT_EQ(shown(para_at(*blocks, 0)), c.expected) << c.name;
+        EXPECT_EQ(fx.ctx.depth, 0u);
+    }
+}
+
+TEST(ParagraphAnchors, AutoNumberFieldAndItsSpace) {
+    Fixture fx;
+    std::vector<model::HwpParagraph> list{ParaBuilder().text("p").auto_number(page_number(12)).build()};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    const doc::Paragraph& p = para_at(*blocks, 0);
+    EXPECT_EQ(shown(p), "p[field]");
+    const auto& f = std::get<doc::obj::Field>(p.objects[0].v);
+    EXPECT_EQ(f.instr, "PAGE");
+    EXPECT_EQ(f.result, "12");
+    EXPECT_EQ(fx.report.source.textCharacters, 1u);
+}
+
+TEST(ParagraphRuns, LatinAndHangulSplitWhenTheirSlotsDiffer) {
+    for (bool differ : {true, false}) {
+        model::HwpDocument hwp = small_document();
+        if (differ) hwp.doc_info.char_shapes[0].rel_sizes[1] = 90;
+        Fixture fx(std::move(hwp));
+        std::vector<model::HwpParagraph> list{text_paragraph("ab가나cd")};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks);
+        const doc::Paragraph& p = para_at(*blocks, 0);
+        ASSERT_EQ(p.runs.size(), differ ? 3u : 1u);
+        if (differ) {
+            EXPECT_FLOAT_EQ(*p.runs[0].props->size, 9.0f);
+            EXPECT_FLOAT_EQ(*p.runs[1].props->size, 10.0f);
+            EXPECT_EQ(p.runs[0].props->font, p.runs[1].props->font);
+        }
+    }
+}
+
+TEST(ParagraphText, ControlCharactersNeverReachTheWordText) {
+    std::string text;
+    for (char32_t c = 1; c < 0x20; ++c) drel::base::append_utf8(text, c);
+    text += "A";
+    Fixture fx;
+    std::vector<model::HwpParagraph> list{text_paragraph(text)};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(para_at(*blocks, 0).text, "\t\n\x0C\x0E" "A");
+    EXPECT_EQ(fx.report.source.textCharacters, 5u);
+}
+
+TEST(ParagraphText, EmptyListsAndParagraphs) {
+    Fixture fx;
+    auto none = convert_paragraphs_to_word(fx.ctx, {});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    std::vector<model::HwpParagraph> list{model::HwpParagraph{}};
+    list[0].break_type = 3;
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 1u);
+    EXPECT_EQ(para_at(*blocks, 0).props.page_break_before, true);
+}
+
+model::HwpParagraph table_paragraph(model::HwpTable t, std::string_view before = "", std::string_view after = "") {
+    return ParaBuilder().text(before).control(make_control<model::ControlKind::Table>(std::move(t))).text(after).build();
+}
+
+TEST(ParagraphTables, TablesSplitTheirParagraphs) {
+    Fixture fx;
+    std::vector<model::HwpParagraph> list;
+    list.push_back(table_paragraph(grid_table(1, 1), "before", "after"));
+    list.push_back(table_paragraph(grid_table(1, 1)));
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 4u);
+    EXPECT_EQ(shown(para_at(*blocks, 0)), "before");
+    EXPECT_TRUE(std::holds_alternative<doc::Table>((*blocks)[1]->v));
+    EXPECT_EQ(shown(para_at(*blocks, 2)), "after");
+    EXPECT_TRUE(std::holds_alternative<doc::Table>((*blocks)[3]->v));
+}
+
+TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
+    Fixture fx;
+    std::vector<model::HwpParagraph> list;
+    list.push_back(table_paragraph(grid_table(1, 1)));
+    list.push_back(table_paragraph(grid_table(2, 2)));
+    // Two tables in one paragraph.
+    list.push_back(ParaBuilder()
+                       .control(make_control<model::ControlKind::Table>(grid_table(1, 1)))
+                       .control(make_control<model::ControlKind::Table>(grid_table(1, 1)))
+                       .build());
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 7u);
+    for (size_t i = 0; i < blocks->size(); ++i)
+        EXPECT_EQ(std::holds_alternative<doc::Table>((*blocks)[i]->v), i % 2 == 0) << i;
+    EXPECT_TRUE(para_at(*blocks, 1).text.empty());
+}
+
+model::HwpTable captioned(model::CaptionDirection dir, bool inline_table) {
+    model::HwpTable t = grid_table(1, 2);
+    t.common.treat_as_char = inline_table;
+    t.common.width = 2000;
+    t.common.horizontal_offset = 500;
+    model::Caption cap;
+    cap.direction = dir;
+    cap.gap = 850;
+    cap.width = 3000;
+    cap.paragraphs.push_back(text_paragraph("Table 1"));
+    t.caption = std::move(cap);
+    return t;
+}
+
+TEST(ParagraphTables, StackedCaptionsOfInlineTables) {
+    for (auto dir : {model::CaptionDirection::Top, model::CaptionDirection::Bottom}) {
+        Fixture fx;
+        std::vector<model::HwpParagraph> list{table_paragraph(captioned(dir, true))};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks);
+        ASSERT_EQ(blocks->size(), 2u);
+        const bool top = dir == model::CaptionDirection::Top;
+        const doc::Paragraph& cap = para_at(*blocks, top ? 0 : 1);
+        EXPECT_EQ(shown(cap), "Table 1");
+        if (top) {
+            EXPECT_FLOAT_EQ(*cap.props.space_after, 8.5f);
+            EXPECT_EQ(cap.props.keep_next, true);
+        } else {
+            EXPECT_FLOAT_EQ(*cap.props.space_before, 8.5f);
+        }
+        ASSERT_EQ(fx.report.items.size(), 1u);
+        EXPECT_EQ(fx.report.items[0], (worker::ReportItem{"table-caption-1", "caption", "native", "NATIVE_OBJECT"}));
+    }
+}
+
+TEST(ParagraphTables, LayoutTableCaptions) {
+    struct Case {
+        model::CaptionDirection dir;
+        bool inline_table;
+        size_t rows;
+        std::vector<float> grid;
+        size_t caption_row, caption_cell;
+    };
+    const Case cases[] = {
+        {model::CaptionDirection::Top, false, 2, {20.0f}, 0, 0},
+        {model::CaptionDirection::Bottom, false, 2, {20.0f}, 1, 0},
+        {model::CaptionDirection::Left, true, 1, {8.5f + 30.0f, 20.0f}, 0, 0},
+        {model::CaptionDirection::Right, false, 1, {20.0f, 8.5f + 30.0f}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        std::vector<model::HwpParagraph> list{table_paragraph(captioned(c.dir, c.inline_table))};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks);
+        ASSERT_EQ(blocks->size(), 1u);
+        const doc::Table& layout = table_at(*blocks, 0);
+        ASSERT_EQ(layout.rows.size(), c.rows);
+        EXPECT_EQ(layout.grid, c.grid);
+        EXPECT_EQ(layout.props.float_.has_value(), !c.inline_table);
+        if (!c.inline_table) EXPECT_FLOAT_EQ(layout.props.float_->x, 5.0f);
+        const doc::Cell& cap = layout.rows[c.caption_row].cells[c.caption_cell];
+        EXPECT_EQ(shown(para_at(cap.blocks, 0)), "Table 1");
+        const size_t table_row = c.rows == 2 ? 1 - c.caption_row : 0;
+        const size_t table_cell = c.rows == 2 ? 0 : 1 - c.caption_cell;
+        const doc::Cell& holder = layout.rows[table_row].cells[table_cell];
+        EXPECT_TRUE(holder.props.hide_mark);
+        const doc::Table& inner = table_at(holder.blocks, 0);
+        EXPECT_FALSE(inner.props.float_);
+        EXPECT_EQ(inner.rows.front().cells.size(), 2u);
+        ASSERT_EQ(fx.report.items.size(), 1u);
+        EXPECT_EQ(fx.report.items[0],
+                  (worker::ReportItem{"table-caption-1", "caption", "native-decomposed", "NATIVE_TABLE_CAPTION_LAYOUT"}));
+    }
+}
+
+TEST(ParagraphNesting, DepthLimit) {
+    Fixture fx;
+    fx.ctx.depth = 24;
+    std::vector<model::HwpParagraph> list{text_paragraph("x")};
+    auto r = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "NESTING_LIMIT");
+    fx.ctx.depth = 23;
+    EXPECT_TRUE(convert_paragraphs_to_word(fx.ctx, list));
+    EXPECT_EQ(fx.ctx.depth, 23u);
+}
+
+TEST(ParagraphNesting, FortyNestedTablesGiveNestingLimit) {
+    model::HwpTable inner = grid_table(1, 1);
+    for (int i = 0; i < 40; ++i) {
+        model::HwpTable outer = grid_table(1, 1);
+        outer.cells[0].paragraphs = {table_paragraph(std::move(inner))};
+        inner = std::move(outer);
+    }
+    model::HwpDocument hwp = small_document();
+    hwp.sections.push_back(section_of({table_paragraph(std::move(inner))}));
+    worker::ExportReport report;
+    auto r = convert_hwp_to_word(hwp, report);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "NESTING_LIMIT");
+}
+
+}  // namespace
+}  // namespace mirn::hwp_to_word

@@ -1,0 +1,330 @@
+// Run, paragraph and border properties, tab stops both ways, lists and
+// note settings.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support/ir_builder.h"
+
+namespace mirn::hwp_to_word {
+namespace {
+
+using namespace testing;
+
+TEST(Properties, CharShapes) {
+    model::HwpDocument hwp = small_document();
+    model::CharShape& cs = hwp.doc_info.char_shapes[0];
+    cs.rel_sizes[0] = 100;
+    cs.rel_sizes[1] = 90;
+    cs.spacings[1] = -10;
+    cs.offsets[0] = 20;
+    cs.ratios[1] = 95;
+    cs.bold = true;
+    cs.underline_type = 2;
+    cs.text_color = 0x00332211;
+    cs.superscript = true;
+    cs.use_kerning = true;
+    Fixture fx(hwp);
+    const doc::CharProps hangul = char_props_from_char_shape(fx.ctx, 0, 0);
+    const doc::CharProps latin = char_props_from_char_shape(fx.ctx, 0, 1);
+    EXPECT_FLOAT_EQ(*hangul.size, 10.0f);
+    EXPECT_FLOAT_EQ(*latin.size, 9.0f);
+    EXPECT_FLOAT_EQ(*latin.spacing, -1.0f);
+    EXPECT_FLOAT_EQ(*hangul.position, 2.0f);
+    EXPECT_FLOAT_EQ(*latin.scale, 95.0f);
+    EXPECT_EQ(hangul.font, latin.font);
+    EXPECT_EQ(hangul.font, "Latin Face");
+    EXPECT_EQ(hangul.font_ea, "Hangul Face");
+    EXPECT_EQ(hangul.font_cs, "Other Face");
+    EXPECT_EQ(hangul.bold, true);
+    EXPECT_EQ(hangul.underline, doc::UnderlineStyle::Single);
+    EXPECT_EQ(hangul.color, (doc::Color{doc::Rgb{0x11, 0x22, 0x33}}));
+    EXPECT_EQ(hangul.vert_align, doc::RunVertAlign::Superscript);
+    EXPECT_FALSE(hangul.shading);
+    EXPECT_FLOAT_EQ(*hangul.kern, 1.0f);
+    EXPECT_EQ(hangul.lang_ea, "ko-KR");
+    EXPECT_TRUE(doc::char_props_is_default(char_props_from_char_shape(fx.ctx, 1, 0)));
+}
+
+TEST(Properties, ParaShapes) {
+    struct Case {
+        model::LineSpacingType type;
+        int32_t value;  // the model's value: percent, or 1/200 pt
+        doc::LineSpacing expected;
+    };
+    const Case cases[] = {
+        {model::LineSpacingType::Percent, 160, {doc::LineSpacing::Rule::Multiple, 1.6f}},
+        {model::LineSpacingType::Fixed, 2000, {doc::LineSpacing::Rule::Exactly, 10.0f}},
+        {model::LineSpacingType::Minimum, 2000, {doc::LineSpacing::Rule::AtLeast, 10.0f}},
+        {model::LineSpacingType::SpaceOnly, 2000, {doc::LineSpacing::Rule::AtLeast, 10.0f}},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::ParaShape& ps = hwp.doc_info.para_shapes[0];
+        ps.line_spacing_type = c.type;
+        ps.line_spacing = c.value;
+        ps.margin_left = 2000;
+        ps.indent = -1000;
+        ps.spacing_before = 400;
+        ps.attr1 = (1u << 16) | (1u << 18);
+        ps.alignment = model::Alignment::Split;
+        ps.break_latin_word_text = "BREAK_WORD";
+        Fixture fx(hwp);
+        auto p = para_props_from_para_shape(fx.ctx, 0);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->line_spacing, c.expected);
+        EXPECT_FLOAT_EQ(*p->indent_left, 10.0f);
+        EXPECT_FLOAT_EQ(*p->indent_first, -5.0f);
+        EXPECT_FLOAT_EQ(*p->space_before, 2.0f);
+        EXPECT_EQ(p->widow_control, true);
+        EXPECT_EQ(p->keep_next, false);
+        EXPECT_EQ(p->keep_lines, true);
+        EXPECT_EQ(p->align, doc::Justification::Distribute);
+        EXPECT_EQ(p->word_wrap, false);
+    }
+    Fixture fx;
+    auto none = para_props_from_para_shape(fx.ctx, 7);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(*none, doc::ParaProps{});
+}
+
+TEST(Properties, BordersAndShading) {
+    model::BorderFill fill;
+    fill.borders[0] = {0, 0, 0};
+    fill.borders[1] = {2, 16, 0x0000FF};
+    fill.borders[2] = {8, 10, 0};
+    fill.borders[3] = {3, 3, 0};
+    const doc::Borders b = borders_from_border_fill(fill);
+    EXPECT_EQ(b.left->style, doc::BorderStyle::None);
+    EXPECT_NEAR(b.left->width, 0.2834646f, 1e-6);
+    EXPECT_EQ(b.right->style, doc::BorderStyle::Dashed);
+    EXPECT_FLOAT_EQ(b.right->width, 0.5f);
+    EXPECT_EQ(b.right->color, (doc::Rgb{0xFF, 0, 0}));
+    EXPECT_EQ(b.top->style, doc::BorderStyle::Double);
+    EXPECT_EQ(b.bottom->style, doc::BorderStyle::Dotted);
+    EXPECT_FALSE(b.between);
+}
+
+TEST(Properties, TabStops) {
+    model::HwpDocument hwp = small_document();
+    model::TabDef def;
+    def.tabs = {{4000, 0, 0}, {6000, 1, 1}, {8000, 2, 2}, {10000, 3, 3}, {12000, 9, 9}};
+    hwp.doc_info.tab_defs.push_back(def);
+    Fixture fx(hwp);
+    auto p = para_props_from_para_shape(fx.ctx, 0);
+    ASSERT_TRUE(p && p->tabs);
+    const std::vector<doc::TabStop> expected = {{20.0f, doc::TabAlign::Left, doc::TabLeader::None},
+                                                {30.0f, doc::TabAlign::Right, doc::TabLeader::Underscore},
+                                                {40.0f, doc::TabAlign::Center, doc::TabLeader::Dot},
+                                                {50.0f, doc::TabAlign::Decimal, doc::TabLeader::Dot},
+                                                {60.0f, doc::TabAlign::Left, doc::TabLeader::None}};
+    EXPECT_EQ(*p->tabs, expected);
+
+    struct Back {
+        doc::TabStop stop;
+        const char* error;
+        int32_t position;
+    };
+    const Back backs[] = {
+        {{20.0f, doc::TabAlign::Left, doc::TabLeader::Hyphen}, nullptr, 4000},
+        {{-1.0f, doc::TabAlign::Left, doc::TabLeader::None}, "INVALID_DIMENSION", 0},
+        {{21474802.0f, doc::TabAlign::Left, doc::TabLeader::None}, "INVALID_DIMENSION", 0},
+        {{std::numeric_limits<float>::quiet_NaN(), doc::TabAlign::Left, doc::TabLeader::None}, "INVALID_DIMENSION", 0},
+        {{21474800.0f, doc::TabAlign::Right, doc::TabLeader::None}, nullptr, 2147483647},
+        {{5.0f, doc::TabAlign::Bar, doc::TabLeader::None}, "TAB_ALIGNMENT_MAPPING", 0},
+        {{5.0f, doc::TabAlign::Left, doc::TabLeader::MiddleDot}, "TAB_LEADER_MAPPING", 0},
+    };
+    for (const Back& b : backs) {
+        auto r = tab_stops_to_hwp({b.stop});
+        if (b.error) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), b.error);
+        } else {
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->size(), 1u);
+            EXPECT_EQ((*r)[0].position, b.position);
+        }
+    }
+    auto clear = tab_stops_to_hwp({{5.0f, doc::TabAlign::Clear, doc::TabLeader::MiddleDot}});
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->empty());
+    auto hyphen = tab_stops_to_hwp({{1.0f, doc::TabAlign::Center, doc::TabLeader::Hyphen}});
+    EXPECT_EQ((*hyphen)[0].leader, 2);
+    EXPECT_EQ((*hyphen)[0].tab_type, 2);
+}
+
+// ---- Lists ------------------------------------------------------------------
+
+model::HwpDocument list_document() {
+    model::HwpDocument hwp = small_document();
+    model::Numbering n;
+    for (size_t i = 0; i < 7; ++i) {
+        n.level_formats[i] = "^" + std::to_string(i + 1) + ".";
+        n.heads[i].char_shape_id = 0;
+        n.heads[i].text_offset = 50;
+        n.heads[i].attr = 0x8;  // hanging
+    }
+    n.level_formats[1] = "(^2^1)";
+    n.heads[0].number_format = 8;
+    hwp.doc_info.numberings.push_back(n);
+    model::Bullet b;
+    b.bullet_char = U'\U0001F600';
+    hwp.doc_info.bullets.push_back(b);
+    model::ParaShape number;
+    number.head_type = model::HeadType::Number;
+    number.num_id = 1;
+    model::ParaShape outline = number;
+    outline.head_type = model::HeadType::Outline;
+    outline.level = 9;
+    model::ParaShape bullet = number;
+    bullet.head_type = model::HeadType::Bullet;
+    hwp.doc_info.para_shapes = {number, outline, bullet};
+    return hwp;
+}
+
+TEST(Lists, SharedDefinitionsAndIndents) {
+    Fixture fx(list_document());
+    auto number = para_props_from_para_shape(fx.ctx, 0);
+    auto outline = para_props_from_para_shape(fx.ctx, 1);
+    auto bullet = para_props_from_para_shape(fx.ctx, 2);
+    ASSERT_TRUE(number && outline && bullet);
+    // Number and outline heads of one numbering share a list; a bullet of the same id is another.
+    EXPECT_EQ(number->numbering, (doc::NumRef{1, 0}));
+    EXPECT_EQ(outline->numbering, (doc::NumRef{1, 6}));
+    EXPECT_EQ(bullet->numbering, (doc::NumRef{2, 0}));
+    EXPECT_EQ(fx.ctx.document.numbering.nums.size(), 2u);
+    EXPECT_EQ(outline->outline_level, 6);
+
+    // Text offset 50 %, width adjustment 0, hanging, 10 pt number: a 15 pt hanging indent.
+    EXPECT_FLOAT_EQ(*number->indent_left, 15.0f);
+    EXPECT_FLOAT_EQ(*number->indent_first, -15.0f);
+    ASSERT_TRUE(number->tabs);
+    EXPECT_EQ(*number->tabs, (std::vector<doc::TabStop>{{15.0f, doc::TabAlign::Left, doc::TabLeader::None}}));
+
+    const auto& abs = fx.ctx.document.numbering.abstract_nums;
+    ASSERT_EQ(abs.size(), 2u);
+    EXPECT_EQ(abs[0].levels[0].text, "%1.");
+    EXPECT_EQ(abs[0].levels[1].text, "(%2%1)");
+    EXPECT_EQ(abs[0].levels[0].fmt, doc::NumFmt::Ganada);
+    EXPECT_EQ(abs[1].levels[3].text, "\xF0\x9F\x98\x80");
+    EXPECT_EQ(abs[1].levels[3].fmt, doc::NumFmt::Bullet);
+}
+
+TEST(Lists, NumberKinds) {
+    struct Case {
+        uint8_t kind;
+        doc::NumFmt fmt;
+    };
+    const Case cases[] = {{0, doc::NumFmt::Decimal},           {1, doc::NumFmt::DecimalEnclosedCircle},
+                          {2, doc::NumFmt::UpperRoman},        {3, doc::NumFmt::LowerRoman},
+                          {4, doc::NumFmt::UpperLetter},       {5, doc::NumFmt::LowerLetter},
+                          {6, doc::NumFmt::Decimal},           {8, doc::NumFmt::Ganada},
+                          {10, doc::NumFmt::Chosung},          {12, doc::NumFmt::KoreanCounting},
+                          {14, doc::NumFmt::IdeographEnclosedCircle}, {16, doc::NumFmt::IdeographTraditional},
+                          {0x80, doc::NumFmt::Decimal}};
+    for (const Case& c : cases) EXPECT_EQ(list_num_fmt(c.kind), c.fmt) << int(c.kind);
+}
+
+TEST(Lists, NoListAndMissingDefinitions) {
+    model::HwpDocument hwp = list_document();
+    for (auto& f : hwp.doc_info.numberings[0].level_formats) f.clear();
+    model::ParaShape missing_number;
+    missing_number.head_type = model::HeadType::Number;
+    missing_number.num_id = 2;
+    model::ParaShape missing_bullet = missing_number;
+    missing_bullet.head_type = model::HeadType::Bullet;
+    model::ParaShape follows_text;
+    follows_text.head_type = model::HeadType::Bullet;
+    follows_text.num_id = 1;
+    hwp.doc_info.bullets[0].attr = 0x4;
+    hwp.doc_info.para_shapes.push_back(missing_number);
+    hwp.doc_info.para_shapes.push_back(missing_bullet);
+    hwp.doc_info.para_shapes.push_back(follows_text);
+    Fixture fx(hwp);
+    auto outline = para_props_from_para_shape(fx.ctx, 1);
+    ASSERT_TRUE(outline);
+    EXPECT_FALSE(outline->numbering);
+    EXPECT_FLOAT_EQ(*outline->indent_left, 0.0f);
+    EXPECT_EQ(para_props_from_para_shape(fx.ctx, 3).error(), "MISSING_NUMBERING");
+    EXPECT_EQ(para_props_from_para_shape(fx.ctx, 4).error(), "MISSING_BULLET");
+    auto plain = para_props_from_para_shape(fx.ctx, 5);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->numbering);
+    EXPECT_FALSE(plain->tabs);
+}
+
+// ---- Note settings ------------------------------------------------------------
+
+TEST(NoteSettings, CodesInCheckOrder) {
+    struct Case {
+        bool endnote;
+        uint16_t start;
+        uint8_t placement, numbering, format;
+        const char* error;
+    };
+    const Case cases[] = {
+        {false, 32767, 0, 0, 0, nullptr},
+        {false, 32768, 0, 0, 0, "UNSUPPORTED_NOTE_START"},
+        {true, 40000, 5, 5, 9, "UNSUPPORTED_NOTE_START"},
+        {true, 1, 2, 5, 9, "UNSUPPORTED_ENDNOTE_PLACEMENT"},
+        {true, 1, 1, 2, 9, "UNSUPPORTED_ENDNOTE_PAGE_RESTART"},
+        {true, 1, 1, 1, 9, "UNSUPPORTED_NOTE_NUMBER_FORMAT"},
+        {false, 1, 0, 0, 0x81, "UNSUPPORTED_NOTE_NUMBER_FORMAT"},
+        {false, 1, 0, 2, 8, nullptr},
+    };
+    for (const Case& c : cases) {
+        model::NoteShape s;
+        s.start_number = c.start;
+        s.placement = c.placement;
+        s.numbering = c.numbering;
+        s.number_format = c.format;
+        auto r = convert_note_props_to_word(s, c.endnote);
+        if (c.error) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), c.error);
+        } else {
+            EXPECT_TRUE(r);
+        }
+    }
+}
+
+TEST(NoteSettings, Values) {
+    model::NoteShape foot;
+    foot.numbering = 2;
+    foot.number_format = 8;
+    foot.start_number = 0;
+    foot.attr = 0x2000;
+    auto f = convert_note_props_to_word(foot, false);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->pos, doc::NotePosition::BeneathText);
+    EXPECT_EQ(f->num_restart, doc::NoteNumRestart::EachPage);
+    EXPECT_EQ(f->num_fmt, doc::NumFmt::Ganada);
+    EXPECT_FALSE(f->num_start);
+    // Numbering kinds past 2 read as continuous.
+    foot.numbering = 3;
+    foot.start_number = 1;
+    f = convert_note_props_to_word(foot, false);
+    EXPECT_EQ(f->num_restart, doc::NoteNumRestart::Continuous);
+    EXPECT_EQ(f->num_start, 1u);
+    model::NoteShape end;
+    end.placement = 1;
+    auto e = convert_note_props_to_word(end, true);
+    EXPECT_EQ(e->pos, doc::NotePosition::SectEnd);
+
+    // Only used note kinds are checked; columns limit footnote placement.
+    model::Section section;
+    section.section_def.footnote_shape.number_format = 9;
+    section.section_def.footnote_shape.placement = 1;
+    doc::SectionProps props = default_section_props();
+    EXPECT_TRUE(convert_note_settings_to_word(section, props, false, false));
+    EXPECT_TRUE(props.footnote_pr.empty());
+    section.section_def.footnote_shape.number_format = 0;
+    EXPECT_TRUE(convert_note_settings_to_word(section, props, true, false));
+    props.columns.count = 2;
+    EXPECT_EQ(convert_note_settings_to_word(section, props, true, false).error(), "UNSUPPORTED_FOOTNOTE_COLUMN_PLACEMENT");
+}
+
+}  // namespace
+}  // namespace mirn::hwp_to_word

@@ -1,0 +1,163 @@
+// Tables: grid limits and refusals, spans and merges, cell properties, and
+// the covering-cell index on long tables.
+
+#include <gtest/gtest.h>
+
+#include "support/ir_builder.h"
+
+namespace mirn::hwp_to_word {
+namespace {
+
+using namespace testing;
+
+TEST(Tables, GridRefusals) {
+    struct Case {
+        const char* name;
+        model::HwpTable table;
+        const char* error;  // null: converts
+    };
+    std::vector<Case> cases;
+    cases.push_back({"1 x 63", grid_table(1, 63), nullptr});
+    cases.push_back({"1 x 64", grid_table(1, 64), "TABLE_GRID_UNSUPPORTED"});
+    model::HwpTable no_rows = grid_table(1, 3);
+    no_rows.rows = 0;
+    cases.push_back({"0 x 3", no_rows, "TABLE_GRID_UNSUPPORTED"});
+    model::HwpTable no_cols = grid_table(1, 1);
+    no_cols.cols = 0;
+    cases.push_back({"1 x 0", no_cols, "TABLE_GRID_UNSUPPORTED"});
+    model::HwpTable hole = grid_table(2, 2);
+    hole.cells.erase(hole.cells.begin() + 3);
+    cases.push_back({"uncovered cell", hole, "INVALID_TABLE_GRID"});
+    model::HwpTable zero_span = grid_table(1, 2);
+    zero_span.cells[0].col_span = 0;
+    cases.push_back({"column span 0", zero_span, "INVALID_TABLE_SPAN"});
+    model::HwpTable overflow = grid_table(1, 2);
+    overflow.cells[1].col_span = 65535;
+    cases.push_back({"span past 65535", overflow, "TABLE_GRID_OVERFLOW"});
+    model::HwpTable wide_last = grid_table(1, 3);
+    wide_last.cells[2].col_span = 5;
+    cases.push_back({"last span past the grid", wide_last, nullptr});
+    for (const Case& c : cases) {
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, c.table);
+        if (c.error) {
+            ASSERT_FALSE(r) << c.name;
+            EXPECT_EQ(r.error(), c.error) << c.name;
+        } else {
+            EXPECT_TRUE(r) << c.name << ": " << (r ? "" : r.error());
+        }
+    }
+}
+
+TEST(Tables, SpansMergesAndWidths) {
+    // Column 0: a cell spanning rows 0-2; column 1 only touched by a
+    // spanning cell in row 0, plain cells below.
+    model::HwpTable t;
+    t.rows = 3;
+    t.cols = 3;
+    t.common.treat_as_char = true;
+    auto cell = [](uint16_t r, uint16_t c, uint16_t rs, uint16_t cs, std::string_view text) {
+        model::HwpCell x;
+        x.row = r;
+        x.col = c;
+        x.row_span = rs;
+        x.col_span = cs;
+        x.width = 3000;
+        x.paragraphs.push_back(text_paragraph(text));
+        return x;
+    };
+    t.cells = {cell(0, 0, 3, 1, "tall"), cell(0, 1, 1, 2, "wide"), cell(1, 2, 2, 1, "r"), cell(1, 1, 2, 1, "m")};
+    Fixture fx;
+    auto r = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->grid, (std::vector<float>{30.0f, 30.0f, 30.0f}));
+    ASSERT_EQ(r->rows.size(), 3u);
+    EXPECT_EQ(r->rows[0].cells.size(), 2u);
+    EXPECT_EQ(r->rows[0].cells[0].props.vmerge, doc::VMerge::Restart);
+    EXPECT_EQ(r->rows[1].cells[0].props.vmerge, doc::VMerge::Continue);
+    EXPECT_EQ(r->rows[2].cells[0].props.vmerge, doc::VMerge::Continue);
+    EXPECT_EQ(r->rows[0].cells[1].props.span, 2u);
+    EXPECT_EQ(shown(para_at(r->rows[0].cells[0].blocks, 0)), "tall");
+    EXPECT_EQ(shown(para_at(r->rows[1].cells[0].blocks, 0)), "");
+    EXPECT_EQ(r->rows[1].cells[0].blocks.size(), 1u);
+    EXPECT_EQ(fx.report.source.tables, 1u);
+
+    // A column only spanning cells touch is 18 pt wide.
+    model::HwpTable spanned = grid_table(1, 1);
+    spanned.cols = 2;
+    spanned.cells[0].col_span = 2;
+    Fixture fy;
+    auto s = convert_table_to_word(fy.ctx, spanned);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->grid, (std::vector<float>{18.0f, 18.0f}));
+}
+
+TEST(Tables, FirstCoveringCellInListOrderWins) {
+    model::HwpTable t = grid_table(2, 1);
+    model::HwpCell over = t.cells[1];
+    over.row = 0;
+    over.row_span = 2;
+    over.paragraphs = {text_paragraph("late")};
+    t.cells.push_back(over);
+    Fixture fx;
+    auto r = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(shown(para_at(r->rows[0].cells[0].blocks, 0)), "c");
+    EXPECT_EQ(shown(para_at(r->rows[1].cells[0].blocks, 0)), "c");
+}
+
+TEST(Tables, CellAndRowProperties) {
+    model::HwpDocument hwp = small_document();
+    model::BorderFill plain;
+    model::BorderFill filled;
+    filled.fill.solid = model::SolidFill{0x00332211, 0, 0};
+    model::BorderFill top_byte;
+    top_byte.fill.solid = model::SolidFill{0xFF332211, 0, 0};
+    hwp.doc_info.border_fills = {plain, filled, top_byte};
+    model::HwpTable t = grid_table(2, 3);
+    t.repeat_header = true;
+    t.page_break = model::TablePageBreak::CellBreak;
+    t.cells[0].border_fill_id = 2;
+    t.cells[0].is_header = true;
+    t.cells[1].border_fill_id = 3;
+    t.cells[2].border_fill_id = 9;
+    t.cells[3].has_margin = true;
+    t.cells[3].padding = {100, 200, 300, 400};
+    t.cells[4].vertical_align = model::VertAlign::Bottom;
+    Fixture fx(std::move(hwp));
+    auto r = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(r);
+    const auto& row0 = r->rows[0];
+    EXPECT_TRUE(row0.props.header);
+    EXPECT_FALSE(r->rows[1].props.header);
+    EXPECT_FALSE(row0.props.cant_split);
+    EXPECT_EQ(row0.cells[0].props.shading, (doc::Rgb{0x11, 0x22, 0x33}));
+    EXPECT_TRUE(row0.cells[1].props.borders);
+    EXPECT_FALSE(row0.cells[1].props.shading);
+    EXPECT_FALSE(row0.cells[2].props.borders);
+    EXPECT_EQ(r->rows[1].cells[0].props.margins, (doc::Quad{3.0f, 1.0f, 4.0f, 2.0f}));
+    EXPECT_EQ(r->rows[1].cells[1].props.valign, doc::CellVAlign::Bottom);
+
+    // A header-cell flag without repeated header rows makes no header row.
+    model::HwpTable u = grid_table(1, 1);
+    u.cells[0].is_header = true;
+    Fixture fy;
+    auto s = convert_table_to_word(fy.ctx, u);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->rows[0].props.header);
+    EXPECT_TRUE(s->rows[0].props.cant_split);
+}
+
+TEST(Tables, LongTables) {
+    // 200 000 positions over 200 000 cells: a scan of the cell list per
+    // position would not finish.
+    model::HwpTable t = grid_table(20000, 10);
+    Fixture fx;
+    auto r = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rows.size(), 20000u);
+    EXPECT_EQ(shown(para_at(r->rows.back().cells.back().blocks, 0)), "c");
+}
+
+}  // namespace
+}  // namespace mirn::hwp_to_word

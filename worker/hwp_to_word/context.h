@@ -1,0 +1,189 @@
+#pragma once
+// The state of one HWP to DOCX conversion and the mapping operations that
+// share it. Every operation returns its result or an owned string holding
+// one reason code, which callers pass up unchanged: the first error ends the
+// conversion and nothing is rolled back.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/document.h"
+#include "word/doc/document.h"
+#include "worker/main/fidelity_report.h"
+
+namespace mirn::hwp_to_word {
+
+namespace doc = tressel::doc;
+namespace model = drel::model;
+
+template <class T>
+using Result = std::expected<T, std::string>;
+
+inline std::unexpected<std::string> fail(std::string_view code) { return std::unexpected(std::string(code)); }
+
+// Limits of the nesting counter shared by paragraph lists, controls and
+// drawing objects.
+inline constexpr uint64_t kParagraphDepthLimit = 24;
+inline constexpr uint64_t kDrawingDepthLimit = 32;
+
+struct CurrentNote {
+    doc::NoteKind kind = doc::NoteKind::Footnote;
+    uint32_t story = 0;
+};
+
+struct HwpToWordContext {
+    HwpToWordContext(const model::HwpDocument& source, worker::ExportReport& export_report)
+        : hwp(source), report(export_report) {}
+
+    doc::WordDocument document;
+    doc::SectionProps section_props;  // of the section being converted
+    model::NoteShape footnote_shape;
+    model::NoteShape endnote_shape;
+    std::optional<CurrentNote> current_note;  // the note story being filled
+    const model::HwpDocument& hwp;
+    worker::ExportReport& report;
+    // (bullet, HWP numbering or bullet id) -> word numbering id.
+    std::map<std::pair<bool, uint16_t>, uint32_t> list_definitions;
+    uint64_t depth = 0;
+    std::optional<model::PageNumberPos> pending_page_number;
+    bool in_header_footer = false;
+    // The last header and footer of the current section that apply to
+    // both even and odd pages, and those of each section already converted:
+    // they fill the even slots once a later control asks for distinct even
+    // pages.
+    std::optional<uint32_t> both_header;
+    std::optional<uint32_t> both_footer;
+    std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> section_both;
+};
+
+// The section properties every section starts from.
+doc::SectionProps default_section_props();
+
+// ---- Properties ---------------------------------------------------------------
+
+// Run properties of a char shape for one language slot (0 Hangul, 1 Latin,
+// … 6 user); every property unset for an id outside the list.
+doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t char_shape_id, size_t slot);
+// Paragraph properties of a para shape with its list membership; every
+// property unset (no error) for an id outside the list.
+Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id);
+doc::Borders borders_from_border_fill(const model::BorderFill& fill);
+// HWP colour word (red in bits 0-7) as RGB.
+doc::Rgb rgb_from_hwp(uint32_t color);
+
+// ---- Lists --------------------------------------------------------------------
+
+// The list part of para_props_from_para_shape: membership and the indents
+// and tab stop that put the text where HWP puts it after the number.
+Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props);
+std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering);
+std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet);
+// The word number format of an HWP number shape; decimal for the shapes
+// the word model has no format for.
+doc::NumFmt list_num_fmt(uint8_t hwp_number_shape);
+
+// ---- Paragraphs ---------------------------------------------------------------
+
+Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs);
+
+struct NoteRefDecoration {
+    std::string before;
+    std::string after;
+    bool superscript = false;
+};
+NoteRefDecoration note_ref_decoration(const model::NoteShape& shape, char32_t before, char32_t after, bool superscript);
+// Inserts the text before, the note reference and the text after at `offset`.
+Result<void> insert_note_ref(doc::Paragraph& p, uint64_t offset, doc::obj::NoteRef ref, doc::CharProps props,
+                             const NoteRefDecoration& decoration);
+std::string edit_error_text(const doc::ModelEditError& e);
+
+// The character index before which each control stands (controls after the
+// last character at the text's length), from the UTF-16 positions.
+std::vector<size_t> anchor_controls(const model::HwpParagraph& p);
+
+// ---- Stories and notes --------------------------------------------------------
+
+Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
+                                   std::span<const model::HwpParagraph> paragraphs);
+Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
+                                      std::span<const model::HwpParagraph> paragraphs, char32_t before, char32_t after);
+Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs);
+void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs);
+bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell, uint32_t depth = 0);
+doc::Paragraph* first_story_paragraph(doc::BlockList& blocks, uint32_t depth = 0);
+uint64_t count_note_marks(const std::vector<doc::Row>& rows, uint64_t total, doc::NoteKind kind, uint32_t story,
+                          uint32_t depth = 0);
+
+// ---- Controls -----------------------------------------------------------------
+
+// An object to insert at the anchor, nothing (std::nullopt), or an error.
+Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContext& ctx, const model::Control& control);
+
+// ---- Tables -------------------------------------------------------------------
+
+Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& table);
+
+// ---- Fields, bookmarks and memos ----------------------------------------------
+
+struct SpanObjects {
+    doc::InlineObject start;
+    doc::InlineObject end;
+};
+Result<SpanObjects> convert_field_to_word(HwpToWordContext& ctx, const model::Field& field);
+SpanObjects convert_bookmark_to_word(const model::Bookmark& bookmark);
+Result<SpanObjects> convert_hidden_comment_to_word(HwpToWordContext& ctx, const model::HiddenComment& comment);
+// A quoted field argument: backslashes doubled, quotes escaped, enclosed in quotes.
+std::string quote_field_argument(std::string_view text);
+
+// ---- Note settings ------------------------------------------------------------
+
+Result<void> convert_note_settings_to_word(const model::Section& section, doc::SectionProps& props, bool has_footnotes,
+                                           bool has_endnotes);
+Result<doc::NoteProps> convert_note_props_to_word(const model::NoteShape& shape, bool endnote);
+
+// ---- Fonts --------------------------------------------------------------------
+
+Result<void> convert_fonts_to_word(HwpToWordContext& ctx);
+std::string escape_xml_attr(std::string_view text);
+std::string panose_hex(std::span<const uint8_t> bytes);
+
+// ---- Note marks ---------------------------------------------------------------
+
+// Every block list of the body and the stories ends with a paragraph, and
+// every note's text carries its own reference mark once, in its first
+// paragraph: repaired where missing, refused ("SNAPSHOT_LIMIT",
+// "SNAPSHOT_NOTE_MARK_POSITION") where it cannot be.
+Result<void> check_note_marks(doc::WordDocument& document);
+
+// ---- Objects converted elsewhere ----------------------------------------------
+
+// Report items of the conversion: "<prefix>" followed by the number of items
+// the report held before.
+void record_item(worker::ExportReport& report, std::string_view prefix, std::string_view kind,
+                 std::string_view disposition, std::string_view reason);
+void record_drawing_item(worker::ExportReport& report, std::string_view kind, std::string_view disposition,
+                         std::string_view reason);
+
+// The placement of a floating object from its common attributes (no
+// rotation or flips).
+doc::Float float_from_object_attr(const model::CommonObjAttr& attr);
+
+// Drawing objects, pictures, equations, form objects, character overlaps
+// and document metadata: each recorded as one blocked report item until
+// its conversion exists; nothing enters the word document.
+Result<std::optional<doc::InlineObject>> convert_graphic_to_word(HwpToWordContext& ctx, const model::ShapeObject& shape);
+Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContext& ctx, const model::Picture& picture);
+Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation& equation);
+Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject& form);
+Result<std::optional<doc::InlineObject>> convert_char_overlap_to_word(HwpToWordContext& ctx,
+                                                                      const model::CharOverlap& overlap);
+Result<void> convert_metadata_to_word(HwpToWordContext& ctx);
+
+}  // namespace mirn::hwp_to_word

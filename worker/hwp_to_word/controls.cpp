@@ -1,0 +1,172 @@
+// What one paragraph control becomes: an inline object at its anchor,
+// nothing but a change of the section's settings (columns, headers and
+// footers, the page number), or an error.
+
+#include <algorithm>
+
+#include "worker/hwp_to_word/context.h"
+
+namespace mirn::hwp_to_word {
+
+namespace {
+
+constexpr uint32_t kIndexMarkId = model::make_ctrl_id("idxm");
+constexpr size_t kFormNameLimit = 1024;
+
+Result<void> convert_header_footer(HwpToWordContext& ctx, const model::HeaderFooter& hf, bool footer) {
+    auto id = insert_word_story(ctx, footer ? doc::StoryKind::Footer : doc::StoryKind::Header, hf.paragraphs);
+    if (!id) return std::unexpected(std::move(id.error()));
+    doc::HeaderSet& set = footer ? ctx.section_props.footers : ctx.section_props.headers;
+    bool& even_and_odd = ctx.document.settings.even_and_odd_headers;
+    switch (hf.apply) {
+        case model::HeaderFooterApply::Both:
+            set.default_ = *id;
+            if (even_and_odd) set.even = *id;
+            (footer ? ctx.both_footer : ctx.both_header) = *id;
+            break;
+        case model::HeaderFooterApply::Even:
+            set.even = *id;
+            even_and_odd = true;
+            break;
+        case model::HeaderFooterApply::Odd:
+            set.default_ = *id;
+            even_and_odd = true;
+            break;
+    }
+    return {};
+}
+
+std::string_view auto_number_instr(model::NumberType t) {
+    switch (t) {
+        case model::NumberType::Page: return "PAGE";
+        case model::NumberType::Footnote: return "SEQ Footnote";
+        case model::NumberType::Endnote: return "SEQ Endnote";
+        case model::NumberType::Picture: return "SEQ Figure";
+        case model::NumberType::Table: return "SEQ Table";
+        case model::NumberType::Equation: return "SEQ Equation";
+    }
+    return "PAGE";
+}
+
+doc::InlineObject plain_field(std::string instr, std::string result) {
+    doc::obj::Field f;
+    f.instr = std::move(instr);
+    f.result = std::move(result);
+    return {std::move(f)};
+}
+
+// A hyperlink target inside the instruction's quotes: backslashes doubled
+// (a field argument reads "\" as an escape), quotes as %22.
+std::string hyperlink_target(std::string_view target) {
+    std::string out;
+    out.reserve(target.size());
+    for (char c : target) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '"') out += "%22";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+doc::InlineObject ruby_of(const HwpToWordContext& ctx, const model::Dutmal& d) {
+    doc::obj::Ruby r;
+    r.base = d.main_text;
+    r.ruby = d.sub_text;
+    r.lang = "ko-KR";
+    r.props = char_props_from_char_shape(ctx, d.style_id, 0);
+    const uint32_t ratio = std::max<uint32_t>(50, d.size_ratio & 0xFF);
+    r.size = static_cast<float>(ratio) * 10.0f / 100.0f;
+    r.raise = d.position_bottom ? -5.0f : 10.0f;
+    r.base_size = 10.0f;
+    r.align = d.alignment == 0 ? doc::RubyAlign::Left : d.alignment == 1 ? doc::RubyAlign::Right : doc::RubyAlign::Center;
+    return {std::move(r)};
+}
+
+}  // namespace
+
+Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContext& ctx, const model::Control& control) {
+    using K = model::ControlKind;
+    using Out = std::optional<doc::InlineObject>;
+    switch (control.kind()) {
+        case K::SectionDef:
+        case K::NewNumber:
+        case K::PageHide:
+            return Out{};
+        case K::ColumnDef: {
+            const model::ColumnDef& c = *control.column_def();
+            ctx.section_props.columns.count = c.column_count == 0 ? 1 : c.column_count;
+            // A negative gap (the model keeps it unsigned) gives no space.
+            ctx.section_props.columns.space =
+                static_cast<float>(std::max<int16_t>(static_cast<int16_t>(c.spacing), 0)) / 100.0f;
+            return Out{};
+        }
+        case K::Shape: {
+            if (ctx.depth >= kDrawingDepthLimit) return fail("DRAWING_DEPTH_LIMIT");
+            ctx.depth += 1;
+            auto r = convert_graphic_to_word(ctx, *control.shape());
+            ctx.depth -= 1;
+            return r;
+        }
+        case K::Picture:
+            return convert_picture_to_word(ctx, *control.picture());
+        case K::Header:
+        case K::Footer: {
+            if (auto r = convert_header_footer(ctx, *control.header_footer(), control.kind() == K::Footer); !r)
+                return std::unexpected(std::move(r.error()));
+            return Out{};
+        }
+        case K::Footnote:
+        case K::Endnote: {
+            const model::Note& note = *control.note();
+            const doc::NoteKind kind = control.kind() == K::Footnote ? doc::NoteKind::Footnote : doc::NoteKind::Endnote;
+            auto id = convert_note_to_word(ctx, kind, note.paragraphs, note.prefix_char, note.suffix_char);
+            if (!id) return std::unexpected(std::move(id.error()));
+            return Out{doc::InlineObject{doc::obj::NoteRef{kind, *id, ""}}};
+        }
+        case K::AutoNumber: {
+            const model::AutoNumber& an = *control.auto_number();
+            if (ctx.current_note &&
+                ((an.number_type == model::NumberType::Footnote && ctx.current_note->kind == doc::NoteKind::Footnote) ||
+                 (an.number_type == model::NumberType::Endnote && ctx.current_note->kind == doc::NoteKind::Endnote)))
+                return Out{doc::InlineObject{doc::obj::NoteRef{ctx.current_note->kind, ctx.current_note->story, ""}}};
+            return Out{plain_field(std::string(auto_number_instr(an.number_type)), std::to_string(an.number))};
+        }
+        case K::PageNumberPos:
+            ctx.pending_page_number = *control.page_number_pos();
+            return Out{};
+        case K::Hyperlink: {
+            const model::Hyperlink& h = *control.hyperlink();
+            return Out{plain_field("HYPERLINK \"" + hyperlink_target(h.target) + "\"", h.text)};
+        }
+        case K::Dutmal:
+            return Out{ruby_of(ctx, *control.dutmal())};
+        case K::CharOverlap:
+            return convert_char_overlap_to_word(ctx, *control.char_overlap());
+        case K::Equation:
+            ctx.report.source.equations += 1;
+            return convert_equation_to_word(ctx, *control.equation());
+        case K::FormObject: {
+            const model::FormObject& form = *control.form_object();
+            if (form.name.size() > kFormNameLimit) return fail("FORM_NAME_LIMIT");
+            return convert_form_to_word(ctx, form);
+        }
+        case K::Unknown: {
+            // An index mark has no place in the word text; anything else
+            // unknown cannot be carried at all.
+            if (control.unknown()->ctrl_id == kIndexMarkId) {
+                record_item(ctx.report, "control/", "indexMark", "excluded", "UNMAPPED_CONTROL");
+                return Out{};
+            }
+            return fail("UNMAPPED_CONTROL:unknown");
+        }
+        case K::Table:
+        case K::Bookmark:
+        case K::HiddenComment:
+        case K::Field:
+            // The paragraph conversion handles these itself.
+            return Out{};
+    }
+    return Out{};
+}
+
+}  // namespace mirn::hwp_to_word

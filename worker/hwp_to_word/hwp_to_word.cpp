@@ -1,0 +1,198 @@
+// The conversion driver: set-up, the styles pass, each section with its
+// page setup, notes, page number and section break, the font table pass
+// and the finishing checks.
+
+#include "worker/hwp_to_word/hwp_to_word.h"
+
+#include <set>
+
+#include "base/utf.h"
+#include "docx/styles/style_sheet.h"
+#include "worker/hwp_to_word/context.h"
+
+namespace mirn::hwp_to_word {
+
+namespace {
+
+uint32_t add_sat(uint32_t a, uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
+float pt(uint32_t hwpunit) { return static_cast<float>(hwpunit) / 100.0f; }
+
+void set_up(HwpToWordContext& ctx) {
+    ctx.document = doc::new_word_document();
+    ctx.document.body.clear();
+    ctx.document.styles = tressel::docx::empty_style_sheet();
+    ctx.document.styles.default_run.lang_ea = "ko-KR";
+    ctx.section_props = default_section_props();
+}
+
+Result<void> convert_styles(HwpToWordContext& ctx) {
+    const auto& styles = ctx.hwp.doc_info.styles;
+    for (size_t i = 0; i < styles.size(); ++i) {
+        const model::Style& s = styles[i];
+        auto para = para_props_from_para_shape(ctx, s.para_shape_id);
+        if (!para) return std::unexpected(std::move(para.error()));
+        tressel::docx::WordStyle w;
+        w.id = "HwpStyle" + std::to_string(i);
+        w.name = s.name;
+        w.next = "HwpStyle" + std::to_string(s.next_style_id);
+        w.kind = s.kind == 1 ? tressel::docx::StyleKind::CharacterStyle : tressel::docx::StyleKind::ParagraphStyle;
+        w.para = std::move(*para);
+        w.run = char_props_from_char_shape(ctx, s.char_shape_id, 0);
+        tressel::docx::upsert_style(ctx.document.styles, std::move(w));
+    }
+    return {};
+}
+
+void set_page(HwpToWordContext& ctx, const model::Section& section) {
+    const model::SectionDef& def = section.section_def;
+    const model::PageDef& pd = def.page_def;
+    doc::SectionProps s = default_section_props();
+    s.page_w = pd.landscape ? pt(pd.height) : pt(pd.width);
+    s.page_h = pd.landscape ? pt(pd.width) : pt(pd.height);
+    s.margin_top = pt(add_sat(pd.margin_top, pd.margin_header));
+    s.margin_bottom = pt(add_sat(pd.margin_bottom, pd.margin_footer));
+    s.margin_left = pt(pd.margin_left);
+    s.margin_right = pt(pd.margin_right);
+    s.header = pt(pd.margin_top);
+    s.footer = pt(pd.margin_bottom);
+    s.gutter = pt(pd.margin_gutter);
+    s.landscape = pd.landscape;
+    if (def.page_start_number != 0) s.page_num_start = def.page_start_number;
+    s.text_direction = ((def.attr >> 16) & 7) != 0 ? doc::TextDirection::Down : doc::TextDirection::Horizontal;
+    ctx.section_props = std::move(s);
+    ctx.footnote_shape = def.footnote_shape;
+    ctx.endnote_shape = def.endnote_shape;
+    ctx.pending_page_number.reset();
+    ctx.both_header.reset();
+    ctx.both_footer.reset();
+}
+
+bool has_new_story(const HwpToWordContext& ctx, const std::set<uint32_t>& before, doc::StoryKind kind) {
+    for (const auto& [id, part] : ctx.document.parts)
+        if (part.kind == kind && !before.contains(id)) return true;
+    return false;
+}
+
+Result<void> add_page_number(HwpToWordContext& ctx) {
+    if (!ctx.pending_page_number) return {};
+    const model::PageNumberPos pos = *ctx.pending_page_number;
+    ctx.pending_page_number.reset();
+    if (pos.position == 0) return {};
+    doc::Paragraph p = doc::new_paragraph();
+    switch (pos.position) {
+        case 1: case 4: p.props.align = doc::Justification::Left; break;
+        case 3: case 6: p.props.align = doc::Justification::Right; break;
+        default: p.props.align = doc::Justification::Center; break;
+    }
+    const doc::CharProps none;
+    auto insert_char = [&](char32_t c) -> Result<void> {
+        if (c == 0) return {};
+        std::string s;
+        drel::base::append_utf8(s, c);
+        if (auto r = doc::para_insert_text(p, p.text.size(), s, none); !r) return std::unexpected(edit_error_text(r.error()));
+        return {};
+    };
+    if (auto r = insert_char(pos.prefix_char); !r) return r;
+    doc::obj::Field field;
+    field.instr = "PAGE";
+    field.result = "1";
+    if (auto r = doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(field)}, none); !r)
+        return std::unexpected(edit_error_text(r.error()));
+    if (auto r = insert_char(pos.suffix_char); !r) return r;
+    for (size_t i = 0; i < p.text.size();) {
+        const char32_t c = drel::base::decode_utf8(p.text, i);
+        if (c != 0xFFFC) ctx.report.source.textCharacters += 1;
+    }
+    ctx.report.source.paragraphs += 1;
+
+    const bool header = pos.position <= 3;
+    doc::HeaderSet& set = header ? ctx.section_props.headers : ctx.section_props.footers;
+    if (set.default_) {
+        if (auto it = ctx.document.parts.find(*set.default_); it != ctx.document.parts.end()) {
+            it->second.blocks.push_back(doc::make_block(std::move(p)));
+            return {};
+        }
+    }
+    doc::BlockList blocks;
+    blocks.push_back(doc::make_block(std::move(p)));
+    auto id = doc::add_part_with_free_id(ctx.document, header ? doc::StoryKind::Header : doc::StoryKind::Footer,
+                                         std::move(blocks));
+    set.default_ = id ? *id : 0;
+    return {};
+}
+
+Result<void> convert_section(HwpToWordContext& ctx, const model::Section& section, bool last) {
+    set_page(ctx, section);
+    std::set<uint32_t> before;
+    for (const auto& [id, part] : ctx.document.parts) before.insert(id);
+    auto blocks = convert_paragraphs_to_word(ctx, section.paragraphs);
+    if (!blocks) return std::unexpected(std::move(blocks.error()));
+    const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
+    const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
+    if (auto r = convert_note_settings_to_word(section, ctx.section_props, footnotes, endnotes); !r) return r;
+    if (auto r = add_page_number(ctx); !r) return r;
+
+    doc::BlockList& list = *blocks;
+    if (list.empty()) list.push_back(doc::make_block(doc::new_paragraph()));
+    if (!last) {
+        if (std::holds_alternative<doc::Table>(list.back()->v)) list.push_back(doc::make_block(doc::new_paragraph()));
+        std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = ctx.section_props;
+    } else {
+        ctx.document.final_section = ctx.section_props;
+    }
+    ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
+    for (auto& b : list) ctx.document.body.push_back(std::move(b));
+    return {};
+}
+
+// Once distinct even pages are asked for, a section's empty even header or
+// footer takes the last one of the section that applies to both.
+void fill_even_slots(HwpToWordContext& ctx) {
+    if (!ctx.document.settings.even_and_odd_headers) return;
+    auto fill = [](doc::SectionProps& s, const std::pair<std::optional<uint32_t>, std::optional<uint32_t>>& both) {
+        if (!s.headers.even && both.first) s.headers.even = both.first;
+        if (!s.footers.even && both.second) s.footers.even = both.second;
+    };
+    size_t k = 0;
+    for (doc::BlockRef& ref : ctx.document.body) {
+        if (k + 1 >= ctx.section_both.size()) break;
+        const auto* p = std::get_if<doc::Paragraph>(&ref->v);
+        if (!p || !p->section) continue;
+        fill(*std::get<doc::Paragraph>(doc::make_unique_block(ref).v).section, ctx.section_both[k]);
+        ++k;
+    }
+    if (!ctx.section_both.empty()) fill(ctx.document.final_section, ctx.section_both.back());
+}
+
+}  // namespace
+
+doc::SectionProps default_section_props() {
+    doc::SectionProps s;
+    s.columns = doc::Columns{.count = 1, .space = 36.0f, .separator = false, .widths = {}};
+    s.page_w = 612.0f;
+    s.page_h = 792.0f;
+    s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 72.0f;
+    s.header = s.footer = 36.0f;
+    s.gutter = 0.0f;
+    s.page_num_format = doc::NumFmt::Decimal;
+    s.text_direction = doc::TextDirection::Horizontal;
+    return s;
+}
+
+std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::HwpDocument& hwp,
+                                                                  worker::ExportReport& report) {
+    HwpToWordContext ctx(hwp, report);
+    set_up(ctx);
+    if (auto r = convert_styles(ctx); !r) return std::unexpected(std::move(r.error()));
+    for (size_t i = 0; i < hwp.sections.size(); ++i)
+        if (auto r = convert_section(ctx, hwp.sections[i], i + 1 == hwp.sections.size()); !r)
+            return std::unexpected(std::move(r.error()));
+    fill_even_slots(ctx);
+    if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
+    doc::ensure_closing_paragraphs(ctx.document);
+    if (auto r = check_note_marks(ctx.document); !r) return std::unexpected(std::move(r.error()));
+    return std::move(ctx.document);
+}
+
+}  // namespace mirn::hwp_to_word

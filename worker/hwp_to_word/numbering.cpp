@@ -1,0 +1,136 @@
+// Numbered, outline and bulleted paragraphs: one word list per HWP numbering
+// or bullet definition, the paragraph's list membership, and the indents and
+// tab stop that put the text after the number where HWP puts it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/utf.h"
+#include "worker/hwp_to_word/context.h"
+
+namespace mirn::hwp_to_word {
+
+namespace {
+
+// The parts of a numbering level's or a bullet's head that lists use.
+struct HeadView {
+    uint32_t attr = 0;
+    uint32_t char_shape_id = 0;
+    int16_t width_adjust = 0;
+    int16_t text_offset = 0;
+};
+
+HeadView head_of(const model::ParaHead& h) { return {h.attr, h.char_shape_id, h.width_adjust, h.text_offset}; }
+HeadView head_of(const model::Bullet& b) { return {b.attr, b.char_shape_id, b.width_adjust, b.text_offset}; }
+
+doc::Justification level_alignment(uint32_t attr) {
+    switch (attr & 3) {
+        case 1: return doc::Justification::Center;
+        case 2: return doc::Justification::Right;
+        default: return doc::Justification::Left;
+    }
+}
+
+std::string utf8_of(char32_t c) {
+    std::string s;
+    drel::base::append_utf8(s, c);
+    return s;
+}
+
+void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::ParaProps& props) {
+    if (head.attr & 0x4) return;
+    const doc::CharProps number_props = char_props_from_char_shape(ctx, head.char_shape_id, 0);
+    if (!number_props.size) return;
+    const float size = *number_props.size;
+    const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + size, 0.0f);
+    const float f = (head.attr & 0x10) ? 1.0f : size;
+    const float d = std::max(f * static_cast<float>(head.text_offset) / 100.0f + w, 0.0f);
+    const float hang = (head.attr & 0x8) ? d : 0.0f;
+    const doc::Justification align = level_alignment(head.attr);
+    const float a = align == doc::Justification::Center ? w / 2.0f : align == doc::Justification::Right ? w : 0.0f;
+    const float left = props.indent_left.value_or(0.0f);
+    const float first = props.indent_first.value_or(0.0f);
+    const float tab = d + left + first;
+    props.indent_left = hang + left;
+    props.indent_first = a + (first - hang);
+    std::vector<doc::TabStop> tabs = props.tabs.value_or(std::vector<doc::TabStop>{});
+    std::erase_if(tabs, [&](const doc::TabStop& s) { return std::fabs(s.pos - tab) <= 0.01f; });
+    tabs.push_back({tab, doc::TabAlign::Left, doc::TabLeader::None});
+    std::stable_sort(tabs.begin(), tabs.end(), [](const doc::TabStop& x, const doc::TabStop& y) { return x.pos < y.pos; });
+    props.tabs = std::move(tabs);
+}
+
+}  // namespace
+
+doc::NumFmt list_num_fmt(uint8_t shape) {
+    switch (shape) {
+        case 1: return doc::NumFmt::DecimalEnclosedCircle;
+        case 2: return doc::NumFmt::UpperRoman;
+        case 3: return doc::NumFmt::LowerRoman;
+        case 4: return doc::NumFmt::UpperLetter;
+        case 5: return doc::NumFmt::LowerLetter;
+        case 8: return doc::NumFmt::Ganada;
+        case 10: return doc::NumFmt::Chosung;
+        case 12: return doc::NumFmt::KoreanCounting;
+        case 14: return doc::NumFmt::IdeographEnclosedCircle;
+        case 16: return doc::NumFmt::IdeographTraditional;
+        default: return doc::NumFmt::Decimal;
+    }
+}
+
+std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering) {
+    std::vector<doc::ListLevel> levels;
+    levels.reserve(7);
+    for (size_t i = 0; i < 7; ++i) {
+        doc::ListLevel level = doc::default_list_level();
+        level.text = numbering.level_formats[i];
+        std::replace(level.text.begin(), level.text.end(), '^', '%');
+        level.start = numbering.level_start_numbers[i];
+        const model::ParaHead& head = numbering.heads[i];
+        level.fmt = list_num_fmt(head.number_format);
+        level.run_props = char_props_from_char_shape(ctx, head.char_shape_id, 0);
+        level.justification = level_alignment(head.attr);
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
+std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet) {
+    doc::ListLevel level = doc::default_list_level();
+    level.text = utf8_of(bullet.bullet_char);
+    level.fmt = doc::NumFmt::Bullet;
+    level.run_props = char_props_from_char_shape(ctx, bullet.char_shape_id, 0);
+    level.justification = level_alignment(bullet.attr);
+    return std::vector<doc::ListLevel>(7, level);
+}
+
+Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props) {
+    const model::HeadType head = shape.head_type;
+    const uint16_t k = shape.num_id;
+    if (head == model::HeadType::None || k == 0) return {};
+    const model::DocInfo& di = ctx.hwp.doc_info;
+    const bool bullet = head == model::HeadType::Bullet;
+    if (head == model::HeadType::Outline && size_t{k} - 1 < di.numberings.size()) {
+        const auto& formats = di.numberings[k - 1].level_formats;
+        if (std::all_of(formats.begin(), formats.end(), [](const std::string& f) { return f.empty(); })) return {};
+    }
+    if (bullet && size_t{k} - 1 >= di.bullets.size()) return fail("MISSING_BULLET");
+    if (!bullet && size_t{k} - 1 >= di.numberings.size()) return fail("MISSING_NUMBERING");
+    const std::pair<bool, uint16_t> key{bullet, k};
+    uint32_t id = 0;
+    if (auto it = ctx.list_definitions.find(key); it != ctx.list_definitions.end()) {
+        id = it->second;
+    } else {
+        auto levels = bullet ? bullet_list_levels(ctx, di.bullets[k - 1]) : numbering_list_levels(ctx, di.numberings[k - 1]);
+        auto added = doc::add_list_definition(ctx.document.numbering, std::nullopt, std::move(levels));
+        if (!added) return std::unexpected(edit_error_text(added.error()));
+        id = *added;
+        ctx.list_definitions.emplace(key, id);
+    }
+    const uint8_t level = std::min<uint8_t>(shape.level, 6);
+    props.numbering = doc::NumRef{id, level};
+    adjust_indents(ctx, bullet ? head_of(di.bullets[k - 1]) : head_of(di.numberings[k - 1].heads[level]), props);
+    return {};
+}
+
+}  // namespace mirn::hwp_to_word

@@ -1,0 +1,470 @@
+// HWP paragraphs as word paragraphs: properties, visible characters with
+// their run properties, every inline control at the character where the HWP
+// text holds it, tables split out of their paragraphs, and table captions.
+
+#include <algorithm>
+#include <map>
+
+#include "base/utf.h"
+#include "worker/hwp_to_word/context.h"
+
+namespace mirn::hwp_to_word {
+
+namespace {
+
+constexpr uint32_t add_sat(uint32_t a, uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
+
+struct DecodedText {
+    std::vector<char32_t> chars;
+};
+
+DecodedText decode(std::string_view text) {
+    DecodedText d;
+    d.chars.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) d.chars.push_back(drel::base::decode_utf8(text, pos));
+    return d;
+}
+
+bool is_note_auto_number(const HwpToWordContext& ctx, const model::AutoNumber& an) {
+    if (!ctx.current_note) return false;
+    return (an.number_type == model::NumberType::Footnote && ctx.current_note->kind == doc::NoteKind::Footnote) ||
+           (an.number_type == model::NumberType::Endnote && ctx.current_note->kind == doc::NoteKind::Endnote);
+}
+
+// Characters the word text keeps: everything from U+0020 on, and TAB, line
+// feed, U+000C and U+000E below it; never CR.
+bool keeps_char(char32_t c) { return c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0E; }
+
+// Appends text at the end of one word paragraph, collecting characters of
+// one run-property key before handing them to the model in one edit (equal
+// neighbouring runs merge there, so the runs are those of one edit per
+// character).
+class TextAppender {
+public:
+    explicit TextAppender(doc::Paragraph& p) : p_(p) {}
+
+    Result<void> add(char32_t c, uint64_t key, const doc::CharProps& props) {
+        if (!buf_.empty() && key != key_) {
+            if (auto r = flush(); !r) return r;
+        }
+        if (buf_.empty()) {
+            key_ = key;
+            props_ = props;
+        }
+        drel::base::append_utf8(buf_, c);
+        return {};
+    }
+
+    Result<void> flush() {
+        if (buf_.empty()) return {};
+        auto r = doc::para_insert_text(p_, p_.text.size(), buf_, props_);
+        buf_.clear();
+        if (!r) return std::unexpected(edit_error_text(r.error()));
+        return {};
+    }
+
+    Result<void> insert_object(doc::InlineObject object, const doc::CharProps& props) {
+        if (auto r = flush(); !r) return r;
+        auto r = doc::para_insert_object(p_, p_.text.size(), std::move(object), props);
+        if (!r) return std::unexpected(edit_error_text(r.error()));
+        return {};
+    }
+
+    Result<void> insert_note_ref(doc::obj::NoteRef ref, const doc::CharProps& props, const NoteRefDecoration& d) {
+        if (auto r = flush(); !r) return r;
+        return hwp_to_word::insert_note_ref(p_, p_.text.size(), std::move(ref), props, d);
+    }
+
+private:
+    doc::Paragraph& p_;
+    std::string buf_;
+    uint64_t key_ = 0;
+    doc::CharProps props_;
+};
+
+// Output block list of one call, keeping table blocks apart: word
+// consumers join two adjacent tables into one.
+class BlockOutput {
+public:
+    void push_paragraph(doc::Paragraph p) {
+        blocks_.push_back(doc::make_block(std::move(p)));
+        dropped_.reset();
+    }
+    // `separator`: the empty paragraph to put between this and a table
+    // that the output already ends with.
+    void push_table(doc::Table t, const doc::Paragraph& separator) {
+        separate(separator);
+        blocks_.push_back(doc::make_block(std::move(t)));
+        dropped_.reset();
+    }
+    void push_block(doc::BlockRef b, const doc::Paragraph& separator) {
+        if (std::holds_alternative<doc::Table>(b->v)) separate(separator);
+        blocks_.push_back(std::move(b));
+        dropped_.reset();
+    }
+    // The empty rest of a paragraph that held a table, left out unless a
+    // table follows.
+    void drop(doc::Paragraph p) { dropped_ = std::move(p); }
+    doc::BlockList take() { return std::move(blocks_); }
+
+private:
+    void separate(const doc::Paragraph& separator) {
+        if (blocks_.empty() || !std::holds_alternative<doc::Table>(blocks_.back()->v)) return;
+        blocks_.push_back(doc::make_block(dropped_ ? std::move(*dropped_) : separator));
+        dropped_.reset();
+    }
+
+    doc::BlockList blocks_;
+    std::optional<doc::Paragraph> dropped_;
+};
+
+doc::Paragraph emptied(const doc::Paragraph& p) {
+    doc::Paragraph e = doc::new_paragraph();
+    e.props = p.props;
+    return e;
+}
+
+float table_width(const doc::Table& t) {
+    if (t.props.width) return *t.props.width;
+    float w = 0;
+    for (float c : t.grid) w += c;
+    return w;
+}
+
+doc::CellVAlign caption_valign(model::VertAlign v) {
+    switch (v) {
+        case model::VertAlign::Top: return doc::CellVAlign::Top;
+        case model::VertAlign::Center: return doc::CellVAlign::Center;
+        default: return doc::CellVAlign::Bottom;
+    }
+}
+
+// A table and its caption: caption paragraphs stacked above or below an
+// inline table, else a layout table holding the caption cell and the table.
+Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, doc::Paragraph& current,
+                         BlockOutput& out) {
+    if (!current.text.empty()) {
+        out.push_paragraph(current);
+        current = emptied(current);
+    }
+    auto table = convert_table_to_word(ctx, source);
+    if (!table) return std::unexpected(std::move(table.error()));
+    const uint64_t n = ctx.report.source.tables;
+    const doc::Paragraph separator = emptied(current);
+    if (!source.caption || source.caption->paragraphs.empty()) {
+        out.push_table(std::move(*table), separator);
+        return {};
+    }
+    const model::Caption& caption = *source.caption;
+    auto caption_blocks = convert_paragraphs_to_word(ctx, caption.paragraphs);
+    if (!caption_blocks) return std::unexpected(std::move(caption_blocks.error()));
+    doc::BlockList& cap = *caption_blocks;
+    const float gap = static_cast<float>(std::max<int16_t>(caption.gap, 0)) / 100.0f;
+    const auto dir = caption.direction;
+    const std::string source_id = "table-caption-" + std::to_string(n);
+    if (source.common.treat_as_char && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom)) {
+        if (dir == model::CaptionDirection::Top) {
+            if (!cap.empty())
+                if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(cap.back()).v)) {
+                    p->props.space_after = gap;
+                    p->props.keep_next = true;
+                }
+            for (auto& b : cap) out.push_block(std::move(b), separator);
+            out.push_table(std::move(*table), separator);
+        } else {
+            if (!cap.empty())
+                if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(cap.front()).v))
+                    p->props.space_before = gap;
+            out.push_table(std::move(*table), separator);
+            for (auto& b : cap) out.push_block(std::move(b), separator);
+        }
+        worker::record_native_object(ctx.report.items, source_id, "caption");
+        return {};
+    }
+    const float w = std::max(table_width(*table), 1.0f);
+    const bool side = dir == model::CaptionDirection::Left || dir == model::CaptionDirection::Right;
+    const float c = side ? std::max(static_cast<float>(caption.width) / 100.0f, 1.0f) : w;
+    std::optional<doc::TableFloat> placement = std::move(table->props.float_);
+    table->props.float_.reset();
+
+    doc::Cell table_cell = doc::new_empty_cell();
+    table_cell.props.width = w;
+    table_cell.props.margins = doc::Quad{0, 0, 0, 0};
+    table_cell.props.hide_mark = true;
+    table_cell.blocks = {doc::make_block(std::move(*table)), doc::make_block(doc::new_paragraph())};
+
+    doc::Cell caption_cell = doc::new_empty_cell();
+    caption_cell.props.width = c;
+    doc::Quad margins{0, 0, 0, 0};  // top, left, bottom, right
+    switch (dir) {
+        case model::CaptionDirection::Left: margins[3] = gap; break;
+        case model::CaptionDirection::Right: margins[1] = gap; break;
+        case model::CaptionDirection::Top: margins[2] = gap; break;
+        case model::CaptionDirection::Bottom: margins[0] = gap; break;
+    }
+    caption_cell.props.margins = margins;
+    caption_cell.props.valign = caption_valign(caption.vertical_align);
+    if (cap.empty() || std::holds_alternative<doc::Table>(cap.back()->v)) cap.push_back(doc::make_block(doc::new_paragraph()));
+    caption_cell.blocks = std::move(cap);
+
+    doc::Table layout;
+    float total = w;
+    if (side) {
+        doc::Row row;
+        if (dir == model::CaptionDirection::Left) {
+            layout.grid = {gap + c, w};
+            row.cells.push_back(std::move(caption_cell));
+            row.cells.push_back(std::move(table_cell));
+        } else {
+            layout.grid = {w, gap + c};
+            row.cells.push_back(std::move(table_cell));
+            row.cells.push_back(std::move(caption_cell));
+        }
+        total = gap + w + c;
+        layout.rows.push_back(std::move(row));
+    } else {
+        layout.grid = {w};
+        doc::Row caption_row, table_row;
+        caption_row.cells.push_back(std::move(caption_cell));
+        table_row.cells.push_back(std::move(table_cell));
+        if (dir == model::CaptionDirection::Top) {
+            layout.rows.push_back(std::move(caption_row));
+            layout.rows.push_back(std::move(table_row));
+        } else {
+            layout.rows.push_back(std::move(table_row));
+            layout.rows.push_back(std::move(caption_row));
+        }
+    }
+    layout.props.width = total;
+    layout.props.cell_margins = doc::Quad{0, 0, 0, 0};
+    layout.props.fixed = true;
+    layout.props.float_ = std::move(placement);
+    layout.props.look.header_row = true;
+    layout.props.look.banded_rows = true;
+    layout.props.look.first_column = true;
+    out.push_table(std::move(layout), separator);
+    ctx.report.items.push_back({source_id, "caption", "native-decomposed", "NATIVE_TABLE_CAPTION_LAYOUT"});
+    return {};
+}
+
+// Anchors of the controls at one paragraph end, and the auto-number spaces
+// that stand for their numbers.
+struct Anchors {
+    std::vector<size_t> at;          // per control
+    std::vector<uint8_t> skip_char;  // per character: the space an auto number left
+};
+
+Anchors anchor_with_spaces(const model::HwpParagraph& p, const std::vector<char32_t>& chars) {
+    Anchors a;
+    a.at = anchor_controls(p);
+    a.skip_char.assign(chars.size(), 0);
+    const size_t m = p.char_offsets.size();
+    for (size_t j = 0; j < p.controls.size(); ++j) {
+        const size_t f = a.at[j];
+        if (f >= chars.size() || p.controls[j].kind() != model::ControlKind::AutoNumber || chars[f] != U' ') continue;
+        if (f + 1 >= m || f >= m || p.char_offsets[f + 1] >= add_sat(p.char_offsets[f], 8)) a.skip_char[f] = 1;
+    }
+    return a;
+}
+
+Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out) {
+    ctx.report.source.paragraphs += 1;
+    doc::Paragraph para = doc::new_paragraph();
+    auto props = para_props_from_para_shape(ctx, src.para_shape_id);
+    if (!props) return std::unexpected(std::move(props.error()));
+    para.props = std::move(*props);
+    if (src.style_id < ctx.hwp.doc_info.styles.size()) para.props.style = "HwpStyle" + std::to_string(src.style_id);
+    if (src.break_type == 3) para.props.page_break_before = true;
+
+    const DecodedText text = decode(src.text);
+    const size_t n = text.chars.size();
+    const Anchors anchors = anchor_with_spaces(src, text.chars);
+    std::map<size_t, std::vector<doc::InlineObject>> pending;
+    bool held_table = false;
+    size_t next_control = 0;
+    const size_t control_count = src.controls.size();
+
+    // Run properties by (char shape id, slot), the last one kept.
+    uint64_t cached_key = ~uint64_t{0};
+    doc::CharProps cached;
+
+    auto appender = std::make_unique<TextAppender>(para);
+    for (size_t f = 0; f <= n; ++f) {
+        const uint32_t id = src.char_shapes.empty() ? 0 : src.char_shape_id_at(f).value_or(0);
+        const size_t slot = (f < n && text.chars[f] < 0x80) ? 1 : 0;
+        const uint64_t key = (uint64_t{id} << 1) | slot;
+        if (key != cached_key) {
+            cached = char_props_from_char_shape(ctx, id, slot);
+            cached_key = key;
+        }
+        const doc::CharProps& cp = cached;
+
+        if (auto it = pending.find(f); it != pending.end()) {
+            for (auto o = it->second.rbegin(); o != it->second.rend(); ++o)
+                if (auto r = appender->insert_object(std::move(*o), cp); !r) return r;
+            pending.erase(it);
+        }
+
+        for (; next_control < control_count && anchors.at[next_control] == f; ++next_control) {
+            const model::Control& control = src.controls[next_control];
+            switch (control.kind()) {
+                case model::ControlKind::Field: {
+                    auto objects = convert_field_to_word(ctx, *control.field());
+                    if (!objects) return std::unexpected(std::move(objects.error()));
+                    if (auto r = appender->insert_object(std::move(objects->start), cp); !r) return r;
+                    size_t end = f;
+                    for (const model::FieldRange& range : src.field_ranges)
+                        if (range.control_idx == next_control) {
+                            end = std::clamp(range.end_char_idx, f, n);
+                            break;
+                        }
+                    if (end == f) {
+                        if (auto r = appender->insert_object(std::move(objects->end), cp); !r) return r;
+                    } else {
+                        pending[end].push_back(std::move(objects->end));
+                    }
+                    break;
+                }
+                case model::ControlKind::Table: {
+                    if (auto r = appender->flush(); !r) return r;
+                    held_table = true;
+                    if (auto r = place_table(ctx, *control.table(), para, out); !r) return r;
+                    appender = std::make_unique<TextAppender>(para);
+                    break;
+                }
+                case model::ControlKind::Bookmark:
+                case model::ControlKind::HiddenComment: {
+                    Result<SpanObjects> objects = control.kind() == model::ControlKind::Bookmark
+                                                      ? Result<SpanObjects>(convert_bookmark_to_word(*control.bookmark()))
+                                                      : convert_hidden_comment_to_word(ctx, *control.hidden_comment());
+                    if (!objects) return std::unexpected(std::move(objects.error()));
+                    if (auto r = appender->insert_object(std::move(objects->start), cp); !r) return r;
+                    if (auto r = appender->insert_object(std::move(objects->end), cp); !r) return r;
+                    break;
+                }
+                default: {
+                    auto object = convert_control_to_word(ctx, control);
+                    if (!object) return std::unexpected(std::move(object.error()));
+                    if (!*object) break;
+                    doc::InlineObject& obj = **object;
+                    const auto* ref = std::get_if<doc::obj::NoteRef>(&obj.v);
+                    const model::Note* note = control.note();
+                    const model::AutoNumber* an = control.auto_number();
+                    if (ref && note) {
+                        const bool foot = control.kind() == model::ControlKind::Footnote;
+                        const model::NoteShape& shape = foot ? ctx.footnote_shape : ctx.endnote_shape;
+                        const auto deco = note_ref_decoration(shape, note->prefix_char, note->suffix_char,
+                                                              (shape.attr >> 12) & 1);
+                        if (auto r = appender->insert_note_ref(*ref, cp, deco); !r) return r;
+                    } else if (ref && an && is_note_auto_number(ctx, *an)) {
+                        const model::NoteShape& shape =
+                            ctx.current_note->kind == doc::NoteKind::Footnote ? ctx.footnote_shape : ctx.endnote_shape;
+                        const auto deco = note_ref_decoration(shape, an->prefix_char, an->suffix_char, an->superscript);
+                        if (auto r = appender->insert_note_ref(*ref, cp, deco); !r) return r;
+                    } else {
+                        if (auto r = appender->insert_object(std::move(obj), cp); !r) return r;
+                    }
+                    break;
+                }
+            }
+        }
+
+        if (f < n) {
+            const char32_t c = text.chars[f];
+            if (anchors.skip_char[f] || !keeps_char(c)) continue;
+            ctx.report.source.textCharacters += 1;
+            if (auto r = appender->add(c, key, cp); !r) return r;
+        }
+    }
+    if (auto r = appender->flush(); !r) return r;
+    if (!para.text.empty() || !held_table) out.push_paragraph(std::move(para));
+    else out.drop(std::move(para));
+    return {};
+}
+
+}  // namespace
+
+std::vector<size_t> anchor_controls(const model::HwpParagraph& p) {
+    const size_t controls = p.controls.size();
+    std::vector<size_t> at(controls, 0);
+    std::vector<char32_t> chars;
+    for (size_t pos = 0; pos < p.text.size();) chars.push_back(drel::base::decode_utf8(p.text, pos));
+    const size_t n = chars.size();
+    // Field-end marks: 8 units at each end index.
+    std::map<size_t, uint32_t> marks;
+    for (const model::FieldRange& r : p.field_ranges) marks[r.end_char_idx] += 8;
+    for (const model::FieldEndMarker& m : p.field_end_markers) marks[m.char_position] += 8;
+    uint32_t expected = 0;
+    size_t j = 0;
+    const size_t m = p.char_offsets.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t r = i < m ? p.char_offsets[i] : expected;
+        uint32_t a = r;
+        if (auto it = marks.find(i); it != marks.end()) a = r > it->second ? r - it->second : 0;
+        while (j < controls && a >= add_sat(expected, 8)) {
+            at[j++] = i;
+            expected = add_sat(expected, 8);
+        }
+        const char32_t c = chars[i];
+        if (c == U'\t') {
+            expected = add_sat(r, 8);
+        } else if (c == U' ' && j < controls && p.controls[j].kind() == model::ControlKind::AutoNumber &&
+                   (i + 1 >= m || p.char_offsets[i + 1] >= add_sat(r, 8))) {
+            at[j++] = i;
+            expected = add_sat(r, 8);
+        } else {
+            expected = add_sat(r, c > 0xFFFF ? 2 : 1);
+        }
+    }
+    for (; j < controls; ++j) at[j] = n;
+    return at;
+}
+
+Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs) {
+    if (ctx.depth >= kParagraphDepthLimit) return fail("NESTING_LIMIT");
+    ctx.depth += 1;
+    BlockOutput out;
+    for (const model::HwpParagraph& p : paragraphs) {
+        if (auto r = convert_one_paragraph(ctx, p, out); !r) {
+            ctx.depth -= 1;
+            return std::unexpected(std::move(r.error()));
+        }
+    }
+    ctx.depth -= 1;
+    return out.take();
+}
+
+NoteRefDecoration note_ref_decoration(const model::NoteShape& shape, char32_t before, char32_t after, bool superscript) {
+    if (before == 0 && after == 0) {
+        before = shape.prefix_char;
+        after = shape.suffix_char;
+    }
+    NoteRefDecoration d;
+    if (before != 0) drel::base::append_utf8(d.before, before);
+    if (after != 0) drel::base::append_utf8(d.after, after);
+    d.superscript = superscript;
+    return d;
+}
+
+Result<void> insert_note_ref(doc::Paragraph& p, uint64_t offset, doc::obj::NoteRef ref, doc::CharProps props,
+                             const NoteRefDecoration& decoration) {
+    props.vert_align = decoration.superscript ? doc::RunVertAlign::Superscript : doc::RunVertAlign::Baseline;
+    uint64_t at = offset;
+    if (!decoration.before.empty()) {
+        auto r = doc::para_insert_text(p, at, decoration.before, props);
+        if (!r) return std::unexpected(edit_error_text(r.error()));
+        at += *r;
+    }
+    if (auto r = doc::para_insert_object(p, at, doc::InlineObject{std::move(ref)}, props); !r)
+        return std::unexpected(edit_error_text(r.error()));
+    at += 3;
+    if (!decoration.after.empty()) {
+        auto r = doc::para_insert_text(p, at, decoration.after, props);
+        if (!r) return std::unexpected(edit_error_text(r.error()));
+    }
+    return {};
+}
+
+std::string edit_error_text(const doc::ModelEditError& e) { return doc::fmt_model_edit_error(e); }
+
+}  // namespace mirn::hwp_to_word

@@ -1,0 +1,191 @@
+// Char shapes, para shapes and border fills as word run, paragraph and
+// border properties, and word tab stops back as HWP tab items.
+//
+// The document model keeps paragraph margins, spacings, tab positions and
+// non-percentage line spacings at twice the HWPUNIT value (1/200 pt).
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "worker/hwp_to_word/context.h"
+#include "worker/hwp_to_word/hwp_to_word.h"
+
+namespace mirn::hwp_to_word {
+
+doc::Rgb rgb_from_hwp(uint32_t color) {
+    return {static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
+            static_cast<uint8_t>((color >> 16) & 0xFF)};
+}
+
+namespace {
+
+const std::string* face_name(const model::HwpDocument& hwp, size_t list, uint16_t id) {
+    const auto& lists = hwp.doc_info.font_faces;
+    if (list >= lists.size() || id >= lists[list].size()) return nullptr;
+    return &lists[list][id].name;
+}
+
+}  // namespace
+
+doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t char_shape_id, size_t slot) {
+    doc::CharProps p;
+    const auto& shapes = ctx.hwp.doc_info.char_shapes;
+    if (char_shape_id >= shapes.size() || slot >= 7) return p;
+    const model::CharShape& cs = shapes[char_shape_id];
+    if (const std::string* n = face_name(ctx.hwp, 1, cs.font_ids[1])) p.font = *n;
+    if (const std::string* n = face_name(ctx.hwp, 0, cs.font_ids[0])) p.font_ea = *n;
+    if (const std::string* n = face_name(ctx.hwp, 4, cs.font_ids[4])) p.font_cs = *n;
+    const float base = static_cast<float>(cs.base_size) / 100.0f;
+    p.size = static_cast<float>(cs.rel_sizes[slot]) * base / 100.0f;
+    p.spacing = static_cast<float>(cs.spacings[slot]) * base / 100.0f;
+    p.scale = static_cast<float>(cs.ratios[slot]);
+    p.position = static_cast<float>(cs.offsets[slot]) * base / 100.0f;
+    p.kern = cs.use_kerning ? 1.0f : 0.0f;
+    p.bold = cs.bold;
+    p.italic = cs.italic;
+    p.strike = cs.strikeout;
+    p.emboss = cs.emboss;
+    p.engrave = cs.engrave;
+    p.outline = cs.outline_type != 0;
+    p.shadow = cs.shadow_type != 0;
+    p.underline = cs.underline_type != 0 ? doc::UnderlineStyle::Single : doc::UnderlineStyle::None;
+    p.underline_color = rgb_from_hwp(cs.underline_color);
+    p.color = doc::Color{rgb_from_hwp(cs.text_color)};
+    if (cs.shade_color != 0xFFFFFFFFu) p.shading = rgb_from_hwp(cs.shade_color);
+    p.vert_align = cs.superscript  ? doc::RunVertAlign::Superscript
+                   : cs.subscript ? doc::RunVertAlign::Subscript
+                                  : doc::RunVertAlign::Baseline;
+    p.lang_ea = "ko-KR";
+    return p;
+}
+
+doc::Borders borders_from_border_fill(const model::BorderFill& fill) {
+    // HWP line thicknesses in millimetres, by width code.
+    static constexpr std::array<float, 16> kWidthMm = {0.1f, 0.12f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.5f,
+                                                       0.6f, 0.7f,  1.0f,  1.5f, 2.0f,  3.0f, 4.0f, 5.0f};
+    auto border = [](const model::BorderLine& line) {
+        doc::Border b;
+        switch (line.line_type) {
+            case 0: b.style = doc::BorderStyle::None; break;
+            case 2: case 6: b.style = doc::BorderStyle::Dashed; break;
+            case 3: b.style = doc::BorderStyle::Dotted; break;
+            case 8: b.style = doc::BorderStyle::Double; break;
+            default: b.style = doc::BorderStyle::Single; break;
+        }
+        b.width = line.width < kWidthMm.size() ? kWidthMm[line.width] * 72.0f / 25.4f : 0.5f;
+        b.color = rgb_from_hwp(line.color);
+        b.space = 0;
+        b.width_implicit = false;
+        return b;
+    };
+    doc::Borders out;
+    out.left = border(fill.borders[0]);
+    out.right = border(fill.borders[1]);
+    out.top = border(fill.borders[2]);
+    out.bottom = border(fill.borders[3]);
+    return out;
+}
+
+Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id) {
+    doc::ParaProps p;
+    const model::DocInfo& di = ctx.hwp.doc_info;
+    if (para_shape_id >= di.para_shapes.size()) return p;
+    const model::ParaShape& ps = di.para_shapes[para_shape_id];
+    p.indent_left = static_cast<float>(ps.margin_left) / 200.0f;
+    p.indent_right = static_cast<float>(ps.margin_right) / 200.0f;
+    p.indent_first = static_cast<float>(ps.indent) / 200.0f;
+    p.space_before = static_cast<float>(ps.spacing_before) / 200.0f;
+    p.space_after = static_cast<float>(ps.spacing_after) / 200.0f;
+    doc::LineSpacing ls;
+    switch (ps.line_spacing_type) {
+        case model::LineSpacingType::Percent:
+            ls.rule = doc::LineSpacing::Rule::Multiple;
+            ls.value = static_cast<float>(ps.line_spacing) / 100.0f;
+            break;
+        case model::LineSpacingType::Fixed:
+            ls.rule = doc::LineSpacing::Rule::Exactly;
+            ls.value = static_cast<float>(ps.line_spacing) / 200.0f;
+            break;
+        case model::LineSpacingType::SpaceOnly:
+        case model::LineSpacingType::Minimum:
+            ls.rule = doc::LineSpacing::Rule::AtLeast;
+            ls.value = static_cast<float>(ps.line_spacing) / 200.0f;
+            break;
+    }
+    p.line_spacing = ls;
+    switch (ps.alignment) {
+        case model::Alignment::Justify: p.align = doc::Justification::Justify; break;
+        case model::Alignment::Left: p.align = doc::Justification::Left; break;
+        case model::Alignment::Right: p.align = doc::Justification::Right; break;
+        case model::Alignment::Center: p.align = doc::Justification::Center; break;
+        case model::Alignment::Distribute:
+        case model::Alignment::Split: p.align = doc::Justification::Distribute; break;
+        default: p.align = doc::Justification::Left; break;
+    }
+    p.widow_control = ((ps.attr1 >> 16) & 1) != 0;
+    p.keep_next = ((ps.attr1 >> 17) & 1) != 0;
+    p.keep_lines = ((ps.attr1 >> 18) & 1) != 0;
+    if (ps.head_type == model::HeadType::Outline) p.outline_level = std::min<uint8_t>(ps.level, 6);
+    p.word_wrap = !(ps.break_latin_word_text && *ps.break_latin_word_text == "BREAK_WORD");
+    p.auto_space_de = false;
+    p.auto_space_dn = false;
+    p.snap_to_grid = false;
+    if (ps.tab_def_id < di.tab_defs.size()) {
+        std::vector<doc::TabStop> tabs;
+        for (const model::TabItem& t : di.tab_defs[ps.tab_def_id].tabs) {
+            doc::TabStop s;
+            s.pos = static_cast<float>(t.position) / 200.0f;
+            switch (t.tab_type) {
+                case 1: s.align = doc::TabAlign::Right; break;
+                case 2: s.align = doc::TabAlign::Center; break;
+                case 3: s.align = doc::TabAlign::Decimal; break;
+                default: s.align = doc::TabAlign::Left; break;
+            }
+            s.leader = t.leader == 1                   ? doc::TabLeader::Underscore
+                       : (t.leader == 2 || t.leader == 3) ? doc::TabLeader::Dot
+                                                          : doc::TabLeader::None;
+            tabs.push_back(s);
+        }
+        p.tabs = std::move(tabs);
+    }
+    if (ps.border_fill_id != 0 && size_t{ps.border_fill_id} - 1 < di.border_fills.size()) {
+        const model::BorderFill& fill = di.border_fills[ps.border_fill_id - 1];
+        p.borders = borders_from_border_fill(fill);
+        if (fill.fill.solid && fill.fill.solid->background_color < 0x1000000u)
+            p.shading = rgb_from_hwp(fill.fill.solid->background_color);
+    }
+    if (auto r = apply_list_membership(ctx, ps, p); !r) return std::unexpected(std::move(r.error()));
+    return p;
+}
+
+std::expected<std::vector<model::TabItem>, std::string> tab_stops_to_hwp(const std::vector<doc::TabStop>& stops) {
+    std::vector<model::TabItem> out;
+    for (const doc::TabStop& s : stops) {
+        if (s.align == doc::TabAlign::Clear) continue;
+        if (!std::isfinite(s.pos) || s.pos < 0.0f || s.pos > 21474800.0f) return fail("INVALID_DIMENSION");
+        model::TabItem item;
+        switch (s.align) {
+            case doc::TabAlign::Left: item.tab_type = 0; break;
+            case doc::TabAlign::Center: item.tab_type = 2; break;
+            case doc::TabAlign::Right: item.tab_type = 1; break;
+            case doc::TabAlign::Decimal: item.tab_type = 3; break;
+            default: return fail("TAB_ALIGNMENT_MAPPING");
+        }
+        switch (s.leader) {
+            case doc::TabLeader::None: item.leader = 0; break;
+            case doc::TabLeader::Dot: item.leader = 3; break;
+            case doc::TabLeader::Hyphen: item.leader = 2; break;
+            case doc::TabLeader::Underscore: item.leader = 1; break;
+            default: return fail("TAB_LEADER_MAPPING");
+        }
+        // HWPUNIT rounded half away from zero, kept doubled and saturating
+        // in the model's signed field.
+        const double hwpunit = std::clamp(std::round(static_cast<double>(s.pos) * 100.0), 0.0, 4294967295.0);
+        item.position = static_cast<int32_t>(std::min(hwpunit * 2.0, 2147483647.0));
+        out.push_back(item);
+    }
+    return out;
+}
+
+}  // namespace mirn::hwp_to_word

@@ -1,0 +1,176 @@
+// Headers, footers, notes, comments and text boxes as stories of the word
+// document, the reference mark every note begins with, and exact line
+// spacing for content of fixed height.
+
+#include <algorithm>
+#include <limits>
+
+#include "worker/hwp_to_word/context.h"
+
+namespace mirn::hwp_to_word {
+
+namespace {
+
+// Nesting bound of the walks over word tables (deeper than any conversion builds).
+constexpr uint32_t kWalkDepthLimit = 64;
+
+uint32_t next_id(const auto& map) { return map.empty() ? 1 : map.rbegin()->first + 1; }
+
+int32_t add_sat32(int32_t a, int32_t b) {
+    const int64_t s = int64_t{a} + int64_t{b};
+    return static_cast<int32_t>(std::clamp<int64_t>(s, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+bool paragraph_has_note_ref(const doc::Paragraph& p, doc::NoteKind kind, uint32_t story) {
+    for (const doc::InlineObject& o : p.objects)
+        if (const auto* r = std::get_if<doc::obj::NoteRef>(&o.v); r && r->kind == kind && r->id == story) return true;
+    return false;
+}
+
+}  // namespace
+
+Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
+                                   std::span<const model::HwpParagraph> paragraphs) {
+    auto& parts = ctx.document.parts;
+    // Every id up to the largest is taken once the largest is 4294967295.
+    if (!parts.empty() && parts.rbegin()->first == std::numeric_limits<uint32_t>::max()) return fail("STORY_ID_LIMIT");
+    const uint32_t id = next_id(parts);
+    doc::StoryPart reserved;
+    reserved.kind = kind;
+    parts[id] = std::move(reserved);
+
+    const bool old_in_header_footer = ctx.in_header_footer;
+    const std::optional<CurrentNote> old_note = ctx.current_note;
+    if (kind == doc::StoryKind::Header || kind == doc::StoryKind::Footer) ctx.in_header_footer = true;
+    if (kind == doc::StoryKind::Footnote) ctx.current_note = CurrentNote{doc::NoteKind::Footnote, id};
+    if (kind == doc::StoryKind::Endnote) ctx.current_note = CurrentNote{doc::NoteKind::Endnote, id};
+    auto blocks = convert_paragraphs_to_word(ctx, paragraphs);
+    ctx.in_header_footer = old_in_header_footer;
+    ctx.current_note = old_note;
+    if (!blocks) return std::unexpected(std::move(blocks.error()));
+
+    if (kind != doc::StoryKind::Footnote && kind != doc::StoryKind::Endnote && kind != doc::StoryKind::Comment)
+        apply_exact_line_spacing(*blocks, paragraphs);
+    if ((kind == doc::StoryKind::Header || kind == doc::StoryKind::Footer) && !blocks->empty() &&
+        std::holds_alternative<doc::Table>(blocks->back()->v)) {
+        doc::Paragraph closing = doc::new_paragraph();
+        closing.props.space_before = 0.0f;
+        closing.props.space_after = 0.0f;
+        closing.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 0.1f};
+        blocks->push_back(doc::make_block(std::move(closing)));
+    }
+    auto it = parts.find(id);
+    if (it == parts.end()) return fail("MISSING_RESERVED_PART");
+    it->second.blocks = std::move(*blocks);
+    return id;
+}
+
+Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
+                                      std::span<const model::HwpParagraph> paragraphs, char32_t before, char32_t after) {
+    const bool foot = kind == doc::NoteKind::Footnote;
+    auto id = insert_word_story(ctx, foot ? doc::StoryKind::Footnote : doc::StoryKind::Endnote, paragraphs);
+    if (!id) return id;
+    const model::NoteShape& shape = foot ? ctx.footnote_shape : ctx.endnote_shape;
+    const NoteRefDecoration deco = note_ref_decoration(shape, before, after, (shape.attr >> 12) & 1);
+    auto it = ctx.document.parts.find(*id);
+    if (it == ctx.document.parts.end()) return fail("MISSING_NOTE_PART");
+    doc::BlockList& blocks = it->second.blocks;
+    for (const doc::BlockRef& b : blocks) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
+            if (paragraph_has_note_ref(*p, kind, *id)) return id;
+        } else if (const auto* t = std::get_if<doc::Table>(&b->v)) {
+            for (const doc::Row& row : t->rows)
+                for (const doc::Cell& cell : row.cells)
+                    if (cell_has_note_ref(kind, *id, cell)) return id;
+        }
+    }
+    doc::Paragraph* first = first_story_paragraph(blocks);
+    if (!first) {
+        blocks.push_back(doc::make_block(doc::new_paragraph()));
+        first = first_story_paragraph(blocks);
+    }
+    if (!first) return fail("MISSING_NOTE_PARAGRAPH");
+    const doc::CharProps base = first->runs.empty() ? first->mark : first->runs.front().props.get();
+    if (auto r = insert_note_ref(*first, 0, doc::obj::NoteRef{kind, *id, ""}, base, deco); !r)
+        return std::unexpected(std::move(r.error()));
+    return id;
+}
+
+Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs) {
+    auto story = insert_word_story(ctx, doc::StoryKind::Comment, paragraphs);
+    if (!story) return story;
+    auto& comments = ctx.document.comments;
+    if (!comments.empty() && comments.rbegin()->first == std::numeric_limits<uint32_t>::max())
+        return fail("COMMENT_ID_LIMIT");
+    const uint32_t id = next_id(comments);
+    doc::WordComment c;
+    c.story = *story;
+    comments[id] = std::move(c);
+    return id;
+}
+
+void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs) {
+    if (blocks.size() != paragraphs.size() || blocks.empty()) return;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const model::HwpParagraph& p = paragraphs[i];
+        if (!p.controls.empty() || p.line_segs.empty()) continue;
+        const int32_t h = add_sat32(p.line_segs.front().line_height, p.line_segs.front().line_spacing);
+        if (h <= 0) continue;
+        bool uniform = true;
+        for (const model::LineSeg& s : p.line_segs)
+            if (add_sat32(s.line_height, s.line_spacing) != h || s.text_height < 1 || s.text_height > h) {
+                uniform = false;
+                break;
+            }
+        if (!uniform) continue;
+        if (auto* para = std::get_if<doc::Paragraph>(&doc::make_unique_block(blocks[i]).v))
+            para->props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, static_cast<float>(h) / 100.0f};
+    }
+}
+
+bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell, uint32_t depth) {
+    if (depth > kWalkDepthLimit) return false;
+    for (const doc::BlockRef& b : cell.blocks) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
+            if (paragraph_has_note_ref(*p, kind, story)) return true;
+        } else if (const auto* t = std::get_if<doc::Table>(&b->v)) {
+            for (const doc::Row& row : t->rows)
+                for (const doc::Cell& c : row.cells)
+                    if (cell_has_note_ref(kind, story, c, depth + 1)) return true;
+        }
+    }
+    return false;
+}
+
+doc::Paragraph* first_story_paragraph(doc::BlockList& blocks, uint32_t depth) {
+    if (depth > kWalkDepthLimit) return nullptr;
+    for (doc::BlockRef& ref : blocks) {
+        doc::Block& b = doc::make_unique_block(ref);
+        if (auto* p = std::get_if<doc::Paragraph>(&b.v)) return p;
+        auto& t = std::get<doc::Table>(b.v);
+        for (doc::Row& row : t.rows)
+            for (doc::Cell& cell : row.cells)
+                if (doc::Paragraph* p = first_story_paragraph(cell.blocks, depth + 1)) return p;
+    }
+    return nullptr;
+}
+
+uint64_t count_note_marks(const std::vector<doc::Row>& rows, uint64_t total, doc::NoteKind kind, uint32_t story,
+                          uint32_t depth) {
+    if (depth > kWalkDepthLimit) return total;
+    for (const doc::Row& row : rows)
+        for (const doc::Cell& cell : row.cells)
+            for (const doc::BlockRef& b : cell.blocks) {
+                if (const auto* t = std::get_if<doc::Table>(&b->v)) {
+                    total += count_note_marks(t->rows, 0, kind, story, depth + 1);
+                } else {
+                    for (const doc::InlineObject& o : std::get<doc::Paragraph>(b->v).objects)
+                        if (const auto* r = std::get_if<doc::obj::NoteRef>(&o.v); r && r->kind == kind && r->id == story)
+                            ++total;
+                }
+            }
+    return total;
+}
+
+}  // namespace mirn::hwp_to_word

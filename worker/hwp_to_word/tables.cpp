@@ -1,0 +1,145 @@
+// HWP tables as word tables: the column grid rebuilt from the cells'
+// addresses and spans, rows of cells with column spans and vertical merges,
+// and every cell's paragraphs converted again.
+
+#include <algorithm>
+#include <numeric>
+
+#include "worker/hwp_to_word/context.h"
+
+namespace mirn::hwp_to_word {
+
+namespace {
+
+constexpr uint32_t kNoCell = 0xFFFFFFFFu;
+
+// The covering cell of every grid position: the first cell in list order
+// whose column address is the column and whose rows include the row. Each
+// position is filled once; per column, a skip list of filled rows keeps
+// long spans from being walked again.
+class CoveringIndex {
+public:
+    CoveringIndex(const model::HwpTable& t) : rows_(t.rows), cols_(t.cols) {
+        const size_t slots = size_t{rows_} * cols_;
+        grid_.assign(slots, kNoCell);
+        next_.resize(size_t{rows_ + 1u} * cols_);
+        for (size_t c = 0; c < cols_; ++c)
+            for (uint32_t r = 0; r <= rows_; ++r) next_[c * (rows_ + 1u) + r] = r;
+        for (size_t i = 0; i < t.cells.size(); ++i) {
+            const model::HwpCell& cell = t.cells[i];
+            if (cell.col >= cols_) continue;
+            const uint32_t first = cell.row;
+            const uint32_t end = std::min<uint32_t>(std::min<uint32_t>(uint32_t{cell.row} + cell.row_span, 65535), rows_);
+            for (uint32_t r = find(cell.col, std::min<uint32_t>(first, rows_)); r < end; r = find(cell.col, r + 1)) {
+                grid_[size_t{r} * cols_ + cell.col] = static_cast<uint32_t>(i);
+                next_[size_t{cell.col} * (rows_ + 1u) + r] = r + 1;
+            }
+        }
+    }
+
+    uint32_t at(uint32_t r, uint32_t c) const { return grid_[size_t{r} * cols_ + c]; }
+
+private:
+    // The first unfilled row at or after r in column c (path halving).
+    uint32_t find(size_t c, uint32_t r) {
+        uint32_t* n = &next_[c * (rows_ + 1u)];
+        while (n[r] != r) {
+            n[r] = n[n[r]];
+            r = n[r];
+        }
+        return r;
+    }
+
+    uint32_t rows_, cols_;
+    std::vector<uint32_t> grid_;
+    std::vector<uint32_t> next_;
+};
+
+doc::CellVAlign cell_valign(model::VertAlign v) {
+    switch (v) {
+        case model::VertAlign::Center: return doc::CellVAlign::Center;
+        case model::VertAlign::Bottom: return doc::CellVAlign::Bottom;
+        default: return doc::CellVAlign::Top;
+    }
+}
+
+// Margins (left, right, top, bottom) as word margins (top, left, bottom, right).
+doc::Quad margins_of(const model::Margins16& m) {
+    return {static_cast<float>(m[2]) / 100.0f, static_cast<float>(m[0]) / 100.0f, static_cast<float>(m[3]) / 100.0f,
+            static_cast<float>(m[1]) / 100.0f};
+}
+
+}  // namespace
+
+Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {
+    if (t.cols == 0 || t.cols >= 64 || t.rows == 0) return fail("TABLE_GRID_UNSUPPORTED");
+    ctx.report.source.tables += 1;
+
+    doc::Table out;
+    std::vector<uint32_t> widths(t.cols, 0);
+    for (const model::HwpCell& cell : t.cells)
+        if (cell.col_span == 1 && cell.col < t.cols) widths[cell.col] = std::max(widths[cell.col], cell.width);
+    for (uint32_t& w : widths)
+        if (w == 0) w = 1800;
+    out.grid.reserve(widths.size());
+    for (uint32_t w : widths) out.grid.push_back(static_cast<float>(w) / 100.0f);
+
+    out.props.width = static_cast<float>(t.common.width) / 100.0f;
+    out.props.cell_margins = margins_of(t.padding);
+    out.props.fixed = true;
+    out.props.look = doc::TableLook{true, false, true, true, false, false};
+    if (!t.common.treat_as_char) {
+        const doc::Float placement = float_from_object_attr(t.common);
+        doc::TableFloat f;
+        f.x = placement.x;
+        f.y = placement.y;
+        f.h_rel = placement.h_rel;
+        f.v_rel = placement.v_rel;
+        f.overlap = t.common.allow_overlap;
+        out.props.float_ = f;
+    }
+    const bool exact_spacing = ctx.in_header_footer || (!t.common.treat_as_char && t.common.height != 0);
+
+    const CoveringIndex index(t);
+    for (uint32_t r = 0; r < t.rows; ++r) {
+        doc::Row row;
+        row.props.cant_split = t.page_break != model::TablePageBreak::CellBreak;
+        uint32_t c = 0;
+        while (c < t.cols) {
+            const uint32_t i = index.at(r, c);
+            if (i == kNoCell) return fail("INVALID_TABLE_GRID");
+            const model::HwpCell& src = t.cells[i];
+            if (src.row_span == 0 || src.col_span == 0) return fail("INVALID_TABLE_SPAN");
+            doc::Cell cell = doc::new_empty_cell();
+            cell.props.span = src.col_span;
+            cell.props.width = static_cast<float>(src.width) / 100.0f;
+            cell.props.vmerge = src.row_span == 1 ? doc::VMerge::None
+                                : src.row == r    ? doc::VMerge::Restart
+                                                  : doc::VMerge::Continue;
+            cell.props.valign = cell_valign(src.vertical_align);
+            if (src.has_margin) cell.props.margins = margins_of(src.padding);
+            const auto& fills = ctx.hwp.doc_info.border_fills;
+            if (src.border_fill_id != 0 && size_t{src.border_fill_id} - 1 < fills.size()) {
+                const model::BorderFill& fill = fills[src.border_fill_id - 1];
+                cell.props.borders = borders_from_border_fill(fill);
+                if (fill.fill.solid && (fill.fill.solid->background_color >> 24) == 0)
+                    cell.props.shading = rgb_from_hwp(fill.fill.solid->background_color);
+            }
+            if (src.row == r) {
+                auto blocks = convert_paragraphs_to_word(ctx, src.paragraphs);
+                if (!blocks) return std::unexpected(std::move(blocks.error()));
+                if (exact_spacing) apply_exact_line_spacing(*blocks, src.paragraphs);
+                cell.blocks = std::move(*blocks);
+            }
+            if (cell.blocks.empty()) cell.blocks.push_back(doc::make_block(doc::new_paragraph()));
+            if (t.repeat_header && src.is_header) row.props.header = true;
+            if (c + src.col_span > 65535u) return fail("TABLE_GRID_OVERFLOW");
+            c += src.col_span;
+            row.cells.push_back(std::move(cell));
+        }
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+}  // namespace mirn::hwp_to_word
