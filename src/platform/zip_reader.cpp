@@ -246,12 +246,20 @@ std::expected<void, ZipReadError> ZipArchive::open_entry(size_t index) const {
     zip_t* z = impl_->zip;
     auto st = readable_stat(zl, z, impl_->names.size(), index);
     if (!st) return std::unexpected(std::move(st.error()));
-    // The raw data only: the local header is read and checked, nothing inflates.
+    // The first stored byte, not inflated: the local header must lead to
+    // data inside the archive. (Reading no further keeps the checksum, which
+    // is tested at the end of the data, for read().)
     zip_file_t* f = zl->zip_fopen_index(z, index, ZIP_FL_COMPRESSED);
-    if (!f)
-        return std::unexpected(ZipReadError{ZipReadErrorKind::Unopenable, zl->zip_strerror(z),
+    auto failure = [&](const char* text) {
+        return std::unexpected(ZipReadError{ZipReadErrorKind::Unopenable, text,
                                             fault_of(zl->zip_error_code_zip(zl->zip_get_error(z)))});
+    };
+    if (!f) return failure(zl->zip_strerror(z));
+    char first = 0;
+    const zip_int64_t got = zl->zip_fread(f, &first, 1);
+    std::string error = got < 0 ? zl->zip_file_strerror(f) : "";
     zl->zip_fclose(f);
+    if (got < 0) return failure(error.c_str());
     return {};
 }
 

@@ -93,9 +93,10 @@ public:
     // The size the central directory claims (not trusted for limits).
     uint64_t declared_size(size_t index) const;
 
-    // Opens an entry as read() would, its local header included, and closes
-    // it again without inflating anything: fails the same way for an
-    // encrypted entry, an unsupported method or a damaged local header.
+    // Opens an entry and reads its first stored byte, inflating nothing:
+    // fails as read() would for an encrypted entry or an unsupported method,
+    // and when the local header leads outside the archive. (Neither checks
+    // the local header's signature; the checksum is left for read().)
     std::expected<void, ZipReadError> open_entry(size_t index) const;
 
     // Reads a whole entry, inflating at most limit + 1 bytes. The buffer is
