@@ -112,6 +112,7 @@ std::expected<std::unique_ptr<ZipArchive::Impl>, ZipOpenError> open_impl(std::sp
     zip_int64_t n = zl->zip_get_num_entries(z, 0);
     if (n < 0) n = 0;
     impl->names.reserve(static_cast<size_t>(n));
+    impl->by_name.reserve(static_cast<size_t>(n));
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zl->zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!name)

@@ -2,6 +2,7 @@
 // The worker's entry: prints the build manifest, or runs one export request.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirn::worker {
