@@ -13,6 +13,7 @@
 #include "docx/read/fonts.h"
 #include "docx/read/kept_parts.h"
 #include "docx/read/package_readers.h"
+#include "docx/read/story/custom_property_reader.h"
 #include "support/package_fixture.h"
 
 namespace tressel::docx {
@@ -335,7 +336,7 @@ TEST(DocxReader, Properties) {
     ASSERT_EQ(props.size(), 3u);
     EXPECT_EQ(props[0], (doc::CustomProperty{"Client", "lpwstr", "Kim"}));
     EXPECT_EQ(props[1], (doc::CustomProperty{"Count", "i4", "7"}));
-    EXPECT_EQ(props[2].type, "raw");
+    EXPECT_EQ(props[2].kind, "raw");
     EXPECT_NE(props[2].value.find("vt:vector"), std::string::npos);
 }
 
@@ -441,6 +442,22 @@ TEST(DocxReader, KeepPartRefusesAndStopsAtLimits) {
     for (int i = 0; i < 4100; ++i) keep_part(state, doc, "word/many/p" + std::to_string(i) + ".bin");
     EXPECT_EQ(state.kept.size(), 4096u);
     EXPECT_TRUE(warned(report, "limit of 4096 parts"));
+}
+
+TEST(DocxReader, KeptRelationshipsStopAtTheLimit) {
+    PackageFixture p = word_package();
+    std::vector<Rel> rels;
+    for (int i = 0; i < 1030; ++i) rels.push_back({"rId" + std::to_string(i), "x", "https://example.test/" + std::to_string(i)});
+    for (Rel& r : rels) r.external = true;
+    p.add("word/many.xml", "x");
+    p.add_rels("word/many.xml", rels);
+    const PartMap parts = p.part_map();
+    ReadReport report;
+    ReadState state{parts, read_content_types(parts), "word/document.xml", {}, {}, report};
+    doc::WordDocument doc = doc::new_word_document();
+    ASSERT_TRUE(keep_part(state, doc, "word/many.xml"));
+    EXPECT_EQ(state.kept.at("word/many.xml").relationships.size(), 1024u);
+    EXPECT_TRUE(warned(report, "relationships of word/many.xml stop at the limit of 1024"));
 }
 
 TEST(DocxReader, KeptNameRule) {
