@@ -344,16 +344,17 @@ TEST(DocxWriterPackage, MinimalDocumentStartsWithTheFourFixedParts) {
     WriteReport report;
     auto parts = build_docx_parts(d, DocxPackageKind::Document, report);
     ASSERT_TRUE(parts);
-    // The four fixed parts, then the two property parts every package has.
-    ASSERT_EQ(parts->size(), 6u);
+    // The four fixed parts, the theme, then the two property parts every package has.
+    ASSERT_EQ(parts->size(), 7u);
     EXPECT_EQ((*parts)[0].name, "[Content_Types].xml");
     EXPECT_EQ((*parts)[1].name, "_rels/.rels");
     EXPECT_EQ((*parts)[2].name, "word/document.xml");
     EXPECT_EQ((*parts)[3].name, "word/_rels/document.xml.rels");
-    EXPECT_EQ((*parts)[4].name, "docProps/core.xml");
-    EXPECT_EQ((*parts)[5].name, "docProps/app.xml");
+    EXPECT_EQ((*parts)[4].name, "word/theme/theme1.xml");
+    EXPECT_EQ((*parts)[5].name, "docProps/core.xml");
+    EXPECT_EQ((*parts)[6].name, "docProps/app.xml");
     EXPECT_TRUE(report_has(report, "settings part"));
-    EXPECT_TRUE(report_has(report, "theme part"));
+    EXPECT_FALSE(report_has(report, "theme part"));
     for (const auto& p : *parts) EXPECT_TRUE(well_formed(p.bytes)) << p.name;
 }
 
@@ -1244,6 +1245,56 @@ TEST(DocxWriterPackage, CoreApplicationCustomPropertiesAndTheBibliographyItem) {
     EXPECT_EQ(parts.at("docProps/core.xml").find("lastModifiedBy"), std::string::npos);
     EXPECT_EQ(parts.at("docProps/app.xml").find("Company"), std::string::npos);
     EXPECT_NE(parts.at("docProps/app.xml").find("<Template>Normal.dotm</Template>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterTheme, SchemesNamesAndThePartLeftOutForAPackageWithoutTheme) {
+    doc::WordDocument d = doc::new_word_document();
+    auto parts = parts_of(d);
+    ASSERT_TRUE(parts.contains("word/theme/theme1.xml"));
+    EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"theme/theme1.xml\""), std::string::npos);
+    const auto& theme = parts.at("word/theme/theme1.xml");
+    EXPECT_EQ(count(theme, "name=\"MIRN Meridian\""), 4u);
+    EXPECT_NE(theme.find("<a:majorFont><a:latin typeface=\"Aptos Display\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+                         "</a:majorFont><a:minorFont><a:latin typeface=\"Aptos\"/>"),
+              std::string::npos)
+        << theme;
+    EXPECT_EQ(theme.find("<a:font "), std::string::npos);
+    EXPECT_EQ(count(theme, "<a:effectStyle><a:effectLst/></a:effectStyle>"), 3u);
+    EXPECT_NE(theme.find("<a:accent1><a:srgbClr val=\"156082\"/></a:accent1>"), std::string::npos);
+
+    // Read from a package without a theme and unchanged: no part, no relationship.
+    d.settings.theme_missing = true;
+    parts = parts_of(d);
+    EXPECT_FALSE(parts.contains("word/theme/theme1.xml"));
+    EXPECT_EQ(parts.at("word/_rels/document.xml.rels").find("theme"), std::string::npos);
+    d.settings.theme_effects = doc::ThemeEffects::Soft;
+    EXPECT_TRUE(parts_of(d).contains("word/theme/theme1.xml"));
+
+    // Three colours, the rest from the built-in scheme; scripts in tag order; presets.
+    d.settings.theme_colors = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    d.settings.major_fonts.scripts = {{"Jpan", "MS Mincho"}, {"Hang", "Batang"}};
+    d.settings.theme_effects = doc::ThemeEffects::Glow;
+    auto glow = parts_of(d).at("word/theme/theme1.xml");
+    EXPECT_NE(glow.find("<a:dk2><a:srgbClr val=\"070809\"/></a:dk2><a:lt2><a:srgbClr val=\"E8E8E8\"/>"), std::string::npos);
+    EXPECT_LT(glow.find("script=\"Hang\""), glow.find("script=\"Jpan\""));
+    EXPECT_NE(glow.find("<a:fmtScheme name=\"MIRN Effects: Glow\">"), std::string::npos);
+    EXPECT_NE(glow.find("<a:glow rad=\"63500\"><a:srgbClr val=\"0F4761\"><a:alpha val=\"35000\"/></a:srgbClr></a:glow>"),
+              std::string::npos)
+        << glow;
+    d.settings.theme_colors.resize(14, doc::Rgb{0xAB, 0xCD, 0xEF});
+    d.settings.theme_effects = doc::ThemeEffects::Strong;
+    const auto strong = parts_of(d).at("word/theme/theme1.xml");
+    EXPECT_EQ(count(strong, "<a:srgbClr val=\"ABCDEF\"/>"), 9u);  // slots 4 to 12 only
+    EXPECT_NE(strong.find("<a:outerShdw blurRad=\"38100\" dist=\"50800\" dir=\"2700000\" algn=\"tl\" rotWithShape=\"0\">"
+                          "<a:srgbClr val=\"000000\"><a:alpha val=\"52000\"/></a:srgbClr></a:outerShdw>"),
+              std::string::npos)
+        << strong;
 }
 
 }  // namespace
