@@ -280,6 +280,28 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         theme[key] = std::move(fills);
     }
     out["theme"] = std::move(theme);
+    // The settings the model holds; the character compression the writer
+    // supplies when none is set counts as given.
+    Json settings = Json::object();
+    settings["zoom"] = t.zoom ? Json(*t.zoom) : Json();
+    settings["flags"] = Json::array({t.remove_personal_information, t.remove_date_and_time, t.display_background_shape,
+                                     t.mirror_margins, t.link_styles, t.track_revisions, t.track_moves,
+                                     t.auto_hyphenation, t.hyphenate_caps, t.even_and_odd_headers,
+                                     t.balance_single_byte_double_byte_width, t.do_not_use_html_paragraph_auto_spacing,
+                                     t.do_not_wrap_text_with_punct, t.allow_space_of_same_style_in_table,
+                                     t.do_not_auto_compress_pictures});
+    settings["attached_template"] = optional_text(t.attached_template);
+    settings["lengths"] = Json::array({doc::json_f32(t.default_tab_stop), doc::json_f32(t.hyphenation_zone),
+                                       doc::json_f32(t.drawing_grid_horizontal_spacing),
+                                       doc::json_f32(t.drawing_grid_vertical_spacing)});
+    settings["hyphen_limit"] = t.consecutive_hyphen_limit;
+    settings["character_spacing_control"] =
+        t.character_spacing_control ? Json(*t.character_spacing_control) : is_first ? Json("doNotCompress") : Json();
+    settings["notes"] = Json::array({doc::serialize_note_props(t.footnote_pr), doc::serialize_note_props(t.endnote_pr)});
+    settings["compatibility_mode"] = t.compatibility_mode;
+    settings["math"] = optional_text(t.math_props);
+    if (t.color_mapping) settings["color_mapping"] = Json(std::vector<int>(t.color_mapping->begin(), t.color_mapping->end()));
+    out["settings"] = std::move(settings);
     if (without_text_boxes) {
         std::map<uint64_t, uint64_t> ids;
         for (const auto& [id, part] : d.parts) ids.emplace(id, ids.size() + 1);
