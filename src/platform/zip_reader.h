@@ -92,6 +92,9 @@ public:
     std::expected<ZipEntryInfo, std::string> entry_info(size_t index) const;
     // The size the central directory claims (not trusted for limits).
     uint64_t declared_size(size_t index) const;
+    // Whether the archive, or one entry, carries a comment.
+    bool has_archive_comment() const;
+    bool entry_has_comment(size_t index) const;
 
     // Reads a whole entry, inflating at most limit + 1 bytes. The buffer is
     // reserved for the declared size up to 16 MiB; once the data outgrows the
