@@ -130,6 +130,17 @@ TEST(SmartArtWrap, SpansDecideWidths) {
     EXPECT_EQ(wrap_text_lines(text, 10, 60, 10, {}, spaced), (Lines{"aaaa", "bbbb"}));
 }
 
+// Spans of the default size without spacing measure like no spans, also
+// when the assembly's span lookups jump around (splits, many spans).
+TEST(SmartArtWrap, PlainSpansChangeNothing) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += std::string(1 + i % 7, static_cast<char>('a' + i % 26)) + (i % 37 == 0 ? "qqqqqqqqqqqqqqqqqqqqqqqq " : " ");
+    std::vector<doc::GraphicTextSpan> spans;
+    for (uint64_t p = 0; p < text.size(); p += 5) spans.push_back(span(p, std::min<uint64_t>(p + 5, text.size()), 8));
+    for (float width : {20.3f, 97.3f, 300.1f})
+        EXPECT_EQ(wrap_text_lines(text, 8, width, 1000, {}, spans), wrap_text_lines(text, 8, width, 1000, {}, {})) << width;
+}
+
 TEST(SmartArtWrap, LineCap) {
     std::string text;
     for (int i = 0; i < 60000; ++i) text += "a\n";

@@ -59,7 +59,7 @@ float em_fraction(char32_t c) {
 // Sum of the em fractions of text[a, b), and its character count.
 struct EmSum {
     float em = 0;
-    size_t chars = 0;
+    uint32_t chars = 0;
 };
 EmSum em_sum(std::string_view text, size_t a, size_t b) {
     EmSum s;
@@ -87,15 +87,28 @@ public:
     }
     bool empty() const { return spans_.empty(); }
 
-    // The spans with end > a and start < b, in list order.
+    // The spans with end > a and start < b, in list order. Ordered spans
+    // are found by binary search, starting from where the last call ended
+    // (line assembly asks in increasing order).
     std::span<const doc::GraphicTextSpan> overlapping(size_t a, size_t b) const {
         if (!ordered_) return spans_;
-        const auto first = std::ranges::partition_point(spans_, [a](const auto& s) { return s.end <= a; });
-        const auto last = std::partition_point(first, spans_.end(), [b](const auto& s) { return s.start < b; });
-        return {first, last};
+        const size_t n = spans_.size();
+        size_t first = std::min(hint_, n);
+        if (first > 0 && spans_[first - 1].end > a) first = 0;
+        size_t steps = 0;
+        while (first < n && spans_[first].end <= a && ++steps < 4) ++first;
+        if (first < n && spans_[first].end <= a)
+            first = static_cast<size_t>(std::partition_point(spans_.begin() + static_cast<ptrdiff_t>(first), spans_.end(),
+                                                             [a](const auto& s) { return s.end <= a; }) -
+                                        spans_.begin());
+        hint_ = first;
+        size_t last = first;
+        while (last < n && spans_[last].start < b) ++last;
+        return spans_.subspan(first, last - first);
     }
 
-    float width(std::string_view text, size_t a, size_t b) const {
+    // `whole`, when given, is the sum of text[a, b), used for spans that cover all of it.
+    float width(std::string_view text, size_t a, size_t b, const EmSum* whole = nullptr) const {
         if (a > b || b > text.size() || !on_char_boundary(text, a) || !on_char_boundary(text, b)) return 0;
         float total = 0;
         for (const doc::GraphicTextSpan& s : overlapping(a, b)) {
@@ -103,7 +116,7 @@ public:
             const size_t lo = static_cast<size_t>(std::max<uint64_t>(s.start, a));
             const size_t hi = static_cast<size_t>(std::min<uint64_t>(s.end, b));
             if (!on_char_boundary(text, lo) || !on_char_boundary(text, hi)) continue;
-            const EmSum e = em_sum(text, lo, hi);
+            const EmSum e = whole != nullptr && lo == a && hi == b ? *whole : em_sum(text, lo, hi);
             const float w = e.em * s.size + static_cast<float>(e.chars) * s.spacing;
             total += w > 0 ? w : 0.0f;
         }
@@ -113,6 +126,7 @@ public:
 private:
     std::span<const doc::GraphicTextSpan> spans_;
     bool ordered_ = true;
+    mutable size_t hint_ = 0;
 };
 
 // The line-break and grapheme iterators of this thread, made once and
@@ -163,12 +177,27 @@ private:
     UText ut_ = UTEXT_INITIALIZER;
 };
 
+// ASCII, CJK ideographs and precomposed Hangul syllables: characters with
+// no cluster-extending role (the syllables only join Jamo, which are not
+// among them). Between two of them, CR LF aside, there is always a cluster
+// boundary that no syllable rule forbids: the common case, decided without
+// the grapheme iterator.
+bool is_plain_char(char32_t c) { return c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3); }
+bool plain_pair_boundary(std::string_view text, size_t q) {
+    const auto b0 = static_cast<unsigned char>(text[q - 1]), a0 = static_cast<unsigned char>(text[q]);
+    if (b0 < 0x80 && a0 < 0x80) return !(b0 == '\r' && a0 == '\n');
+    if (is_continuation(text[q])) return false;
+    size_t at = q;
+    return is_plain_char(code_point_before(text, q)) && is_plain_char(decode_utf8(text, at));
+}
+
 // One accepted break and the segment it ends (from the previous one).
+// Positions are 32-bit: the break iterators work on texts below 2 GiB.
 struct Segment {
-    size_t end = 0;          // the break position
-    size_t content_end = 0;  // end without trailing line terminators (mandatory breaks)
-    size_t word_end = 0;     // content end without trailing breakable spaces
-    float em_word = 0, em_content = 0;
+    uint32_t end = 0;          // the break position
+    uint32_t content_end = 0;  // end without trailing line terminators (mandatory breaks)
+    uint32_t word_end = 0;     // content end without trailing breakable spaces
+    EmSum word, content;
     bool mandatory = false;
     bool terminated = false;  // line terminators were removed
     bool glue = false;        // the content holds a no-break character
@@ -184,102 +213,109 @@ struct Candidate {
     bool mandatory;
 };
 
+// Where a run of characters matching `pred` that ends at `end` starts, not
+// before `start`.
+template <class Pred>
+size_t strip_back(std::string_view text, size_t start, size_t end, Pred pred) {
+    while (end > start) {
+        size_t from = end - 1;
+        while (from > start && is_continuation(text[from])) --from;
+        size_t at = from;
+        if (!pred(decode_utf8(text, at))) break;
+        end = from;
+    }
+    return end;
+}
+
 // The accepted breaks of a text under the rules, with their segments.
 Prepared prepare(std::string_view text, const WrapRules& rules) {
     Prepared p{text, {}};
     const size_t len = text.size();
     Iterators& its = iterators();
     const Bound chars(its.chars.get(), text);
-    std::vector<Candidate> candidates;
-    {
-        const Bound line(its.line.get(), text);
-        if (icu::BreakIterator* it = line.get()) {
-            for (int32_t q = it->next(); q != icu::BreakIterator::DONE; q = it->next()) {
-                if (q <= 0) continue;
-                const int32_t status = it->getRuleStatus();
-                const bool hard = status >= UBRK_LINE_HARD && status < UBRK_LINE_HARD_LIMIT;
-                candidates.push_back({static_cast<size_t>(q), hard || static_cast<size_t>(q) >= len});
-            }
-        }
-        if (candidates.empty() || candidates.back().pos < len) candidates.push_back({len, true});
+    if (chars.get() == nullptr) {  // no iterator or a text of 2 GiB: one segment
+        Segment s;
+        s.end = s.content_end = s.word_end = static_cast<uint32_t>(std::min<size_t>(len, UINT32_MAX));
+        s.mandatory = true;
+        p.segments.push_back(s);
+        return p;
     }
-    // Latin cluster boundaries, merged in (the line breaker's kind wins).
-    if (rules.latin_line_break && rules.wrap && chars.get() != nullptr) {
-        std::vector<Candidate> latin;
+    // Latin cluster boundaries, found first: the grapheme iterator then
+    // answers the boundary questions of the line breaks.
+    std::vector<size_t> latin;
+    if (rules.latin_line_break && rules.wrap) {
         size_t prev = 0;
         for (int32_t b = chars.get()->next(); b != icu::BreakIterator::DONE; b = chars.get()->next()) {
             const auto q = static_cast<size_t>(b);
             if (!is_cluster_break_at_boundary(text, q)) continue;
             if (q > 0 && q < len) {
                 size_t at_p = prev, at_q = q;
-                if (is_latin_alnum(decode_utf8(text, at_p)) && is_latin_alnum(decode_utf8(text, at_q)))
-                    latin.push_back({q, false});
+                if (is_latin_alnum(decode_utf8(text, at_p)) && is_latin_alnum(decode_utf8(text, at_q))) latin.push_back(q);
             }
             prev = q;
         }
-        std::vector<Candidate> merged;
-        merged.reserve(candidates.size() + latin.size());
-        size_t i = 0, j = 0;
-        while (i < candidates.size() || j < latin.size()) {
-            if (j == latin.size() || (i < candidates.size() && candidates[i].pos <= latin[j].pos)) {
-                if (j < latin.size() && latin[j].pos == candidates[i].pos) ++j;
-                merged.push_back(candidates[i++]);
-            } else {
-                merged.push_back(latin[j++]);
-            }
-        }
-        candidates = std::move(merged);
     }
     size_t start = 0;
-    for (const Candidate& c : candidates) {
-        const size_t q = c.pos;
-        if (q < start || q == start) continue;
-        if (!c.mandatory) {
-            if (!rules.wrap) continue;
-            if (q < len) {
-                if (is_continuation(text[q])) continue;
-                if (chars.get() != nullptr && !chars.get()->isBoundary(static_cast<int32_t>(q))) continue;
-                if (!is_cluster_break_at_boundary(text, q)) continue;
+    const auto consider = [&](size_t q, bool mandatory) {
+        if (q <= start) return;
+        if (!mandatory) {
+            if (!rules.wrap) return;
+            if (q < len && !plain_pair_boundary(text, q)) {
+                if (is_continuation(text[q])) return;
+                if (!chars.get()->isBoundary(static_cast<int32_t>(q))) return;
+                if (!is_cluster_break_at_boundary(text, q)) return;
             }
             const char32_t b = code_point_before(text, q);
             if (!(is_wrap_space(b) || b == 0x200B)) {
                 size_t at = q;
                 const bool wide = is_wide(b) || (q < len && is_wide(decode_utf8(text, at)));
-                if (!(wide ? rules.ea_line_break : rules.latin_line_break)) continue;
+                if (!(wide ? rules.ea_line_break : rules.latin_line_break)) return;
             }
         }
         Segment s;
-        s.end = q;
-        s.mandatory = c.mandatory;
-        s.content_end = q;
-        if (c.mandatory) {
-            while (s.content_end > start) {
-                size_t from = s.content_end - 1;
-                while (from > start && is_continuation(text[from])) --from;
-                size_t at = from;
-                if (!is_line_terminator(decode_utf8(text, at))) break;
-                s.content_end = from;
-                s.terminated = true;
-            }
+        s.end = static_cast<uint32_t>(q);
+        s.mandatory = mandatory;
+        size_t content_end = q;
+        if (mandatory) {
+            content_end = strip_back(text, start, q, is_line_terminator);
+            s.terminated = content_end < q;
         }
-        s.word_end = s.content_end;
-        while (s.word_end > start) {
-            size_t from = s.word_end - 1;
-            while (from > start && is_continuation(text[from])) --from;
-            size_t at = from;
-            if (!is_wrap_space(decode_utf8(text, at))) break;
-            s.word_end = from;
-        }
-        for (size_t pos = start; pos < s.content_end;) {
+        const size_t word_end = strip_back(text, start, content_end, is_wrap_space);
+        s.content_end = static_cast<uint32_t>(content_end);
+        s.word_end = static_cast<uint32_t>(word_end);
+        for (size_t pos = start; pos < content_end;) {
             const char32_t ch = decode_utf8(text, pos);
             const float f = em_fraction(ch);
-            if (pos <= s.word_end) s.em_word += f;
-            s.em_content += f;
+            if (pos <= word_end) {
+                s.word.em += f;
+                ++s.word.chars;
+            }
+            s.content.em += f;
+            ++s.content.chars;
             s.glue = s.glue || is_glue(ch);
         }
         p.segments.push_back(s);
         start = q;
+    };
+    // The line breaks, with the Latin boundaries merged in by position (the
+    // line breaker's kind wins where both give one); the end is mandatory.
+    size_t next_latin = 0;
+    const auto latin_before = [&](size_t q) {
+        for (; next_latin < latin.size() && latin[next_latin] <= q; ++next_latin)
+            if (latin[next_latin] < q) consider(latin[next_latin], false);
+    };
+    const Bound line(its.line.get(), text);
+    if (icu::BreakIterator* it = line.get()) {
+        for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) {
+            const auto q = static_cast<size_t>(b);
+            if (q == 0) continue;
+            const int32_t status = it->getRuleStatus();
+            latin_before(q);
+            consider(q, (status >= UBRK_LINE_HARD && status < UBRK_LINE_HARD_LIMIT) || q >= len);
+        }
     }
+    latin_before(len);
+    if (start < len) consider(len, true);
     return p;
 }
 
@@ -311,7 +347,9 @@ size_t assemble(const Prepared& p, float size, float limit, size_t cap, const Wr
     bool ink = false;
     bool line_open = false;  // the current line holds something (when counting only)
     float w = 0;
-    const auto width = [&](size_t a, size_t b, float em) { return spans.empty() ? em * size : spans.width(text, a, b); };
+    const auto width = [&](size_t a, size_t b, const EmSum& sum) {
+        return spans.empty() ? sum.em * size : spans.width(text, a, b, &sum);
+    };
     const auto finish = [&](bool trim) {
         if (out != nullptr) out->emplace_back(trim ? without_trailing_spaces(current) : std::string_view(current));
         current.clear();
@@ -329,7 +367,7 @@ size_t assemble(const Prepared& p, float size, float limit, size_t cap, const Wr
     bool terminated = false;
     for (const Segment& s : p.segments) {
         terminated = s.terminated;
-        const float word_w = width(start, s.word_end, s.em_word);
+        const float word_w = width(start, s.word_end, s.word);
         if (ink && w + word_w > limit && finish(true)) return lines;
         const std::string_view content = text.substr(start, s.content_end - start);
         if (word_w > limit && !s.glue && !(rules.ea_line_break && rules.latin_line_break)) {
@@ -354,7 +392,7 @@ size_t assemble(const Prepared& p, float size, float limit, size_t cap, const Wr
             }
         } else {
             append(content);
-            w += width(start, s.content_end, s.em_content);
+            w += width(start, s.content_end, s.content);
         }
         if (s.mandatory && finish(false)) return lines;
         start = s.end;
