@@ -444,6 +444,22 @@ TEST(DocxReader, KeepPartRefusesAndStopsAtLimits) {
     EXPECT_TRUE(warned(report, "limit of 4096 parts"));
 }
 
+TEST(DocxReader, KeptRelationshipsStopAtTheLimit) {
+    PackageFixture p = word_package();
+    std::vector<Rel> rels;
+    for (int i = 0; i < 1030; ++i) rels.push_back({"rId" + std::to_string(i), "x", "https://example.test/" + std::to_string(i)});
+    for (Rel& r : rels) r.external = true;
+    p.add("word/many.xml", "x");
+    p.add_rels("word/many.xml", rels);
+    const PartMap parts = p.part_map();
+    ReadReport report;
+    ReadState state{parts, read_content_types(parts), "word/document.xml", {}, {}, report};
+    doc::WordDocument doc = doc::new_word_document();
+    ASSERT_TRUE(keep_part(state, doc, "word/many.xml"));
+    EXPECT_EQ(state.kept.at("word/many.xml").relationships.size(), 1024u);
+    EXPECT_TRUE(warned(report, "relationships of word/many.xml stop at the limit of 1024"));
+}
+
 TEST(DocxReader, KeptNameRule) {
     const std::pair<std::string_view, bool> cases[] = {
         {"word/media/image1.png", true}, {"customXml/item1.xml", true}, {"word/\xED\x95\x9C.xml", true},
@@ -538,6 +554,19 @@ TEST(DocxReader, EmbeddedFonts) {
         ASSERT_TRUE(doc);
         EXPECT_EQ(read_embedded_fonts(*doc).size(), 64u);
     }
+}
+
+TEST(DocxReader, EmbeddedFontsStopAtTheirByteBudget) {
+    ReadReport report;
+    auto doc = read_docx_with_report(font_package(1, "plain", "{00112233-4455-6677-8899-AABBCCDDEEFF}").zip(), report);
+    ASSERT_TRUE(doc);
+    // Four faces of 45 MiB each (one buffer shared): the third would pass 128 MiB.
+    const auto big = std::make_shared<const std::vector<uint8_t>>(45u << 20, uint8_t{7});
+    for (int i = 1; i <= 4; ++i) doc->side_data["word/fonts/font" + std::to_string(i) + ".odttf"] = big;
+    const auto faces = read_embedded_fonts(*doc);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[1].style, "Bold");
+    EXPECT_EQ(faces[1].data.size(), 45u << 20);
 }
 
 TEST(DocxReader, FontKeys) {

@@ -642,8 +642,9 @@ TEST(StoryDrawings, PictureAppearanceKeepsOnlyWhatTheModelLacks) {
     EXPECT_NE((*kept.source)->xml.find("a:scene3d"), std::string::npos);
     EXPECT_EQ(kept.blip->media, "word/media/image1.png");
     EXPECT_NE(kept.blip->source->xml.find("a:grayscl"), std::string::npos);
-    ASSERT_EQ(kept.blip->source->refs.size(), 1u);
-    EXPECT_EQ(kept.blip->source->refs[0].target, "word/media/image1.png");
+    // The kept image element goes without its reference: the writer gives a fresh one.
+    EXPECT_EQ(kept.blip->source->xml.find("r:embed"), std::string::npos);
+    EXPECT_TRUE(kept.blip->source->refs.empty());
     ASSERT_EQ((*kept.nonvisual)->refs.size(), 1u);
     EXPECT_TRUE((*kept.nonvisual)->refs[0].external);
 }
@@ -735,6 +736,82 @@ TEST(StoryDrawings, ShapesAndConnectors) {
     EXPECT_EQ(gradient.extra.warp->preset, "textArchUp");
 }
 
+std::string group_frame(const std::string& uri, const std::string& inner) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"9\" name=\"g\"/>"
+           "<a:graphic><a:graphicData uri=\"" + uri + "\">" + inner + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string xfrm(int x, int y, int cx, int cy) {
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+
+// Groups hold their members at their offsets in the group's child space;
+// a canvas is a group with its own background; a group with a member the
+// model has no form of stays markup.
+TEST(StoryDrawings, GroupsAndCanvases) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNG");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    const std::string group_uri = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
+    const std::string rect = "<wps:wsp><wps:cNvPr id=\"11\" name=\"r\"/><wps:cNvSpPr/><wps:spPr>" + xfrm(127000, 254000, 254000, 127000) +
+                             "<a:prstGeom prst=\"ellipse\"/></wps:spPr><wps:bodyPr/></wps:wsp>";
+    const std::string picture = "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"12\" name=\"p\" descr=\"member\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                                "<pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill><pic:spPr>" +
+                                xfrm(127000, 127000, 127000, 127000) + "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>";
+    const std::string nested = "<wpg:grpSp><wpg:nvGrpSpPr><wpg:cNvPr id=\"13\" name=\"n\"/><wpg:cNvGrpSpPr/></wpg:nvGrpSpPr>"
+                               "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/>"
+                               "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"254000\" cy=\"254000\"/></a:xfrm></wpg:grpSpPr>" + rect +
+                               "</wpg:grpSp>";
+    const auto& doc = f.read(
+        "<w:p>" +
+        group_frame(group_uri, "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm rot=\"5400000\"><a:off x=\"0\" y=\"0\"/>"
+                               "<a:ext cx=\"1270000\" cy=\"635000\"/><a:chOff x=\"127000\" y=\"127000\"/><a:chExt cx=\"2540000\" "
+                               "cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>" + rect + picture + nested + "</wpg:wgp>") +
+        group_frame("http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas",
+                    "<wpc:wpc><wpc:bg><a:solidFill><a:srgbClr val=\"EEEEEE\"/></a:solidFill></wpc:bg><wpc:whole><a:ln>"
+                    "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wpc:whole>" + rect + "</wpc:wpc>") +
+        group_frame(group_uri, "<wpg:wgp><wpg:grpSpPr/>" + rect + "<wpg:graphicFrame/></wpg:wgp>") + "</w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto groups = objects_of<doc::obj::Group>(p);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 1u);
+
+    const doc::obj::Group& g = *groups[0];
+    EXPECT_EQ(g.w, 100.0f);
+    EXPECT_EQ(g.h, 50.0f);
+    EXPECT_EQ(g.ch_w, 200.0f);
+    EXPECT_EQ(g.ch_h, 100.0f);
+    EXPECT_EQ(g.float_.rot, 90.0f);
+    EXPECT_FALSE(g.canvas);
+    ASSERT_EQ(g.children.size(), 3u);
+    // Offsets count from the child space's origin at (10 pt, 10 pt).
+    EXPECT_EQ(g.children[0].x, 0.0f);
+    EXPECT_EQ(g.children[0].y, 10.0f);
+    const auto* shape = std::get_if<doc::obj::Shape>(&g.children[0].obj->v);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->kind, doc::ShapeKind::Ellipse);
+    EXPECT_EQ(shape->w, 20.0f);
+    EXPECT_EQ(shape->extra.id, 11u);
+    const auto* pic = std::get_if<doc::obj::Image>(&g.children[1].obj->v);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->w, 10.0f);
+    EXPECT_EQ(pic->alt, "member");
+    const auto* inner = std::get_if<doc::obj::Group>(&g.children[2].obj->v);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->ch_w, 20.0f);
+    ASSERT_EQ(inner->children.size(), 1u);
+    EXPECT_EQ(inner->children[0].x, 10.0f);
+
+    const doc::obj::Group& c = *groups[1];
+    ASSERT_TRUE(c.canvas);
+    EXPECT_EQ(c.canvas->fill, (std::optional<doc::ShapeFill>(doc::SolidFill{{0xEE, 0xEE, 0xEE}, 0})));
+    EXPECT_EQ(c.canvas->stroke, (doc::Rgb{0, 0, 0}));
+    EXPECT_EQ(c.ch_w, c.w);
+    ASSERT_EQ(c.children.size(), 1u);
+    EXPECT_EQ(c.children[0].x, 10.0f);
+}
+
 std::string pict(const std::string& inner) { return "<w:r><w:pict>" + inner + "</w:pict></w:r>"; }
 
 // VML pictures, rectangles, rules, lines and text boxes keep the markup they
@@ -751,7 +828,15 @@ TEST(StoryDrawings, VmlShapesKeepTheirSource) {
         pict(R"(<v:rect style="width:100pt;height:50pt" fillcolor="#abc" strokecolor="red [3]" strokeweight="2pt">)"
              R"(<v:fill opacity="50%"/></v:rect>)") +
         pict(R"(<v:rect style="width:0;height:1.5pt" o:hralign="center" o:hrstd="t" o:hr="t" o:hrpct="500" fillcolor="#a0a0a0" stroked="f"/>)") +
-        pict(R"x(<v:line from="0,0" to="100pt,50pt" strokecolor="rgb(1,2,3)"/>)x") +
+        pict(R"x(<v:line style="position:absolute" from="0,0" to="100pt,50pt" strokecolor="rgb(1,2,3)"/>)x") +
+        // A line off the origin is a line shape without kept markup.
+        pict(R"(<v:line style="position:absolute" from="1pt,0" to="100pt,50pt"/>)") +
+        // A straight connector drawn with a shape type given earlier.
+        pict(R"(<v:shapetype id="_x0000_t32" coordsize="21600,21600" o:spt="32" o:oned="t" path="m,l21600,21600e" filled="f">)"
+             R"(<v:path arrowok="t" fillok="f" o:connecttype="none"/><o:lock v:ext="edit" shapetype="t"/></v:shapetype>)") +
+        pict(R"(<v:shape id="c1" type="#_x0000_t32" style="position:absolute;width:30pt;height:0" o:connectortype="straight"/>)") +
+        // A rectangle naming a relationship stays markup.
+        pict(R"(<v:rect style="width:1pt;height:1pt" r:id="rV"/>)") +
         pict(R"(<v:shape style="width:72pt;height:36pt" filled="f"><v:textbox><w:txbxContent><w:p><w:r><w:t>in vml</w:t>)"
              R"(</w:r></w:p></w:txbxContent></v:textbox></v:shape>)") +
         // Two shapes in one w:pict stay markup.
@@ -760,8 +845,9 @@ TEST(StoryDrawings, VmlShapesKeepTheirSource) {
     const auto images = objects_of<doc::obj::Image>(p);
     const auto shapes = objects_of<doc::obj::Shape>(p);
     ASSERT_EQ(images.size(), 1u);
-    ASSERT_EQ(shapes.size(), 4u);
-    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 1u);
+    ASSERT_EQ(shapes.size(), 6u);
+    // The lone shape type, the rectangle with a relationship and the two shapes in one picture.
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 3u);
 
     const doc::obj::Image& img = *images[0];
     EXPECT_EQ(img.w, 36.0f);
@@ -810,13 +896,26 @@ TEST(StoryDrawings, VmlShapesKeepTheirSource) {
     EXPECT_EQ(line.extra.vml_line->w, 100.0f);
     EXPECT_EQ(line.extra.vml_line->stroke, line.stroke);
 
-    const doc::obj::Shape& box = *shapes[3];
+    EXPECT_FALSE(shapes[3]->extra.vml_line);
+    EXPECT_EQ(shapes[3]->kind, doc::ShapeKind::Line);
+    const doc::obj::Shape& connector = *shapes[4];
+    EXPECT_EQ(connector.kind, doc::ShapeKind::Line);
+    EXPECT_EQ(connector.w, 30.0f);
+    ASSERT_TRUE(connector.extra.vml_line);
+    // The kept copy carries the shape type it was drawn with.
+    EXPECT_NE(connector.extra.vml_line->frame->xml.find("_x0000_t32\""), std::string::npos);
+    EXPECT_NE(connector.extra.vml_line->frame->xml.find("v:shapetype"), std::string::npos);
+
+    const doc::obj::Shape& box = *shapes[5];
     EXPECT_EQ(box.kind, doc::ShapeKind::TextBox);
     EXPECT_FALSE(box.fill);
     ASSERT_TRUE(box.story && box.extra.vml_textbox);
     EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(*box.story).blocks, 0)), "in vml");
     EXPECT_EQ(box.extra.vml_textbox->w, 72.0f);
     EXPECT_EQ(box.extra.vml_textbox->stroke, box.stroke);
+    // Kept with the content emptied: the story holds the text.
+    EXPECT_EQ(box.extra.vml_textbox->frame->xml.find("in vml"), std::string::npos);
+    EXPECT_NE(box.extra.vml_textbox->frame->xml.find("w:txbxContent"), std::string::npos);
 }
 
 // An embedded object is its preview picture with the object's markup, and
@@ -839,6 +938,52 @@ TEST(StoryDrawings, EmbeddedObjectIsItsPreview) {
     EXPECT_NE((*images[0]->ole)->xml.find("OLEObject"), std::string::npos);
     EXPECT_EQ((*images[0]->ole)->refs.size(), 2u);
     EXPECT_TRUE(doc.side_data.contains("word/embeddings/oleObject1.bin"));
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+using testing::objects_of;
+using testing::para;
+using testing::StoryFixture;
+
+TEST(StoryText, SourceRunBoundariesFollowObjectsPutIntoTheParagraph) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:bookmarkStart w:id=\"1\" w:name=\"m\"/>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>cd</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:bookmarkEnd w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>");
+    // The mark before the paragraph is put in front of its text: the
+    // boundary moves with the text and the digest is of the new text.
+    const doc::Paragraph& first = para(doc.body, 0);
+    ASSERT_EQ(first.text, "\xEF\xBF\xBC" "abcd");
+    ASSERT_TRUE(first.source_run_boundaries);
+    EXPECT_EQ(first.source_run_boundaries->offsets, (std::vector<uint64_t>{5}));
+    EXPECT_EQ(first.source_run_boundaries->text_sha256, doc::sha256(first.text));
+    // Next to an object a run starts in any case: no boundary is kept there.
+    EXPECT_FALSE(para(doc.body, 1).source_run_boundaries);
+}
+
+TEST(StoryInline, EquationSizeAndColourBelongToTheHoldingRun) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><m:oMath><m:r><w:rPr><w:color w:val=\"4F81BD\" w:themeColor=\"accent1\"/><w:sz w:val=\"28\"/></w:rPr>"
+        "<m:t>x</m:t></m:r><m:r><w:rPr><w:color w:val=\"4F81BD\"/><w:sz w:val=\"28\"/></w:rPr><m:t>y</m:t></m:r></m:oMath>"
+        "<m:oMath><m:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><m:t>a</m:t></m:r><m:r><m:t>b</m:t></m:r></m:oMath></w:p>"
+        "<m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath><m:r><m:t>z</m:t></m:r></m:oMath>"
+        "</m:oMathPara>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 2u);
+    EXPECT_EQ(p.runs[0].props->color, (doc::Color{doc::Rgb{0x4F, 0x81, 0xBD}}));
+    EXPECT_EQ(p.runs[0].props->size, 14.0f);
+    // One run without colour among coloured ones leaves the colours in the math.
+    EXPECT_FALSE(p.runs[1].props->color);
+    const auto display = objects_of<doc::obj::Equation>(para(doc.body, 1));
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_EQ(display[0]->math.jc, doc::MathJc::Left);
 }
 
 }  // namespace

@@ -20,9 +20,11 @@ constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 
 // Appends objects at the end of a paragraph, each with no formatting.
 void append_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects) {
+    const uint64_t old_size = p.text.size();
     for (doc::InlineObject& o : objects) push_inline_object(p, std::move(o), {});
     objects.clear();
     doc::para_normalize_runs(p);
+    shift_source_run_boundaries(p, old_size, 0);
 }
 
 // Puts objects in front of a paragraph's text, in their order.
@@ -35,12 +37,14 @@ void prepend_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects)
         runs.push_back(doc::Run{kPlaceholder.size(), {}});
     }
     p.text.insert(0, text);
+    const uint64_t inserted = text.size();
     runs.insert(runs.end(), p.runs.begin(), p.runs.end());
     p.runs = std::move(runs);
     p.objects.insert(p.objects.begin(), std::make_move_iterator(objects.begin()),
                      std::make_move_iterator(objects.end()));
     objects.clear();
     doc::para_normalize_runs(p);
+    shift_source_run_boundaries(p, 0, inserted);
 }
 
 // The kept `w:sdtEndPr` of a control; markup past 64 KiB is dropped.

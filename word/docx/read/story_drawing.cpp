@@ -6,8 +6,10 @@
 // boxes keep the markup they came from beside the values read from it, and
 // embedded objects become their preview picture with the object's markup.
 // Markup beside a modelled object is kept only when it says more than the
-// model holds. Groups, canvases, charts, diagrams, ink, 3D models and text
-// watermarks are kept as markup with the parts they name, and reported.
+// model holds. Groups and canvases hold their members at their offsets in
+// the child space. Charts, diagrams, ink, 3D models, text watermarks and
+// groups with a member the model has no form of are kept as markup with the
+// parts they name, and reported.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -25,6 +27,8 @@
 #include "docx/read/color_services.h"
 #include "docx/read/drawing_reader.h"
 #include "docx/read/kept_markup.h"
+#include "docx/read/story/alt_text.h"
+#include "docx/read/story/kept_vml.h"
 #include "docx/read/story_reader.h"
 #include "docx/record_ops.h"
 #include "docx/styles/theme_colors.h"
@@ -63,8 +67,10 @@ std::optional<uint32_t> u32_attr(const XmlElement& e, std::string_view name) {
 doc::Float read_frame_float(const XmlElement& frame) {
     doc::Float f = frame.name == "wp:anchor" ? read_anchor_float(frame) : doc::Float{};
     if (const XmlElement* pr = xml_find_child(frame, "wp:docPr")) {
-        f.alt.text = std::string(first_chars(xml_attr(*pr, "descr").value_or(""), kMaxObjectTextChars));
-        f.alt.title = std::string(first_chars(xml_attr(*pr, "title").value_or(""), kMaxObjectTextChars));
+        auto [description, alt] = read_alt_text(pr);
+        f.alt = std::move(alt);
+        // The description travels with the placement until the object takes it.
+        f.alt.text = std::move(description);
         f.hidden = xml_flag_set(xml_attr(*pr, "hidden"));
     }
     if (const XmlElement* ext = xml_find_child(frame, "wp:effectExtent")) {
@@ -311,6 +317,9 @@ private:
     bool shape(const XmlElement& wsp, doc::Float placement, float w, float h, std::optional<uint32_t> id,
                size_t depth);
     bool vml_shape(const XmlElement& pict, const XmlElement& shape, size_t depth);
+    std::optional<doc::obj::Group> group(const XmlElement& grp, std::string_view props, float w, float h, size_t depth);
+    std::optional<doc::obj::Group> canvas(const XmlElement& wpc, float w, float h, size_t depth);
+    bool group_members(const XmlElement& grp, doc::obj::Group& out, float ch_x, float ch_y, size_t depth);
     void keep(const XmlElement& e, std::string_view why);
     std::optional<std::string> media_of(std::string_view rel_id);
 };
@@ -369,12 +378,27 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
         if (shape(*wsp, placement, w, h, pr ? u32_attr(*pr, "id") : std::nullopt, depth + 3)) return;
         return keep(fr, "drawing shape");
     }
+    if (const XmlElement* grp = xml_find_child(*data, "wpg:wgp")) {
+        if (auto g = group(*grp, "wpg:grpSpPr", w, h, depth + 3)) {
+            g->float_ = placement;
+            apply_transform(g->float_, xml_find_child(*grp, "wpg:grpSpPr"));
+            out_.push_back({std::move(*g)});
+            return;
+        }
+        return keep(fr, "drawing group");
+    }
+    if (const XmlElement* wpc = xml_find_child(*data, "wpc:wpc")) {
+        if (auto g = canvas(*wpc, w, h, depth + 3)) {
+            g->float_ = placement;
+            out_.push_back({std::move(*g)});
+            return;
+        }
+        return keep(fr, "drawing canvas");
+    }
     // Charts and diagrams keep the parts their markup names beside the markup.
     const std::string_view uri = xml_attr(*data, "uri").value_or("");
     keep(fr, uri.ends_with("/chart") || uri.ends_with("/chartex") ? "chart"
              : uri.ends_with("/diagram")                         ? "diagram"
-             : xml_find_child(*data, "wpg:wgp")                  ? "drawing group"
-             : xml_find_child(*data, "wpc:wpc")                  ? "drawing canvas"
              : uri.ends_with("/model3d")                         ? "3D model"
                                                                  : "drawing object");
 }
@@ -396,8 +420,12 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     img.media = *media;
     img.w = w;
     img.h = h;
+    // A picture holds its description itself: the frame's, else (in a group)
+    // its own.
+    img.alt = std::move(placement.alt.text);
+    placement.alt.text.clear();
+    if (img.alt.empty() && cnv_pr) img.alt = read_alt_text(cnv_pr).first;
     img.float_ = placement;
-    img.alt = placement.alt.text;
     if (const XmlElement* src = xml_find_child(*fill, "a:srcRect")) {
         const char* sides[] = {"l", "t", "r", "b"};
         for (size_t i = 0; i < 4; ++i) {
@@ -429,7 +457,12 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
         const auto n = v ? parse_xml_int(*v) : std::nullopt;
         if (n) a.transparency = 100.0f - static_cast<float>(std::clamp<int64_t>(*n, 0, 100'000)) / 1000.0f;
     }
-    if (!picture_blip_modelled(*blip)) a.blip = doc::PictureBlip{*media, std::nullopt, embedded_markup(*blip, rels())};
+    if (!picture_blip_modelled(*blip)) {
+        // Kept without its image reference: the writer gives it a fresh one.
+        XmlElement kept = *blip;
+        remove_r_embed_attribute(kept.attributes);
+        a.blip = doc::PictureBlip{*media, std::nullopt, embedded_markup(kept, rels())};
+    }
     if (cnv_pr && !picture_nonvisual_modelled(*cnv_pr)) a.nonvisual = embedded_markup(*cnv_pr, rels());
     if (!(a == doc::PictureAppearance{})) img.appearance = std::move(a);
     out_.push_back({std::move(img)});
@@ -522,6 +555,115 @@ bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, 
     return true;
 }
 
+// The offset and extent of a member's transform, in points; a member
+// without one stands at the origin with no size.
+struct MemberBox {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+MemberBox member_box(const XmlElement* props) {
+    const XmlElement* xfrm = props ? xml_find_child(*props, "a:xfrm") : nullptr;
+    const auto emu = xfrm ? read_xfrm_emu(*xfrm) : std::nullopt;
+    if (!emu) return {};
+    auto pt = [](double v) { return static_cast<float>(std::clamp(v / kEmuPerPoint, -static_cast<double>(kMaxExtentPt),
+                                                                  static_cast<double>(kMaxExtentPt))); };
+    return {pt(emu->x), pt(emu->y), pt(emu->cx), pt(emu->cy)};
+}
+
+// The child space of a group: the `a:chOff` and `a:chExt` of its transform,
+// in points; none when either is missing or does not read.
+std::optional<MemberBox> child_space(const XmlElement* props) {
+    const XmlElement* xfrm = props ? xml_find_child(*props, "a:xfrm") : nullptr;
+    const XmlElement* off = xfrm ? xml_find_child(*xfrm, "a:chOff") : nullptr;
+    const XmlElement* ext = xfrm ? xml_find_child(*xfrm, "a:chExt") : nullptr;
+    if (!off || !ext) return std::nullopt;
+    for (const char* a : {"x", "y"})
+        if (!xml_attr(*off, a) || !parse_xml_int(*xml_attr(*off, a))) return std::nullopt;
+    for (const char* a : {"cx", "cy"})
+        if (!xml_attr(*ext, a) || !parse_xml_int(*xml_attr(*ext, a))) return std::nullopt;
+    return MemberBox{emu_attr(off, "x"), emu_attr(off, "y"), std::max(0.0f, emu_attr(ext, "cx")),
+                     std::max(0.0f, emu_attr(ext, "cy"))};
+}
+
+// The members of a group or canvas, each placed at its offset inside the
+// child space (whose origin is at `ch_x`, `ch_y`). False when a member has no
+// form in the model: the whole group then stays markup.
+bool DrawingReader::group_members(const XmlElement& grp, doc::obj::Group& out, float ch_x, float ch_y, size_t depth) {
+    if (depth > kStoryMaxDepth) {
+        story_.too_deep();
+        return false;
+    }
+    for (const XmlNode& n : grp.children) {
+        const XmlElement* c = n.element();
+        if (!c) continue;
+        const std::string_view name = c->name;
+        std::vector<doc::InlineObject> member;
+        DrawingReader inner(story_, member);
+        MemberBox box;
+        if (name == "wps:wsp") {
+            box = member_box(xml_find_child(*c, "wps:spPr"));
+            const XmlElement* cnv = xml_find_child(*c, "wps:cNvPr");
+            if (!inner.shape(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h),
+                             cnv ? u32_attr(*cnv, "id") : std::nullopt, depth + 1))
+                return false;
+        } else if (name == "pic:pic") {
+            box = member_box(xml_find_child(*c, "pic:spPr"));
+            if (!inner.picture(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h))) return false;
+        } else if (name == "wpg:grpSp") {
+            const XmlElement* props = xml_find_child(*c, "wpg:grpSpPr");
+            box = member_box(props);
+            auto g = inner.group(*c, "wpg:grpSpPr", std::max(0.0f, box.w), std::max(0.0f, box.h), depth + 1);
+            if (!g) return false;
+            apply_transform(g->float_, props);
+            member.push_back({std::move(*g)});
+        } else if (name == "wpg:cNvGrpSpPr" || name == "wpg:grpSpPr" || name == "wpc:bg" || name == "wpc:whole" ||
+                   name == "wpg:nvGrpSpPr") {
+            continue;
+        } else {
+            return false;  // graphic frames, ink, unknown members
+        }
+        for (doc::InlineObject& o : member) {
+            doc::GroupChild child;
+            child.x = box.x - ch_x;
+            child.y = box.y - ch_y;
+            child.obj = std::move(o);
+            out.children.push_back(std::move(child));
+        }
+    }
+    return true;
+}
+
+std::optional<doc::obj::Group> DrawingReader::group(const XmlElement& grp, std::string_view props, float w, float h,
+                                                    size_t depth) {
+    const auto space = child_space(xml_find_child(grp, props));
+    doc::obj::Group g;
+    g.w = w;
+    g.h = h;
+    g.ch_w = space ? space->w : w;
+    g.ch_h = space ? space->h : h;
+    if (!group_members(grp, g, space ? space->x : 0, space ? space->y : 0, depth)) return std::nullopt;
+    return g;
+}
+
+// A drawing canvas: a group whose child space is its own frame, with the
+// canvas's background fill and outline.
+std::optional<doc::obj::Group> DrawingReader::canvas(const XmlElement& wpc, float w, float h, size_t depth) {
+    doc::obj::Group g;
+    g.w = g.ch_w = w;
+    g.h = g.ch_h = h;
+    doc::CanvasStyle style;
+    if (const XmlElement* bg = xml_find_child(wpc, "wpc:bg"))
+        if (const XmlElement* fill = fill_child(bg)) style.fill = read_dml_fill(*fill, theme());
+    if (const XmlElement* whole = xml_find_child(wpc, "wpc:whole")) {
+        const Outline o = read_outline(xml_find_child(*whole, "a:ln"), nullptr, theme());
+        style.stroke = o.stroke;
+        style.stroke_width = o.width;
+    }
+    g.canvas = style;
+    if (!group_members(wpc, g, 0, 0, depth)) return std::nullopt;
+    return g;
+}
+
 // One VML shape of a `w:pict`: a picture, a text box, a rectangle, a line or
 // a horizontal rule, each with the `w:pict` it came from kept beside it.
 // False for a shape the model has no form of.
@@ -551,8 +693,13 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         s.float_ = placement;
         s.story = link.story;
         s.extra.fill_alpha = paint.fill_alpha;
-        s.extra.vml_textbox =
-            doc::VmlTextBoxSource{frame(), w, h, s.fill, s.stroke, s.stroke_width, placement, paint.fill_alpha, {}};
+        // The box's markup is kept with its content emptied (the story holds
+        // the text), when exactly one content was found.
+        XmlElement copy = pict;
+        if (clear_txbx_content(copy) == 1u)
+            s.extra.vml_textbox = doc::VmlTextBoxSource{doc::Shared<doc::Embedded>(embedded_markup(copy, rels())),
+                                                        w, h, s.fill, s.stroke, s.stroke_width, placement,
+                                                        paint.fill_alpha, {}};
         out_.push_back({std::move(s)});
         return true;
     }
@@ -575,7 +722,9 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         out_.push_back({std::move(img)});
         return true;
     }
-    if (name == "v:rect") {
+    // A rectangle that names a relationship, or draws with a shape type, is
+    // not one the model holds.
+    if (name == "v:rect" && !xml_attr(shape, "type") && !next_rel_attr(pict.attributes, shape.attributes)) {
         doc::obj::Shape s;
         s.kind = doc::ShapeKind::Rectangle;
         s.w = w;
@@ -602,19 +751,35 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         out_.push_back({std::move(s)});
         return true;
     }
-    if (name == "v:line") {
-        const auto from = xml_attr_number_pair(shape, "from").value_or(std::pair{0.0f, 0.0f});
-        const auto to = xml_attr_number_pair(shape, "to").value_or(std::pair{0.0f, 0.0f});
+    // A straight line, or a straight connector drawn with its standard shape
+    // type: kept as it was read when the strict list of simple lines passes
+    // it, beside a line shape.
+    const XmlElement* shapetype = nullptr;
+    if (const auto type = xml_attr(shape, "type"); type && type->starts_with("#")) {
+        const auto it = story_.scope().shapetypes.find(type->substr(1));
+        if (it != story_.scope().shapetypes.end()) shapetype = it->second;
+    }
+    const bool connector = name == "v:shape" && shapetype && is_connector_shapetype(*shapetype);
+    if (name == "v:line" || connector) {
         doc::obj::Shape s;
         s.kind = doc::ShapeKind::Line;
-        s.w = std::clamp(std::fabs(to.first - from.first), 0.0f, kMaxExtentPt);
-        s.h = std::clamp(std::fabs(to.second - from.second), 0.0f, kMaxExtentPt);
-        if (!std::isfinite(s.w)) s.w = 0;
-        if (!std::isfinite(s.h)) s.h = 0;
+        if (name == "v:line") {
+            const auto from = xml_attr_number_pair(shape, "from").value_or(std::pair{0.0f, 0.0f});
+            const auto to = xml_attr_number_pair(shape, "to").value_or(std::pair{0.0f, 0.0f});
+            s.w = std::fabs(to.first - from.first);
+            s.h = std::fabs(to.second - from.second);
+            s.w = std::isfinite(s.w) ? std::min(s.w, kMaxExtentPt) : 0;
+            s.h = std::isfinite(s.h) ? std::min(s.h, kMaxExtentPt) : 0;
+        } else {
+            s.w = w;
+            s.h = h;
+        }
         s.stroke = paint.stroke;
         s.stroke_width = paint.stroke_width;
         s.float_ = placement;
-        s.extra.vml_line = doc::VmlLineSource{frame(), s.w, s.h, s.stroke, s.stroke_width, placement};
+        if (auto kept = keep_simple_pict(pict, shapetype))
+            s.extra.vml_line = doc::VmlLineSource{doc::Shared<doc::Embedded>(doc::Embedded{std::move(*kept), {}}), s.w,
+                                                  s.h, s.stroke, s.stroke_width, placement};
         out_.push_back({std::move(s)});
         return true;
     }
@@ -627,7 +792,11 @@ void DrawingReader::vml(const XmlElement& e, size_t depth) {
     for (const XmlNode& n : e.children) {
         const XmlElement* c = n.element();
         if (!c || !c->name.starts_with("v:")) continue;
-        if (c->name != "v:shapetype") ++shapes;
+        if (c->name != "v:shapetype") {
+            ++shapes;
+        } else if (const auto id = xml_attr(*c, "id")) {
+            story_.scope().shapetypes.emplace(std::string(*id), c);
+        }
     }
     // An embedded object: its preview picture, with the object's markup and
     // the parts it names kept.
@@ -683,6 +852,7 @@ uint32_t StoryReader::read_text_box_story(const XmlElement& content, size_t dept
     PartScope scope;
     scope.part = scope_ ? scope_->part : std::string();
     scope.rels = scope_ ? scope_->rels : std::vector<Relationship>{};
+    if (scope_) scope.shapetypes = scope_->shapetypes;
     doc::BlockList blocks;
     with_scope(scope, [&] { read_blocks(content, depth, blocks); });
     if (!blocks.empty()) doc_.parts[story].blocks = std::move(blocks);

@@ -44,8 +44,18 @@ struct PartScope {
     std::optional<std::string> move_name;
     std::map<std::string, std::string> bookmarks;  // id -> name
     std::optional<uint32_t> own_note;              // the story id of the note being read
+    // VML shape types met so far in the part, by id (into the part's tree,
+    // which lives while the part is read).
+    std::map<std::string, const XmlElement*, std::less<>> shapetypes;
     doc::NoteKind note_kind = doc::NoteKind::Footnote;
 };
+
+// Stores the source's run boundaries that the paragraph's runs do not show
+// (none when they all do); those at either end or next to an object, where
+// the writer starts a run in any case, are left out.
+void set_source_run_boundaries(doc::Paragraph& p, std::vector<uint64_t> boundaries);
+// Moves them after `bytes` of objects were put into the text at `inserted_at`.
+void shift_source_run_boundaries(doc::Paragraph& p, uint64_t inserted_at, uint64_t bytes);
 
 class StoryReader {
 public:
