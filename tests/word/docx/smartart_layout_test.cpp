@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "docx/smart_art/catalogue.h"
+#include "docx/smart_art/sanitize.h"
 
 namespace tressel::docx {
 namespace {
@@ -25,13 +26,13 @@ doc::SmartArtSpec spec_of(L layout, std::initializer_list<int> levels,
     doc::SmartArtSpec s;
     s.layout = layout;
     s.colors = colors;
-    for (int l : levels) s.items.push_back({"T" + std::to_string(s.items.size()), static_cast<uint8_t>(l), {}});
+    for (int l : levels) s.items.push_back({fmt::format("T{}", s.items.size()), static_cast<uint8_t>(l), {}});
     return s;
 }
 
 doc::SmartArtSpec roots(L layout, size_t n, doc::SmartArtColors colors = doc::SmartArtColors::Accent1) {
     doc::SmartArtSpec s = spec_of(layout, {}, colors);
-    for (size_t i = 0; i < n; ++i) s.items.push_back({"T" + std::to_string(i), 0, {}});
+    for (size_t i = 0; i < n; ++i) s.items.push_back({fmt::format("T{}", i), 0, {}});
     return s;
 }
 
@@ -605,20 +606,26 @@ float random_extent(std::mt19937& rng) {
 TEST(SmartArtLayoutProperties, RandomDiagrams) {
     std::mt19937 rng(20240611);
     size_t diagrams = 0, shapes_seen = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 100; ++round) {
         for (const SmartArtLayoutRow& row : smartart_layout_catalogue()) {
-            const doc::SmartArtSpec spec = random_spec(rng, row.layout);
+            // Odd rounds lay out the diagram as it comes, even ones after sanitising.
+            doc::SmartArtSpec spec = random_spec(rng, row.layout);
+            if (round % 2 == 0) spec = sanitize_smartart_spec(std::move(spec));
             const float W = round == 0 ? 1 : random_extent(rng), H = round == 1 ? 1 : random_extent(rng);
             const Shapes shapes = layout_smartart_nodes(spec, W, H);
             ++diagrams;
             shapes_seen += shapes.size();
-            if (spec.items.empty()) EXPECT_TRUE(shapes.empty());
+            if (spec.items.empty()) {
+                EXPECT_TRUE(shapes.empty());
+            }
             for (const SmartArtShape& s : shapes) {
                 const std::string where = fmt::format("{} {}x{} items {}", row.catalogue_id, W, H, spec.items.size());
                 for (float v : {s.x, s.y, s.width, s.height, s.text_x, s.text_y, s.text_width, s.text_height,
                                 s.rotation, s.line_width})
                     ASSERT_TRUE(std::isfinite(v)) << where;
-                if (s.item) ASSERT_LT(*s.item, spec.items.size()) << where;
+                if (s.item) {
+                    ASSERT_LT(*s.item, spec.items.size()) << where;
+                }
                 EXPECT_GE(s.fill.accent, 1u);
                 EXPECT_LE(s.fill.accent, 6u);
                 const float tol = 0.5f;
@@ -633,7 +640,7 @@ TEST(SmartArtLayoutProperties, RandomDiagrams) {
             }
         }
     }
-    EXPECT_EQ(diagrams, 40u * 48);
+    EXPECT_EQ(diagrams, 100u * 48);
     EXPECT_GT(shapes_seen, 10000u);
 }
 
@@ -720,7 +727,7 @@ TEST(SmartArtLayoutProperties, ContactSheet) {
         }
     }
     svg += "</svg>\n";
-    std::ofstream(std::string(TRESSEL_DOCX_TEST_OUTPUT) + "/smartart_contact_sheet.svg") << svg;
+    std::ofstream(fmt::format("{}/smartart_contact_sheet.svg", TRESSEL_DOCX_TEST_OUTPUT)) << svg;
     EXPECT_GT(svg.size(), 10000u);
 }
 

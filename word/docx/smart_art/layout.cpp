@@ -116,36 +116,57 @@ namespace {
 using Placement = placement::Shapes (*)(const doc::SmartArtSpec&, float, float);
 
 // The placement of each layout, in value order.
-constexpr std::array<Placement, 48> kPlacements = [] {
-    using L = doc::SmartArtLayout;
-    using namespace placement;
-    std::array<Placement, 48> t{};
-    t[size_t(L::BasicList)] = layout_smartart_grid;
-    t[size_t(L::Process)] = process_row;
-    t[size_t(L::Cycle)] = layout_smartart_cycle;
-    t[size_t(L::Hierarchy)] = layout_smartart_hierarchy;
-    t[size_t(L::Pyramid)] = layout_smartart_pyramid;
-    t[size_t(L::Radial)] = layout_smartart_radial;
-    t[size_t(L::Matrix)] = layout_smartart_square_grid;
-    t[size_t(L::Venn)] = venn;
-    for (L l : {L::VerticalList, L::HorizontalList, L::BulletList, L::NumberedList, L::GroupedList,
-                L::AlternatingList, L::AccentList, L::HexagonList})
-        t[size_t(l)] = list_rows;
-    for (L l : {L::ChevronProcess, L::VerticalProcess, L::AlternatingProcess, L::StepUpProcess, L::StepDownProcess,
-                L::Timeline, L::BendingProcess, L::ArrowProcess, L::DetailedProcess})
-        t[size_t(l)] = process_family;
-    for (L l : {L::ContinuousCycle, L::SegmentedCycle, L::RadialCycle, L::GearCycle, L::TextCycle})
-        t[size_t(l)] = layout_smartart_cycle;
-    for (L l : {L::HorizontalHierarchy, L::OrganizationChart, L::TableHierarchy, L::LabeledHierarchy,
-                L::CircleHierarchy})
-        t[size_t(l)] = layout_smartart_hierarchy;
-    for (L l : {L::ConvergingRadial, L::DivergingRadial, L::RadialList}) t[size_t(l)] = layout_smartart_radial;
-    for (L l : {L::Target, L::Balance, L::Equation, L::InterlockingRings}) t[size_t(l)] = relationship;
-    for (L l : {L::TitledMatrix, L::GridMatrix, L::CycleMatrix}) t[size_t(l)] = layout_smartart_square_grid;
-    for (L l : {L::InvertedPyramid, L::SegmentedPyramid, L::PyramidList}) t[size_t(l)] = layout_smartart_pyramid;
-    return t;
-}();
-static_assert(std::ranges::none_of(kPlacements, [](Placement p) { return p == nullptr; }));
+constexpr Placement kPlacements[] = {
+    placement::layout_smartart_grid,         // BasicList
+    placement::process_row,                  // Process
+    placement::layout_smartart_cycle,        // Cycle
+    placement::layout_smartart_hierarchy,    // Hierarchy
+    placement::layout_smartart_pyramid,      // Pyramid
+    placement::layout_smartart_radial,       // Radial
+    placement::layout_smartart_square_grid,  // Matrix
+    placement::venn,                         // Venn
+    placement::list_rows,                    // VerticalList
+    placement::list_rows,                    // HorizontalList
+    placement::list_rows,                    // BulletList
+    placement::list_rows,                    // NumberedList
+    placement::list_rows,                    // GroupedList
+    placement::list_rows,                    // AlternatingList
+    placement::list_rows,                    // AccentList
+    placement::list_rows,                    // HexagonList
+    placement::process_family,               // ChevronProcess
+    placement::process_family,               // VerticalProcess
+    placement::process_family,               // AlternatingProcess
+    placement::process_family,               // StepUpProcess
+    placement::process_family,               // StepDownProcess
+    placement::process_family,               // Timeline
+    placement::process_family,               // BendingProcess
+    placement::process_family,               // ArrowProcess
+    placement::process_family,               // DetailedProcess
+    placement::layout_smartart_cycle,        // ContinuousCycle
+    placement::layout_smartart_cycle,        // SegmentedCycle
+    placement::layout_smartart_cycle,        // RadialCycle
+    placement::layout_smartart_cycle,        // GearCycle
+    placement::layout_smartart_cycle,        // TextCycle
+    placement::layout_smartart_hierarchy,    // HorizontalHierarchy
+    placement::layout_smartart_hierarchy,    // OrganizationChart
+    placement::layout_smartart_hierarchy,    // TableHierarchy
+    placement::layout_smartart_hierarchy,    // LabeledHierarchy
+    placement::layout_smartart_hierarchy,    // CircleHierarchy
+    placement::layout_smartart_radial,       // ConvergingRadial
+    placement::layout_smartart_radial,       // DivergingRadial
+    placement::layout_smartart_radial,       // RadialList
+    placement::relationship,                 // Target
+    placement::relationship,                 // Balance
+    placement::relationship,                 // Equation
+    placement::relationship,                 // InterlockingRings
+    placement::layout_smartart_square_grid,  // TitledMatrix
+    placement::layout_smartart_square_grid,  // GridMatrix
+    placement::layout_smartart_square_grid,  // CycleMatrix
+    placement::layout_smartart_pyramid,      // InvertedPyramid
+    placement::layout_smartart_pyramid,      // SegmentedPyramid
+    placement::layout_smartart_pyramid,      // PyramidList
+};
+static_assert(std::size(kPlacements) == doc::enum_count<doc::SmartArtLayout>());
 
 bool has_text_overlays(doc::SmartArtLayout l) {
     using L = doc::SmartArtLayout;
@@ -161,7 +182,7 @@ std::vector<SmartArtShape> layout_smartart_nodes(const doc::SmartArtSpec& spec, 
     const float W = clamp_frame(width), H = clamp_frame(height);
     if (H < 1 || W < 1 || spec.items.empty()) return {};
     const auto index = static_cast<size_t>(spec.layout);
-    if (index >= kPlacements.size()) return {};
+    if (index >= std::size(kPlacements)) return {};
     std::vector<SmartArtShape> shapes = kPlacements[index](spec, W, H);
     if (has_text_overlays(spec.layout)) add_text_overlays(shapes);
     return shapes;
