@@ -49,7 +49,7 @@ void compose(Loaded& l) {
 // The document core's pagination state.
 struct State {
     std::vector<text::PaginationResult> pagination;
-    std::vector<core::MeasuredSection> measured;
+    std::vector<text::MeasuredSection> measured;
     std::vector<std::vector<text::MeasuredTable>> tables;
     std::vector<bool> dirty;
     std::vector<std::optional<std::vector<bool>>> dirty_paras;

@@ -4,7 +4,8 @@
 // document must read (but for a broken main part) and keep the model's
 // invariants: run lengths add up, one object per placeholder, every block
 // list closed by a paragraph, notes and comments pointing at stories that
-// exist. The colour services run over every element and attribute of the
+// exist, pictures with their bytes, kept VML sources equal to their
+// shapes. The colour services run over every element and attribute of the
 // bytes read as XML.
 #include <cmath>
 #include <iterator>
@@ -50,7 +51,14 @@ static PartMap package(size_t which, std::string_view part) {
         if (kinds[i])
             rels += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" + std::string(kRels) + kinds[i] +
                     "\" Target=\"" + std::string(kTargets[i]).substr(5) + "\"/>";
+    // A picture and an embedded object the drawings of the main part can name.
+    rels += "<Relationship Id=\"rImg\" Type=\"" + std::string(kRels) + "image\" Target=\"media/image1.png\"/>"
+            "<Relationship Id=\"rOle\" Type=\"" + std::string(kRels) + "oleObject\" Target=\"embeddings/oleObject1.bin\"/>"
+            "<Relationship Id=\"rLink\" Type=\"" + std::string(kRels) + "hyperlink\" Target=\"https://example.test/\" "
+            "TargetMode=\"External\"/>";
     parts.insert("word/_rels/document.xml.rels", bytes_of(rels + "</Relationships>"));
+    parts.insert("word/media/image1.png", bytes_of("PNG"));
+    parts.insert("word/embeddings/oleObject1.bin", bytes_of("OLE"));
     parts.insert("word/document.xml",
                  bytes_of("<w:document " + std::string(kW) +
                           "><w:body><w:p><w:r><w:t>a</w:t><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
@@ -78,7 +86,19 @@ static void check_blocks(const doc::WordDocument& d, const doc::BlockList& block
             check(placeholders == p->objects.size());
             for (const doc::InlineObject& o : p->objects) {
                 if (const auto* n = std::get_if<doc::obj::NoteRef>(&o.v)) check(d.parts.contains(n->id));
-                if (const auto* s = std::get_if<doc::obj::Shape>(&o.v); s && s->story) check(d.parts.contains(*s->story));
+                if (const auto* s = std::get_if<doc::obj::Shape>(&o.v)) {
+                    if (s->story) check(d.parts.contains(*s->story));
+                    // Kept VML sources hold the values the shape was read with.
+                    if (const auto& r = s->extra.vml_rect)
+                        check(r->fill == s->fill && r->stroke == s->stroke && r->float_ == s->float_);
+                    if (const auto& l = s->extra.vml_line) check(l->stroke == s->stroke && l->float_ == s->float_);
+                    if (const auto& t = s->extra.vml_textbox) check(t->fill == s->fill && t->float_ == s->float_);
+                    if (s->extra.source) check(s->extra.source->kind == s->kind);
+                }
+                if (const auto* img = std::get_if<doc::obj::Image>(&o.v)) {
+                    check(d.media.contains(img->media));
+                    if (img->appearance) check(!(**img->appearance == doc::PictureAppearance{}));
+                }
             }
         } else {
             for (const doc::Row& r : std::get<doc::Table>(b->v).rows)

@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& p : s.paragraphs) composed.back().push_back(text::compose_paragraph(p));
     }
     std::vector<text::PaginationResult> pagination;
-    std::vector<core::MeasuredSection> measured;
+    std::vector<text::MeasuredSection> measured;
     std::vector<std::vector<text::MeasuredTable>> tables;
     std::vector<bool> dirty;
     std::vector<std::optional<std::vector<bool>>> dirty_paras;

@@ -1,4 +1,5 @@
-// Reads a DOCX file, writes it again and reports what each step left out.
+// Reads a DOCX file, writes it again, reports what each step left out and
+// how the document read back differs from the first read.
 //   docx_roundtrip IN OUT [--json]
 // IN may also be "sample:N", a generated document of about N pages. With
 // --json the model of each read (or of the generated document) is printed
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "docx/write/docx_writer.h"
+#include "docx_roundtrip_compare.h"
 #include "docx_roundtrip_read.h"
 #include "support/word_sample_document.h"
 #include "word/doc/json.h"
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
     if (again) {
         print_lines("second read warnings", again->warnings);
         if (json) std::printf("%s\n", doc::to_json_text(doc::serialize_word_document(again->document)).c_str());
+        if (!in.starts_with("sample:") || !json)
+            print_lines("differences", drel::tools::roundtrip_differences(first, again->document, written->report, 40));
     } else {
         std::printf("second read: %s\n", again.error().c_str());
     }

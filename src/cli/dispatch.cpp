@@ -136,10 +136,10 @@ int run_smart_export_command(std::string_view name, bool auto_layout, std::strin
     }
     return 0;
 }
-int run_smart_export_hwpx(Args) {
+int cmd_smart_export_hwpx(Args) {
     return run_smart_export_command("smart-export-hwpx", false, "Smart HWPX export failed");
 }
-int run_smart_export_hwpx_auto(Args) {
+int cmd_smart_export_hwpx_auto(Args) {
     return run_smart_export_command("smart-export-hwpx-auto", true, "Smart HWPX auto export failed");
 }
 
@@ -168,8 +168,8 @@ const Command kCommands[] = {
     {"hwpx-roundtrip", Takes::Args, cmd_hwpx_roundtrip},
     {"system-fonts", Takes::Nothing, run_system_fonts},
     {"equation-signatures", Takes::Nothing, run_equation_signatures},
-    {"smart-export-hwpx", Takes::Nothing, run_smart_export_hwpx},
-    {"smart-export-hwpx-auto", Takes::Nothing, run_smart_export_hwpx_auto},
+    {"smart-export-hwpx", Takes::Nothing, cmd_smart_export_hwpx},
+    {"smart-export-hwpx-auto", Takes::Nothing, cmd_smart_export_hwpx_auto},
     {"gen-table", Takes::Args, cmd_gen_table},
     {"test-field", Takes::Args, cmd_test_field},
     {"test-shape", Takes::Args, cmd_test_shape},

@@ -56,7 +56,7 @@ struct DocumentCore {
     std::string fallback_font_path = kDefaultFallbackFontPath;
     std::vector<std::vector<text::MeasuredTable>> measured_tables;  // owned by pagination
     std::vector<bool> dirty_sections;                // all true after load
-    std::vector<MeasuredSection> measured_sections;  // incremental measurement cache of pagination
+    std::vector<text::MeasuredSection> measured_sections;  // incremental measurement cache of pagination
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
     std::vector<std::vector<uint16_t>> para_column_index;
     std::vector<DocumentEvent> events;  // queued by editing commands, emptied by begin/end_batch

@@ -13,10 +13,10 @@ std::string format_page_dump(const DocumentCore& core, bool single_page, uint32_
         s.pagination = &core.pagination[j];
         if (j < core.document.sections.size()) s.paragraphs = &core.document.sections[j].paragraphs;
         if (j < core.measured_sections.size()) {
-            const MeasuredSection* measured = &core.measured_sections[j];
+            const text::MeasuredSection* measured = &core.measured_sections[j];
             s.measure = [measured](size_t p) -> std::optional<DumpMeasure> {
                 if (p >= measured->paragraphs.size()) return std::nullopt;
-                const MeasuredParagraph& m = measured->paragraphs[p];
+                const text::MeasuredParagraph& m = measured->paragraphs[p];
                 return DumpMeasure{m.spacing_before, m.spacing_after, m.line_heights, m.line_spacings};
             };
         }

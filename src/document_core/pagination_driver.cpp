@@ -84,7 +84,7 @@ void select_master_pages(std::vector<PageContent>& pages, const model::SectionDe
 // Steps that depend on what earlier sections carry forward: page numbers,
 // master pages, headers and footers, the page-number position.
 void finish_section(std::vector<PageContent>& pages, const model::Section& sec, size_t i, uint32_t start,
-                    const MeasuredSection& ms, const text::ResolvedStyleSet& styles, double dpi, Slots& slots,
+                    const text::MeasuredSection& ms, const text::ResolvedStyleSet& styles, double dpi, Slots& slots,
                     std::optional<model::PageNumberPos>& carried_pos, uint32_t& last_page_num) {
     const auto& paras = sec.paragraphs;
     text::refresh_page_numbers(pages, paras, i, start);
@@ -136,7 +136,7 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
         f.pagination.clear();
         f.measured_tables.clear();
         f.measured_sections.clear();
-        MeasuredSection ms = measure_section(f.dpi, {}, {}, f.styles);
+        text::MeasuredSection ms = text::measure_section(f.dpi, {}, {}, f.styles);
         auto r = text::paginate_section(f.dpi, {}, ms, model::PageDef{}, model::ColumnDef{}, 0, f.styles, false);
         if (!r) return std::unexpected(r.error());
         f.pagination.push_back(std::move(*r));
@@ -194,9 +194,9 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
             continue;
         }
 
-        MeasuredSection ms = f.measured_sections[i].paragraphs.empty()
-                                 ? measure_section(f.dpi, paras, f.composed[i], f.styles)
-                                 : measure_section_incremental(f.dpi, paras, f.composed[i], f.styles,
+        text::MeasuredSection ms = f.measured_sections[i].paragraphs.empty()
+                                 ? text::measure_section(f.dpi, paras, f.composed[i], f.styles)
+                                 : text::measure_section_incremental(f.dpi, paras, f.composed[i], f.styles,
                                                                f.measured_sections[i], f.dirty_paragraphs[i]);
         const model::ColumnDef cd = first_column_def(paras);
         auto result = text::paginate_section(f.dpi, paras, ms, sec.section_def.page_def, cd, i, f.styles,

@@ -37,7 +37,7 @@ struct PaginationFields {
     const text::ResolvedStyleSet& styles;
     double dpi;
     std::vector<text::PaginationResult>& pagination;
-    std::vector<MeasuredSection>& measured_sections;
+    std::vector<text::MeasuredSection>& measured_sections;
     std::vector<std::vector<text::MeasuredTable>>& measured_tables;
     std::vector<bool>& dirty_sections;
     std::vector<std::optional<std::vector<bool>>>& dirty_paragraphs;

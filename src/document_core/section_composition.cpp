@@ -165,7 +165,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
             }
         if (found) break;
     }
-    const PageAreas areas = column_areas(sec.section_def.page_def, cd, dpi);
+    const text::PageAreas areas = text::column_areas(sec.section_def.page_def, cd, dpi);
     const double width = areas.columns.empty() ? areas.body_area.width : areas.columns.front().width;
 
     // Where the stored layout starts a new page or column, before composing.

@@ -147,7 +147,7 @@ void reflow_body_paragraph(DocumentCore& core, size_t section, size_t paragraph)
     for (size_t i = 0; i <= paragraph; ++i)
         for (const auto& c : paras[i].controls)
             if (const auto* cd = c.column_def()) columns = *cd;
-    const PageAreas areas = column_areas(sections[section].section_def.page_def, columns, core.dpi);
+    const text::PageAreas areas = text::column_areas(sections[section].section_def.page_def, columns, core.dpi);
     if (areas.columns.empty()) return;
     size_t column = 0;
     if (section < core.para_column_index.size() && paragraph < core.para_column_index[section].size())

@@ -32,8 +32,15 @@ std::optional<RgbaImage> decode_bmp(std::span<const uint8_t> bytes, uint64_t lim
 std::optional<RgbaImage> decode_pcx(std::span<const uint8_t> bytes, bool white_transparent,
                                     uint64_t limit = kImageDecodeLimit);
 
-// PNG of a decoded picture: RGB when every pixel is opaque, else RGBA.
-// Nothing when the picture is empty or the encoder fails.
-std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image);
+// The colour type of an encoded PNG. `Auto`: RGB when every pixel is
+// opaque, else RGBA. `Rgba`: always 8-bit RGBA, written with one fixed
+// filter (Paeth on every row) and deflate level 6, so equal pictures give
+// equal bytes whatever the library's defaults (pictures recognised by their
+// bytes are written this way).
+enum class PngColor : uint8_t { Auto, Rgba };
+
+// PNG of a decoded picture. Nothing when the picture is empty or the
+// encoder fails.
+std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngColor color = PngColor::Auto);
 
 }  // namespace drel::platform

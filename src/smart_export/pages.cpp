@@ -235,6 +235,11 @@ Status build_positioned_object(SmartExportContext& context, const Json& block, m
 Result<std::vector<model::HwpParagraph>> build_positioned_page(SmartExportContext& context, const Json& page,
                                                                model::SectionDef& section) {
     auto& pd = section.page_def;
+    // Where the body starts and the bottom margin the page was given: the
+    // header and footer areas are cut from them.
+    const uint32_t body_top = static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t(pd.margin_top) + pd.margin_header, UINT32_MAX));
+    const uint32_t bottom_margin = pd.margin_bottom;
     const Json anchor_block = {{"x", pd.margin_left / 75.0}, {"y", pd.margin_top / 75.0}, {"width", pd.width / 75.0},
                                {"line", 1}, {"runs", Json::array()}};
     auto anchor = build_paragraph_block(context, anchor_block, pd.margin_left / 75.0, pd.margin_top / 75.0,
@@ -259,10 +264,26 @@ Result<std::vector<model::HwpParagraph>> build_positioned_page(SmartExportContex
             if (!paragraphs) return std::unexpected(paragraphs.error());
             const uint32_t top = px_to_hwpunit(*y);
             if (region == "header") {
-                pd.margin_header = top;
+                // The header area lies between the top margin and the body:
+                // the top margin is the header's distance from the paper
+                // edge, the header margin the rest down to the body.
+                pd.margin_top = top;
+                pd.margin_header = body_top > top ? body_top - top : 0;
             } else {
-                const uint32_t content_bottom = pd.height > pd.margin_bottom ? pd.height - pd.margin_bottom : 0;
-                pd.margin_footer = content_bottom > top ? content_bottom - top : 0;
+                // The footer area lies between the body and the bottom
+                // margin and starts at the footer's top. A footer measured
+                // inside the bottom margin takes the margin's upper part, as
+                // tall as the footer is.
+                const uint32_t content_bottom = pd.height > bottom_margin ? pd.height - bottom_margin : 0;
+                if (top <= content_bottom) {
+                    pd.margin_bottom = bottom_margin;
+                    pd.margin_footer = content_bottom - top;
+                } else {
+                    const uint32_t below = pd.height > top ? pd.height - top : 0;
+                    const uint32_t height = px_to_hwpunit(*h);
+                    pd.margin_bottom = below > height ? below - height : 0;
+                    pd.margin_footer = below - pd.margin_bottom;
+                }
             }
             model::HeaderFooter hf;
             hf.apply = model::HeaderFooterApply::Both;

@@ -16,7 +16,7 @@ struct Core {
     std::vector<std::vector<text::ComposedParagraph>> composed;
     text::ResolvedStyleSet st = styles();
     std::vector<text::PaginationResult> pagination;
-    std::vector<MeasuredSection> measured_sections;
+    std::vector<text::MeasuredSection> measured_sections;
     std::vector<std::vector<text::MeasuredTable>> measured_tables;
     std::vector<bool> dirty_sections;
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;

@@ -8,9 +8,12 @@
 
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,7 +212,9 @@ TEST(SmartExportDocument, PositionedLayout) {
     // Header, text box, text box, fill, border, cell text box, shape.
     ASSERT_EQ(anchor.controls.size(), 7u);
     EXPECT_TRUE(anchor.controls[0].header_footer());
-    EXPECT_EQ(doc->sections[0].section_def.page_def.margin_header, 2250u);
+    // The header 30 px below the paper edge, the body still 20 mm below it.
+    EXPECT_EQ(doc->sections[0].section_def.page_def.margin_top, 2250u);
+    EXPECT_EQ(doc->sections[0].section_def.page_def.margin_header, 5669u - 2250u);
     const auto& sup = shape_object_inner(*anchor.controls[1].shape());
     EXPECT_EQ(sup.z_order, 11);
     EXPECT_EQ(sup.vertical_offset, 0);  // y 5 less the 5 px headroom
@@ -230,6 +235,47 @@ TEST(SmartExportDocument, PositionedLayout) {
     EXPECT_EQ(core::page_count(*reopened), 1u);
 }
 
+// Header and footer blocks cut their areas from the margins so that each
+// starts where it was measured: the header area between the top margin and
+// the body, the footer area between the body and the bottom margin.
+TEST(SmartExportDocument, HeaderAndFooterAreasStartAtTheirBlocks) {
+    // A4 with a top margin of 20 mm (5,669) and a bottom margin of 15 mm
+    // (4,252); the body ends 79,937 below the paper's top edge.
+    auto block = [](const char* region, double y, double height) {
+        return set(paragraph(Json::array({run(region)}), 76, y, 300, height), "region", region);
+    };
+    const struct {
+        Json blocks;
+        uint32_t top, header, footer, bottom;
+    } cases[] = {
+        {Json::array(), 5669, 0, 0, 4252},
+        {Json::array({block("header", 30, 20)}), 2250, 3419, 0, 4252},
+        // Below the top margin: the body starts at the header.
+        {Json::array({block("header", 100, 20)}), 7500, 0, 0, 4252},
+        // Two headers: the last one counts.
+        {Json::array({block("header", 30, 20), block("header", 45, 20)}), 3375, 2294, 0, 4252},
+        // Inside the body: the body ends where the footer starts.
+        {Json::array({block("footer", 1000, 20)}), 5669, 0, 4937, 4252},
+        // Inside the bottom margin: the footer takes the margin's upper
+        // 1,500 (20 px) from its top at 82,500 down; 189 remain below.
+        {Json::array({block("footer", 1100, 20)}), 5669, 0, 1500, 189},
+        // Taller than the paper leaves: the margin goes to 0.
+        {Json::array({block("footer", 1100, 100)}), 5669, 0, 1689, 0},
+        {Json::array({block("footer", 1100, 20), block("footer", 1000, 20)}), 5669, 0, 4937, 4252},
+    };
+    for (const auto& c : cases) {
+        Json p = page(c.blocks);
+        p["paper"]["marginsMm"] = {20, 20, 15, 20};
+        const auto doc = build_smart_export_document(layout(Json::array({p}), true));
+        ASSERT_TRUE(doc) << doc.error();
+        const auto& pd = doc->sections.at(0).section_def.page_def;
+        EXPECT_EQ(pd.margin_top, c.top) << c.blocks.dump();
+        EXPECT_EQ(pd.margin_header, c.header) << c.blocks.dump();
+        EXPECT_EQ(pd.margin_footer, c.footer) << c.blocks.dump();
+        EXPECT_EQ(pd.margin_bottom, c.bottom) << c.blocks.dump();
+    }
+}
+
 // ---- The commands -------------------------------------------------------------------
 
 struct CommandRun {
@@ -237,14 +283,16 @@ struct CommandRun {
     std::string out, err;
 };
 
-CommandRun run_command(const std::string& command, const std::string& input) {
+// The command reading `input`, or the file `from` when given; writing to a
+// file of its own, or to `to` when given.
+CommandRun run_command(const std::string& command, const std::string& input, const fs::path& from = {},
+                       const fs::path& to = {}) {
     const fs::path dir = fs::temp_directory_path() / fmt::format("drel_smart_{}", ::getpid());
     fs::create_directories(dir);
-    {
-        std::ofstream(dir / "in.json", std::ios::binary) << input;
-    }
+    if (from.empty()) std::ofstream(dir / "in.json", std::ios::binary) << input;
     const std::string cmd = fmt::format("'{}' {} < '{}' > '{}' 2> '{}'", DREL_BINARY, command,
-                                        (dir / "in.json").string(), (dir / "out").string(), (dir / "err").string());
+                                        (from.empty() ? dir / "in.json" : from).string(),
+                                        (to.empty() ? dir / "out" : to).string(), (dir / "err").string());
     CommandRun r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -348,6 +396,23 @@ TEST(SmartExportCommands, BadInputFailsWithItsTextAndWritesNothing) {
         outer["decorations"] = Json::array({deep});
         deep = outer;
     }
+    // A decomposed table: one row of two columns, one cell with a top border.
+    const Json table_cell = {{"column", 0}, {"colspan", 1}, {"rowspan", 1},
+                             {"borders", Json::array({Json{{"side", "top"}, {"size", 6}, {"color", "000000"}}})},
+                             {"blocks", Json::array()}};
+    const Json table = {{"type", "table"}, {"layout", true}, {"x", 100}, {"y", 100}, {"width", 100}, {"height", 20},
+                        {"columns", {60, 40}},
+                        {"rows", Json::array({Json{{"height", 20}, {"cells", Json::array({table_cell})}}})}};
+    const Json tabled = with(positioned_base, "/pages/0/blocks", Json::array({table}));
+    const std::string t = "/pages/0/blocks/0";
+    const std::string c = t + "/rows/0/cells/0";
+    Json wide = Json::array();
+    for (int i = 0; i < 101; ++i) wide.push_back(1);
+    // 25,000 visible borders: each counts as a positioned object and as the
+    // block of its one-block flow, so with the table they make 50,001.
+    Json borders = Json::array();
+    for (int i = 0; i < 25000; ++i) borders.push_back(Json{{"side", "left"}, {"size", 6}, {"color", "000000"}});
+
     const std::pair<Json, std::string> cases[] = {
         {with(base, "/version", 1.0), "Unsupported IR"},
         {with(base, "/version", "1"), "Unsupported IR"},
@@ -378,6 +443,40 @@ TEST(SmartExportCommands, BadInputFailsWithItsTextAndWritesNothing) {
         {with(positioned_base, "/pages/0/blocks", Json::array({middle})), "Invalid paragraph vertical alignment"},
         {with(positioned_base, "/pages/0/blocks", Json::array({marker})), "Invalid list marker origin"},
         {with(positioned_base, "/pages/0/blocks", Json::array({deep})), "Node limit"},
+        {with(tabled, c + "/borders", borders), "Node limit"},
+        {with(base, "/pages/0/paper/heightMm", nullptr), "Invalid heightMm"},
+        {with(base, "/pages/0/paper/heightMm", 594.5), "Invalid paper"},
+        {with(base, "/pages/0/paper/heightMm", 99), "Invalid paper"},
+        {with(with(base, "/pages/0/paper/heightMm", 100), "/pages/0/paper/marginsMm", {50, 10, 50, 10}),
+         "Invalid margins"},
+        {with(positioned_base, "/pages/0/blocks", nullptr), "Invalid blocks"},
+        {with(positioned_base, "/pages/0/blocks/0/x", nullptr), "Invalid x"},
+        {with(positioned_base, "/pages/0/blocks/0/x", 100000.5), "Invalid x"},
+        {with(positioned_base, "/pages/0/blocks/0/y", -1), "Invalid y"},
+        {with(positioned_base, "/pages/0/blocks/0/width", "400"), "Invalid width"},
+        {with(positioned_base, "/pages/0/blocks/0/height", nullptr), "Invalid height"},
+        {with(with(positioned_base, "/pages/0/blocks/0/region", "header"), "/pages/0/blocks/0/width", nullptr),
+         "Invalid width"},
+        {with(positioned_base, "/pages/0/blocks/0/line", nullptr), "Invalid line"},
+        {with(tabled, t + "/columns", Json::array()), "Table limit"},
+        {with(tabled, t + "/columns", wide), "Table limit"},
+        {with(tabled, t + "/columns", {60, 0}), "Table limit"},
+        {with(tabled, t + "/columns", {10000.5, 40}), "Table limit"},
+        {with(tabled, t + "/rows", Json::array()), "Table limit"},
+        {with(tabled, t + "/columns", nullptr), "Invalid columns"},
+        {with(tabled, t + "/rows", nullptr), "Invalid rows"},
+        {with(tabled, t + "/rows/0/cells", nullptr), "Invalid cells"},
+        {with(tabled, t + "/rows/0/height", nullptr), "Invalid height"},
+        {with(tabled, c + "/borders", nullptr), "Invalid borders"},
+        {with(tabled, c + "/blocks", nullptr), "Invalid blocks"},
+        {with(tabled, c + "/column", 1.5), "Invalid cell"},
+        {with(tabled, c + "/column", -1), "Invalid cell"},
+        {with(tabled, c + "/colspan", 0), "Invalid span"},
+        {with(tabled, c + "/colspan", 3), "Invalid span"},
+        {with(with(tabled, c + "/column", 1), c + "/colspan", 2), "Invalid span"},
+        {with(tabled, c + "/rowspan", 2), "Invalid span"},
+        {with(tabled, c + "/borders/0/side", "middle"), "Invalid border"},
+        {with(tabled, c + "/borders/0/size", nullptr), "Invalid size"},
         // The order of the checks: the version before the pages, a font
         // before any page, the first page before the second and before the
         // preview.
@@ -401,10 +500,72 @@ TEST(SmartExportCommands, BadInputFailsWithItsTextAndWritesNothing) {
             EXPECT_TRUE(r.out.empty()) << command << ": " << text << ", " << r.out.size() << " bytes";
         }
     }
-    // A font of exactly 12 bytes with its signature passes.
-    const auto twelve = build_smart_export_document(
-        with(with(base, "/fonts", {{"a", {{"bytes", otto12}, {"extension", "otf"}}}}), "/pages/0/blocks", Json::array()));
-    EXPECT_TRUE(twelve) << twelve.error();
+    // The values at the edges pass: a font of exactly 12 bytes with its
+    // signature, no fonts at all, the largest paper, margins of 80 mm, an
+    // invisible border of any side, paragraph decorations 12 levels deep,
+    // a table at its column limit, 24,999 borders (49,999 counted objects).
+    const Json shallow = [&] {
+        Json p = paragraph(Json::array({run("a")}), 10, 10);
+        for (int i = 0; i < 12; ++i) {
+            Json outer = paragraph(Json::array({run("a")}), 10, 10);
+            outer["decorations"] = Json::array({p});
+            p = outer;
+        }
+        return p;
+    }();
+    Json hundred = Json::array();
+    for (int i = 0; i < 100; ++i) hundred.push_back(1);
+    borders.erase(borders.end() - 1);
+    const Json passing[] = {
+        with(with(base, "/fonts", {{"a", {{"bytes", otto12}, {"extension", "otf"}}}}), "/pages/0/blocks", Json::array()),
+        with(with(base, "/fonts", Json::object()), "/pages/0/blocks", Json::array()),
+        with(with(base, "/pages/0/paper/widthMm", 420), "/pages/0/paper/heightMm", 594),
+        with(base, "/pages/0/paper/marginsMm", {80, 10, 80, 10}),
+        with(with(tabled, c + "/borders/0/side", "middle"), c + "/borders/0/style", "none"),
+        with(with(tabled, c + "/borders/0/side", "middle"), c + "/borders/0/size", 0),
+        with(positioned_base, "/pages/0/blocks", Json::array({shallow})),
+        with(tabled, t + "/columns", hundred),
+        with(tabled, c + "/borders", borders),
+    };
+    for (const Json& input : passing) {
+        const auto built = build_smart_export_document(input);
+        EXPECT_TRUE(built) << built.error() << "\n" << input.dump().substr(0, 300);
+    }
+}
+
+// The input's size limit (a reader one byte over it), an input that cannot
+// be read and an output that cannot be written, through both commands.
+TEST(SmartExportCommands, InputAndOutputFailures) {
+    const fs::path dir = drel::testing::make_temp_dir("smart_io");
+    constexpr size_t kLimit = 134'217'728;
+    {
+        // One JSON value and white space to the limit: read whole, it parses.
+        std::string text = "{}";
+        text.resize(kLimit, ' ');
+        std::ofstream(dir / "at_limit.json", std::ios::binary) << text;
+        text.push_back('\n');
+        std::ofstream(dir / "over_limit.json", std::ios::binary) << text;
+    }
+    fs::create_directories(dir / "a_directory");
+    const Json input = layout(Json::array({page(Json::array({paragraph(Json::array({run("a")}), 76, 76)}))}));
+    const struct {
+        fs::path from, to;
+        std::string text;
+    } cases[] = {
+        {dir / "over_limit.json", {}, "IR limit"},
+        {dir / "at_limit.json", {}, "Unsupported IR"},
+        {dir / "a_directory", {}, std::strerror(EISDIR)},
+        {{}, "/dev/full", std::strerror(ENOSPC)},
+    };
+    for (const auto& k : cases)
+        for (const auto& [command, prefix] : {std::pair{"smart-export-hwpx", "Smart HWPX export failed: "},
+                                              std::pair{"smart-export-hwpx-auto", "Smart HWPX auto export failed: "}}) {
+            const CommandRun r = run_command(command, input.dump(), k.from, k.to);
+            EXPECT_EQ(r.status, 1) << command << ": " << k.text;
+            EXPECT_EQ(r.err, prefix + k.text + "\n") << command;
+            EXPECT_TRUE(r.out.empty()) << command << ": " << k.text;
+        }
+    fs::remove_all(dir);
 }
 
 TEST(SmartExportCommands, PackageOnSuccessAndOneLineOnFailure) {
@@ -594,6 +755,9 @@ void input_paragraphs(const Json& blocks, std::vector<InputParagraph>& out, std:
                 const std::string t = r["text"];
                 out[at].text += t;
                 chars += base::char_count(t);
+            } else if (r.value("break", false)) {
+                out[at].text += '\n';
+                ++chars;
             }
             if (r.contains("note")) notes.push_back(&r["note"]);
         }
@@ -622,10 +786,13 @@ void model_paragraphs(const std::vector<model::HwpParagraph>& paragraphs, std::v
 }
 
 // The reopened document holds the input's paragraphs in order with their
-// texts; each text run keeps its size, weight, slant, position and colour; a
-// link keeps its command, a bookmark its name, a note its number; table cells
-// keep their fills and border colours.
+// texts; each text run keeps its size, weight, slant, position and colour,
+// and its face embeds the very font bytes its key names; a link keeps its
+// command, a bookmark its name, a note its number; table cells keep their
+// places, spans, fills and border colours.
 void expect_model_as_input(const Json& input, const model::HwpDocument& doc) {
+    std::map<std::string, std::vector<uint8_t>> font_bytes;
+    for (const auto& [key, entry] : input["fonts"].items()) font_bytes[key] = *base::base64_decode(entry["bytes"].get<std::string>());
     std::vector<InputParagraph> wanted;
     std::vector<const Json*> input_cells;
     for (const Json& page : input["pages"]) input_paragraphs(page["blocks"], wanted, input_cells);
@@ -656,6 +823,14 @@ void expect_model_as_input(const Json& input, const model::HwpDocument& doc) {
                 EXPECT_EQ(cs.text_color, colorref(r->value("color", "000000"))) << where;
                 const auto& face = info.font_faces.at(0).at(cs.font_ids[0]);
                 EXPECT_EQ(face.name, (*r)["font"].get<std::string>()) << where;
+                EXPECT_TRUE(face.is_embedded) << where;
+                const auto content = std::ranges::find_if(doc.bin_data_contents, [&](const model::BinDataContent& c) {
+                    return face.embedded_bin_id && c.bin_data_id == *face.embedded_bin_id;
+                });
+                ASSERT_NE(content, doc.bin_data_contents.end()) << where << ": no embedded font bytes";
+                const auto held = content->bin_data_bytes_limited(64u << 20);
+                ASSERT_TRUE(held) << where;
+                EXPECT_TRUE(*held == font_bytes.at((*r)["fontKey"].get<std::string>())) << where << ": other font bytes";
             }
             if (r->contains("href")) {
                 const model::Field* link = nullptr;
@@ -685,6 +860,9 @@ void expect_model_as_input(const Json& input, const model::HwpDocument& doc) {
     for (size_t i = 0; i < cells.size(); ++i) {
         const Json& c = *input_cells[i];
         ASSERT_GE(cells[i]->border_fill_id, 1);
+        EXPECT_EQ(cells[i]->col, c["column"].get<uint32_t>()) << "cell " << i;
+        EXPECT_EQ(cells[i]->col_span, c["colspan"].get<uint32_t>()) << "cell " << i;
+        EXPECT_EQ(cells[i]->row_span, c["rowspan"].get<uint32_t>()) << "cell " << i;
         const auto& bf = info.border_fills.at(cells[i]->border_fill_id - 1);
         if (c.contains("fill")) {
             ASSERT_TRUE(bf.fill.solid) << "cell " << i;
@@ -743,6 +921,17 @@ void expect_exported(const Json& input, size_t pages, core::DocumentCore& out_co
     EXPECT_EQ(core::page_count(*reopened), pages);
     EXPECT_EQ(reopened->document.sections.size(), pages);
     EXPECT_EQ(outline(reopened->document), outline(*built));
+    // The preview the input gave, and the text the builder gathered.
+    auto entry = [&](std::string_view name) -> std::string {
+        for (const auto& e : reopened->document.extra_entries)
+            if (e.name == name) return std::string(e.bytes.begin(), e.bytes.end());
+        return "(missing)";
+    };
+    const auto preview = base::base64_decode(input["preview"].get<std::string>());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(entry("Preview/PrvImage.png") == std::string(preview->begin(), preview->end()));
+    EXPECT_EQ(entry("Preview/PrvText.txt"), std::string(built->extra_entries.at(0).bytes.begin(),
+                                                        built->extra_entries.at(0).bytes.end()));
     // Every page draws without a placeholder for something it could not draw.
     for (uint32_t p = 0; p < pages; ++p) {
         auto tree = core::build_page_tree(*reopened, p, false);
@@ -910,7 +1099,149 @@ TEST(SmartExportPages, PositionedLayoutPutsTextBoxesInPlace) {
                       {0, "November", 102, 402},
                       {1, "Oscar", 150, 300}},
                      true);
+    // The header and the footer stand where they were measured; the body
+    // starts at the page's top margin.
+    auto tree = core::build_page_tree(doc, 0, false);
+    ASSERT_TRUE(tree);
+    for (const auto& [needle, y] : {std::pair{"Papa", 30.0}, std::pair{"Quebec", 1080.0}}) {
+        std::vector<const layout::RenderNode*> path;
+        ASSERT_TRUE(path_to_text(tree->root, needle, path)) << needle;
+        const auto line = std::ranges::find_if(path, [](const layout::RenderNode* n) {
+            return n->kind() == layout::RenderNodeKind::TextLine;
+        });
+        ASSERT_NE(line, path.end()) << needle << ": " << kinds_of(path);
+        EXPECT_NEAR((*line)->bbox.y, y, 0.5) << needle << ": " << kinds_of(path);
+    }
+    const auto& pd = doc.document.sections[0].section_def.page_def;
+    EXPECT_EQ(pd.margin_top + pd.margin_header, 5669u);
     expect_sound_package(bytes, 2);
+}
+
+
+// How many objects of each kind a document holds, in paragraphs, cells,
+// notes, headers, footers, text boxes and groups alike: "Shape:Rectangle",
+// "Picture", "Equation", "Bookmark" and so on.
+void count_kinds(const std::vector<model::HwpParagraph>& paragraphs, std::map<std::string, int>& out);
+
+void count_shape(const model::ShapeObject& s, std::map<std::string, int>& out) {
+    static constexpr const char* kNames[] = {"Line", "Rectangle", "Ellipse", "Arc",   "Polygon",
+                                             "Curve", "Group",    "Picture", "Chart", "Ole"};
+    ++out[fmt::format("Shape:{}", kNames[size_t(s.kind())])];
+    if (const auto* g = s.get_if<model::GroupShape>())
+        for (const auto& child : g->children) count_shape(child, out);
+    if (const auto* d = s.drawing(); d && d->text_box) count_kinds(d->text_box->paragraphs, out);
+}
+
+void count_kinds(const std::vector<model::HwpParagraph>& paragraphs, std::map<std::string, int>& out) {
+    for (const auto& p : paragraphs)
+        for (const auto& c : p.controls) {
+            ++out[std::string(model::control_kind_name(c.kind()))];
+            if (const auto* s = c.shape()) count_shape(*s, out);
+            if (const auto* n = c.note()) count_kinds(n->paragraphs, out);
+            if (const auto* h = c.header_footer()) count_kinds(h->paragraphs, out);
+            if (const auto* t = c.table())
+                for (const auto& cell : t->cells) count_kinds(cell.paragraphs, out);
+        }
+}
+
+std::map<std::string, int> kinds_in(const model::HwpDocument& doc) {
+    std::map<std::string, int> out;
+    for (const auto& s : doc.sections) count_kinds(s.paragraphs, out);
+    return out;
+}
+
+// Every block kind (paragraph, table, picture, shape, vector drawing, chart)
+// and every run kind (text, break, bookmark, link, note, equation, inline
+// object, inline shape, inline picture), paragraph and page decorations and
+// a page background, in both layouts; positioned pages add a header and a
+// footer, and their table is taken apart. Each export goes through the
+// command and is checked as a package and against its input.
+TEST(SmartExportPages, EveryBlockAndRunKindInBothLayouts) {
+    auto paragraph = [](Json runs, double x, double y, double width = 400, double height = 16) {
+        return ::drel::smart_export::paragraph(std::move(runs), x, y, width, height);
+    };
+    const Json tiny_path = {{"width", 12}, {"height", 12}, {"stroke", {{"color", "0000ff"}}}, {"strokeWidth", 1},
+                            {"commands", Json::array({Json{{"op", "M"}, {"points", {0, 0}}},
+                                                      Json{{"op", "L"}, {"points", {12, 12}}}})}};
+    const Json inline_shape = {{"preset", "ellipse"}, {"x", 0},   {"y", 0},         {"width", 12},
+                               {"height", 12},        {"fill", "00ff00"}, {"outline", "000000"}, {"outlineWidth", 1}};
+    const Json inline_picture = {{"id", "logo"}, {"x", 0}, {"y", 0}, {"width", 16}, {"height", 12}};
+    const Json note = paragraph(Json::array({run("Sierra footnote")}), 0, 0);
+    const Json runs = Json::array(
+        {Json{{"bookmark", "start"}}, run("Romeo "), run("bold", {{"bold", true}, {"color", "c00000"}}),
+         Json{{"break", true}}, run("H"), run("2", {{"vertical", "subscript"}, {"size", 8}}), run("O "),
+         run("back", {{"href", "#start"}, {"italic", true}}), Json{{"note", {{"number", 1}, {"paragraphs", {note}}}}},
+         Json{{"math", {{"script", "x over y"}}}, {"size", 10}}, Json{{"object", tiny_path}},
+         Json{{"shape", inline_shape}}, Json{{"picture", inline_picture}}, run(" end")});
+    Json decorated = paragraph(Json::array({run("Tango decorated")}), 76, 200);
+    decorated["decorations"] = Json::array(
+        {Json{{"type", "shape"}, {"preset", "roundRect"}, {"radius", 4}, {"x", 74}, {"y", 198}, {"width", 404},
+              {"height", 20}, {"fill", "fff2cc"}, {"outline", "bf9000"}, {"outlineWidth", 1}},
+         Json{{"type", "picture"}, {"id", "logo"}, {"x", 460}, {"y", 200}, {"width", 16}, {"height", 12}}});
+    const Json text_object = {{"kind", "text"}, {"x", 90}, {"y", 330}, {"width", 60}, {"height", 14},
+                              {"size", 10},     {"text", "label"},     {"font", "Caladea"}, {"fontKey", "serif"}};
+    const Json vector = {{"type", "vector"}, {"x", 76}, {"y", 320}, {"width", 100}, {"height", 40},
+                         {"children", Json::array({Json{{"kind", "group"}, {"x", 76}, {"y", 320}, {"width", 100},
+                                                        {"height", 40},
+                                                        {"children", Json::array({set(set(tiny_path, "x", 80), "y", 325), text_object})}}})}};
+    Json first = Json::array(
+        {paragraph(runs, 76, 76, 400, 40), decorated,
+         Json{{"type", "picture"}, {"id", "logo"}, {"x", 76}, {"y", 230}, {"width", 40}, {"height", 30}},
+         Json{{"type", "shape"}, {"preset", "rect"}, {"x", 76}, {"y", 270}, {"width", 60}, {"height", 30},
+              {"fill", "dae3f3"}, {"outline", "2f5597"}, {"outlineWidth", 2}},
+         vector,
+         Json{{"type", "chart"}, {"x", 76}, {"y", 370}, {"width", 200}, {"height", 100}, {"chartXml", chart_xml()}}});
+    const Json uniform = paragraph(Json::array({run("Uniform cell")}), 78, 502, 100);
+    Json table = {{"type", "table"}, {"x", 76}, {"y", 500}, {"width", 300}, {"height", 40}, {"columns", {150, 150}},
+                  {"rows",
+                   {{{"height", 20}, {"cells", {set(cell(0, 2, {uniform}, {"ff0000", "00b050", "0070c0", "ffc000"}),
+                                                    "fill", "f2f2f2")}}},
+                    {{"height", 20},
+                     {"cells", {cell(0, 1, Json::array(), {"112233"}), cell(1, 1, Json::array(), {"445566"})}}}}}};
+    Json second = Json::array({paragraph(Json::array({run("Victor second")}), 76, 76), table});
+    Json page2 = page(second);
+    page2["background"] = {{"type", "shape"}, {"preset", "rect"}, {"x", 0},   {"y", 0}, {"width", 794},
+                           {"height", 1123},  {"fill", "fafafa"}, {"outline", ""}, {"outlineWidth", 0}};
+    page2["decorations"] = Json::array({Json{{"id", "logo"}, {"x", 700}, {"y", 40}, {"width", 40}, {"height", 30}}});
+
+    for (const bool positioned : {false, true}) {
+        SCOPED_TRACE(positioned ? "positioned" : "flow");
+        Json pages = Json::array({page(first), page2});
+        if (positioned) {
+            pages[1]["blocks"][1]["layout"] = true;
+            pages[0]["blocks"].push_back(
+                set(paragraph(Json::array({run("Whiskey header")}), 76, 30, 300), "region", "header"));
+            pages[0]["blocks"].push_back(
+                set(paragraph(Json::array({run("Xray footer", {{"size", 8}})}), 76, 1080, 300), "region", "footer"));
+        }
+        const Json input = layout(pages, positioned);
+        core::DocumentCore doc;
+        std::string bytes;
+        expect_exported(input, 2, doc, bytes);
+        if (::testing::Test::HasFatalFailure()) return;
+        expect_model_as_input(input, doc.document);
+        expect_sound_package(bytes, 2);
+
+        auto kinds = kinds_in(doc.document);
+        const std::string all = fmt::format("{}", kinds);
+        EXPECT_EQ(kinds["Bookmark"], 1) << all;
+        EXPECT_EQ(kinds["Footnote"], 1) << all;
+        EXPECT_EQ(kinds["Equation"], 1) << all;
+        EXPECT_GE(kinds["Field"] + kinds["Hyperlink"], 1) << all;
+        EXPECT_EQ(kinds["Shape:Curve"], 2) << all;  // inline and in the drawing
+        EXPECT_EQ(kinds["Shape:Ellipse"], 1) << all;
+        EXPECT_GE(kinds["Shape:Group"], 1) << all;
+        EXPECT_GE(kinds["Shape:Ole"] + kinds["Shape:Chart"], 1) << all;
+        // Inline, beside the paragraph, the block, the page decoration.
+        EXPECT_EQ(kinds["Picture"], 4) << all;
+        if (positioned) {
+            EXPECT_EQ(kinds["Header"], 1) << all;
+            EXPECT_EQ(kinds["Footer"], 1) << all;
+            EXPECT_EQ(kinds["Table"], 0) << all;
+        } else {
+            EXPECT_EQ(kinds["Table"], 1) << all;
+        }
+    }
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ Json serialize_word_document(const WordDocument& doc) {
     core["revision"] = json_u64(c.revision);
     o["core"] = std::move(core);
     Json custom = Json::array();
-    for (const CustomProperty& p : doc.custom_properties) custom.push_back(Json::array({p.name, p.type, p.value}));
+    for (const CustomProperty& p : doc.custom_properties) custom.push_back(Json::array({p.name, p.kind, p.value}));
     o["custom_properties"] = std::move(custom);
     Json side = Json::object();
     for (const auto& [key, bytes] : doc.side_data) {

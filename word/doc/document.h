@@ -20,6 +20,7 @@
 
 #include "docx/bibliography/source.h"
 #include "docx/styles/style_sheet.h"
+#include "word/doc/custom_property.h"
 #include "word/doc/document_settings.h"
 #include "word/doc/model.h"
 #include "word/doc/numbering.h"
@@ -41,16 +42,6 @@ struct CoreProperties {
     std::string title, subject, creator, keywords, description, last_modified_by, category, created, modified;
     uint32_t revision = 0;
     bool operator==(const CoreProperties&) const = default;
-};
-
-// One custom document property: its name, the variant type (a
-// docPropsVTypes element name, or "raw") and the value (the element's
-// text; for "raw" the whole variant element, kept verbatim).
-struct CustomProperty {
-    std::string name;
-    std::string type;
-    std::string value;
-    bool operator==(const CustomProperty&) const = default;
 };
 
 using SideBytes = std::shared_ptr<const std::vector<uint8_t>>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <iterator>
 
 namespace tressel::doc {
 
@@ -33,7 +34,25 @@ bool is_warp_adj_name(std::string_view name) {
     return true;
 }
 
+constexpr std::string_view kShapeKindPresets[] = {
+    "rect",  "roundRect", "ellipse",   "flowChartOr", "triangle", "rtTriangle",        "diamond",
+    "cube",  "can",       "bevel",     "line",        "rightArrow", "star5",           "heart",
+    "rect",  "rect",      "straightConnector1", "bentConnector3", "curvedConnector3",
+};
+static_assert(std::size(kShapeKindPresets) == enum_count<ShapeKind>());
+
 }  // namespace
+
+std::string_view shape_kind_preset(ShapeKind kind) {
+    const auto i = static_cast<size_t>(kind);
+    return i < std::size(kShapeKindPresets) ? kShapeKindPresets[i] : std::string_view("rect");
+}
+
+std::optional<ShapeKind> shape_kind_from_preset(std::string_view name) {
+    for (size_t i = 0; i < std::size(kShapeKindPresets); ++i)
+        if (kShapeKindPresets[i] == name) return static_cast<ShapeKind>(i);
+    return std::nullopt;
+}
 
 bool is_valid_picture_vector(const PictureVector& v) {
     auto size_ok = [](float s) { return std::isfinite(s) && s > 0 && s <= 10000.0f; };

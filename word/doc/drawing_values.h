@@ -17,6 +17,12 @@
 
 namespace tressel::doc {
 
+// The DrawingML preset name of a shape kind ("rect" for the text box and the
+// free-form kinds, which have no preset of their own).
+std::string_view shape_kind_preset(ShapeKind kind);
+// The kind whose preset name is exactly `name`; "rect" gives Rectangle.
+std::optional<ShapeKind> shape_kind_from_preset(std::string_view name);
+
 // True when sizes, path and point counts, stroke widths and coordinates are
 // finite and within the picture bounds.
 bool is_valid_picture_vector(const PictureVector& v);

@@ -97,7 +97,7 @@ Json json_i64(int64_t v) {
     return Json(v);
 }
 
-void append_json_f64(std::string& out, double v) {
+void append_json_f64(std::string& out, double v, JsonExponentSign sign) {
     if (!std::isfinite(v)) {
         out += "null";
         return;
@@ -140,6 +140,7 @@ void append_json_f64(std::string& out, double v) {
             out.append(digits + 1, static_cast<size_t>(n - 1));
         }
         out.push_back('e');
+        if (sign == JsonExponentSign::Plus && k - 1 >= 0) out.push_back('+');
         char ebuf[8];
         auto er = std::to_chars(ebuf, ebuf + sizeof ebuf, k - 1);
         out.append(ebuf, er.ptr);
@@ -173,7 +174,7 @@ void append_u64(std::string& out, uint64_t v) {
 
 }  // namespace
 
-void write_json(std::string& out, const Json& v) {
+void write_json(std::string& out, const Json& v, JsonExponentSign sign) {
     switch (v.type()) {
         case Json::value_t::null:
         case Json::value_t::discarded:
@@ -193,7 +194,7 @@ void write_json(std::string& out, const Json& v) {
             return;
         }
         case Json::value_t::number_float:
-            append_json_f64(out, *v.get_ptr<const double*>());
+            append_json_f64(out, *v.get_ptr<const double*>(), sign);
             return;
         case Json::value_t::string:
             append_string(out, *v.get_ptr<const std::string*>());
@@ -204,7 +205,7 @@ void write_json(std::string& out, const Json& v) {
             for (const auto& e : *v.get_ptr<const Json::array_t*>()) {
                 if (!first) out.push_back(',');
                 first = false;
-                write_json(out, e);
+                write_json(out, e, sign);
             }
             out.push_back(']');
             return;
@@ -217,7 +218,7 @@ void write_json(std::string& out, const Json& v) {
                 first = false;
                 append_string(out, key);
                 out.push_back(':');
-                write_json(out, e);
+                write_json(out, e, sign);
             }
             out.push_back('}');
             return;

@@ -52,11 +52,15 @@ inline Json json_f32(float v) { return json_f64(static_cast<double>(v)); }
 Json json_i64(int64_t v);
 inline Json json_u64(uint64_t v) { return Json(v); }
 
+// How the exponent of a float written in scientific form is signed: the
+// model's own text writes 1.5e16, the 3D model parts 1.5e+16.
+enum class JsonExponentSign : uint8_t { Bare, Plus };
+
 // Appends the text of a finite float (NaN and infinities give "null").
-void append_json_f64(std::string& out, double v);
+void append_json_f64(std::string& out, double v, JsonExponentSign sign = JsonExponentSign::Bare);
 
 // Appends the compact text of `v`.
-void write_json(std::string& out, const Json& v);
+void write_json(std::string& out, const Json& v, JsonExponentSign sign = JsonExponentSign::Bare);
 std::string to_json_text(const Json& v);
 
 // SHA-256 of bytes, and its lower-case hexadecimal text.

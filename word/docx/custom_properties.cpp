@@ -1,5 +1,6 @@
 #include "docx/custom_properties.h"
 
+#include <algorithm>
 #include <array>
 
 #include "docx/xml.h"
@@ -17,6 +18,10 @@ constexpr std::array<std::string_view, 22> kVariantTypes = {
 bool is_xml_blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 }  // namespace
+
+bool is_custom_property_kind(std::string_view kind) {
+    return std::find(kVariantTypes.begin(), kVariantTypes.end(), kind) != kVariantTypes.end();
+}
 
 bool is_kept_variant_markup(std::string_view raw) {
     // The value inside a wrapper that declares vt; the wrapper's end tag must
@@ -75,7 +80,7 @@ std::string write_custom_properties(std::span<const CustomProperty> entries) {
     for (const CustomProperty& p : entries) {
         if (p.name.empty()) continue;
         const uint64_t id = pid++;
-        const bool raw = p.type == "raw";
+        const bool raw = p.kind == "raw";
         if (raw && !is_kept_variant_markup(p.value)) continue;
         const XmlAttribute attrs[] = {
             {"fmtid", std::string(kCustomPropertiesFmtid)}, {"pid", std::to_string(id)}, {"name", p.name}};
@@ -83,9 +88,8 @@ std::string write_custom_properties(std::span<const CustomProperty> entries) {
         if (raw) {
             out += p.value;
         } else {
-            bool known = false;
-            for (std::string_view t : kVariantTypes) known = known || t == p.type;
-            write_xml_text_element(out, "vt:" + (known ? p.type : std::string("lpwstr")), {}, p.value);
+            write_xml_text_element(out, "vt:" + (is_custom_property_kind(p.kind) ? p.kind : std::string("lpwstr")), {},
+                                   p.value);
         }
         write_xml_end_tag(out, "property");
     }

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "word/doc/custom_property.h"
+
 namespace tressel::docx {
 
-struct CustomProperty {
-    std::string name;
-    std::string type;   // a variant type without prefix (lpwstr, i4, bool, ...) or "raw"
-    std::string value;  // the text; for "raw", the whole variant element kept verbatim
-};
+using doc::CustomProperty;
+
+// The 22 value types read and written by name (docPropsVTypes local names);
+// a value element of any other type is kept whole as "raw".
+bool is_custom_property_kind(std::string_view kind);
 
 inline constexpr std::string_view kCustomPropertiesNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";

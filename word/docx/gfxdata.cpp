@@ -7,7 +7,8 @@
 #include "base/base64.h"
 #include "docx/namespaces.h"
 #include "docx/xml.h"
-#include "docx/xml_checks.h"
+#include "docx/read/story/xml_templates.h"
+#include "docx/text_filters.h"
 #include "platform/xml_reader.h"
 #include "platform/zip_reader.h"
 
@@ -111,7 +112,7 @@ bool check_content_types(const XmlElement& root) {
     for (const XmlNode& node : root.children) {
         const XmlElement* child = node.element();
         if (!child) {
-            if (!is_unicode_white_space(*node.text())) return false;
+            if (!is_unicode_blank(*node.text())) return false;
             continue;
         }
         if (i >= std::size(kRows)) return false;
@@ -135,7 +136,7 @@ bool check_rels(const XmlElement& root) {
     for (const XmlNode& node : root.children) {
         const XmlElement* rel = node.element();
         if (!rel) {
-            if (!is_unicode_white_space(*node.text())) return false;
+            if (!is_unicode_blank(*node.text())) return false;
             continue;
         }
         if (i >= 2 || !xml_matches_template(*rel, kChildren[i], kAttrs, {})) return false;

@@ -13,8 +13,6 @@
 namespace drel::hwpx {
 namespace {
 
-namespace words = hwpx::words;
-
 std::optional<double> parse_f64(std::string_view s) {
     if (s.empty()) return std::nullopt;
     if (s[0] == '+') s.remove_prefix(1);

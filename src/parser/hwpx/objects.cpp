@@ -6,8 +6,6 @@
 
 namespace drel::hwpx {
 
-namespace words = hwpx::words;
-
 model::CommonObjAttr default_common() {
     model::CommonObjAttr c;
     c.width_rel_to = model::SizeRelTo::Absolute;

@@ -8,8 +8,6 @@
 namespace drel::hwpx {
 namespace {
 
-namespace words = hwpx::words;
-
 using model::Control;
 using model::ControlKind;
 using model::Point;

@@ -1278,7 +1278,7 @@ private:
 
 }  // namespace
 
-PageGeometry page_geometry(const core::PageAreas& areas) {
+PageGeometry page_geometry(const text::PageAreas& areas) {
     PageGeometry g;
     for (const auto& r : areas.columns) g.columns.push_back(to_box(r));
     g.paper_width = areas.page_width;

@@ -20,7 +20,7 @@ struct PageGeometry {
     BoundingBox body;
 };
 
-PageGeometry page_geometry(const core::PageAreas& areas);
+PageGeometry page_geometry(const text::PageAreas& areas);
 
 void layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& body,
                          std::vector<PageLevelObject>& page_objects, const text::PageContent& page,

@@ -35,7 +35,7 @@ struct SectionContext {
     const text::MeasuredTable* measured_table(size_t para, size_t control) const;
 };
 
-inline BoundingBox to_box(const core::Rect& r) { return BoundingBox{r.x, r.y, r.width, r.height}; }
+inline BoundingBox to_box(const text::Rect& r) { return BoundingBox{r.x, r.y, r.width, r.height}; }
 
 // The para style of an id, or null when the id is beyond the list.
 const text::ResolvedParaStyle* para_style_of(const text::ResolvedStyleSet& styles, uint16_t id);

@@ -13,7 +13,7 @@ std::optional<ListColumns> list_columns(std::span<const model::HwpParagraph> par
     ListColumns out;
     static_cast<text::ListColumnFlow&>(out) = std::move(*flow);
     out.separator = ColumnSeparator{out.def.separator_type, out.def.separator_width, out.def.separator_color};
-    for (const core::Rect& r : core::column_rects(core::Rect{area.x, area.y, area.width, area.height}, out.def, dpi))
+    for (const text::Rect& r : text::column_rects(text::Rect{area.x, area.y, area.width, area.height}, out.def, dpi))
         out.rects.push_back(BoundingBox{r.x, r.y, std::max(r.width, 0.0), r.height});
     return out;
 }

@@ -7,7 +7,7 @@
 #include "base/numeric.h"
 #include "model/control.h"
 
-namespace drel::core {
+namespace drel::text {
 namespace {
 
 constexpr uint32_t kI32Max = uint32_t(std::numeric_limits<int32_t>::max());
@@ -96,4 +96,4 @@ PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& cols,
     return a;
 }
 
-}  // namespace drel::core
+}  // namespace drel::text

@@ -11,7 +11,7 @@ struct PageDef;
 struct ColumnDef;
 }  // namespace drel::model
 
-namespace drel::core {
+namespace drel::text {
 
 // A rectangle in pixels relative to the paper's top-left corner.
 struct Rect {
@@ -46,4 +46,4 @@ std::vector<Rect> column_rects(const Rect& body, const model::ColumnDef& columns
 // Never fails: margins larger than the paper give a negative body size.
 PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& columns, double dpi);
 
-}  // namespace drel::core
+}  // namespace drel::text

@@ -28,7 +28,7 @@ std::string PaginationError::to_string() const {
 
 namespace {
 
-using core::MeasuredParagraph;
+using text::MeasuredParagraph;
 using model::HwpParagraph;
 using model::HwpTable;
 
@@ -72,7 +72,7 @@ bool is_page_or_paper(model::VertRelTo r) { return r == model::VertRelTo::Page |
 
 class Paginator {
 public:
-    Paginator(double dpi, const std::vector<HwpParagraph>& paras, const core::MeasuredSection& ms,
+    Paginator(double dpi, const std::vector<HwpParagraph>& paras, const text::MeasuredSection& ms,
               const model::PageDef& page_def, const model::ColumnDef& col_def, size_t section,
               const ResolvedStyleSet& styles, bool hide_empty, const model::NoteShape* note_shape)
         : dpi_(dpi), paras_(paras), ms_(ms), page_def_(page_def), section_(section), styles_(styles),
@@ -94,7 +94,7 @@ public:
         const int64_t text_w =
             int64_t(page_def.width) - (int64_t(page_def.margin_left) + int64_t(page_def.margin_right));
         half_text_width_ = text_w / 2;
-        page_areas_ = core::column_areas(page_def, col_def, dpi);
+        page_areas_ = text::column_areas(page_def, col_def, dpi);
         column_count_ = std::max<uint16_t>(col_def.column_count, 1);
         balanced_ = col_def.column_type == 1;
         parallel_ = col_def.column_type == 2;
@@ -135,7 +135,7 @@ private:
         const int32_t w = base::to_i32(wcol * 7200.0 / dpi_);
         return s.segment_width >= 1 && std::llabs(int64_t(s.segment_width) - w) < 3000;
     }
-    const core::Rect* column_rect() const {
+    const text::Rect* column_rect() const {
         return column_index_ < page_areas_.columns.size() ? &page_areas_.columns[column_index_] : nullptr;
     }
 
@@ -186,7 +186,7 @@ private:
     // --- inputs ---
     double dpi_;
     const std::vector<HwpParagraph>& paras_;
-    const core::MeasuredSection& ms_;
+    const text::MeasuredSection& ms_;
     const model::PageDef& page_def_;
     size_t section_;
     const ResolvedStyleSet& styles_;
@@ -207,8 +207,8 @@ private:
     double current_height_ = 0.0;
     uint16_t column_index_ = 0;
     uint16_t column_count_ = 1;
-    core::PageAreas page_areas_;
-    std::optional<core::PageAreas> zone_areas_;
+    text::PageAreas page_areas_;
+    std::optional<text::PageAreas> zone_areas_;
     double zone_y_offset_ = 0.0;
     // Height of the tallest column of the current zone on this page that is
     // already finished (the next zone starts below it).
@@ -270,7 +270,7 @@ private:
             (cm.text_wrap != model::TextWrap::TopAndBottom && cm.text_wrap != model::TextWrap::Square) ||
             cm.vert_rel_to == model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
             return;
-        const core::Rect& body = page_areas_.body_area;
+        const text::Rect& body = page_areas_.body_area;
         if (px(cm.width) < 0.8 * body.width) return;
         const double top = px(int32_t(cm.vertical_offset)) - (cm.vert_rel_to == model::VertRelTo::Paper ? body.y : 0.0);
         if (top > body.height / 3) return;
@@ -643,7 +643,7 @@ bool Paginator::paragraph(size_t i) {
                 column_count_ = std::max<uint16_t>(cd->column_count, 1);
                 balanced_ = cd->column_type == 1;
                 parallel_ = cd->column_type == 2;
-                page_areas_ = core::column_areas(page_def_, *cd, dpi_);
+                page_areas_ = text::column_areas(page_def_, *cd, dpi_);
                 zone_areas_ = page_areas_;
                 break;
             }
@@ -1028,7 +1028,7 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         cm.horz_rel_to == model::HorzRelTo::Paper && cm.vert_align == model::VertAlign::Top &&
         cm.horz_align == model::HorzAlign::Left && !segs.empty() && px(segs.front().segment_width) > 0.0) {
         const double sw = px(segs.front().segment_width);
-        const core::Rect rect = column_rect() ? *column_rect() : page_areas_.body_area;
+        const text::Rect rect = column_rect() ? *column_rect() : page_areas_.body_area;
         const double left = px(int32_t(cm.horizontal_offset)) - m_left;
         const double right = px(int32_t(cm.horizontal_offset)) + px(cm.width) + m_right;
         const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + m_bottom;
@@ -1568,7 +1568,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
 }  // namespace
 
 std::expected<PaginationResult, PaginationError> paginate_section(
-    double dpi, const std::vector<HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
+    double dpi, const std::vector<HwpParagraph>& paragraphs, const text::MeasuredSection& measured,
     const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
     const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape) {
     Paginator p(dpi, paragraphs, measured, page_def, column_def, section_index, styles, hide_empty_lines,

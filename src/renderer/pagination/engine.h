@@ -10,12 +10,9 @@
 
 #include "renderer/pagination/pagination.h"
 
-namespace drel::core {
-struct MeasuredSection;
-}
-
 namespace drel::text {
 
+struct MeasuredSection;
 struct ResolvedStyleSet;
 
 // Pagination stops with this error instead of looping when it stops making
@@ -34,7 +31,7 @@ struct PaginationError {
 inline constexpr size_t kMaxSectionPages = 20'000;
 
 std::expected<PaginationResult, PaginationError> paginate_section(
-    double dpi, const std::vector<model::HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
+    double dpi, const std::vector<model::HwpParagraph>& paragraphs, const text::MeasuredSection& measured,
     const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
     const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape = nullptr);
 

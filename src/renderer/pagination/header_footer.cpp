@@ -43,7 +43,7 @@ void collect_in(const std::vector<HwpParagraph>& paras, size_t top_para, std::ve
     }
 }
 
-const MeasuredTable* find_measured(const core::MeasuredSection& ms, size_t para, size_t control) {
+const MeasuredTable* find_measured(const text::MeasuredSection& ms, size_t para, size_t control) {
     for (const MeasuredTable& t : ms.tables)
         if (t.para_index == para && t.control_index == control) return &t;
     return nullptr;
@@ -177,7 +177,7 @@ std::optional<CellHit> find_cell_hit(const HeaderFooterCandidate& cand, const Hw
 }
 
 Target make_target(const HeaderFooterCandidate& cand, const std::vector<HwpParagraph>& paras,
-                   const core::MeasuredSection& ms, const ResolvedStyleSet& styles, double dpi) {
+                   const text::MeasuredSection& ms, const ResolvedStyleSet& styles, double dpi) {
     Target t;
     if (cand.para_index >= paras.size()) return t;
     const HwpParagraph& p = paras[cand.para_index];
@@ -197,7 +197,7 @@ Target make_target(const HeaderFooterCandidate& cand, const std::vector<HwpParag
 }
 
 bool contains(const HeaderFooterCandidate& cand, const Target& target, const PageContent& page,
-              const std::vector<HwpParagraph>& paras, const core::MeasuredSection& ms) {
+              const std::vector<HwpParagraph>& paras, const text::MeasuredSection& ms) {
     for (const ColumnContent& col : page.columns) {
         for (const PageItem& item : col.items) {
             const size_t pi = item.para_index();
@@ -267,7 +267,7 @@ std::vector<HeaderFooterCandidate> collect_header_footer_refs(const std::vector<
 }
 
 bool page_contains_candidate(const HeaderFooterCandidate& candidate, const PageContent& page,
-                             const std::vector<HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
+                             const std::vector<HwpParagraph>& paragraphs, const text::MeasuredSection& measured,
                              const ResolvedStyleSet& styles, double dpi) {
     const Target t = make_target(candidate, paragraphs, measured, styles, dpi);
     return contains(candidate, t, page, paragraphs, measured);
@@ -276,7 +276,7 @@ bool page_contains_candidate(const HeaderFooterCandidate& candidate, const PageC
 std::vector<std::pair<bool, size_t>> find_header_footer_pages(const std::vector<HeaderFooterCandidate>& candidates,
                                                               const std::vector<PageContent>& pages,
                                                               const std::vector<HwpParagraph>& paragraphs,
-                                                              const core::MeasuredSection& measured,
+                                                              const text::MeasuredSection& measured,
                                                               const ResolvedStyleSet& styles, double dpi) {
     std::vector<std::pair<bool, size_t>> out;
     out.reserve(candidates.size());
@@ -294,7 +294,7 @@ std::vector<std::pair<bool, size_t>> find_header_footer_pages(const std::vector<
 }
 
 void assign_headers_footers(std::vector<PageContent>& pages, const std::vector<HwpParagraph>& paragraphs,
-                            const core::MeasuredSection& measured, const ResolvedStyleSet& styles, double dpi,
+                            const text::MeasuredSection& measured, const ResolvedStyleSet& styles, double dpi,
                             const std::vector<HeaderFooterCandidate>& candidates) {
     const auto found = find_header_footer_pages(candidates, pages, paragraphs, measured, styles, dpi);
     for (size_t k = 0; k < pages.size(); ++k) {

@@ -9,12 +9,9 @@
 
 #include "renderer/pagination/pagination.h"
 
-namespace drel::core {
-struct MeasuredSection;
-}
-
 namespace drel::text {
 
+struct MeasuredSection;
 struct ResolvedStyleSet;
 
 struct HeaderFooterCandidate {
@@ -36,18 +33,18 @@ std::vector<HeaderFooterCandidate> collect_header_footer_refs(const std::vector<
 std::vector<std::pair<bool, size_t>> find_header_footer_pages(const std::vector<HeaderFooterCandidate>& candidates,
                                                               const std::vector<PageContent>& pages,
                                                               const std::vector<model::HwpParagraph>& paragraphs,
-                                                              const core::MeasuredSection& measured,
+                                                              const text::MeasuredSection& measured,
                                                               const ResolvedStyleSet& styles, double dpi);
 
 bool page_contains_candidate(const HeaderFooterCandidate& candidate, const PageContent& page,
-                             const std::vector<model::HwpParagraph>& paragraphs, const core::MeasuredSection& measured,
+                             const std::vector<model::HwpParagraph>& paragraphs, const text::MeasuredSection& measured,
                              const ResolvedStyleSet& styles, double dpi);
 
 // Rewrites `header` and `footer` of every page; the last applicable candidate
 // found on or before a page wins. Call after the pages have their final
 // page numbers: even and odd follow `page_num`.
 void assign_headers_footers(std::vector<PageContent>& pages, const std::vector<model::HwpParagraph>& paragraphs,
-                            const core::MeasuredSection& measured, const ResolvedStyleSet& styles, double dpi,
+                            const text::MeasuredSection& measured, const ResolvedStyleSet& styles, double dpi,
                             const std::vector<HeaderFooterCandidate>& candidates);
 
 // The lines of each cell paragraph shown in a window [start, start + height)

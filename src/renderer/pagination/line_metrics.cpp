@@ -5,7 +5,7 @@
 #include "renderer/composer.h"
 #include "renderer/style_resolver.h"
 
-namespace drel::core {
+namespace drel::text {
 
 double line_spacing_for_font(uint8_t kind, double value, double font) {
     double s;
@@ -55,4 +55,4 @@ bool has_row_pieces(std::span<const model::LineSeg> segs) {
     return false;
 }
 
-}  // namespace drel::core
+}  // namespace drel::text

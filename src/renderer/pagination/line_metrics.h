@@ -16,7 +16,7 @@ struct ComposedLine;
 struct ResolvedStyleSet;
 }  // namespace drel::text
 
-namespace drel::core {
+namespace drel::text {
 
 struct LineMetrics {
     std::vector<double> heights;
@@ -41,4 +41,4 @@ bool piece_continues_row(std::span<const model::LineSeg> segs, size_t k);
 // Whether the stored layout set any row of the paragraph in pieces.
 bool has_row_pieces(std::span<const model::LineSeg> segs);
 
-}  // namespace drel::core
+}  // namespace drel::text

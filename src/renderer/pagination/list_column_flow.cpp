@@ -40,7 +40,7 @@ size_t ListColumnFlow::column_of(size_t para, size_t line) const {
 }
 
 double list_column_width(const model::ColumnDef& def, double width, double dpi) {
-    return std::max(core::column_rects(core::Rect{0.0, 0.0, width, 0.0}, def, dpi).front().width, 1.0);
+    return std::max(text::column_rects(text::Rect{0.0, 0.0, width, 0.0}, def, dpi).front().width, 1.0);
 }
 
 std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagraph> paras, double height, double dpi,

@@ -21,7 +21,7 @@
 
 namespace drel::text {
 
-using core::PageAreas;
+using text::PageAreas;
 
 // One body item of a column.
 struct PageItem {

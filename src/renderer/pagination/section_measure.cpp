@@ -9,7 +9,7 @@
 #include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
-namespace drel::core {
+namespace drel::text {
 namespace {
 
 using model::HwpParagraph;
@@ -210,4 +210,4 @@ MeasuredParagraph measure_paragraph(double dpi, const HwpParagraph& p, const tex
     return m;
 }
 
-}  // namespace drel::core
+}  // namespace drel::text

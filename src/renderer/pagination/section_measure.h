@@ -15,7 +15,7 @@ struct ComposedParagraph;
 struct ResolvedStyleSet;
 }  // namespace drel::text
 
-namespace drel::core {
+namespace drel::text {
 
 struct MeasuredParagraph {
     size_t para_index = 0;
@@ -61,4 +61,4 @@ MeasuredParagraph measure_paragraph(double dpi, const model::HwpParagraph& parag
                                     size_t para_index, bool has_block_table, bool has_picture_or_equation,
                                     double object_height);
 
-}  // namespace drel::core
+}  // namespace drel::text

@@ -30,8 +30,8 @@ model::HwpParagraph text_paragraph(const std::string& text, int32_t vpos, int32_
     return p;
 }
 
-core::PageAreas areas(int columns) {
-    core::PageAreas a;
+text::PageAreas areas(int columns) {
+    text::PageAreas a;
     a.page_width = 793.7;
     a.page_height = 1122.5;
     a.header_area = {75.6, 56.7, 642.5, 56.7};

@@ -6,7 +6,7 @@
 
 #include "model/control.h"
 
-namespace drel::core {
+namespace drel::text {
 namespace {
 
 model::PageDef a4() {
@@ -139,4 +139,4 @@ TEST(ColumnAreas, LargeMarginSumsSaturate) {
 }
 
 }  // namespace
-}  // namespace drel::core
+}  // namespace drel::text

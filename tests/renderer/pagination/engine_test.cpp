@@ -13,7 +13,7 @@ namespace {
 
 using namespace drel::testing::pg;
 
-PaginationResult paginate(const std::vector<model::HwpParagraph>& paras, const core::MeasuredSection& ms,
+PaginationResult paginate(const std::vector<model::HwpParagraph>& paras, const text::MeasuredSection& ms,
                           bool hide_empty = false, const model::PageDef& pd = page()) {
     auto r = paginate_section(kDpi, paras, ms, pd, one_column(), 0, styles(), hide_empty);
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().to_string());
@@ -61,7 +61,7 @@ TEST(PaginateSection, TallParagraphSplitsIntoPartialParagraphs) {
 
 TEST(PaginateSection, LineTallerThanPageStillTakesOnePiece) {
     std::vector<model::HwpParagraph> paras{text_para(2)};
-    core::MeasuredSection ms;
+    text::MeasuredSection ms;
     ms.paragraphs.push_back(measured_lines(0, 2, 150.0));
     const PaginationResult r = paginate(paras, ms);
     ASSERT_EQ(r.pages.size(), 2u);

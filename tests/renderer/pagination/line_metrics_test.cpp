@@ -5,7 +5,7 @@
 #include "renderer/composer.h"
 #include "renderer/style_resolver.h"
 
-namespace drel::core {
+namespace drel::text {
 namespace {
 
 text::ResolvedStyleSet font_styles(std::vector<double> sizes) {
@@ -73,4 +73,4 @@ TEST(MeasureLineMetrics, EmptyListGivesEmptyLists) {
 }
 
 }  // namespace
-}  // namespace drel::core
+}  // namespace drel::text

@@ -60,9 +60,9 @@ inline model::HwpParagraph text_para(size_t lines, int32_t vpos_px = 0, std::str
 }
 
 // The measurement that the stored 20 px lines give.
-inline core::MeasuredParagraph measured_lines(size_t index, size_t lines, double height = 20.0,
+inline text::MeasuredParagraph measured_lines(size_t index, size_t lines, double height = 20.0,
                                               double spacing = 0.0) {
-    core::MeasuredParagraph m;
+    text::MeasuredParagraph m;
     m.para_index = index;
     m.line_heights.assign(lines, height);
     m.line_spacings.assign(lines, spacing);
@@ -154,11 +154,11 @@ inline model::HwpParagraph table_para(model::HwpTable t, int32_t vpos_px = 0) {
 }
 
 // Measures a section with the composer and the fixture styles.
-inline core::MeasuredSection measure(const std::vector<model::HwpParagraph>& paras,
+inline text::MeasuredSection measure(const std::vector<model::HwpParagraph>& paras,
                                      const text::ResolvedStyleSet& st) {
     std::vector<text::ComposedParagraph> composed;
     for (const auto& p : paras) composed.push_back(text::compose_paragraph(p));
-    return core::measure_section(kDpi, paras, composed, st);
+    return text::measure_section(kDpi, paras, composed, st);
 }
 
 }  // namespace drel::testing::pg

@@ -4,7 +4,7 @@
 
 #include "renderer/pagination/pagination_fixtures.h"
 
-namespace drel::core {
+namespace drel::text {
 namespace {
 
 using namespace drel::testing::pg;
@@ -125,4 +125,4 @@ TEST(MeasureSection, DirtyFlagsChooseWhatIsMeasuredAgain) {
 }
 
 }  // namespace
-}  // namespace drel::core
+}  // namespace drel::text

@@ -543,10 +543,13 @@ TEST(DocxWriterNotes, NotesReferredFromEndnotesAndCommentsAllExist) {
         d, doc::StoryKind::Comment,
         blocks_of({para("note" + std::string(kObj), {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, f3, ""}}})}));
     (void)fn1;
+    // Comment 7, whose text is the story c1.
+    constexpr uint32_t kComment = 7;
+    d.comments[kComment].story = c1;
     d.body = blocks_of({para(std::string(kObj) + "x" + std::string(kObj) + "y" + std::string(kObj) + std::string(kObj),
                              {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, f1, ""}},
                               InlineObject{doc::obj::NoteRef{doc::NoteKind::Endnote, e1, ""}},
-                              InlineObject{doc::obj::CommentStart{c1}}, InlineObject{doc::obj::CommentEnd{c1}}})});
+                              InlineObject{doc::obj::CommentStart{kComment}}, InlineObject{doc::obj::CommentEnd{kComment}}})});
     auto parts = parts_of(d);
     std::string all;
     for (const auto& [name, text] : parts) all += text;
@@ -561,7 +564,7 @@ TEST(DocxWriterNotes, NotesReferredFromEndnotesAndCommentsAllExist) {
     EXPECT_NE(footnotes.find("<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteRef/>"),
               std::string::npos);
     EXPECT_NE(parts.at("word/comments.xml").find("<w:p w14:paraId=\"10000001\" w14:textId=\"77777777\">"), std::string::npos);
-    EXPECT_NE(body_of(parts).find("<w:commentRangeEnd w:id=\"" + std::to_string(c1) +
+    EXPECT_NE(body_of(parts).find("<w:commentRangeEnd w:id=\"" + std::to_string(kComment) +
                                   "\"/><w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr>"),
               std::string::npos);
     for (const auto& name : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"})
@@ -648,7 +651,17 @@ TEST(DocxWriterTables, DropCapSplitsOffTheFirstLetter) {
     EXPECT_NE(body.find("<w:rFonts w:ascii=\"Serif\" w:hAnsi=\"Serif\"/></w:rPr><w:t xml:space=\"preserve\">X</w:t>"),
               std::string::npos);
     EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\">abc</w:t></w:r></w:p>"), std::string::npos);
-    EXPECT_EQ(count(body, "w:dropCap"), 1u);
+    // A paragraph that is its letter alone is the drop cap's frame already
+    // (as DOCX stores drop caps): written whole, it keeps its drop cap.
+    EXPECT_EQ(count(body, "w:dropCap"), 2u);
+    EXPECT_NE(body.find("<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"1\" w:wrap=\"around\" w:vAnchor=\"text\" "
+                        "w:hAnchor=\"text\"/></w:pPr><w:r><w:t xml:space=\"preserve\">X</w:t></w:r></w:p>"),
+              std::string::npos);
+    // A letter followed by a tab is written whole, without drop cap.
+    doc::Paragraph tab = para("\tX");
+    tab.props.drop_cap = 2;
+    d.body = blocks_of({tab});
+    EXPECT_EQ(count(body_of(parts_of(d)), "w:dropCap"), 0u);
 }
 
 TEST(DocxWriterStyles, StylesAndNumberingParts) {
@@ -953,6 +966,222 @@ TEST(DocxWriterTables, ControlsAroundTablesRowsAndCells) {
     EXPECT_NE(body.find("</w:tblGrid><w:sdt><w:sdtPr><w:tag w:val=\"row\"/></w:sdtPr><w:sdtContent><w:tr>"), std::string::npos);
     EXPECT_NE(body.find("<w:sdt><w:sdtPr><w:tag w:val=\"cell\"/></w:sdtPr><w:sdtContent><w:tc>"), std::string::npos);
     EXPECT_NE(body.find("</w:tbl></w:sdtContent></w:sdt><w:p>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+doc::Revision revision(std::string author, std::string date, doc::RevisionKind kind,
+                       std::optional<std::string> move = std::nullopt) {
+    return doc::Revision{std::move(author), std::move(date), std::move(move), kind};
+}
+
+TEST(DocxWriterRevisions, AuthorsDatesKindsAndMoveRanges) {
+    struct Case {
+        const char* name;
+        bool remove_personal, remove_dates;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"as stored", false, false,
+         "<w:ins w:id=\"1\" w:author=\"Kim\" w:date=\"2024-05-07T10:00:00Z\"><w:r><w:t xml:space=\"preserve\">a</w:t></w:r></w:ins>"},
+        {"no personal information", true, false,
+         "<w:ins w:id=\"1\" w:author=\"Author\" w:date=\"2024-05-07T10:00:00Z\"><w:r>"},
+        {"no dates", false, true, "<w:ins w:id=\"1\" w:author=\"Kim\"><w:r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument d = doc::new_word_document();
+        d.revisions = {revision("Kim", "2024-05-07T10:00:00Z", doc::RevisionKind::Insertion)};
+        d.settings.remove_personal_information = c.remove_personal;
+        d.settings.remove_date_and_time = c.remove_dates;
+        CharProps ins;
+        ins.ins = 0;
+        d.body = blocks_of({para("a", {}, ins)});
+        EXPECT_NE(body_of(parts_of(d)).find(c.expected), std::string::npos) << body_of(parts_of(d));
+    }
+
+    // An empty author and an index past the list write the fallback author
+    // and no date; a formatting revision wraps nothing.
+    doc::WordDocument d = doc::new_word_document();
+    d.revisions = {revision("", "2024-01-01T00:00:00Z", doc::RevisionKind::Deletion),
+                   revision("Lee", "", doc::RevisionKind::Formatting)};
+    CharProps empty_author, unknown, formatting;
+    empty_author.del = 0;
+    unknown.ins = 9;
+    formatting.ins = 1;
+    d.body = blocks_of({para("b", {}, empty_author), para("c", {}, unknown), para("d", {}, formatting)});
+    const auto body = body_of(parts_of(d));
+    EXPECT_NE(body.find("<w:del w:id=\"1\" w:author=\"Unknown\" w:date=\"2024-01-01T00:00:00Z\"><w:r><w:delText"),
+              std::string::npos);
+    EXPECT_NE(body.find("<w:ins w:id=\"2\" w:author=\"Unknown\"><w:r>"), std::string::npos);
+    EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\">d</w:t></w:r></w:p>"), std::string::npos);
+
+    // A move: both sides wrapped in move elements inside their named ranges;
+    // a range the next paragraph's mark continues stays open into it, and
+    // its end reuses the id of its start.
+    doc::WordDocument m = doc::new_word_document();
+    m.revisions = {revision("Kim", "", doc::RevisionKind::Deletion, "move1"),
+                   revision("Kim", "", doc::RevisionKind::Insertion, "move1")};
+    CharProps from, to;
+    from.del = 0;
+    to.ins = 1;
+    doc::Paragraph first = para("moved", {}, from);
+    first.mark.del = 0;
+    doc::Paragraph second = para("on", {}, from);
+    m.body = blocks_of({first, second, para("here", {}, to)});
+    const auto moved = body_of(parts_of(m));
+    EXPECT_EQ(count(moved, "<w:moveFromRangeStart"), 1u);
+    EXPECT_NE(moved.find("<w:moveFromRangeStart w:id=\"2\" w:name=\"move1\" w:author=\"Kim\"/><w:moveFrom w:id=\"3\" "
+                         "w:author=\"Kim\"><w:r><w:t xml:space=\"preserve\">moved</w:t></w:r></w:moveFrom>"),
+              std::string::npos)
+        << moved;
+    EXPECT_NE(moved.find("<w:moveFromRangeEnd w:id=\"2\"/></w:p>"), std::string::npos);
+    EXPECT_LT(moved.find("<w:moveFromRangeEnd"), moved.find("<w:moveToRangeStart"));
+    EXPECT_NE(moved.find("<w:moveTo w:id=\"6\" w:author=\"Kim\"><w:r><w:t xml:space=\"preserve\">here</w:t></w:r></w:moveTo>"
+                         "<w:moveToRangeEnd w:id=\"5\"/></w:p>"),
+              std::string::npos);
+    EXPECT_EQ(moved.find("<w:delText"), std::string::npos);
+}
+
+TEST(DocxWriterComments, DataRepliesAndDurableIds) {
+    doc::WordDocument d = doc::new_word_document();
+    struct Given {
+        uint32_t id;
+        std::string author, initials, date;
+        std::optional<std::string> durable, utc;
+        std::optional<uint32_t> parent;
+        bool done;
+    };
+    const Given given[] = {
+        {3, "Kim", "K", "2024-05-07T10:00:00Z", "1a2b", std::nullopt, std::nullopt, false},
+        {5, "", "", "2024-05-08T10:00:00", "+00FF", "2024-05-08T01:00:00Z", 3, true},
+        {8, "Lee", "", "", "1A2B", std::nullopt, std::nullopt, false},   // the same kept id again
+        {9, "Min", "", "", "0", std::nullopt, std::nullopt, false},      // zero: replaced
+        {11, "Min", "", "", "80000000", std::nullopt, std::nullopt, false},  // too large: replaced
+        {12, "Min", "", "", std::nullopt, std::nullopt, 40, false},      // a parent without comment
+    };
+    for (const auto& g : given) {
+        doc::WordComment c;
+        c.author = g.author;
+        c.initials = g.initials;
+        c.date = g.date;
+        c.durable_id = g.durable;
+        c.date_utc = g.utc;
+        c.parent = g.parent;
+        c.done = g.done;
+        c.story = doc::add_story_part(d, doc::StoryKind::Comment, blocks_of({para("comment " + std::to_string(g.id))}));
+        d.comments[g.id] = c;
+    }
+    // A kept id another comment holds is not given to a comment without one.
+    d.comments[8].durable_id = "10000001";
+    auto parts = parts_of(d);
+    const auto& comments = parts.at("word/comments.xml");
+    EXPECT_NE(comments.find("<w:comment w:id=\"3\" w:author=\"Kim\" w:date=\"2024-05-07T10:00:00Z\" w:initials=\"K\">"),
+              std::string::npos);
+    EXPECT_NE(comments.find("<w:comment w:id=\"5\" w:author=\"Unknown\" w:date=\"2024-05-08T10:00:00\">"), std::string::npos);
+    const auto& ex = parts.at("word/commentsExtended.xml");
+    EXPECT_NE(ex.find("<w15:commentEx w15:paraId=\"10000001\" w15:done=\"0\"/>"), std::string::npos);
+    EXPECT_NE(ex.find("<w15:commentEx w15:paraId=\"10000002\" w15:paraIdParent=\"10000001\" w15:done=\"1\"/>"),
+              std::string::npos);
+    EXPECT_NE(ex.find("<w15:commentEx w15:paraId=\"10000006\" w15:done=\"0\"/>"), std::string::npos);
+    const auto& ids = parts.at("word/commentsIds.xml");
+    for (const auto& [para_id, durable] : std::vector<std::pair<std::string, std::string>>{
+             {"10000001", "00001A2B"}, {"10000002", "000000FF"}, {"10000003", "10000001"},
+             {"10000004", "10000002"}, {"10000005", "10000003"}, {"10000006", "10000004"}})
+        EXPECT_NE(ids.find("<w16cid:commentId w16cid:paraId=\"" + para_id + "\" w16cid:durableId=\"" + durable + "\"/>"),
+                  std::string::npos)
+            << para_id;
+    const auto& cex = parts.at("word/commentsExtensible.xml");
+    EXPECT_NE(cex.find("<w16cex:commentExtensible w16cex:durableId=\"00001A2B\" w16cex:dateUtc=\"2024-05-07T10:00:00Z\"/>"),
+              std::string::npos);
+    EXPECT_NE(cex.find("<w16cex:commentExtensible w16cex:durableId=\"000000FF\" w16cex:dateUtc=\"2024-05-08T01:00:00Z\"/>"),
+              std::string::npos);
+    EXPECT_NE(cex.find("<w16cex:commentExtensible w16cex:durableId=\"10000001\"/>"), std::string::npos);
+
+    // Without personal information and dates.
+    d.settings.remove_personal_information = d.settings.remove_date_and_time = true;
+    parts = parts_of(d);
+    EXPECT_EQ(count(parts.at("word/comments.xml"), "w:author=\"Author\" w:initials=\"A\">"), 6u);
+    EXPECT_EQ(parts.at("word/comments.xml").find("w:date="), std::string::npos);
+    EXPECT_EQ(parts.at("word/commentsExtensible.xml").find("dateUtc"), std::string::npos);
+
+    // No comments: none of the four parts.
+    d.comments.clear();
+    parts = parts_of(d);
+    for (const auto& name : {"word/comments.xml", "word/commentsExtended.xml", "word/commentsIds.xml"})
+        EXPECT_FALSE(parts.contains(name)) << name;
+}
+
+TEST(DocxWriterNotes, HeaderAndFooterReferencesInStoryOrder) {
+    doc::WordDocument d = doc::new_word_document();
+    const auto even = doc::add_story_part(d, doc::StoryKind::Header, blocks_of({para("even")}));
+    const auto foot = doc::add_story_part(d, doc::StoryKind::Footer, blocks_of({para("foot")}));
+    const auto head = doc::add_story_part(d, doc::StoryKind::Header, blocks_of({para("head")}));
+    d.final_section.headers.default_ = head;
+    d.final_section.headers.even = even;
+    d.final_section.footers.first = foot;
+    const auto parts = parts_of(d);
+    const auto& main = parts.at("word/document.xml");
+    const auto a = main.find("<w:headerReference w:type=\"even\"");
+    const auto b = main.find("<w:footerReference w:type=\"first\"");
+    const auto c = main.find("<w:headerReference w:type=\"default\"");
+    ASSERT_NE(c, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_NE(parts.at("word/header1.xml").find(">even<"), std::string::npos);
+    EXPECT_NE(parts.at("word/header2.xml").find(">head<"), std::string::npos);
+}
+
+TEST(DocxWriterGlossary, BuildingBlocksWithTheirOwnStylesAndNumbering) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::BuildingBlock b;
+    b.name = "Cover";
+    b.style = "Title";
+    b.types = {"bbPlcHdr", "unknownType"};
+    b.behaviors = {"nothing"};
+    b.description = "A cover";
+    b.guid = "{00000000-0000-0000-0000-000000000001}";
+    b.blocks = blocks_of({para("cover text")});
+    doc::BuildingBlock empty;
+    d.glossary = {b, empty};
+    auto parts = parts_of(d);
+    ASSERT_TRUE(parts.contains("word/glossary1.xml"));
+    const auto& g = parts.at("word/glossary1.xml");
+    EXPECT_NE(g.find("<w:docPartPr><w:name w:val=\"Cover\"/><w:style w:val=\"Title\"/><w:category><w:name w:val=\"General\"/>"
+                     "<w:gallery w:val=\"docParts\"/></w:category><w:types><w:type w:val=\"bbPlcHdr\"/></w:types>"
+                     "<w:description w:val=\"A cover\"/><w:guid w:val=\"{00000000-0000-0000-0000-000000000001}\"/>"
+                     "</w:docPartPr><w:docPartBody><w:p><w:r><w:t xml:space=\"preserve\">cover text</w:t>"),
+              std::string::npos)
+        << g;
+    EXPECT_EQ(g.find("w:behaviors"), std::string::npos);
+    EXPECT_NE(g.find("<w:docPartBody><w:p/></w:docPartBody>"), std::string::npos);
+    EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"glossary1.xml\""), std::string::npos);
+    EXPECT_NE(parts.at("word/_rels/glossary1.xml.rels").find("Target=\"glossaryStyles1.xml\""), std::string::npos);
+    EXPECT_TRUE(parts.contains("word/glossaryStyles1.xml"));
+    EXPECT_FALSE(parts.contains("word/glossaryNumbering1.xml"));
+    EXPECT_NE(parts.at("[Content_Types].xml").find("document.glossary+xml"), std::string::npos);
+    ASSERT_TRUE(doc::add_list_definition(d.numbering, std::string("list"), {doc::default_list_level()}));
+    parts = parts_of(d);
+    EXPECT_TRUE(parts.contains("word/glossaryNumbering1.xml"));
+    EXPECT_NE(parts.at("word/_rels/glossary1.xml.rels").find("Target=\"glossaryNumbering1.xml\""), std::string::npos);
+}
+
+TEST(DocxWriterParagraph, RangeMarksAheadOfTheControlsThatOpenAParagraph) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::ContentControl c;
+    c.block = true;
+    c.id = 7;
+    doc::Paragraph p = para(std::string(kObj) + std::string(kObj) + "text" + std::string(kObj),
+                            {InlineObject{doc::obj::BookmarkStart{"mark"}}, InlineObject{doc::obj::ControlStart{c}},
+                             InlineObject{doc::obj::ControlEnd{}}});
+    d.body = blocks_of({p});
+    const auto body = body_of(parts_of(d));
+    EXPECT_EQ(count(body, "<w:bookmarkStart"), 1u);
+    EXPECT_LT(body.find("<w:bookmarkStart w:id=\"0\" w:name=\"mark\"/>"), body.find("<w:sdt>")) << body;
 }
 
 }  // namespace

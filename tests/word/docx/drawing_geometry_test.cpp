@@ -1,8 +1,11 @@
 #include "docx/drawing/geometry.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,71 @@ TEST(PresetOutline, SingleDocumentFillsItsBox) {
     // The front page of the stack keeps its place at the bottom left.
     EXPECT_EQ(stack->paths.at(2).pts.at(0), (doc::PointF{0, 12}));
     EXPECT_EQ(stack->paths.at(2).pts.at(1), (doc::PointF{88, 12}));
+}
+
+// Every name the outline table covers, and a few of the star family.
+constexpr const char* kCoveredNames[] = {
+    "pie", "chord", "arc", "teardrop", "moon", "plus", "mathPlus", "mathMultiply", "frame", "gear6", "gear9",
+    "pentagon", "hexagon", "heptagon", "octagon", "decagon", "dodecagon", "chevron", "homePlate", "trapezoid",
+    "flowChartManualOperation", "nonIsoscelesTrapezoid", "parallelogram", "flowChartInputOutput", "snip2SameRect",
+    "round2SameRect", "upArrow", "downArrow", "leftArrow", "notchedRightArrow", "stripedRightArrow",
+    "leftRightArrow", "upDownArrow", "leftRightUpArrow", "bentUpArrow", "quadArrow", "mathMinus", "mathEqual",
+    "mathNotEqual", "mathDivide", "wedgeRectCallout", "wedgeRoundRectCallout", "wedgeEllipseCallout",
+    "flowChartProcess", "flowChartDecision", "flowChartMerge", "flowChartExtract", "flowChartCollate",
+    "flowChartPreparation", "flowChartManualInput", "flowChartOffpageConnector", "flowChartConnector",
+    "flowChartTerminator", "flowChartDelay", "flowChartSort", "flowChartOr", "flowChartSummingJunction",
+    "flowChartInternalStorage", "flowChartPredefinedProcess", "flowChartMagneticDisk", "flowChartPunchedTape",
+    "flowChartDocument", "flowChartMultidocument", "star4", "star5", "star6", "star7", "star8", "star10",
+    "star12", "star16", "star24", "star32",
+};
+
+// A sheet of every covered outline, for looking at the shapes; written only
+// when DREL_PRESET_SHEET names a file.
+void write_outline_sheet(const char* path) {
+    constexpr int kCols = 8, kCell = 140;
+    const int count = static_cast<int>(std::size(kCoveredNames));
+    const int rows = (count + kCols - 1) / kCols;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kCols * kCell) +
+                      "\" height=\"" + std::to_string(rows * kCell) + "\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    for (int i = 0; i < count; ++i) {
+        const auto f = preset_geometry_outline(kCoveredNames[i]);
+        const int x = (i % kCols) * kCell + 20, y = (i / kCols) * kCell + 10;
+        svg += "<g transform=\"translate(" + std::to_string(x) + "," + std::to_string(y) + ")\">";
+        svg += "<rect width=\"100\" height=\"100\" fill=\"none\" stroke=\"#ccc\" stroke-dasharray=\"2,2\"/>";
+        for (const auto& p : f->paths) {
+            svg += p.closed ? "<polygon fill=\"#9cf\" fill-opacity=\"0.6\" stroke=\"#036\"" : "<polyline fill=\"none\" stroke=\"#c00\"";
+            svg += " stroke-width=\"1.2\" points=\"";
+            for (auto [px, py] : p.pts) svg += std::to_string(px) + "," + std::to_string(py) + " ";
+            svg += "\"/>";
+        }
+        svg += "<text x=\"50\" y=\"122\" font-size=\"10\" font-family=\"sans-serif\" text-anchor=\"middle\">" +
+               std::string(kCoveredNames[i]) + "</text></g>\n";
+    }
+    svg += "</svg>\n";
+    std::ofstream(path) << svg;
+}
+
+TEST(PresetOutline, EveryCoveredNameStaysInItsBox) {
+    for (const char* name : kCoveredNames) {
+        const auto f = preset_geometry_outline(name);
+        ASSERT_TRUE(f) << name;
+        ASSERT_FALSE(f->paths.empty()) << name;
+        EXPECT_LE(f->paths.size(), 3u) << name;
+        float min_x = 1e9f, max_x = -1e9f, min_y = 1e9f, max_y = -1e9f;
+        for (const auto& p : f->paths) {
+            EXPECT_GE(p.pts.size(), 2u) << name;
+            for (auto [x, y] : p.pts) {
+                min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+                min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+            }
+        }
+        EXPECT_TRUE(min_x >= -1e-3f && min_y >= -1e-3f && max_x <= 100.001f && max_y <= 100.001f) << name;
+        // Each outline spans most of its box (the turned plus of mathMultiply
+        // 65 each way, the bar of mathMinus 30 across the full width).
+        EXPECT_GE(std::max(max_x - min_x, max_y - min_y), 65 - 1e-3f) << name;
+        EXPECT_GE(std::min(max_x - min_x, max_y - min_y), 30 - 1e-3f) << name;
+    }
+    if (const char* sheet = std::getenv("DREL_PRESET_SHEET")) write_outline_sheet(sheet);
 }
 
 TEST(AdjustValues, Formulas) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "docx/xml_checks.h"
+#include "docx/read/story/xml_templates.h"
 #include "support/gfxdata_fixture.h"
 
 namespace tressel::docx {
@@ -28,15 +28,7 @@ GfxParts valid_parts() {
          R"(Target="drs/downrev.xml"/> <Relationship Id="rId1" )"
          R"(Type="http://schemas.microsoft.com/office/2006/relationships/graphicFrameDoc" )"
          R"(Target="drs/e2oDoc.xml"/></Relationships>)"},
-        {"drs/e2oDoc.xml",
-         R"(<wp:e2oholder xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
-         R"(<wp:effectOffset l="0" t="0" r="0" b="0"/>)"
-         R"(<a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">)"
-         R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)"
-         R"(<wps:wsp xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)"
-         R"(<wps:spPr bwMode="auto"><a:xfrm><a:off x="0" y="0"/><a:ext cx="2374265" cy="1403985"/></a:xfrm>)"
-         R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp>)"
-         R"(</a:graphicData></a:graphic></wp:e2oholder>)"},
+        {"drs/e2oDoc.xml", std::string(kAllowedE2o)},
         {"drs/downrev.xml",
          R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
          R"(<a:downRevStg xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
@@ -75,15 +67,6 @@ TEST(Gfxdata, LimitsHoldUpToTheirEdge) {
         {"a value of 512 bytes", [](GfxParts& p) {
              return gfx_edit(p, kDownRev, "<a:downRevStg ", "<a:downRevStg " + long_declaration(512) + " ");
          }},
-        {"12 levels", [](GfxParts& p) {
-             return gfx_insert_in_root(p, kE2o,
-                                       "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" +
-                                           nested(10) + "</a:graphic>");
-         }},
-        {"64 elements", [](GfxParts& p) {
-             // The part has 13 elements; 51 more make 64.
-             return gfx_insert_in_root(p, kE2o, repeated("<wp:effectOffset l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>", 51));
-         }},
         {"a part of 16,384 bytes", [](GfxParts& p) {
              return gfx_insert_in_root(p, kE2o, std::string(16'384 - gfx_part(p, kE2o)->size(), '\n'));
          }},
@@ -93,6 +76,23 @@ TEST(Gfxdata, LimitsHoldUpToTheirEdge) {
         GfxParts parts = valid_parts();
         ASSERT_TRUE(c.apply(parts)) << c.what;
         EXPECT_TRUE(is_valid_gfxdata(pack_gfxdata(parts))) << c.what;
+    }
+    // The drawing part's allow-list admits neither a 12th level nor more
+    // elements than its one form has, well inside the scan's limits.
+    Case refused[] = {
+        {"12 levels", [](GfxParts& p) {
+             return gfx_insert_in_root(p, kE2o,
+                                       "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" +
+                                           nested(10) + "</a:graphic>");
+         }},
+        {"64 elements", [](GfxParts& p) {
+             return gfx_insert_in_root(p, kE2o, repeated("<wp:effectOffset l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>", 42));
+         }},
+    };
+    for (const auto& c : refused) {
+        GfxParts parts = valid_parts();
+        ASSERT_TRUE(c.apply(parts)) << c.what;
+        EXPECT_FALSE(is_valid_gfxdata(pack_gfxdata(parts))) << c.what;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "docx/read/fonts.h"
 #include "docx/read/kept_parts.h"
 #include "docx/read/package_readers.h"
+#include "docx/read/story/custom_property_reader.h"
 #include "support/package_fixture.h"
 
 namespace tressel::docx {
@@ -334,7 +336,7 @@ TEST(DocxReader, Properties) {
     ASSERT_EQ(props.size(), 3u);
     EXPECT_EQ(props[0], (doc::CustomProperty{"Client", "lpwstr", "Kim"}));
     EXPECT_EQ(props[1], (doc::CustomProperty{"Count", "i4", "7"}));
-    EXPECT_EQ(props[2].type, "raw");
+    EXPECT_EQ(props[2].kind, "raw");
     EXPECT_NE(props[2].value.find("vt:vector"), std::string::npos);
 }
 
@@ -442,6 +444,22 @@ TEST(DocxReader, KeepPartRefusesAndStopsAtLimits) {
     EXPECT_TRUE(warned(report, "limit of 4096 parts"));
 }
 
+TEST(DocxReader, KeptRelationshipsStopAtTheLimit) {
+    PackageFixture p = word_package();
+    std::vector<Rel> rels;
+    for (int i = 0; i < 1030; ++i) rels.push_back({"rId" + std::to_string(i), "x", "https://example.test/" + std::to_string(i)});
+    for (Rel& r : rels) r.external = true;
+    p.add("word/many.xml", "x");
+    p.add_rels("word/many.xml", rels);
+    const PartMap parts = p.part_map();
+    ReadReport report;
+    ReadState state{parts, read_content_types(parts), "word/document.xml", {}, {}, report};
+    doc::WordDocument doc = doc::new_word_document();
+    ASSERT_TRUE(keep_part(state, doc, "word/many.xml"));
+    EXPECT_EQ(state.kept.at("word/many.xml").relationships.size(), 1024u);
+    EXPECT_TRUE(warned(report, "relationships of word/many.xml stop at the limit of 1024"));
+}
+
 TEST(DocxReader, KeptNameRule) {
     const std::pair<std::string_view, bool> cases[] = {
         {"word/media/image1.png", true}, {"customXml/item1.xml", true}, {"word/\xED\x95\x9C.xml", true},
@@ -507,7 +525,16 @@ PackageFixture font_package(size_t fonts, const std::string& first, std::string_
 TEST(DocxReader, EmbeddedFonts) {
     const std::string font = read_file("/usr/share/fonts/truetype/crosextra/Caladea-Bold.ttf");
     if (font.size() < 32) GTEST_SKIP() << "no Debian font to embed";
-    const std::string key = "{6C3F2A91-04D7-4B8E-9A15-D2C07E3B58F4}";
+    // A fresh random key each run (named on failure), as a word processor
+    // makes one for every embedded font.
+    std::random_device rd;
+    std::string key = "{";
+    for (size_t i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) key += '-';
+        key += "0123456789ABCDEF"[rd() % 16];
+    }
+    key += "}";
+    SCOPED_TRACE(key);
     {
         ReadReport report;
         const auto doc = read_docx_with_report(font_package(1, font, key).zip(), report);
@@ -539,6 +566,12 @@ TEST(DocxReader, FontKeys) {
     for (const char* bad : {"00112233-4455-6677-8899-AABBCCDDEEFF", "{00112233-4455-6677-8899-AABBCCDDEEF}",
                             "{0011223344556677-8899-AABBCCDDEEFF-}", "{00112233-4455-6677-8899-AABBCCDDEEFG}"})
         EXPECT_FALSE(parse_font_key(bad)) << bad;
+    // The first 32 bytes are masked with the key twice over; the rest stay.
+    std::vector<uint8_t> zeros(40, 0);
+    xor_font_header(zeros, *key);
+    const std::vector<uint8_t> masked = {0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x99, 0x88,
+                                         0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00};
+    for (size_t i = 0; i < 40; ++i) EXPECT_EQ(zeros[i], i < 32 ? masked[i % 16] : 0) << i;
     std::vector<uint8_t> short_font = {1, 2, 3};
     xor_font_header(short_font, *key);
     EXPECT_EQ(short_font, (std::vector<uint8_t>{1, 2, 3}));

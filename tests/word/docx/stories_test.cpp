@@ -1,9 +1,11 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "docx/glossary_fingerprint.h"
+#include "docx/read/color_services.h"
 #include "docx/read/story_reader.h"
 #include "support/story_fixture.h"
 #include "support/xml_fragment.h"
@@ -593,69 +595,394 @@ TEST(StoryDrawings, TextBoxesAndTheirChains) {
     EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(story(6)).blocks, 0)), "vml");
 }
 
-TEST(StoryHelpers, FieldInstructionCleanup) {
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {{"", ""},
-                 {"  PAGE  ", "PAGE"},
-                 {" HYPERLINK\t\"x\"\r\n \\l ", "HYPERLINK \"x\"   \\l"},
-                 {"\u3000DATE\u00A0", "DATE"},
-                 {"A" + std::string(2000, 'b'), "A" + std::string(1023, 'b')}};
-    for (const auto& c : cases) EXPECT_EQ(clean_field_instruction(c.in), c.out) << c.in;
+std::string picture_frame(const std::string& sp_pr, const std::string& blip_inner = "",
+                          const std::string& cnv_inner = "") {
+    return inline_frame("<pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"Picture 1\">" + cnv_inner +
+                            "</pic:cNvPr><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rImg\">" + blip_inner +
+                            "</a:blip></pic:blipFill><pic:spPr>" + sp_pr + "</pic:spPr></pic:pic>",
+                        "http://schemas.openxmlformats.org/drawingml/2006/picture");
 }
 
-TEST(StoryHelpers, OnOffAttributes) {
-    const struct {
-        const char* attrs;
-        bool on;
-    } cases[] = {{"", false},         {"w:dirty=\"0\"", false}, {"w:dirty=\"off\"", false},
-                 {"w:dirty=\"false\"", false}, {"w:dirty=\"False\"", true}, {"w:dirty=\"\"", true},
-                 {"w:dirty=\"1\"", true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(xml_attr_on_off(testing::fragment(std::string("<w:fldChar ") + c.attrs + "/>"), "w:dirty"), c.on)
-            << c.attrs;
+// Pictures carry their outline, effects, geometry and opacity; their markup
+// is kept beside them only where it says more than that.
+TEST(StoryDrawings, PictureAppearanceKeepsOnlyWhatTheModelLacks) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNGDATA");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    f.rels.push_back({"rLink", "hyperlink", "https://example.test/", true});
+    const std::string plain_sp = R"(<a:xfrm rot="5400000"><a:off x="0" y="0"/><a:ext cx="127000" cy="254000"/></a:xfrm>)"
+                                 R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)";
+    const auto& doc = f.read(
+        "<w:p>" + picture_frame(plain_sp, R"(<a:extLst><a:ext uri="{28A0092B-C50C-407E-A947-70E740481C1C}"/></a:extLst>)") +
+        picture_frame(R"(<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 90000"/></a:avLst></a:prstGeom>)"
+                      R"(<a:ln w="25400"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:prstDash val="dash"/></a:ln>)",
+                      R"(<a:alphaModFix amt="70000"/>)") +
+        picture_frame(R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:scene3d/>)", "<a:grayscl/>",
+                      "<a:hlinkClick r:id=\"rLink\"/>") +
+        "</w:p>");
+    const auto images = objects_of<doc::obj::Image>(para(doc.body, 0));
+    ASSERT_EQ(images.size(), 3u);
+    // A plain picture: no appearance, its turn read into the placement.
+    EXPECT_FALSE(images[0]->appearance);
+    EXPECT_EQ(images[0]->float_.rot, 90.0f);
+    // Outline, corner and opacity are the model's own: no markup kept.
+    ASSERT_TRUE(images[1]->appearance);
+    const doc::PictureAppearance& a = **images[1]->appearance;
+    EXPECT_EQ(a.stroke, (doc::Rgb{255, 0, 0}));
+    EXPECT_EQ(a.stroke_width, 2.0f);
+    EXPECT_TRUE(a.line.dash);
+    EXPECT_EQ(a.geometry, doc::ShapeKind::RoundedRectangle);
+    EXPECT_EQ(a.corner, 50000u);
+    EXPECT_FLOAT_EQ(a.transparency, 30.0f);
+    EXPECT_FALSE(a.source || a.blip || a.nonvisual);
+    // A 3D scene, a grey-scale image and a link keep their elements.
+    ASSERT_TRUE(images[2]->appearance);
+    const doc::PictureAppearance& kept = **images[2]->appearance;
+    ASSERT_TRUE(kept.source && kept.blip && kept.nonvisual);
+    EXPECT_NE((*kept.source)->xml.find("a:scene3d"), std::string::npos);
+    EXPECT_EQ(kept.blip->media, "word/media/image1.png");
+    EXPECT_NE(kept.blip->source->xml.find("a:grayscl"), std::string::npos);
+    // The kept image element goes without its reference: the writer gives a fresh one.
+    EXPECT_EQ(kept.blip->source->xml.find("r:embed"), std::string::npos);
+    EXPECT_TRUE(kept.blip->source->refs.empty());
+    ASSERT_EQ((*kept.nonvisual)->refs.size(), 1u);
+    EXPECT_TRUE((*kept.nonvisual)->refs[0].external);
 }
 
-TEST(StoryHelpers, AlternateContentChoice) {
-    const struct {
-        const char* xml;
-        const char* chosen;  // name of the chosen element's first child, or empty for none
-    } cases[] = {
-        {"<mc:Choice Requires=\"wps\"><w:a/></mc:Choice>", "w:a"},
-        {"<mc:Choice Requires=\"wps x\"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:b"},
-        {"<mc:Choice Requires=\"wps x\"><w:a/></mc:Choice>", "w:a"},
-        {"<mc:Choice><w:a/></mc:Choice><mc:Choice Requires=\"wps\"><w:b/></mc:Choice>", "w:a"},
-        {"<mc:Choice Requires=\"WPS\"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:b"},
-        {"<mc:Choice Requires=\" w14  wps \"><w:a/></mc:Choice><mc:Fallback><w:b/></mc:Fallback>", "w:a"},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        const XmlElement e = testing::fragment(
-            std::string("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"") +
-            " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" xmlns:x=\"urn:x\">" +
-            c.xml + "</mc:AlternateContent>");
-        const XmlElement* chosen = select_mc_choice(e);
-        const XmlElement* first = nullptr;
-        if (chosen)
-            for (const XmlNode& n : chosen->children)
-                if ((first = n.element())) break;
-        EXPECT_EQ(first ? std::string(first->name.view()) : std::string(), c.chosen) << c.xml;
-    }
+std::string shape_frame(const std::string& wsp_inner, const std::string& frame = "wp:inline", const std::string& id = "4") {
+    return "<w:r><w:drawing><" + frame + "><wp:extent cx=\"254000\" cy=\"127000\"/><wp:docPr id=\"" + id +
+           "\" name=\"s\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+           "<wps:wsp>" + wsp_inner + "</wps:wsp></a:graphicData></a:graphic></" + frame + "></w:drawing></w:r>";
 }
 
-TEST(StoryHelpers, TableWrappersLookEightLevelsDeep) {
-    for (int levels : {8, 9}) {
-        std::string body = "<w:tbl>";
-        for (int i = 0; i < levels; ++i) body += "<w:customXml>";
-        body += "<w:tr><w:tc><w:p/></w:tc></w:tr>";
-        for (int i = 0; i < levels; ++i) body += "</w:customXml>";
-        body += "</w:tbl>";
-        StoryFixture f;
-        const auto& doc = f.read(body);
-        EXPECT_EQ(table(doc.body, 0).rows.size(), levels == 8 ? 1u : 0u);
-        EXPECT_EQ(f.report.warnings.empty(), levels == 8);
-    }
+TEST(StoryDrawings, ShapesAndConnectors) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p>" +
+        // A rounded rectangle filled and outlined from its own properties.
+        shape_frame(R"(<wps:cNvSpPr><a:spLocks noMove="1"/></wps:cNvSpPr><wps:spPr><a:xfrm flipH="1"/>)"
+                    R"(<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 12000"/></a:avLst></a:prstGeom>)"
+                    R"(<a:solidFill><a:srgbClr val="00FF00"><a:alpha val="60000"/></a:srgbClr></a:solidFill>)"
+                    R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill><a:tailEnd type="triangle"/></a:ln>)"
+                    R"(<a:effectLst><a:glow rad="63500"><a:srgbClr val="FFFF00"/></a:glow></a:effectLst></wps:spPr><wps:bodyPr/>)") +
+        // Fill and line from the shape's style references.
+        shape_frame(R"(<wps:spPr><a:prstGeom prst="ellipse"><a:avLst/></a:prstGeom></wps:spPr>)"
+                    R"(<wps:style><a:lnRef idx="2"><a:srgbClr val="112233"/></a:lnRef><a:fillRef idx="1"><a:srgbClr val="445566"/>)"
+                    R"(</a:fillRef><a:effectRef idx="0"/><a:fontRef idx="minor"/></wps:style><wps:bodyPr/>)",
+                    "wp:inline", "5") +
+        // A connector between the two, with a gradient ignored for its kind.
+        shape_frame(R"(<wps:cNvCnPr><a:stCxn id="4" idx="3"/><a:endCxn id="5" idx="1"/></wps:cNvCnPr><wps:spPr>)"
+                    R"(<a:prstGeom prst="bentConnector3"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="000000"/></a:solidFill>)"
+                    R"(<a:ln><a:noFill/></a:ln></wps:spPr><wps:bodyPr/>)",
+                    "wp:inline", "6") +
+        // A preset the model has no kind for: drawn from its outline, its
+        // markup kept so it goes back as that preset.
+        shape_frame(R"(<wps:spPr><a:prstGeom prst="star7"><a:avLst/></a:prstGeom><a:noFill/></wps:spPr><wps:bodyPr/>)") +
+        // A gradient fill.
+        shape_frame(R"(<wps:spPr><a:prstGeom prst="rect"/><a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs>)"
+                    R"(<a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs></a:gsLst><a:lin ang="5400000"/></a:gradFill></wps:spPr>)"
+                    R"(<wps:bodyPr><a:prstTxWarp prst="textArchUp"><a:avLst/></a:prstTxWarp></wps:bodyPr>)") +
+        "</w:p>");
+    const auto shapes = objects_of<doc::obj::Shape>(para(doc.body, 0));
+    ASSERT_EQ(shapes.size(), 5u);
+    const doc::obj::Shape& round = *shapes[0];
+    EXPECT_EQ(round.kind, doc::ShapeKind::RoundedRectangle);
+    EXPECT_EQ(round.w, 20.0f);
+    EXPECT_EQ(round.h, 10.0f);
+    EXPECT_EQ(round.extra.corner, 12000u);
+    ASSERT_TRUE(round.fill && std::holds_alternative<doc::SolidFill>(*round.fill));
+    EXPECT_EQ(std::get<doc::SolidFill>(*round.fill).color, (doc::Rgb{0, 255, 0}));
+    EXPECT_FLOAT_EQ(std::get<doc::SolidFill>(*round.fill).transparency, 40.0f);
+    EXPECT_EQ(round.stroke, (doc::Rgb{0, 0, 255}));
+    EXPECT_EQ(round.stroke_width, 1.0f);
+    EXPECT_TRUE(round.extra.arrow_end);
+    EXPECT_FALSE(round.extra.arrow_start);
+    EXPECT_TRUE(round.effects.glow);
+    EXPECT_TRUE(round.float_.flip_h);
+    ASSERT_TRUE(round.float_.object_locks);
+    EXPECT_TRUE(round.float_.object_locks->no_move);
+    EXPECT_EQ(round.extra.id, 4u);
+    EXPECT_FALSE(round.extra.source);
+
+    const doc::obj::Shape& styled = *shapes[1];
+    EXPECT_EQ(styled.kind, doc::ShapeKind::Ellipse);
+    ASSERT_TRUE(styled.fill);
+    EXPECT_EQ(std::get<doc::SolidFill>(*styled.fill).color, (doc::Rgb{0x44, 0x55, 0x66}));
+    EXPECT_EQ(styled.stroke, (doc::Rgb{0x11, 0x22, 0x33}));
+    EXPECT_EQ(styled.stroke_width, 0.75f);
+
+    const doc::obj::Shape& connector = *shapes[2];
+    EXPECT_EQ(connector.kind, doc::ShapeKind::ElbowConnector);
+    EXPECT_FALSE(connector.fill);
+    EXPECT_FALSE(connector.stroke);
+    EXPECT_EQ(connector.extra.start, (doc::ConnEnd{4, 3}));
+    EXPECT_EQ(connector.extra.end, (doc::ConnEnd{5, 1}));
+
+    const doc::obj::Shape& star = *shapes[3];
+    EXPECT_EQ(star.kind, doc::ShapeKind::Rectangle);
+    EXPECT_TRUE(star.freeform);
+    EXPECT_FALSE(star.fill);
+    ASSERT_TRUE(star.extra.source);
+    EXPECT_EQ(star.extra.source->kind, doc::ShapeKind::Rectangle);
+    EXPECT_NE(star.extra.source->properties->xml.find("star7"), std::string::npos);
+    EXPECT_TRUE(star.extra.source->geometry);
+
+    const doc::obj::Shape& gradient = *shapes[4];
+    ASSERT_TRUE(gradient.fill && std::holds_alternative<doc::GradientFill>(*gradient.fill));
+    const auto& g = std::get<doc::GradientFill>(*gradient.fill);
+    ASSERT_EQ(g.stops.size(), 2u);
+    EXPECT_EQ(std::get<doc::LinearGradient>(g.kind).angle, 90.0f);
+    ASSERT_TRUE(gradient.extra.warp);
+    EXPECT_EQ(gradient.extra.warp->preset, "textArchUp");
+}
+
+std::string group_frame(const std::string& uri, const std::string& inner) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"9\" name=\"g\"/>"
+           "<a:graphic><a:graphicData uri=\"" + uri + "\">" + inner + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string xfrm(int x, int y, int cx, int cy) {
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+
+// Groups hold their members at their offsets in the group's child space;
+// a canvas is a group with its own background; a group with a member the
+// model has no form of stays markup.
+TEST(StoryDrawings, GroupsAndCanvases) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNG");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    const std::string group_uri = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
+    const std::string rect = "<wps:wsp><wps:cNvPr id=\"11\" name=\"r\"/><wps:cNvSpPr/><wps:spPr>" + xfrm(127000, 254000, 254000, 127000) +
+                             "<a:prstGeom prst=\"ellipse\"/></wps:spPr><wps:bodyPr/></wps:wsp>";
+    const std::string picture = "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"12\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                                "<pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill><pic:spPr>" +
+                                xfrm(127000, 127000, 127000, 127000) + "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>";
+    const std::string nested = "<wpg:grpSp><wpg:nvGrpSpPr><wpg:cNvPr id=\"13\" name=\"n\"/><wpg:cNvGrpSpPr/></wpg:nvGrpSpPr>"
+                               "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/>"
+                               "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"254000\" cy=\"254000\"/></a:xfrm></wpg:grpSpPr>" + rect +
+                               "</wpg:grpSp>";
+    const auto& doc = f.read(
+        "<w:p>" +
+        group_frame(group_uri, "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm rot=\"5400000\"><a:off x=\"0\" y=\"0\"/>"
+                               "<a:ext cx=\"1270000\" cy=\"635000\"/><a:chOff x=\"127000\" y=\"127000\"/><a:chExt cx=\"2540000\" "
+                               "cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>" + rect + picture + nested + "</wpg:wgp>") +
+        group_frame("http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas",
+                    "<wpc:wpc><wpc:bg><a:solidFill><a:srgbClr val=\"EEEEEE\"/></a:solidFill></wpc:bg><wpc:whole><a:ln>"
+                    "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wpc:whole>" + rect + "</wpc:wpc>") +
+        group_frame(group_uri, "<wpg:wgp><wpg:grpSpPr/>" + rect + "<wpg:graphicFrame/></wpg:wgp>") + "</w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto groups = objects_of<doc::obj::Group>(p);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 1u);
+
+    const doc::obj::Group& g = *groups[0];
+    EXPECT_EQ(g.w, 100.0f);
+    EXPECT_EQ(g.h, 50.0f);
+    EXPECT_EQ(g.ch_w, 200.0f);
+    EXPECT_EQ(g.ch_h, 100.0f);
+    EXPECT_EQ(g.float_.rot, 90.0f);
+    EXPECT_FALSE(g.canvas);
+    ASSERT_EQ(g.children.size(), 3u);
+    // Offsets count from the child space's origin at (10 pt, 10 pt).
+    EXPECT_EQ(g.children[0].x, 0.0f);
+    EXPECT_EQ(g.children[0].y, 10.0f);
+    const auto* shape = std::get_if<doc::obj::Shape>(&g.children[0].obj->v);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->kind, doc::ShapeKind::Ellipse);
+    EXPECT_EQ(shape->w, 20.0f);
+    EXPECT_EQ(shape->extra.id, 11u);
+    const auto* pic = std::get_if<doc::obj::Image>(&g.children[1].obj->v);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->w, 10.0f);
+    const auto* inner = std::get_if<doc::obj::Group>(&g.children[2].obj->v);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->ch_w, 20.0f);
+    ASSERT_EQ(inner->children.size(), 1u);
+    EXPECT_EQ(inner->children[0].x, 10.0f);
+
+    const doc::obj::Group& c = *groups[1];
+    ASSERT_TRUE(c.canvas);
+    EXPECT_EQ(c.canvas->fill, (std::optional<doc::ShapeFill>(doc::SolidFill{{0xEE, 0xEE, 0xEE}, 0})));
+    EXPECT_EQ(c.canvas->stroke, (doc::Rgb{0, 0, 0}));
+    EXPECT_EQ(c.ch_w, c.w);
+    ASSERT_EQ(c.children.size(), 1u);
+    EXPECT_EQ(c.children[0].x, 10.0f);
+}
+
+std::string pict(const std::string& inner) { return "<w:r><w:pict>" + inner + "</w:pict></w:r>"; }
+
+// VML pictures, rectangles, rules, lines and text boxes keep the markup they
+// came from with the values read from it, so an untouched one can go back in
+// its own form.
+TEST(StoryDrawings, VmlShapesKeepTheirSource) {
+    StoryFixture f;
+    f.add_raw("word/media/image2.png", "PNG2");
+    f.rels.push_back({"rV", "image", "media/image2.png"});
+    const auto& doc = f.read(
+        "<w:p>" +
+        pict(R"(<v:shapetype id="_x0000_t75" coordsize="21600,21600" o:spt="75"/>)"
+             R"(<v:shape id="p1" type="#_x0000_t75" style="width:36pt;height:18pt" alt="logo"><v:imagedata r:id="rV" o:title=""/></v:shape>)") +
+        pict(R"(<v:rect style="width:100pt;height:50pt" fillcolor="#abc" strokecolor="red [3]" strokeweight="2pt">)"
+             R"(<v:fill opacity="50%"/></v:rect>)") +
+        pict(R"(<v:rect style="width:0;height:1.5pt" o:hralign="center" o:hrstd="t" o:hr="t" o:hrpct="500" fillcolor="#a0a0a0" stroked="f"/>)") +
+        pict(R"x(<v:line style="position:absolute" from="0,0" to="100pt,50pt" strokecolor="rgb(1,2,3)"/>)x") +
+        // A line off the origin is a line shape without kept markup.
+        pict(R"(<v:line style="position:absolute" from="1pt,0" to="100pt,50pt"/>)") +
+        // A straight connector drawn with a shape type given earlier.
+        pict(R"(<v:shapetype id="_x0000_t32" coordsize="21600,21600" o:spt="32" o:oned="t" path="m,l21600,21600e" filled="f">)"
+             R"(<v:path arrowok="t" fillok="f" o:connecttype="none"/><o:lock v:ext="edit" shapetype="t"/></v:shapetype>)") +
+        pict(R"(<v:shape id="c1" type="#_x0000_t32" style="position:absolute;width:30pt;height:0" o:connectortype="straight"/>)") +
+        // A rectangle naming a relationship stays markup.
+        pict(R"(<v:rect style="width:1pt;height:1pt" r:id="rV"/>)") +
+        pict(R"(<v:shape style="width:72pt;height:36pt" filled="f"><v:textbox><w:txbxContent><w:p><w:r><w:t>in vml</w:t>)"
+             R"(</w:r></w:p></w:txbxContent></v:textbox></v:shape>)") +
+        // Two shapes in one w:pict stay markup.
+        pict(R"(<v:rect style="width:1pt;height:1pt"/><v:rect style="width:2pt;height:2pt"/>)") + "</w:p>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    const auto images = objects_of<doc::obj::Image>(p);
+    const auto shapes = objects_of<doc::obj::Shape>(p);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_EQ(shapes.size(), 6u);
+    // The lone shape type, the rectangle with a relationship and the two shapes in one picture.
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 3u);
+
+    const doc::obj::Image& img = *images[0];
+    EXPECT_EQ(img.w, 36.0f);
+    EXPECT_EQ(img.alt, "logo");
+    ASSERT_TRUE(img.appearance && (*img.appearance)->vml);
+    const doc::VmlPictureSource& vp = *(*(*img.appearance)->vml);
+    EXPECT_EQ(vp.media, img.media);
+    EXPECT_EQ(vp.w, img.w);
+    EXPECT_EQ(vp.h, img.h);
+    EXPECT_EQ(vp.alt, img.alt);
+    EXPECT_EQ(vp.float_, img.float_);
+    EXPECT_EQ(vp.data_sha256, doc::sha256("PNG2"));
+    EXPECT_EQ(scan_vml_shape(*read_xml_limited("<w:pict " + std::string(testing::kFragmentNamespaces) +
+                                                   " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">" +
+                                                   vp.frame->xml.substr(vp.frame->xml.find('>') + 1))),
+              "rV");
+    ASSERT_EQ(vp.frame->refs.size(), 1u);
+    EXPECT_EQ(vp.frame->refs[0].target, "word/media/image2.png");
+
+    const doc::obj::Shape& rect = *shapes[0];
+    EXPECT_EQ(rect.kind, doc::ShapeKind::Rectangle);
+    EXPECT_EQ(rect.fill, (std::optional<doc::ShapeFill>(doc::SolidFill{{0xAA, 0xBB, 0xCC}, 0})));
+    EXPECT_EQ(rect.stroke, (doc::Rgb{255, 0, 0}));
+    EXPECT_EQ(rect.stroke_width, 2.0f);
+    EXPECT_EQ(rect.extra.fill_alpha, 50000u);
+    ASSERT_TRUE(rect.extra.vml_rect);
+    const doc::VmlRectSource& rs = *rect.extra.vml_rect;
+    EXPECT_EQ(std::tie(rs.w, rs.h, rs.fill, rs.stroke, rs.stroke_width, rs.fill_alpha),
+              std::tie(rect.w, rect.h, rect.fill, rect.stroke, rect.stroke_width, rect.extra.fill_alpha));
+    EXPECT_EQ(rs.float_, rect.float_);
+    EXPECT_TRUE(rs.frame->refs.empty());
+
+    const doc::obj::Shape& rule = *shapes[1];
+    ASSERT_TRUE(rule.extra.horizontal_rule);
+    EXPECT_TRUE(rule.extra.horizontal_rule->standard);
+    EXPECT_EQ(rule.extra.horizontal_rule->align, doc::TextAlign::Center);
+    EXPECT_EQ(rule.extra.horizontal_rule->percent, 50.0f);
+    EXPECT_FALSE(rule.stroke);
+
+    const doc::obj::Shape& line = *shapes[2];
+    EXPECT_EQ(line.kind, doc::ShapeKind::Line);
+    EXPECT_EQ(line.w, 100.0f);
+    EXPECT_EQ(line.h, 50.0f);
+    EXPECT_EQ(line.stroke, (doc::Rgb{1, 2, 3}));
+    ASSERT_TRUE(line.extra.vml_line);
+    EXPECT_EQ(line.extra.vml_line->w, 100.0f);
+    EXPECT_EQ(line.extra.vml_line->stroke, line.stroke);
+
+    EXPECT_FALSE(shapes[3]->extra.vml_line);
+    EXPECT_EQ(shapes[3]->kind, doc::ShapeKind::Line);
+    const doc::obj::Shape& connector = *shapes[4];
+    EXPECT_EQ(connector.kind, doc::ShapeKind::Line);
+    EXPECT_EQ(connector.w, 30.0f);
+    ASSERT_TRUE(connector.extra.vml_line);
+    // The kept copy carries the shape type it was drawn with.
+    EXPECT_NE(connector.extra.vml_line->frame->xml.find("_x0000_t32\""), std::string::npos);
+    EXPECT_NE(connector.extra.vml_line->frame->xml.find("v:shapetype"), std::string::npos);
+
+    const doc::obj::Shape& box = *shapes[5];
+    EXPECT_EQ(box.kind, doc::ShapeKind::TextBox);
+    EXPECT_FALSE(box.fill);
+    ASSERT_TRUE(box.story && box.extra.vml_textbox);
+    EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(*box.story).blocks, 0)), "in vml");
+    EXPECT_EQ(box.extra.vml_textbox->w, 72.0f);
+    EXPECT_EQ(box.extra.vml_textbox->stroke, box.stroke);
+    // Kept with the content emptied: the story holds the text.
+    EXPECT_EQ(box.extra.vml_textbox->frame->xml.find("in vml"), std::string::npos);
+    EXPECT_NE(box.extra.vml_textbox->frame->xml.find("w:txbxContent"), std::string::npos);
+}
+
+// An embedded object is its preview picture with the object's markup, and
+// the object's own part is kept.
+TEST(StoryDrawings, EmbeddedObjectIsItsPreview) {
+    StoryFixture f;
+    f.add_raw("word/media/image3.emf", "EMF");
+    f.add_raw("word/embeddings/oleObject1.bin", "OLE");
+    f.rels.push_back({"rPrev", "image", "media/image3.emf"});
+    f.rels.push_back({"rOle", "oleObject", "embeddings/oleObject1.bin"});
+    const auto& doc = f.read(
+        R"(<w:p><w:r><w:object w:dxaOrig="1440" w:dyaOrig="720"><v:shape id="o1" style="width:72pt;height:36pt">)"
+        R"(<v:imagedata r:id="rPrev" o:title=""/></v:shape><o:OLEObject Type="Embed" ProgID="Equation.3" ShapeID="o1" )"
+        R"(DrawAspect="Content" ObjectID="_1" r:id="rOle"/></w:object></w:r></w:p>)");
+    const auto images = objects_of<doc::obj::Image>(para(doc.body, 0));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->media, "word/media/image3.emf");
+    EXPECT_EQ(images[0]->w, 72.0f);
+    ASSERT_TRUE(images[0]->ole);
+    EXPECT_NE((*images[0]->ole)->xml.find("OLEObject"), std::string::npos);
+    EXPECT_EQ((*images[0]->ole)->refs.size(), 2u);
+    EXPECT_TRUE(doc.side_data.contains("word/embeddings/oleObject1.bin"));
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+using testing::objects_of;
+using testing::para;
+using testing::StoryFixture;
+
+TEST(StoryText, SourceRunBoundariesFollowObjectsPutIntoTheParagraph) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:bookmarkStart w:id=\"1\" w:name=\"m\"/>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:t>cd</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:bookmarkEnd w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>");
+    // The mark before the paragraph is put in front of its text: the
+    // boundary moves with the text and the digest is of the new text.
+    const doc::Paragraph& first = para(doc.body, 0);
+    ASSERT_EQ(first.text, "\xEF\xBF\xBC" "abcd");
+    ASSERT_TRUE(first.source_run_boundaries);
+    EXPECT_EQ(first.source_run_boundaries->offsets, (std::vector<uint64_t>{5}));
+    EXPECT_EQ(first.source_run_boundaries->text_sha256, doc::sha256(first.text));
+    // Next to an object a run starts in any case: no boundary is kept there.
+    EXPECT_FALSE(para(doc.body, 1).source_run_boundaries);
+}
+
+TEST(StoryInline, EquationSizeAndColourBelongToTheHoldingRun) {
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><m:oMath><m:r><w:rPr><w:color w:val=\"4F81BD\" w:themeColor=\"accent1\"/><w:sz w:val=\"28\"/></w:rPr>"
+        "<m:t>x</m:t></m:r><m:r><w:rPr><w:color w:val=\"4F81BD\"/><w:sz w:val=\"28\"/></w:rPr><m:t>y</m:t></m:r></m:oMath>"
+        "<m:oMath><m:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><m:t>a</m:t></m:r><m:r><m:t>b</m:t></m:r></m:oMath></w:p>"
+        "<m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath><m:r><m:t>z</m:t></m:r></m:oMath>"
+        "</m:oMathPara>");
+    const doc::Paragraph& p = para(doc.body, 0);
+    ASSERT_EQ(p.runs.size(), 2u);
+    EXPECT_EQ(p.runs[0].props->color, (doc::Color{doc::Rgb{0x4F, 0x81, 0xBD}}));
+    EXPECT_EQ(p.runs[0].props->size, 14.0f);
+    // One run without colour among coloured ones leaves the colours in the math.
+    EXPECT_FALSE(p.runs[1].props->color);
+    const auto display = objects_of<doc::obj::Equation>(para(doc.body, 1));
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_EQ(display[0]->math.jc, doc::MathJc::Left);
 }
 
 }  // namespace

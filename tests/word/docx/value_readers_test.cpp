@@ -77,14 +77,25 @@ TEST(ValueReaders, StrictIntegers) {
 }
 
 TEST(ValueReaders, TabStops) {
-    const auto t = read_tab_stop(fragment(R"(<w:tab w:val="end" w:leader="heavy" w:pos="720"/>)"));
-    ASSERT_TRUE(t);
-    EXPECT_EQ(*t, (doc::TabStop{36.0f, doc::TabAlign::Right, doc::TabLeader::Underscore}));
-    const auto plain = read_tab_stop(fragment(R"(<w:tab w:val="Center" w:leader="dots" w:pos="1in"/>)"));
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(*plain, (doc::TabStop{72.0f, doc::TabAlign::Left, doc::TabLeader::None}));
-    EXPECT_FALSE(read_tab_stop(fragment(R"(<w:tab w:val="left"/>)")));
-    EXPECT_FALSE(read_tab_stop(fragment(R"(<w:tab w:pos="x"/>)")));
+    using doc::TabAlign;
+    using doc::TabLeader;
+    const struct {
+        std::string_view xml;
+        std::optional<doc::TabStop> want;
+    } cases[] = {
+        {R"(<w:tab w:val="end" w:leader="heavy" w:pos="720"/>)", doc::TabStop{36.0f, TabAlign::Right, TabLeader::Underscore}},
+        {R"(<w:tab w:val="Center" w:leader="dots" w:pos="1in"/>)", doc::TabStop{72.0f, TabAlign::Left, TabLeader::None}},
+        {R"(<w:tab w:val="center" w:leader="dot" w:pos="20"/>)", doc::TabStop{1.0f, TabAlign::Center, TabLeader::Dot}},
+        {R"(<w:tab w:val="right" w:leader="hyphen" w:pos="-40"/>)", doc::TabStop{-2.0f, TabAlign::Right, TabLeader::Hyphen}},
+        {R"(<w:tab w:val="decimal" w:leader="underscore" w:pos="0"/>)", doc::TabStop{0.0f, TabAlign::Decimal, TabLeader::Underscore}},
+        {R"(<w:tab w:val="bar" w:leader="middleDot" w:pos="200"/>)", doc::TabStop{10.0f, TabAlign::Bar, TabLeader::MiddleDot}},
+        {R"(<w:tab w:val="clear" w:leader="none" w:pos="200"/>)", doc::TabStop{10.0f, TabAlign::Clear, TabLeader::None}},
+        {R"(<w:tab w:val="start" w:pos="200"/>)", doc::TabStop{10.0f, TabAlign::Left, TabLeader::None}},
+        {R"(<w:tab w:val="num" w:leader="Heavy" w:pos="200"/>)", doc::TabStop{10.0f, TabAlign::Left, TabLeader::None}},
+        {R"(<w:tab w:val="left"/>)", std::nullopt},
+        {R"(<w:tab w:pos="x"/>)", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_tab_stop(fragment(c.xml)), c.want) << c.xml;
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ doc::CoreProperties read_core_properties(const XmlElement& root);
 // The lines of "tressel:app.kept": key TAB value for the application
 // properties the writer writes back.
 std::string read_app_kept(const XmlElement& root);
-std::vector<doc::CustomProperty> read_custom_properties(const XmlElement& root);
 
 // Records the parts the model holds (main part, styles, numbering,
 // settings, theme, notes, comments, headers, footers, properties): never kept.

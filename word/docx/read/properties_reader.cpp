@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "docx/custom_properties.h"
 #include "docx/read/package_readers.h"
+#include "docx/read/story/custom_property_reader.h"
 #include "docx/values.h"
 #include "docx/xml_write.h"
 
@@ -68,33 +68,6 @@ std::string read_app_kept(const XmlElement& root) {
         const std::string value = xml_text_content(*e);
         if (holds_line_break_or_tab(value)) continue;
         out.append(local).append("\t").append(value).append("\n");
-    }
-    return out;
-}
-
-std::vector<doc::CustomProperty> read_custom_properties(const XmlElement& root) {
-    std::vector<doc::CustomProperty> out;
-    for (const XmlNode& n : root.children) {
-        const XmlElement* e = n.element();
-        if (!e || xml_local_name(e->name) != "property") continue;
-        const XmlElement* variant = nullptr;
-        for (const XmlNode& c : e->children)
-            if ((variant = c.element())) break;
-        if (!variant) continue;
-        doc::CustomProperty p;
-        p.name = std::string(xml_attr(*e, "name").value_or(""));
-        bool nested = false;
-        for (const XmlNode& c : variant->children) nested = nested || c.is_element();
-        if (!nested) {
-            p.type = std::string(xml_local_name(variant->name));
-            p.value = xml_text_content(*variant);
-        } else {
-            auto raw = xml_outer_xml_with_namespaces(*variant);
-            if (!raw || !is_kept_variant_markup(*raw)) continue;
-            p.type = "raw";
-            p.value = std::move(*raw);
-        }
-        out.push_back(std::move(p));
     }
     return out;
 }

@@ -95,6 +95,7 @@ void ensure_note_mark(doc::BlockList& blocks, doc::NoteKind kind, uint32_t story
     first.objects.insert(first.objects.begin(), doc::InlineObject{doc::obj::NoteRef{kind, story, {}}});
     first.runs.insert(first.runs.begin(), doc::Run{kPlaceholder.size(), {}});
     doc::para_normalize_runs(first);
+    shift_source_run_boundaries(first, 0, kPlaceholder.size());
 }
 
 void read_notes(StoryReader& reader, doc::NoteKind kind) {

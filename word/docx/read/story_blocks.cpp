@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/utf.h"
-#include "docx/xml_checks.h"
 #include "docx/read/props/content_control.h"
 #include "docx/read/props/section_props.h"
 #include "docx/read/props/table_props.h"
@@ -21,13 +20,11 @@ constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 
 // Appends objects at the end of a paragraph, each with no formatting.
 void append_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects) {
-    for (doc::InlineObject& o : objects) {
-        p.text.append(kPlaceholder);
-        p.objects.push_back(std::move(o));
-        p.runs.push_back(doc::Run{kPlaceholder.size(), {}});
-    }
+    const uint64_t old_size = p.text.size();
+    for (doc::InlineObject& o : objects) push_inline_object(p, std::move(o), {});
     objects.clear();
     doc::para_normalize_runs(p);
+    shift_source_run_boundaries(p, old_size, 0);
 }
 
 // Puts objects in front of a paragraph's text, in their order.
@@ -40,12 +37,14 @@ void prepend_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects)
         runs.push_back(doc::Run{kPlaceholder.size(), {}});
     }
     p.text.insert(0, text);
+    const uint64_t inserted = text.size();
     runs.insert(runs.end(), p.runs.begin(), p.runs.end());
     p.runs = std::move(runs);
     p.objects.insert(p.objects.begin(), std::make_move_iterator(objects.begin()),
                      std::make_move_iterator(objects.end()));
     objects.clear();
     doc::para_normalize_runs(p);
+    shift_source_run_boundaries(p, 0, inserted);
 }
 
 // The kept `w:sdtEndPr` of a control; markup past 64 KiB is dropped.
@@ -53,13 +52,6 @@ void end_pr_markup(const XmlElement& end_pr, doc::ContentControl& cc) {
     std::string xml;
     write_xml_element(end_pr, xml);
     if (xml.size() <= kContentControlExtraCap) cc.end_pr_xml = std::move(xml);
-}
-
-bool is_range_mark(std::string_view name) {
-    return name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
-           name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd" ||
-           name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" || name == "w:moveToRangeStart" ||
-           name == "w:moveToRangeEnd";
 }
 
 bool block_list_is_blank(const doc::BlockList& blocks) {
@@ -106,43 +98,6 @@ uint32_t StoryReader::revision_of(const XmlElement& e, doc::RevisionKind kind) {
     doc_.revisions.push_back(doc::Revision{std::move(author), std::move(date), std::move(move), kind});
     revision_index_.emplace(std::move(key), index);
     return index;
-}
-
-const XmlElement* select_mc_choice(const XmlElement& alternate) {
-    static constexpr std::string_view kAccepted[] = {"v",   "m",   "wps", "wpg",  "wpc",   "wpi",    "w14",    "w15",
-                                                     "w16", "a14", "wp14", "w16se", "w16cid", "w16cex", "w16sdtdh"};
-    const XmlElement* fallback = nullptr;
-    const XmlElement* first_choice = nullptr;
-    for (const XmlNode& n : alternate.children) {
-        const XmlElement* c = n.element();
-        if (!c) continue;
-        if (c->name == "mc:Choice") {
-            if (!first_choice) first_choice = c;
-            std::string_view req = xml_attr(*c, "Requires").value_or("");
-            // Tokens between Unicode white space; an empty list is accepted.
-            bool ok = true;
-            size_t pos = 0, start = std::string_view::npos;
-            auto take = [&](size_t end) {
-                if (start == std::string_view::npos) return;
-                const std::string_view token = req.substr(start, end - start);
-                if (std::find(std::begin(kAccepted), std::end(kAccepted), token) == std::end(kAccepted)) ok = false;
-                start = std::string_view::npos;
-            };
-            while (pos < req.size()) {
-                const size_t at = pos;
-                drel::base::decode_utf8(req, pos);
-                if (is_unicode_white_space(req.substr(at, pos - at)))
-                    take(at);
-                else if (start == std::string_view::npos)
-                    start = at;
-            }
-            take(req.size());
-            if (ok) return c;
-        } else if (c->name == "mc:Fallback" && !fallback) {
-            fallback = c;
-        }
-    }
-    return fallback ? fallback : first_choice;
 }
 
 void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::BlockList& out) {
@@ -241,44 +196,6 @@ void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::Bl
     }
 }
 
-std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string_view child, size_t depth,
-                                           size_t wrappers, bool* cut_off) {
-    std::vector<UnwrappedRow> out;
-    if (depth >= kStoryMaxDepth || wrappers > kMaxTableWrapperDepth) {
-        if (cut_off) *cut_off = true;
-        return out;
-    }
-    std::vector<const XmlElement*> marks;
-    for (const XmlNode& n : parent.children) {
-        const XmlElement* c = n.element();
-        if (!c) continue;
-        if (c->name == child) {
-            out.push_back(UnwrappedRow{c, depth + 1, {}, 0, std::move(marks), {}});
-            marks.clear();
-        } else if (is_range_mark(c->name.view())) {
-            marks.push_back(c);
-        } else if (c->name == "w:sdt" || c->name == "w:customXml") {
-            const bool sdt = c->name == "w:sdt";
-            const XmlElement* content = sdt ? xml_find_child(*c, "w:sdtContent") : c;
-            if (!content) continue;
-            std::vector<UnwrappedRow> inner =
-                unwrap_table_sdt(*content, child, sdt ? depth + 2 : depth + 1, wrappers + 1, cut_off);
-            if (inner.empty()) continue;
-            if (sdt) {
-                doc::ContentControl cc = read_content_control(xml_find_child(*c, "w:sdtPr"), true);
-                if (const XmlElement* end_pr = xml_find_child(*c, "w:sdtEndPr")) end_pr_markup(*end_pr, cc);
-                inner.front().open.insert(inner.front().open.begin(), std::move(cc));
-                ++inner.back().close;
-            }
-            inner.front().marks_before.insert(inner.front().marks_before.begin(), marks.begin(), marks.end());
-            marks.clear();
-            out.insert(out.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
-        }
-    }
-    if (!out.empty()) out.back().marks_after.insert(out.back().marks_after.end(), marks.begin(), marks.end());
-    return out;
-}
-
 void StoryReader::attach_marks(doc::BlockList& blocks, const std::vector<const XmlElement*>& before,
                                const std::vector<const XmlElement*>& after, size_t depth) {
     auto objects_of = [&](const std::vector<const XmlElement*>& marks) {
@@ -332,13 +249,14 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
             t.grid_change = std::move(pc);
         }
     }
-    bool cut_off = false;
-    std::vector<UnwrappedRow> rows = unwrap_table_sdt(tbl, "w:tr", depth, 0, &cut_off);
-    for (UnwrappedRow& ur : rows) {
+    std::vector<WrappedTableItem> rows;
+    std::vector<doc::ContentControl> pending;
+    size_t unrecorded = unwrap_table_sdt(tbl, "w:tr", rows, pending, 0);
+    for (WrappedTableItem& ur : rows) {
         doc::Row row;
-        row.controls.open = std::move(ur.open);
-        row.controls.close = ur.close;
-        if (const XmlElement* pr = xml_find_child(*ur.tr, "w:trPr")) {
+        row.controls = std::move(ur.controls);
+        const size_t row_depth = depth + ur.nesting;
+        if (const XmlElement* pr = xml_find_child(*ur.element, "w:trPr")) {
             row.props = read_row_properties(*pr);
             if (const XmlElement* change = xml_find_child(*pr, "w:trPrChange")) {
                 doc::PropChange<doc::RowProps> pc;
@@ -347,18 +265,20 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                 row.props.fmt_change = std::move(pc);
             }
         }
-        if (const XmlElement* pr = xml_find_child(*ur.tr, "w:trPr"))
+        if (const XmlElement* pr = xml_find_child(*ur.element, "w:trPr"))
             if (xml_find_child(*pr, "w:ins") || xml_find_child(*pr, "w:del")) dropped("tracked row insertion or deletion");
-        if (const XmlElement* ex = xml_find_child(*ur.tr, "w:tblPrEx"))
+        if (const XmlElement* ex = xml_find_child(*ur.element, "w:tblPrEx"))
             row.props.exceptions = read_table_properties(theme(), *ex);
-        std::vector<UnwrappedRow> cells = unwrap_table_sdt(*ur.tr, "w:tc", ur.depth, 0, &cut_off);
+        std::vector<WrappedTableItem> cells;
+        pending.clear();
+        unrecorded += unwrap_table_sdt(*ur.element, "w:tc", cells, pending, 0);
         if (cells.empty() && !(ur.marks_before.empty() && ur.marks_after.empty())) dropped("marks in a row without cells");
-        for (UnwrappedRow& uc : cells) {
+        for (WrappedTableItem& uc : cells) {
             doc::Cell cell;
-            cell.controls.open = std::move(uc.open);
-            cell.controls.close = uc.close;
+            cell.controls = std::move(uc.controls);
+            const size_t cell_depth = row_depth + uc.nesting;
             bool continues = false;
-            if (const XmlElement* pr = xml_find_child(*uc.tr, "w:tcPr")) {
+            if (const XmlElement* pr = xml_find_child(*uc.element, "w:tcPr")) {
                 CellPropsRead r = read_cell_properties(theme(), *pr);
                 cell.props = std::move(r.props);
                 continues = r.continues_horizontal_merge;
@@ -373,12 +293,12 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                     cell.props.fmt_change = std::move(pc);
                 }
             }
-            read_blocks(*uc.tr, uc.depth, cell.blocks);
+            read_blocks(*uc.element, cell_depth, cell.blocks);
             // Marks between rows and cells go into the cell's first and last paragraphs.
             std::vector<const XmlElement*> before = std::move(uc.marks_before), after = std::move(uc.marks_after);
             if (row.cells.empty()) before.insert(before.begin(), ur.marks_before.begin(), ur.marks_before.end());
             if (&uc == &cells.back()) after.insert(after.end(), ur.marks_after.begin(), ur.marks_after.end());
-            attach_marks(cell.blocks, before, after, uc.depth);
+            attach_marks(cell.blocks, before, after, cell_depth);
             if (continues && !row.cells.empty()) {
                 // A horizontal-merge continuation widens the cell before it.
                 doc::Cell& prev = row.cells.back();
@@ -392,7 +312,7 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
         }
         t.rows.push_back(std::move(row));
     }
-    if (cut_off) dropped("rows or cells inside more than 8 nested wrappers");
+    if (unrecorded > 0) dropped("content controls around rows or cells inside more than 8 nested wrappers");
     return t;
 }
 

@@ -1,32 +1,50 @@
 // The drawing reader of the stories: DrawingML frames (`w:drawing`) and VML
 // (`w:pict`, `w:object`). Pictures become images with their bytes in the
-// media store, text boxes become shapes with a story of their own (linked
-// boxes chained through `next_link`); everything else is kept as markup and
-// reported.
+// media store and their appearance; shapes and connectors become shapes,
+// text boxes shapes with a story of their own (linked boxes chained through
+// `next_link`); VML pictures, rectangles, lines, horizontal rules and text
+// boxes keep the markup they came from beside the values read from it, and
+// embedded objects become their preview picture with the object's markup.
+// Markup beside a modelled object is kept only when it says more than the
+// model holds. Groups and canvases hold their members at their offsets in
+// the child space. Charts, diagrams, ink, 3D models, text watermarks and
+// groups with a member the model has no form of are kept as markup with the
+// parts they name, and reported.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
 
-#include "docx/drawing/pos_align.h"
+#include "docx/drawing/anchor.h"
+#include "docx/drawing/effects.h"
+#include "docx/drawing/fills.h"
+#include "docx/drawing/freeform.h"
+#include "docx/drawing/geometry.h"
+#include "docx/drawing/locks.h"
+#include "docx/drawing/transform.h"
+#include "docx/drawing/vml_style.h"
+#include "docx/drawing/watermark.h"
+#include "docx/read/color_services.h"
 #include "docx/read/drawing_reader.h"
+#include "docx/read/kept_markup.h"
+#include "docx/read/story/alt_text.h"
+#include "docx/read/story/kept_vml.h"
 #include "docx/read/story_reader.h"
 #include "docx/record_ops.h"
+#include "docx/styles/theme_colors.h"
 #include "docx/values.h"
 #include "docx/xml_write.h"
+#include "word/doc/drawing_values.h"
+#include "word/doc/json.h"
 
 namespace tressel::docx {
 namespace {
 
 constexpr float kEmuPerPoint = 12700.0f;
 constexpr float kMaxExtentPt = 1'000'000.0f;
-
-template <class E>
-std::optional<E> enum_from_name(std::string_view name) {
-    for (size_t i = 0; i < doc::enum_count<E>(); ++i)
-        if (doc::EnumNames<E>::v[i] == name) return static_cast<E>(i);
-    return std::nullopt;
-}
+// An outline without a width is a hairline of 0.75 pt.
+constexpr float kDefaultStrokePt = 0.75f;
+constexpr float kMaxStrokePt = 1'584.0f;
 
 float emu_attr(const XmlElement* e, std::string_view name) {
     if (!e) return 0;
@@ -36,11 +54,6 @@ float emu_attr(const XmlElement* e, std::string_view name) {
     return std::clamp(static_cast<float>(*n) / kEmuPerPoint, -kMaxExtentPt, kMaxExtentPt);
 }
 
-float emu_text(std::string_view text) {
-    const auto n = parse_xml_int(text);
-    return n ? std::clamp(static_cast<float>(*n) / kEmuPerPoint, -kMaxExtentPt, kMaxExtentPt) : 0.0f;
-}
-
 std::optional<uint32_t> u32_attr(const XmlElement& e, std::string_view name) {
     const auto v = xml_attr(e, name);
     const auto n = v ? parse_xml_int(*v) : std::nullopt;
@@ -48,54 +61,242 @@ std::optional<uint32_t> u32_attr(const XmlElement& e, std::string_view name) {
     return static_cast<uint32_t>(*n);
 }
 
-bool attr_on(const XmlElement& e, std::string_view name) {
-    const auto v = xml_attr(e, name);
-    return v && (*v == "1" || *v == "true" || *v == "on");
+// A DrawingML frame's placement: the anchor's (an inline frame stays
+// inline), with the alternative text, hidden flag and effect extent of the
+// frame and the graphic frame's locks.
+doc::Float read_frame_float(const XmlElement& frame) {
+    doc::Float f = frame.name == "wp:anchor" ? read_anchor_float(frame) : doc::Float{};
+    if (const XmlElement* pr = xml_find_child(frame, "wp:docPr")) {
+        auto [description, alt] = read_alt_text(pr);
+        f.alt = std::move(alt);
+        // The description travels with the placement until the object takes it.
+        f.alt.text = std::move(description);
+        f.hidden = xml_flag_set(xml_attr(*pr, "hidden"));
+    }
+    if (const XmlElement* ext = xml_find_child(frame, "wp:effectExtent")) {
+        const char* sides[] = {"l", "t", "r", "b"};
+        for (size_t i = 0; i < 4; ++i) f.effect[i] = std::clamp(emu_attr(ext, sides[i]), 0.0f, kMaxWrapDistancePt);
+    }
+    if (auto locks = read_drawing_locks(xml_find_child(frame, "wp:cNvGraphicFramePr"), LockKind::GraphicFrame))
+        f.frame_locks = *locks;
+    return f;
 }
 
-// The placement of a `wp:inline` or `wp:anchor`.
-doc::Float read_float(const XmlElement& frame) {
-    doc::Float f;
-    if (const XmlElement* pr = xml_find_child(frame, "wp:docPr")) {
-        f.alt.text = std::string(first_chars(xml_attr(*pr, "descr").value_or(""), kMaxObjectTextChars));
-        f.alt.title = std::string(first_chars(xml_attr(*pr, "title").value_or(""), kMaxObjectTextChars));
-        f.hidden = attr_on(*pr, "hidden");
+// The rotation and flips of a shape-properties element's transform.
+void apply_transform(doc::Float& f, const XmlElement* sp_pr) {
+    const XfrmRotation r = read_xfrm_rotation(sp_pr);
+    f.rot = r.rot;
+    f.flip_h = r.flip_h;
+    f.flip_v = r.flip_v;
+}
+
+// The first fill child of a shape-properties element.
+const XmlElement* fill_child(const XmlElement* sp_pr) {
+    if (!sp_pr) return nullptr;
+    for (const XmlNode& n : sp_pr->children)
+        if (const XmlElement* c = n.element())
+            if (c->name == "a:noFill" || c->name == "a:solidFill" || c->name == "a:gradFill" ||
+                c->name == "a:pattFill" || c->name == "a:blipFill" || c->name == "a:grpFill")
+                return c;
+    return nullptr;
+}
+
+// A DrawingML fill element as a model fill; none for no fill and for fills
+// the model has no form of (picture and group fills); a pattern counts as
+// its foreground colour.
+std::optional<doc::ShapeFill> read_dml_fill(const XmlElement& fill, std::span<const doc::Rgb> theme) {
+    if (fill.name == "a:solidFill") {
+        const auto c = read_drawingml_color(fill, theme);
+        if (!c) return std::nullopt;
+        return doc::SolidFill{c->rgb, c->transparency};
     }
-    if (frame.name == "wp:inline") return f;
-    f.wrap = doc::WrapKind::InFrontOfText;
-    for (const XmlNode& n : frame.children) {
-        const XmlElement* c = n.element();
-        if (!c) continue;
-        const std::string_view name = c->name.view();
-        if (name == "wp:wrapNone") {
-            f.wrap = attr_on(frame, "behindDoc") ? doc::WrapKind::BehindText : doc::WrapKind::InFrontOfText;
-        } else if (name == "wp:wrapSquare" || name == "wp:wrapTight" || name == "wp:wrapThrough") {
-            f.wrap = name == "wp:wrapSquare"  ? doc::WrapKind::Square
-                     : name == "wp:wrapTight" ? doc::WrapKind::Tight
-                                              : doc::WrapKind::Through;
-            f.wrap_text = enum_from_name<doc::WrapTextSide>(xml_attr(*c, "wrapText").value_or(""))
-                              .value_or(doc::WrapTextSide::BothSides);
-        } else if (name == "wp:wrapTopAndBottom") {
-            f.wrap = doc::WrapKind::TopAndBottom;
-        } else if (name == "wp:positionH" || name == "wp:positionV") {
-            const bool h = name == "wp:positionH";
-            const auto rel = enum_from_name<doc::RelativeFrom>(xml_attr(*c, "relativeFrom").value_or(""));
-            if (rel) (h ? f.h_rel : f.v_rel) = *rel;
-            if (const XmlElement* off = xml_find_child(*c, "wp:posOffset"))
-                (h ? f.x : f.y) = emu_text(xml_direct_text(*off));
-            if (const XmlElement* align = xml_find_child(*c, "wp:align"))
-                (h ? f.h_align : f.v_align) = parse_pos_align(xml_direct_text(*align));
+    if (fill.name == "a:pattFill") {
+        const XmlElement* fg = xml_find_child(fill, "a:fgClr");
+        const auto c = fg ? read_drawingml_color(*fg, theme) : std::nullopt;
+        if (!c) return std::nullopt;
+        return doc::SolidFill{c->rgb, c->transparency};
+    }
+    if (fill.name != "a:gradFill") return std::nullopt;
+    doc::GradientFill g;
+    g.stops = read_gradient_stops(xml_find_child(fill, "a:gsLst"), kMaxGradientStops, theme, std::nullopt);
+    g.rot_with_shape = xml_flag_set(xml_attr(fill, "rotWithShape"));
+    if (const XmlElement* path = xml_find_child(fill, "a:path")) {
+        doc::PathGradient p;
+        const std::string_view shape = xml_attr(*path, "path").value_or("circle");
+        p.shape = shape == "rect" ? doc::PathShape::Rect : shape == "shape" ? doc::PathShape::Shape : doc::PathShape::Circle;
+        if (const XmlElement* rect = xml_find_child(*path, "a:fillToRect")) {
+            const char* sides[] = {"l", "t", "r", "b"};
+            for (size_t i = 0; i < 4; ++i) {
+                const auto v = xml_attr(*rect, sides[i]);
+                const auto n = v ? parse_xml_int(*v) : std::nullopt;
+                p.focus[i] = n ? static_cast<float>(std::clamp<int64_t>(*n, -100'000'000, 100'000'000)) / 1000.0f : 0.0f;
+            }
+        }
+        g.kind = p;
+    } else {
+        doc::LinearGradient l;
+        if (const XmlElement* lin = xml_find_child(fill, "a:lin")) {
+            const auto ang = xml_attr(*lin, "ang");
+            const auto n = ang ? parse_xml_int(*ang) : std::nullopt;
+            l.angle = n ? normalize_degrees(static_cast<double>(*n) / 60000.0) : 0.0f;
+            l.scaled = xml_flag_set(xml_attr(*lin, "scaled"));
+        }
+        g.kind = l;
+    }
+    return sanitize_fill(g);
+}
+
+// The colour child of a style reference (`a:fillRef`, `a:lnRef`) whose
+// index is not 0.
+std::optional<doc::Rgb> style_ref_color(const XmlElement* style, std::string_view ref,
+                                        std::span<const doc::Rgb> theme) {
+    const XmlElement* r = style ? xml_find_child(*style, ref) : nullptr;
+    if (!r || xml_attr(*r, "idx").value_or("0") == "0") return std::nullopt;
+    const auto c = read_drawingml_color(*r, theme);
+    return c ? std::optional(c->rgb) : std::nullopt;
+}
+
+struct Outline {
+    std::optional<doc::Rgb> stroke;
+    float width = 0;
+    doc::ShapeLine line;
+    bool arrow_start = false, arrow_end = false;
+};
+
+// An `a:ln` (or, without a fill of its own, the style's line reference).
+Outline read_outline(const XmlElement* ln, const XmlElement* style, std::span<const doc::Rgb> theme) {
+    Outline o;
+    const XmlElement* fill = nullptr;
+    if (ln)
+        for (const XmlNode& n : ln->children)
+            if (const XmlElement* c = n.element(); c && (c->name == "a:noFill" || c->name == "a:solidFill" ||
+                                                          c->name == "a:gradFill" || c->name == "a:pattFill")) {
+                fill = c;
+                break;
+            }
+    if (fill)
+        o.stroke = fill->name == "a:noFill" ? std::nullopt : read_fill_color(*fill, theme);
+    else
+        o.stroke = style_ref_color(style, "a:lnRef", theme);
+    if (o.stroke) {
+        const float w = ln && xml_attr(*ln, "w") ? emu_attr(ln, "w") : kDefaultStrokePt;
+        o.width = std::clamp(w, 0.0f, kMaxStrokePt);
+    }
+    o.line = read_shape_line(ln);
+    if (ln) {
+        auto arrow = [&](std::string_view name) {
+            const XmlElement* end = xml_find_child(*ln, name);
+            return end && xml_attr(*end, "type").value_or("none") != "none";
+        };
+        o.arrow_start = arrow("a:headEnd");
+        o.arrow_end = arrow("a:tailEnd");
+    }
+    return o;
+}
+
+// The geometry of a shape's properties: the kind of its preset, a rounded
+// rectangle's corner, and a free-form drawing for custom geometry and for
+// presets the model has no kind for.
+struct Geometry {
+    doc::ShapeKind kind = doc::ShapeKind::Rectangle;
+    std::optional<uint32_t> corner;
+    std::optional<doc::Freeform> freeform;
+};
+
+Geometry read_geometry(const XmlElement* sp_pr, float w, float h) {
+    Geometry g;
+    if (!sp_pr) return g;
+    if (xml_find_child(*sp_pr, "a:custGeom")) {
+        if ((g.freeform = read_custom_geometry(*sp_pr, w, h))) g.kind = doc::ShapeKind::Freeform;
+        return g;
+    }
+    const XmlElement* prst = xml_find_child(*sp_pr, "a:prstGeom");
+    if (!prst) return g;
+    const std::string_view name = xml_attr(*prst, "prst").value_or("rect");
+    if (const auto kind = doc::shape_kind_from_preset(name)) {
+        g.kind = *kind;
+    } else {
+        const XmlElement* list = xml_find_child(*prst, "a:avLst");
+        const bool adjusted = list && std::any_of(list->children.begin(), list->children.end(),
+                                                  [](const XmlNode& n) { return n.is_element(); });
+        if (!adjusted) g.freeform = preset_geometry_outline(name);
+    }
+    if (g.kind == doc::ShapeKind::RoundedRectangle)
+        if (const auto adj = read_adjust_values(*prst, "adj"))
+            g.corner = static_cast<uint32_t>(std::clamp<int64_t>(*adj, 0, 50'000));
+    return g;
+}
+
+// The size of a VML shape from its style ("width:72pt;height:1in").
+std::pair<float, float> vml_size(const XmlElement& shape) {
+    const std::string_view style = xml_attr(shape, "style").value_or("");
+    float size[2] = {0, 0};
+    const char* keys[] = {"width", "height"};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto value = css_style_value(style, keys[i]);
+        const auto pt = value ? parse_length_pt(*value, 1.0f) : std::nullopt;
+        if (pt && std::isfinite(*pt)) size[i] = std::clamp(*pt, 0.0f, kMaxExtentPt);
+    }
+    return {size[0], size[1]};
+}
+
+// A VML on/off attribute ("t", "true", "on" and "1" on; "f", "false",
+// "off" and "0" off), else `fallback`.
+bool vml_on(const XmlElement& e, std::string_view name, bool fallback) {
+    const auto v = xml_attr(e, name);
+    if (!v) return fallback;
+    if (*v == "t" || *v == "true" || *v == "on" || *v == "1") return true;
+    if (*v == "f" || *v == "false" || *v == "off" || *v == "0") return false;
+    return fallback;
+}
+
+struct VmlPaint {
+    std::optional<doc::ShapeFill> fill;
+    std::optional<doc::Rgb> stroke;
+    float stroke_width = 0;
+    std::optional<uint32_t> fill_alpha;
+};
+
+// The fill and outline of a VML shape: its attributes with the `v:fill` and
+// `v:stroke` children; filled white and stroked black by default.
+VmlPaint read_vml_paint(const XmlElement& shape) {
+    VmlPaint p;
+    const XmlElement* fill = xml_find_child(shape, "v:fill");
+    if (vml_on(shape, "filled", true) && !(fill && !vml_on(*fill, "on", true))) {
+        const doc::Rgb colour = parse_vml_color(xml_attr(shape, "fillcolor").value_or("white")).value_or(doc::Rgb{255, 255, 255});
+        p.fill = doc::SolidFill{colour, 0};
+        if (fill) {
+            const std::string_view type = xml_attr(*fill, "type").value_or("solid");
+            if (type == "gradient" || type == "gradientRadial") {
+                doc::GradientFill g;
+                g.stops = read_vml_gradient_stops(xml_attr(*fill, "colors"), kMaxGradientStops, 0);
+                if (g.stops.empty()) {
+                    const doc::Rgb second = parse_vml_color(xml_attr(*fill, "color2").value_or("white")).value_or(doc::Rgb{255, 255, 255});
+                    g.stops = {{0, colour, 0}, {100, second, 0}};
+                }
+                if (type == "gradientRadial") {
+                    g.kind = doc::PathGradient{};
+                } else {
+                    doc::LinearGradient l;
+                    const auto angle = parse_vml_fraction(xml_attr(*fill, "angle").value_or("0"));
+                    l.angle = normalize_degrees(angle.value_or(0));
+                    g.kind = l;
+                }
+                p.fill = sanitize_fill(g);
+            }
+            if (const auto opacity = xml_attr(*fill, "opacity"))
+                if (const auto a = parse_vml_fraction(*opacity))
+                    p.fill_alpha = static_cast<uint32_t>(std::lround(std::clamp(*a, 0.0f, 1.0f) * 100000.0f));
         }
     }
-    f.anchor_locked = attr_on(frame, "locked");
-    if (auto v = xml_attr(frame, "allowOverlap")) f.disallow_overlap = *v == "0" || *v == "false";
-    if (auto v = xml_attr(frame, "layoutInCell")) f.outside_cell = *v == "0" || *v == "false";
-    f.dist = std::max(0.0f, emu_attr(&frame, "distL"));
-    f.dist_top = std::max(0.0f, emu_attr(&frame, "distT"));
-    f.dist_bottom = std::max(0.0f, emu_attr(&frame, "distB"));
-    if (auto v = xml_attr(frame, "relativeHeight"))
-        if (auto n = parse_xml_int(*v); n && *n >= 0 && *n <= UINT32_MAX) f.z = static_cast<uint32_t>(*n);
-    return f;
+    const XmlElement* stroke = xml_find_child(shape, "v:stroke");
+    if (vml_on(shape, "stroked", true) && !(stroke && !vml_on(*stroke, "on", true))) {
+        p.stroke = parse_vml_color(xml_attr(shape, "strokecolor").value_or("black")).value_or(doc::Rgb{0, 0, 0});
+        const auto weight = xml_attr(shape, "strokeweight");
+        const auto pt = weight ? parse_length_pt(*weight, kEmuPerPoint) : std::nullopt;
+        p.stroke_width = pt && std::isfinite(*pt) ? std::clamp(*pt, 0.0f, kMaxStrokePt) : kDefaultStrokePt;
+    }
+    return p;
 }
 
 class DrawingReader {
@@ -109,9 +310,16 @@ private:
     StoryReader& story_;
     std::vector<doc::InlineObject>& out_;
 
+    std::span<const doc::Rgb> theme() const { return story_.theme().theme_colors; }
+    std::span<const Relationship> rels() { return story_.scope().rels; }
     void frame(const XmlElement& frame, size_t depth);
-    bool picture(const XmlElement& pic, const doc::Float& placement, float w, float h);
-    bool text_box(const XmlElement& shape, const doc::Float& placement, float w, float h, size_t depth);
+    bool picture(const XmlElement& pic, doc::Float placement, float w, float h);
+    bool shape(const XmlElement& wsp, doc::Float placement, float w, float h, std::optional<uint32_t> id,
+               size_t depth);
+    bool vml_shape(const XmlElement& pict, const XmlElement& shape, size_t depth);
+    std::optional<doc::obj::Group> group(const XmlElement& grp, std::string_view props, float w, float h, size_t depth);
+    std::optional<doc::obj::Group> canvas(const XmlElement& wpc, float w, float h, size_t depth);
+    bool group_members(const XmlElement& grp, doc::obj::Group& out, float ch_x, float ch_y, size_t depth);
     void keep(const XmlElement& e, std::string_view why);
     std::optional<std::string> media_of(std::string_view rel_id);
 };
@@ -154,7 +362,7 @@ void DrawingReader::drawing(const XmlElement& e, size_t depth) {
 }
 
 void DrawingReader::frame(const XmlElement& fr, size_t depth) {
-    const doc::Float placement = read_float(fr);
+    const doc::Float placement = read_frame_float(fr);
     const XmlElement* extent = xml_find_child(fr, "wp:extent");
     const float w = std::max(0.0f, emu_attr(extent, "cx"));
     const float h = std::max(0.0f, emu_attr(extent, "cy"));
@@ -166,30 +374,56 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
         return keep(fr, "picture without embedded image");
     }
     if (const XmlElement* wsp = xml_find_child(*data, "wps:wsp")) {
-        if (text_box(*wsp, placement, w, h, depth + 3)) return;
+        const XmlElement* pr = xml_find_child(fr, "wp:docPr");
+        if (shape(*wsp, placement, w, h, pr ? u32_attr(*pr, "id") : std::nullopt, depth + 3)) return;
         return keep(fr, "drawing shape");
+    }
+    if (const XmlElement* grp = xml_find_child(*data, "wpg:wgp")) {
+        if (auto g = group(*grp, "wpg:grpSpPr", w, h, depth + 3)) {
+            g->float_ = placement;
+            apply_transform(g->float_, xml_find_child(*grp, "wpg:grpSpPr"));
+            out_.push_back({std::move(*g)});
+            return;
+        }
+        return keep(fr, "drawing group");
+    }
+    if (const XmlElement* wpc = xml_find_child(*data, "wpc:wpc")) {
+        if (auto g = canvas(*wpc, w, h, depth + 3)) {
+            g->float_ = placement;
+            out_.push_back({std::move(*g)});
+            return;
+        }
+        return keep(fr, "drawing canvas");
     }
     // Charts and diagrams keep the parts their markup names beside the markup.
     const std::string_view uri = xml_attr(*data, "uri").value_or("");
-    keep(fr, uri.ends_with("/chart")     ? "chart"
-             : uri.ends_with("/diagram") ? "diagram"
-             : xml_find_child(*data, "wpg:wgp") ? "drawing group"
-             : xml_find_child(*data, "wpc:wpc") ? "drawing canvas"
-                                                : "drawing object");
+    keep(fr, uri.ends_with("/chart") || uri.ends_with("/chartex") ? "chart"
+             : uri.ends_with("/diagram")                         ? "diagram"
+             : uri.ends_with("/model3d")                         ? "3D model"
+                                                                 : "drawing object");
 }
 
-bool DrawingReader::picture(const XmlElement& pic, const doc::Float& placement, float w, float h) {
+bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w, float h) {
     const XmlElement* fill = xml_find_child(pic, "pic:blipFill");
     const XmlElement* blip = fill ? xml_find_child(*fill, "a:blip") : nullptr;
     const auto embed = blip ? xml_attr(*blip, "r:embed") : std::nullopt;
     const auto media = embed ? media_of(*embed) : std::nullopt;
     if (!media) return false;
+    const XmlElement* sp_pr = xml_find_child(pic, "pic:spPr");
+    const XmlElement* nv = xml_find_child(pic, "pic:nvPicPr");
+    const XmlElement* cnv_pr = nv ? xml_find_child(*nv, "pic:cNvPr") : nullptr;
+    apply_transform(placement, sp_pr);
+    if (auto locks = read_picture_locks(nv ? xml_find_child(*nv, "pic:cNvPicPr") : nullptr))
+        placement.object_locks = *locks;
+
     doc::obj::Image img;
     img.media = *media;
     img.w = w;
     img.h = h;
+    // A picture holds its description itself.
+    img.alt = std::move(placement.alt.text);
+    placement.alt.text.clear();
     img.float_ = placement;
-    img.alt = placement.alt.text;
     if (const XmlElement* src = xml_find_child(*fill, "a:srcRect")) {
         const char* sides[] = {"l", "t", "r", "b"};
         for (size_t i = 0; i < 4; ++i) {
@@ -198,96 +432,399 @@ bool DrawingReader::picture(const XmlElement& pic, const doc::Float& placement, 
             img.crop[i] = n ? std::clamp(static_cast<float>(*n) / 100000.0f, 0.0f, 1.0f) : 0.0f;
         }
     }
+
+    doc::PictureAppearance a;
+    if (sp_pr) {
+        const Outline o = read_outline(xml_find_child(*sp_pr, "a:ln"), nullptr, theme());
+        a.stroke = o.stroke;
+        a.stroke_width = o.width;
+        a.line = o.line;
+        if (const XmlElement* effects = xml_find_child(*sp_pr, "a:effectLst"))
+            a.effects = read_shape_effects(*effects, theme());
+        if (const XmlElement* prst = xml_find_child(*sp_pr, "a:prstGeom")) {
+            const Geometry g = read_geometry(sp_pr, w, h);
+            // A rectangle is every picture's outline: only another kind is noted.
+            if (doc::shape_kind_from_preset(xml_attr(*prst, "prst").value_or("")) && g.kind != doc::ShapeKind::Rectangle)
+                a.geometry = g.kind;
+            a.corner = g.corner;
+        }
+        if (!picture_properties_modelled(*sp_pr)) a.source = embedded_markup(*sp_pr, rels());
+    }
+    if (const XmlElement* amt = xml_find_child(*blip, "a:alphaModFix")) {
+        const auto v = xml_attr(*amt, "amt");
+        const auto n = v ? parse_xml_int(*v) : std::nullopt;
+        if (n) a.transparency = 100.0f - static_cast<float>(std::clamp<int64_t>(*n, 0, 100'000)) / 1000.0f;
+    }
+    if (!picture_blip_modelled(*blip)) {
+        // Kept without its image reference: the writer gives it a fresh one.
+        XmlElement kept = *blip;
+        remove_r_embed_attribute(kept.attributes);
+        a.blip = doc::PictureBlip{*media, std::nullopt, embedded_markup(kept, rels())};
+    }
+    if (cnv_pr && !picture_nonvisual_modelled(*cnv_pr)) a.nonvisual = embedded_markup(*cnv_pr, rels());
+    if (!(a == doc::PictureAppearance{})) img.appearance = std::move(a);
     out_.push_back({std::move(img)});
     return true;
 }
 
-bool DrawingReader::text_box(const XmlElement& shape, const doc::Float& placement, float w, float h, size_t depth) {
-    const XmlElement* txbx = xml_find_child(shape, "wps:txbx");
-    const XmlElement* linked = xml_find_child(shape, "wps:linkedTxbx");
+bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, float h, std::optional<uint32_t> id,
+                          size_t depth) {
+    const XmlElement* sp_pr = xml_find_child(wsp, "wps:spPr");
+    const XmlElement* style = xml_find_child(wsp, "wps:style");
+    const XmlElement* cnv_sp = xml_find_child(wsp, "wps:cNvSpPr");
+    const XmlElement* cnv_cn = xml_find_child(wsp, "wps:cNvCnPr");
+    const XmlElement* txbx = xml_find_child(wsp, "wps:txbx");
+    const XmlElement* linked = xml_find_child(wsp, "wps:linkedTxbx");
     const XmlElement* content = txbx ? xml_find_child(*txbx, "w:txbxContent") : nullptr;
-    if (!content && !linked) return false;
-    StoryReader::TextBoxLink link;
-    if (content) {
-        link.story = story_.read_text_box_story(*content, depth + 2);
-        link.id = u32_attr(*txbx, "id");
-        link.seq = 0;
-    } else {
-        link.story = doc::add_story_part(story_.doc(), doc::StoryKind::TextBox, {});
-        link.id = u32_attr(*linked, "id");
-        link.seq = u32_attr(*linked, "seq");
-        if (link.seq == 0u) link.seq.reset();  // only the box holding the text has place 0
-    }
-    if (link.story == 0) return false;
-    story_.text_boxes.push_back(link);
+
     doc::obj::Shape s;
-    s.kind = doc::ShapeKind::TextBox;
     s.w = w;
     s.h = h;
+    apply_transform(placement, sp_pr);
+    if (cnv_cn) {
+        if (auto locks = read_drawing_locks(cnv_cn, LockKind::Connector)) placement.object_locks = *locks;
+    } else if (auto locks = read_drawing_locks(cnv_sp, LockKind::Shape)) {
+        placement.object_locks = *locks;
+    }
     s.float_ = placement;
-    s.story = link.story;
+
+    Geometry g = read_geometry(sp_pr, w, h);
+    const bool has_text = content || linked;
+    if (has_text && g.kind == doc::ShapeKind::Rectangle && !g.freeform) g.kind = doc::ShapeKind::TextBox;
+    s.kind = g.kind;
+    s.extra.corner = g.corner;
+    if (g.freeform) s.freeform = doc::Shared<doc::Freeform>(sanitize_freeform(*g.freeform));
+
+    const bool line_kind = s.kind == doc::ShapeKind::Line || s.kind == doc::ShapeKind::StraightConnector ||
+                           s.kind == doc::ShapeKind::ElbowConnector || s.kind == doc::ShapeKind::CurvedConnector;
+    if (!line_kind) {
+        if (const XmlElement* fill = fill_child(sp_pr))
+            s.fill = read_dml_fill(*fill, theme());
+        else if (const auto c = style_ref_color(style, "a:fillRef", theme()))
+            s.fill = doc::SolidFill{*c, 0};
+    }
+    const XmlElement* ln = sp_pr ? xml_find_child(*sp_pr, "a:ln") : nullptr;
+    const Outline o = read_outline(ln, style, theme());
+    s.stroke = o.stroke;
+    s.stroke_width = o.width;
+    s.extra.line = o.line;
+    s.extra.arrow_start = o.arrow_start;
+    s.extra.arrow_end = o.arrow_end;
+    if (ln && o.stroke)
+        if (auto binding = read_scheme_color(*ln, o.stroke)) s.extra.stroke_binding = std::move(*binding);
+    if (const XmlElement* effects = sp_pr ? xml_find_child(*sp_pr, "a:effectLst") : nullptr)
+        s.effects = read_shape_effects(*effects, theme());
+    s.extra.id = id;
+    if (cnv_cn) {
+        auto end = [&](std::string_view name) -> std::optional<doc::ConnEnd> {
+            const XmlElement* e = xml_find_child(*cnv_cn, name);
+            const auto to = e ? u32_attr(*e, "id") : std::nullopt;
+            if (!to) return std::nullopt;
+            return doc::ConnEnd{*to, u32_attr(*e, "idx").value_or(0)};
+        };
+        s.extra.start = end("a:stCxn");
+        s.extra.end = end("a:endCxn");
+    }
+    if (const XmlElement* body = xml_find_child(wsp, "wps:bodyPr"))
+        if (const XmlElement* warp = xml_find_child(*body, "a:prstTxWarp")) s.extra.warp = read_text_warp(*warp);
+    if (sp_pr && !shape_geometry_modelled(*sp_pr, s.kind))
+        s.extra.source = doc::ShapeSource{s.kind, embedded_markup(*sp_pr, rels()), g.freeform, g.corner};
+
+    if (has_text) {
+        StoryReader::TextBoxLink link;
+        if (content) {
+            link.story = story_.read_text_box_story(*content, depth + 2);
+            link.id = u32_attr(*txbx, "id");
+            link.seq = 0;
+        } else {
+            link.story = doc::add_story_part(story_.doc(), doc::StoryKind::TextBox, {});
+            link.id = u32_attr(*linked, "id");
+            link.seq = u32_attr(*linked, "seq");
+            if (link.seq == 0u) link.seq.reset();  // only the box holding the text has place 0
+        }
+        if (link.story == 0) return false;
+        story_.text_boxes.push_back(link);
+        s.story = link.story;
+        // The model has no place for the text frame's insets, anchoring and fitting.
+        if (const XmlElement* body = xml_find_child(wsp, "wps:bodyPr"); body && !body->attributes.empty())
+            story_.dropped("text box body properties");
+    }
     out_.push_back({std::move(s)});
-    story_.dropped("text box shape formatting");
     return true;
 }
 
-// The size of a VML shape from its style ("width:72pt;height:1in").
-std::pair<float, float> vml_size(const XmlElement& shape) {
-    float w = 0, h = 0;
-    std::string_view style = xml_attr(shape, "style").value_or("");
-    while (!style.empty()) {
-        const size_t semi = style.find(';');
-        std::string_view decl = style.substr(0, semi);
-        style = semi == std::string_view::npos ? std::string_view{} : style.substr(semi + 1);
-        const size_t colon = decl.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view key = trim_unicode_space(decl.substr(0, colon));
-        std::string_view value = trim_unicode_space(decl.substr(colon + 1));
-        if (key != "width" && key != "height") continue;
-        const auto pt = parse_length_pt(value, 1.0f);
-        if (!pt || !std::isfinite(*pt)) continue;
-        (key == "width" ? w : h) = std::clamp(*pt, 0.0f, kMaxExtentPt);
+// The offset and extent of a member's transform, in points; a member
+// without one stands at the origin with no size.
+struct MemberBox {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+MemberBox member_box(const XmlElement* props) {
+    const XmlElement* xfrm = props ? xml_find_child(*props, "a:xfrm") : nullptr;
+    const auto emu = xfrm ? read_xfrm_emu(*xfrm) : std::nullopt;
+    if (!emu) return {};
+    auto pt = [](double v) { return static_cast<float>(std::clamp(v / kEmuPerPoint, -static_cast<double>(kMaxExtentPt),
+                                                                  static_cast<double>(kMaxExtentPt))); };
+    return {pt(emu->x), pt(emu->y), pt(emu->cx), pt(emu->cy)};
+}
+
+// The child space of a group: the `a:chOff` and `a:chExt` of its transform,
+// in points; none when either is missing or does not read.
+std::optional<MemberBox> child_space(const XmlElement* props) {
+    const XmlElement* xfrm = props ? xml_find_child(*props, "a:xfrm") : nullptr;
+    const XmlElement* off = xfrm ? xml_find_child(*xfrm, "a:chOff") : nullptr;
+    const XmlElement* ext = xfrm ? xml_find_child(*xfrm, "a:chExt") : nullptr;
+    if (!off || !ext) return std::nullopt;
+    for (const char* a : {"x", "y"})
+        if (!xml_attr(*off, a) || !parse_xml_int(*xml_attr(*off, a))) return std::nullopt;
+    for (const char* a : {"cx", "cy"})
+        if (!xml_attr(*ext, a) || !parse_xml_int(*xml_attr(*ext, a))) return std::nullopt;
+    return MemberBox{emu_attr(off, "x"), emu_attr(off, "y"), std::max(0.0f, emu_attr(ext, "cx")),
+                     std::max(0.0f, emu_attr(ext, "cy"))};
+}
+
+// The members of a group or canvas, each placed at its offset inside the
+// child space (whose origin is at `ch_x`, `ch_y`). False when a member has no
+// form in the model: the whole group then stays markup.
+bool DrawingReader::group_members(const XmlElement& grp, doc::obj::Group& out, float ch_x, float ch_y, size_t depth) {
+    if (depth > kStoryMaxDepth) {
+        story_.too_deep();
+        return false;
     }
-    return {w, h};
+    for (const XmlNode& n : grp.children) {
+        const XmlElement* c = n.element();
+        if (!c) continue;
+        const std::string_view name = c->name;
+        std::vector<doc::InlineObject> member;
+        DrawingReader inner(story_, member);
+        MemberBox box;
+        if (name == "wps:wsp") {
+            box = member_box(xml_find_child(*c, "wps:spPr"));
+            const XmlElement* cnv = xml_find_child(*c, "wps:cNvPr");
+            if (!inner.shape(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h),
+                             cnv ? u32_attr(*cnv, "id") : std::nullopt, depth + 1))
+                return false;
+        } else if (name == "pic:pic") {
+            box = member_box(xml_find_child(*c, "pic:spPr"));
+            if (!inner.picture(*c, doc::Float{}, std::max(0.0f, box.w), std::max(0.0f, box.h))) return false;
+        } else if (name == "wpg:grpSp") {
+            const XmlElement* props = xml_find_child(*c, "wpg:grpSpPr");
+            box = member_box(props);
+            auto g = inner.group(*c, "wpg:grpSpPr", std::max(0.0f, box.w), std::max(0.0f, box.h), depth + 1);
+            if (!g) return false;
+            apply_transform(g->float_, props);
+            member.push_back({std::move(*g)});
+        } else if (name == "wpg:cNvGrpSpPr" || name == "wpg:grpSpPr" || name == "wpc:bg" || name == "wpc:whole" ||
+                   name == "wpg:nvGrpSpPr") {
+            continue;
+        } else {
+            return false;  // graphic frames, ink, unknown members
+        }
+        for (doc::InlineObject& o : member) {
+            doc::GroupChild child;
+            child.x = box.x - ch_x;
+            child.y = box.y - ch_y;
+            child.obj = std::move(o);
+            out.children.push_back(std::move(child));
+        }
+    }
+    return true;
+}
+
+std::optional<doc::obj::Group> DrawingReader::group(const XmlElement& grp, std::string_view props, float w, float h,
+                                                    size_t depth) {
+    const auto space = child_space(xml_find_child(grp, props));
+    doc::obj::Group g;
+    g.w = w;
+    g.h = h;
+    g.ch_w = space ? space->w : w;
+    g.ch_h = space ? space->h : h;
+    if (!group_members(grp, g, space ? space->x : 0, space ? space->y : 0, depth)) return std::nullopt;
+    return g;
+}
+
+// A drawing canvas: a group whose child space is its own frame, with the
+// canvas's background fill and outline.
+std::optional<doc::obj::Group> DrawingReader::canvas(const XmlElement& wpc, float w, float h, size_t depth) {
+    doc::obj::Group g;
+    g.w = g.ch_w = w;
+    g.h = g.ch_h = h;
+    doc::CanvasStyle style;
+    if (const XmlElement* bg = xml_find_child(wpc, "wpc:bg"))
+        if (const XmlElement* fill = fill_child(bg)) style.fill = read_dml_fill(*fill, theme());
+    if (const XmlElement* whole = xml_find_child(wpc, "wpc:whole")) {
+        const Outline o = read_outline(xml_find_child(*whole, "a:ln"), nullptr, theme());
+        style.stroke = o.stroke;
+        style.stroke_width = o.width;
+    }
+    g.canvas = style;
+    if (!group_members(wpc, g, 0, 0, depth)) return std::nullopt;
+    return g;
+}
+
+// One VML shape of a `w:pict`: a picture, a text box, a rectangle, a line or
+// a horizontal rule, each with the `w:pict` it came from kept beside it.
+// False for a shape the model has no form of.
+bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, size_t depth) {
+    const std::string_view name = shape.name;
+    const std::string_view style = xml_attr(shape, "style").value_or("");
+    const bool in_cell = vml_on(shape, "o:allowincell", true);
+    const doc::Float placement = read_vml_float(shape, style, !in_cell);
+    auto [w, h] = vml_size(shape);
+    const XmlElement* textbox = xml_find_child(shape, "v:textbox");
+    const XmlElement* content = textbox ? xml_find_child(*textbox, "w:txbxContent") : nullptr;
+    const VmlPaint paint = read_vml_paint(shape);
+    auto frame = [&] { return doc::Shared<doc::Embedded>(embedded_markup(pict, rels())); };
+
+    if (content) {
+        StoryReader::TextBoxLink link;
+        link.story = story_.read_text_box_story(*content, depth + 3);
+        if (link.story == 0) return false;
+        story_.text_boxes.push_back(link);
+        doc::obj::Shape s;
+        s.kind = doc::ShapeKind::TextBox;
+        s.w = w;
+        s.h = h;
+        s.fill = paint.fill;
+        s.stroke = paint.stroke;
+        s.stroke_width = paint.stroke_width;
+        s.float_ = placement;
+        s.story = link.story;
+        s.extra.fill_alpha = paint.fill_alpha;
+        // The box's markup is kept with its content emptied (the story holds
+        // the text), when exactly one content was found.
+        XmlElement copy = pict;
+        if (clear_txbx_content(copy) == 1u)
+            s.extra.vml_textbox = doc::VmlTextBoxSource{doc::Shared<doc::Embedded>(embedded_markup(copy, rels())),
+                                                        w, h, s.fill, s.stroke, s.stroke_width, placement,
+                                                        paint.fill_alpha, {}};
+        out_.push_back({std::move(s)});
+        return true;
+    }
+    if (const XmlElement* data = xml_find_child(shape, "v:imagedata"); data && name != "v:line") {
+        const auto rid = xml_attr(*data, "r:id");
+        const auto media = rid ? media_of(*rid) : std::nullopt;
+        if (!media) return false;
+        doc::obj::Image img;
+        img.media = *media;
+        img.w = w;
+        img.h = h;
+        img.alt = std::string(first_chars(xml_attr(shape, "alt").value_or(""), kMaxObjectTextChars));
+        img.float_ = placement;
+        const auto& bytes = *story_.doc().media.at(*media);
+        doc::VmlPictureSource src{frame(), *media, {}, w, h, img.alt, placement};
+        src.data_sha256 = doc::sha256(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        doc::PictureAppearance a;
+        a.vml = doc::Shared<doc::VmlPictureSource>(std::move(src));
+        img.appearance = std::move(a);
+        out_.push_back({std::move(img)});
+        return true;
+    }
+    // A rectangle that names a relationship, or draws with a shape type, is
+    // not one the model holds.
+    if (name == "v:rect" && !xml_attr(shape, "type") && !next_rel_attr(pict.attributes, shape.attributes)) {
+        doc::obj::Shape s;
+        s.kind = doc::ShapeKind::Rectangle;
+        s.w = w;
+        s.h = h;
+        s.fill = paint.fill;
+        s.stroke = paint.stroke;
+        s.stroke_width = paint.stroke_width;
+        s.float_ = placement;
+        s.extra.fill_alpha = paint.fill_alpha;
+        if (vml_on(shape, "o:hr", false)) {
+            doc::HorizontalRule rule;
+            rule.standard = vml_on(shape, "o:hrstd", false);
+            rule.no_shade = vml_on(shape, "o:hrnoshade", false);
+            const std::string_view align = xml_attr(shape, "o:hralign").value_or("");
+            if (align == "left") rule.align = doc::TextAlign::Left;
+            else if (align == "center") rule.align = doc::TextAlign::Center;
+            else if (align == "right") rule.align = doc::TextAlign::Right;
+            if (const auto pct = xml_attr(shape, "o:hrpct"))
+                if (const auto n = parse_xml_int(*pct); n && *n >= 0 && *n <= 1000)
+                    rule.percent = static_cast<float>(*n) / 10.0f;
+            s.extra.horizontal_rule = rule;
+        }
+        s.extra.vml_rect = doc::VmlRectSource{frame(), w, h, s.fill, s.stroke, s.stroke_width, placement, paint.fill_alpha};
+        out_.push_back({std::move(s)});
+        return true;
+    }
+    // A straight line, or a straight connector drawn with its standard shape
+    // type: kept as it was read when the strict list of simple lines passes
+    // it, beside a line shape.
+    const XmlElement* shapetype = nullptr;
+    if (const auto type = xml_attr(shape, "type"); type && type->starts_with("#")) {
+        const auto it = story_.scope().shapetypes.find(type->substr(1));
+        if (it != story_.scope().shapetypes.end()) shapetype = it->second;
+    }
+    const bool connector = name == "v:shape" && shapetype && is_connector_shapetype(*shapetype);
+    if (name == "v:line" || connector) {
+        doc::obj::Shape s;
+        s.kind = doc::ShapeKind::Line;
+        if (name == "v:line") {
+            const auto from = xml_attr_number_pair(shape, "from").value_or(std::pair{0.0f, 0.0f});
+            const auto to = xml_attr_number_pair(shape, "to").value_or(std::pair{0.0f, 0.0f});
+            s.w = std::fabs(to.first - from.first);
+            s.h = std::fabs(to.second - from.second);
+            s.w = std::isfinite(s.w) ? std::min(s.w, kMaxExtentPt) : 0;
+            s.h = std::isfinite(s.h) ? std::min(s.h, kMaxExtentPt) : 0;
+        } else {
+            s.w = w;
+            s.h = h;
+        }
+        s.stroke = paint.stroke;
+        s.stroke_width = paint.stroke_width;
+        s.float_ = placement;
+        if (auto kept = keep_simple_pict(pict, shapetype))
+            s.extra.vml_line = doc::VmlLineSource{doc::Shared<doc::Embedded>(doc::Embedded{std::move(*kept), {}}), s.w,
+                                                  s.h, s.stroke, s.stroke_width, placement};
+        out_.push_back({std::move(s)});
+        return true;
+    }
+    return false;
 }
 
 void DrawingReader::vml(const XmlElement& e, size_t depth) {
+    const XmlElement* ole = xml_find_child(e, "o:OLEObject");
+    size_t shapes = 0;
     for (const XmlNode& n : e.children) {
-        const XmlElement* shape = n.element();
-        if (!shape || !shape->name.starts_with("v:")) continue;
-        if (shape->name == "v:shapetype") continue;
-        const auto [w, h] = vml_size(*shape);
-        const XmlElement* textbox = xml_find_child(*shape, "v:textbox");
-        const XmlElement* content = textbox ? xml_find_child(*textbox, "w:txbxContent") : nullptr;
-        if (content && e.name == "w:pict") {
-            StoryReader::TextBoxLink link;
-            link.story = story_.read_text_box_story(*content, depth + 3);
-            if (link.story == 0) return keep(e, "VML shape");
-            story_.text_boxes.push_back(link);
-            doc::obj::Shape s;
-            s.kind = doc::ShapeKind::TextBox;
-            s.w = w;
-            s.h = h;
-            s.story = link.story;
-            out_.push_back({std::move(s)});
-            story_.dropped("VML text box formatting");
-            continue;
+        const XmlElement* c = n.element();
+        if (!c || !c->name.starts_with("v:")) continue;
+        if (c->name != "v:shapetype") {
+            ++shapes;
+        } else if (const auto id = xml_attr(*c, "id")) {
+            story_.scope().shapetypes.emplace(std::string(*id), c);
         }
-        const XmlElement* data = xml_find_child(*shape, "v:imagedata");
-        const auto rid = data ? xml_attr(*data, "r:id") : std::nullopt;
-        const auto media = rid ? media_of(*rid) : std::nullopt;
-        if (media && e.name == "w:pict") {
+    }
+    // An embedded object: its preview picture, with the object's markup and
+    // the parts it names kept.
+    if (e.name == "w:object" || ole) {
+        for (const XmlNode& n : e.children) {
+            const XmlElement* shape = n.element();
+            const XmlElement* data = shape && shape->name == "v:shape" ? xml_find_child(*shape, "v:imagedata") : nullptr;
+            const auto rid = data ? xml_attr(*data, "r:id") : std::nullopt;
+            const auto media = rid ? media_of(*rid) : std::nullopt;
+            if (!media || shapes != 1) continue;
+            keep_referenced_parts(story_, e, 0);
             doc::obj::Image img;
             img.media = *media;
-            img.w = w;
-            img.h = h;
+            std::tie(img.w, img.h) = vml_size(*shape);
             img.alt = std::string(first_chars(xml_attr(*shape, "alt").value_or(""), kMaxObjectTextChars));
+            img.float_ = read_vml_float(*shape, xml_attr(*shape, "style").value_or(""), false);
+            img.ole = doc::Shared<doc::Embedded>(embedded_markup(e, rels()));
             out_.push_back({std::move(img)});
-            continue;
+            return;
         }
-        return keep(e, e.name == "w:object" ? "embedded object" : "VML shape");
+        return keep(e, "embedded object");
     }
-    if (out_.empty()) keep(e, e.name == "w:object" ? "embedded object" : "VML shape");
+    // One shape a `w:pict`: the kept markup stands for that shape alone.
+    if (shapes != 1) return keep(e, shapes == 0 ? "VML markup" : "VML shapes");
+    for (const XmlNode& n : e.children) {
+        const XmlElement* shape = n.element();
+        if (!shape || !shape->name.starts_with("v:") || shape->name == "v:shapetype") continue;
+        if (read_text_watermark(*shape)) return keep(e, "text watermark");
+        if (!vml_shape(e, *shape, depth)) keep(e, "VML shape");
+    }
 }
 
 }  // namespace
@@ -313,6 +850,7 @@ uint32_t StoryReader::read_text_box_story(const XmlElement& content, size_t dept
     PartScope scope;
     scope.part = scope_ ? scope_->part : std::string();
     scope.rels = scope_ ? scope_->rels : std::vector<Relationship>{};
+    if (scope_) scope.shapetypes = scope_->shapetypes;
     doc::BlockList blocks;
     with_scope(scope, [&] { read_blocks(content, depth, blocks); });
     if (!blocks.empty()) doc_.parts[story].blocks = std::move(blocks);

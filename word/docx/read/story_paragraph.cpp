@@ -24,7 +24,6 @@
 namespace tressel::docx {
 namespace {
 
-constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 constexpr size_t kMaxSourceRunText = 131'072;
 constexpr size_t kMaxSourceRunOffsets = 4'096;
 
@@ -57,23 +56,11 @@ private:
             if (!f.started || f.in_instruction) return false;
         return true;
     }
-    void push_run(const doc::CharProps& props, uint64_t len) {
-        if (len == 0) return;
-        if (!p_.runs.empty() && p_.runs.back().props == props)
-            p_.runs.back().len += len;
-        else
-            p_.runs.push_back(doc::Run{len, doc::RunProps(props)});
-    }
     void text(std::string_view t, const doc::CharProps& props) {
-        if (t.empty() || !emitting()) return;
-        p_.text.append(t);
-        push_run(props, t.size());
+        if (emitting()) push_run_text(p_, t, props);
     }
     void object(doc::InlineObject o, const doc::CharProps& props) {
-        if (!emitting()) return;
-        p_.text.append(kPlaceholder);
-        p_.objects.push_back(std::move(o));
-        push_run(props, kPlaceholder.size());
+        if (emitting()) push_inline_object(p_, std::move(o), props);
     }
     void marker(doc::InlineObject o) { object(std::move(o), doc::CharProps{}); }
 
@@ -84,7 +71,7 @@ private:
     void hyperlink(const XmlElement& e, const RunFrame& frame, size_t depth);
     void control(const XmlElement& e, const RunFrame& frame, size_t depth);
     void ruby(const XmlElement& e, const RunFrame& frame, size_t depth);
-    void math(const XmlElement& e, bool display);
+    void math(const XmlElement& e, bool display, doc::MathJc jc = doc::MathJc::CenterGroup);
     void note_reference(const XmlElement& e, doc::NoteKind kind, const doc::CharProps& props);
     void opaque(const XmlElement& e, std::string_view format, const doc::CharProps& props, bool with_text);
 };
@@ -170,8 +157,9 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
         } else if (name == "m:oMath") {
             math(*c, false);
         } else if (name == "m:oMathPara") {
+            const doc::MathJc jc = read_omath_para_jc(*c);
             for (const XmlNode& m : c->children)
-                if (const XmlElement* om = m.element(); om && om->name == "m:oMath") math(*om, true);
+                if (const XmlElement* om = m.element(); om && om->name == "m:oMath") math(*om, true, jc);
         } else if (name == "w:ruby") {
             ruby(*c, frame, depth + 1);
         } else if (name == "w:pPr" || name == "w:proofErr" || name == "w:rPr" || name == "w:sdtPr" ||
@@ -403,12 +391,16 @@ void ParagraphReader::ruby(const XmlElement& e, const RunFrame& frame, size_t de
     object({std::move(r)}, props);
 }
 
-void ParagraphReader::math(const XmlElement& e, bool display) {
+void ParagraphReader::math(const XmlElement& e, bool display, doc::MathJc jc) {
     doc::obj::Equation eq;
-    eq.math = read_omath(e, doc::MathJc::CenterGroup);
+    eq.math = read_omath(e, jc);
+    // One size or one colour of every run belongs to the run that holds the equation.
+    doc::CharProps props;
+    if (const auto size = uniform_math_run_size(e, eq.math.nodes)) props.size = *size;
+    if (const auto color = take_uniform_math_run_color(eq.math.nodes)) props.color = *color;
     eq.linear = doc::linear_math_text(eq.math.nodes);
     eq.display = display;
-    marker({std::move(eq)});
+    object({std::move(eq)}, props);
 }
 
 void ParagraphReader::note_reference(const XmlElement& e, doc::NoteKind kind, const doc::CharProps& props) {
@@ -436,25 +428,7 @@ void ParagraphReader::opaque(const XmlElement& e, std::string_view format, const
 
 void ParagraphReader::finish() {
     doc::para_normalize_runs(p_);
-    std::erase_if(boundaries_, [&](uint64_t b) { return b >= p_.text.size(); });
-    // The source's run boundaries, kept only within the limits the writer
-    // honours them in; a paragraph whose runs all survived needs none.
-    if (boundaries_.empty() || p_.text.size() > kMaxSourceRunText || boundaries_.size() > kMaxSourceRunOffsets)
-        return;
-    std::vector<uint64_t> model_cuts;
-    uint64_t at = 0;
-    for (const doc::Run& run : p_.runs) {
-        at += run.len;
-        model_cuts.push_back(at);
-    }
-    const bool all_kept = std::all_of(boundaries_.begin(), boundaries_.end(), [&](uint64_t b) {
-        return std::binary_search(model_cuts.begin(), model_cuts.end(), b);
-    });
-    if (all_kept) return;
-    doc::SourceRunBoundaries srb;
-    srb.text_sha256 = doc::sha256(p_.text);
-    srb.offsets = std::move(boundaries_);
-    p_.source_run_boundaries = std::move(srb);
+    set_source_run_boundaries(p_, std::move(boundaries_));
 }
 
 }  // namespace
@@ -509,13 +483,38 @@ doc::Paragraph StoryReader::read_paragraph(const XmlElement& p, size_t depth) {
     return para;
 }
 
-std::string clean_field_instruction(std::string_view instr) {
-    return std::string(trim_unicode_space(replace_controls_with_spaces(instr, kMaxFieldInstructionChars)));
+void set_source_run_boundaries(doc::Paragraph& p, std::vector<uint64_t> boundaries) {
+    p.source_run_boundaries.reset();
+    // Next to an object the writer starts a run in any case.
+    auto placeholder_at = [&](uint64_t at) { return std::string_view(p.text).substr(at).starts_with("\xEF\xBF\xBC"); };
+    std::erase_if(boundaries, [&](uint64_t b) {
+        return b == 0 || b >= p.text.size() || placeholder_at(b) || (b >= 3 && placeholder_at(b - 3));
+    });
+    // Kept only within the limits the writer honours them in; a paragraph
+    // whose runs all survived needs none.
+    if (boundaries.empty() || p.text.size() > kMaxSourceRunText || boundaries.size() > kMaxSourceRunOffsets) return;
+    std::vector<uint64_t> model_cuts;
+    uint64_t at = 0;
+    for (const doc::Run& run : p.runs) {
+        at += run.len;
+        model_cuts.push_back(at);
+    }
+    const bool all_kept = std::all_of(boundaries.begin(), boundaries.end(), [&](uint64_t b) {
+        return std::binary_search(model_cuts.begin(), model_cuts.end(), b);
+    });
+    if (all_kept) return;
+    doc::SourceRunBoundaries srb;
+    srb.text_sha256 = doc::sha256(p.text);
+    srb.offsets = std::move(boundaries);
+    p.source_run_boundaries = std::move(srb);
 }
 
-bool xml_attr_on_off(const XmlElement& e, std::string_view name) {
-    const auto v = xml_attr(e, name);
-    return v && *v != "0" && *v != "off" && *v != "false";
+void shift_source_run_boundaries(doc::Paragraph& p, uint64_t inserted_at, uint64_t bytes) {
+    if (!p.source_run_boundaries) return;
+    std::vector<uint64_t> offsets = std::move(p.source_run_boundaries->offsets);
+    for (auto& o : offsets)
+        if (o >= inserted_at) o += bytes;
+    set_source_run_boundaries(p, std::move(offsets));
 }
 
 }  // namespace tressel::docx

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "docx/read/read_state.h"
+#include "docx/read/story/story_helpers.h"
 #include "docx/xml.h"
 #include "word/doc/document.h"
 
@@ -43,8 +44,18 @@ struct PartScope {
     std::optional<std::string> move_name;
     std::map<std::string, std::string> bookmarks;  // id -> name
     std::optional<uint32_t> own_note;              // the story id of the note being read
+    // VML shape types met so far in the part, by id (into the part's tree,
+    // which lives while the part is read).
+    std::map<std::string, const XmlElement*, std::less<>> shapetypes;
     doc::NoteKind note_kind = doc::NoteKind::Footnote;
 };
+
+// Stores the source's run boundaries that the paragraph's runs do not show
+// (none when they all do); those at either end or next to an object, where
+// the writer starts a run in any case, are left out.
+void set_source_run_boundaries(doc::Paragraph& p, std::vector<uint64_t> boundaries);
+// Moves them after `bytes` of objects were put into the text at `inserted_at`.
+void shift_source_run_boundaries(doc::Paragraph& p, uint64_t inserted_at, uint64_t bytes);
 
 class StoryReader {
 public:
@@ -118,38 +129,5 @@ public:
     // Reports the first time a nesting bound stopped a reader.
     void too_deep();
 };
-
-// The branch of alternate content the reader reads: the first `mc:Choice`
-// all of whose required prefixes are accepted ones (none required counts),
-// else the first `mc:Fallback`, else the first `mc:Choice`; null when there
-// is neither.
-const XmlElement* select_mc_choice(const XmlElement& alternate);
-
-inline constexpr size_t kMaxFieldInstructionChars = 1024;
-// A field instruction: its first 1,024 characters, controls as spaces, white
-// space around it removed.
-std::string clean_field_instruction(std::string_view instr);
-// An on/off attribute of fields and note references: absent, "0", "off"
-// and "false" are off, every other value on.
-bool xml_attr_on_off(const XmlElement& e, std::string_view name);
-// How many content controls and custom XML wrappers around table rows and
-// cells are looked into.
-inline constexpr size_t kMaxTableWrapperDepth = 8;
-
-// The `child` elements (rows of a table, cells of a row) of a parent at
-// `depth`, content controls and custom XML around them unwrapped: each
-// control opens on the first element it wraps and closes after the last.
-struct UnwrappedRow {
-    const XmlElement* tr = nullptr;  // the row or cell
-    size_t depth = 0;  // of the element
-    std::vector<doc::ContentControl> open;
-    uint32_t close = 0;
-    // Range marks (bookmarks, comment ranges...) written between rows or
-    // cells: those before this element, and for the last one those after it.
-    std::vector<const XmlElement*> marks_before, marks_after;
-};
-// `cut_off` is set when wrappers nested deeper than 8 were not looked into.
-std::vector<UnwrappedRow> unwrap_table_sdt(const XmlElement& parent, std::string_view child, size_t depth,
-                                           size_t wrappers = 0, bool* cut_off = nullptr);
 
 }  // namespace tressel::docx

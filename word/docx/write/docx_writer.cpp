@@ -5,6 +5,7 @@
 #include <array>
 #include <fmt/format.h>
 #include <set>
+#include <span>
 
 #include "base/ascii.h"
 #include "docx/package.h"
@@ -84,6 +85,31 @@ std::string_view written_style_name(const std::string& name, std::string& scratc
     return name;
 }
 
+constexpr std::array<std::string_view, 7> kBuildingBlockTypes = {"none",    "normal",  "autoExp", "toolbar",
+                                                                   "speller", "formFld", "bbPlcHdr"};
+constexpr std::array<std::string_view, 3> kBuildingBlockBehaviors = {"content", "p", "pg"};
+
+// One wrapper holding an empty item element for each value in the
+// vocabulary; nothing when no value is.
+void write_xml_value_list(std::string& out, std::string_view wrapper, std::string_view item,
+                          const std::vector<std::string>& values, std::span<const std::string_view> vocabulary) {
+    bool open = false;
+    for (const auto& v : values) {
+        if (std::find(vocabulary.begin(), vocabulary.end(), v) == vocabulary.end()) continue;
+        if (!open) {
+            out.push_back('<');
+            out.append(wrapper);
+            out.push_back('>');
+            open = true;
+        }
+        write_val_element(out, item, v);
+    }
+    if (!open) return;
+    out.append("</");
+    out.append(wrapper);
+    out.push_back('>');
+}
+
 constexpr std::array<std::string_view, 13> kConditionNames = {
     "wholeTable", "firstRow", "lastRow", "firstCol", "lastCol", "band1Vert", "band2Vert",
     "band1Horz",  "band2Horz", "neCell", "nwCell", "seCell", "swCell"};
@@ -94,7 +120,8 @@ bool is_writer_part_name(std::string_view n) {
     static const std::set<std::string, std::less<>> kFixed = {
         "[content_types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
         "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
-        "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin"};
+        "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin",
+        "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml"};
     if (kFixed.contains(n)) return true;
     for (std::string_view base : {"word/header", "word/footer"}) {
         if (!n.starts_with(base) || !n.ends_with(".xml")) continue;
@@ -334,6 +361,102 @@ std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report
     return out;
 }
 
+namespace {
+
+// A kept durable id as 8 upper-case hexadecimal digits, when it is usable:
+// 1 to 8 hexadecimal digits (one leading '+' allowed) naming 1 to 0x7FFFFFFE.
+std::optional<std::string> usable_durable_id(std::string_view id) {
+    if (id.starts_with('+')) id.remove_prefix(1);
+    if (id.empty() || id.size() > 8) return std::nullopt;
+    uint64_t v = 0;
+    for (const char ch : id) {
+        int digit = -1;
+        if (ch >= '0' && ch <= '9') digit = ch - '0';
+        else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+        if (digit < 0) return std::nullopt;
+        v = v * 16 + static_cast<uint64_t>(digit);
+    }
+    if (v < 1 || v > 0x7FFFFFFEu) return std::nullopt;
+    return fmt::format("{:08X}", v);
+}
+
+// The comments part and its three extension parts: paragraph ids with the
+// done state and replies, durable ids, and durable ids with UTC dates.
+void write_comment_parts(const doc::WordDocument& d, std::string comments_text, RelationshipSet& comment_rels,
+                         const std::vector<std::pair<uint32_t, std::string>>& paragraph_ids, RelationshipSet& main_rels,
+                         PartList& list) {
+    main_rels.add(rel_type::kComments, "comments.xml");
+    list.add_part("word/comments.xml", std::move(comments_text), ct("comments+xml"), comment_rels);
+    auto para_of = [&](uint32_t id) -> const std::string* {
+        for (const auto& [cid, pid] : paragraph_ids)
+            if (cid == id) return &pid;
+        return nullptr;
+    };
+    std::string ex = xml_declaration();
+    ex.append("<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+              "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">");
+    for (const auto& [id, c] : d.comments) {
+        const std::string* pid = para_of(id);
+        if (!pid) continue;
+        ex.append("<w15:commentEx");
+        append_attr(ex, "w15:paraId", *pid);
+        if (c.parent)
+            if (const std::string* parent = para_of(*c.parent)) append_attr(ex, "w15:paraIdParent", *parent);
+        append_attr(ex, "w15:done", c.done ? "1" : "0");
+        ex.append("/>");
+    }
+    ex.append("</w15:commentsEx>");
+    main_rels.add(rel_type::kCommentsExtended, "commentsExtended.xml");
+    list.add_part("word/commentsExtended.xml", std::move(ex), ct("commentsExtended+xml"), RelationshipSet{});
+    if (paragraph_ids.empty()) return;
+    std::set<std::string, std::less<>> given;
+    std::set<std::string, std::less<>> stored;
+    for (const auto& [id, c] : d.comments)
+        if (c.durable_id) stored.insert(*c.durable_id);
+    uint32_t counter = 0x10000000u;
+    std::string ids = xml_declaration();
+    std::string cex = xml_declaration();
+    ids.append("<w16cid:commentsIds xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+               "xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\" mc:Ignorable=\"w16cid\">");
+    cex.append("<w16cex:commentsExtensible xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+               "xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\" mc:Ignorable=\"w16cex\">");
+    for (const auto& [id, pid] : paragraph_ids) {
+        const auto it = d.comments.find(id);
+        if (it == d.comments.end()) continue;
+        const doc::WordComment& c = it->second;
+        std::optional<std::string> durable;
+        if (c.durable_id)
+            if (auto kept = usable_durable_id(*c.durable_id); kept && !given.contains(*kept)) durable = std::move(kept);
+        while (!durable) {
+            if (counter < UINT32_MAX) ++counter;
+            std::string candidate = fmt::format("{:08X}", counter);
+            if (!given.contains(candidate) && !stored.contains(candidate)) durable = std::move(candidate);
+            else if (counter == UINT32_MAX) durable = std::move(candidate);  // every id taken: reuse the last
+        }
+        given.insert(*durable);
+        std::optional<std::string> utc;
+        if (!d.settings.remove_date_and_time) {
+            if (c.date_utc) utc = *c.date_utc;
+            else if (!c.date.empty() && c.date.ends_with('Z')) utc = c.date;
+        }
+        fmt::format_to(std::back_inserter(ids), "<w16cid:commentId w16cid:paraId=\"{}\" w16cid:durableId=\"{}\"/>", pid,
+                       *durable);
+        cex.append("<w16cex:commentExtensible");
+        append_attr(cex, "w16cex:durableId", *durable);
+        if (utc) append_attr(cex, "w16cex:dateUtc", *utc);
+        cex.append("/>");
+    }
+    ids.append("</w16cid:commentsIds>");
+    cex.append("</w16cex:commentsExtensible>");
+    main_rels.add(rel_type::kCommentsIds, "commentsIds.xml");
+    list.add_part("word/commentsIds.xml", std::move(ids), ct("commentsIds+xml"), RelationshipSet{});
+    main_rels.add(rel_type::kCommentsExtensible, "commentsExtensible.xml");
+    list.add_part("word/commentsExtensible.xml", std::move(cex), ct("commentsExtensible+xml"), RelationshipSet{});
+}
+
+}  // namespace
+
 std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::WordDocument& caller_doc,
                                                                     DocxPackageKind kind, WriteReport& report) {
     // Unpaired complex-field markers would damage the file: a copy without them.
@@ -366,20 +489,21 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
                                                          : "kept parts are not written yet");
     }
 
-    // Comment paragraph ids.
+    // Comment paragraph ids: the last paragraph of each comment's story.
     std::vector<std::pair<uint32_t, std::string>> comment_paragraph_ids;
-    std::vector<uint32_t> comments;
-    for (const auto& [id, part] : d.parts)
-        if (part.kind == doc::StoryKind::Comment) comments.push_back(id);
-    for (size_t n = 0; n < comments.size(); ++n) {
-        const auto& blocks = d.parts.at(comments[n]).blocks;
-        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-            if (!*it) continue;
-            if (const auto* p = std::get_if<doc::Paragraph>(&(*it)->v)) {
-                const std::string pid = fmt::format("{:08X}", 0x10000001u + static_cast<uint32_t>(n));
-                ctx.paragraph_ids[p] = pid;
-                comment_paragraph_ids.emplace_back(comments[n], pid);
-                break;
+    {
+        uint32_t n = 0;
+        for (const auto& [id, c] : d.comments) {
+            const std::string pid = fmt::format("{:08X}", 0x10000001u + n++);
+            const auto it = d.parts.find(c.story);
+            if (it == d.parts.end()) continue;
+            for (auto b = it->second.blocks.rbegin(); b != it->second.blocks.rend(); ++b) {
+                if (!*b) continue;
+                if (const auto* p = std::get_if<doc::Paragraph>(&(*b)->v)) {
+                    ctx.paragraph_ids[p] = pid;
+                    comment_paragraph_ids.emplace_back(id, pid);
+                    break;
+                }
             }
         }
     }
@@ -405,20 +529,63 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         list.add_part("word/" + entry.file_name, std::move(text), ct(entry.footer ? "footer+xml" : "header+xml"), rels);
     }
 
+    // The glossary: its building blocks, with the document's styles and numbering.
+    if (!d.glossary.empty()) {
+        RelationshipSet rels;
+        std::string text = root_start_tag("w:glossaryDocument");
+        text.append("<w:docParts>");
+        for (size_t i = 0; i < d.glossary.size(); ++i) {
+            const doc::BuildingBlock& b = d.glossary[i];
+            ctx.story = fmt::format("glossary entry {}", i + 1);
+            text.append("<w:docPart><w:docPartPr>");
+            write_val_element(text, "w:name", b.name);
+            if (!b.style.empty()) write_val_element(text, "w:style", b.style);
+            text.append("<w:category>");
+            write_val_element(text, "w:name", b.category.empty() ? std::string_view("General") : std::string_view(b.category));
+            write_val_element(text, "w:gallery", b.gallery.empty() ? std::string_view("docParts") : std::string_view(b.gallery));
+            text.append("</w:category>");
+            write_xml_value_list(text, "w:types", "w:type", b.types, kBuildingBlockTypes);
+            write_xml_value_list(text, "w:behaviors", "w:behavior", b.behaviors, kBuildingBlockBehaviors);
+            if (!b.description.empty()) write_val_element(text, "w:description", b.description);
+            if (!b.guid.empty()) write_val_element(text, "w:guid", b.guid);
+            text.append("</w:docPartPr><w:docPartBody>");
+            if (b.blocks.empty()) text.append("<w:p/>");
+            else write_blocks(ctx, text, b.blocks, rels, false, 0);
+            text.append("</w:docPartBody></w:docPart>");
+        }
+        text.append("</w:docParts></w:glossaryDocument>");
+        rels.add(rel_type::kStyles, "glossaryStyles1.xml");
+        const bool numbering = !d.numbering.abstract_nums.empty() || !d.numbering.nums.empty();
+        if (numbering) rels.add(rel_type::kNumbering, "glossaryNumbering1.xml");
+        main_rels.add(rel_type::kGlossaryDocument, "glossary1.xml");
+        list.add_part("word/glossary1.xml", std::move(text),
+                      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml", rels);
+        list.add_part("word/glossaryStyles1.xml", write_styles_part(d, nullptr), ct("styles+xml"), RelationshipSet{});
+        if (numbering)
+            list.add_part("word/glossaryNumbering1.xml", write_numbering_part(d, nullptr), ct("numbering+xml"),
+                          RelationshipSet{});
+    }
+
     // Comments first, so that notes they refer to are collected; then the
     // notes of both kinds in rounds until neither list grows.
     RelationshipSet comment_rels;
     std::string comments_text;
-    if (!comments.empty()) {
+    const auto& settings = d.settings;
+    if (!d.comments.empty()) {
         comments_text = root_start_tag("w:comments");
-        for (const uint32_t id : comments) {
-            ctx.story = story_label(doc::StoryKind::Comment, id);
+        for (const auto& [id, c] : d.comments) {
+            ctx.story = fmt::format("comment {}", id);
             comments_text.append("<w:comment");
             append_attr_int(comments_text, "w:id", id);
-            append_attr(comments_text, "w:author", d.settings.remove_personal_information ? "Author" : "Unknown");
-            if (d.settings.remove_personal_information) comments_text.append(" w:initials=\"A\"");
+            append_attr(comments_text, "w:author",
+                        settings.remove_personal_information ? std::string_view("Author")
+                        : c.author.empty()                   ? std::string_view("Unknown")
+                                                             : std::string_view(c.author));
+            if (!c.date.empty() && !settings.remove_date_and_time) append_attr(comments_text, "w:date", c.date);
+            if (settings.remove_personal_information) comments_text.append(" w:initials=\"A\"");
+            else if (!c.initials.empty()) append_attr(comments_text, "w:initials", c.initials);
             comments_text.push_back('>');
-            write_blocks(ctx, comments_text, d.parts.at(id).blocks, comment_rels, false, 0);
+            write_blocks(ctx, comments_text, story_or_empty(d, c.story), comment_rels, false, 0);
             comments_text.append("</w:comment>");
         }
         comments_text.append("</w:comments>");
@@ -473,39 +640,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         list.add_part(fn ? "word/footnotes.xml" : "word/endnotes.xml", std::move(t),
                       ct(fn ? "footnotes+xml" : "endnotes+xml"), texts.rels);
     }
-    if (!comments.empty()) {
-        main_rels.add(rel_type::kComments, "comments.xml");
-        list.add_part("word/comments.xml", std::move(comments_text), ct("comments+xml"), comment_rels);
-        std::string ex = xml_declaration();
-        ex.append("<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
-                  "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">");
-        for (const auto& [id, pid] : comment_paragraph_ids)
-            fmt::format_to(std::back_inserter(ex), "<w15:commentEx w15:paraId=\"{}\" w15:done=\"0\"/>", pid);
-        ex.append("</w15:commentsEx>");
-        main_rels.add(rel_type::kCommentsExtended, "commentsExtended.xml");
-        list.add_part("word/commentsExtended.xml", std::move(ex), ct("commentsExtended+xml"), RelationshipSet{});
-        if (!comment_paragraph_ids.empty()) {
-            std::string ids = xml_declaration();
-            std::string cex = xml_declaration();
-            ids.append("<w16cid:commentsIds xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-                       "xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\" mc:Ignorable=\"w16cid\">");
-            cex.append("<w16cex:commentsExtensible xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-                       "xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\" mc:Ignorable=\"w16cex\">");
-            uint32_t counter = 0x10000000u;
-            for (const auto& [id, pid] : comment_paragraph_ids) {
-                const std::string durable = fmt::format("{:08X}", ++counter);
-                fmt::format_to(std::back_inserter(ids), "<w16cid:commentId w16cid:paraId=\"{}\" w16cid:durableId=\"{}\"/>",
-                               pid, durable);
-                fmt::format_to(std::back_inserter(cex), "<w16cex:commentExtensible w16cex:durableId=\"{}\"/>", durable);
-            }
-            ids.append("</w16cid:commentsIds>");
-            cex.append("</w16cex:commentsExtensible>");
-            main_rels.add(rel_type::kCommentsIds, "commentsIds.xml");
-            list.add_part("word/commentsIds.xml", std::move(ids), ct("commentsIds+xml"), RelationshipSet{});
-            main_rels.add(rel_type::kCommentsExtensible, "commentsExtensible.xml");
-            list.add_part("word/commentsExtensible.xml", std::move(cex), ct("commentsExtensible+xml"), RelationshipSet{});
-        }
-    }
+    if (!d.comments.empty()) write_comment_parts(d, comments_text, comment_rels, comment_paragraph_ids, main_rels, list);
 
     // Styles and numbering.
     const auto& sheet = d.styles;
@@ -532,7 +667,13 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
             case doc::StoryKind::Footnote: placed = ctx.footnote_numbers.contains(id); break;
             case doc::StoryKind::Endnote: placed = ctx.endnote_numbers.contains(id); break;
             case doc::StoryKind::Comment:
-            case doc::StoryKind::TextBox: break;
+                placed = std::any_of(d.comments.begin(), d.comments.end(),
+                                     [id = id](const auto& c) { return c.second.story == id; });
+                break;
+            case doc::StoryKind::TextBox:
+                // The shapes that hold text boxes are not written yet.
+                report.add("story", story_label(part.kind, id), "its shape is left out");
+                continue;
         }
         if (!placed) report.add("story", story_label(part.kind, id), "nothing in the document refers to it");
     }

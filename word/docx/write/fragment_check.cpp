@@ -4,7 +4,7 @@
 #include <array>
 
 #include "docx/xml.h"
-#include "docx/xml_checks.h"
+#include "docx/text_filters.h"
 #include "docx/xml_write.h"
 #include "platform/xml_reader.h"
 #include "platform/xml_wellformed.h"
@@ -65,7 +65,7 @@ std::optional<std::string> check_kept_fragment(std::string_view xml, FragmentKin
         if (const auto* e = c.element()) {
             ++elements;
             only = e;
-        } else if (const auto* t = c.text(); t && !is_unicode_white_space(*t)) {
+        } else if (const auto* t = c.text(); t && !is_unicode_blank(*t)) {
             return std::string("has text outside its element");
         }
     }

@@ -40,6 +40,8 @@ inline constexpr std::string_view kCommentsExtended =
 inline constexpr std::string_view kCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
 inline constexpr std::string_view kCommentsExtensible =
     "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
+inline constexpr std::string_view kGlossaryDocument =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
 inline constexpr std::string_view kHyperlink =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 inline constexpr std::string_view kImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";

@@ -6,7 +6,7 @@
 #include "base/utf.h"
 #include "docx/namespaces.h"
 #include "docx/xml.h"
-#include "docx/xml_checks.h"
+#include "docx/text_filters.h"
 #include "platform/xml_reader.h"
 
 namespace tressel::docx {
@@ -102,7 +102,7 @@ std::optional<SettingsIndex> index_settings_children(std::string_view text, std:
             case XmlEventKind::DocType:
             case XmlEventKind::Eof: return std::nullopt;
             case XmlEventKind::Text:
-                if (depth == 0 && !is_unicode_white_space(ev->content)) return std::nullopt;
+                if (depth == 0 && !is_unicode_blank(ev->content)) return std::nullopt;
                 break;
             case XmlEventKind::Ref:
                 if (depth == 0) return std::nullopt;
@@ -175,7 +175,7 @@ std::optional<std::string> insert_ns_declarations(std::string_view element, std:
         const char32_t c = drel::base::decode_utf8(element, next);
         std::string one;
         drel::base::append_utf8(one, c);
-        if (c == '/' || c == '>' || is_unicode_white_space(one)) break;
+        if (c == '/' || c == '>' || is_unicode_blank(one)) break;
         pos = next;
     }
     std::string decls;

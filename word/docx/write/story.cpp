@@ -55,27 +55,95 @@ void write_text_element(std::string& out, bool deleted, std::string_view text) {
 }
 
 // ---- Tracked changes -----------------------------------------------------------
-// The model keeps no revision list: every index is an unknown revision, written
-// with the fallback author and no date; runs are still wrapped, marks are not.
+// Every `ins`, `del` and `rev` index names an entry of the document's
+// revision list; an index past the list is an unknown revision, written with
+// the fallback author and no date.
 
-AttrList revision_attribute_list(DocxWriteContext& ctx, uint32_t /*index*/) {
+const doc::Revision* revision_at(const DocxWriteContext& ctx, uint32_t index) {
+    const auto& list = ctx.document->revisions;
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+AttrList revision_attribute_list(DocxWriteContext& ctx, uint32_t index) {
     ++ctx.revision_counter;
+    const doc::Revision* r = revision_at(ctx, index);
+    const auto& settings = ctx.document->settings;
     AttrList a;
     a.emplace_back("w:id", std::to_string(ctx.revision_counter));
-    a.emplace_back("w:author", ctx.document->settings.remove_personal_information ? "Author" : "Unknown");
+    if (settings.remove_personal_information) a.emplace_back("w:author", "Author");
+    else a.emplace_back("w:author", r && !r->author.empty() ? r->author : std::string("Unknown"));
+    if (r && !settings.remove_date_and_time && !r->date.empty()) a.emplace_back("w:date", r->date);
     return a;
 }
 
-bool run_is_deleted(const doc::CharProps& p) { return p.del.has_value(); }
-
-void open_revision_wrappers(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p) {
-    if (p.ins) write_start_tag_attrs(out, "w:ins", revision_attribute_list(ctx, *p.ins));
-    if (p.del) write_start_tag_attrs(out, "w:del", revision_attribute_list(ctx, *p.del));
+// The wrapper element of one side of a run's change: none for a formatting
+// revision, a move element for a revision of a move.
+std::optional<std::string_view> wrapper_name(const DocxWriteContext& ctx, uint32_t index, bool deletion) {
+    const doc::Revision* r = revision_at(ctx, index);
+    if (r && r->kind == doc::RevisionKind::Formatting) return std::nullopt;
+    if (r && r->move_name) return deletion ? "w:moveFrom" : "w:moveTo";
+    return deletion ? "w:del" : "w:ins";
 }
 
-void close_revision_wrappers(std::string& out, const doc::CharProps& p) {
-    if (p.del) out.append("</w:del>");
-    if (p.ins) out.append("</w:ins>");
+// Deleted text: a deletion that is not a formatting revision and no move, or an unknown one.
+bool run_is_deleted(const DocxWriteContext& ctx, const doc::CharProps& p) {
+    if (!p.del) return false;
+    const doc::Revision* r = revision_at(ctx, *p.del);
+    return !r || (r->kind != doc::RevisionKind::Formatting && !r->move_name);
+}
+
+void open_revision_wrappers(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p) {
+    if (p.ins)
+        if (const auto name = wrapper_name(ctx, *p.ins, false)) write_start_tag_attrs(out, *name, revision_attribute_list(ctx, *p.ins));
+    if (p.del)
+        if (const auto name = wrapper_name(ctx, *p.del, true)) write_start_tag_attrs(out, *name, revision_attribute_list(ctx, *p.del));
+}
+
+void close_revision_wrappers(const DocxWriteContext& ctx, std::string& out, const doc::CharProps& p) {
+    for (const auto& [index, deletion] : {std::pair{p.del, true}, std::pair{p.ins, false}}) {
+        if (!index) continue;
+        if (const auto name = wrapper_name(ctx, *index, deletion)) {
+            out.append("</");
+            out.append(*name);
+            out.push_back('>');
+        }
+    }
+}
+
+// Move ranges around the next content: the open ranges it does not continue
+// end, the ranges it starts begin. `wanted` lists (revision index, from).
+void write_move_range_marks(DocxWriteContext& ctx, std::string& out, const std::vector<std::pair<uint32_t, bool>>& wanted) {
+    auto& open = ctx.open_move_ranges;
+    for (auto it = open.begin(); it != open.end();) {
+        if (std::find(wanted.begin(), wanted.end(), std::pair{it->index, it->from}) != wanted.end()) {
+            ++it;
+            continue;
+        }
+        out.append(it->from ? "<w:moveFromRangeEnd" : "<w:moveToRangeEnd");
+        append_attr(out, "w:id", it->id);
+        out.append("/>");
+        it = open.erase(it);
+    }
+    for (const auto& [index, from] : wanted) {
+        const bool is_open = std::any_of(open.begin(), open.end(), [&, index = index, from = from](const auto& m) {
+            return m.index == index && m.from == from;
+        });
+        if (is_open) continue;
+        AttrList a = revision_attribute_list(ctx, index);
+        const doc::Revision* r = revision_at(ctx, index);
+        a.insert(a.begin() + 1, {"w:name", r && r->move_name ? *r->move_name : std::string()});
+        write_start_tag_attrs(out, from ? "w:moveFromRangeStart" : "w:moveToRangeStart", a, true);
+        open.push_back({a.front().second, index, from});
+    }
+}
+
+// The move ranges a run's (or a mark's) changes belong to.
+std::vector<std::pair<uint32_t, bool>> move_ranges_of(const DocxWriteContext& ctx, const doc::CharProps& p) {
+    std::vector<std::pair<uint32_t, bool>> list;
+    for (const auto& [index, from] : {std::pair{p.del, true}, std::pair{p.ins, false}})
+        if (index)
+            if (const doc::Revision* r = revision_at(ctx, *index); r && r->move_name) list.emplace_back(*index, from);
+    return list;
 }
 
 void write_run_property_change(DocxWriteContext& ctx, std::string& out, const doc::PropChange<doc::CharProps>& c,
@@ -97,9 +165,9 @@ void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc
     }
 }
 
-void write_field_begin(std::string& out, std::string_view instr, bool locked, bool dirty, std::string_view inner,
-                       const doc::CharProps& p, PropIssues* issues) {
-    const bool deleted = run_is_deleted(p);
+void write_field_begin(DocxWriteContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
+                       std::string_view inner, const doc::CharProps& p, PropIssues* issues) {
+    const bool deleted = run_is_deleted(ctx, p);
     out.append("<w:r>");
     write_run_properties_if_set(out, p, issues);
     out.append("<w:fldChar w:fldCharType=\"begin\"");
@@ -128,13 +196,10 @@ void write_field_end(DocxWriteContext& ctx, std::string& out, const doc::CharPro
     out.append("<w:r>");
     write_run_properties_if_set(out, p, issues);
     out.append("<w:fldChar w:fldCharType=\"end\"/></w:r>");
-    close_revision_wrappers(out, p);
+    close_revision_wrappers(ctx, out, p);
 }
 
-bool comment_exists(const DocxWriteContext& ctx, uint32_t id) {
-    const auto it = ctx.document->parts.find(id);
-    return it != ctx.document->parts.end() && it->second.kind == doc::StoryKind::Comment;
-}
+bool comment_exists(const DocxWriteContext& ctx, uint32_t id) { return ctx.document->comments.contains(id); }
 
 std::string bookmark_id_for(DocxWriteContext& ctx, const std::string& name) {
     const auto [it, added] = ctx.bookmark_ids.emplace(name, static_cast<uint32_t>(ctx.bookmark_ids.size()));
@@ -158,7 +223,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 append_attr(out, "w:relativeTo", checked_enum_name(o.relative_to, issues, "positional tab base"));
                 append_attr(out, "w:leader", checked_enum_name(o.leader, issues, "positional tab leader"));
                 out.append("/></w:r>");
-                close_revision_wrappers(out, props);
+                close_revision_wrappers(ctx, out, props);
             } else if constexpr (std::is_same_v<T, Image>) {
                 ctx.left_out("picture", "drawings are not written yet");
             } else if constexpr (std::is_same_v<T, Graphic>) {
@@ -181,21 +246,21 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                         form = {};
                     }
                 }
-                write_field_begin(out, o.instr, o.locked, o.dirty, form, props, issues);
+                write_field_begin(ctx, out, o.instr, o.locked, o.dirty, form, props, issues);
                 if (!o.result.empty()) {
                     out.append("<w:r>");
                     write_run_properties_if_set(out, props, issues);
-                    write_run_text(out, run_is_deleted(props), o.result);
+                    write_run_text(out, run_is_deleted(ctx, props), o.result);
                     out.append("</w:r>");
                 }
                 out.append("<w:r>");
                 write_run_properties_if_set(out, props, issues);
                 out.append("<w:fldChar w:fldCharType=\"end\"/></w:r>");
-                close_revision_wrappers(out, props);
+                close_revision_wrappers(ctx, out, props);
             } else if constexpr (std::is_same_v<T, FieldStart>) {
                 open_revision_wrappers(ctx, out, props);
-                write_field_begin(out, o.instr, o.locked, o.dirty, {}, props, issues);
-                close_revision_wrappers(out, props);
+                write_field_begin(ctx, out, o.instr, o.locked, o.dirty, {}, props, issues);
+                close_revision_wrappers(ctx, out, props);
             } else if constexpr (std::is_same_v<T, FieldEnd>) {
                 write_field_end(ctx, out, props, issues);
             } else if constexpr (std::is_same_v<T, ControlStart> || std::is_same_v<T, ControlEnd>) {
@@ -203,8 +268,10 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
             } else if constexpr (std::is_same_v<T, NoteRef>) {
                 const std::string_view ref_name = o.kind == doc::NoteKind::Footnote ? "w:footnoteReference" : "w:endnoteReference";
                 doc::CharProps copy = props;
-                if (!copy.style && !copy.vert_align) copy.vert_align = doc::RunVertAlign::Superscript;
                 const bool own = ctx.current_note && ctx.current_note->first == o.kind && ctx.current_note->second == o.id;
+                // A reference without style or vertical alignment is raised; a
+                // note's own mark keeps the formatting its text gives it.
+                if (!own && !copy.style && !copy.vert_align) copy.vert_align = doc::RunVertAlign::Superscript;
                 if (own) {
                     if (!ctx.pending_note_mark) return;
                     const std::string_view mark = *ctx.pending_note_mark;
@@ -220,7 +287,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                         out.append("/>");
                     }
                     out.append("</w:r>");
-                    close_revision_wrappers(out, copy);
+                    close_revision_wrappers(ctx, out, copy);
                     return;
                 }
                 const uint32_t number = note_number_for(ctx, o.kind, o.id);
@@ -234,7 +301,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 out.append("/>");
                 if (!o.custom.empty()) write_text_element(out, false, o.custom);
                 out.append("</w:r>");
-                close_revision_wrappers(out, copy);
+                close_revision_wrappers(ctx, out, copy);
             } else if constexpr (std::is_same_v<T, BookmarkStart>) {
                 out.append("<w:bookmarkStart");
                 append_attr(out, "w:id", bookmark_id_for(ctx, o.name));
@@ -274,7 +341,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                     if (const auto* rgb = std::get_if<doc::Rgb>(&*props.color)) color = *rgb;
                 write_equation(out, o.linear, o.display, o.math, color);
             } else if constexpr (std::is_same_v<T, Ruby>) {
-                const bool deleted = run_is_deleted(props);
+                const bool deleted = run_is_deleted(ctx, props);
                 auto nearest_half = [](float v) { return static_cast<long long>(std::round(v * 2.0f)); };
                 const float s = std::isfinite(o.size) ? std::clamp(o.size, 1.0f, 1584.0f) : 5.0f;
                 const float r = std::isfinite(o.raise) ? std::clamp(o.raise, 0.0f, 1584.0f) : 0.0f;
@@ -299,7 +366,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 write_run_properties_if_set(out, props, issues);
                 if (!o.base.empty()) write_text_element(out, deleted, o.base);
                 out.append("</w:r></w:rubyBase></w:ruby></w:r>");
-                close_revision_wrappers(out, props);
+                close_revision_wrappers(ctx, out, props);
             } else if constexpr (std::is_same_v<T, Opaque>) {
                 if (o.format == "docx" && !o.xml.empty()) {
                     const auto why = check_kept_fragment(o.xml, FragmentKind::RunLevel);
@@ -318,7 +385,7 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 out.append("<w:t xml:space=\"preserve\">");
                 append_escaped_xml(out, o.text);
                 out.append("</w:t></w:r>");
-                close_revision_wrappers(out, props);
+                close_revision_wrappers(ctx, out, props);
             }
         },
         object.v);
@@ -517,10 +584,12 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         without_drop.drop_cap_distance.reset();
         props = &without_drop;
     }
-    // The model keeps no revision list, so a mark's insertion or deletion is
-    // written with the fallback author rather than dropped.
-    const bool mark_needs_rpr = !doc::char_props_is_default(char_props_formatting_only(p.mark)) || p.mark.fmt_change ||
-                                p.mark.ins || p.mark.del;
+    // A mark's insertion or deletion of an unknown revision is written with
+    // the fallback author rather than dropped.
+    const bool mark_wrapped = (p.mark.ins && wrapper_name(ctx, *p.mark.ins, false)) ||
+                              (p.mark.del && wrapper_name(ctx, *p.mark.del, true));
+    const bool mark_needs_rpr =
+        !doc::char_props_is_default(char_props_formatting_only(p.mark)) || p.mark.fmt_change || mark_wrapped;
     const bool section_break = section_allowed && p.section;
     static const doc::ParaProps kDefaultPara{};
     if (!(*props == kDefaultPara) || mark_needs_rpr || section_break) {
@@ -533,8 +602,10 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         write_paragraph_properties(out, *props, drop_cap_letter, num_change ? &*num_change : nullptr, &issues);
         if (mark_needs_rpr) {
             out.append("<w:rPr>");
-            if (p.mark.ins) write_start_tag_attrs(out, "w:ins", revision_attribute_list(ctx, *p.mark.ins), true);
-            if (p.mark.del) write_start_tag_attrs(out, "w:del", revision_attribute_list(ctx, *p.mark.del), true);
+            for (const auto& [index, deletion] : {std::pair{p.mark.ins, false}, std::pair{p.mark.del, true}})
+                if (index)
+                    if (const auto name = wrapper_name(ctx, *index, deletion))
+                        write_start_tag_attrs(out, *name, revision_attribute_list(ctx, *index), true);
             write_run_properties(out, p.mark, &issues);
             if (p.mark.fmt_change) write_run_property_change(ctx, out, *p.mark.fmt_change, &issues);
             out.append("</w:rPr>");
@@ -566,10 +637,11 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         const auto field = std::move(*ctx.pending_toc_field);
         ctx.pending_toc_field.reset();
         open_revision_wrappers(ctx, out, field.props);
-        write_field_begin(out, field.instr, field.locked, field.dirty, {}, field.props, &issues);
-        close_revision_wrappers(out, field.props);
+        write_field_begin(ctx, out, field.instr, field.locked, field.dirty, {}, field.props, &issues);
+        close_revision_wrappers(ctx, out, field.props);
     }
     const bool toc_last = std::exchange(ctx.toc_last_entry, false);
+    const uint64_t written_before = std::exchange(ctx.leading_markers_written, 0);
     std::vector<uint64_t> inline_offsets;
     inline_offsets.swap(ctx.inline_control_offsets);
 
@@ -676,7 +748,7 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
             continue;
         }
         if (pc.kind == PieceKind::Object) {
-            write_story_object(ctx, out, p.objects[pc.object], sp, rels, depth, &issues);
+            if (pc.start >= written_before) write_story_object(ctx, out, p.objects[pc.object], sp, rels, depth, &issues);
             ++k;
             continue;
         }
@@ -685,7 +757,8 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         while (e < pieces.size() && pieces[e].kind != PieceKind::RunBreak && pieces[e].kind != PieceKind::Object &&
                props_equal(segs[pieces[e].seg].props, segs[pc.seg].props))
             ++e;
-        const bool deleted = run_is_deleted(sp);
+        const bool deleted = run_is_deleted(ctx, sp);
+        write_move_range_marks(ctx, out, move_ranges_of(ctx, sp));
         open_revision_wrappers(ctx, out, sp);
         out.append("<w:r>");
         if (sp.fmt_change) {
@@ -727,11 +800,13 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
             }
         }
         out.append("</w:r>");
-        close_revision_wrappers(out, sp);
+        close_revision_wrappers(ctx, out, sp);
         k = e;
     }
     close_link();
     if (toc_last) out.append("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    // Move ranges the mark continues stay open; all others end here.
+    write_move_range_marks(ctx, out, move_ranges_of(ctx, p.mark));
     out.append("</w:p>");
     ctx.note_issues(issues);
 }
@@ -834,7 +909,12 @@ void write_block_paragraph(DocxWriteContext& ctx, std::string& out, const doc::P
         }
     }
     ctx.inline_control_offsets = std::move(offsets);
-    write_paragraph(ctx, out, p, rels, body, depth, false);
+    // A paragraph that is its one letter (or picture) already is the drop
+    // cap's frame, as DOCX stores drop caps: it keeps its drop cap.
+    size_t first_len = 0;
+    if (!p.text.empty()) next_char(p.text, first_len);
+    const bool letter_only = p.props.drop_cap && *p.props.drop_cap != 0 && !p.text.empty() && first_len == p.text.size();
+    write_paragraph(ctx, out, p, rels, body, depth, letter_only);
 }
 
 bool control_ends_at_paragraph_end(const doc::Paragraph& p, uint64_t end_offset) {
@@ -1119,6 +1199,33 @@ std::optional<std::pair<size_t, size_t>> find_toc_block_range(const doc::BlockLi
     return std::make_pair(*first, *first + k);
 }
 
+// Range marks (bookmarks, comment ranges, permissions) that open a
+// paragraph in front of the content controls starting there stood before
+// those controls in the source: they are written there, ahead of the
+// controls. Returns the bytes of text they cover.
+uint64_t write_leading_markers(DocxWriteContext& ctx, std::string& out, const doc::Paragraph& p, RelationshipSet& rels) {
+    auto is_marker = [](const doc::InlineObject& o) {
+        return std::visit(
+            [](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                return std::is_same_v<T, doc::obj::BookmarkStart> || std::is_same_v<T, doc::obj::BookmarkEnd> ||
+                       std::is_same_v<T, doc::obj::CommentStart> || std::is_same_v<T, doc::obj::PermStart> ||
+                       std::is_same_v<T, doc::obj::PermEnd>;
+            },
+            o.v);
+    };
+    size_t n = 0;
+    while (n < p.objects.size() && (n + 1) * 3 <= p.text.size() && p.text.compare(n * 3, 3, "\xEF\xBF\xBC") == 0 &&
+           is_marker(p.objects[n]))
+        ++n;
+    if (n == 0 || n >= p.objects.size() || (n + 1) * 3 > p.text.size() || p.text.compare(n * 3, 3, "\xEF\xBF\xBC") != 0 ||
+        !std::holds_alternative<doc::obj::ControlStart>(p.objects[n].v))
+        return 0;
+    static const doc::CharProps kPlain{};
+    for (size_t k = 0; k < n; ++k) write_story_object(ctx, out, p.objects[k], kPlain, rels, 0, nullptr);
+    return n * 3;
+}
+
 void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList& blocks, RelationshipSet& rels,
                   bool body, uint32_t depth) {
     if (depth > kMaxBlockDepth) {
@@ -1131,6 +1238,9 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
     bool handed_over = false;
     bool last_is_table = true;
     for (size_t i = 0; i < blocks.size(); ++i) {
+        if (!pl.opens[i].empty() && blocks[i])
+            if (const auto* p = std::get_if<doc::Paragraph>(&blocks[i]->v))
+                ctx.leading_markers_written = write_leading_markers(ctx, out, *p, rels);
         for (const auto* c : pl.opens[i]) write_sdt(out, *c, &ctx);
         if (toc && i == toc->first) {
             out.append("<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
@@ -1174,38 +1284,45 @@ void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionPr
     if (s.headers.default_) ctx.headers_in_effect.default_ = s.headers.default_;
     if (s.headers.first) ctx.headers_in_effect.first = s.headers.first;
     if (s.headers.even) ctx.headers_in_effect.even = s.headers.even;
-    auto refs = [&](const doc::HeaderSet& set, bool footer) {
-        const std::pair<std::string_view, const std::optional<uint32_t>*> slots[] = {
-            {"default", &set.default_}, {"first", &set.first}, {"even", &set.even}};
-        for (const auto& [type, slot] : slots) {
-            if (!*slot) continue;
-            const uint32_t id = **slot;
-            const auto it = ctx.document->parts.find(id);
-            if (it == ctx.document->parts.end() ||
-                it->second.kind != (footer ? doc::StoryKind::Footer : doc::StoryKind::Header)) {
-                ctx.left_out(footer ? "footer reference" : "header reference", "it names no such story");
-                continue;
-            }
-            std::string file;
-            size_t same_kind = 0;
-            for (const auto& e : ctx.header_footer_parts) {
-                if (e.footer != footer) continue;
-                ++same_kind;
-                if (e.story == id) file = e.file_name;
-            }
-            if (file.empty()) {
-                file = std::string(footer ? "footer" : "header") + std::to_string(same_kind + 1) + ".xml";
-                ctx.header_footer_parts.push_back({file, id, footer});
-            }
-            const auto rid = rels.add(footer ? rel_type::kFooter : rel_type::kHeader, file);
-            out.append(footer ? "<w:footerReference" : "<w:headerReference");
-            append_attr(out, "w:type", type);
-            append_attr(out, "r:id", rid);
-            out.append("/>");
-        }
+    // The references in ascending story order, headers and footers mixed:
+    // the order a reader that numbers stories as it meets them gives back.
+    struct Ref {
+        uint32_t id;
+        std::string_view type;
+        bool footer;
     };
-    refs(s.headers, false);
-    refs(s.footers, true);
+    std::vector<Ref> list;
+    for (const auto& [set, footer] : {std::pair{&s.headers, false}, std::pair{&s.footers, true}}) {
+        const std::pair<std::string_view, const std::optional<uint32_t>*> slots[] = {
+            {"default", &set->default_}, {"first", &set->first}, {"even", &set->even}};
+        for (const auto& [type, slot] : slots)
+            if (*slot) list.push_back({**slot, type, footer});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Ref& a, const Ref& b) { return a.id < b.id; });
+    for (const auto& [id, type, footer] : list) {
+        const auto it = ctx.document->parts.find(id);
+        if (it == ctx.document->parts.end() ||
+            it->second.kind != (footer ? doc::StoryKind::Footer : doc::StoryKind::Header)) {
+            ctx.left_out(footer ? "footer reference" : "header reference", "it names no such story");
+            continue;
+        }
+        std::string file;
+        size_t same_kind = 0;
+        for (const auto& e : ctx.header_footer_parts) {
+            if (e.footer != footer) continue;
+            ++same_kind;
+            if (e.story == id) file = e.file_name;
+        }
+        if (file.empty()) {
+            file = std::string(footer ? "footer" : "header") + std::to_string(same_kind + 1) + ".xml";
+            ctx.header_footer_parts.push_back({file, id, footer});
+        }
+        const auto rid = rels.add(footer ? rel_type::kFooter : rel_type::kHeader, file);
+        out.append(footer ? "<w:footerReference" : "<w:headerReference");
+        append_attr(out, "w:type", type);
+        append_attr(out, "r:id", rid);
+        out.append("/>");
+    }
     write_section_properties(out, s, &issues);
     if (s.fmt_change) {
         write_start_tag_attrs(out, "w:sectPrChange", revision_attribute_list(ctx, s.fmt_change->rev));

@@ -40,7 +40,18 @@ struct DocxWriteContext {
     std::vector<HeaderFooterPart> header_footer_parts;
     doc::HeaderSet headers_in_effect;
     std::vector<uint64_t> inline_control_offsets;
+    // Bytes at the start of the next paragraph whose objects were written
+    // ahead of the content controls that open it.
+    uint64_t leading_markers_written = 0;
     uint32_t revision_counter = 0;
+    // Move ranges open across runs and paragraphs: the id their start was
+    // written with, the revision and the side (from or to).
+    struct MoveRange {
+        std::string id;
+        uint32_t index = 0;
+        bool from = false;
+    };
+    std::vector<MoveRange> open_move_ranges;
     // The table-of-contents field handed from the TOC paragraph to the entries after it.
     struct TocField {
         std::string instr;

@@ -1238,7 +1238,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     parent_.children.push_back(std::move(ln.node));
 
     // 11. Advance; a piece with another piece of its row after it does not.
-    if (pieces_ && core::piece_continues_row(src_->line_segs, k) && k + 1 < range_end) return y;
+    if (pieces_ && text::piece_continues_row(src_->line_segs, k) && k + 1 < range_end) return y;
     y += height;
     // The column's last item ends its column with this range's last line,
     // also when the paragraph goes on in the next column: the spacing below
@@ -1264,7 +1264,7 @@ double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
     build_inline_tabs();
     for (const auto& l : cp_.lines) line_has_runs_.push_back(!l.runs.empty());
     pieces_ = src_ && src_->line_segs.size() == cp_.lines.size() &&
-              (opt_.follow_stored_segments || core::has_row_pieces(src_->line_segs));
+              (opt_.follow_stored_segments || text::has_row_pieces(src_->line_segs));
 
     const size_t count = cp_.lines.size();
     end_line = std::min(end_line, count);

@@ -1,7 +1,7 @@
 // Every DOCX of the corpus read, written, checked (unzip -t, every XML part
 // well formed, python-docx opens it), read again and compared with the first
-// read: the stories through the model's JSON less exactly the objects the
-// write report names, the styles and the numbering member by member; then
+// read: the stories, comments, glossary and tracked changes through the
+// model's JSON less exactly what the write report names, the styles and the numbering member by member; then
 // written again, which must give the same bytes.
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "base/ascii.h"
 #include "docx/package.h"
 #include "docx/write/docx_writer.h"
+#include "docx_roundtrip_compare.h"
 #include "docx_roundtrip_read.h"
 #include "platform/xml_wellformed.h"
 #include "word/doc/json.h"
@@ -31,56 +32,6 @@ namespace fs = std::filesystem;
 fs::path docx_dir() {
     if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return fs::path(env) / "docx";
     return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
-}
-
-// The object kinds a report entry stands for.
-std::set<size_t> reported_object_kinds(const WriteReport& r) {
-    std::set<size_t> kinds;
-    for (const auto& e : r.entries) {
-        if (e.kind == "picture") kinds.insert(1);
-        if (e.kind == "graphic frame") kinds.insert(2);
-        if (e.kind == "shape") kinds.insert(3);
-        if (e.kind == "group") kinds.insert(4);
-        if (e.kind == "kept markup") kinds.insert(19);
-    }
-    return kinds;
-}
-
-// Stories the report says nothing refers to any more (the text boxes of
-// drawings left out) are not compared.
-bool drops_unreferenced_stories(const WriteReport& r) {
-    return std::any_of(r.entries.begin(), r.entries.end(), [](const auto& e) { return e.kind == "story"; });
-}
-
-// Removes the objects of the given kinds (with their placeholders) from every paragraph.
-void strip_objects(doc::BlockList& blocks, const std::set<size_t>& kinds, int depth = 0) {
-    if (kinds.empty() || depth > 32) return;
-    for (auto& ref : blocks) {
-        if (!ref) continue;
-        doc::Block& b = doc::make_unique_block(ref);
-        if (auto* t = std::get_if<doc::Table>(&b.v)) {
-            for (auto& row : t->rows)
-                for (auto& cell : row.cells) strip_objects(cell.blocks, kinds, depth + 1);
-            continue;
-        }
-        auto& p = std::get<doc::Paragraph>(b.v);
-        const auto offsets = doc::object_placeholder_offsets(p.text);
-        for (size_t i = offsets.size(); i-- > 0;)
-            if (i < p.objects.size() && kinds.contains(p.objects[i].v.index()))
-                (void)doc::para_delete_range(p, offsets[i], offsets[i] + 3);
-    }
-}
-
-// The stories of a document (body, final section, headers, footers, notes,
-// comments, text boxes) as JSON, less the objects the report names.
-std::string stories(doc::WordDocument d, const std::set<size_t>& kinds, bool without_text_boxes = false) {
-    if (without_text_boxes) std::erase_if(d.parts, [](const auto& p) { return p.second.kind == doc::StoryKind::TextBox; });
-    strip_objects(d.body, kinds);
-    for (auto& [id, part] : d.parts) strip_objects(part.blocks, kinds);
-    doc::Json j = doc::serialize_word_document(d);
-    doc::Json out = doc::Json::object();
-    for (const char* key : {"body", "final_section", "parts"}) out[key] = j[key];
-    return doc::to_json_text(out);
 }
 
 bool depends_on_theme(const doc::CharProps& p) { return p.font_binding || p.color_binding || p.shading_binding; }
@@ -109,8 +60,6 @@ void expect_same_styles(const WordStyleSheet& a, const WordStyleSheet& b, bool t
     EXPECT_TRUE(a.default_para == b.default_para);
 }
 
-// Corpus files whose stories come back equal; raise it as the writer grows.
-constexpr size_t kStoriesEqualAtLeast = 9;
 
 TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no corpus";
@@ -149,15 +98,12 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
         EXPECT_EQ(std::system(("/usr/bin/python3 -c 'import docx,sys; docx.Document(sys.argv[1])' '" + out.string() + "'").c_str()), 0);
         auto second = drel::tools::read_docx_for_roundtrip(written->bytes);
         ASSERT_TRUE(second) << second.error();
-        const auto kinds = reported_object_kinds(written->report);
-        const bool no_boxes = drops_unreferenced_stories(written->report);
-        // Stories: the writer does not yet write everything the story reader
-        // now reads (drawings, comment metadata, revisions...), so this is a
-        // figure that must not fall rather than a check per file. (The
-        // writer also gives a note's own mark without formatting the
-        // superscript it is shown with, so such a story reads back formatted.)
-        if (stories(first->document, kinds, no_boxes) == stories(second->document, {}, no_boxes)) ++stories_equal;
+        // The document read back: the stories, comments, glossary and
+        // tracked changes through the model's JSON less what the report names.
+        const auto differ = drel::tools::roundtrip_differences(first->document, second->document, written->report);
+        if (differ.empty()) ++stories_equal;
         else stories_differ.push_back(path.filename().string());
+        for (const auto& d : differ) ADD_FAILURE() << d;
         const bool theme_written = std::none_of(written->report.entries.begin(), written->report.entries.end(),
                                                 [](const auto& e) { return e.kind == "theme part"; });
         expect_same_styles(first->document.styles, second->document.styles, theme_written);
@@ -171,7 +117,7 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     std::string differ;
     for (const auto& f : stories_differ) differ += " " + f;
     std::printf("stories equal after read, write, read: %zu of %zu; differ:%s\n", stories_equal, checked, differ.c_str());
-    EXPECT_GE(stories_equal, kStoriesEqualAtLeast);
+    EXPECT_EQ(stories_equal, checked);
     EXPECT_EQ(checked, files.size());
 }
 

@@ -5,8 +5,10 @@
 // documents read as their markup says.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,6 +114,7 @@ TEST_F(DrawingCorpus, ShapeTypePaths) {
     });
     EXPECT_GE(rectangles, 5u);
     EXPECT_GE(formulas, 5u);
+    std::printf("%zu shape-type rectangles, %zu shape-type paths with formulas\n", rectangles, formulas);
 }
 
 TEST_F(DrawingCorpus, SmartArtDrawingPresets) {
@@ -134,6 +137,7 @@ TEST_F(DrawingCorpus, SmartArtDrawingPresets) {
     });
     EXPECT_GT(outlines, 0u);
     EXPECT_GT(kinds, 0u);
+    std::printf("SmartArt drawing presets: %zu outlines, %zu model kinds\n", outlines, kinds);
 }
 
 TEST_F(DrawingCorpus, DiagramDataPoints) {
@@ -171,6 +175,7 @@ TEST_F(DrawingCorpus, DiagramDataPoints) {
     });
     EXPECT_EQ(data_parts, 7u);
     EXPECT_GT(points, 100u);
+    std::printf("%zu diagram data parts, %zu points written and read back\n", data_parts, points);
 }
 
 TEST_F(DrawingCorpus, GradientsEffectsAndLinesNormalise) {
@@ -203,6 +208,7 @@ TEST_F(DrawingCorpus, GradientsEffectsAndLinesNormalise) {
     EXPECT_GT(gradients, 10u);
     EXPECT_GT(effect_lists, 10u);
     EXPECT_GT(lines, 10u);
+    std::printf("%zu gradients, %zu effect lists, %zu lines read\n", gradients, effect_lists, lines);
 }
 
 // The run text effects of one document, in document order.
@@ -260,6 +266,31 @@ TEST_F(DrawingCorpus, RunTextEffectsOfTheTextBoxDocument) {
     // The document's one 5 pt glow sits inside an XML comment, so no run has it.
     EXPECT_EQ(glows, 0u);
     EXPECT_EQ(shadows, 4u);
+
+    // The commented-out run properties, read on their own, give that glow.
+    auto zip = testing::open_docx(testing::docx_corpus_dir() / "docx4j__wps-textbox-drawingml.docx");
+    ASSERT_TRUE(zip);
+    std::optional<std::string> text;
+    for (size_t i = 0; i < zip->entry_count(); ++i)
+        if (zip->entry_name(i) == "word/document.xml")
+            if (auto t = zip->read_string(i)) text = std::move(*t);
+    ASSERT_TRUE(text);
+    const size_t open = text->find("<!--"), close = text->find("-->", open);
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+    const std::string inner = text->substr(open + 4, close - open - 4);
+    ASSERT_NE(inner.find("w14:glow"), std::string::npos);
+    const auto rpr = read_xml_limited(
+        "<w:rPr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+        " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">" +
+        inner.substr(inner.find("<w:rPr>") + 7));
+    ASSERT_TRUE(rpr);
+    doc::TextEffects fx;
+    for (const XmlNode& n : rpr->children)
+        if (const XmlElement* c = n.element()) (void)read_w14_text_effects(*c, palette(), fx);
+    ASSERT_TRUE(fx.glow);
+    EXPECT_FLOAT_EQ(fx.glow->size, 5);
+    EXPECT_FLOAT_EQ(fx.glow->transparency, 60);
+    EXPECT_EQ(fx.glow->color, palette().at(5));  // accent2
 }
 
 TEST_F(DrawingCorpus, VmlFillColours) {

@@ -16,6 +16,7 @@
 
 #include "docx/gfxdata.h"
 #include "docx/package.h"
+#include "docx/read/story/xml_templates.h"
 #include "platform/xml_reader.h"
 #include "platform/zip_reader.h"
 #include "platform/zip_writer.h"
@@ -262,26 +263,44 @@ std::vector<std::string> gfxdata_values(const PartMap& parts) {
     return values;
 }
 
-TEST_F(DocxPackageCorpus, GraphicDataPassesAndEachBreakIsRefused) {
+TEST_F(DocxPackageCorpus, GraphicDataVerdictsAndEachBreakIsRefused) {
+    using namespace tressel::docx::testing;
     std::vector<std::string> all;
-    size_t files_with = 0;
+    size_t files_with = 0, accepted = 0;
     for (const fs::path& file : corpus_files()) {
         auto parts = open_package(read_file(file));
         ASSERT_TRUE(parts);
         auto values = gfxdata_values(*parts);
         files_with += !values.empty();
         for (auto& v : values) {
-            EXPECT_TRUE(is_valid_gfxdata(v)) << file.filename();
+            // Every value is a sound four-part package; whether it is kept
+            // is the drawing part's allow-list alone.
+            GfxParts unpacked = unpack_gfxdata(v);
+            std::string* e2o = gfx_part(unpacked, kE2o);
+            ASSERT_TRUE(e2o) << file.filename();
+            const auto drawing = read_xml_limited(*e2o);
+            ASSERT_TRUE(drawing) << file.filename();
+            const bool allowed = is_allowed_gfxdata_markup(*drawing);
+            *e2o = std::string(kAllowedE2o);
+            EXPECT_TRUE(is_valid_gfxdata(pack_gfxdata(unpacked))) << file.filename();
+            const bool valid = is_valid_gfxdata(v);
+            EXPECT_EQ(valid, allowed) << file.filename();
+            accepted += valid;
+            std::printf("graphic data %zu of %s: %s\n", all.size() + 1, file.filename().c_str(),
+                        valid ? "kept" : "dropped (drawing outside the allow-list)");
             all.push_back(std::move(v));
         }
     }
-    std::printf("docx package corpus: %zu graphic-data values in %zu files\n", all.size(), files_with);
+    std::printf("docx package corpus: %zu graphic-data values in %zu files, %zu kept\n", all.size(), files_with,
+                accepted);
     EXPECT_EQ(all.size(), 17u);
     EXPECT_EQ(files_with, 5u);
     ASSERT_FALSE(all.empty());
-    using namespace tressel::docx::testing;
-    const GfxParts base = unpack_gfxdata(all.front());
+    // A real value with the drawing part in its allowed form is the base of
+    // the breaks.
+    GfxParts base = unpack_gfxdata(all.front());
     ASSERT_EQ(base.size(), 4u);
+    *gfx_part(base, kE2o) = std::string(kAllowedE2o);
     EXPECT_TRUE(is_valid_gfxdata(pack_gfxdata(base)));
     for (const GfxBreak& b : gfx_breaks()) {
         GfxParts parts = base;

@@ -203,6 +203,7 @@ StoryTexts read_with_python(const std::filesystem::path& file, std::string& prob
 TEST(StoriesCorpus, TextOfEveryStoryMatchesTheExtraction) {
     if (!std::filesystem::exists(docx_corpus_dir())) GTEST_SKIP() << "no corpus";
     size_t files = 0, matched = 0;
+    std::map<std::string, size_t> stories;  // story count by kind, ours
     for (const auto& file : docx_corpus_files()) {
         ++files;
         const std::string stem = file.stem().string();
@@ -211,6 +212,7 @@ TEST(StoriesCorpus, TextOfEveryStoryMatchesTheExtraction) {
         EXPECT_EQ(ours_problem, "") << stem;
         const auto exception = kExceptions.find(stem);
         StoryTexts theirs = read_with_python(file, theirs_problem);
+        for (const auto& [kind, texts] : ours) stories[kind] += texts.size();
         if (exception != kExceptions.end()) {
             std::printf("%s: not compared: %s\n", stem.c_str(), exception->second.c_str());
             continue;
@@ -229,6 +231,7 @@ TEST(StoriesCorpus, TextOfEveryStoryMatchesTheExtraction) {
         if (ours == theirs) ++matched;
     }
     std::printf("%zu files, %zu equal to the extraction, %zu exceptions\n", files, matched, kExceptions.size());
+    for (const auto& [kind, n] : stories) std::printf("%s stories: %zu\n", kind.c_str(), n);
 }
 
 // Every paragraph and table of a story, tables in cells too, with their nesting.
@@ -338,6 +341,68 @@ TEST(StoriesCorpus, KnownFilesGiveTheirContent) {
         ASSERT_TRUE(d) << stem << ": " << problem;
         EXPECT_EQ(check(*d), "") << stem;
     }
+}
+
+// Every drawing of the corpus: pictures have their bytes, kept markup names
+// only parts the package has, the as-read values of kept VML sources equal
+// the object's, and an appearance is there only when it holds something.
+// Prints how many objects of each kind were read and how many stayed markup.
+TEST(StoriesCorpus, DrawingsOfEveryFile) {
+    if (!std::filesystem::exists(docx_corpus_dir())) GTEST_SKIP() << "no corpus";
+    std::map<std::string, size_t> counts;
+    for (const auto& file : docx_corpus_files()) {
+        const std::string stem = file.stem().string();
+        ReadReport report;
+        std::string problem;
+        auto d = read_document_stories(file, report, problem);
+        ASSERT_TRUE(d) << stem << ": " << problem;
+        auto refs_ok = [&](const doc::Embedded& e) {
+            for (const doc::EmbeddedRef& r : e.refs)
+                if (!r.external) EXPECT_TRUE(d->media.contains(r.target) || d->side_data.contains(r.target)) << stem << " " << r.target;
+        };
+        for (const auto* img : all_objects<doc::obj::Image>(*d)) {
+            ++counts[img->ole ? "embedded objects" : "pictures"];
+            EXPECT_TRUE(d->media.contains(img->media)) << stem << " " << img->media;
+            if (!img->appearance) continue;
+            const doc::PictureAppearance& a = **img->appearance;
+            EXPECT_FALSE(a == doc::PictureAppearance{}) << stem;
+            if (a.source) ++counts["pictures with kept shape properties"], refs_ok(**a.source);
+            if (a.blip) ++counts["pictures with kept image element"], refs_ok(*a.blip->source);
+            if (a.nonvisual) ++counts["pictures with kept non-visual properties"], refs_ok(**a.nonvisual);
+            if (a.vml) {
+                ++counts["VML pictures"];
+                const doc::VmlPictureSource& v = **a.vml;
+                EXPECT_TRUE(v.media == img->media && v.w == img->w && v.h == img->h && v.alt == img->alt &&
+                            v.float_ == img->float_)
+                    << stem;
+            }
+        }
+        for (const auto* s : all_objects<doc::obj::Shape>(*d)) {
+            ++counts[s->story ? "text boxes" : "shapes"];
+            if (s->extra.source) ++counts["shapes with kept properties"], refs_ok(*s->extra.source->properties);
+            if (const auto& r = s->extra.vml_rect) {
+                ++counts["VML rectangles"];
+                EXPECT_TRUE(r->w == s->w && r->h == s->h && r->fill == s->fill && r->stroke == s->stroke &&
+                            r->stroke_width == s->stroke_width && r->float_ == s->float_)
+                    << stem;
+            }
+            if (const auto& l = s->extra.vml_line) {
+                ++counts["VML lines"];
+                EXPECT_TRUE(l->w == s->w && l->h == s->h && l->stroke == s->stroke && l->float_ == s->float_) << stem;
+            }
+            if (const auto& t = s->extra.vml_textbox) {
+                ++counts["VML text boxes"];
+                EXPECT_TRUE(t->w == s->w && t->h == s->h && t->fill == s->fill && t->stroke == s->stroke &&
+                            t->float_ == s->float_)
+                    << stem;
+            }
+            if (s->story) EXPECT_TRUE(d->parts.contains(*s->story)) << stem;
+        }
+        for (const auto* o : all_objects<doc::obj::Opaque>(*d)) ++counts["kept as markup: " + o->format];
+    }
+    for (const auto& [what, n] : counts) std::printf("%s: %zu\n", what.c_str(), n);
+    EXPECT_GT(counts["pictures"], 0u);
+    EXPECT_GT(counts["shapes"], 0u);
 }
 
 }  // namespace

@@ -17,6 +17,21 @@ namespace tressel::docx::testing {
 
 using GfxParts = std::vector<std::pair<std::string, std::string>>;
 
+// The DrawingML text box word processors write into the drawing part.
+constexpr std::string_view kAllowedE2o =
+    R"(<wp:e2oholder xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
+    R"(<wp:effectOffset l="0" t="0" r="0" b="0"/>)"
+    R"(<a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">)"
+    R"(<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)"
+    R"(<wps:wsp xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)"
+    R"(<wps:cNvPr id="307" name="Text Box 2"/><wps:cNvSpPr txBox="1"><a:spLocks noChangeArrowheads="1"/></wps:cNvSpPr>)"
+    R"(<wps:spPr bwMode="auto"><a:xfrm><a:off x="0" y="0"/><a:ext cx="2374265" cy="1403985"/></a:xfrm>)"
+    R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/>)"
+    R"(<a:ln w="9525"><a:noFill/><a:miter lim="800000"/><a:headEnd/><a:tailEnd/></a:ln></wps:spPr>)"
+    R"(<wps:txbx/><wps:bodyPr rot="0" vert="horz" wrap="square" lIns="91440" tIns="45720" rIns="91440")"
+    R"( bIns="45720" anchor="t" anchorCtr="0"><a:spAutoFit/></wps:bodyPr></wps:wsp>)"
+    R"(</a:graphicData></a:graphic></wp:e2oholder>)";
+
 inline GfxParts unpack_gfxdata(std::string_view value) {
     std::string compact;
     for (char c : value)

@@ -4,6 +4,7 @@
 // types, package and document relationships, and every known namespace
 // declared on the part roots so fragments can use their usual prefixes.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ struct MinimalDocx {
     std::string section = R"(<w:pgSz w:w="12240" w:h="15840"/>)"
                           R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="720")"
                           R"( w:footer="720" w:gutter="0"/>)";
+    // Further parts (name, bytes), their Default content types by extension
+    // (extension, type), and relationships of the main part (id, type, target).
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> parts;
+    std::vector<std::pair<std::string, std::string>> defaults;
+    std::vector<std::array<std::string, 3>> relationships;
 };
 
 inline constexpr std::string_view kMinimalHeaderRelId = "rIdHeader1";
@@ -42,9 +48,11 @@ inline std::vector<uint8_t> build_minimal_docx(const MinimalDocx& doc) {
     std::string types = xml_declaration() +
                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                        "<Override PartName=\"/word/document.xml\" ContentType=\"" +
-                        std::string(kWordMl) + ".document.main+xml\"/>";
+                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+    for (const auto& [ext, type] : doc.defaults)
+        types += "<Default Extension=\"" + escape_xml(ext) + "\" ContentType=\"" + escape_xml(type) + "\"/>";
+    types += "<Override PartName=\"/word/document.xml\" ContentType=\"" + std::string(kWordMl) +
+             ".document.main+xml\"/>";
     if (doc.header)
         types += "<Override PartName=\"/word/header1.xml\" ContentType=\"" + std::string(kWordMl) + ".header+xml\"/>";
     types += "</Types>";
@@ -58,6 +66,9 @@ inline std::vector<uint8_t> build_minimal_docx(const MinimalDocx& doc) {
     if (doc.header)
         document_rels += "<Relationship Id=\"" + std::string(kMinimalHeaderRelId) + "\" Type=\"" +
                          std::string(kRelTypes) + "/header\" Target=\"header1.xml\"/>";
+    for (const auto& [id, type, target] : doc.relationships)
+        document_rels += "<Relationship Id=\"" + escape_xml(id) + "\" Type=\"" + escape_xml(type) + "\" Target=\"" +
+                         escape_xml(target) + "\"/>";
     document_rels += "</Relationships>";
 
     std::string document = minimal_root("w:document") + "<w:body>" + doc.body + "<w:sectPr>";
@@ -76,6 +87,7 @@ inline std::vector<uint8_t> build_minimal_docx(const MinimalDocx& doc) {
     std::vector<PackageEntry> entries;
     for (const auto& [name, text] : parts)
         entries.push_back({name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}});
+    for (const auto& [name, bytes] : doc.parts) entries.push_back({name, bytes});
     auto bytes = write_zip_package(entries);
     EXPECT_TRUE(bytes.has_value());
     return bytes ? std::move(*bytes) : std::vector<uint8_t>{};

@@ -1,10 +1,12 @@
 #pragma once
 // Shape checks on element trees, for markup that is kept only when it has one
-// exact, known form.
+// exact, known form: element templates, fixed attribute values, integer
+// attributes, and the allow-list of the DrawingML copy of a shape that VML
+// graphic data (`o:gfxdata`) carries.
 
-#include <initializer_list>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "docx/xml.h"
 
@@ -15,14 +17,16 @@ namespace tressel::docx {
 // order, and only white-space text (Unicode White_Space).
 bool xml_matches_template(const XmlElement& e, std::string_view name, std::span<const std::string_view> attributes,
                           std::span<const std::string_view> children);
+// Every named attribute is present with exactly that value.
+bool xml_attrs_have_values(const XmlElement& e, std::span<const std::pair<std::string_view, std::string_view>> values);
 // Every named attribute is present and holds a signed 64-bit decimal integer
 // (optional '+' or '-', at least one digit, nothing else, no overflow).
 bool xml_attrs_are_integers(const XmlElement& e, std::span<const std::string_view> names);
-// True when the text is Unicode White_Space only.
-bool is_unicode_white_space(std::string_view text);
 
-// Whether the DrawingML shape markup kept inside VML graphic data
-// (`wp:e2oholder`) uses only allowed elements and attributes.
+// Whether the DrawingML text-box shape inside VML graphic data (the root
+// `wp:e2oholder` of its drawing part) has the one form word processors
+// write: only listed elements, each with exactly its attributes and its
+// children in order.
 bool is_allowed_gfxdata_markup(const XmlElement& root);
 
 }  // namespace tressel::docx

@@ -1,0 +1,309 @@
+#include "docx_roundtrip_compare.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <type_traits>
+#include <variant>
+
+#include "word/doc/json.h"
+#include "word/doc/paragraph.h"
+#include "word/doc/serialize.h"
+
+namespace drel::tools {
+
+namespace {
+
+namespace doc = tressel::doc;
+using doc::Json;
+
+// The variant indexes of the object kinds a report entry stands for.
+std::set<size_t> reported_object_kinds(const tressel::docx::WriteReport& r) {
+    std::set<size_t> kinds;
+    for (const auto& e : r.entries) {
+        if (e.kind == "picture") kinds.insert(1);
+        if (e.kind == "graphic frame") kinds.insert(2);
+        if (e.kind == "shape") kinds.insert(3);
+        if (e.kind == "group") kinds.insert(4);
+        if (e.kind == "kept markup") kinds.insert(19);
+    }
+    return kinds;
+}
+
+bool reports(const tressel::docx::WriteReport& r, std::string_view kind) {
+    return std::any_of(r.entries.begin(), r.entries.end(), [&](const auto& e) { return e.kind == kind; });
+}
+
+// Removes one paragraph's objects of the given kinds with their
+// placeholders, as the writer leaves them out: the mark stays, the text on
+// either side of a left-out object stays in runs of its own (the run
+// boundaries the second read sees there), and the source run boundaries
+// move with the text.
+void strip_paragraph_objects(doc::Paragraph& p, const std::set<size_t>& kinds) {
+    // Whether the object at byte offset x is one written between runs
+    // (bookmarks, ranges, controls), which starts no run.
+    auto is_marker_at = [&](const std::vector<uint64_t>& at, uint64_t x) {
+        const auto it = std::lower_bound(at.begin(), at.end(), x);
+        if (it == at.end() || *it != x) return false;
+        const size_t i = static_cast<size_t>(it - at.begin());
+        if (i >= p.objects.size()) return false;
+        return std::visit(
+            [](const auto& o) {
+                using T = std::decay_t<decltype(o)>;
+                return std::is_same_v<T, doc::obj::BookmarkStart> || std::is_same_v<T, doc::obj::BookmarkEnd> ||
+                       std::is_same_v<T, doc::obj::CommentStart> || std::is_same_v<T, doc::obj::CommentEnd> ||
+                       std::is_same_v<T, doc::obj::PermStart> || std::is_same_v<T, doc::obj::PermEnd> ||
+                       std::is_same_v<T, doc::obj::ControlStart> || std::is_same_v<T, doc::obj::ControlEnd>;
+            },
+            p.objects[i].v);
+    };
+    const auto offsets = doc::object_placeholder_offsets(p.text);
+    std::vector<uint64_t> removed;  // placeholder offsets, ascending
+    for (size_t i = 0; i < offsets.size() && i < p.objects.size(); ++i)
+        if (kinds.contains(p.objects[i].v.index())) removed.push_back(offsets[i]);
+    if (removed.empty()) return;
+    auto moved = [&](uint64_t x) {
+        uint64_t shift = 0;
+        for (const uint64_t r : removed)
+            if (r + 3 <= x) shift += 3;
+        return x - shift;
+    };
+    std::vector<uint64_t> boundaries;
+    bool sources_valid = false;
+    if (p.source_run_boundaries) {
+        sources_valid = p.source_run_boundaries->text_sha256 == doc::sha256(p.text);
+        if (sources_valid) boundaries = p.source_run_boundaries->offsets;
+    }
+    if (!sources_valid) {
+        // The writer keeps the runs as they are: every run start that is
+        // not a marker's is a boundary.
+        uint64_t at = 0;
+        for (const auto& r : p.runs) {
+            if (at > 0 && !is_marker_at(offsets, at)) boundaries.push_back(at);
+            at += r.len;
+        }
+    }
+    std::erase_if(boundaries, [&](uint64_t b) { return std::binary_search(removed.begin(), removed.end(), b); });
+    for (auto& b : boundaries) b = moved(b);
+    std::vector<doc::InlineObject> objects;
+    for (size_t i = 0; i < p.objects.size(); ++i)
+        if (i >= offsets.size() || !kinds.contains(p.objects[i].v.index())) objects.push_back(std::move(p.objects[i]));
+    p.objects = std::move(objects);
+    uint64_t start = 0;
+    for (auto& run : p.runs) {
+        const uint64_t end = start + run.len;
+        uint64_t cut = 0;
+        for (const uint64_t r : removed)
+            if (r >= start && r + 3 <= end) cut += 3;
+        run.len -= cut;
+        start = end;
+    }
+    std::erase_if(p.runs, [](const doc::Run& r) { return r.len == 0; });
+    for (size_t i = removed.size(); i-- > 0;) p.text.erase(removed[i], 3);
+    doc::para_normalize_runs(p);
+    // The next run after a left-out object starts a run of its own.
+    const auto kept_offsets = doc::object_placeholder_offsets(p.text);
+    for (const uint64_t r : removed) {
+        uint64_t x = moved(r);
+        while (x < p.text.size() && is_marker_at(kept_offsets, x)) x += 3;
+        boundaries.push_back(x);
+    }
+    std::sort(boundaries.begin(), boundaries.end());
+    boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+    // Next to an object a run starts in any case: the reader keeps no boundary there.
+    auto placeholder_at = [&](uint64_t at) { return std::string_view(p.text).substr(at).starts_with("\xEF\xBF\xBC"); };
+    std::erase_if(boundaries, [&](uint64_t b) {
+        return b == 0 || b >= p.text.size() || placeholder_at(b) || (b >= 3 && placeholder_at(b - 3));
+    });
+    std::vector<uint64_t> cuts;
+    uint64_t at = 0;
+    for (const auto& r : p.runs) cuts.push_back(at += r.len);
+    const bool all_cuts = std::all_of(boundaries.begin(), boundaries.end(),
+                                      [&](uint64_t b) { return std::binary_search(cuts.begin(), cuts.end(), b); });
+    if (boundaries.empty() || all_cuts) {
+        p.source_run_boundaries.reset();
+        return;
+    }
+    doc::SourceRunBoundaries srb;
+    srb.text_sha256 = doc::sha256(p.text);
+    srb.offsets = std::move(boundaries);
+    p.source_run_boundaries = std::move(srb);
+}
+
+void strip_objects(doc::BlockList& blocks, const std::set<size_t>& kinds, int depth = 0) {
+    if (kinds.empty() || depth > 32) return;
+    for (auto& ref : blocks) {
+        if (!ref) continue;
+        doc::Block& b = doc::make_unique_block(ref);
+        if (auto* t = std::get_if<doc::Table>(&b.v)) {
+            for (auto& row : t->rows)
+                for (auto& cell : row.cells) strip_objects(cell.blocks, kinds, depth + 1);
+            continue;
+        }
+        strip_paragraph_objects(std::get<doc::Paragraph>(b.v), kinds);
+    }
+}
+
+// Values a theme decides (fonts and colours bound to theme slots) leave
+// every property record that carries a binding.
+void strip_theme_values(Json& j) {
+    if (j.is_array()) {
+        for (auto& v : j) strip_theme_values(v);
+        return;
+    }
+    if (!j.is_object()) return;
+    if (j.contains("fontBinding"))
+        for (const char* k : {"fontBinding", "font", "fontHansi", "fontEa", "fontCs"}) j.erase(k);
+    if (j.contains("colorBinding"))
+        for (const char* k : {"colorBinding", "color"}) j.erase(k);
+    if (j.contains("shadingBinding"))
+        for (const char* k : {"shadingBinding", "shading"}) j.erase(k);
+    for (auto& [key, v] : j.items()) strip_theme_values(v);
+}
+
+// Story ids renumbered 1, 2, ... in ascending order, with every reference
+// to them: the reader numbers stories as it meets them, so the stories the
+// writer leaves out shift the ids of the others.
+void renumber_story_refs(Json& j, const std::map<uint64_t, uint64_t>& ids) {
+    auto remap = [&](Json& v) {
+        if (!v.is_number_unsigned()) return;
+        if (auto it = ids.find(v.get<uint64_t>()); it != ids.end()) v = it->second;
+    };
+    if (j.is_array()) {
+        for (auto& v : j) renumber_story_refs(v, ids);
+        return;
+    }
+    if (!j.is_object()) return;
+    for (const char* key : {"headers", "footers"})
+        if (j.contains(key) && j[key].is_object())
+            for (auto& [k, v] : j[key].items()) remap(v);
+    if (j.contains("type") && j["type"] == "noteRef" && j.contains("id")) remap(j["id"]);
+    if (j.contains("story")) remap(j["story"]);
+    for (auto& [key, v] : j.items())
+        if (key != "headers" && key != "footers") renumber_story_refs(v, ids);
+}
+
+Json optional_text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
+
+Json block_list_json(const std::optional<doc::BlockList>& b) { return b ? doc::serialize_block_list(*b) : Json(); }
+
+// The compared form of one document. Comments' durable ids are compared only
+// where the first read has them: the writer makes the others.
+Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool without_text_boxes, bool theme_written,
+                   const doc::WordDocument& original, bool is_first) {
+    if (without_text_boxes)
+        std::erase_if(d.parts, [](const auto& p) { return p.second.kind == doc::StoryKind::TextBox; });
+    strip_objects(d.body, kinds);
+    for (auto& [id, part] : d.parts) strip_objects(part.blocks, kinds);
+    for (auto& g : d.glossary) strip_objects(g.blocks, kinds);
+    Json j = doc::serialize_word_document(d);
+    Json out = Json::object();
+    for (const char* key : {"body", "final_section", "parts"}) out[key] = j[key];
+    Json comments = Json::object();
+    for (const auto& [id, c] : d.comments) {
+        Json o = Json::object();
+        // The writer gives an empty author as "Unknown".
+        o["author"] = c.author.empty() && is_first ? std::string("Unknown") : c.author;
+        o["initials"] = c.initials;
+        o["date"] = c.date;
+        const auto before = original.comments.find(id);
+        if (before != original.comments.end() && before->second.durable_id) o["durable_id"] = optional_text(c.durable_id);
+        o["date_utc"] = optional_text(c.date_utc);
+        o["parent"] = c.parent ? Json(*c.parent) : Json();
+        o["story"] = c.story;
+        o["done"] = c.done;
+        comments[std::to_string(id)] = std::move(o);
+    }
+    out["comments"] = std::move(comments);
+    Json glossary = Json::array();
+    for (const auto& g : d.glossary) {
+        Json o = Json::object();
+        o["name"] = g.name;
+        // The writer names an empty category "General" and an empty gallery
+        // "docParts", and writes only the types and behaviours it knows.
+        o["category"] = g.category.empty() && is_first ? std::string("General") : g.category;
+        o["gallery"] = g.gallery.empty() && is_first ? std::string("docParts") : g.gallery;
+        o["description"] = g.description;
+        o["guid"] = g.guid;
+        o["style"] = g.style;
+        auto known = [&](std::vector<std::string> values, std::initializer_list<std::string_view> vocabulary) {
+            if (is_first)
+                std::erase_if(values, [&](const std::string& v) {
+                    return std::find(vocabulary.begin(), vocabulary.end(), v) == vocabulary.end();
+                });
+            return values;
+        };
+        o["types"] = known(g.types, {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"});
+        o["behaviors"] = known(g.behaviors, {"content", "p", "pg"});
+        o["blocks"] = doc::serialize_block_list(g.blocks);
+        glossary.push_back(std::move(o));
+    }
+    out["glossary"] = std::move(glossary);
+    Json revisions = Json::array();
+    for (const auto& r : d.revisions)
+        revisions.push_back(Json::array({r.author.empty() && is_first ? std::string("Unknown") : r.author, r.date,
+                                         optional_text(r.move_name), static_cast<int>(r.kind)}));
+    out["revisions"] = std::move(revisions);
+    for (const auto& [name, s] : {std::pair{"footnote_specials", &d.footnote_specials}, {"endnote_specials", &d.endnote_specials}})
+        out[name] = Json::array({block_list_json(s->separator), block_list_json(s->continuation_separator),
+                                 block_list_json(s->continuation_notice)});
+    if (without_text_boxes) {
+        std::map<uint64_t, uint64_t> ids;
+        for (const auto& [id, part] : d.parts) ids.emplace(id, ids.size() + 1);
+        for (auto& part : out["parts"]) {
+            if (auto it = ids.find(part["id"].get<uint64_t>()); it != ids.end()) part["id"] = it->second;
+            if (part.contains("next_link")) part.erase("next_link");
+        }
+        renumber_story_refs(out, ids);
+    }
+    if (!theme_written) strip_theme_values(out);
+    return out;
+}
+
+std::string short_text(const Json& j) {
+    std::string t = doc::to_json_text(j);
+    if (t.size() > 160) t = t.substr(0, 157) + "...";
+    return t;
+}
+
+void differences(const Json& a, const Json& b, const std::string& path, std::vector<std::string>& out, size_t& count,
+                 size_t limit) {
+    auto add = [&](const std::string& p, const Json& x, const Json& y) {
+        if (count++ < limit) out.push_back(p + ": " + short_text(x) + " vs " + short_text(y));
+    };
+    if (a.type() != b.type()) return add(path, a, b);
+    if (a.is_object()) {
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (!b.contains(it.key())) add(path + "/" + it.key(), it.value(), Json("<absent>"));
+            else differences(it.value(), b[it.key()], path + "/" + it.key(), out, count, limit);
+        }
+        for (auto it = b.begin(); it != b.end(); ++it)
+            if (!a.contains(it.key())) add(path + "/" + it.key(), Json("<absent>"), it.value());
+        return;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) add(path + " (length)", Json(a.size()), Json(b.size()));
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            differences(a[i], b[i], path + "/" + std::to_string(i), out, count, limit);
+        return;
+    }
+    if (a != b) add(path, a, b);
+}
+
+}  // namespace
+
+std::vector<std::string> roundtrip_differences(const doc::WordDocument& first, const doc::WordDocument& second,
+                                               const tressel::docx::WriteReport& report, size_t limit) {
+    const auto kinds = reported_object_kinds(report);
+    const bool no_boxes = reports(report, "story");
+    const bool theme_written = !reports(report, "theme part");
+    const Json a = compared_form(first, kinds, no_boxes, theme_written, first, true);
+    const Json b = compared_form(second, {}, no_boxes, theme_written, first, false);
+    std::vector<std::string> out;
+    size_t count = 0;
+    differences(a, b, "", out, count, limit);
+    if (count > limit) out.push_back("... " + std::to_string(count - limit) + " more");
+    return out;
+}
+
+}  // namespace drel::tools

@@ -1,0 +1,26 @@
+#pragma once
+// The comparison of docx_roundtrip and of the writer's corpus test: a
+// document as first read against the document read back from what the
+// writer made of it. Compared through the model's JSON: the stories (body,
+// final section, headers, footers, notes, comments, text boxes), the
+// comments' own data, the glossary, the tracked-change list and the special
+// notes. What the write report names is left out: the objects of the kinds
+// it lists, the text-box stories nothing refers to any more, and, while the
+// theme part is not written, the values the theme decides.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "docx/write/write_report.h"
+#include "word/doc/document.h"
+
+namespace drel::tools {
+
+// One line per difference, "path: first vs second", at most `limit` lines
+// (a last line says how many more there are).
+std::vector<std::string> roundtrip_differences(const tressel::doc::WordDocument& first,
+                                               const tressel::doc::WordDocument& second,
+                                               const tressel::docx::WriteReport& report, size_t limit = 8);
+
+}  // namespace drel::tools
