@@ -12,6 +12,7 @@
 #include "renderer/composer/reflow.h"
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
+#include "renderer/pagination/list_column_flow.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {
@@ -42,12 +43,24 @@ std::pair<double, double> para_margins(const text::ResolvedStyleSet& styles, con
 
 double px(double hwpunit, double dpi) { return hwpunit * dpi / 7200.0; }
 
+// The width of a list `inner` px wide that paragraph `index` is set in:
+// from a column definition on, its columns'.
+double column_width_at(const std::vector<HwpParagraph>& list, size_t index, double inner, double dpi) {
+    for (size_t i = 0; i <= index && i < list.size(); ++i)
+        for (const model::Control& c : list[i].controls)
+            if (const model::ColumnDef* cd = c.column_def(); cd && cd->column_count >= 2)
+                return text::list_column_width(*cd, inner, dpi);
+    return inner;
+}
+
 // Width of a list paragraph: base and margins in HWPUNIT, floored at 0
-// before and after the paragraph margins come off.
+// before and after the paragraph margins come off; in the list's columns
+// when `list` holds it at `index`.
 double list_width(double base, double ml, double mr, const text::ResolvedStyleSet& styles, const HwpParagraph& p,
-                  double dpi) {
+                  double dpi, const std::vector<HwpParagraph>* list = nullptr, size_t index = 0) {
     const auto [pl, pr] = para_margins(styles, p);
-    const double inner = std::max(0.0, px(base, dpi) - px(ml, dpi) - px(mr, dpi));
+    double inner = std::max(0.0, px(base, dpi) - px(ml, dpi) - px(mr, dpi));
+    if (list) inner = column_width_at(*list, index, inner, dpi);
     return std::max(0.0, inner - pl - pr);
 }
 
@@ -175,7 +188,7 @@ bool fit_table_to_content(model::HwpTable& table, const text::ResolvedStyleSet& 
             std::max(1.0, px(double(cell.width) - double(cell.padding[0]) - double(cell.padding[1]), dpi));
         for (size_t l = *first_changed; l < cell.paragraphs.size(); ++l) {
             cell.paragraphs[l].line_segs.clear();
-            text::reflow_paragraph(cell.paragraphs[l], width, styles, dpi);
+            text::reflow_paragraph(cell.paragraphs[l], column_width_at(cell.paragraphs, l, width, dpi), styles, dpi);
         }
         text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), 0);
         changed = true;
@@ -235,12 +248,13 @@ void reflow_sub_paragraph(DocumentCore& core, const SubParagraphAddress& at) {
         } else {
             const model::HwpCell& cell = t->cells[at.cell];
             const auto [ml, mr] = cell_side_margins(cell, *t);
-            width = list_width(cell.width, ml, mr, styles, *p, core.dpi);
+            width = list_width(cell.width, ml, mr, styles, *p, core.dpi, &cell.paragraphs, at.cell_paragraph);
             restack = &t->cells[at.cell].paragraphs;
         }
     } else if (auto* s = c.shape()) {
         const model::DrawText* box = text_box_of(*s);
-        width = list_width(s->common().width, box->margins[0], box->margins[1], styles, *p, core.dpi);
+        width = list_width(s->common().width, box->margins[0], box->margins[1], styles, *p, core.dpi, &box->paragraphs,
+                           at.cell_paragraph);
     } else if (auto* pic = c.picture()) {
         width = list_width(pic->common.width, 0, 0, styles, *p, core.dpi);
     }
@@ -273,7 +287,10 @@ std::optional<std::string> reflow_nested_cell_paragraph(DocumentCore& core, size
     HwpParagraph& p = cell.paragraphs[last.cell_paragraph];
     const auto [ml, mr] = cell_side_margins(cell, *t);
     const auto [pl, pr] = para_margins(core.styles, p);
-    const double width = std::max(0.0, px(double(cell.width) - ml - mr, core.dpi) - pl - pr);
+    const double width =
+        std::max(0.0, column_width_at(cell.paragraphs, last.cell_paragraph, px(double(cell.width) - ml - mr, core.dpi),
+                                      core.dpi) -
+                          pl - pr);
     p.line_segs.clear();
     text::reflow_paragraph(p, width, core.styles, core.dpi);
     text::restack_line_segs(cell.paragraphs, cell.paragraphs.size(), last.cell_paragraph);

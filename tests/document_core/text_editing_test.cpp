@@ -2,6 +2,7 @@
 
 #include "document_core/object_ops.h"
 #include "document_core/text_editing.h"
+#include "renderer/pagination/list_column_flow.h"
 #include "editing_fixtures.h"
 
 namespace drel::core {
@@ -46,6 +47,46 @@ TEST(InsertTextInCell, LongTextRelaysTheCellAndRepaginates) {
     EXPECT_GT(p.line_segs.size(), 50u);
     for (size_t i = 1; i < p.line_segs.size(); ++i) EXPECT_GT(p.line_segs[i].vertical_pos, p.line_segs[i - 1].vertical_pos);
     EXPECT_GE(page_count(core), 2u);
+}
+
+// A cell in two balanced columns whose stored lines stand two and two: after
+// text is typed into one of its paragraphs the cell's lines are stacked
+// again, and the columns fill by the lines' heights, still two and two.
+TEST(InsertTextInCell, CellColumnsStayColumnsAfterAnEdit) {
+    DocumentCore core = with_table(1, 1);
+    auto& paras = table0(core).cells[0].paragraphs;
+    const model::HwpParagraph blank = paras[0];
+    paras.clear();
+    for (int32_t v : {0, 1600, 0, 1600}) {
+        paras.push_back(blank);
+        if (paras.back().line_segs.empty()) paras.back().line_segs.emplace_back();
+        auto& seg = paras.back().line_segs[0];
+        seg.vertical_pos = v;
+        seg.line_height = seg.text_height = 1000;
+        seg.line_spacing = 600;
+        paras.back().line_segs_reflowed = false;
+    }
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.column_type = 1;
+    paras[0].controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(two));
+    auto columns_of_lines = [&] {
+        std::vector<size_t> out;
+        const auto flow = text::list_column_flow(table0(core).cells[0].paragraphs, 0.0, core.dpi, &core.styles);
+        if (!flow) return out;
+        for (size_t i = 0; i < table0(core).cells[0].paragraphs.size(); ++i) out.push_back(flow->column_of(i, 0));
+        return out;
+    };
+    EXPECT_EQ(columns_of_lines(), (std::vector<size_t>{0, 0, 1, 1}));
+    ASSERT_TRUE(insert_text_in_cell(core, {0, 0, 0, 0, 2}, 0, "x"));
+    EXPECT_EQ(columns_of_lines(), (std::vector<size_t>{0, 0, 1, 1}));
+    // The edited paragraph is set in its column's width.
+    const model::HwpTable& t = table0(core);
+    const model::HwpCell& cell = t.cells[0];
+    const double ml = cell.padding[0] != 0 ? cell.padding[0] : t.padding[0];
+    const double mr = cell.padding[1] != 0 ? cell.padding[1] : t.padding[1];
+    EXPECT_NEAR(cell.paragraphs[2].line_segs.at(0).segment_width, (double(cell.width) - ml - mr) / 2.0, 2.0);
 }
 
 TEST(InsertTextInCell, BatchModeDefersPagination) {

@@ -39,6 +39,16 @@ size_t ListColumnFlow::column_of(size_t para, size_t line) const {
     return cols[std::min(line, cols.size() - 1)];
 }
 
+double stacked_list_height(std::span<const model::HwpParagraph> paras, double dpi, const ResolvedStyleSet* styles) {
+    double total = 0.0;
+    std::vector<double> h;
+    for (const model::HwpParagraph& p : paras) {
+        line_heights(p, dpi, styles, h);
+        for (double v : h) total += v;
+    }
+    return total;
+}
+
 double list_column_width(const model::ColumnDef& def, double width, double dpi) {
     return std::max(text::column_rects(text::Rect{0.0, 0.0, width, 0.0}, def, dpi).front().width, 1.0);
 }
@@ -59,9 +69,11 @@ std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagra
     out.def = *def;
     out.first_para = first;
     const size_t n = def->column_count;
-    out.stored = std::any_of(paras.begin() + std::ptrdiff_t(first), paras.end(), [](const model::HwpParagraph& p) {
-        return !p.line_segs.empty() && !p.line_segs_reflowed;
-    });
+    // One paragraph of the columns set again by us (an edit, a paragraph
+    // that had no lines) and the stored column starts no longer hold.
+    const auto zone = paras.subspan(first);
+    out.stored = std::none_of(zone.begin(), zone.end(), [](const model::HwpParagraph& p) { return p.line_segs_reflowed; }) &&
+                 std::any_of(zone.begin(), zone.end(), [](const model::HwpParagraph& p) { return !p.line_segs.empty(); });
     out.line_column.reserve(paras.size() - first);
 
     if (out.stored) {

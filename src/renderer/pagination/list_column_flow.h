@@ -24,8 +24,9 @@ struct ListColumnFlow {
     // From first_para on: the column of every line, paragraph by paragraph
     // (one entry for a paragraph without lines).
     std::vector<std::vector<uint16_t>> line_column;
-    // The lines stand at their stored positions in their columns. False for
-    // a list whose lines our composer set: they have no stored place, and
+    // The lines stand at their stored positions in their columns. False
+    // once our composer set any paragraph of the columns (lines composed for
+    // a list that had none, or an edit): the lines have no stored place, and
     // follow one another down their column.
     bool stored = true;
     // Without stored positions: the height of the paragraphs before
@@ -42,13 +43,17 @@ struct ListColumnFlow {
 // With a stored layout, that layout says where a column ends: a stored line
 // standing higher than the one before it starts the next column, and so does
 // a paragraph with a column break; the last column takes what remains.
-// Without one (every line of the columns composed by us), the lines fill the
+// Without one (a paragraph of the columns composed by us), the lines fill the
 // columns by their heights: normal columns down to `height` px (the list's
 // room; 0 or less: no bound, one column unless broken), balanced columns to
 // equal heights, the first ones taking the odd line, parallel columns only at
 // column breaks. `styles` (may be null) gives the paragraph spacing.
 std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagraph> paras, double height, double dpi,
                                                const ResolvedStyleSet* styles);
+
+// The height of a list's lines one below the other, with the paragraphs'
+// spacing, px: the room a list our composer set takes.
+double stacked_list_height(std::span<const model::HwpParagraph> paras, double dpi, const ResolvedStyleSet* styles);
 
 // The width a list `width` px wide sets the paragraphs of a column
 // definition in: its first column's.

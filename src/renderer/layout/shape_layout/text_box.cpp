@@ -325,6 +325,11 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
             for (const model::HwpParagraph& p : paras)
                 for (const model::LineSeg& seg : p.line_segs)
                     content = std::max(content, engine.px(int64_t{seg.vertical_pos} + int64_t{seg.line_height}));
+        } else if (std::any_of(paras.begin(), paras.end(),
+                               [](const model::HwpParagraph& p) { return p.line_segs_reflowed; })) {
+            // Lines we composed have no stored place: the list is as tall as
+            // its lines one below the other.
+            content = text::stacked_list_height(paras, engine.dpi, &ctx.styles);
         } else {
             for (size_t i = paras.size(); i-- > 0;)
                 if (!paras[i].line_segs.empty()) {

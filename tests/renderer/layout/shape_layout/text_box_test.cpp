@@ -98,6 +98,28 @@ TEST(TextBox, VerticalAlignment) {
     }
 }
 
+// Three paragraphs we composed (each first line at 0, 16 px lines) take
+// 48 px: a box aligned to the bottom of its 100 px puts the first at 52, a
+// centred one at 26.
+TEST(TextBox, ComposedParagraphsAreAlignedAsAWhole) {
+    for (const auto& [align, y] : std::vector<std::pair<model::VertAlign, double>>{
+             {model::VertAlign::Bottom, 52.0}, {model::VertAlign::Center, 26.0}, {model::VertAlign::Top, 0.0}}) {
+        std::vector<model::HwpParagraph> paras;
+        for (int k = 0; k < 3; ++k) {
+            paras.push_back(paragraph("a"));
+            paras.back().line_segs_reflowed = true;
+        }
+        auto shape = box_with(paras);
+        shape.drawing()->text_box->vert_align = align;
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 200, 100}, kSource, {});
+        const auto lines = lines_of(env);
+        ASSERT_EQ(lines.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(lines[k]->bbox.y, y + 16.0 * double(k), 0.01) << int(align) << k;
+    }
+}
+
 // The box's paragraphs stand at their stored positions, also where our lines
 // come out taller than the stored ones (12 px fonts on 8 px stored lines);
 // a list whose stored positions start again follows on below the last line.
