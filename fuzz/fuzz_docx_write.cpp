@@ -3,7 +3,7 @@
 // (text that is not UTF-8, runs past the text, enumeration codes past their
 // tables, lengths that are not finite, kept markup that is not XML, content
 // controls and fields without partner, tables nested past the writer's
-// bound). Every write succeeds, every part is well-formed, namespace-correct
+// bound; tracked changes, comments and glossary entries of any kind). Every write succeeds, every part is well-formed, namespace-correct
 // XML, every reference to a note names a note the notes part holds, and two
 // writes of the same document give the same bytes.
 #include <cstdint>
@@ -68,7 +68,8 @@ doc::CharProps char_props(Input& in) {
     if (mask & 8) c.underline = in.code<doc::UnderlineStyle>();
     if (mask & 16) c.border = doc::Border{in.code<doc::BorderStyle>(), in.real(), false, std::nullopt, in.real()};
     if (mask & 32) c.link = in.text(8);
-    if (mask & 64) c.del = in.byte();
+    if (mask & 64) c.del = in.byte() % 8;
+    if (mask & 64 && mask & 1) c.ins = in.byte() % 8;
     if (mask & 128) c.sym_font = in.text(4);
     return c;
 }
@@ -151,6 +152,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t stories = in.byte() % 4;
     for (uint32_t i = 0; i < stories; ++i)
         doc::add_story_part(d, static_cast<doc::StoryKind>(in.byte() % 5), blocks(in, 0, stories));
+    // Tracked changes of every kind, moves among them; indexes past the list stay unknown.
+    for (uint32_t i = in.byte() % 5; i > 0; --i) {
+        doc::Revision r{in.text(6), in.text(6), std::nullopt, static_cast<doc::RevisionKind>(in.byte() % 3)};
+        if (in.byte() & 1) r.move_name = in.text(4);
+        d.revisions.push_back(std::move(r));
+    }
+    // Comments over any story, with kept durable ids, dates and replies.
+    for (uint32_t i = in.byte() % 3; i > 0; --i) {
+        doc::WordComment c;
+        c.story = in.byte() % (stories + 2);
+        c.author = in.text(6);
+        c.date = in.text(6);
+        if (in.byte() & 1) c.durable_id = in.text(9);
+        if (in.byte() & 1) c.parent = in.byte() % 4;
+        c.done = (in.byte() & 1) != 0;
+        d.comments[in.byte() % (stories + 2)] = std::move(c);
+    }
+    if (in.byte() & 1) {
+        doc::BuildingBlock b;
+        b.name = in.text(6);
+        b.category = in.text(4);
+        b.types = {in.text(8)};
+        b.blocks = blocks(in, 0, stories);
+        d.glossary.push_back(std::move(b));
+    }
     d.body = blocks(in, 0, stories);
     d.final_section.headers.default_ = in.byte() % (stories + 2);
     docx::WriteReport report;

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     if (again) {
         print_lines("second read warnings", again->warnings);
         if (json) std::printf("%s\n", doc::to_json_text(doc::serialize_word_document(again->document)).c_str());
-        if (!in.starts_with("sample:") || !json)
+        // A generated document is no read result: it has no differences to show.
+        if (!in.starts_with("sample:"))
             print_lines("differences", drel::tools::roundtrip_differences(first, again->document, written->report, 40));
     } else {
         std::printf("second read: %s\n", again.error().c_str());

@@ -198,7 +198,8 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     for (auto& g : d.glossary) strip_objects(g.blocks, kinds);
     Json j = doc::serialize_word_document(d);
     Json out = Json::object();
-    for (const char* key : {"body", "final_section", "parts"}) out[key] = j[key];
+    for (const char* key : {"body", "final_section", "parts", "core", "custom_properties"}) out[key] = j[key];
+    if (j.contains("bibliography")) out["bibliography"] = j["bibliography"];
     Json comments = Json::object();
     for (const auto& [id, c] : d.comments) {
         Json o = Json::object();

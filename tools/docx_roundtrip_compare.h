@@ -3,8 +3,8 @@
 // document as first read against the document read back from what the
 // writer made of it. Compared through the model's JSON: the stories (body,
 // final section, headers, footers, notes, comments, text boxes), the
-// comments' own data, the glossary, the tracked-change list and the special
-// notes. What the write report names is left out: the objects of the kinds
+// comments' own data, the glossary, the tracked-change list, the special
+// notes, the document properties and the bibliography. What the write report names is left out: the objects of the kinds
 // it lists, the text-box stories nothing refers to any more, and, while the
 // theme part is not written, the values the theme decides.
 

@@ -1,6 +1,7 @@
 #include "base/base64.h"
 
 #include <array>
+#include <cstring>
 
 namespace drel::base {
 namespace {
@@ -15,31 +16,41 @@ constexpr std::array<int8_t, 256> make_table() {
 }
 constexpr auto kTable = make_table();
 
+// The two characters of every 12-bit group, so three bytes take two lookups.
+constexpr std::array<std::array<char, 2>, 4096> make_pairs() {
+    std::array<std::array<char, 2>, 4096> t{};
+    for (int i = 0; i < 4096; ++i) t[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    return t;
+}
+constexpr auto kPairs = make_pairs();
+
 }  // namespace
 
 void append_base64(std::string& out, std::span<const uint8_t> b) {
-    out.reserve(out.size() + (b.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= b.size(); i += 3) {
-        uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8) | b[i + 2];
-        out.push_back(kAlphabet[v >> 18]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(kAlphabet[(v >> 6) & 63]);
-        out.push_back(kAlphabet[v & 63]);
-    }
-    size_t rest = b.size() - i;
-    if (rest == 1) {
-        uint32_t v = uint32_t(b[i]) << 16;
-        out.push_back(kAlphabet[v >> 18]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out += "==";
-    } else if (rest == 2) {
-        uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8);
-        out.push_back(kAlphabet[v >> 18]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(kAlphabet[(v >> 6) & 63]);
-        out.push_back('=');
-    }
+    const size_t at = out.size();
+    const size_t length = (b.size() + 2) / 3 * 4;
+    // One growth, then the text is written in place: four characters for each
+    // three bytes, the last group padded with "=".
+    out.resize_and_overwrite(at + length, [&](char* buf, size_t) {
+        char* p = buf + at;
+        const uint8_t* in = b.data();
+        const size_t whole = b.size() / 3 * 3;
+        for (size_t i = 0; i < whole; i += 3, p += 4) {
+            const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+            std::memcpy(p, kPairs[v >> 12].data(), 2);
+            std::memcpy(p + 2, kPairs[v & 4095].data(), 2);
+        }
+        const size_t rest = b.size() - whole;
+        if (rest) {
+            const uint32_t v = (uint32_t(in[whole]) << 16) | (rest == 2 ? uint32_t(in[whole + 1]) << 8 : 0);
+            p[0] = kAlphabet[v >> 18];
+            p[1] = kAlphabet[(v >> 12) & 63];
+            p[2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+            p[3] = '=';
+            p += 4;
+        }
+        return static_cast<size_t>(p - buf);
+    });
 }
 
 std::string base64_encode(std::span<const uint8_t> bytes) {

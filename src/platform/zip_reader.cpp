@@ -112,6 +112,7 @@ std::expected<std::unique_ptr<ZipArchive::Impl>, ZipOpenError> open_impl(std::sp
     zip_int64_t n = zl->zip_get_num_entries(z, 0);
     if (n < 0) n = 0;
     impl->names.reserve(static_cast<size_t>(n));
+    impl->by_name.reserve(static_cast<size_t>(n));
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zl->zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!name)
@@ -219,13 +220,14 @@ std::expected<std::string, ZipReadError> ZipArchive::read_string(size_t index, u
     return read_into<std::string>(index, limit);
 }
 
-template <typename Buffer>
-std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t limit) {
+namespace {
+
+// The directory's facts of an entry that read() can open: stored or
+// deflated, not encrypted.
+std::expected<zip_stat_t, ZipReadError> readable_stat(const ZipLibrary* zl, zip_t* z, size_t count, size_t index) {
     using K = ZipReadErrorKind;
-    if (index >= impl_->names.size())
+    if (index >= count)
         return std::unexpected(ZipReadError{K::Missing, "no such entry in the archive", ZipFault::NotFound});
-    zip_t* z = impl_->zip;
-    const ZipLibrary* zl = impl_->lib;
     zip_stat_t st;
     zl->zip_stat_init(&st);
     if (zl->zip_stat_index(z, index, 0, &st) != 0)
@@ -235,6 +237,41 @@ std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t
             K::Unopenable, fmt::format("unsupported compression method {}", st.comp_method), ZipFault::Unsupported});
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         return std::unexpected(ZipReadError{K::Unopenable, "encrypted entry", ZipFault::Unsupported});
+    return st;
+}
+
+}  // namespace
+
+std::expected<void, ZipReadError> ZipArchive::open_entry(size_t index) const {
+    const ZipLibrary* zl = impl_->lib;
+    zip_t* z = impl_->zip;
+    auto st = readable_stat(zl, z, impl_->names.size(), index);
+    if (!st) return std::unexpected(std::move(st.error()));
+    // The first stored byte, not inflated: the local header must lead to
+    // data inside the archive. (Reading no further keeps the checksum, which
+    // is tested at the end of the data, for read().)
+    zip_file_t* f = zl->zip_fopen_index(z, index, ZIP_FL_COMPRESSED);
+    auto failure = [&](const char* text) {
+        return std::unexpected(ZipReadError{ZipReadErrorKind::Unopenable, text,
+                                            fault_of(zl->zip_error_code_zip(zl->zip_get_error(z)))});
+    };
+    if (!f) return failure(zl->zip_strerror(z));
+    char first = 0;
+    const zip_int64_t got = zl->zip_fread(f, &first, 1);
+    std::string error = got < 0 ? zl->zip_file_strerror(f) : "";
+    zl->zip_fclose(f);
+    if (got < 0) return failure(error.c_str());
+    return {};
+}
+
+template <typename Buffer>
+std::expected<Buffer, ZipReadError> ZipArchive::read_into(size_t index, uint64_t limit) {
+    using K = ZipReadErrorKind;
+    zip_t* z = impl_->zip;
+    const ZipLibrary* zl = impl_->lib;
+    auto readable = readable_stat(zl, z, impl_->names.size(), index);
+    if (!readable) return std::unexpected(std::move(readable.error()));
+    const zip_stat_t& st = *readable;
 
     const uint64_t budget_left = budget_ > inflated_total_ ? budget_ - inflated_total_ : 0;
     // At most `allowed` bytes are kept, and at most `allowed` + 1 are ever

@@ -93,6 +93,12 @@ public:
     // The size the central directory claims (not trusted for limits).
     uint64_t declared_size(size_t index) const;
 
+    // Opens an entry and reads its first stored byte, inflating nothing:
+    // fails as read() would for an encrypted entry or an unsupported method,
+    // and when the local header leads outside the archive. (Neither checks
+    // the local header's signature; the checksum is left for read().)
+    std::expected<void, ZipReadError> open_entry(size_t index) const;
+
     // Reads a whole entry, inflating at most limit + 1 bytes. The buffer is
     // reserved for the declared size up to 16 MiB; once the data outgrows the
     // declared size it grows straight to what may be kept (when that is at

@@ -133,6 +133,44 @@ TEST(Zip, UnsupportedMethodIsRefused) {
     EXPECT_EQ(r.error().fault, ZipFault::Unsupported);
 }
 
+TEST(Zip, OpeningAnEntryInflatesNothing) {
+    ZipWriter w;
+    w.add_precompressed("bomb", deflate_zeros(64u << 20), ZipMethod::Deflated, 0, 64u << 20);
+    w.add("bzip2", "data", ZipMethod::Stored);
+    w.add("encrypted", "data", ZipMethod::Stored);
+    w.add("far", "data", ZipMethod::Stored);
+    auto bytes = *w.finish();
+    // Central headers hold the flags at +8, the method at +10 and the local
+    // header's offset at +42; the end record the directory's offset at +16.
+    auto u32 = [&](size_t at) {
+        return static_cast<size_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    const size_t cd = u32(bytes.size() - 22 + 16);
+    auto central = [&](int n) {
+        size_t at = cd;
+        for (int i = 0; i < n; ++i) at += 46 + (bytes[at + 28] | bytes[at + 29] << 8);
+        return at;
+    };
+    auto local_of = [&](int n) {
+        return u32(central(n) + 42);
+    };
+    bytes[central(1) + 10] = 12;  // bzip2
+    bytes[local_of(1) + 8] = 12;
+    bytes[central(2) + 8] |= 1;
+    bytes[local_of(2) + 6] |= 1;
+    for (size_t i = 26; i < 30; ++i) bytes[local_of(3) + i] = 0xFF;
+    auto z = ZipArchive::open(shared(bytes));
+    ASSERT_TRUE(z);
+    EXPECT_TRUE(z->open_entry(0));
+    EXPECT_EQ(z->inflated_total(), 0u);
+    for (size_t i : {1, 2, 3}) {
+        auto r = z->open_entry(i);
+        ASSERT_FALSE(r) << i;
+        EXPECT_EQ(r.error().kind, ZipReadErrorKind::Unopenable) << i;
+    }
+    EXPECT_FALSE(z->open_entry(4));
+}
+
 TEST(Zip, OpenFailuresAreClassed) {
     auto garbage = bytes_of("hello, this is not an archive at all");
     auto opened = ZipArchive::open_classified(garbage);

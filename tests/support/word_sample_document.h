@@ -36,7 +36,14 @@ inline tressel::doc::WordDocument sample_word_document(uint32_t pages, uint32_t 
     const uint32_t footer = add_story_part(d, StoryKind::Footer, {make_block(paragraph_from_text("Footer text", {}))});
     d.final_section.headers.default_ = header;
     d.final_section.footers.default_ = footer;
-    const uint32_t comment = add_story_part(d, StoryKind::Comment, {make_block(paragraph_from_text("A comment", {}))});
+    const uint32_t comment = 0;
+    d.comments[comment].author = "Reviewer";
+    d.comments[comment].date = "2024-05-07T10:00:00Z";
+    d.comments[comment].story =
+        add_story_part(d, StoryKind::Comment, {make_block(paragraph_from_text("A comment", {}))});
+    // The tracked changes the runs below refer to: 0 an insertion, 1 a deletion.
+    d.revisions = {Revision{"Author One", "2024-05-07T10:00:00Z", std::nullopt, RevisionKind::Insertion},
+                   Revision{"Author Two", "2024-05-08T10:00:00Z", std::nullopt, RevisionKind::Deletion}};
     auto list = add_list_definition(d.numbering, std::string("bullets"), {default_list_level()});
 
     BlockList body;

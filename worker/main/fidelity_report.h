@@ -2,8 +2,14 @@
 // The fidelity report of one export: what became of the source's objects
 // (report items, appended in conversion order), the named checks, and the
 // content counts of the source and of the reopened output.
+//
+// The report has two JSON forms: its own, with the members in the order
+// declared here (measured against the size limit and hashed for the plan
+// hash), and the message form with every object's keys ascending.
 
 #include <cstdint>
+#include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +55,33 @@ struct ExportReport {
 void record_native_object(std::vector<ReportItem>& items, std::string source_id, std::string_view kind);
 // The same with copies of both texts.
 void record_native_item(std::vector<ReportItem>& items, std::string_view source_id, std::string_view kind);
+
+// Merges a result into the check of that name: a check that failed once
+// stays failed, and keeps the place of its first recording.
+void record_check(ExportReport& report, std::string_view name, bool passed);
+
+// Most items of one trimmed disposition ("native", "native-decomposed")
+// that stay in the report; and the longest report text delivered.
+inline constexpr size_t kTrimmedItemsKept = 128;
+inline constexpr size_t kReportTextLimit = 98'304;
+
+// Drops every "native" item past the 128th and every "native-decomposed"
+// item past the 128th (other dispositions always stay, the order is kept),
+// then measures the report's own JSON form: "REPORT_FAILED" when it cannot
+// be written, "REPORT_LIMIT" when it is longer than 98,304 bytes.
+std::expected<void, std::string> check_report_limit(ExportReport& report);
+
+// False when a check failed or an item is "blocked".
+bool report_passed(const ExportReport& report);
+
+// The report's own JSON form (members in declared order), and the message
+// form (keys ascending). Both fail with "REPORT_FAILED" when a text of the
+// report is not valid UTF-8, which no JSON text could carry.
+std::expected<std::string, std::string> report_json_declared(const ExportReport& report);
+std::expected<std::string, std::string> report_json_sorted(const ExportReport& report);
+
+// SHA-256 of bytes as 64 lower-case hexadecimal digits.
+std::string sha256_hex(std::span<const uint8_t> bytes);
+std::string sha256_hex(std::string_view bytes);
 
 }  // namespace mirn::worker

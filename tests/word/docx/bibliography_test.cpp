@@ -1,5 +1,7 @@
 #include "docx/bibliography/bibliography.h"
 #include "docx/read/bibliography_reader.h"
+#include "docx/read/reader.h"
+#include "docx/write/docx_writer.h"
 
 #include <unistd.h>
 
@@ -311,6 +313,20 @@ TEST(Bibliography, SourcesSurviveWritingAndReading) {
     const std::string cmd = fmt::format("xmllint --noout '{}' '{}' 2>&1", (dir / "item1.xml").string(),
                                         (dir / "itemProps1.xml").string());
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+
+    // In a written DOCX: the package passes unzip -t and reads back the same sources.
+    doc::WordDocument d = doc::new_word_document();
+    d.bibliography_sources = first.sources;
+    d.bibliography_style = first.style;
+    const auto package = write_docx(d);
+    ASSERT_TRUE(package);
+    std::ofstream(dir / "sources.docx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(package->data()), static_cast<std::streamsize>(package->size()));
+    EXPECT_EQ(std::system(fmt::format("unzip -tq '{}' >/dev/null", (dir / "sources.docx").string()).c_str()), 0);
+    const auto back = read_docx(*package);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->bibliography_sources, first.sources);
+    EXPECT_EQ(back->bibliography_style, "Chicago");
     std::filesystem::remove_all(dir);
 }
 

@@ -344,11 +344,14 @@ TEST(DocxWriterPackage, MinimalDocumentStartsWithTheFourFixedParts) {
     WriteReport report;
     auto parts = build_docx_parts(d, DocxPackageKind::Document, report);
     ASSERT_TRUE(parts);
-    ASSERT_EQ(parts->size(), 4u);
+    // The four fixed parts, then the two property parts every package has.
+    ASSERT_EQ(parts->size(), 6u);
     EXPECT_EQ((*parts)[0].name, "[Content_Types].xml");
     EXPECT_EQ((*parts)[1].name, "_rels/.rels");
     EXPECT_EQ((*parts)[2].name, "word/document.xml");
     EXPECT_EQ((*parts)[3].name, "word/_rels/document.xml.rels");
+    EXPECT_EQ((*parts)[4].name, "docProps/core.xml");
+    EXPECT_EQ((*parts)[5].name, "docProps/app.xml");
     EXPECT_TRUE(report_has(report, "settings part"));
     EXPECT_TRUE(report_has(report, "theme part"));
     for (const auto& p : *parts) EXPECT_TRUE(well_formed(p.bytes)) << p.name;
@@ -1182,6 +1185,65 @@ TEST(DocxWriterParagraph, RangeMarksAheadOfTheControlsThatOpenAParagraph) {
     const auto body = body_of(parts_of(d));
     EXPECT_EQ(count(body, "<w:bookmarkStart"), 1u);
     EXPECT_LT(body.find("<w:bookmarkStart w:id=\"0\" w:name=\"mark\"/>"), body.find("<w:sdt>")) << body;
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterPackage, CoreApplicationCustomPropertiesAndTheBibliographyItem) {
+    doc::WordDocument d = doc::new_word_document();
+    auto parts = parts_of(d);
+    // No metadata: the empty core part and the four application fields.
+    EXPECT_NE(parts.at("docProps/core.xml").find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"></cp:coreProperties>"),
+              std::string::npos);
+    EXPECT_NE(parts.at("docProps/app.xml").find("<Application>MIRN WORD</Application><Words>0</Words><Paragraphs>1</Paragraphs>"
+                                                "<DocSecurity>0</DocSecurity></Properties>"),
+              std::string::npos);
+    EXPECT_FALSE(parts.contains("docProps/custom.xml"));
+    EXPECT_FALSE(parts.contains("customXml/item1.xml"));
+    EXPECT_NE(parts.at("_rels/.rels").find("Target=\"docProps/core.xml\""), std::string::npos);
+
+    d.core.title = "T & co";
+    d.core.creator = "Kim";
+    d.core.last_modified_by = "Lee";
+    d.core.revision = 12;
+    d.core.created = "2024-05-01T10:00:00Z";
+    d.core.modified = "not a date";
+    d.custom_properties.push_back({"Client", "lpwstr", "ACME"});
+    const std::string kept = "Company\tACME\nTemplate\tNormal.dotm\nOther\tx\nno tab\n";
+    d.side_data["tressel:app.kept"] = std::make_shared<const std::vector<uint8_t>>(kept.begin(), kept.end());
+    d.bibliography_style = " Chicago 16 ";
+    d.body = blocks_of({para("two words")});
+    parts = parts_of(d);
+    const auto& core = parts.at("docProps/core.xml");
+    EXPECT_NE(core.find("<dc:title>T &amp; co</dc:title><dc:creator>Kim</dc:creator><cp:lastModifiedBy>Lee</cp:lastModifiedBy>"
+                        "<cp:revision>12</cp:revision><dcterms:created xsi:type=\"dcterms:W3CDTF\">2024-05-01T10:00:00Z"
+                        "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">not a date</dcterms:modified>"),
+              std::string::npos)
+        << core;
+    EXPECT_NE(parts.at("docProps/app.xml").find("<Words>2</Words><Paragraphs>1</Paragraphs><DocSecurity>0</DocSecurity>"
+                                                "<Company>ACME</Company><Template>Normal.dotm</Template></Properties>"),
+              std::string::npos);
+    EXPECT_TRUE(parts.contains("docProps/custom.xml"));
+    // A style without sources still gives the item.
+    ASSERT_TRUE(parts.contains("customXml/item1.xml"));
+    EXPECT_NE(parts.at("customXml/item1.xml").find("SelectedStyle=\"\\Chicago16.XSL\" StyleName=\"Chicago 16\""),
+              std::string::npos);
+    EXPECT_NE(parts.at("customXml/_rels/item1.xml.rels").find("Target=\"itemProps1.xml\""), std::string::npos);
+    EXPECT_TRUE(parts.contains("customXml/itemProps1.xml"));
+    for (const auto& target : {"docProps/custom.xml", "customXml/item1.xml"})
+        EXPECT_NE(parts.at("_rels/.rels").find(std::string("Target=\"") + target + "\""), std::string::npos) << target;
+
+    // Without personal information: no creator, no last editor, no Company.
+    d.settings.remove_personal_information = true;
+    parts = parts_of(d);
+    EXPECT_EQ(parts.at("docProps/core.xml").find("dc:creator"), std::string::npos);
+    EXPECT_EQ(parts.at("docProps/core.xml").find("lastModifiedBy"), std::string::npos);
+    EXPECT_EQ(parts.at("docProps/app.xml").find("Company"), std::string::npos);
+    EXPECT_NE(parts.at("docProps/app.xml").find("<Template>Normal.dotm</Template>"), std::string::npos);
 }
 
 }  // namespace

@@ -556,6 +556,19 @@ TEST(DocxReader, EmbeddedFonts) {
     }
 }
 
+TEST(DocxReader, EmbeddedFontsStopAtTheirByteBudget) {
+    ReadReport report;
+    auto doc = read_docx_with_report(font_package(1, "plain", "{00112233-4455-6677-8899-AABBCCDDEEFF}").zip(), report);
+    ASSERT_TRUE(doc);
+    // Four faces of 45 MiB each (one buffer shared): the third would pass 128 MiB.
+    const auto big = std::make_shared<const std::vector<uint8_t>>(45u << 20, uint8_t{7});
+    for (int i = 1; i <= 4; ++i) doc->side_data["word/fonts/font" + std::to_string(i) + ".odttf"] = big;
+    const auto faces = read_embedded_fonts(*doc);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[1].style, "Bold");
+    EXPECT_EQ(faces[1].data.size(), 45u << 20);
+}
+
 TEST(DocxReader, FontKeys) {
     const auto key = parse_font_key("{00112233-4455-6677-8899-AABBCCDDEEFF}");
     ASSERT_TRUE(key);

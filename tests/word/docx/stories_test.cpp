@@ -756,7 +756,7 @@ TEST(StoryDrawings, GroupsAndCanvases) {
     const std::string group_uri = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
     const std::string rect = "<wps:wsp><wps:cNvPr id=\"11\" name=\"r\"/><wps:cNvSpPr/><wps:spPr>" + xfrm(127000, 254000, 254000, 127000) +
                              "<a:prstGeom prst=\"ellipse\"/></wps:spPr><wps:bodyPr/></wps:wsp>";
-    const std::string picture = "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"12\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr>"
+    const std::string picture = "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"12\" name=\"p\" descr=\"member\"/><pic:cNvPicPr/></pic:nvPicPr>"
                                 "<pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill><pic:spPr>" +
                                 xfrm(127000, 127000, 127000, 127000) + "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>";
     const std::string nested = "<wpg:grpSp><wpg:nvGrpSpPr><wpg:cNvPr id=\"13\" name=\"n\"/><wpg:cNvGrpSpPr/></wpg:nvGrpSpPr>"
@@ -796,6 +796,7 @@ TEST(StoryDrawings, GroupsAndCanvases) {
     const auto* pic = std::get_if<doc::obj::Image>(&g.children[1].obj->v);
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->w, 10.0f);
+    EXPECT_EQ(pic->alt, "member");
     const auto* inner = std::get_if<doc::obj::Group>(&g.children[2].obj->v);
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->ch_w, 20.0f);

@@ -1,7 +1,7 @@
 #pragma once
 // Markup a drawing keeps beside the model: an element as an embedded fragment
-// with the package references it names, and the tests that decide whether a
-// piece of markup says more than the model holds. Markup is kept only then:
+// with the package references it names, and the tests that decide whether
+// markup says more than the model holds. Markup is kept only then:
 // kept markup makes the object go back in its own form, and it also stops
 // other conversions from taking the object for a plain one.
 

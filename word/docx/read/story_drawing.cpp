@@ -420,9 +420,11 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     img.media = *media;
     img.w = w;
     img.h = h;
-    // A picture holds its description itself.
+    // A picture holds its description itself: the frame's, else (in a group)
+    // its own.
     img.alt = std::move(placement.alt.text);
     placement.alt.text.clear();
+    if (img.alt.empty() && cnv_pr) img.alt = read_alt_text(cnv_pr).first;
     img.float_ = placement;
     if (const XmlElement* src = xml_find_child(*fill, "a:srcRect")) {
         const char* sides[] = {"l", "t", "r", "b"};

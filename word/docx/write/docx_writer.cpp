@@ -8,6 +8,9 @@
 #include <span>
 
 #include "base/ascii.h"
+#include "base/utf.h"
+#include "docx/bibliography/bibliography.h"
+#include "docx/custom_properties.h"
 #include "docx/package.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
@@ -18,6 +21,7 @@
 #include "docx/xml_write.h"
 #include "word/doc/fields.h"
 #include "word/doc/numbering.h"
+#include "word/doc/spans.h"
 
 namespace tressel::docx {
 
@@ -121,7 +125,8 @@ bool is_writer_part_name(std::string_view n) {
         "[content_types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
         "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
         "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin",
-        "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml"};
+        "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml", "docprops/core.xml",
+        "docprops/app.xml", "docprops/custom.xml"};
     if (kFixed.contains(n)) return true;
     for (std::string_view base : {"word/header", "word/footer"}) {
         if (!n.starts_with(base) || !n.ends_with(".xml")) continue;
@@ -362,6 +367,93 @@ std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report
 }
 
 namespace {
+
+// The core, application and custom properties, and the bibliography item,
+// all related from the package.
+void write_package_properties(const doc::WordDocument& d, RelationshipSet& package_rels, PartList& list) {
+    const bool anonymous = d.settings.remove_personal_information;
+    package_rels.add(rel_type::kCoreProperties, "docProps/core.xml");
+    package_rels.add(rel_type::kExtendedProperties, "docProps/app.xml");
+    const auto& c = d.core;
+    std::string core = xml_declaration();
+    core.append("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+                "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
+    auto text_element = [](std::string& out, std::string_view name, std::string_view text) {
+        if (text.empty()) return;
+        out.push_back('<');
+        out.append(name);
+        out.push_back('>');
+        append_escaped_xml(out, text);
+        out.append("</");
+        out.append(name);
+        out.push_back('>');
+    };
+    text_element(core, "dc:title", c.title);
+    text_element(core, "dc:subject", c.subject);
+    text_element(core, "dc:creator", anonymous ? std::string_view() : std::string_view(c.creator));
+    text_element(core, "cp:keywords", c.keywords);
+    text_element(core, "dc:description", c.description);
+    text_element(core, "cp:lastModifiedBy", anonymous ? std::string_view() : std::string_view(c.last_modified_by));
+    text_element(core, "cp:category", c.category);
+    if (c.revision != 0) text_element(core, "cp:revision", std::to_string(c.revision));
+    for (const auto& [name, date] : {std::pair{"dcterms:created", &c.created}, std::pair{"dcterms:modified", &c.modified}}) {
+        if (date->empty()) continue;
+        fmt::format_to(std::back_inserter(core), "<{} xsi:type=\"dcterms:W3CDTF\">", name);
+        append_escaped_xml(core, *date);
+        fmt::format_to(std::back_inserter(core), "</{}>", name);
+    }
+    core.append("</cp:coreProperties>");
+    list.add_part("docProps/core.xml", std::move(core), "application/vnd.openxmlformats-package.core-properties+xml",
+                  RelationshipSet{});
+
+    std::string app = xml_declaration();
+    app.append("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+               "<Application>MIRN WORD</Application>");
+    fmt::format_to(std::back_inserter(app), "<Words>{}</Words><Paragraphs>{}</Paragraphs><DocSecurity>0</DocSecurity>",
+                   doc::story_word_count(d, doc::StoryId::body()), doc::count_body_paragraphs(d));
+    if (const auto it = d.side_data.find("tressel:app.kept"); it != d.side_data.end() && it->second) {
+        const std::string kept = drel::base::utf8_lossy(
+            std::string_view(reinterpret_cast<const char*>(it->second->data()), it->second->size()));
+        static constexpr std::array<std::string_view, 8> kKeys = {"Template",  "Manager",       "Company",   "HyperlinkBase",
+                                                                  "ScaleCrop", "LinksUpToDate", "SharedDoc", "HyperlinksChanged"};
+        size_t start = 0;
+        for (int line_no = 0; line_no < 8 && start < kept.size(); ++line_no) {
+            size_t end = kept.find('\n', start);
+            if (end == std::string::npos) end = kept.size();
+            std::string_view line(kept.data() + start, end - start);
+            start = end + 1;
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            const size_t tab = line.find('\t');
+            if (tab == std::string_view::npos) continue;
+            const std::string_view key = line.substr(0, tab);
+            if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) continue;
+            if (anonymous && (key == "Manager" || key == "Company")) continue;
+            text_element(app, key, line.substr(tab + 1));
+        }
+    }
+    app.append("</Properties>");
+    list.add_part("docProps/app.xml", std::move(app), "application/vnd.openxmlformats-officedocument.extended-properties+xml",
+                  RelationshipSet{});
+
+    if (!d.custom_properties.empty()) {
+        package_rels.add(rel_type::kCustomProperties, "docProps/custom.xml");
+        list.add_part("docProps/custom.xml", write_custom_properties(d.custom_properties),
+                      "application/vnd.openxmlformats-officedocument.custom-properties+xml", RelationshipSet{});
+    }
+    // The bibliography item, also for a style without sources: the chosen
+    // style stays with the document.
+    if (!d.bibliography_sources.empty() || d.bibliography_style) {
+        package_rels.add(rel_type::kCustomXml, "customXml/item1.xml");
+        RelationshipSet item_rels;
+        item_rels.add(rel_type::kCustomXmlProps, "itemProps1.xml");
+        list.add_part("customXml/item1.xml", write_bibliography_part(d.bibliography_sources, d.bibliography_style),
+                      "application/vnd.openxmlformats-officedocument.customXml+xml", item_rels);
+        list.add_part("customXml/itemProps1.xml", write_bibliography_item_props(),
+                      "application/vnd.openxmlformats-officedocument.customXmlProperties+xml", RelationshipSet{});
+    }
+}
 
 // A kept durable id as 8 upper-case hexadecimal digits, when it is usable:
 // 1 to 8 hexadecimal digits (one leading '+' allowed) naming 1 to 0x7FFFFFFE.
@@ -679,14 +771,13 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     }
     report.add("settings part", "package", "the settings part is not written yet");
     report.add("theme part", "package", "the theme part is not written yet");
-    if (!(d.core == doc::CoreProperties{}) || !d.custom_properties.empty())
-        report.add("document properties", "package", "property parts are not written yet");
 
     // Main document and package parts at the head of the list.
     std::vector<PackagePart> parts;
     parts.reserve(list.parts.size() + 4);
     RelationshipSet package_rels;
     package_rels.add(rel_type::kOfficeDocument, "word/document.xml");
+    write_package_properties(d, package_rels, list);
     list.overrides.insert(list.overrides.begin(), {"/word/document.xml", std::string(main_document_content_type(kind))});
     parts.push_back({"[Content_Types].xml", list.content_types_xml()});
     parts.push_back({"_rels/.rels", package_rels.write()});

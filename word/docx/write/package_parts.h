@@ -40,6 +40,15 @@ inline constexpr std::string_view kCommentsExtended =
 inline constexpr std::string_view kCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
 inline constexpr std::string_view kCommentsExtensible =
     "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
+inline constexpr std::string_view kCoreProperties =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr std::string_view kExtendedProperties =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr std::string_view kCustomProperties =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+inline constexpr std::string_view kCustomXml = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
+inline constexpr std::string_view kCustomXmlProps =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXmlProps";
 inline constexpr std::string_view kGlossaryDocument =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
 inline constexpr std::string_view kHyperlink =

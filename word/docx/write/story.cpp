@@ -1276,6 +1276,8 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
         ctx.pending_toc_field.reset();
     }
     if (blocks.empty() || last_is_table) out.append("<w:p/>");
+    // A move range never runs on into another part.
+    if (depth == 0) write_move_range_marks(ctx, out, {});
 }
 
 void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionProps& s, RelationshipSet& rels) {

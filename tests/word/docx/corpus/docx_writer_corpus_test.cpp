@@ -1,5 +1,6 @@
 // Every DOCX of the corpus read, written, checked (unzip -t, every XML part
-// well formed, python-docx opens it), read again and compared with the first
+// well formed and passing xmllint, python-docx opens it, the office suite
+// converts it), read again and compared with the first
 // read: the stories, comments, glossary and tracked changes through the
 // model's JSON less exactly what the write report names, the styles and the numbering member by member; then
 // written again, which must give the same bytes.
@@ -72,6 +73,7 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     size_t checked = 0;
     size_t stories_equal = 0;
     std::vector<std::string> stories_differ;
+    std::vector<fs::path> written_files;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
         std::ifstream in(path, std::ios::binary);
@@ -96,6 +98,23 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
             .write(reinterpret_cast<const char*>(written->bytes.data()), static_cast<std::streamsize>(written->bytes.size()));
         EXPECT_EQ(std::system(("unzip -tq '" + out.string() + "' >/dev/null").c_str()), 0);
         EXPECT_EQ(std::system(("/usr/bin/python3 -c 'import docx,sys; docx.Document(sys.argv[1])' '" + out.string() + "'").c_str()), 0);
+        // xmllint on every XML part of the package.
+        const fs::path unpacked = tmp / (path.stem().string() + "-parts");
+        ASSERT_EQ(std::system(("unzip -qo '" + out.string() + "' -d '" + unpacked.string() + "'").c_str()), 0);
+        EXPECT_EQ(std::system(("find '" + unpacked.string() +
+                               "' -type f \\( -name '*.xml' -o -name '*.rels' \\) -print0 | xargs -0 xmllint --noout")
+                                  .c_str()),
+                  0);
+        fs::remove_all(unpacked);
+        written_files.push_back(out);
+        // A document with a bibliography (sources or only a style) gets one item.
+        size_t bibliography_items = 0;
+        for (const auto& [name, data] : *parts)
+            if (name.starts_with("customXml/item") &&
+                std::string_view(reinterpret_cast<const char*>(data->data()), data->size()).find("<b:Sources") != std::string_view::npos)
+                ++bibliography_items;
+        const bool has_bibliography = first->document.bibliography_style || !first->document.bibliography_sources.empty();
+        EXPECT_EQ(bibliography_items, has_bibliography ? 1u : 0u);
         auto second = drel::tools::read_docx_for_roundtrip(written->bytes);
         ASSERT_TRUE(second) << second.error();
         // The document read back: the stories, comments, glossary and
@@ -112,6 +131,21 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
         ASSERT_TRUE(again);
         EXPECT_EQ(*again, written->bytes);
         ++checked;
+    }
+    // The office suite opens every written package: one conversion to PDF each.
+    if (std::system("command -v soffice >/dev/null 2>&1") == 0 && !written_files.empty()) {
+        std::string cmd = "cd '" + tmp.string() + "' && timeout 1200 soffice --headless --norestore -env:UserInstallation=file://" +
+                          (tmp / "profile").string() + " --convert-to pdf --outdir '" + (tmp / "pdf").string() + "'";
+        for (const auto& f : written_files) cmd += " '" + f.string() + "'";
+        EXPECT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0);
+        size_t converted = 0;
+        for (const auto& f : written_files) {
+            const fs::path pdf = tmp / "pdf" / (f.stem().string() + ".pdf");
+            const bool ok = fs::exists(pdf) && fs::file_size(pdf) > 0;
+            converted += ok;
+            EXPECT_TRUE(ok) << "the office suite did not convert " << f.filename();
+        }
+        std::printf("converted by the office suite: %zu of %zu\n", converted, written_files.size());
     }
     fs::remove_all(tmp);
     std::string differ;

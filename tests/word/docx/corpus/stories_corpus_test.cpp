@@ -264,10 +264,16 @@ std::string revisions_check(const doc::WordDocument& d, doc::RevisionKind kind) 
     return "no change by eng-dept";
 }
 
+// Until charts and diagrams are modelled they stay markup, with the parts
+// the markup names kept beside it.
 std::string kept_graphics_check(const doc::WordDocument& d, std::string_view marker) {
-    for (const auto* o : all_objects<doc::obj::Opaque>(d))
-        if (o->xml.find(marker) != std::string::npos) return {};
-    return "no kept markup holding " + std::string(marker);
+    bool markup = false;
+    for (const auto* o : all_objects<doc::obj::Opaque>(d)) markup |= o->xml.find(marker) != std::string::npos;
+    if (!markup) return "no kept markup holding " + std::string(marker);
+    const std::string_view folder = marker == "dgm:relIds" ? "word/diagrams/" : "word/charts/";
+    for (const auto& [name, bytes] : d.side_data)
+        if (name.starts_with(folder)) return {};
+    return "no part kept under " + std::string(folder);
 }
 
 std::string equations_check(const doc::WordDocument& d, size_t expected) {

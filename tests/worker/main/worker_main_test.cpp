@@ -1,0 +1,317 @@
+// The program through its command line: every run's standard output goes
+// through check_stream.py, and every failure must end with status 1 and
+// exactly the one line on standard error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "platform/zip_writer.h"
+#include "support/deflate_zeros.h"
+#include "worker/main/build_manifest.h"
+#include "worker/main/worker_main.h"
+#include "worker/worker_support.h"
+
+namespace mirn::testing {
+namespace {
+
+using drel::platform::ZipMethod;
+using drel::platform::ZipWriter;
+
+const std::string kFailureLine(worker::kFailureLine);
+
+// n times U+AC00 (three bytes each).
+std::string korean_letters(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "\xEA\xB0\x80";
+    return s;
+}
+
+std::vector<uint8_t> sample_input() { return bytes_of("HWP Document File input bytes"); }
+
+void expect_failure_without_output(const WorkerRun& run, const std::string& what) {
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.out, "") << what;
+    EXPECT_EQ(run.err, kFailureLine) << what;
+    EXPECT_EQ(check_stream(run.out, "empty"), "") << what;
+}
+
+TEST(WorkerEntry, RefusedArgumentListsWriteNothing) {
+    const auto dir = drel::testing::make_temp_dir("args");
+    const std::string r = (dir / "request.json").string(), i = (dir / "input").string();
+    write_file(r, RequestFields{}.text(sample_input()));
+    write_file(i, sample_input());
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--manifest", "x"},
+        {"--MANIFEST"},
+        {"--manifest", "--manifest"},
+        {"--request", r},
+        {"--input", i, "--request", r},
+        {"--request=" + r, "--input", i},
+        {"--request", r, "--input=" + i},
+        {"--request", r, "--input", i, "--manifest"},
+        {"--request", r, "--request", i},
+    };
+    for (const auto& args : cases) {
+        std::string what;
+        for (const auto& a : args) what += "[" + a + "]";
+        expect_failure_without_output(run_worker(args), what);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WorkerEntry, ManifestIsTheStoredTextAndChecksIndependently) {
+    const WorkerRun run = run_worker({"--manifest"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, std::string(worker::kStoredBuildManifest) + "\n");
+    const std::string cmd = "python3 '" + check_stream_script().string() + "' --manifest-only --worker '" +
+                            worker_binary().string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST(WorkerEntry, FullStandardOutputFails) {
+    const auto dir = drel::testing::make_temp_dir("full");
+    write_file(dir / "request.json", RequestFields{}.text(sample_input()));
+    write_file(dir / "input", sample_input());
+    const std::string bin = worker_binary().string();
+    for (const std::string args : {std::string("--manifest"), "--request '" + (dir / "request.json").string() +
+                                                                 "' --input '" + (dir / "input").string() + "'"}) {
+        const std::string cmd = "'" + bin + "' " + args + " > /dev/full 2> '" + (dir / "err").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << args;
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << args;
+        EXPECT_EQ(slurp(dir / "err"), kFailureLine) << args;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WorkerEntry, ClosedStandardOutputEndsTheRunNotTheProcess) {
+    // The reader is gone before the first message: the write fails with a
+    // broken pipe, which must not kill the worker.
+    const auto dir = drel::testing::make_temp_dir("pipe");
+    write_file(dir / "request.json", RequestFields{}.text(sample_input()));
+    write_file(dir / "input", sample_input());
+    const std::string cmd = "sh -c \"'" + worker_binary().string() + "' --request '" +
+                            (dir / "request.json").string() + "' --input '" + (dir / "input").string() + "' 2> '" +
+                            (dir / "err").string() + "'; echo \\$? > '" + (dir / "rc").string() + "'\" | true";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The worker may win the race and write before the reader leaves; either
+    // way it ends with status 1 (the pipeline stage fails) and the one line.
+    EXPECT_EQ(slurp(dir / "rc"), "1\n");
+    EXPECT_EQ(slurp(dir / "err"), kFailureLine);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WorkerRequestFile, SizeLimitAndMissingFile) {
+    const auto input = sample_input();
+    std::string exact = RequestFields{}.text(input);
+    exact.resize(1'048'576, ' ');  // whitespace after the value is allowed
+    const RequestRun read = run_request(exact, input, "error:CONVERSION_UNAVAILABLE");
+    EXPECT_EQ(read.checked, "");
+    EXPECT_EQ(read.run.status, 1);
+    EXPECT_EQ(read.run.err, kFailureLine);
+
+    const RequestRun over = run_request(exact + " ", input, "empty");
+    EXPECT_EQ(over.checked, "");
+    expect_failure_without_output(over.run, "1,048,577 bytes");
+
+    expect_failure_without_output(run_worker({"--request", "/nonexistent/request.json", "--input", "/etc/hostname"}),
+                                  "missing request");
+    const auto dir = drel::testing::make_temp_dir("dirreq");
+    expect_failure_without_output(run_worker({"--request", dir.string(), "--input", "/etc/hostname"}),
+                                  "a folder as request");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WorkerRequestFile, UnparsableRequestsWriteNothing) {
+    const auto input = sample_input();
+    const std::string good = RequestFields{}.text(input);
+    const std::string hash = worker::sha256_hex(input);
+    const std::string array = R"([1,"op-1","hwp","normal","hwp-native","docx",")" + hash + R"(","T"])";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"extra key", good.substr(0, good.size() - 1) + R"(,"comment":"x"})"},
+        {"repeated key", R"({"version":1,"version":1,)" + good.substr(13)},
+        {"byte-order mark", "\xEF\xBB\xBF" + good},
+        {"version 1.0", R"({"version":1.0)" + good.substr(11)},
+        {"version 1e0", R"({"version":1e0)" + good.substr(11)},
+        {"version \"1\"", R"({"version":"1")" + good.substr(11)},
+        {"version -1", R"({"version":-1)" + good.substr(11)},
+        {"seven elements", R"([1,"op-1","hwp","normal","hwp-native","docx",")" + hash + R"("])"},
+        {"a second value", good + " {}"},
+        {"not JSON", "version=1"},
+        {"unpaired surrogate in the id", R"({"version":1,"operationId":"op\ud800",)" + good.substr(34)},
+        {"invalid UTF-8 in the title", good.substr(0, good.size() - 9) + "\"T\xC3\x28\"}"},
+        {"nested title", good.substr(0, good.size() - 9) + "[\"T\"]}"},
+    };
+    ASSERT_EQ(good.substr(0, 34), R"({"version":1,"operationId":"op-1",)");
+    ASSERT_EQ(good.substr(good.size() - 9), R"("Report"})");
+    for (const auto& [what, text] : cases) {
+        const RequestRun r = run_request(text, input, "empty");
+        EXPECT_EQ(r.checked, "") << what;
+        expect_failure_without_output(r.run, what);
+    }
+    // The array form of the same request parses.
+    const RequestRun parsed = run_request(array, input, "error:CONVERSION_UNAVAILABLE");
+    EXPECT_EQ(parsed.checked, "");
+}
+
+TEST(WorkerValidation, FailuresComeFirstWithTheRequestEchoed) {
+    const auto input = sample_input();
+    struct Case {
+        const char* what;
+        RequestFields fields;
+        std::vector<uint8_t> input;
+        const char* code;
+    };
+    auto with = [](auto change) {
+        RequestFields f;
+        change(f);
+        return f;
+    };
+    const std::vector<uint8_t> empty;
+    const std::vector<Case> cases = {
+        {"version 2", with([](auto& f) { f.version = 2; }), input, "INVALID_REQUEST"},
+        {"129-byte id", with([](auto& f) { f.operationId = std::string(129, 'a'); }), input, "INVALID_REQUEST"},
+        {"DEL in the id", with([](auto& f) { f.operationId = "op\x7F"; }), input, "INVALID_REQUEST"},
+        {"4,097-byte title", with([](auto& f) { f.title = std::string(4097, 't'); }), input, "INVALID_REQUEST"},
+        // The mode is checked before anything of the input.
+        {"Smart with empty input", with([](auto& f) { f.sourceMode = "Smart"; }), empty, "INVALID_REQUEST"},
+        {"empty input, empty digest", with([](auto& f) { f.sourceHash = worker::sha256_hex(std::string_view()); }),
+         empty, "INPUT_LIMIT"},
+        {"word smart-measured docx", with([](auto& f) { f.sourceProduct = "word", f.sourceKind = "smart-measured"; }),
+         input, "UNSUPPORTED_DIRECTION"},
+        {"hwp hwp-native hwpx", with([](auto& f) { f.targetFormat = "hwpx"; }), input, "UNSUPPORTED_DIRECTION"},
+        {"word word-native docx", with([](auto& f) { f.sourceProduct = "word", f.sourceKind = "word-native"; }), input,
+         "UNSUPPORTED_DIRECTION"},
+        {"smart-measured, smart mode",
+         with([](auto& f) { f.sourceKind = "smart-measured", f.sourceMode = "smart"; }), input,
+         "CONVERSION_UNAVAILABLE"},
+        {"128-byte Korean id", with([](auto& f) { f.operationId = "op" + korean_letters(42); }), input,
+         "CONVERSION_UNAVAILABLE"},
+    };
+    for (const auto& c : cases) {
+        const RequestRun r = run_request(c.fields.text(c.input), c.input, std::string("error:") + c.code);
+        EXPECT_EQ(r.checked, "") << c.what;
+        EXPECT_EQ(r.run.status, 1) << c.what;
+        EXPECT_EQ(r.run.err, kFailureLine) << c.what;
+        const auto lines = drel::testing::split_lines(r.run.out);
+        // Validation failures are the first message; a request that passes
+        // announces "read" first.
+        EXPECT_EQ(lines.size(), std::string(c.code) == "CONVERSION_UNAVAILABLE" ? 2u : 1u) << c.what;
+    }
+}
+
+TEST(WorkerValidation, UpperCaseDigestIsEchoedAsGiven) {
+    const auto input = sample_input();
+    RequestFields f;
+    f.sourceHash = worker::sha256_hex(input);
+    for (char& c : f.sourceHash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const RequestRun r = run_request(f.text(input), input, "error:SOURCE_HASH_MISMATCH");
+    EXPECT_EQ(r.checked, "");
+    EXPECT_EQ(r.run.out, "{\"code\":\"SOURCE_HASH_MISMATCH\",\"message\":\"문서 내보내기를 완료하지 못했습니다. 원본은 "
+                         "유지됩니다.\",\"operationId\":\"op-1\",\"sequence\":0,\"sourceHash\":\"" +
+                             f.sourceHash + "\",\"type\":\"error\",\"version\":1}\n");
+    EXPECT_EQ(r.run.err, kFailureLine);
+    EXPECT_EQ(r.run.status, 1);
+}
+
+TEST(WorkerValidation, InputLimitAndMissingInput) {
+    std::vector<uint8_t> over(52'428'801, 'x');
+    const RequestRun big = run_request(RequestFields{}.text(over), over, "error:INPUT_LIMIT");
+    EXPECT_EQ(big.checked, "");
+    EXPECT_EQ(drel::testing::split_lines(big.run.out).size(), 1u);
+    over.pop_back();  // exactly the limit is read
+    const RequestRun exact = run_request(RequestFields{}.text(over), over, "error:CONVERSION_UNAVAILABLE");
+    EXPECT_EQ(exact.checked, "");
+
+    const auto dir = drel::testing::make_temp_dir("noinput");
+    write_file(dir / "request.json", RequestFields{}.text(sample_input()));
+    const WorkerRun missing = run_worker({"--request", (dir / "request.json").string(), "--input", "/nonexistent"});
+    EXPECT_EQ(check_stream(missing.out, "error:INPUT_UNAVAILABLE", dir / "request.json"), "");
+    EXPECT_EQ(missing.err, kFailureLine);
+    EXPECT_EQ(missing.status, 1);
+    std::filesystem::remove_all(dir);
+}
+
+// A package of empty stored entries with these names.
+std::vector<uint8_t> package_of(const std::vector<std::string>& names) {
+    ZipWriter zip;
+    for (const auto& n : names) zip.add(n, std::string_view(), ZipMethod::Stored);
+    auto bytes = zip.finish();
+    EXPECT_TRUE(bytes.has_value());
+    return bytes.value_or(std::vector<uint8_t>{});
+}
+
+// ZIP inputs are guarded after "read": the guard's code at sequence 1, or
+// the pipeline stage's code when the package passes.
+void expect_guarded(const std::vector<uint8_t>& package, const std::string& code, const std::string& what) {
+    const RequestRun r = run_request(RequestFields::word().text(package), package, "error:" + code);
+    EXPECT_EQ(r.checked, "") << what;
+    const auto lines = drel::testing::split_lines(r.run.out);
+    ASSERT_EQ(lines.size(), 2u) << what;
+    EXPECT_NE(lines[0].find("\"stage\":\"read\""), std::string::npos) << what;
+    EXPECT_EQ(r.run.status, 1) << what;
+    EXPECT_EQ(r.run.err, kFailureLine) << what;
+}
+
+TEST(WorkerInputGuard, EntryNames) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"../a"}, "INVALID_PACKAGE_PATH"},
+        {{"a/../../b"}, "INVALID_PACKAGE_PATH"},
+        {{"/a"}, "INVALID_PACKAGE_PATH"},
+        {{"\\a"}, "INVALID_PACKAGE_PATH"},
+        {{"C:a"}, "INVALID_PACKAGE_PATH"},
+        {{"word/document.xml", "word/document.xml"}, "INVALID_PACKAGE_PATH"},
+        {{"a/../b"}, "CONVERSION_UNAVAILABLE"},
+        {{"./a"}, "CONVERSION_UNAVAILABLE"},
+        {{"Word/Document.xml", "word/document.xml"}, "CONVERSION_UNAVAILABLE"},
+        // Input packages may carry the product's own parts.
+        {{"mirn/session.json", "customXml/mirn-smart-state.xml"}, "CONVERSION_UNAVAILABLE"},
+    };
+    for (const auto& [names, code] : cases) expect_guarded(package_of(names), code, names.front());
+}
+
+TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 50'000; ++i) names.push_back("p/" + std::to_string(i));
+    expect_guarded(package_of(names), "CONVERSION_UNAVAILABLE", "50,000 entries");
+    names.push_back("p/last");
+    expect_guarded(package_of(names), "PACKAGE_PART_LIMIT", "50,001 entries");
+
+    // Declared sizes past 256 MiB in all: two entries that really inflate to
+    // 128 MiB each and one byte.
+    ZipWriter bomb;
+    const auto half = drel::testing::deflate_zeros(134'217'728);
+    const std::vector<uint8_t> mib(1 << 20, 0);
+    uLong crc = crc32(0, nullptr, 0);
+    for (int i = 0; i < 128; ++i) crc = crc32(crc, mib.data(), static_cast<uInt>(mib.size()));
+    bomb.add_precompressed("a.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
+    bomb.add_precompressed("b.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
+    ZipWriter exact = bomb;
+    bomb.add("c.xml", std::string_view("x"), ZipMethod::Stored);
+    expect_guarded(exact.finish().value(), "CONVERSION_UNAVAILABLE", "268,435,456 bytes declared");
+    expect_guarded(bomb.finish().value(), "PACKAGE_SIZE_LIMIT", "268,435,457 bytes declared");
+
+    auto encrypted = package_of({"word/document.xml"});
+    // General-purpose flag bit 0 (encrypted) in the local and central headers.
+    encrypted[6] |= 1;
+    for (size_t i = 0; i + 4 <= encrypted.size(); ++i)
+        if (encrypted[i] == 'P' && encrypted[i + 1] == 'K' && encrypted[i + 2] == 1 && encrypted[i + 3] == 2)
+            encrypted[i + 8] |= 1;
+    expect_guarded(encrypted, "INVALID_PACKAGE", "encrypted entry");
+    expect_guarded(bytes_of("PK but not an archive"), "INVALID_PACKAGE", "not an archive");
+}
+
+TEST(WorkerInputGuard, NonZipInputSkipsTheGuard) {
+    const auto input = bytes_of("P is not enough");
+    const RequestRun r = run_request(RequestFields{}.text(input), input, "error:CONVERSION_UNAVAILABLE");
+    EXPECT_EQ(r.checked, "");
+}
+
+}  // namespace
+}  // namespace mirn::testing

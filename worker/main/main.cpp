@@ -1,0 +1,19 @@
+// mirn_export_worker: one export request per process (see worker_main).
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "worker/main/worker_main.h"
+
+int main(int argc, char** argv) {
+    // A host that closes its end of standard output sees the run end with
+    // OUTPUT_CLOSED, not a killed process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The ZIP reader converts each entry's time with mktime(), which reads the
+    // zone file again on every call while TZ is unset; naming the system's
+    // own zone file keeps the zone and reads it once.
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return mirn::worker::worker_main(args);
+}
