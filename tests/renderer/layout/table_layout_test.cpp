@@ -394,7 +394,7 @@ struct SplitEnv : Env {
         body.push_back(std::move(p));
     }
     double piece(uint64_t start, uint64_t end, bool continuation, double cut_top = 0, double cut_bottom = 0,
-                 double y = 100) {
+                 double y = 100, const text::MeasuredTable* measured = nullptr) {
         PartialTableArgs a;
         a.column_x = 50;
         a.column_width = 500;
@@ -404,6 +404,7 @@ struct SplitEnv : Env {
         a.is_continuation = continuation;
         a.split_start_content_offset = cut_top;
         a.split_end_content_limit = cut_bottom;
+        a.measured = measured;
         return layout_partial_table(engine, tree, tree.root, body, styles, bins, a);
     }
 };
@@ -489,16 +490,7 @@ TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
     paras[2].line_segs = {line(80, 20, 0)};
     SplitEnv env(std::move(t));
     const text::MeasuredTable measured = text::measure_table(96, *env.body[0].controls[0].table(), 0, 0, env.styles);
-    PartialTableArgs a;
-    a.column_x = 50;
-    a.column_width = 500;
-    a.y = 100;
-    a.start_row = 0;
-    a.end_row = 1;
-    a.is_continuation = true;
-    a.split_start_content_offset = 20;
-    a.measured = &measured;
-    const double bottom = layout_partial_table(env.engine, env.tree, env.tree.root, env.body, env.styles, env.bins, a);
+    const double bottom = env.piece(0, 1, true, 20, 0, 100, &measured);
     EXPECT_NEAR(bottom, 180.0, 0.5);
     const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
     ASSERT_FALSE(tables.empty());
