@@ -1,7 +1,12 @@
 // Chart parts and embedded workbooks written from chart specifications: the
 // exact markup of each element, the formatting writers, the workbook's
 // cells and budgets, and the test of a kept workbook.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -383,6 +388,86 @@ TEST(ChartWorkbook, KeptPackageMatches) {
     entries.pop_back();
     EXPECT_TRUE(chart_workbook_matches(*write_zip_package(entries, PackageWriteOptions{0}), s));
     EXPECT_FALSE(chart_workbook_matches(std::vector<uint8_t>{'P', 'K'}, s));
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+// Random specs (NaN, infinities, long and odd texts) once sanitised always
+// write: the part is well formed for our reader and for xmllint, the
+// workbook is a sound ZIP that matches itself, one changed value or name
+// breaks the match and a changed title does not.
+TEST(ChartPart, RandomCanonicalSpecsWrite) {
+    std::mt19937 rng(6801);
+    const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -0.0, 1e300, -5.5, 0.1, 1e-300, 123456789.0};
+    const std::string texts[] = {"", " x ", "a&b<c>\"'", std::string(400, 'y'), "\xEF\xBF\xBE", "a\x01z", "한글",
+                                 "_x0041_", "1", "2.5", "\xF0\x9F\x98\x80"};
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tressel-chart-parts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string files;
+    for (int i = 0; i < 300; ++i) {
+        ChartSpec s;
+        s.kind = static_cast<ChartKind>(rng() % 25);
+        s.categories.resize(rng() % 12);
+        for (auto& c : s.categories) c = texts[rng() % std::size(texts)];
+        s.series.resize(1 + rng() % 5);
+        for (auto& ser : s.series) {
+            ser.name = texts[rng() % std::size(texts)];
+            ser.values.resize(rng() % 15);
+            for (auto& v : ser.values)
+                if (rng() % 4) v = specials[rng() % std::size(specials)];
+        }
+        if (rng() % 2) s.title = texts[rng() % std::size(texts)];
+        if (rng() % 2) s.legend = static_cast<doc::LegendPosition>(rng() % 4);
+        s.data_labels = rng() % 2;
+        if (rng() % 2) s.options.value_format = texts[rng() % std::size(texts)];
+        if (rng() % 2) s.options.value_min = specials[rng() % std::size(specials)];
+        if (rng() % 3 == 0) s.formatting.style = static_cast<uint8_t>(1 + rng() % 48);
+        s.formatting.series.resize(rng() % 3);
+        for (auto& f : s.formatting.series) {
+            if (rng() % 2) f.fill = Rgb{10, 20, 30};
+            if (rng() % 2) f.effects.shadow = doc::Shadow{Rgb{0, 0, 0}, 50, 2, 2, 45, true};
+        }
+        if (rng() % 2) s.formatting.title.layout = doc::Quad{0.2f, 0.1f, 1, 0.1f};
+        doc::sanitize_chart_spec(s);
+
+        const std::string part = write_chart_part(s, rng() % 2 ? std::optional<std::string_view>("rId1") : std::nullopt);
+        ASSERT_TRUE(read_xml_limited(part)) << i;
+        const auto file = dir / ("chart" + std::to_string(i) + ".xml");
+        std::ofstream(file) << part;
+        files += " '" + file.string() + "'";
+
+        auto pkg = build_chart_workbook_package(s);
+        ASSERT_TRUE(pkg) << i << " " << fmt_docx_error(pkg.error());
+        EXPECT_TRUE(chart_workbook_matches(*pkg, s)) << i;
+        ChartSpec title = s;
+        title.title = "changed";
+        EXPECT_TRUE(chart_workbook_matches(*pkg, title)) << i;
+        ChartSpec name = s;
+        name.series[0].name += "z";
+        EXPECT_FALSE(chart_workbook_matches(*pkg, name)) << i;
+        if (!s.series[0].values.empty()) {
+            ChartSpec value = s;
+            const auto& v = value.series[0].values[0];
+            value.series[0].values[0] = v ? *v * 2 + 1 : 1.0;
+            EXPECT_FALSE(chart_workbook_matches(*pkg, value)) << i;
+        }
+        if (i % 30 == 0) {
+            const auto xlsx = dir / ("book" + std::to_string(i) + ".xlsx");
+            std::ofstream(xlsx, std::ios::binary)
+                .write(reinterpret_cast<const char*>(pkg->data()), static_cast<std::streamsize>(pkg->size()));
+            EXPECT_EQ(std::system(("unzip -tq '" + xlsx.string() + "' >/dev/null").c_str()), 0) << i;
+        }
+    }
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("xmllint --noout" + files).c_str()), 0);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 namespace tressel::docx {
 
-std::string keep_visible_chars(std::string_view text, size_t n) {
+std::string keep_visible_chars(std::string_view text, size_t max_chars) {
     std::string out;
-    size_t pos = 0, kept = 0;
-    while (pos < text.size() && kept < n) {
+    size_t kept = 0;
+    for (size_t pos = 0; pos < text.size() && kept < max_chars;) {
+        const size_t start = pos;
         const char32_t c = drel::base::decode_utf8(text, pos);
-        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) continue;
-        drel::base::append_utf8(out, c);
+        if (is_control_char(c)) continue;
+        if (c == 0xFFFD && pos - start == 1 && static_cast<unsigned char>(text[start]) >= 0x80)
+            drel::base::append_utf8(out, c);
+        else
+            out.append(text.substr(start, pos - start));
         ++kept;
     }
     return out;

@@ -490,6 +490,10 @@ void write_chart_plot_area(std::string& out, const ChartSpec& spec, bool referen
 
 std::string write_chart_part(const ChartSpec& spec, std::optional<std::string_view> workbook_rel_id) {
     std::string out = xml_declaration();
+    // About 50 bytes a point and a category list per series: one allocation for the usual part.
+    size_t estimate = 4'096;
+    for (const doc::ChartSeries& s : spec.series) estimate += (s.values.size() + spec.categories.size()) * 50;
+    out.reserve(std::min<size_t>(estimate, 64u << 20));
     out.append("<c:chartSpace xmlns:c=\"");
     out.append(kDrawingChartNs);
     out.append("\" xmlns:a=\"");

@@ -72,7 +72,7 @@ void number_cell(std::string& out, std::string_view column, uint64_t row, std::o
     out.append(column);
     append_uint(out, row);
     out.append("\" t=\"n\"><v>");
-    out.append(workbook_number_text(*v));
+    append_workbook_number(out, *v);
     out.append("</v></c>");
 }
 
@@ -115,26 +115,38 @@ std::string column_letters(uint64_t index) {
     return out;
 }
 
-std::string workbook_number_text(double v) {
-    if (v == 0) return "0";
-    char buf[64];
-    auto plain = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    std::string plain_text(buf, plain.ptr);
-    auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    // d.ddde+XX as written by to_chars: drop the '+' and leading exponent zeros.
-    std::string_view s(buf, static_cast<size_t>(sci.ptr - buf));
-    const size_t e = s.find('e');
-    std::string exp_text(s.substr(0, e + 1));
-    std::string_view digits = s.substr(e + 1);
-    bool negative = false;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
+void append_workbook_number(std::string& out, double v) {
+    if (v == 0) {
+        out.push_back('0');
+        return;
     }
-    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-    if (negative) exp_text.push_back('-');
-    exp_text.append(digits);
-    return exp_text.size() < plain_text.size() ? exp_text : plain_text;
+    char plain[400];
+    const auto p = std::to_chars(plain, plain + sizeof plain, v, std::chars_format::fixed);
+    const size_t plain_len = static_cast<size_t>(p.ptr - plain);
+    // Shortest digits in scientific form, d.ddde+XX: the mantissa as it is,
+    // the exponent without '+' and leading zeros.
+    char sci[64];
+    const auto q = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    const std::string_view s(sci, static_cast<size_t>(q.ptr - sci));
+    const size_t e = s.find('e');
+    std::string_view exp = s.substr(e + 1);
+    const bool negative = exp[0] == '-';
+    if (exp[0] == '+' || exp[0] == '-') exp.remove_prefix(1);
+    while (exp.size() > 1 && exp[0] == '0') exp.remove_prefix(1);
+    const size_t exp_len = e + 1 + (negative ? 1 : 0) + exp.size();
+    if (exp_len < plain_len) {
+        out.append(s.substr(0, e + 1));
+        if (negative) out.push_back('-');
+        out.append(exp);
+    } else {
+        out.append(plain, plain_len);
+    }
+}
+
+std::string workbook_number_text(double v) {
+    std::string out;
+    append_workbook_number(out, v);
+    return out;
 }
 
 std::expected<std::vector<WorkbookPart>, DocxError> write_chart_workbook(const doc::ChartSpec& spec) {
@@ -180,6 +192,8 @@ std::expected<std::vector<WorkbookPart>, DocxError> write_chart_workbook(const d
     for (uint64_t i = 0; i < series_count; ++i) columns.push_back(column_letters(i + 1));
 
     std::string sheet = xml_declaration();
+    // About 40 bytes a cell: one allocation for the usual sheet.
+    sheet.reserve(static_cast<size_t>(std::min<uint64_t>((series_count + 1) * (points + 1) * 40, kChartWorkbookMaxBytes)));
     sheet.append("<worksheet xmlns=\"");
     sheet.append(kSpreadsheetMainNs);
     sheet.append("\"><dimension ref=\"A1:");

@@ -38,5 +38,6 @@ std::string column_letters(uint64_t index);
 // The text of a number cell: "0" for either zero, else the shorter of the
 // plain and the exponent form of the shortest digits (plain on a tie).
 std::string workbook_number_text(double v);
+void append_workbook_number(std::string& out, double v);
 
 }  // namespace tressel::docx
