@@ -1292,6 +1292,7 @@ TEST(DocxWriterPackage, PageBackgroundColourAndPicture) {
     auto parts = parts_of(d);
     const std::string& main = parts.at("word/document.xml");
     EXPECT_NE(main.find("<w:background w:color=\"12ABEF\"></w:background><w:body>"), std::string::npos);
+    EXPECT_NE(parts.at("word/settings.xml").find("<w:displayBackgroundShape/>"), std::string::npos);
 
     d.media["word/media/paper.png"] = bytes_of("\x89PNG\r\n\x1A\nrest");
     d.media["word/media/unused.png"] = bytes_of("\x89PNG\r\n\x1A\nrest");
@@ -1316,6 +1317,11 @@ TEST(DocxWriterPackage, PageBackgroundColourAndPicture) {
     d.settings.background_color.reset();
     parts = parts_of(d, &report);
     EXPECT_EQ(parts.at("word/document.xml").find("<w:background"), std::string::npos);
+    // The picture is named still: the background is shown.
+    EXPECT_NE(parts.at("word/settings.xml").find("<w:displayBackgroundShape/>"), std::string::npos);
+    d.settings.background_picture.reset();
+    parts = parts_of(d, &report);
+    EXPECT_EQ(parts.at("word/settings.xml").find("displayBackgroundShape"), std::string::npos);
 }
 
 // The watermark goes into the first top-level paragraph of every header,
