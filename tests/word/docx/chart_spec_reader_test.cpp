@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "doc/chart_spec.h"
+#include "doc/json.h"
+#include "doc/serialize.h"
 #include "docx/read/chart/external_data.h"
 #include "docx/read/chart/spec_reader.h"
 #include "docx/write/chart_part.h"
@@ -297,7 +299,8 @@ TEST(ChartRecovery, RandomSpecs) {
         if (rng() % 3 == 0) s.options.value_max = 100;
         if (rng() % 3 == 0) s.options.hide_gridlines = true;
         if (rng() % 3 == 0) s.formatting.style = static_cast<uint8_t>(1 + rng() % 48);
-        if (rng() % 3 == 0) {
+        // A title's format shows only with a title.
+        if (s.title && rng() % 3 == 0) {
             s.formatting.title.font_size = (10 + rng() % 200) / 4.0f;
             s.formatting.title.text_color = doc::Rgb{1, 2, 3};
         }
@@ -306,7 +309,8 @@ TEST(ChartRecovery, RandomSpecs) {
         const auto back = recover_chart_spec(tree(write_chart_part(s)), lit.parts, lit.name);
         if (back) ++recovered;
         if (back) {
-            EXPECT_EQ(*back, s) << i << "\n" << write_chart_part(s);
+            EXPECT_EQ(*back, s) << i << "\n" << doc::to_json_text(doc::serialize_chart_spec(*back)) << "\n"
+                                << doc::to_json_text(doc::serialize_chart_spec(s));
             EXPECT_EQ(write_chart_part(*back), write_chart_part(s)) << i;
         }
     }
