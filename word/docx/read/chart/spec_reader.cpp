@@ -8,6 +8,7 @@
 #include "doc/chart_spec.h"
 #include "docx/read/chart/formatting_reader.h"
 #include "docx/text_filters.h"
+#include "platform/xml_reader.h"
 #include "docx/write/chart_part.h"
 #include "docx/write/chart_workbook.h"
 
@@ -115,6 +116,97 @@ const XmlElement* find_axis(const XmlElement& plot, std::string_view id) {
         if (ax && xml_attr(*ax, "val") == std::optional<std::string_view>(id)) return c;
     }
     return nullptr;
+}
+
+// Whether the text our writer wrote reads as a tree equal to `tree` (as
+// `xml_elements_equal` of the tree and the text's own tree would say),
+// compared while the text is read: a chart part is large, and building the
+// second tree only to compare it would cost as much again as reading the
+// first. Our parts name their elements with the fixed prefixes the tree
+// uses, so names compare as written; namespace declarations are not
+// attributes of the tree.
+bool text_matches_tree(std::string_view xml, const XmlElement& tree) {
+    struct Frame {
+        const XmlElement* e;
+        size_t next = 0;        // next child of `e` to look at
+        std::string text;       // non-blank direct texts so far
+        std::string node;       // the text node being read
+    };
+    const auto flush = [](Frame& f) {
+        if (!is_unicode_blank(f.node)) f.text += f.node;
+        f.node.clear();
+    };
+    // The next element child of the frame's element in the tree.
+    const auto next_element = [](Frame& f) -> const XmlElement* {
+        while (f.next < f.e->children.size()) {
+            const XmlElement* c = f.e->children[f.next++].element();
+            if (c) return c;
+        }
+        return nullptr;
+    };
+    const auto same_tag = [](const XmlElement& e, const drel::platform::XmlEvent& ev) {
+        if (e.name.view() != ev.name) return false;
+        std::vector<std::pair<std::string_view, std::string>> attrs;
+        for (const auto& a : ev.attributes()) {
+            if (!a) return false;
+            if (a->name == "xmlns" || a->name.starts_with("xmlns:")) continue;
+            auto v = a->value();
+            if (!v) return false;
+            attrs.emplace_back(a->name, std::move(*v));
+        }
+        if (attrs.size() != e.attributes.size()) return false;
+        for (const XmlAttribute& x : e.attributes) {
+            const auto it = std::find_if(attrs.begin(), attrs.end(), [&](const auto& y) { return y.first == x.name; });
+            if (it == attrs.end() || it->second != x.value) return false;
+        }
+        return true;
+    };
+    drel::platform::XmlReader reader(xml);
+    std::vector<Frame> stack;
+    bool root_seen = false;
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) return false;
+        switch (ev->kind) {
+            case drel::platform::XmlEventKind::Start:
+            case drel::platform::XmlEventKind::Empty: {
+                const XmlElement* e = nullptr;
+                if (stack.empty()) {
+                    if (root_seen) return false;
+                    root_seen = true;
+                    e = &tree;
+                } else {
+                    if (stack.size() > 256) return false;
+                    flush(stack.back());
+                    e = next_element(stack.back());
+                }
+                if (!e || !same_tag(*e, *ev)) return false;
+                stack.push_back(Frame{e});
+                if (ev->kind == drel::platform::XmlEventKind::Start) break;
+                [[fallthrough]];
+            }
+            case drel::platform::XmlEventKind::End: {
+                if (stack.empty()) return false;
+                Frame& f = stack.back();
+                flush(f);
+                if (next_element(f) || f.text != xml_direct_text_nonblank(*f.e)) return false;
+                stack.pop_back();
+                break;
+            }
+            case drel::platform::XmlEventKind::Text:
+            case drel::platform::XmlEventKind::CData:
+                if (!stack.empty()) stack.back().node.append(ev->content);
+                break;
+            case drel::platform::XmlEventKind::Ref: {
+                auto t = ev->resolve_reference();
+                if (!t) return false;
+                if (!stack.empty()) stack.back().node.append(*t);
+                break;
+            }
+            case drel::platform::XmlEventKind::Eof: return root_seen && stack.empty();
+            default: break;  // declaration, comments
+        }
+    }
 }
 
 }  // namespace
@@ -388,8 +480,7 @@ std::optional<doc::ChartSpec> recover_chart_spec(const XmlElement& root, const P
     if (!external) {
         auto spec = read_chart_spec(root, false);
         if (!spec) return std::nullopt;
-        auto again = read_xml_limited(write_chart_part(*spec));
-        if (!again || !xml_elements_equal(root, *again)) return std::nullopt;
+        if (!text_matches_tree(write_chart_part(*spec), root)) return std::nullopt;
         return spec;
     }
     const auto id = xml_attr(*external, "r:id");
@@ -402,8 +493,7 @@ std::optional<doc::ChartSpec> recover_chart_spec(const XmlElement& root, const P
     if (content_type_of(types, rel.target) != kSpreadsheetContentType) return std::nullopt;
     auto spec = read_chart_spec(root, true);
     if (!spec) return std::nullopt;
-    auto again = read_xml_limited(write_chart_part(*spec, *id));
-    if (!again || !xml_elements_equal(root, *again)) return std::nullopt;
+    if (!text_matches_tree(write_chart_part(*spec, *id), root)) return std::nullopt;
     const PartBytes book = find_part(package, rel.target);
     if (!book || !chart_workbook_matches(*book, *spec)) return std::nullopt;
     return spec;
