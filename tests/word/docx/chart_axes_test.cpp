@@ -96,6 +96,16 @@ TEST(ChartAxis, TickGenerator) {
     EXPECT_EQ(axis_tick_values(5, 2, 9, 1, 3), (std::vector<double>{7, 9}));
 }
 
+TEST(ChartRenderContext, TextMeasuresAndColourFallback) {
+    EXPECT_FLOAT_EQ(chart_text_width("abc", 10), 16.5f);
+    EXPECT_FLOAT_EQ(chart_text_width("\xEA\xB0\x80\xEB\x82\x98", 10), 11.0f);  // two characters
+    EXPECT_FLOAT_EQ(chart_line_height(10), 13.0f);
+    const std::vector<doc::Rgb> two = {{1, 1, 1}, {2, 2, 2}};
+    EXPECT_EQ(chart_scheme_color(two, 1), (doc::Rgb{2, 2, 2}));
+    EXPECT_EQ(chart_scheme_color(two, 4), (doc::Rgb{0x15, 0x60, 0x82}));
+    EXPECT_EQ(chart_scheme_color({}, 9), (doc::Rgb{0x4E, 0xA7, 0x2E}));
+}
+
 TEST(ChartAxis, NiceSteps) {
     const std::pair<double, double> cases[] = {
         {9.3, 2}, {110.5, 20}, {6.05, 1}, {1.05, 0.2}, {1, 0.2}, {10.5, 2}, {75, 10}, {7.5, 1}, {0.0075, 0.001},
