@@ -4,7 +4,9 @@
 // spacing, fill, effect, line and text-effect readers. What they read must
 // stay within its bounds and keep its normal form. The placement readers
 // (anchors, transforms, locks, VML style, watermarks) check every element
-// too (placement_checks.h).
+// too (placement_checks.h), and so do the story helpers: the picture keeper,
+// the graphic-data allow-list, the enclosed-character parser and the
+// custom-property reader among them (story_checks.h).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "word/doc/drawing_values.h"
 #include "docx/xml.h"
 #include "placement_checks.h"
+#include "story_checks.h"
 
 using namespace tressel;
 using namespace tressel::docx;
@@ -114,6 +117,7 @@ static void visit(const XmlElement& e, size_t depth) {
         }
     }
     placement_fuzz::check_placement(e, depth);
+    story_fuzz::check_story_element(e, depth);
     if (auto p = xml_attr(e, "path")) {
         if (auto v = parse_vml_path(*p, xml_attr(e, "coordsize"), xml_attr(e, "coordorigin"), 100, 100))
             check_freeform(v->drawing);
@@ -127,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     raw(text);
     placement_fuzz::check_placement_numbers(data, size);
+    story_fuzz::check_story_raw(text, data, size);
     auto root = read_xml_limited(text);
     if (root) visit(*root, 0);
     return 0;

@@ -105,6 +105,9 @@ struct WordDocument {
     std::vector<BuildingBlock> glossary;
     CoreProperties core;
     std::vector<CustomProperty> custom_properties;
+    // The fonts of the font table that use the Hangul character set, in
+    // font-table order (at most 2,000).
+    std::vector<std::string> korean_charset_fonts;
     // Bytes carried unchanged from reading to writing, by exact key; a key
     // stored twice keeps the later bytes.
     std::map<std::string, SideBytes> side_data;

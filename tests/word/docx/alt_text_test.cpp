@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/minimal_docx.h"
+#include "support/xml_fragment.h"
 
 namespace tressel::docx {
 namespace {
 
-XmlElement doc_pr(std::string_view xml) {
-    const std::string text = testing::minimal_root("w:document") + std::string(xml) + "</w:document>";
-    auto root = read_xml_limited(text);
-    EXPECT_TRUE(root.has_value()) << xml;
-    if (root)
-        for (const XmlNode& n : root->children)
-            if (const XmlElement* e = n.element()) return *e;
-    return {};
-}
 
 std::string decorative(std::string_view uri, std::string_view mark) {
     return R"(<wp:docPr id="1" name="Picture 1" descr="d"><a:extLst><a:ext uri=")" + std::string(uri) + R"(">)" +
@@ -27,18 +18,18 @@ TEST(AltText, TitleDescriptionAndDecorative) {
     EXPECT_EQ(none.first, "");
     EXPECT_EQ(none.second, doc::AltText{});
 
-    const XmlElement titled = doc_pr(R"(<wp:docPr id="1" name="P" title="A title" descr=""/>)");
+    const XmlElement titled = testing::known_fragment(R"(<wp:docPr id="1" name="P" title="A title" descr=""/>)");
     const auto [text, alt] = read_alt_text(&titled);
     EXPECT_EQ(text, "A title");
     EXPECT_EQ(alt, (doc::AltText{"", "A title", false}));
 
-    const XmlElement both = doc_pr(R"(<pic:cNvPr id="1" name="P" title="T" descr="A &quot;chart&quot;"/>)");
+    const XmlElement both = testing::known_fragment(R"(<pic:cNvPr id="1" name="P" title="T" descr="A &quot;chart&quot;"/>)");
     EXPECT_EQ(read_alt_text(&both).first, "A \"chart\"");
 
     std::string long_descr = "<wp:docPr id=\"1\" name=\"P\" descr=\"";
     for (int i = 0; i < 12'000; ++i) long_descr += "\xEA\xB0\x80";  // one Hangul syllable each
     long_descr += "\" title=\"" + std::string(12'000, 't') + "\"/>";
-    const XmlElement long_pr = doc_pr(long_descr);
+    const XmlElement long_pr = testing::known_fragment(long_descr);
     const auto cut = read_alt_text(&long_pr);
     EXPECT_EQ(cut.first.size(), 30'000u);
     EXPECT_EQ(cut.second.title.size(), 10'000u);
@@ -61,7 +52,7 @@ TEST(AltText, TitleDescriptionAndDecorative) {
                          "<adec:decorative" + ns + " val=\"1\"/>"), true},
     };
     for (const auto& c : cases) {
-        const XmlElement pr = doc_pr(c.xml);
+        const XmlElement pr = testing::known_fragment(c.xml);
         const auto r = read_alt_text(&pr);
         EXPECT_EQ(r.second.decorative, c.decorative) << c.xml;
         EXPECT_EQ(r.first, "d");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "docx/custom_properties.h"
+#include "support/xml_fragment.h"
 
 namespace tressel::docx {
 namespace {
@@ -66,21 +67,11 @@ TEST(CustomPropertyReader, RawValueWriting) {
     std::string out = "x";
     serialize_raw_property_value(*e, out);
     EXPECT_EQ(out, R"(x<vt:vector size="1"><vt:lpwstr>&quot;&amp;&quot;&#9;</vt:lpwstr></vt:vector>)");
-    XmlElement deep;
-    deep.name = "vt:v";
-    for (int i = 0; i < 300; ++i) {
-        XmlElement outer;
-        outer.name = "vt:v";
-        outer.children.push_back(XmlNode(std::move(deep)));
-        deep = std::move(outer);
-    }
+    XmlElement deep = testing::deep_element("vt:v", 300);
     std::string deep_out;
     serialize_raw_property_value(deep, deep_out);
     EXPECT_EQ(deep_out.find("<vt:v/>"), std::string::npos);  // nothing below 256 levels
-    while (!deep.children.empty()) {
-        XmlElement inner = std::move(*deep.children.begin()->element());
-        deep = std::move(inner);
-    }
+    testing::tear_down_element(deep);
 }
 
 }  // namespace

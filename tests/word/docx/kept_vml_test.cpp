@@ -6,22 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "docx/xml_write.h"
-#include "support/minimal_docx.h"
+#include "support/xml_fragment.h"
 
 namespace tressel::docx {
 namespace {
 
-// The first element of a markup fragment, read with every known namespace
-// declared around it.
-XmlElement vml(std::string_view xml) {
-    const std::string text = testing::minimal_root("w:document") + std::string(xml) + "</w:document>";
-    auto root = read_xml_limited(text);
-    EXPECT_TRUE(root.has_value()) << xml;
-    if (root)
-        for (const XmlNode& n : root->children)
-            if (const XmlElement* e = n.element()) return *e;
-    return {};
-}
 
 std::string replaced(std::string s, std::string_view from, std::string_view to) {
     const size_t at = s.find(from);
@@ -46,7 +35,7 @@ constexpr std::string_view kConnectorShape =
 std::string connector() { return "<w:pict>" + std::string(kShapetype) + std::string(kConnectorShape) + "</w:pict>"; }
 
 TEST(KeptVml, TheLineIsKeptAndWrittenBackByteForByte) {
-    const XmlElement pict = vml(kLine);
+    const XmlElement pict = testing::known_fragment(kLine);
     const auto kept = keep_simple_pict(pict, nullptr);
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, kLine);
@@ -58,7 +47,8 @@ TEST(KeptVml, TheLineIsKeptAndWrittenBackByteForByte) {
 
 TEST(KeptVml, LinesThatAreNotKept) {
     const struct {
-        std::string_view what, from, to;
+        std::string_view what;
+        std::string from, to;
         bool kept;
     } cases[] = {
         {"starting 1 pt right of the origin", R"(from="0,0")", R"(from="1pt,0")", false},
@@ -107,25 +97,25 @@ TEST(KeptVml, LinesThatAreNotKept) {
     };
     for (const auto& c : cases) {
         const std::string xml = replaced(std::string(kLine), c.from, c.to);
-        EXPECT_EQ(keep_simple_pict(vml(xml), nullptr).has_value(), c.kept) << c.what;
-        EXPECT_EQ(is_simple_pict(vml(xml)), c.kept) << c.what;
+        EXPECT_EQ(keep_simple_pict(testing::known_fragment(xml), nullptr).has_value(), c.kept) << c.what;
+        EXPECT_EQ(is_simple_pict(testing::known_fragment(xml)), c.kept) << c.what;
     }
 }
 
 TEST(KeptVml, Connectors) {
-    const XmlElement shapetype = vml(kShapetype);
+    const XmlElement shapetype = testing::known_fragment(kShapetype);
     // With the shape type inside the picture, or passed from elsewhere in
     // the document and put first into the copy.
-    EXPECT_TRUE(keep_simple_pict(vml(connector()), nullptr));
+    EXPECT_TRUE(keep_simple_pict(testing::known_fragment(connector()), nullptr));
     const std::string bare = "<w:pict>" + std::string(kConnectorShape) + "</w:pict>";
-    const auto kept = keep_simple_pict(vml(bare), &shapetype);
+    const auto kept = keep_simple_pict(testing::known_fragment(bare), &shapetype);
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, connector());
-    EXPECT_FALSE(keep_simple_pict(vml(bare), nullptr));
-    EXPECT_FALSE(is_simple_pict(vml(bare)));
-    EXPECT_TRUE(is_simple_pict(vml(*kept)));
+    EXPECT_FALSE(keep_simple_pict(testing::known_fragment(bare), nullptr));
+    EXPECT_FALSE(is_simple_pict(testing::known_fragment(bare)));
+    EXPECT_TRUE(is_simple_pict(testing::known_fragment(*kept)));
     // A line has no shape type.
-    EXPECT_FALSE(keep_simple_pict(vml(kLine), &shapetype));
+    EXPECT_FALSE(keep_simple_pict(testing::known_fragment(kLine), &shapetype));
 
     const struct {
         std::string_view what, from, to;
@@ -152,19 +142,19 @@ TEST(KeptVml, Connectors) {
     };
     for (const auto& c : cases) {
         const std::string xml = replaced(connector(), c.from, c.to);
-        EXPECT_EQ(keep_simple_pict(vml(xml), nullptr).has_value(), c.kept) << c.what;
+        EXPECT_EQ(keep_simple_pict(testing::known_fragment(xml), nullptr).has_value(), c.kept) << c.what;
     }
     // White space around and between the two elements makes five child
     // nodes, one more than a picture may have; four are allowed.
     const std::string four = replaced(replaced(connector(), "<w:pict>", "<w:pict> "), "</w:pict>", " </w:pict>");
-    EXPECT_TRUE(keep_simple_pict(vml(four), nullptr));
-    EXPECT_FALSE(keep_simple_pict(vml(replaced(four, "<v:shape ", "\n<v:shape ")), nullptr));
+    EXPECT_TRUE(keep_simple_pict(testing::known_fragment(four), nullptr));
+    EXPECT_FALSE(keep_simple_pict(testing::known_fragment(replaced(four, "<v:shape ", "\n<v:shape ")), nullptr));
 }
 
 TEST(KeptVml, TheKeptCopyIsAtMost16384Bytes) {
     // Namespace declarations are allowed anywhere; they make the copy as
     // long as the case needs.
-    const XmlElement line = vml(kLine);
+    const XmlElement line = testing::known_fragment(kLine);
     std::string base;
     write_xml_element(line, base);
     for (const size_t size : {size_t{16'384}, size_t{16'385}}) {
@@ -211,7 +201,7 @@ TEST(KeptVml, LengthsAndFlags) {
 }
 
 TEST(KeptVml, TextBoxContent) {
-    XmlElement two = vml(
+    XmlElement two = testing::known_fragment(
         R"(<w:pict><v:group><v:rect><v:textbox style="x"/></v:rect><v:shape o:gfxdata="AAAA" id="s">)"
         R"(<v:textbox id="first"><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:shape></v:group>)"
         R"(<v:rect><v:textbox id="second"><w:txbxContent><w:p/><w:p/></w:txbxContent></v:textbox></v:rect></w:pict>)");
@@ -225,7 +215,7 @@ TEST(KeptVml, TextBoxContent) {
     write_xml_element(two, written);
     EXPECT_EQ(written.find("o:gfxdata"), std::string::npos) << written;
     EXPECT_EQ(written.find("<w:p/>"), std::string::npos) << written;
-    EXPECT_FALSE(find_txbx_content(vml("<w:pict><v:rect/></w:pict>")));
+    EXPECT_FALSE(find_txbx_content(testing::known_fragment("<w:pict><v:rect/></w:pict>")));
 
     // Sixteen levels are looked through, seventeen are not.
     for (const int levels : {16, 17}) {
@@ -233,7 +223,7 @@ TEST(KeptVml, TextBoxContent) {
         for (int i = 0; i < levels - 1; ++i) xml += "<v:group>";
         xml += "<w:txbxContent/>";
         for (int i = 0; i < levels - 1; ++i) xml += "</v:group>";
-        XmlElement e = vml(xml);
+        XmlElement e = testing::known_fragment(xml);
         const auto n = clear_txbx_content(e);
         EXPECT_EQ(n.has_value(), levels == 16) << levels;
     }

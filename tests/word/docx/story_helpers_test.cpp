@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "docx/read/story_reader.h"
-#include "support/minimal_docx.h"
 #include "support/story_fixture.h"
 #include "support/xml_fragment.h"
 
@@ -17,16 +16,6 @@ namespace {
 
 using testing::StoryFixture;
 
-// The first element of a fragment, every known namespace declared.
-XmlElement markup(std::string_view xml) {
-    const std::string text = testing::minimal_root("w:document") + std::string(xml) + "</w:document>";
-    auto root = read_xml_limited(text);
-    EXPECT_TRUE(root.has_value()) << xml;
-    if (root)
-        for (const XmlNode& n : root->children)
-            if (const XmlElement* e = n.element()) return *e;
-    return {};
-}
 
 doc::CharProps bold() {
     doc::CharProps p;
@@ -119,6 +108,54 @@ TEST(StoryHelpers, AlternateContentChoice) {
     }
 }
 
+// Enclosed characters read through the story reader: the instruction is
+// written again in one form, enlarged when the glyph's run is larger.
+TEST(StoryHelpers, EnclosedCharacterFieldsOfTheReader) {
+    auto field = [](const std::string& glyph_rpr) {
+        return "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> EQ \\o\\ac(</w:instrText></w:r>"
+               "<w:r>" + glyph_rpr + "<w:instrText>\u25EF</w:instrText></w:r><w:r><w:instrText>,\\(1\\))</w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    };
+    for (const bool large : {true, false}) {
+        StoryFixture f;
+        f.doc.styles.default_run.size = 10.0f;
+        const auto& doc = f.read(field(large ? "<w:rPr><w:sz w:val=\"30\"/></w:rPr>" : ""));
+        const auto& p = std::get<doc::Paragraph>(doc.body.at(0)->v);
+        ASSERT_FALSE(p.objects.empty());
+        const auto* start = std::get_if<doc::obj::FieldStart>(&p.objects[0].v);
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->instr, large ? "eq \\o\\ac(\u25CB,\\(1\\)) \\* enlarge" : "eq \\o\\ac(\u25CB,\\(1\\))");
+    }
+    // Any other field keeps its instruction as cleaned.
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE \\* roman </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+    const auto& p = std::get<doc::Paragraph>(doc.body.at(0)->v);
+    EXPECT_EQ(std::get<doc::obj::FieldStart>(p.objects.at(0).v).instr, "PAGE \\* roman");
+}
+
+TEST(StoryHelpers, AlternativeTextOfTheReader) {
+    StoryFixture f;
+    f.add_raw("word/media/image1.png", "PNGDATA");
+    f.rels.push_back({"rImg", "image", "media/image1.png"});
+    const auto& doc = f.read(
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/>"
+        "<wp:docPr id=\"1\" name=\"Picture 1\" title=\"Logo\"><a:extLst><a:ext uri=\"{C183D7F6-B498-43B3-948B-1728B52AA6E4}\">"
+        "<adec:decorative xmlns:adec=\"http://schemas.microsoft.com/office/drawing/2017/decorative\" val=\"1\"/></a:ext></a:extLst>"
+        "</wp:docPr><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"Picture 1\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+        "<a:blip r:embed=\"rImg\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></w:r></w:p>");
+    const auto& p = std::get<doc::Paragraph>(doc.body.at(0)->v);
+    ASSERT_EQ(p.objects.size(), 1u);
+    const auto* img = std::get_if<doc::obj::Image>(&p.objects[0].v);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->alt, "Logo");
+    EXPECT_EQ(img->float_.alt.title, "Logo");
+    EXPECT_TRUE(img->float_.alt.decorative);
+}
+
 // The rows of a table read by the unwrapping alone: the name of each row's
 // first cell's first paragraph text is not needed, the rows are numbered by
 // a w:val on their w:trPr's w:jc.
@@ -133,7 +170,7 @@ std::vector<WrappedTableItem> rows_of(const XmlElement& tbl, std::vector<doc::Co
 std::string tag_of(const doc::ContentControl& c) { return c.tag; }
 
 TEST(StoryHelpers, ControlsAroundRows) {
-    const XmlElement tbl = markup(
+    const XmlElement tbl = testing::known_fragment(
         R"(<w:tbl><w:tblPr/><w:tr w:rsidR="1"/><w:sdt><w:sdtPr><w:tag w:val="pair"/></w:sdtPr>)"
         R"(<w:sdtEndPr><w:rPr><w:b/></w:rPr></w:sdtEndPr><w:sdtContent><w:tr w:rsidR="2"/>)"
         R"(<w:bookmarkStart w:id="0" w:name="m"/><w:tr w:rsidR="3"/></w:sdtContent></w:sdt>)"
@@ -160,7 +197,7 @@ TEST(StoryHelpers, ControlsAroundRows) {
     // End properties past 64 KiB are dropped; the control stays.
     const std::string big = R"(<w:tbl><w:sdt><w:sdtPr><w:tag w:val="big"/></w:sdtPr><w:sdtEndPr><w:rPr><w:rFonts w:ascii=")" +
                             std::string(65'536, 'x') + R"("/></w:rPr></w:sdtEndPr><w:sdtContent><w:tr/></w:sdtContent></w:sdt></w:tbl>)";
-    const auto big_rows = rows_of(markup(big), pending);
+    const auto big_rows = rows_of(testing::known_fragment(big), pending);
     ASSERT_EQ(big_rows.size(), 1u);
     ASSERT_EQ(big_rows[0].controls.open.size(), 1u);
     EXPECT_EQ(tag_of(big_rows[0].controls.open[0]), "big");
@@ -181,7 +218,7 @@ TEST(StoryHelpers, RowsBelowDeepWrappersAreFound) {
             xml += "</w:tbl>";
             std::vector<doc::ContentControl> pending;
             size_t unrecorded = 0;
-            const auto rows = rows_of(markup(xml), pending, &unrecorded);
+            const auto rows = rows_of(testing::known_fragment(xml), pending, &unrecorded);
             ASSERT_EQ(rows.size(), 2u) << levels << sdt;
             EXPECT_EQ(rows[0].nesting, static_cast<size_t>(1 + levels * (sdt ? 2 : 1)));
             if (!sdt) {
@@ -237,25 +274,15 @@ TEST(StoryHelpers, ElementComparison) {
         {"<a:x><a:y/></a:x>", "<a:x><a:y/><a:y/></a:x>", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(xml_element_equal_unordered(markup(c.a), markup(c.b), 0), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(xml_element_equal_unordered(testing::known_fragment(c.a), testing::known_fragment(c.b), 0), c.equal) << c.a << " / " << c.b;
     // Past 256 levels the answer is no.
-    XmlElement deep;
-    deep.name = "a:x";
-    for (int i = 0; i < 300; ++i) {
-        XmlElement outer;
-        outer.name = "a:x";
-        outer.children.push_back(XmlNode(std::move(deep)));
-        deep = std::move(outer);
-    }
+    XmlElement deep = testing::deep_element("a:x", 300);
     EXPECT_FALSE(xml_element_equal_unordered(deep, deep, 0));
-    while (!deep.children.empty()) {  // torn down level by level
-        XmlElement inner = std::move(*deep.children.begin()->element());
-        deep = std::move(inner);
-    }
+    testing::tear_down_element(deep);
 }
 
 TEST(StoryHelpers, FontsOfTheHangulCharacterSet) {
-    const XmlElement fonts = markup(
+    const XmlElement fonts = testing::known_fragment(
         R"(<w:fonts><w:font w:name="Batang"><w:charset w:val="81"/></w:font>)"
         R"(<w:font w:name="Arial"><w:charset w:val="00"/><w:charset w:val="81"/></w:font>)"
         R"(<w:font w:name="NoSet"/><w:font w:name=""><w:charset w:val="81"/></w:font>)"
@@ -271,7 +298,7 @@ TEST(StoryHelpers, FontsOfTheHangulCharacterSet) {
     std::string many = "<w:fonts>";
     for (int i = 0; i < 2500; ++i) many += "<w:font w:name=\"F" + std::to_string(i) + "\"><w:charset w:val=\"81\"/></w:font>";
     many += "</w:fonts>";
-    const auto names = collect_korean_charset_fonts(markup(many));
+    const auto names = collect_korean_charset_fonts(testing::known_fragment(many));
     ASSERT_EQ(names.size(), 2000u);
     EXPECT_EQ(names.back(), "F1999");
 }

@@ -65,7 +65,12 @@ bool stays_with_syllable(char32_t c) {
 bool is_cluster_break(std::string_view text, size_t pos) {
     if (pos == 0 || pos >= text.size()) return true;
     if (is_continuation(static_cast<unsigned char>(text[pos]))) return false;
-    if (!is_grapheme_boundary(text, pos)) return false;
+    return is_grapheme_boundary(text, pos) && is_cluster_break_at_boundary(text, pos);
+}
+
+bool is_cluster_break_at_boundary(std::string_view text, size_t pos) {
+    if (pos == 0 || pos >= text.size()) return true;
+    if (is_continuation(static_cast<unsigned char>(text[pos]))) return false;
     const char32_t before = char_before(text, pos);
     if (before == 0x1039 || before == 0x17D2 || before == 0x1A60) return false;
     size_t at = pos;

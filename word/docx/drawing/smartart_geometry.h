@@ -22,6 +22,9 @@ namespace tressel::docx {
 // True when the UTF-8 text may be split at byte `pos`: a grapheme cluster
 // boundary that does not cut a Myanmar, Khmer or Tai Tham syllable.
 bool is_cluster_break(std::string_view text, size_t pos);
+// The same test at a position already known to be a grapheme cluster
+// boundary (for callers that walk the boundaries with their own iterator).
+bool is_cluster_break_at_boundary(std::string_view text, size_t pos);
 
 // White space a line may wrap at: not a line terminator, not a no-break space.
 bool is_wrap_space(char32_t c);

@@ -4,6 +4,7 @@
 
 #include "docx/embedded_parts.h"
 #include "docx/font_table.h"
+#include "docx/read/story/story_helpers.h"
 #include "docx/xml.h"
 
 namespace tressel::docx {
@@ -42,6 +43,11 @@ std::map<std::string, std::string> read_font_table(const doc::WordDocument& doc)
         out.emplace(std::string(*name), std::string(xml_child_val(*f, "w:altName").value_or("")));
     }
     return out;
+}
+
+std::vector<std::string> read_korean_charset_fonts(const doc::WordDocument& doc) {
+    const auto root = kept_font_table(doc);
+    return root ? collect_korean_charset_fonts(*root) : std::vector<std::string>{};
 }
 
 std::optional<std::array<uint8_t, 16>> parse_font_key(std::string_view key) {

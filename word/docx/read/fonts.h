@@ -23,6 +23,10 @@ inline constexpr size_t kMaxEmbeddedFontBytes = 134'217'728;  // 128 MiB in all
 // does not read.
 std::map<std::string, std::string> read_font_table(const doc::WordDocument& doc);
 
+// The names of the kept font table's fonts that use the Hangul character set
+// (charset 81), at most 2,000, in font-table order.
+std::vector<std::string> read_korean_charset_fonts(const doc::WordDocument& doc);
+
 struct EmbeddedFontFace {
     std::string font_name;
     std::string style;  // "Regular", "Bold", "Italic" or "Bold Italic"

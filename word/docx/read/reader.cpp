@@ -6,6 +6,7 @@
 #include "base/warnings.h"
 #include "docx/encrypted.h"
 #include "docx/read/bibliography_reader.h"
+#include "docx/read/fonts.h"
 #include "docx/read/package_readers.h"
 
 namespace tressel::docx {
@@ -63,6 +64,7 @@ std::expected<doc::WordDocument, DocxError> read_document(const PartMap& parts, 
     read_numbering(state, doc);
     read_properties(state, doc);
     keep_font_table(state, doc);
+    doc.korean_charset_fonts = read_korean_charset_fonts(doc);
     read_bibliography_items(state, doc);
     keep_unmodelled_roots(state, doc);
     read_stories(state, doc);

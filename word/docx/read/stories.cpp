@@ -320,6 +320,40 @@ void close_block_lists(doc::WordDocument& doc) {
     }
 }
 
+// The shapes of an object: the object itself, or the members of a group at
+// any depth (walked without recursion).
+template <class Obj, class F>
+void each_shape(Obj& o, F&& f) {
+    std::vector<Obj*> stack{&o};
+    while (!stack.empty()) {
+        Obj* cur = stack.back();
+        stack.pop_back();
+        if (auto* s = std::get_if<doc::obj::Shape>(&cur->v)) {
+            f(*s);
+        } else if (auto* g = std::get_if<doc::obj::Group>(&cur->v)) {
+            for (auto& child : g->children)
+                if (child.obj) stack.push_back(&*child.obj);
+        }
+    }
+}
+
+// Text-box references of shapes that name no story the read kept are cleared.
+void clear_missing_text_box_stories(doc::WordDocument& doc) {
+    auto missing = [&](const doc::obj::Shape& s) { return s.story && !doc.parts.contains(*s.story); };
+    for_each_inline_object(
+        doc,
+        [&](const doc::InlineObject& o) {
+            bool any = false;
+            each_shape(o, [&](const doc::obj::Shape& s) { any = any || missing(s); });
+            return any;
+        },
+        [&](doc::InlineObject& o) {
+            each_shape(o, [&](doc::obj::Shape& s) {
+                if (missing(s)) s.story.reset();
+            });
+        });
+}
+
 }  // namespace
 
 std::optional<uint32_t> StoryReader::read_header_footer(const std::string& part, bool footer) {
@@ -371,6 +405,7 @@ void read_stories(ReadState& state, doc::WordDocument& doc) {
     }
     read_glossary(reader);
     reader.link_text_boxes();
+    clear_missing_text_box_stories(doc);
 
     if (const size_t n = doc::remove_unmatched_field_markers(doc); n > 0)
         state.warn(std::to_string(n) + " field marks without partner removed");

@@ -26,6 +26,7 @@ namespace {
 
 constexpr size_t kMaxSourceRunText = 131'072;
 constexpr size_t kMaxSourceRunOffsets = 4'096;
+constexpr size_t kMaxInstructionRuns = 1'024;
 
 bool on(const XmlElement& e, std::string_view attr) { return xml_attr_on_off(e, attr); }
 
@@ -67,6 +68,7 @@ private:
     doc::CharProps run_props(const XmlElement* rpr, const RunFrame& frame);
     void run(const XmlElement& r, const RunFrame& frame, size_t depth);
     void field_char(const XmlElement& e, const doc::CharProps& props);
+    std::string instruction_of(const OpenField& f) const;
     void simple_field(const XmlElement& e, const RunFrame& frame, size_t depth);
     void hyperlink(const XmlElement& e, const RunFrame& frame, size_t depth);
     void control(const XmlElement& e, const RunFrame& frame, size_t depth);
@@ -193,7 +195,11 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
             text(t, props);
         } else if (name == "w:instrText" || name == "w:delInstrText") {
             auto& fields = story_.scope().fields;
-            if (!fields.empty() && !fields.back().started) fields.back().instr.append(xml_direct_text(*c));
+            if (!fields.empty() && !fields.back().started) {
+                OpenField& f = fields.back();
+                if (f.instr_runs.size() < kMaxInstructionRuns) f.instr_runs.push_back({f.instr.size(), props.size});
+                f.instr.append(xml_direct_text(*c));
+            }
         } else if (name == "w:tab") {
             text("\t", props);
         } else if (name == "w:br") {
@@ -279,6 +285,14 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
     }
 }
 
+std::string ParagraphReader::instruction_of(const OpenField& f) const {
+    // An enclosed character is written again in one form, its enlargement
+    // taken from the sizes of the glyph's and the text's runs.
+    if (const auto enclosed = split_enclosed_char_result({f.instr, f.instr_runs, story_.doc().styles.default_run.size}))
+        return clean_field_instruction(format_enclosed_char_field(*enclosed));
+    return clean_field_instruction(f.instr);
+}
+
 void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& props) {
     auto& fields = story_.scope().fields;
     const auto type = xml_attr(e, "w:fldCharType").value_or("");
@@ -295,7 +309,7 @@ void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& prop
         OpenField& f = fields.back();
         f.started = true;
         if (!f.in_instruction && emitting())
-            object({doc::obj::FieldStart{clean_field_instruction(f.instr), f.locked, f.dirty}}, props);
+            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty}}, props);
         else
             f.in_instruction = true;
     } else if (type == "end") {
@@ -305,7 +319,7 @@ void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& prop
         if (f.in_instruction) return;
         if (!f.started) {
             if (!emitting()) return;
-            object({doc::obj::FieldStart{clean_field_instruction(f.instr), f.locked, f.dirty}}, props);
+            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty}}, props);
         }
         object({doc::obj::FieldEnd{}}, props);
     }

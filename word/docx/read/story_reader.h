@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "docx/read/read_state.h"
+#include "docx/read/story/enclosed_chars.h"
 #include "docx/read/story/story_helpers.h"
 #include "docx/xml.h"
 #include "word/doc/document.h"
@@ -32,6 +33,9 @@ struct OpenField {
     bool dirty = false;
     bool started = false;     // its FieldStart is in the text
     bool in_instruction = false;  // opened inside another field's instruction
+    // Where each instruction run starts and its font size, for enclosed
+    // characters drawn enlarged.
+    std::vector<EnclosedFieldRuns::Run> instr_runs;
 };
 
 // What the readers share within one story part: the part name and its

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/docx_corpus.h"
 #include "support/minimal_docx.h"
+#include "support/office_pdf.h"
 
 namespace tressel::docx {
 namespace {
@@ -28,7 +28,7 @@ int run(const std::string& cmd, std::string* out = nullptr) {
 }
 
 TEST(LibreOfficeColors, MinimalDocumentConvertsToPdf) {
-    if (run("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
+    if (!testing::have_office()) GTEST_SKIP() << "no soffice";
     const std::vector<std::string> colors = {
         R"(<w:color w:val="000000" w:themeColor="text1"/>)",
         R"(<w:color w:val="404040" w:themeColor="text1" w:themeTint="BF"/>)",
@@ -53,28 +53,18 @@ TEST(LibreOfficeColors, MinimalDocumentConvertsToPdf) {
     const auto bytes = testing::build_minimal_docx(spec);
     ASSERT_FALSE(bytes.empty());
 
-    const fs::path dir = fs::temp_directory_path() / ("tressel-lo-colors-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path docx = dir / "colors.docx";
-    std::ofstream(docx, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    const std::string profile = "file://" + (dir / "profile").string();
-    std::string log;
-    const int rc = run("timeout 300 soffice --headless --norestore -env:UserInstallation=" + profile +
-                           " --convert-to pdf --outdir '" + dir.string() + "' '" + docx.string() + "' 2>&1",
-                       &log);
-    EXPECT_EQ(rc, 0) << log;
-    const fs::path pdf = dir / "colors.pdf";
-    ASSERT_TRUE(fs::exists(pdf)) << log;
+    const auto converted = testing::convert_docx_to_pdf(bytes, "colors");
+    EXPECT_EQ(converted.status, 0) << converted.log;
+    const fs::path& pdf = converted.pdf;
+    ASSERT_TRUE(fs::exists(pdf)) << converted.log;
     std::string check;
-    EXPECT_EQ(run("qpdf --check '" + pdf.string() + "' 2>&1", &check), 0) << check;
+    EXPECT_EQ(testing::qpdf_check(pdf, &check), 0) << check;
     std::string text;
     EXPECT_EQ(run("pdftotext -layout '" + pdf.string() + "' - 2>&1", &text), 0);
     for (const std::string& t : texts) EXPECT_NE(text.find(t), std::string::npos) << t << " not in\n" << text;
     std::printf("%zu coloured runs converted; PDF of %zu bytes passes qpdf --check\n", texts.size(),
                 static_cast<size_t>(fs::file_size(pdf)));
-    fs::remove_all(dir);
+    std::filesystem::remove_all(converted.dir);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ bool paragraph_matches(const doc::Paragraph& p, const std::function<bool(const d
 }
 
 // Whether a block holds a matching object, tables walked with an explicit
-// stack; `seen` remembers the tables already known to hold one.
+// stack.
 bool block_matches(const doc::Block& block, const std::function<bool(const doc::InlineObject&)>& matches) {
     if (const auto* p = std::get_if<doc::Paragraph>(&block.v)) return paragraph_matches(*p, matches);
     // The blocks of a table's cells, pushed in reverse so that they are
