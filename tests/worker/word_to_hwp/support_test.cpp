@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,13 @@
 
 namespace mirn::word_to_hwp {
 namespace {
+
+// CPU time of this thread: other programs on the machine do not count.
+std::chrono::nanoseconds cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 constexpr std::string_view kChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 constexpr std::string_view kDiagramData = "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml";
@@ -244,12 +252,12 @@ TEST(ConversionSupport, SmartArtSearchStaysBounded) {
         for (int i = 0; i < bab; ++i) v.push_back(doc::SmartArtItem{"bab"});
         return !has_item_text_outside(v, alternating.substr(0, 78));
     };
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = cpu_now();
     EXPECT_TRUE(fits(13, 13));
     EXPECT_FALSE(fits(14, 12));
     EXPECT_FALSE(fits(12, 14));
     EXPECT_TRUE(fits(14, 11));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(cpu_now() - start, std::chrono::seconds(1));
 }
 
 TEST(ConversionSupport, PointsToHwpunit) {
