@@ -8,6 +8,7 @@
 
 #include "bench_support.h"
 #include "docx/smart_art/catalogue.h"
+#include "docx/smart_art/drawing_part.h"
 #include "docx/smart_art/layout.h"
 #include "docx/smart_art/text_fit.h"
 
@@ -52,6 +53,12 @@ int main() {
         if (t > worst) worst = t, worst_name = row.catalogue_id;
     }
     std::printf("layout, slowest: %s %.3f ms (target < 1 ms)\n", worst_name.c_str(), worst * 1e3);
+    double worst_part = 0;
+    for (const SmartArtLayoutRow& row : smartart_layout_catalogue()) {
+        const doc::SmartArtSpec spec = hundred_items(row.layout);
+        worst_part = std::max(worst_part, best_seconds(20, [&] { (void)build_smartart_drawing(spec, 720, 480); }));
+    }
+    std::printf("drawing part of a 100-item diagram, slowest layout: %.3f ms\n", worst_part * 1e3);
 
     doc::SmartArtSpec list;
     list.layout = doc::SmartArtLayout::BasicList;

@@ -1,0 +1,30 @@
+#pragma once
+// The drawing part of a SmartArt diagram (`dsp:drawing`): the laid-out
+// shapes written as plain DrawingML shapes with their texts, so that a
+// reader without the layout engine can show the diagram.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "docx/smart_art/layout.h"
+#include "word/doc/model.h"
+
+namespace tressel::docx {
+
+// "{5743A57A-0000-4000-8000-" and n as 12 upper-case hexadecimal digits, "}".
+std::string smartart_model_id(uint64_t n);
+
+// p points in EMU: round(p x 12700) in single precision, 0 when not finite,
+// limited to +-1,000,000,000 (extents: p raised to 0 first).
+int64_t smartart_emu(float points);
+int64_t smartart_emu_extent(float points);
+
+// The drawing part of the shapes; each shape's item (when it names one)
+// gives the format over the shape's own colours and sizes.
+std::string write_smartart_drawing_part(std::span<const doc::SmartArtItem> items,
+                                        std::span<const SmartArtShape> shapes);
+// The drawing part of the diagram laid out in a width x height frame.
+std::string build_smartart_drawing(const doc::SmartArtSpec& spec, float width, float height);
+
+}  // namespace tressel::docx
