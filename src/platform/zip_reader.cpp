@@ -33,7 +33,9 @@ namespace {
     X(zip_fopen_index) \
     X(zip_fread) \
     X(zip_file_strerror) \
-    X(zip_fclose)
+    X(zip_fclose) \
+    X(zip_get_archive_comment) \
+    X(zip_file_get_comment)
 
 struct ZipLibrary {
     DREL_ZIP_FUNCTIONS(DREL_LAZY_MEMBER)
@@ -172,6 +174,19 @@ uint64_t ZipArchive::declared_size(size_t index) const {
     zl->zip_stat_init(&st);
     if (index >= impl_->names.size() || zl->zip_stat_index(impl_->zip, index, 0, &st) != 0) return 0;
     return (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+}
+
+bool ZipArchive::has_archive_comment() const {
+    int len = 0;
+    const char* c = impl_->lib->zip_get_archive_comment(impl_->zip, &len, ZIP_FL_ENC_RAW);
+    return c != nullptr && len > 0;
+}
+
+bool ZipArchive::entry_has_comment(size_t index) const {
+    if (index >= impl_->names.size()) return false;
+    zip_uint32_t len = 0;
+    const char* c = impl_->lib->zip_file_get_comment(impl_->zip, index, &len, ZIP_FL_ENC_RAW);
+    return c != nullptr && len > 0;
 }
 
 std::expected<ZipEntryInfo, std::string> ZipArchive::entry_info(size_t index) const {

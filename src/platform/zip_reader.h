@@ -92,6 +92,9 @@ public:
     std::expected<ZipEntryInfo, std::string> entry_info(size_t index) const;
     // The size the central directory claims (not trusted for limits).
     uint64_t declared_size(size_t index) const;
+    // Whether the archive, or one entry, carries a comment.
+    bool has_archive_comment() const;
+    bool entry_has_comment(size_t index) const;
 
     // Opens an entry and reads its first stored byte, inflating nothing:
     // fails as read() would for an encrypted entry or an unsupported method,

@@ -30,6 +30,11 @@ inline constexpr std::string_view kPackageRelationshipsNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 inline constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 inline constexpr std::string_view kSvgNs = "http://www.w3.org/2000/svg";
+inline constexpr std::string_view kDrawingMainNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr std::string_view kDrawingChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+inline constexpr std::string_view kOfficeRelationshipsNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view kSpreadsheetMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // The prefix of the first row of the known, package and Strict tables (in
 // that order) whose URI is byte-equal; else of the matching `Requires` row;

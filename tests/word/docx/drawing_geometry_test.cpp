@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/solid_shapes.h"
+
 #include "support/xml_fragment.h"
 
 namespace tressel::docx {
@@ -293,10 +295,13 @@ TEST(ShapeOutline, Kinds) {
         size_t points;  // 0: none
     } cases[] = {
         {K::Rectangle, 0}, {K::Bevel, 0}, {K::Line, 0}, {K::TextBox, 0}, {K::Freeform, 0},
-        {K::StraightConnector, 0}, {K::ElbowConnector, 0}, {K::CurvedConnector, 0}, {K::Cube, 0}, {K::Can, 0},
+        {K::StraightConnector, 0}, {K::ElbowConnector, 0}, {K::CurvedConnector, 0}, {K::Cube, 6}, {K::Can, 50},
         {K::Ellipse, 48}, {K::FlowchartOr, 48}, {K::Triangle, 3}, {K::RightTriangle, 3}, {K::Diamond, 4},
         {K::Arrow, 7}, {K::Star, 10}, {K::Heart, 40},
     };
+    // A solid shape without a usable size is outlined as a unit square.
+    EXPECT_EQ(shape_outline_points(K::Cube, 0, 50, std::nullopt), doc::solid_shape_outline_points(K::Cube, 1, 1));
+    EXPECT_EQ(shape_outline_points(K::Can, std::nanf(""), 50, std::nullopt)->size(), 50u);
     for (const auto& c : cases) {
         const auto pts = shape_outline_points(c.kind, 100, 50, std::nullopt);
         EXPECT_EQ(pts ? pts->size() : 0, c.points) << static_cast<int>(c.kind);

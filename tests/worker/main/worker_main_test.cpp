@@ -91,19 +91,38 @@ TEST(WorkerEntry, FullStandardOutputFails) {
 }
 
 TEST(WorkerEntry, ClosedStandardOutputEndsTheRunNotTheProcess) {
-    // The reader is gone before the first message: the write fails with a
-    // broken pipe, which must not kill the worker.
+    // Standard output is a pipe whose reader is already gone, so the first
+    // message fails with a broken pipe: the worker must see OUTPUT_CLOSED and
+    // end with status 1, not die of the signal.
     const auto dir = drel::testing::make_temp_dir("pipe");
     write_file(dir / "request.json", RequestFields{}.text(sample_input()));
     write_file(dir / "input", sample_input());
-    const std::string cmd = "sh -c \"'" + worker_binary().string() + "' --request '" +
-                            (dir / "request.json").string() + "' --input '" + (dir / "input").string() + "' 2> '" +
-                            (dir / "err").string() + "'; echo \\$? > '" + (dir / "rc").string() + "'\" | true";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    // The worker may win the race and write before the reader leaves; either
-    // way it ends with status 1 (the pipeline stage fails) and the one line.
-    EXPECT_EQ(slurp(dir / "rc"), "1\n");
-    EXPECT_EQ(slurp(dir / "err"), kFailureLine);
+    const std::string bin = worker_binary().string(), err = (dir / "err").string();
+    const std::string req = (dir / "request.json").string(), in = (dir / "input").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--manifest"}, std::vector<std::string>{"--request", req, "--input", in}}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[0]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> argv_s = {bin};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << args[0] << ": ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args[0];
+        EXPECT_EQ(slurp(err), kFailureLine) << args[0];
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 #include "docx/drawing/geometry.h"
 
+#include "doc/solid_shapes.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -426,8 +428,13 @@ std::optional<std::vector<doc::PointF>> shape_outline_points(doc::ShapeKind kind
                 }
             return out;
         }
-        // Cube and Can take the solid outline of the chart drawing code,
-        // which the library does not have yet.
+        case K::Cube:
+        case K::Can: {
+            // The solid silhouette, for a size that has one.
+            float sw = usable_size(width), sh = usable_size(height);
+            if (!(sw > 0) || !(sh > 0)) sw = sh = 1;
+            return doc::solid_shape_outline_points(kind, sw, sh);
+        }
         default: return std::nullopt;
     }
 }

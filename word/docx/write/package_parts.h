@@ -54,6 +54,8 @@ inline constexpr std::string_view kGlossaryDocument =
 inline constexpr std::string_view kHyperlink =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 inline constexpr std::string_view kImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr std::string_view kWorksheet =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 }  // namespace rel_type
 
 inline constexpr std::string_view kWordContentTypePrefix = "application/vnd.openxmlformats-officedocument.wordprocessingml.";

@@ -30,6 +30,7 @@ struct MinimalDocx {
     // (extension, type), and relationships of the main part (id, type, target).
     std::vector<std::pair<std::string, std::vector<uint8_t>>> parts;
     std::vector<std::pair<std::string, std::string>> defaults;
+    std::vector<std::pair<std::string, std::string>> overrides;  // part name without '/', type
     std::vector<std::array<std::string, 3>> relationships;
 };
 
@@ -53,6 +54,8 @@ inline std::vector<uint8_t> build_minimal_docx(const MinimalDocx& doc) {
         types += "<Default Extension=\"" + escape_xml(ext) + "\" ContentType=\"" + escape_xml(type) + "\"/>";
     types += "<Override PartName=\"/word/document.xml\" ContentType=\"" + std::string(kWordMl) +
              ".document.main+xml\"/>";
+    for (const auto& [name, type] : doc.overrides)
+        types += "<Override PartName=\"/" + escape_xml(name) + "\" ContentType=\"" + escape_xml(type) + "\"/>";
     if (doc.header)
         types += "<Override PartName=\"/word/header1.xml\" ContentType=\"" + std::string(kWordMl) + ".header+xml\"/>";
     types += "</Types>";
