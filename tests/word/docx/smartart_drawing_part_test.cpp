@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "docx/smart_art/catalogue.h"
+#include "docx/smart_art/data_model.h"
 #include "docx/smart_art/sanitize.h"
 #include "docx/xml_patch.h"
 #include "renderer/svg/svg_check.h"

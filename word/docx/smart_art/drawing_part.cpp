@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "docx/drawing/diagram_text.h"
+#include "docx/smart_art/data_model.h"
 #include "docx/smart_art/text_fit.h"
 #include "docx/xml_write.h"
 
@@ -25,24 +26,6 @@ constexpr std::string_view kBodyPr =
     "numCol=\"1\" spcCol=\"0\" anchor=\"ctr\" anchorCtr=\"0\"><a:noAutofit/></a:bodyPr><a:lstStyle/>";
 
 const doc::SmartArtNodeFormat kNoFormat{};
-
-// The writers' form of a scheme colour: kinds 0 and 3 are accents (3 keeps
-// its tint only where an alpha is written too), 1 a tinted accent, 2 no
-// colour, anything else the light colour.
-SchemeFill scheme_fill(const SmartArtColorRef& c, bool with_alpha) {
-    switch (c.kind) {
-        case SmartArtColorRef::Accent:
-            return SchemeFillAccent{c.accent, std::nullopt};
-        case SmartArtColorRef::AccentTint:
-            return SchemeFillAccent{c.accent, c.tint};
-        case SmartArtColorRef::AccentAlt:
-            return SchemeFillAccent{c.accent, with_alpha ? std::optional<uint32_t>(c.tint) : std::nullopt};
-        case SmartArtColorRef::NoColor:
-            return SchemeFillNone{};
-        default:
-            return SchemeFillLight{};
-    }
-}
 
 void write_offset_extent(std::string& out, float x, float y, float w, float h) {
     fmt::format_to(std::back_inserter(out), "<a:off x=\"{}\" y=\"{}\"/><a:ext cx=\"{}\" cy=\"{}\"/>", smartart_emu(x),
@@ -77,7 +60,7 @@ void write_shape(std::string& out, std::span<const doc::SmartArtItem> items, con
     if (filled && format.fill)
         write_srgb_fill(out, *format.fill);
     else
-        write_scheme_color_fill(out, scheme_fill(s.fill, s.alpha.has_value()), s.alpha);
+        write_scheme_color_fill(out, smartart_scheme_fill(s.fill, s.alpha.has_value()), s.alpha);
     const float w = filled && format.line_width ? static_cast<float>(*format.line_width) / 100 : s.line_width;
     const bool own_line = filled && format.line;
     if (w > 0 && (s.line.kind != SmartArtColorRef::NoColor || own_line)) {
@@ -85,7 +68,7 @@ void write_shape(std::string& out, std::span<const doc::SmartArtItem> items, con
         if (own_line)
             write_srgb_fill(out, *format.line);
         else
-            write_scheme_color_fill(out, scheme_fill(s.line, false), std::nullopt);
+            write_scheme_color_fill(out, smartart_scheme_fill(s.line, false), std::nullopt);
         out += "</a:ln>";
     } else {
         out += "<a:ln><a:noFill/></a:ln>";
@@ -126,7 +109,20 @@ void write_shape(std::string& out, std::span<const doc::SmartArtItem> items, con
 
 }  // namespace
 
-std::string smartart_model_id(uint64_t n) { return fmt::format("{{5743A57A-0000-4000-8000-{:012X}}}", n); }
+SchemeFill smartart_scheme_fill(const SmartArtColorRef& c, bool with_alpha) {
+    switch (c.kind) {
+        case SmartArtColorRef::Accent:
+            return SchemeFillAccent{c.accent, std::nullopt};
+        case SmartArtColorRef::AccentTint:
+            return SchemeFillAccent{c.accent, c.tint};
+        case SmartArtColorRef::AccentAlt:
+            return SchemeFillAccent{c.accent, with_alpha ? std::optional<uint32_t>(c.tint) : std::nullopt};
+        case SmartArtColorRef::NoColor:
+            return SchemeFillNone{};
+        default:
+            return SchemeFillLight{};
+    }
+}
 
 int64_t smartart_emu(float points) {
     if (!std::isfinite(points)) return 0;

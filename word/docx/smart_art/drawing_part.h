@@ -7,18 +7,21 @@
 #include <span>
 #include <string>
 
+#include "docx/drawing/diagram_text.h"
 #include "docx/smart_art/layout.h"
 #include "word/doc/model.h"
 
 namespace tressel::docx {
 
-// "{5743A57A-0000-4000-8000-" and n as 12 upper-case hexadecimal digits, "}".
-std::string smartart_model_id(uint64_t n);
-
 // p points in EMU: round(p x 12700) in single precision, 0 when not finite,
 // limited to +-1,000,000,000 (extents: p raised to 0 first).
 int64_t smartart_emu(float points);
 int64_t smartart_emu_extent(float points);
+
+// The writers' form of a shape colour: kinds 0 and 3 are accents (3 keeps
+// its tint only where an alpha is written too), 1 a tinted accent, 2 no
+// colour, any other the light colour.
+SchemeFill smartart_scheme_fill(const SmartArtColorRef& color, bool with_alpha);
 
 // The drawing part of the shapes; each shape's item (when it names one)
 // gives the format over the shape's own colours and sizes.
