@@ -71,7 +71,7 @@ int main() {
     types.defaults["png"] = "image/png";
     const std::vector<Relationship> rels = {
         {"rId7", std::string(kModel3dRelationshipType), "word/media/model3d1.glb", false},
-        {"rId8", std::string(kImageRelationshipType), "word/media/image1.png", false}};
+        {"rId8", std::string(rel_type::kImage), "word/media/image1.png", false}};
     const auto graphic = read_xml_limited(*write_model3d_graphic(w, h, 0, false, false, "rId7", "rId8"));
     t0 = drel::bench::thread_cpu_seconds();
     bool ok = true;

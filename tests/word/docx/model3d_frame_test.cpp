@@ -80,7 +80,7 @@ struct Fixture {
         types.defaults["glb"] = std::string(kModel3dContentType);
         types.defaults["png"] = "image/png";
         rels = {{"rId7", std::string(kModel3dRelationshipType), "word/media/model3d1.glb", false},
-                {"rId8", std::string(kImageRelationshipType), "word/media/image1.png", false}};
+                {"rId8", std::string(rel_type::kImage), "word/media/image1.png", false}};
         graphic = frame_text(w, h, rot);
     }
     void put(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -226,7 +226,7 @@ TEST(Model3dFrame, AnythingElseReadsAsNothing) {
 }
 
 TEST(Model3dFrame, ImageRelationshipTarget) {
-    const std::string image(kImageRelationshipType);
+    const std::string image(rel_type::kImage);
     std::vector<Relationship> rels = {{"rId1", image, "word/media/a.png", false},
                                       {"rId2", image, "http://x/a.png", true},
                                       {"rId3", image, "word/media/b.png", false},

@@ -152,7 +152,7 @@ std::expected<std::string, DocxError> write_model3d_graphic(float width_pt, floa
 }
 
 std::optional<std::string> image_relationship_target(std::span<const Relationship> rels, std::string_view id) {
-    return unique_target(rels, id, kImageRelationshipType);
+    return unique_target(rels, id, rel_type::kImage);
 }
 
 bool model3d_xml_equal(const XmlElement& a, const XmlElement& b, size_t depth, bool office_raster) {

@@ -117,7 +117,7 @@ TEST(Model3dOffice, ThreeModelsReadBackAndConvert) {
         doc.parts.emplace_back("word/media/model3d" + n + ".glb", *glb);
         doc.parts.emplace_back("word/media/image" + n + ".png", *png);
         doc.relationships.push_back({"rIdModel" + n, std::string(kModel3dRelationshipType), "media/model3d" + n + ".glb"});
-        doc.relationships.push_back({"rIdPreview" + n, std::string(kImageRelationshipType), "media/image" + n + ".png"});
+        doc.relationships.push_back({"rIdPreview" + n, std::string(rel_type::kImage), "media/image" + n + ".png"});
         auto graphic = write_model3d_graphic(w, h, 0, false, false, "rIdModel" + n, "rIdPreview" + n);
         ASSERT_TRUE(graphic);
         doc.body += drawing_run(i, w, h, *graphic);
