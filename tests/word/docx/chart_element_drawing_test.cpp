@@ -205,6 +205,18 @@ TEST(ChartElementDrawing, StrokeOutlines) {
     for (const PathSegment& s : std::get<item::Path>(tri.items[0]).segs) closes += std::holds_alternative<seg::Close>(s);
     EXPECT_EQ(closes, 2u);
 
+    // A lone point, a segment on the spot and a subpath left empty by a gap are not
+    // stroked; the rest of the path is.
+    ChartItems gaps;
+    push_stroke_outline(std::vector<PathSegment>{seg::Move{0, 0}}, 0, 0, 2, kRed, 1, gaps);
+    push_stroke_outline(std::vector<PathSegment>{seg::Move{3, 3}, seg::Line{3, 3}, seg::Cubic{3, 3, 3, 3, 3, 3}}, 0, 0, 2,
+                        kRed, 1, gaps);
+    EXPECT_TRUE(gaps.items.empty());
+    push_stroke_outline(std::vector<PathSegment>{seg::Move{0, 0}, seg::Move{5, 5}, seg::Line{9, 5}, seg::Move{1, 1}}, 0, 0,
+                        2, kRed, 1, gaps);
+    ASSERT_EQ(gaps.items.size(), 1u);
+    EXPECT_NEAR(path_bounds(std::get<item::Path>(gaps.items[0]))[0], 4, 0.05);
+
     // Points that cannot be stroked, and a spent budget, give nothing.
     ChartItems far;
     push_stroke_outline(std::vector<PathSegment>{seg::Move{0, 0}, seg::Line{1e30f, 0}}, 0, 0, 1, kRed, 1, far);

@@ -602,3 +602,64 @@ TEST(ChartPartReader, SpecsDrawnThroughTheirParts) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+// Every effect, a gradient and an outline on each bar: 8 shadow and 8 glow
+// layers, 16 soft-edge layers of 48 strips and the outline, 785 items a bar.
+std::string effect_bars(size_t series, size_t points) {
+    const std::string format =
+        "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"100000\">"
+        "<a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill><a:ln w=\"12700\">"
+        "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln><a:effectLst><a:glow rad=\"63500\">"
+        "<a:srgbClr val=\"00FF00\"/></a:glow><a:outerShdw blurRad=\"50800\" dist=\"38100\" dir=\"2700000\">"
+        "<a:srgbClr val=\"000000\"><a:alpha val=\"40000\"/></a:srgbClr></a:outerShdw><a:softEdge rad=\"25400\"/>"
+        "</a:effectLst></c:spPr>";
+    std::string out = "<c:barChart>";
+    for (size_t k = 0; k < series; ++k) out += series_xml("S" + std::to_string(k), std::vector<std::optional<double>>(points, 1.0), format);
+    return out + "</c:barChart>" + std::string(kAxes);
+}
+
+TEST(ChartPartReader, DrawingBudget) {
+    const XmlElement small = chart_xml(effect_bars(10, 10));
+    const ChartItems whole = read_chart_part(small, kTheme, 4000, 3000);
+    EXPECT_FALSE(whole.exhausted);
+    size_t bar_items = 0;
+    for (const GraphicItem& g : whole.items) {
+        const auto* p = std::get_if<item::Path>(&g);
+        const auto* s = std::get_if<item::Shape>(&g);
+        bar_items += (p && p->fill && p->fill != doc::Rgb{255, 255, 255}) || (s && s->stroke == doc::Rgb{0, 0, 0});
+    }
+    EXPECT_EQ(bar_items, 100u * 785);
+
+    const XmlElement big = chart_xml(effect_bars(10, 10'000));
+    const ChartItems stopped = read_chart_part(big, kTheme, 4000, 3000);
+    EXPECT_TRUE(stopped.exhausted);
+    uint64_t spent = 0;
+    for (const GraphicItem& g : stopped.items) {
+        spent += 1;
+        if (const auto* p = std::get_if<item::Path>(&g)) spent += p->segs.size();
+    }
+    EXPECT_LE(spent, kChartDefaultBudget);
+    EXPECT_GT(spent, kChartDefaultBudget - 10'000);
+
+    // Effects past their ranges are brought into them before a bar or line is drawn.
+    const XmlElement huge = chart_xml(
+        "<c:lineChart>" +
+        series_xml("A", {1, 2, 3},
+                   "<c:spPr><a:ln w=\"1270000000\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>"
+                   "<a:effectLst><a:glow rad=\"4000000000000\"><a:srgbClr val=\"00FF00\"/></a:glow>"
+                   "<a:outerShdw blurRad=\"4000000000000\" dist=\"1\"><a:srgbClr val=\"000000\"/></a:outerShdw>"
+                   "</a:effectLst></c:spPr>") +
+        "</c:lineChart>" + std::string(kAxes));
+    const ChartItems tamed = read_chart_part(huge, kTheme, 400, 300);
+    EXPECT_FALSE(tamed.exhausted);
+    for (const GraphicItem& g : tamed.items)
+        if (const auto* p = std::get_if<item::Path>(&g))
+            for (const doc::PathSegment& s : p->segs)
+                if (const auto* m = std::get_if<seg::Move>(&s)) EXPECT_LT(std::fabs(m->x), 2000);
+}
+
+}  // namespace
+}  // namespace tressel::docx

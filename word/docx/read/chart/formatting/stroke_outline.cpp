@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "docx/read/chart/formatting/element_drawing.h"
 
@@ -93,36 +94,68 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
     return 0;
 }
 
-// Feeds the path, moved by (dx, dy), to the stroker; false when a point
-// cannot be stroked.
-bool feed(FT_Stroker stroker, std::span<const PathSegment> segs, double dx, double dy) {
-    bool in_path = false;
+struct StrokeOp {
+    bool cubic = false;
+    FT_Vector a{}, b{}, c{};  // line: a; cubic: a, b, c
+};
+
+struct Subpath {
+    FT_Vector start{};
+    std::vector<StrokeOp> ops;
+    bool closed = false;
+};
+
+bool same(const FT_Vector& p, const FT_Vector& q) { return p.x == q.x && p.y == q.y; }
+
+// The path moved by (dx, dy) in 26.6 points, as subpaths that move the pen:
+// segments that stay on the spot are left out, and so are subpaths left
+// without any (the stroker cannot end a subpath it never drew). False when a
+// point cannot be stroked.
+bool subpaths_of(std::span<const PathSegment> segs, double dx, double dy, std::vector<Subpath>& out) {
     const auto point = [&](double x, double y, FT_Vector& v) { return to_fixed(x + dx, v.x) && to_fixed(y + dy, v.y); };
-    for (size_t i = 0; i < segs.size(); ++i) {
-        const PathSegment& s = segs[i];
-        FT_Vector a{}, b{}, c{};
+    Subpath* current = nullptr;
+    FT_Vector pen{};
+    for (const PathSegment& s : segs) {
         if (const auto* m = std::get_if<doc::seg::Move>(&s)) {
-            if (in_path && FT_Stroker_EndSubPath(stroker) != 0) return false;
-            // A subpath is closed when a Close ends it.
-            bool closed = false;
-            for (size_t j = i + 1; j < segs.size() && !std::holds_alternative<doc::seg::Move>(segs[j]); ++j)
-                if (std::holds_alternative<doc::seg::Close>(segs[j])) closed = true;
-            if (!point(m->x, m->y, a) || FT_Stroker_BeginSubPath(stroker, &a, closed ? 0 : 1) != 0) return false;
-            in_path = true;
-        } else if (!in_path) {
+            out.emplace_back();
+            current = &out.back();
+            if (!point(m->x, m->y, current->start)) return false;
+            pen = current->start;
+        } else if (!current) {
             continue;  // nothing to draw from before the first move
         } else if (const auto* l = std::get_if<doc::seg::Line>(&s)) {
-            if (!point(l->x, l->y, a) || FT_Stroker_LineTo(stroker, &a) != 0) return false;
+            StrokeOp op;
+            if (!point(l->x, l->y, op.a)) return false;
+            if (same(op.a, pen)) continue;
+            pen = op.a;
+            current->ops.push_back(op);
         } else if (const auto* k = std::get_if<doc::seg::Cubic>(&s)) {
-            if (!point(k->x1, k->y1, a) || !point(k->x2, k->y2, b) || !point(k->x, k->y, c) ||
-                FT_Stroker_CubicTo(stroker, &a, &b, &c) != 0)
-                return false;
+            StrokeOp op;
+            op.cubic = true;
+            if (!point(k->x1, k->y1, op.a) || !point(k->x2, k->y2, op.b) || !point(k->x, k->y, op.c)) return false;
+            if (same(op.a, pen) && same(op.b, pen) && same(op.c, pen)) continue;
+            pen = op.c;
+            current->ops.push_back(op);
         } else {
-            if (FT_Stroker_EndSubPath(stroker) != 0) return false;
-            in_path = false;
+            current->closed = true;
+            current = nullptr;
         }
     }
-    return !in_path || FT_Stroker_EndSubPath(stroker) == 0;
+    std::erase_if(out, [](const Subpath& p) { return p.ops.empty(); });
+    return true;
+}
+
+bool feed(FT_Stroker stroker, std::span<const Subpath> paths) {
+    for (const Subpath& p : paths) {
+        FT_Vector start = p.start;
+        if (FT_Stroker_BeginSubPath(stroker, &start, p.closed ? 0 : 1) != 0) return false;
+        for (StrokeOp op : p.ops) {
+            const FT_Error e = op.cubic ? FT_Stroker_CubicTo(stroker, &op.a, &op.b, &op.c) : FT_Stroker_LineTo(stroker, &op.a);
+            if (e != 0) return false;
+        }
+        if (FT_Stroker_EndSubPath(stroker) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -134,12 +167,14 @@ void push_stroke_outline(std::span<const PathSegment> segs, double dx, double dy
     const double w = std::isfinite(width) ? std::max(static_cast<double>(width), 0.01) : 0.01;
     FT_Fixed radius = 0;
     if (!to_fixed(w / 2, radius)) return;
+    std::vector<Subpath> paths;
+    if (!subpaths_of(segs, dx, dy, paths) || paths.empty()) return;
     FT_Stroker raw = nullptr;
     if (FT_Stroker_New(lib, &raw) != 0) return;
     const std::unique_ptr<std::remove_pointer_t<FT_Stroker>, StrokerDeleter> stroker(raw);
     FT_Stroker_Set(raw, std::max<FT_Fixed>(radius, 1), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
                    4 * 0x10000);
-    if (!feed(raw, segs, dx, dy)) return;
+    if (!feed(raw, paths)) return;
     FT_UInt points = 0, contours = 0;
     if (FT_Stroker_GetCounts(raw, &points, &contours) != 0 || points == 0) return;
     // Every outline point gives at most one segment, every contour one close.
