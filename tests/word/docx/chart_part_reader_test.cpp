@@ -593,6 +593,18 @@ TEST(ChartPartReader, SpecsDrawnThroughTheirParts) {
         const auto texts = texts_of(*items);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Kind " + std::to_string(k)), texts.end()) << int(k);
         for (const std::string& t : texts) EXPECT_EQ(t.find("not supported"), std::string::npos) << int(k);
+        for (const GraphicItem& g : *items) {
+            if (const auto* p = std::get_if<item::Path>(&g))
+                for (const doc::PathSegment& s : p->segs) {
+                    if (const auto* m = std::get_if<seg::Move>(&s)) EXPECT_TRUE(std::isfinite(m->x) && std::isfinite(m->y));
+                    if (const auto* l = std::get_if<seg::Line>(&s)) EXPECT_TRUE(std::isfinite(l->x) && std::isfinite(l->y));
+                    if (const auto* c = std::get_if<seg::Cubic>(&s)) EXPECT_TRUE(std::isfinite(c->x) && std::isfinite(c->y));
+                }
+            if (const auto* t = std::get_if<item::Text>(&g))
+                for (float v : t->rect) EXPECT_TRUE(std::isfinite(v)) << int(k);
+            if (const auto* sh = std::get_if<item::Shape>(&g))
+                for (float v : sh->rect) EXPECT_TRUE(std::isfinite(v)) << int(k);
+        }
     }
     doc::ChartSpec big;
     big.kind = doc::ChartKind::Column;

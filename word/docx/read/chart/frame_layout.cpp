@@ -48,7 +48,8 @@ void push_swatch(ChartItems& out, float x, float y, doc::Rgb color) {
 void place_row_legend(ChartItems& part, const std::vector<LegendEntry>& entries, FrameState& st, float size,
                       bool top) {
     const float row_h = chart_line_height(size);
-    const auto rows_fit = static_cast<size_t>(std::clamp(std::floor(0.5f * st.h / row_h), 1.0f, 3.0f));
+    const float fit = std::floor(0.5f * st.h / row_h);
+    const auto rows_fit = std::isnan(fit) ? size_t{1} : static_cast<size_t>(std::clamp(fit, 1.0f, 3.0f));
     std::vector<std::vector<const LegendEntry*>> rows;
     std::vector<float> row_widths;
     for (const LegendEntry& e : entries) {
