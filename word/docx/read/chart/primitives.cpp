@@ -42,24 +42,6 @@ void append_smooth_run(std::vector<PathSegment>& segs, std::span<const PointF> q
     }
 }
 
-// Splits text at Unicode white space.
-std::vector<std::string_view> words_of(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t pos = 0, start = std::string_view::npos;
-    while (pos < text.size()) {
-        const size_t at = pos;
-        const char32_t c = drel::base::decode_utf8(text, pos);
-        if (drel::base::is_unicode_white_space(c)) {
-            if (start != std::string_view::npos) out.push_back(text.substr(start, at - start));
-            start = std::string_view::npos;
-        } else if (start == std::string_view::npos) {
-            start = at;
-        }
-    }
-    if (start != std::string_view::npos) out.push_back(text.substr(start));
-    return out;
-}
-
 }  // namespace
 
 std::vector<PathSegment> build_line_segs(std::span<const std::optional<PointF>> points, bool smooth) {
@@ -164,7 +146,7 @@ void push_value_labels(ChartItems& out, std::span<const ChartLabel> labels, floa
 }
 
 std::vector<std::string> wrap_label_text(std::string_view text, float width, float size) {
-    const std::vector<std::string_view> words = words_of(text);
+    const std::vector<std::string_view> words = drel::base::split_unicode_words(text);
     std::vector<std::string> lines;
     if (words.empty()) return {std::string()};
     std::string line(words[0]);
