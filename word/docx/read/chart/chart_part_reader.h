@@ -37,7 +37,7 @@ std::optional<ChartPartContext> read_chart_render_context(const XmlElement& root
 ChartItems read_chart_part(const XmlElement& root, std::span<const doc::Rgb> colors, float width, float height,
                            uint64_t budget = kChartDefaultBudget);
 
-// The items of a chart specification, drawn from the chart part written for
+// The items of a `ChartSpec`, drawn from the chart part written for
 // it: empty when that part does not read back, none when the drawing would
 // pass the budget.
 std::optional<std::vector<doc::GraphicItem>> chart_spec_to_graphic(const doc::ChartSpec& spec,
