@@ -1,5 +1,6 @@
 #include "docx/read/chart/workbook_cells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -126,16 +127,6 @@ bool walk_part(std::string_view xml, Start on_start, End on_end, Text on_text) {
     }
 }
 
-std::optional<std::string> plain_attr(const XmlEvent& e, std::string_view name) {
-    for (const auto& a : e.attributes()) {
-        if (!a || a->name != name) continue;
-        auto v = a->value();
-        if (!v) return std::nullopt;
-        return std::move(*v);
-    }
-    return std::nullopt;
-}
-
 // The shared-string table; none when the part is unreadable.
 std::optional<std::vector<std::string>> read_shared_strings(std::string_view xml) {
     std::vector<std::string> table;
@@ -242,7 +233,9 @@ std::optional<SheetCells> read_sheet_cells(const WorkbookPartMap& parts, std::st
         size_t t_depth = 0;             // `t`s open inside it
     };
     std::optional<Cell> cell;
-    SheetCells cells;
+    // Cells as read; sorted and checked for repeated references at the end
+    // (cheaper than keeping a sorted map while 100,000 cells arrive).
+    std::vector<std::pair<std::string, SheetCellValue>> cells;
 
     const auto finish = [&]() -> bool {
         Cell& c = *cell;
@@ -269,7 +262,7 @@ std::optional<SheetCells> read_sheet_cells(const WorkbookPartMap& parts, std::st
         } else {
             return false;
         }
-        if (!cells.emplace(std::move(c.ref), std::move(value)).second) return false;
+        cells.emplace_back(std::move(c.ref), std::move(value));
         cell.reset();
         return true;
     };
@@ -280,10 +273,20 @@ std::optional<SheetCells> read_sheet_cells(const WorkbookPartMap& parts, std::st
             if (!cell) {
                 if (!sml || local != "c") return true;
                 Cell c;
-                auto r = plain_attr(e, "r");
-                if (!r) return false;
-                c.ref = std::move(*r);
-                c.type = plain_attr(e, "t");
+                bool has_ref = false;
+                for (const auto& a : e.attributes()) {
+                    if (!a || (a->name != "r" && a->name != "t")) continue;
+                    auto v = a->value();
+                    if (!v) return false;
+                    if (a->name == "r") {
+                        if (has_ref) continue;
+                        c.ref = std::move(*v);
+                        has_ref = true;
+                    } else if (!c.type) {
+                        c.type = std::move(*v);
+                    }
+                }
+                if (!has_ref) return false;
                 cell = std::move(c);
                 return true;
             }
@@ -328,7 +331,12 @@ std::optional<SheetCells> read_sheet_cells(const WorkbookPartMap& parts, std::st
             return true;
         });
     if (!ok || cell) return std::nullopt;
-    return cells;
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < cells.size(); ++i)
+        if (cells[i].first == cells[i - 1].first) return std::nullopt;  // a reference given twice
+    SheetCells out;
+    for (auto& c : cells) out.emplace_hint(out.end(), std::move(c.first), std::move(c.second));
+    return out;
 }
 
 }  // namespace tressel::docx
