@@ -130,7 +130,7 @@ TEST(WorkerRequestFile, SizeLimitAndMissingFile) {
     const auto input = sample_input();
     std::string exact = RequestFields{}.text(input);
     exact.resize(1'048'576, ' ');  // whitespace after the value is allowed
-    const RequestRun read = run_request(exact, input, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun read = run_request(exact, input, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(read.checked, "");
     EXPECT_EQ(read.run.status, 1);
     EXPECT_EQ(read.run.err, kFailureLine);
@@ -175,7 +175,7 @@ TEST(WorkerRequestFile, UnparsableRequestsWriteNothing) {
         expect_failure_without_output(r.run, what);
     }
     // The array form of the same request parses.
-    const RequestRun parsed = run_request(array, input, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun parsed = run_request(array, input, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(parsed.checked, "");
 }
 
@@ -209,9 +209,9 @@ TEST(WorkerValidation, FailuresComeFirstWithTheRequestEchoed) {
          "UNSUPPORTED_DIRECTION"},
         {"smart-measured, smart mode",
          with([](auto& f) { f.sourceKind = "smart-measured", f.sourceMode = "smart"; }), input,
-         "CONVERSION_UNAVAILABLE"},
+         "INVALID_MEASURED_DOCUMENT"},
         {"128-byte Korean id", with([](auto& f) { f.operationId = "op" + korean_letters(42); }), input,
-         "CONVERSION_UNAVAILABLE"},
+         "INVALID_HWP_DOCUMENT"},
     };
     for (const auto& c : cases) {
         const RequestRun r = run_request(c.fields.text(c.input), c.input, std::string("error:") + c.code);
@@ -221,7 +221,8 @@ TEST(WorkerValidation, FailuresComeFirstWithTheRequestEchoed) {
         const auto lines = drel::testing::split_lines(r.run.out);
         // Validation failures are the first message; a request that passes
         // announces "read" first.
-        EXPECT_EQ(lines.size(), std::string(c.code) == "CONVERSION_UNAVAILABLE" ? 2u : 1u) << c.what;
+        const bool read = std::string_view(c.code).starts_with("INVALID_") && std::string_view(c.code) != "INVALID_REQUEST";
+        EXPECT_EQ(lines.size(), read ? 2u : 1u) << c.what;
     }
 }
 
@@ -245,7 +246,7 @@ TEST(WorkerValidation, InputLimitAndMissingInput) {
     EXPECT_EQ(big.checked, "");
     EXPECT_EQ(drel::testing::split_lines(big.run.out).size(), 1u);
     over.pop_back();  // exactly the limit is read
-    const RequestRun exact = run_request(RequestFields{}.text(over), over, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun exact = run_request(RequestFields{}.text(over), over, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(exact.checked, "");
 
     const auto dir = drel::testing::make_temp_dir("noinput");
@@ -267,7 +268,7 @@ std::vector<uint8_t> package_of(const std::vector<std::string>& names) {
 }
 
 // ZIP inputs are guarded after "read": the guard's code at sequence 1, or
-// the pipeline stage's code when the package passes.
+// the DOCX reader's refusal when the package passes.
 void expect_guarded(const std::vector<uint8_t>& package, const std::string& code, const std::string& what) {
     const RequestRun r = run_request(RequestFields::word().text(package), package, "error:" + code);
     EXPECT_EQ(r.checked, "") << what;
@@ -286,11 +287,11 @@ TEST(WorkerInputGuard, EntryNames) {
         {{"\\a"}, "INVALID_PACKAGE_PATH"},
         {{"C:a"}, "INVALID_PACKAGE_PATH"},
         {{"word/document.xml", "word/document.xml"}, "INVALID_PACKAGE_PATH"},
-        {{"a/../b"}, "CONVERSION_UNAVAILABLE"},
-        {{"./a"}, "CONVERSION_UNAVAILABLE"},
-        {{"Word/Document.xml", "word/document.xml"}, "CONVERSION_UNAVAILABLE"},
+        {{"a/../b"}, "INVALID_WORD_DOCUMENT"},
+        {{"./a"}, "INVALID_WORD_DOCUMENT"},
+        {{"Word/Document.xml", "word/document.xml"}, "INVALID_WORD_DOCUMENT"},
         // Input packages may carry the product's own parts.
-        {{"mirn/session.json", "customXml/mirn-smart-state.xml"}, "CONVERSION_UNAVAILABLE"},
+        {{"mirn/session.json", "customXml/mirn-smart-state.xml"}, "INVALID_WORD_DOCUMENT"},
     };
     for (const auto& [names, code] : cases) expect_guarded(package_of(names), code, names.front());
 }
@@ -298,7 +299,7 @@ TEST(WorkerInputGuard, EntryNames) {
 TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
     std::vector<std::string> names;
     for (int i = 0; i < 50'000; ++i) names.push_back("p/" + std::to_string(i));
-    expect_guarded(package_of(names), "CONVERSION_UNAVAILABLE", "50,000 entries");
+    expect_guarded(package_of(names), "INVALID_WORD_DOCUMENT", "50,000 entries");
     names.push_back("p/last");
     expect_guarded(package_of(names), "PACKAGE_PART_LIMIT", "50,001 entries");
 
@@ -313,7 +314,7 @@ TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
     bomb.add_precompressed("b.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
     ZipWriter exact = bomb;
     bomb.add("c.xml", std::string_view("x"), ZipMethod::Stored);
-    expect_guarded(exact.finish().value(), "CONVERSION_UNAVAILABLE", "268,435,456 bytes declared");
+    expect_guarded(exact.finish().value(), "INVALID_WORD_DOCUMENT", "268,435,456 bytes declared");
     expect_guarded(bomb.finish().value(), "PACKAGE_SIZE_LIMIT", "268,435,457 bytes declared");
 
     auto encrypted = package_of({"word/document.xml"});
@@ -328,7 +329,7 @@ TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
 
 TEST(WorkerInputGuard, NonZipInputSkipsTheGuard) {
     const auto input = bytes_of("P is not enough");
-    const RequestRun r = run_request(RequestFields{}.text(input), input, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun r = run_request(RequestFields{}.text(input), input, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(r.checked, "");
 }
 
