@@ -17,6 +17,11 @@ namespace mirn::directions {
 
 namespace {
 
+// Bit 2 of an HWP 5 file header: a distribution document, whose body
+// streams hold only a notice and whose content sits in encrypted view
+// streams the reader does not open.
+constexpr uint32_t kDistributionDocument = 0x4;
+
 worker::HwpHandle hold(drel::model::HwpDocument document) {
     return std::make_unique<HeldHwpDocument>(std::move(document));
 }
@@ -43,6 +48,8 @@ std::optional<std::vector<uint8_t>> LibraryDirections::write_docx(const tressel:
 std::optional<worker::HwpHandle> LibraryDirections::parse_document(std::span<const uint8_t> bytes) {
     auto parsed = drel::parser::parse_document(bytes);
     if (!parsed) return std::nullopt;
+    // Converting the notice would report a document without its content.
+    if (parsed->header.properties & kDistributionDocument) return std::nullopt;
     return hold(std::move(*parsed));
 }
 
