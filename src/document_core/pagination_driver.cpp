@@ -5,6 +5,7 @@
 
 #include "model/document.h"
 #include "renderer/composer.h"
+#include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/header_footer.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/pagination/page_numbering.h"
@@ -31,10 +32,8 @@ struct Slots {
 };
 
 model::ColumnDef first_column_def(const std::vector<model::HwpParagraph>& paras) {
-    for (const auto& p : paras)
-        for (const auto& c : p.controls)
-            if (const model::ColumnDef* cd = text::ir::column_def(c)) return *cd;
-    return model::ColumnDef{};
+    const model::ColumnDef* cd = text::section_start_columns(paras);
+    return cd ? *cd : model::ColumnDef{};
 }
 
 void select_master_pages(std::vector<PageContent>& pages, const model::SectionDef& sd, size_t section) {

@@ -81,10 +81,33 @@ void compose_controls(HwpParagraph& p, double width, const text::ResolvedStyleSe
     }
 }
 
+// One paragraph of a list set `width` px wide.
+void compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+    const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
+                                        [](const model::LineSeg& s) { return s.line_height != 0; });
+    const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
+    // A line measured elsewhere is composed again; it stays as measured
+    // while the paragraph still fits on one line.
+    const bool measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
+    if ((!has_height && !bare) || measured) {
+        const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
+        double margins = 0.0;
+        if (p.para_shape_id < styles.para_styles.size())
+            margins = styles.para_styles[p.para_shape_id].margin_left + styles.para_styles[p.para_shape_id].margin_right;
+        text::reflow_paragraph(p, std::max(width - margins, 1.0), styles, dpi);
+        if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
+        fit_lines_to_inline_tables(p);
+    }
+    p.line_measured = false;
+    fit_lines_to_inline_equations(p);
+    compose_controls(p, width, styles, dpi, depth);
+}
+
+// A list in a cell, text box, caption, note or header: from a column
+// definition on, its paragraphs are set in its columns.
 void compose_list(std::vector<HwpParagraph>& paras, double width, const text::ResolvedStyleSet& styles, double dpi,
                   int depth) {
     if (depth > kMaxDepth) return;
-    // From a column definition on, the paragraphs are set in its columns.
     const double list_width = width;
     for (HwpParagraph& p : paras) {
         for (const model::Control& c : p.controls)
@@ -92,25 +115,7 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const text::Re
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
-                                            [](const model::LineSeg& s) { return s.line_height != 0; });
-        const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
-        // A line measured elsewhere is composed again; it stays as measured
-        // while the paragraph still fits on one line.
-        const bool measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
-        if ((!has_height && !bare) || measured) {
-            const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
-            double margins = 0.0;
-            if (p.para_shape_id < styles.para_styles.size())
-                margins = styles.para_styles[p.para_shape_id].margin_left +
-                          styles.para_styles[p.para_shape_id].margin_right;
-            text::reflow_paragraph(p, std::max(width - margins, 1.0), styles, dpi);
-            if (measured && p.line_segs.size() == 1) p.line_segs[0] = kept;
-            fit_lines_to_inline_tables(p);
-        }
-        p.line_measured = false;
-        fit_lines_to_inline_equations(p);
-        compose_controls(p, width, styles, dpi, depth);
+        compose_one(p, width, styles, dpi, depth);
     }
 }
 
@@ -154,18 +159,8 @@ bool block_picture_extent(const model::Picture& p) {
 
 void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
     auto& paras = sec.paragraphs;
-    model::ColumnDef cd;
-    bool found = false;
-    for (const HwpParagraph& p : paras) {
-        for (const model::Control& c : p.controls)
-            if (const model::ColumnDef* d = c.column_def()) {
-                cd = *d;
-                found = true;
-                break;
-            }
-        if (found) break;
-    }
-    const text::PageAreas areas = text::column_areas(sec.section_def.page_def, cd, dpi);
+    const model::ColumnDef* start = text::section_start_columns(paras);
+    const text::PageAreas areas = text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
     const double width = areas.columns.empty() ? areas.body_area.width : areas.columns.front().width;
 
     // Where the stored layout starts a new page or column, before composing.
@@ -183,8 +178,18 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         return heights || (p.line_segs.empty() && p.text.empty() && p.controls.empty());
     });
 
-    // Each zone's paragraphs in the width of its columns.
-    compose_list(paras, areas.body_area.width, styles, dpi, 0);
+    // Each zone's paragraphs in the width of its columns: a new zone opens
+    // at a multi-column break with its column definition.
+    double zone_width = width;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        if (i > 0 && paras[i].break_type == 2)
+            for (const model::Control& c : paras[i].controls)
+                if (const model::ColumnDef* cd = c.column_def()) {
+                    zone_width = text::list_column_width(*cd, areas.body_area.width, dpi);
+                    break;
+                }
+        compose_one(paras[i], zone_width, styles, dpi, 0);
+    }
     for (model::MasterPage& mp : sec.section_def.master_pages) compose_list(mp.paragraphs, width, styles, dpi, 0);
 
     if (usable) return;

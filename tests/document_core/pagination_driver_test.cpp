@@ -123,5 +123,36 @@ TEST(PaginateDocument, ParagraphColumnIndexFollowsTheLastColumn) {
     EXPECT_EQ(c.para_column_index[0][0], 1u);
 }
 
+// A section whose only column definition opens a zone of two columns at its
+// third paragraph: the first two paragraphs run in one column across the
+// body, the third and fourth in the two columns below them. A definition
+// in the first paragraph, or one opening no zone, stands for the section's
+// start.
+TEST(PaginateDocument, AZoneOpenedLaterDoesNotSetTheColumnsTheSectionStartsIn) {
+    for (const auto& [at, zone_break, start_columns] :
+         std::vector<std::tuple<size_t, uint8_t, size_t>>{{2, 2, 1}, {0, 0, 2}, {2, 0, 2}}) {
+        Core c;
+        model::Section s = section(1);
+        s.paragraphs.resize(4);
+        model::ColumnDef two;
+        two.column_count = 2;
+        two.same_width = true;
+        two.column_type = 1;
+        s.paragraphs[at].controls.push_back(control<model::ControlKind::ColumnDef>(two));
+        s.paragraphs[at].break_type = zone_break;
+        c.doc.sections = {s};
+        c.compose();
+        c.run();
+        ASSERT_EQ(c.pagination.size(), 1u);
+        ASSERT_FALSE(c.pagination[0].pages.empty());
+        const auto& page = c.pagination[0].pages[0];
+        ASSERT_FALSE(page.columns.empty());
+        const auto& first = page.columns.front();
+        const size_t n = first.zone_areas ? first.zone_areas->columns.size() : page.areas.columns.size();
+        EXPECT_EQ(n, start_columns) << at << " " << int(zone_break);
+        EXPECT_EQ(first.items.front(), text::PageItem(text::PageItem::FullParagraph{0}));
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

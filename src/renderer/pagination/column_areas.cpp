@@ -6,11 +6,13 @@
 
 #include "base/numeric.h"
 #include "model/control.h"
+#include "model/paragraph.h"
 
 namespace drel::text {
 namespace {
 
 constexpr uint32_t kI32Max = uint32_t(std::numeric_limits<int32_t>::max());
+constexpr uint8_t kZoneBreak = 2;  // a multi-column break opens a new zone
 
 int32_t clamp_i32(uint32_t v) { return int32_t(std::min(v, kI32Max)); }
 uint32_t sub_or_zero(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
@@ -53,6 +55,15 @@ std::vector<Rect> column_rects(const Rect& body, const model::ColumnDef& cols, d
     if (cols.right_to_left && n > 1)
         for (Rect& c : out) c.x = 2.0 * body.x + body.width - c.x - c.width;
     return out;
+}
+
+const model::ColumnDef* section_start_columns(std::span<const model::HwpParagraph> paragraphs) {
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0 && paragraphs[i].break_type == kZoneBreak) continue;
+        for (const model::Control& c : paragraphs[i].controls)
+            if (const model::ColumnDef* cd = c.column_def()) return cd;
+    }
+    return nullptr;
 }
 
 PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& cols, double dpi) {

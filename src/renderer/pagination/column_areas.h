@@ -4,11 +4,13 @@
 // section's page definition and column definition.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace drel::model {
 struct PageDef;
 struct ColumnDef;
+struct HwpParagraph;
 }  // namespace drel::model
 
 namespace drel::text {
@@ -42,6 +44,12 @@ struct PageAreas {
 // listed widths and gaps; the first at the right edge when they run right
 // to left. Never empty.
 std::vector<Rect> column_rects(const Rect& body, const model::ColumnDef& columns, double dpi);
+
+// The columns a section's text starts in: the column definition of its first
+// paragraph; else the first one of a paragraph that opens no new zone (a
+// definition in a paragraph with a multi-column break starts that zone
+// only); null for one column.
+const model::ColumnDef* section_start_columns(std::span<const model::HwpParagraph> paragraphs);
 
 // Never fails: margins larger than the paper give a negative body size.
 PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& columns, double dpi);

@@ -623,6 +623,9 @@ bool Paginator::paragraph(size_t i) {
         } else if (i > 0) {
             for (size_t j = i; j-- > 0;) {
                 if (paras_[j].line_segs.empty()) continue;
+                // Lines we composed have no stored place: the measured
+                // height holds.
+                if (paras_[j].line_segs_reflowed) break;
                 const auto& last = paras_[j].line_segs.back();
                 double v = px(double(last.vertical_pos) + last.line_height + last.line_spacing);
                 if (v >= 1.0) {

@@ -394,7 +394,7 @@ struct SplitEnv : Env {
         body.push_back(std::move(p));
     }
     double piece(uint64_t start, uint64_t end, bool continuation, double cut_top = 0, double cut_bottom = 0,
-                 double y = 100) {
+                 double y = 100, const text::MeasuredTable* measured = nullptr) {
         PartialTableArgs a;
         a.column_x = 50;
         a.column_width = 500;
@@ -404,6 +404,7 @@ struct SplitEnv : Env {
         a.is_continuation = continuation;
         a.split_start_content_offset = cut_top;
         a.split_end_content_limit = cut_bottom;
+        a.measured = measured;
         return layout_partial_table(engine, tree, tree.root, body, styles, bins, a);
     }
 };
@@ -464,6 +465,38 @@ TEST(SplitTable, RowCutAcrossPiecesIsClippedOnBoth) {
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_NEAR(cells[0]->bbox.height, 2 + 40 + 2, 1e-6);
     EXPECT_TRUE(cells[0]->as<layout::TableCellNode>()->clip);
+}
+
+// A one-row table cut after the first 20 px line of its cell; the rest of
+// the cell holds a second line, a paragraph with a table of two 20 px rows
+// and a last line: the continued piece is as tall as the 80 px pagination
+// counts for them, and every line it draws stands inside it.
+TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
+    model::HwpTable t = grid(1, 1, 300, 120);
+    auto line = [](int32_t vpos_px, int32_t height_px, uint32_t text_start) {
+        model::LineSeg s;
+        s.text_start = text_start;
+        s.vertical_pos = hu(vpos_px);
+        s.line_height = s.text_height = hu(height_px);
+        s.baseline_distance = hu(height_px) * 85 / 100;
+        s.segment_width = hu(300);
+        return s;
+    };
+    auto& paras = t.cells[0].paragraphs;
+    paras = {text_paragraph("가나"), text_paragraph(""), text_paragraph("다")};
+    paras[0].line_segs = {line(0, 20, 0), line(20, 20, 1)};
+    paras[1].line_segs = {line(40, 40, 0)};
+    paras[1].controls.push_back(model::Control::make<model::ControlKind::Table>(grid(2, 1, 200, 20)));
+    paras[2].line_segs = {line(80, 20, 0)};
+    SplitEnv env(std::move(t));
+    const text::MeasuredTable measured = text::measure_table(96, *env.body[0].controls[0].table(), 0, 0, env.styles);
+    const double bottom = env.piece(0, 1, true, 20, 0, 100, &measured);
+    EXPECT_NEAR(bottom, 180.0, 0.5);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_FALSE(tables.empty());
+    const BoundingBox& box = tables[0]->bbox;
+    for (const auto* l : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
+        EXPECT_LE(l->bbox.y + l->bbox.height, box.y + box.height + 0.5) << l->bbox.y;
 }
 
 TEST(SplitTable, RowSpanningCellStartsAtTheWindow) {

@@ -503,6 +503,23 @@ TEST(PaginateSection, ZonesOnOnePageStandOneBelowTheOther) {
     EXPECT_EQ(first_pages(r2, 13), (std::vector<size_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
 }
 
+TEST(PaginateSection, ZoneAfterLinesWeComposedStartsBelowTheirMeasuredHeight) {
+    // Three 20 px paragraphs whose lines we composed (each first line at 0,
+    // no stored place), then a two-column zone: it starts 60 px down, not
+    // 20 px down where the last paragraph's own line ends.
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 5; ++k) {
+        paras.push_back(text_para(1));
+        paras.back().line_segs_reflowed = true;
+    }
+    paras[3].break_type = 2;
+    paras[3].controls.push_back(control<model::ControlKind::ColumnDef>(columns(2)));
+    const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(200));
+    ASSERT_EQ(r.pages.size(), 1u);
+    ASSERT_EQ(r.pages[0].columns.size(), 2u);
+    EXPECT_EQ(r.pages[0].columns[1].zone_y_offset, 60.0);
+}
+
 TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowItsTallerColumn) {
     // Five 20 px paragraphs balanced three and two over two columns; the
     // stored line before the break ends 40 px down the second column, the
