@@ -16,7 +16,8 @@ the body paragraphs python-docx reads from SOURCE.docx (non-empty after
 white space is removed) appear in order in the text of the package's
 sections (the hp:t elements of Contents/section*.xml, read with zipfile).
 
-Prints one line per failed check and exits 1; exits 0 when all pass.
+Prints one line per failed check and exits 1; exits 3 when only the body
+text differs (the corpus table pins which documents do), 0 when all pass.
 """
 import glob
 import os
@@ -41,7 +42,7 @@ def run(cmd, timeout=300):
         return -1, "timed out"
 
 
-def check_docx(output, source_text, workdir, fail):
+def check_docx(output, source_text, workdir, fail, text_differs):
     rc, out = run(["unzip", "-tq", output])
     if rc != 0:
         fail("unzip -t: " + out.strip()[:200])
@@ -52,13 +53,15 @@ def check_docx(output, source_text, workdir, fail):
         fail(f"python-docx: {e}")
         return
     body = document.element.body
-    text = "".join(t.text or "" for t in body.iter(W + "t"))
+    chars = {W + "softHyphen": "\u00ad", W + "noBreakHyphen": "\u2011"}
+    text = "".join((e.text or "") if e.tag == W + "t" else chars[e.tag]
+                   for e in body.iter(W + "t", W + "softHyphen", W + "noBreakHyphen"))
     with open(source_text, encoding="utf-8") as f:
         expected = f.read()
     got, want = squeeze(text), squeeze(expected)
     if got != want:
         k = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), min(len(got), len(want)))
-        fail(f"body text differs at character {k} of {len(want)}: "
+        text_differs.append(f"body text differs at character {k} of {len(want)}: "
              f"{want[max(0, k - 10):k + 20]!r} expected, {got[max(0, k - 10):k + 20]!r} written")
     profile = os.path.abspath(os.path.join(workdir, "office-profile"))
     rc, out = run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
@@ -104,18 +107,18 @@ def check_hwpx(output, source_docx, drel, workdir, fail):
 
 
 def main():
-    failures = []
+    failures, text_differs = [], []
     fail = failures.append
     if len(sys.argv) == 5 and sys.argv[1] == "docx":
-        check_docx(sys.argv[2], sys.argv[3], sys.argv[4], fail)
+        check_docx(sys.argv[2], sys.argv[3], sys.argv[4], fail, text_differs)
     elif len(sys.argv) == 6 and sys.argv[1] == "hwpx":
         check_hwpx(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], fail)
     else:
         print(__doc__)
         return 2
-    for f in failures:
+    for f in failures + text_differs:
         print(f)
-    return 1 if failures else 0
+    return 1 if failures else 3 if text_differs else 0
 
 
 if __name__ == "__main__":

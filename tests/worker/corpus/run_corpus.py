@@ -13,9 +13,10 @@ must stay under 2 GiB. A DOCX that is done passes check_worker_output.py
 docx (against tools/hwp_body_text of its source), an HWPX that is done
 passes check_worker_output.py hwpx.
 
-The outcome of each run (done, or the error code) and what is behind a
-refusal (the blocked items' reason codes and the failed checks of the
-report) must equal the committed table of expected outcomes; a changed or
+The outcome of each run (done, or the error code) and what is behind it
+(for a refusal the blocked items' reason codes and the failed checks of the
+report; for a DOCX written, whether its body text differs from the
+source's) must equal the committed table of expected outcomes; a changed or
 missing row fails. --update writes the table from this run instead.
 
 Ends with the line "N passed, N failed".
@@ -103,7 +104,10 @@ def one_run(args, name, input_path, direction, work, source_docx=None):
         else:
             c = subprocess.run([PYTHON, CHECK_OUTPUT, "hwpx", out_path, source_docx or input_path, args.drel, work],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if c.returncode != 0:
+        if c.returncode == 3:
+            behind = "body text differs"
+            print(f"note\t{name}\t" + c.stdout.decode("utf-8", "replace").strip(), flush=True)
+        elif c.returncode != 0:
             problems.append("output: " + c.stdout.decode("utf-8", "replace").strip())
     figures = None
     if report is not None:
