@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/utf.h"
-#include "docx/smart_art/layout.h"
+#include "docx/smart_art/drawing_shapes.h"
 #include "docx/table_columns.h"
 #include "word/doc/paragraph.h"
 #include "word/doc/serialize.h"
@@ -55,14 +55,11 @@ Result<std::vector<std::string>> graphic_labels(const doc::obj::Graphic& object)
     const float w = graphic.w == 0 ? object.w : graphic.w;
     const float h = graphic.h == 0 ? object.h : graphic.h;
     if (!std::isfinite(w) || !(w > 0) || !std::isfinite(h) || !(h > 0)) return snapshot_fail("SNAPSHOT_INVALID_GRAPHIC");
-    // The shapes the diagram is drawn with, each showing its text lines.
-    std::vector<std::string> labels;
-    for (const tressel::docx::SmartArtShape& shape : tressel::docx::layout_smartart_nodes(*graphic.smart_art, w, h))
-        for (const tressel::docx::SmartArtTextLine& line : shape.lines) {
-            if (labels.size() >= kSnapshotGraphicItemLimit) return snapshot_fail("SNAPSHOT_LIMIT");
-            labels.push_back(line.text);
-        }
-    return labels;
+    // The items of the drawing written for the diagram, read back; their
+    // texts do not depend on the colours, so no palette is needed.
+    const std::vector<doc::GraphicItem> items = tressel::docx::render_smartart_shapes(*graphic.smart_art, {}, w, h);
+    if (items.size() > kSnapshotGraphicItemLimit) return snapshot_fail("SNAPSHOT_LIMIT");
+    return graphic_item_texts(items);
 }
 
 Result<Json> snapshot_graphic(SnapshotContext& ctx, const doc::obj::Graphic& object) {
