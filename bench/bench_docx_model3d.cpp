@@ -14,39 +14,12 @@
 #include "docx/model3d/graphic_frame.h"
 #include "docx/model3d/preview.h"
 #include "docx/xml.h"
+#include "word/docx/support/model3d_fixtures.h"
 
 using namespace tressel::docx;
 
-namespace {
-
-Model3dSpec largest_mesh() {
-    Model3dSpec s;
-    constexpr uint32_t kRings = 64, kPoints = 64;
-    for (uint32_t r = 0; r < kRings; ++r) {
-        const double theta = std::numbers::pi * (r + 0.5) / kRings;
-        for (uint32_t p = 0; p < kPoints; ++p) {
-            const double phi = 2 * std::numbers::pi * p / kPoints;
-            s.mesh.vertices.push_back({static_cast<float>(0.99 * std::sin(theta) * std::cos(phi)),
-                                       static_cast<float>(0.99 * std::cos(theta)),
-                                       static_cast<float>(0.99 * std::sin(theta) * std::sin(phi))});
-        }
-    }
-    const auto at = [](uint32_t r, uint32_t p) { return r * kPoints + p % kPoints; };
-    for (uint32_t r = 0; r + 1 < kRings; ++r)
-        for (uint32_t p = 0; p < kPoints; ++p) {
-            s.mesh.triangles.push_back({at(r, p), at(r + 1, p), at(r + 1, p + 1)});
-            s.mesh.triangles.push_back({at(r, p), at(r + 1, p + 1), at(r, p + 1)});
-        }
-    while (s.mesh.triangles.size() < kModel3dMaxTriangles) s.mesh.triangles.push_back(s.mesh.triangles.front());
-    s.rotation = {-30, 45, 0};
-    s.color = {40, 120, 220};
-    return s;
-}
-
-}  // namespace
-
 int main() {
-    const Model3dSpec spec = largest_mesh();
+    const Model3dSpec spec = testing::model3d_sphere(kModel3dMaxTriangles);
     const float w = 300, h = 300;
     const int rounds = 20;
 
@@ -71,7 +44,7 @@ int main() {
     types.defaults["png"] = "image/png";
     const std::vector<Relationship> rels = {
         {"rId7", std::string(kModel3dRelationshipType), "word/media/model3d1.glb", false},
-        {"rId8", std::string(kImageRelationshipType), "word/media/image1.png", false}};
+        {"rId8", std::string(rel_type::kImage), "word/media/image1.png", false}};
     const auto graphic = read_xml_limited(*write_model3d_graphic(w, h, 0, false, false, "rId7", "rId8"));
     t0 = drel::bench::thread_cpu_seconds();
     bool ok = true;

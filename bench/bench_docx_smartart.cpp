@@ -8,6 +8,8 @@
 
 #include "bench_support.h"
 #include "docx/smart_art/catalogue.h"
+#include "docx/smart_art/data_model.h"
+#include "docx/smart_art/drawing_part.h"
 #include "docx/smart_art/layout.h"
 #include "docx/smart_art/text_fit.h"
 
@@ -52,6 +54,22 @@ int main() {
         if (t > worst) worst = t, worst_name = row.catalogue_id;
     }
     std::printf("layout, slowest: %s %.3f ms (target < 1 ms)\n", worst_name.c_str(), worst * 1e3);
+    double worst_part = 0;
+    for (const SmartArtLayoutRow& row : smartart_layout_catalogue()) {
+        const doc::SmartArtSpec spec = hundred_items(row.layout);
+        worst_part = std::max(worst_part, best_seconds(20, [&] { (void)build_smartart_drawing(spec, 720, 480); }));
+    }
+    std::printf("drawing part of a 100-item diagram, slowest layout: %.3f ms\n", worst_part * 1e3);
+    double worst_data = 0;
+    for (const SmartArtLayoutRow& row : smartart_layout_catalogue()) {
+        const doc::SmartArtSpec spec = hundred_items(row.layout);
+        worst_data = std::max(worst_data, best_seconds(20, [&] {
+            const std::vector<SmartArtShape> shapes = layout_smartart_nodes(spec, 720, 480);
+            (void)extend_smartart_data_model(write_smartart_data_model(spec, "rId1", shapes, std::nullopt), spec, shapes,
+                                             smartart_builtin_layout_id(spec.layout));
+        }));
+    }
+    std::printf("data part of a 100-item diagram, slowest layout: %.3f ms\n", worst_data * 1e3);
 
     doc::SmartArtSpec list;
     list.layout = doc::SmartArtLayout::BasicList;

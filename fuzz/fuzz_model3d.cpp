@@ -49,7 +49,7 @@ const Package& fixed_package() {
         p.types.defaults["glb"] = std::string(kModel3dContentType);
         p.types.defaults["png"] = "image/png";
         p.rels = {{"rId7", std::string(kModel3dRelationshipType), "word/media/model3d1.glb", false},
-                  {"rId8", std::string(kImageRelationshipType), "word/media/image1.png", false}};
+                  {"rId8", std::string(rel_type::kImage), "word/media/image1.png", false}};
         return p;
     }();
     return pkg;

@@ -22,7 +22,7 @@
 #include "docx/read/story/kept_vml.h"
 #include "docx/read/story/story_helpers.h"
 #include "docx/read/story/xml_templates.h"
-#include "docx/smart_art/eq_overstrike.h"
+#include "docx/eq_overstrike.h"
 #include "docx/xml.h"
 
 namespace story_fuzz {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 
+#include "docx/xml_write.h"
 #include "word/doc/json.h"
 #include "word/doc/paragraph.h"
 #include "word/doc/serialize.h"
@@ -248,6 +250,58 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     for (const auto& [name, s] : {std::pair{"footnote_specials", &d.footnote_specials}, {"endnote_specials", &d.endnote_specials}})
         out[name] = Json::array({block_list_json(s->separator), block_list_json(s->continuation_separator),
                                  block_list_json(s->continuation_notice)});
+    // The theme as the model holds it.
+    const auto& t = d.settings;
+    Json theme = Json::object();
+    theme["name"] = t.theme_name;
+    theme["missing"] = t.theme_missing;
+    Json colors = Json::array();
+    for (const auto& c : t.theme_colors) colors.push_back(doc::serialize_rgb(c));
+    theme["colors"] = std::move(colors);
+    theme["effects"] = t.theme_effects ? Json(static_cast<int>(*t.theme_effects)) : Json();
+    for (const auto& [key, latin, set] : {std::tuple{"major", &t.major_latin, &t.major_fonts},
+                                          std::tuple{"minor", &t.minor_latin, &t.minor_fonts}}) {
+        Json f = Json::object();
+        f["latin"] = *latin;
+        f["east_asian"] = set->east_asian;
+        f["complex"] = set->complex;
+        Json scripts = Json::object();
+        for (const auto& [script, face] : set->scripts) scripts[script] = face;
+        f["scripts"] = std::move(scripts);
+        theme[key] = std::move(f);
+    }
+    for (const auto& [key, list] : {std::pair{"fill_styles", &t.fill_styles}, std::pair{"background_fill_styles", &t.background_fill_styles}}) {
+        Json fills = Json::array();
+        for (const auto& e : *list) {
+            std::string xml;
+            if (e) tressel::docx::write_xml_element(*e, xml);
+            fills.push_back(xml);
+        }
+        theme[key] = std::move(fills);
+    }
+    out["theme"] = std::move(theme);
+    // The settings the model holds; the character compression the writer
+    // supplies when none is set counts as given.
+    Json settings = Json::object();
+    settings["zoom"] = t.zoom ? Json(*t.zoom) : Json();
+    settings["flags"] = Json::array({t.remove_personal_information, t.remove_date_and_time, t.display_background_shape,
+                                     t.mirror_margins, t.link_styles, t.track_revisions, t.track_moves,
+                                     t.auto_hyphenation, t.hyphenate_caps, t.even_and_odd_headers,
+                                     t.balance_single_byte_double_byte_width, t.do_not_use_html_paragraph_auto_spacing,
+                                     t.do_not_wrap_text_with_punct, t.allow_space_of_same_style_in_table,
+                                     t.do_not_auto_compress_pictures});
+    settings["attached_template"] = optional_text(t.attached_template);
+    settings["lengths"] = Json::array({doc::json_f32(t.default_tab_stop), doc::json_f32(t.hyphenation_zone),
+                                       doc::json_f32(t.drawing_grid_horizontal_spacing),
+                                       doc::json_f32(t.drawing_grid_vertical_spacing)});
+    settings["hyphen_limit"] = t.consecutive_hyphen_limit;
+    settings["character_spacing_control"] =
+        t.character_spacing_control ? Json(*t.character_spacing_control) : is_first ? Json("doNotCompress") : Json();
+    settings["notes"] = Json::array({doc::serialize_note_props(t.footnote_pr), doc::serialize_note_props(t.endnote_pr)});
+    settings["compatibility_mode"] = t.compatibility_mode;
+    settings["math"] = optional_text(t.math_props);
+    if (t.color_mapping) settings["color_mapping"] = Json(std::vector<int>(t.color_mapping->begin(), t.color_mapping->end()));
+    out["settings"] = std::move(settings);
     if (without_text_boxes) {
         std::map<uint64_t, uint64_t> ids;
         for (const auto& [id, part] : d.parts) ids.emplace(id, ids.size() + 1);
@@ -297,7 +351,8 @@ std::vector<std::string> roundtrip_differences(const doc::WordDocument& first, c
                                                const tressel::docx::WriteReport& report, size_t limit) {
     const auto kinds = reported_object_kinds(report);
     const bool no_boxes = reports(report, "story");
-    const bool theme_written = !reports(report, "theme part");
+    // Theme fonts and colours resolve through the theme and the settings part.
+    const bool theme_written = !reports(report, "theme part") && !reports(report, "settings part");
     const Json a = compared_form(first, kinds, no_boxes, theme_written, first, true);
     const Json b = compared_form(second, {}, no_boxes, theme_written, first, false);
     std::vector<std::string> out;

@@ -4,9 +4,10 @@
 // writer made of it. Compared through the model's JSON: the stories (body,
 // final section, headers, footers, notes, comments, text boxes), the
 // comments' own data, the glossary, the tracked-change list, the special
-// notes, the document properties and the bibliography. What the write report names is left out: the objects of the kinds
-// it lists, the text-box stories nothing refers to any more, and, while the
-// theme part is not written, the values the theme decides.
+// notes, the document properties, the bibliography and the theme. What the
+// write report names is left out: the objects of the kinds it lists, the
+// text-box stories nothing refers to any more, and, while the theme or the
+// settings part is not written, the values the theme decides.
 
 #include <cstddef>
 #include <string>

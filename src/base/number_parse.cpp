@@ -12,7 +12,7 @@ namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// For a number text that does not fit a double: whether its magnitude is
+// For a number text that does not fit its type: whether its magnitude is
 // below one (it underflowed) rather than above (it overflowed). The decimal
 // exponent of the first significant digit decides.
 bool is_tiny(std::string_view s) {
@@ -51,9 +51,8 @@ bool is_tiny(std::string_view s) {
     return lead_exp + exp < 0;
 }
 
-}  // namespace
-
-std::optional<double> parse_f64(std::string_view s) {
+template <class T>
+std::optional<T> parse_float(std::string_view s) {
     bool neg = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         neg = s[0] == '-';
@@ -61,20 +60,26 @@ std::optional<double> parse_f64(std::string_view s) {
     }
     if (s.empty() || s[0] == '+' || s[0] == '-') return std::nullopt;
     if (ascii_iequals(s, "inf") || ascii_iequals(s, "infinity"))
-        return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (ascii_iequals(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
+        return neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    if (ascii_iequals(s, "nan")) return std::numeric_limits<T>::quiet_NaN();
     for (char c : s)
         if (!(is_digit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return std::nullopt;
-    double v = 0;
+    T v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (ptr != s.data() + s.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        v = is_tiny(s) ? 0.0 : std::numeric_limits<double>::infinity();
+        v = is_tiny(s) ? T(0) : std::numeric_limits<T>::infinity();
     } else if (ec != std::errc()) {
         return std::nullopt;
     }
     return neg ? -v : v;
 }
+
+}  // namespace
+
+std::optional<double> parse_f64(std::string_view s) { return parse_float<double>(s); }
+
+std::optional<float> parse_f32(std::string_view s) { return parse_float<float>(s); }
 
 std::optional<uint64_t> parse_decimal_u64(std::string_view s) {
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);

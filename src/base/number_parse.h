@@ -12,6 +12,8 @@ namespace drel::base {
 // text must be the number. A number too large for a double gives infinity,
 // one too small gives zero (of its sign), as a float literal would.
 std::optional<double> parse_f64(std::string_view s);
+// The same syntax read straight into a float (one rounding, from the text).
+std::optional<float> parse_f32(std::string_view s);
 
 // An unsigned decimal integer with an optional leading "+": nothing else
 // (no space, no second sign) and at most the range of 64 bits.

@@ -41,6 +41,33 @@ TEST(NumberParse, FloatOutOfRangeByMagnitude) {
     }
 }
 
+TEST(NumberParse, FloatReadStraightFromText) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* text;
+        std::optional<float> expected;
+    };
+    const Case cases[] = {
+        {"50800", 50800.0f},
+        {"+2.5", 2.5f},
+        {"1e39", inf},           // past the float range, inside the double range
+        {"-1e39", -inf},
+        {"1e-50", 0.0f},
+        {"0.1", 0.1f},           // one rounding: the nearest float to 0.1
+        {"16777217", 16777216.0f},
+        {"", std::nullopt},
+        {" 1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto v = parse_f32(c.text);
+        ASSERT_EQ(v.has_value(), c.expected.has_value()) << c.text;
+        if (v) EXPECT_EQ(*v, *c.expected) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(*parse_f32("NaN")));
+}
+
 TEST(NumberParse, UnsignedDecimal) {
     struct Case {
         const char* text;

@@ -49,6 +49,9 @@ struct DocumentSettings {
     // The theme's fill style and background fill style lists, kept as read.
     std::vector<std::shared_ptr<const docx::XmlElement>> fill_styles;
     std::vector<std::shared_ptr<const docx::XmlElement>> background_fill_styles;
+    // The package read had no theme part (a writer leaves out a theme that
+    // is still the built-in one for such a document).
+    bool theme_missing = false;
 
     // ---- Settings
     std::optional<uint32_t> zoom;  // percent; absent writes 100

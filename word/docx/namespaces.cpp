@@ -65,6 +65,7 @@ constexpr NamespacePrefix kStrict[] = {
     {"a", S_HOST "/ooxml/drawingml/main"},
     {"pic", S_HOST "/ooxml/drawingml/picture"},
     {"m", S_HOST "/ooxml/officeDocument/math"},
+    {"c", S_HOST "/ooxml/drawingml/chart"},
 };
 
 constexpr NamespacePrefix kRequires[] = {

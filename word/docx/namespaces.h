@@ -19,7 +19,7 @@ struct NamespacePrefix {
 extern const std::span<const NamespacePrefix> KNOWN_NAMESPACES;
 // Package and document-property parts (11 rows).
 extern const std::span<const NamespacePrefix> PACKAGE_NAMESPACES;
-// The Strict namespaces under the Transitional prefixes (6 rows).
+// The Strict namespaces under the Transitional prefixes (7 rows).
 extern const std::span<const NamespacePrefix> STRICT_NAMESPACES;
 // Further Word extensions, used only to canonicalise `Requires` (5 rows).
 extern const std::span<const NamespacePrefix> REQUIRES_NAMESPACES;

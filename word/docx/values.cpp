@@ -164,4 +164,6 @@ XfrmFrame read_xfrm_frame(const XmlElement* e) {
     return f;
 }
 
+std::string format_emu_distance(uint32_t emu) { return std::to_string(std::min(emu, kMaxEmuDistance)); }
+
 }  // namespace tressel::docx

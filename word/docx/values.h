@@ -67,6 +67,9 @@ std::optional<float> parse_length_pt(std::string_view text, float divisor);
 std::optional<float> parse_length_pt_unclamped(std::string_view text, float divisor);
 // RRGGBB, with or without one leading '#'.
 std::optional<Rgb> parse_hex_rgb(std::string_view text);
+// A distance in EMU as decimal digits, at most 20,116,800 (22 inches).
+inline constexpr uint32_t kMaxEmuDistance = 20'116'800;
+std::string format_emu_distance(uint32_t emu);
 // Six upper-case hex digits, red first.
 std::string format_rgb_hex(uint32_t packed_rgb);
 inline std::string format_rgb_hex(Rgb c) { return format_rgb_hex(c.packed()); }

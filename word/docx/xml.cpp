@@ -526,6 +526,12 @@ std::optional<std::string_view> xml_attr(const XmlElement& e, std::string_view n
     return std::nullopt;
 }
 
+std::optional<std::pair<std::string, std::string>> xml_attr_pair(const XmlElement& e, std::string_view name) {
+    const auto value = xml_attr(e, name);
+    if (!value || value->empty() || value->size() > 255) return std::nullopt;
+    return std::pair{std::string(name), std::string(*value)};
+}
+
 const XmlElement* xml_find_child(const XmlElement& e, std::string_view name) {
     for (const auto& c : e.children)
         if (const XmlElement* el = c.element(); el && el->name == name) return el;

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "docx/error.h"
@@ -105,6 +106,10 @@ void xml_push_text(XmlElement& e, std::string_view text);
 // the name has a ':', of the first attribute named with the part after its
 // last ':' (so `w:val` also finds `val`, never the reverse).
 std::optional<std::string_view> xml_attr(const XmlElement& e, std::string_view name);
+// The attribute `xml_attr` finds, as (the name asked for, its value), when
+// the value has 1 to 255 bytes; none otherwise (a value of another length
+// under the exact name hides one under the unprefixed name).
+std::optional<std::pair<std::string, std::string>> xml_attr_pair(const XmlElement& e, std::string_view name);
 // The first child element of that exact name.
 const XmlElement* xml_find_child(const XmlElement& e, std::string_view name);
 XmlElement* xml_find_child(XmlElement& e, std::string_view name);

@@ -10,7 +10,6 @@
 #include "base/utf.h"
 #include "docx/embedded_parts.h"
 #include "renderer/embedded_font.h"
-#include "word/doc/json.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -58,8 +57,7 @@ Result<void> embed_font(HwpToWordContext& ctx, uint16_t bin_id, FontEntry& entry
     if (!face) return fail("INVALID_EMBEDDED_FONT");
     const FaceStyle style = face->bold ? (face->italic ? FaceStyle::BoldItalic : FaceStyle::Bold)
                                        : (face->italic ? FaceStyle::Italic : FaceStyle::Regular);
-    const std::string digest =
-        tressel::doc::sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const std::string digest = worker::sha256_hex(std::span<const uint8_t>(*bytes));
     if (digest.size() < 32) return fail("FONT_KEY");
     std::string key = "{";
     const std::string_view d(digest);

@@ -92,6 +92,8 @@ Result<void> add_page_number(HwpToWordContext& ctx) {
         if (auto r = doc::para_insert_text(p, p.text.size(), s, none); !r) return std::unexpected(edit_error_text(r.error()));
         return {};
     };
+    // The side character (HWPX sideChar) stands outside the prefix and suffix.
+    if (auto r = insert_char(pos.dash_char); !r) return r;
     if (auto r = insert_char(pos.prefix_char); !r) return r;
     doc::obj::Field field;
     field.instr = "PAGE";
@@ -99,6 +101,9 @@ Result<void> add_page_number(HwpToWordContext& ctx) {
     if (auto r = doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(field)}, none); !r)
         return std::unexpected(edit_error_text(r.error()));
     if (auto r = insert_char(pos.suffix_char); !r) return r;
+    if (auto r = insert_char(pos.dash_char); !r) return r;
+    // The number prints in the control's own number shape.
+    ctx.section_props.page_num_format = list_num_fmt(pos.format);
     for (size_t i = 0; i < p.text.size();) {
         const char32_t c = drel::base::decode_utf8(p.text, i);
         if (c != 0xFFFC) ctx.report.source.textCharacters += 1;

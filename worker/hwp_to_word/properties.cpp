@@ -92,7 +92,10 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
     const model::DocInfo& di = ctx.hwp.doc_info;
     if (para_shape_id >= di.para_shapes.size()) return p;
     const model::ParaShape& ps = di.para_shapes[para_shape_id];
-    p.indent_left = static_cast<float>(ps.margin_left) / 200.0f;
+    // A negative HWP indent hangs: the first line stays at the left margin
+    // and the lines after it move right, so the word left indent takes it in.
+    const int64_t hang = ps.indent < 0 ? -int64_t{ps.indent} : 0;
+    p.indent_left = static_cast<float>(int64_t{ps.margin_left} + hang) / 200.0f;
     p.indent_right = static_cast<float>(ps.margin_right) / 200.0f;
     p.indent_first = static_cast<float>(ps.indent) / 200.0f;
     p.space_before = static_cast<float>(ps.spacing_before) / 200.0f;

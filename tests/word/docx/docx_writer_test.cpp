@@ -344,16 +344,18 @@ TEST(DocxWriterPackage, MinimalDocumentStartsWithTheFourFixedParts) {
     WriteReport report;
     auto parts = build_docx_parts(d, DocxPackageKind::Document, report);
     ASSERT_TRUE(parts);
-    // The four fixed parts, then the two property parts every package has.
-    ASSERT_EQ(parts->size(), 6u);
+    // The four fixed parts, settings and theme, then the two property parts every package has.
+    ASSERT_EQ(parts->size(), 8u);
     EXPECT_EQ((*parts)[0].name, "[Content_Types].xml");
     EXPECT_EQ((*parts)[1].name, "_rels/.rels");
     EXPECT_EQ((*parts)[2].name, "word/document.xml");
     EXPECT_EQ((*parts)[3].name, "word/_rels/document.xml.rels");
-    EXPECT_EQ((*parts)[4].name, "docProps/core.xml");
-    EXPECT_EQ((*parts)[5].name, "docProps/app.xml");
-    EXPECT_TRUE(report_has(report, "settings part"));
-    EXPECT_TRUE(report_has(report, "theme part"));
+    EXPECT_EQ((*parts)[4].name, "word/settings.xml");
+    EXPECT_EQ((*parts)[5].name, "word/theme/theme1.xml");
+    EXPECT_EQ((*parts)[6].name, "docProps/core.xml");
+    EXPECT_EQ((*parts)[7].name, "docProps/app.xml");
+    EXPECT_FALSE(report_has(report, "settings part"));
+    EXPECT_FALSE(report_has(report, "theme part"));
     for (const auto& p : *parts) EXPECT_TRUE(well_formed(p.bytes)) << p.name;
 }
 
@@ -1244,6 +1246,134 @@ TEST(DocxWriterPackage, CoreApplicationCustomPropertiesAndTheBibliographyItem) {
     EXPECT_EQ(parts.at("docProps/core.xml").find("lastModifiedBy"), std::string::npos);
     EXPECT_EQ(parts.at("docProps/app.xml").find("Company"), std::string::npos);
     EXPECT_NE(parts.at("docProps/app.xml").find("<Template>Normal.dotm</Template>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+TEST(DocxWriterTheme, SchemesNamesAndThePartLeftOutForAPackageWithoutTheme) {
+    doc::WordDocument d = doc::new_word_document();
+    auto parts = parts_of(d);
+    ASSERT_TRUE(parts.contains("word/theme/theme1.xml"));
+    EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"theme/theme1.xml\""), std::string::npos);
+    const auto& theme = parts.at("word/theme/theme1.xml");
+    EXPECT_EQ(count(theme, "name=\"MIRN Meridian\""), 4u);
+    EXPECT_NE(theme.find("<a:majorFont><a:latin typeface=\"Aptos Display\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+                         "</a:majorFont><a:minorFont><a:latin typeface=\"Aptos\"/>"),
+              std::string::npos)
+        << theme;
+    EXPECT_EQ(theme.find("<a:font "), std::string::npos);
+    EXPECT_EQ(count(theme, "<a:effectStyle><a:effectLst/></a:effectStyle>"), 3u);
+    EXPECT_NE(theme.find("<a:accent1><a:srgbClr val=\"156082\"/></a:accent1>"), std::string::npos);
+
+    // Read from a package without a theme and unchanged: no part, no relationship.
+    d.settings.theme_missing = true;
+    parts = parts_of(d);
+    EXPECT_FALSE(parts.contains("word/theme/theme1.xml"));
+    EXPECT_EQ(parts.at("word/_rels/document.xml.rels").find("theme"), std::string::npos);
+    d.settings.theme_effects = doc::ThemeEffects::Soft;
+    EXPECT_TRUE(parts_of(d).contains("word/theme/theme1.xml"));
+
+    // Three colours, the rest from the built-in scheme; scripts in tag order; presets.
+    d.settings.theme_colors = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    d.settings.major_fonts.scripts = {{"Jpan", "MS Mincho"}, {"Hang", "Batang"}};
+    d.settings.theme_effects = doc::ThemeEffects::Glow;
+    auto glow = parts_of(d).at("word/theme/theme1.xml");
+    EXPECT_NE(glow.find("<a:dk2><a:srgbClr val=\"070809\"/></a:dk2><a:lt2><a:srgbClr val=\"E8E8E8\"/>"), std::string::npos);
+    EXPECT_LT(glow.find("script=\"Hang\""), glow.find("script=\"Jpan\""));
+    EXPECT_NE(glow.find("<a:fmtScheme name=\"MIRN Effects: Glow\">"), std::string::npos);
+    EXPECT_NE(glow.find("<a:glow rad=\"63500\"><a:srgbClr val=\"0F4761\"><a:alpha val=\"35000\"/></a:srgbClr></a:glow>"),
+              std::string::npos)
+        << glow;
+    d.settings.theme_colors.resize(14, doc::Rgb{0xAB, 0xCD, 0xEF});
+    d.settings.theme_effects = doc::ThemeEffects::Strong;
+    const auto strong = parts_of(d).at("word/theme/theme1.xml");
+    EXPECT_EQ(count(strong, "<a:srgbClr val=\"ABCDEF\"/>"), 9u);  // slots 4 to 12 only
+    EXPECT_NE(strong.find("<a:outerShdw blurRad=\"38100\" dist=\"50800\" dir=\"2700000\" algn=\"tl\" rotWithShape=\"0\">"
+                          "<a:srgbClr val=\"000000\"><a:alpha val=\"52000\"/></a:srgbClr></a:outerShdw>"),
+              std::string::npos)
+        << strong;
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+std::string settings_body(const doc::WordDocument& d) {
+    const auto parts = parts_of(d);
+    const auto& s = parts.at("word/settings.xml");
+    const auto a = s.find('>', s.find("<w:settings")) + 1;
+    return s.substr(a, s.rfind("</w:settings>") - a);
+}
+
+TEST(DocxWriterSettings, ModelledSettingsClampedAndMergedIntoTheKeptPart) {
+    doc::WordDocument d = doc::new_word_document();
+    EXPECT_EQ(settings_body(d),
+              "<w:defaultTabStop w:val=\"720\"/><w:characterSpacingControl w:val=\"doNotCompress\"/><w:footnotePr>"
+              "</w:footnotePr><w:endnotePr></w:endnotePr><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+              "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>");
+    struct Case {
+        const char* name;
+        std::function<void(doc::DocumentSettings&)> set;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"zoom below the range", [](auto& s) { s.zoom = 5; }, "<w:zoom w:percent=\"10\"/>"},
+        {"zoom above the range", [](auto& s) { s.zoom = 900; }, "<w:zoom w:percent=\"500\"/>"},
+        {"tab stop of 0", [](auto& s) { s.default_tab_stop = 0; }, "<w:defaultTabStop w:val=\"20\"/>"},
+        {"tab stop of 5000", [](auto& s) { s.default_tab_stop = 5000; }, "<w:defaultTabStop w:val=\"31680\"/>"},
+        {"hyphenation zone", [](auto& s) { s.hyphenation_zone = 18.5f; }, "<w:hyphenationZone w:val=\"370\"/>"},
+        {"drawing grid", [](auto& s) { s.drawing_grid_horizontal_spacing = 0.1f; },
+         "<w:drawingGridHorizontalSpacing w:val=\"10\"/>"},
+        {"compatibility mode 0", [](auto& s) { s.compatibility_mode = 0; }, "w:val=\"11\"/></w:compat>"},
+        {"compatibility mode 99", [](auto& s) { s.compatibility_mode = 99; }, "w:val=\"15\"/></w:compat>"},
+        {"hyphen limit", [](auto& s) { s.consecutive_hyphen_limit = 70000; }, "<w:consecutiveHyphenLimit w:val=\"32767\"/>"},
+        {"moves and capitals", [](auto& s) { s.track_moves = false, s.hyphenate_caps = false; },
+         "<w:doNotTrackMoves/><w:defaultTabStop w:val=\"720\"/><w:doNotHyphenateCaps/>"},
+        {"flags in order", [](auto& s) { s.remove_personal_information = s.mirror_margins = s.track_revisions = true; },
+         "<w:removePersonalInformation/><w:mirrorMargins/><w:trackRevisions/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument x = doc::new_word_document();
+        c.set(x.settings);
+        EXPECT_NE(settings_body(x).find(c.expected), std::string::npos) << settings_body(x);
+    }
+    EXPECT_EQ(settings_body(d).find("hyphenationZone"), std::string::npos);  // 18 points is the default
+
+    // An attached template: trimmed, an external relationship; spaces alone write none.
+    d.settings.attached_template = "   ";
+    EXPECT_EQ(settings_body(d).find("attachedTemplate"), std::string::npos);
+    d.settings.attached_template = " C:\\Templates\\Report.dotx ";
+    auto parts = parts_of(d);
+    EXPECT_NE(parts.at("word/settings.xml").find("<w:attachedTemplate r:id=\"rId1\"/>"), std::string::npos);
+    EXPECT_NE(parts.at("word/_rels/settings.xml.rels").find("Target=\"C:\\Templates\\Report.dotx\" TargetMode=\"External\""),
+              std::string::npos);
+
+    // Footnotes in the package: their separators are named in the properties.
+    const auto note = doc::add_story_part(d, doc::StoryKind::Footnote, blocks_of({para("note")}));
+    d.body = blocks_of({para("x" + std::string(kObj), {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, note, ""}}})});
+    EXPECT_NE(settings_body(d).find("<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>"
+                                    "<w:endnotePr></w:endnotePr>"),
+              std::string::npos);
+
+    // Kept settings the model does not describe survive; modelled ones are the model's.
+    const std::string kept =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:zoom w:percent=\"120\"/>"
+        "<w:defaultTabStop w:val=\"1\"/><w:rsids><w:rsidRoot w:val=\"00AB12CD\"/></w:rsids></w:settings>";
+    d.side_data["tressel:settings.orig"] = std::make_shared<const std::vector<uint8_t>>(kept.begin(), kept.end());
+    const auto merged = settings_body(d);
+    EXPECT_NE(merged.find("<w:rsids><w:rsidRoot w:val=\"00AB12CD\"/></w:rsids>"), std::string::npos) << merged;
+    // (The kept root binds neither m nor r: taken elements declare both.)
+    EXPECT_NE(merged.find("r:id=\"rId1\"/><w:defaultTabStop xmlns:m="), std::string::npos) << merged;
+    EXPECT_NE(merged.find(" w:val=\"720\"/><w:characterSpacingControl"), std::string::npos) << merged;
+    EXPECT_EQ(merged.find("w:val=\"1\"/><w:rsids"), std::string::npos);
 }
 
 }  // namespace

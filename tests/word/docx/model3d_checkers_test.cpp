@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "docx/model3d/glb.h"
+#include "support/model3d_fixtures.h"
 
 namespace tressel::docx {
 namespace {
@@ -39,26 +40,6 @@ bool validator_installed() {
            std::system("command -v node >/dev/null 2>&1") == 0;
 }
 
-Model3dSpec random_spec(std::mt19937& rng) {
-    std::uniform_real_distribution<float> coord(-1, 1);
-    std::uniform_real_distribution<float> angle(-360, 360);
-    const size_t nv = 3 + rng() % 200;
-    const size_t nt = 1 + rng() % 400;
-    Model3dSpec s;
-    while (s.mesh.vertices.size() < nv) {
-        std::array<float, 3> p{coord(rng), coord(rng), coord(rng)};
-        if ((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2] <= 1.0f) s.mesh.vertices.push_back(p);
-    }
-    for (size_t i = 0; i < nt; ++i) {
-        uint32_t a = rng() % nv, b = rng() % nv, c = rng() % nv;
-        while (b == a) b = rng() % nv;
-        while (c == a || c == b) c = rng() % nv;
-        s.mesh.triangles.push_back({a, b, c});
-    }
-    s.rotation = {angle(rng), angle(rng), angle(rng)};
-    s.color = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
-    return s;
-}
 
 struct Written {
     fs::path file;
@@ -80,7 +61,7 @@ std::vector<Written> write_samples(const fs::path& dir) {
     tet.color = {255, 255, 255};
     specs.push_back(tet);
     std::mt19937 rng(44);
-    while (specs.size() < 102) specs.push_back(random_spec(rng));
+    while (specs.size() < 102) specs.push_back(testing::model3d_random(rng, 202, 400));
 
     std::vector<Written> out;
     for (size_t i = 0; i < specs.size(); ++i) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/model3d_fixtures.h"
+
 #include "docx/model3d/glb.h"
 #include "docx/model3d/graphic_frame.h"
 #include "docx/model3d/preview.h"
@@ -15,14 +17,6 @@
 namespace tressel::docx {
 namespace {
 
-Model3dSpec tetrahedron() {
-    Model3dSpec s;
-    s.mesh.vertices = {{0, 0, 0}, {0.9f, 0, 0}, {0, 0.9f, 0}, {0, 0, 0.9f}};
-    s.mesh.triangles = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
-    s.rotation = {20, 30, 10};
-    s.color = {200, 60, 30};
-    return s;
-}
 
 std::string frame_text(float w, float h, float rot = 0, bool fh = false, bool fv = false) {
     auto t = write_model3d_graphic(w, h, rot, fh, fv, "rId7", "rId8");
@@ -80,7 +74,7 @@ struct Fixture {
         types.defaults["glb"] = std::string(kModel3dContentType);
         types.defaults["png"] = "image/png";
         rels = {{"rId7", std::string(kModel3dRelationshipType), "word/media/model3d1.glb", false},
-                {"rId8", std::string(kImageRelationshipType), "word/media/image1.png", false}};
+                {"rId8", std::string(rel_type::kImage), "word/media/image1.png", false}};
         graphic = frame_text(w, h, rot);
     }
     void put(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -112,10 +106,10 @@ std::vector<uint8_t> png_header(uint32_t w, uint32_t h) {
 }
 
 TEST(Model3dFrame, OurModelReadsBack) {
-    Fixture f(tetrahedron());
+    Fixture f(testing::model3d_tetrahedron());
     auto r = f.read();
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->spec, tetrahedron());
+    EXPECT_EQ(r->spec, testing::model3d_tetrahedron());
     EXPECT_FALSE(r->office_preview);
     EXPECT_LT(f.budget, kModel3dReadBudget);
     // White space between the elements and another attribute order change nothing.
@@ -128,21 +122,21 @@ TEST(Model3dFrame, OurModelReadsBack) {
     EXPECT_TRUE(f.read(replaced(f.graphic, R"(<a:off x="0" y="0"/>)", R"(<a:off y="0" x="0"/>)")));
 
     // A preview in the plain shading is recognised too.
-    Fixture plain(tetrahedron());
+    Fixture plain(testing::model3d_tetrahedron());
     uint64_t b = kModel3dPreviewBudget;
-    plain.put("word/media/image1.png", *render_model3d_preview(tetrahedron(), plain.w, plain.h, b, PreviewShading::Plain));
+    plain.put("word/media/image1.png", *render_model3d_preview(testing::model3d_tetrahedron(), plain.w, plain.h, b, PreviewShading::Plain));
     EXPECT_TRUE(plain.read());
 }
 
 TEST(Model3dFrame, AuthoringProgramPreview) {
-    Fixture f(tetrahedron());
+    Fixture f(testing::model3d_tetrahedron());
     const std::string office = replaced(replaced(f.graphic, "rName=\"MIRN WORD\"", "rName=\"Office3DRenderer\""),
                                         "rVer=\"1\"", "rVer=\"16.0.8326\"");
     f.put("word/media/image1.png", png_header(4096, 4096));
     auto r = f.read(office);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->office_preview);
-    EXPECT_EQ(r->spec, tetrahedron());
+    EXPECT_EQ(r->spec, testing::model3d_tetrahedron());
     f.put("word/media/image1.png", png_header(5000, 5000));
     EXPECT_FALSE(f.read(office));
     f.put("word/media/image1.png", png_header(0, 10));
@@ -154,79 +148,79 @@ TEST(Model3dFrame, AuthoringProgramPreview) {
 
 TEST(Model3dFrame, AnythingElseReadsAsNothing) {
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         EXPECT_FALSE(f.read(replaced(f.graphic, "cx=\"1524000\"", "cx=\"1524001\"")));
         EXPECT_FALSE(f.read(replaced(f.graphic, "<am3d:winViewport/>", "<am3d:winViewport x=\"1\"/>")));
         EXPECT_FALSE(f.read(replaced(f.graphic, "<am3d:winViewport/>", "<am3d:winViewport/><am3d:winViewport/>")));
         EXPECT_FALSE(f.read(replaced(f.graphic, "<am3d:winViewport/>", "<am3d:winViewport>x</am3d:winViewport>")));
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.rels.push_back(f.rels[0]);
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.rels[0].external = true;
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.rels[1].rel_type = std::string(kModel3dRelationshipType);
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.types.defaults["glb"] = "application/octet-stream";
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.put("word/media/_rels/model3d1.glb.rels", {});
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.put("word/media/_rels/image1.png.rels", {});
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
-        auto glb = build_model3d_glb(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
+        auto glb = build_model3d_glb(testing::model3d_tetrahedron());
         (*glb)[glb->size() - 1] ^= 1;
         f.put("word/media/model3d1.glb", *glb);
         EXPECT_FALSE(f.read());
     }
     {
         // Another specification's preview.
-        Fixture f(tetrahedron());
-        Model3dSpec other = tetrahedron();
+        Fixture f(testing::model3d_tetrahedron());
+        Model3dSpec other = testing::model3d_tetrahedron();
         other.color = {1, 2, 3};
         uint64_t b = kModel3dPreviewBudget;
         f.put("word/media/image1.png", *render_model3d_preview(other, f.w, f.h, b, PreviewShading::Standard));
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.budget = 65'535;
         EXPECT_FALSE(f.read());
         EXPECT_EQ(f.budget, 0u);
     }
     {
         // Enough to start, not enough for the preview rendering.
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.budget = 100'000;
         EXPECT_FALSE(f.read());
     }
     {
-        Fixture f(tetrahedron());
+        Fixture f(testing::model3d_tetrahedron());
         f.parts = PartMap{};
         EXPECT_FALSE(f.read());
     }
 }
 
 TEST(Model3dFrame, ImageRelationshipTarget) {
-    const std::string image(kImageRelationshipType);
+    const std::string image(rel_type::kImage);
     std::vector<Relationship> rels = {{"rId1", image, "word/media/a.png", false},
                                       {"rId2", image, "http://x/a.png", true},
                                       {"rId3", image, "word/media/b.png", false},

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/model3d_fixtures.h"
+
 #include "doc/json.h"
 #include "docx/model3d/preview.h"
 
@@ -26,14 +28,6 @@ Model3dSpec facing_triangle(doc::Rgb color, bool reversed = false) {
     return s;
 }
 
-Model3dSpec tetrahedron() {
-    Model3dSpec s;
-    s.mesh.vertices = {{0, 0, 0}, {0.9f, 0, 0}, {0, 0.9f, 0}, {0, 0, 0.9f}};
-    s.mesh.triangles = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
-    s.rotation = {20, 30, 10};
-    s.color = {200, 60, 30};
-    return s;
-}
 
 std::array<uint8_t, 3> color_of(const Model3dSpec& s, PreviewShading shading) {
     auto t = project_model3d_triangles(s, 512, 512, shading);
@@ -49,7 +43,7 @@ TEST(Model3dPreview, PictureSizeFollowsTheFrame) {
     const Case cases[] = {{100, 100, 512, 512}, {400, 100, 512, 128}, {4000, 1, 512, 1}, {50, 200, 128, 512}};
     for (const Case& c : cases) {
         uint64_t budget = kModel3dPreviewBudget;
-        auto img = render_model3d_raster(tetrahedron(), c.w, c.h, budget, PreviewShading::Standard);
+        auto img = render_model3d_raster(testing::model3d_tetrahedron(), c.w, c.h, budget, PreviewShading::Standard);
         ASSERT_TRUE(img) << c.w << " " << fmt_docx_error(img.error());
         EXPECT_EQ(img->width, c.pw) << c.w;
         EXPECT_EQ(img->height, c.ph) << c.w;
@@ -59,7 +53,7 @@ TEST(Model3dPreview, PictureSizeFollowsTheFrame) {
 TEST(Model3dPreview, BudgetIsChargedAndEmptied) {
     // The picture's own pixels are charged first.
     uint64_t budget = 262'143;
-    auto r = render_model3d_preview(tetrahedron(), 100, 100, budget, PreviewShading::Standard);
+    auto r = render_model3d_preview(testing::model3d_tetrahedron(), 100, 100, budget, PreviewShading::Standard);
     ASSERT_FALSE(r);
     EXPECT_EQ(fmt_docx_error(r.error()), "limit exceeded: 3D preview exceeds its raster work budget");
     EXPECT_EQ(budget, 0u);
@@ -75,12 +69,12 @@ TEST(Model3dPreview, BudgetIsChargedAndEmptied) {
     EXPECT_EQ(budget, 0u);
     // Too little for the triangles' boxes: emptied as well.
     budget = 262'144 + 10;
-    r = render_model3d_preview(tetrahedron(), 100, 100, budget, PreviewShading::Standard);
+    r = render_model3d_preview(testing::model3d_tetrahedron(), 100, 100, budget, PreviewShading::Standard);
     ASSERT_FALSE(r);
     EXPECT_EQ(budget, 0u);
     // Enough: what is left is the budget less the picture and the boxes.
     budget = kModel3dPreviewBudget;
-    ASSERT_TRUE(render_model3d_preview(tetrahedron(), 100, 100, budget, PreviewShading::Standard));
+    ASSERT_TRUE(render_model3d_preview(testing::model3d_tetrahedron(), 100, 100, budget, PreviewShading::Standard));
     EXPECT_LT(budget, kModel3dPreviewBudget - 262'144);
     EXPECT_GT(budget, kModel3dPreviewBudget - 262'144 * 5);
 
@@ -106,9 +100,9 @@ TEST(Model3dPreview, ShadingOfAFaceTowardsTheViewer) {
 }
 
 TEST(Model3dPreview, ProjectionAndDepthOrder) {
-    EXPECT_TRUE(project_model3d_triangles(tetrahedron(), 0, 10, PreviewShading::Standard).empty());
-    EXPECT_TRUE(project_model3d_triangles(tetrahedron(), 4001, 10, PreviewShading::Standard).empty());
-    auto t = project_model3d_triangles(tetrahedron(), 512, 512, PreviewShading::Standard);
+    EXPECT_TRUE(project_model3d_triangles(testing::model3d_tetrahedron(), 0, 10, PreviewShading::Standard).empty());
+    EXPECT_TRUE(project_model3d_triangles(testing::model3d_tetrahedron(), 4001, 10, PreviewShading::Standard).empty());
+    auto t = project_model3d_triangles(testing::model3d_tetrahedron(), 512, 512, PreviewShading::Standard);
     ASSERT_EQ(t.size(), 4u);
     for (size_t i = 1; i < t.size(); ++i) EXPECT_LE(t[i - 1].mean_depth, t[i].mean_depth);
     // The unit sphere fills a circle of diameter 512 / 1.2 in the middle.
@@ -143,13 +137,13 @@ TEST(Model3dPreview, RasterCoversTheFaceOnly) {
 
 TEST(Model3dPreview, SameSpecificationSameBytes) {
     uint64_t a = kModel3dPreviewBudget, b = kModel3dPreviewBudget;
-    auto first = render_model3d_preview(tetrahedron(), 300, 200, a, PreviewShading::Standard);
-    auto second = render_model3d_preview(tetrahedron(), 300, 200, b, PreviewShading::Standard);
+    auto first = render_model3d_preview(testing::model3d_tetrahedron(), 300, 200, a, PreviewShading::Standard);
+    auto second = render_model3d_preview(testing::model3d_tetrahedron(), 300, 200, b, PreviewShading::Standard);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, *second);
     EXPECT_EQ(a, b);
     uint64_t c = kModel3dPreviewBudget;
-    auto plain = render_model3d_preview(tetrahedron(), 300, 200, c, PreviewShading::Plain);
+    auto plain = render_model3d_preview(testing::model3d_tetrahedron(), 300, 200, c, PreviewShading::Plain);
     ASSERT_TRUE(plain);
     EXPECT_NE(*plain, *first);
 }
@@ -158,7 +152,7 @@ TEST(Model3dPreview, SameSpecificationSameBytes) {
 // change of the drawing or the encoder must be seen here.
 TEST(Model3dPreview, PinnedBytes) {
     uint64_t budget = kModel3dPreviewBudget;
-    auto png = render_model3d_preview(tetrahedron(), 120, 90, budget, PreviewShading::Standard);
+    auto png = render_model3d_preview(testing::model3d_tetrahedron(), 120, 90, budget, PreviewShading::Standard);
     ASSERT_TRUE(png);
     const std::string digest =
         doc::sha256_hex(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
@@ -168,8 +162,8 @@ TEST(Model3dPreview, PinnedBytes) {
 TEST(Model3dPreview, PngHoldsTheRaster) {
     if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3-pil";
     uint64_t budget = kModel3dPreviewBudget * 2;
-    auto raster = render_model3d_raster(tetrahedron(), 200, 150, budget, PreviewShading::Standard);
-    auto png = render_model3d_preview(tetrahedron(), 200, 150, budget, PreviewShading::Standard);
+    auto raster = render_model3d_raster(testing::model3d_tetrahedron(), 200, 150, budget, PreviewShading::Standard);
+    auto png = render_model3d_preview(testing::model3d_tetrahedron(), 200, 150, budget, PreviewShading::Standard);
     ASSERT_TRUE(raster && png);
     const fs::path file = fs::temp_directory_path() / ("model3d-preview-" + std::to_string(::getpid()) + ".png");
     std::ofstream(file, std::ios::binary)

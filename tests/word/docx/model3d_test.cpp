@@ -12,6 +12,7 @@
 #include "doc/json.h"
 #include "docx/model3d/glb.h"
 #include "docx/model3d/model3d_spec.h"
+#include "support/model3d_fixtures.h"
 
 namespace tressel::docx {
 namespace {
@@ -356,26 +357,9 @@ TEST(Model3dGlb, FacesNormalsAndFailures) {
 }
 
 Model3dSpec random_spec(std::mt19937& rng) {
-    std::uniform_real_distribution<float> coord(-1, 1);
-    std::uniform_real_distribution<float> angle(-360, 360);
-    const size_t limit_v = rng() % 50 == 0 ? kModel3dMaxVertices : 64;
-    const size_t limit_t = rng() % 50 == 0 ? kModel3dMaxTriangles : 128;
-    const size_t nv = 3 + rng() % (limit_v - 2);
-    const size_t nt = 1 + rng() % limit_t;
-    Model3dSpec s;
-    while (s.mesh.vertices.size() < nv) {
-        std::array<float, 3> p{coord(rng), coord(rng), coord(rng)};
-        if ((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2] <= 1.0f) s.mesh.vertices.push_back(p);
-    }
-    for (size_t i = 0; i < nt; ++i) {
-        uint32_t a = rng() % nv, b = rng() % nv, c = rng() % nv;
-        while (b == a) b = rng() % nv;
-        while (c == a || c == b) c = rng() % nv;
-        s.mesh.triangles.push_back({a, b, c});
-    }
-    s.rotation = {angle(rng), rng() % 4 == 0 ? 0.0f : angle(rng), angle(rng)};
-    s.color = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
-    return s;
+    const size_t vertices = rng() % 50 == 0 ? kModel3dMaxVertices : 64;
+    const size_t triangles = rng() % 50 == 0 ? kModel3dMaxTriangles : 128;
+    return testing::model3d_random(rng, vertices, triangles);
 }
 
 TEST(Model3dGlb, RandomSpecsReadBack) {

@@ -8,7 +8,7 @@ namespace {
 TEST(PrefixTables, SizesAndLookups) {
     EXPECT_EQ(KNOWN_NAMESPACES.size(), 34u);
     EXPECT_EQ(PACKAGE_NAMESPACES.size(), 11u);
-    EXPECT_EQ(STRICT_NAMESPACES.size(), 6u);
+    EXPECT_EQ(STRICT_NAMESPACES.size(), 7u);
     EXPECT_EQ(REQUIRES_NAMESPACES.size(), 5u);
     struct Case {
         std::string_view uri, want;
@@ -16,6 +16,8 @@ TEST(PrefixTables, SizesAndLookups) {
     const Case cases[] = {
         {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
         {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
+        // Strict chart parts read like transitional ones.
+        {"http://purl.oclc.org/ooxml/drawingml/chart", "c"},
         {"http://schemas.microsoft.com/office/word/2018/wordml", "w16"},
         {"http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash", "w16sdtdh"},
         {"urn:schemas-microsoft-com:office:office", "o"},

@@ -122,17 +122,17 @@ TEST(SettingsMerge, CompatibilityMerge) {
         std::string kept_compat;
         std::string merged_compat;
     } cases[] = {
+        // The kept root binds w: the generated children need no declaration of
+        // their own, so a part written from this one again is the same text.
         {"mode replaced, others stay, punctuation flag before the first setting",
          "<w:compat><w:spaceForUL/>" + old_mode + other + "</w:compat>",
-         "<w:compat><w:spaceForUL/><w:doNotWrapTextWithPunct " + decl("w", W) + "/>" +
-             kModeGen.substr(0, 16) + " " + decl("w", W) + kModeGen.substr(16) + other + "</w:compat>"},
+         "<w:compat><w:spaceForUL/><w:doNotWrapTextWithPunct/>" + kModeGen + other + "</w:compat>"},
         {"an empty compat is the generated one",
          "<w:compat/>",
-         "<w:compat " + decl("w", W) + "><w:doNotWrapTextWithPunct/>" + kModeGen + "</w:compat>"},
+         "<w:compat><w:doNotWrapTextWithPunct/>" + kModeGen + "</w:compat>"},
         {"a second mode setting is dropped",
          "<w:compat>" + old_mode + old_mode + "<w:useFELayout/></w:compat>",
-         "<w:compat><w:doNotWrapTextWithPunct " + decl("w", W) + "/>" + kModeGen.substr(0, 16) + " " +
-             decl("w", W) + kModeGen.substr(16) + "<w:useFELayout/></w:compat>"},
+         "<w:compat><w:doNotWrapTextWithPunct/>" + kModeGen + "<w:useFELayout/></w:compat>"},
     };
     for (const auto& c : cases) {
         const std::string kept = root(kWR, c.kept_compat + "<w:rsids/>");
@@ -143,7 +143,16 @@ TEST(SettingsMerge, CompatibilityMerge) {
         ASSERT_NE(end, std::string::npos) << c.what;
         EXPECT_EQ(merged->substr(at, end + 11 - at), c.merged_compat) << c.what;
         EXPECT_TRUE(drel::platform::xml_check_well_formed(*merged)) << c.what;
+        // Merged into what it gave, the same text again.
+        EXPECT_EQ(merge_settings(*merged, kGenerated), merged) << c.what;
     }
+    // A kept root that binds WordprocessingML only under another prefix:
+    // each generated child declares w.
+    const std::string ns0 = root(decl("ns0", W), "<ns0:compat><ns0:useFELayout/></ns0:compat>", "ns0");
+    auto merged0 = merge_settings(ns0, kGenerated);
+    ASSERT_TRUE(merged0);
+    EXPECT_NE(merged0->find("<w:doNotWrapTextWithPunct " + decl("w", W) + "/>"), std::string::npos) << *merged0;
+    EXPECT_TRUE(drel::platform::xml_check_well_formed(*merged0));
 }
 
 TEST(SettingsMerge, OrderTableAndRefusals) {

@@ -105,6 +105,11 @@ TEST(ConversionDriver, DocumentWithoutSections) {
     EXPECT_TRUE(d.side_data.contains("word/fontTable.xml"));
 }
 
+std::string story_text(const doc::WordDocument& d, std::optional<uint32_t> id) {
+    if (!id) return "-";
+    return shown(para_at(d.parts.at(*id).blocks, 0));
+}
+
 model::HwpParagraph page_number_paragraph(uint8_t position, char32_t prefix, char32_t suffix) {
     model::PageNumberPos pos;
     pos.position = position;
@@ -131,6 +136,20 @@ TEST(ConversionDriver, PageNumberParagraph) {
         EXPECT_EQ(f.result, "1");
         EXPECT_EQ(report.source.textCharacters, 4u + 2u);
         EXPECT_EQ(report.source.paragraphs, 2u);
+    }
+    {
+        // The side character stands on both sides; the number keeps its shape.
+        model::HwpDocument hwp = small_document();
+        model::HwpParagraph p = page_number_paragraph(2, U'(', U')');
+        auto* pos = p.controls[0].page_number_pos();
+        pos->dash_char = U'-';
+        pos->format = 4;
+        hwp.sections.push_back(section_of({std::move(p)}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_TRUE(d.final_section.headers.default_);
+        EXPECT_EQ(story_text(d, d.final_section.headers.default_), "-([field])-");
+        EXPECT_EQ(d.final_section.page_num_format, doc::NumFmt::UpperLetter);
     }
     {
         // Position 0 adds nothing; of two controls the last counts.
@@ -166,11 +185,6 @@ model::HwpParagraph header_paragraph(model::HeaderFooterApply apply, std::string
     return ParaBuilder()
         .control(footer ? make_control<model::ControlKind::Footer>(hf) : make_control<model::ControlKind::Header>(hf))
         .build();
-}
-
-std::string story_text(const doc::WordDocument& d, std::optional<uint32_t> id) {
-    if (!id) return "-";
-    return shown(para_at(d.parts.at(*id).blocks, 0));
 }
 
 TEST(ConversionDriver, EvenPageHeaders) {

@@ -75,7 +75,8 @@ TEST(Properties, ParaShapes) {
         auto p = para_props_from_para_shape(fx.ctx, 0);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->line_spacing, c.expected);
-        EXPECT_FLOAT_EQ(*p->indent_left, 10.0f);
+        // A hanging first line stays at the margin: the left indent takes the hang in.
+        EXPECT_FLOAT_EQ(*p->indent_left, 15.0f);
         EXPECT_FLOAT_EQ(*p->indent_first, -5.0f);
         EXPECT_FLOAT_EQ(*p->space_before, 2.0f);
         EXPECT_EQ(p->widow_control, true);

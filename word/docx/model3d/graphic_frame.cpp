@@ -8,6 +8,7 @@
 
 #include "docx/model3d/glb.h"
 #include "docx/model3d/preview.h"
+#include "docx/text_filters.h"
 #include "docx/xml_write.h"
 
 namespace tressel::docx {
@@ -48,19 +49,6 @@ std::string own_relationships_part(std::string_view part) {
     auto split = split_part_path(part);
     if (!split || split->first.empty()) return fmt::format("_rels/{}.rels", split ? split->second : part);
     return fmt::format("{}/_rels/{}.rels", split->first, split->second);
-}
-
-// The non-blank direct texts, each whole.
-std::string nonblank_text(const XmlElement& e) {
-    std::string out;
-    for (const XmlNode& n : e.children) {
-        const std::string* t = n.text();
-        if (t == nullptr) continue;
-        if (std::all_of(t->begin(), t->end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
-            continue;
-        out += *t;
-    }
-    return out;
 }
 
 std::vector<const XmlAttribute*> compared_attributes(const XmlElement& e, bool office_raster) {
@@ -152,7 +140,7 @@ std::expected<std::string, DocxError> write_model3d_graphic(float width_pt, floa
 }
 
 std::optional<std::string> image_relationship_target(std::span<const Relationship> rels, std::string_view id) {
-    return unique_target(rels, id, kImageRelationshipType);
+    return unique_target(rels, id, rel_type::kImage);
 }
 
 bool model3d_xml_equal(const XmlElement& a, const XmlElement& b, size_t depth, bool office_raster) {
@@ -163,7 +151,7 @@ bool model3d_xml_equal(const XmlElement& a, const XmlElement& b, size_t depth, b
     if (aa.size() != ba.size()) return false;
     for (const XmlAttribute* x : aa)
         if (std::none_of(ba.begin(), ba.end(), [x](const XmlAttribute* y) { return *x == *y; })) return false;
-    if (nonblank_text(a) != nonblank_text(b)) return false;
+    if (xml_direct_text_nonblank(a) != xml_direct_text_nonblank(b)) return false;
     auto ia = a.children.begin(), ib = b.children.begin();
     for (;;) {
         while (ia != a.children.end() && !ia->is_element()) ++ia;

@@ -16,13 +16,12 @@
 #include "docx/error.h"
 #include "docx/model3d/model3d_spec.h"
 #include "docx/package.h"
+#include "docx/write/package_parts.h"
 #include "docx/xml.h"
 
 namespace tressel::docx {
 
 inline constexpr std::string_view kModel3dGraphicUri = "http://schemas.microsoft.com/office/drawing/2017/model3d";
-inline constexpr std::string_view kImageRelationshipType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 // One counter per document read: everything the reader renders or inspects
 // for 3D models is charged to it.
 inline constexpr uint64_t kModel3dReadBudget = 268'435'456;

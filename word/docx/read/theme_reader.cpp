@@ -96,7 +96,10 @@ void read_theme(ReadState& state, doc::WordDocument& doc) {
         state.modelled_parts.insert(rel->target);
         if (find_part(state.parts, rel->target)) root = read_part_root(state, rel->target);
     }
-    if (!rel || !find_part(state.parts, rel->target)) state.warn("theme missing");
+    if (!rel || !find_part(state.parts, rel->target)) {
+        state.warn("theme missing");
+        doc.settings.theme_missing = true;
+    }
     if (root && root->name == "a:theme") read_theme_root(*root, doc.settings);
     else if (root) state.warn(rel->target + ": not a theme: " + root->name.str());
     theme_context_from_settings(doc.settings, state.theme);

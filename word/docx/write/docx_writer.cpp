@@ -17,7 +17,9 @@
 #include "docx/styles/table_style_props.h"
 #include "docx/write/fragment_check.h"
 #include "docx/write/prop_writers.h"
+#include "docx/write/settings_writer.h"
 #include "docx/write/story.h"
+#include "docx/write/theme_writer.h"
 #include "docx/xml_write.h"
 #include "word/doc/fields.h"
 #include "word/doc/numbering.h"
@@ -126,7 +128,7 @@ bool is_writer_part_name(std::string_view n) {
         "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
         "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin",
         "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml", "docprops/core.xml",
-        "docprops/app.xml", "docprops/custom.xml"};
+        "docprops/app.xml", "docprops/custom.xml", "word/theme/theme1.xml", "word/settings.xml"};
     if (kFixed.contains(n)) return true;
     for (std::string_view base : {"word/header", "word/footer"}) {
         if (!n.starts_with(base) || !n.ends_with(".xml")) continue;
@@ -769,8 +771,17 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         }
         if (!placed) report.add("story", story_label(part.kind, id), "nothing in the document refers to it");
     }
-    report.add("settings part", "package", "the settings part is not written yet");
-    report.add("theme part", "package", "the theme part is not written yet");
+    {
+        RelationshipSet settings_rels;
+        main_rels.add(rel_type::kSettings, "settings.xml");
+        std::string settings = write_settings_part(d, SettingsNotes{!foot.notes.empty(), !end.notes.empty()}, settings_rels);
+        list.add_part("word/settings.xml", std::move(settings), ct("settings+xml"), settings_rels);
+    }
+    if (theme_part_needed(d)) {
+        main_rels.add(rel_type::kTheme, "theme/theme1.xml");
+        list.add_part("word/theme/theme1.xml", write_theme_part(d), "application/vnd.openxmlformats-officedocument.theme+xml",
+                      RelationshipSet{});
+    }
 
     // Main document and package parts at the head of the list.
     std::vector<PackagePart> parts;

@@ -15,6 +15,7 @@ namespace tressel::docx {
 enum class FragmentKind : uint8_t {
     Named,     // the element must have the expected name
     RunLevel,  // any element that may stand between runs of a paragraph
+    Any,       // one element of any name
 };
 
 // None when the fragment may be spliced; else why not.

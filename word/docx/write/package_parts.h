@@ -49,6 +49,8 @@ inline constexpr std::string_view kCustomProperties =
 inline constexpr std::string_view kCustomXml = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 inline constexpr std::string_view kCustomXmlProps =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXmlProps";
+inline constexpr std::string_view kSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+inline constexpr std::string_view kTheme = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
 inline constexpr std::string_view kGlossaryDocument =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
 inline constexpr std::string_view kHyperlink =

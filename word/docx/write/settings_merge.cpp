@@ -18,10 +18,11 @@ constexpr uint64_t kMaxElements = 8'000'000;
 constexpr size_t kMaxOpen = 256;
 
 // Replaced by the generated element, or removed when it has none.
+// The model holds no document protection: a kept one stays as it is.
 constexpr std::string_view kReplaced[] = {
     "w:removePersonalInformation", "w:removeDateAndTime",     "w:mirrorMargins",
     "w:attachedTemplate",          "w:linkStyles",            "w:trackRevisions",
-    "w:doNotTrackMoves",           "w:documentProtection",    "w:defaultTabStop",
+    "w:doNotTrackMoves",           "w:defaultTabStop",
     "w:autoHyphenation",           "w:consecutiveHyphenLimit", "w:hyphenationZone",
     "w:doNotHyphenateCaps",        "w:evenAndOddHeaders",     "w:drawingGridHorizontalSpacing",
     "w:drawingGridVerticalSpacing", "w:characterSpacingControl", "w:footnotePr",
@@ -212,19 +213,25 @@ std::optional<std::string> declare_missing_prefixes(std::string_view element, co
     return insert_ns_declarations(element, missing);
 }
 
-std::optional<std::string> with_w(std::string_view element) {
-    static constexpr std::string_view kW[] = {"w"};
-    return insert_ns_declarations(element, kW);
-}
 
 struct Entry {
     std::string name;
     std::string text;
 };
 
+// A generated compat element or child with a declaration of `w` when the
+// kept root does not bind it: a part read and written again gives the same
+// text as the first write.
+std::optional<std::string> declare_w_if_missing(std::string_view element, const RootDeclarations& root) {
+    if (!needs_namespace_declaration("w", root)) return std::string(element);
+    static constexpr std::string_view kW[] = {"w"};
+    return insert_ns_declarations(element, kW);
+}
+
+// The kept compat element with the generated modelled children in it.
 std::optional<std::string> merge_compat(std::string_view kept_text, const SettingsChild& kept, std::string_view gen_text,
-                                        const SettingsChild& gen) {
-    if (kept_text.ends_with("/>")) return with_w(gen_text);
+                                        const SettingsChild& gen, const RootDeclarations& root) {
+    if (kept_text.ends_with("/>")) return declare_w_if_missing(gen_text, root);
     if (!kept.nested) return std::nullopt;
     const SettingsIndex& k = *kept.nested;
     static const SettingsIndex kNone{};
@@ -259,7 +266,7 @@ std::optional<std::string> merge_compat(std::string_view kept_text, const Settin
         if (!replacement) continue;
         auto gtext = gen_child_text(*replacement);
         if (!gtext) return std::nullopt;
-        auto declared = with_w(*gtext);
+        auto declared = declare_w_if_missing(*gtext, root);
         if (!declared) return std::nullopt;
         entries.push_back({c.name, std::move(*declared)});
     }
@@ -289,7 +296,7 @@ std::optional<std::string> merge_compat(std::string_view kept_text, const Settin
         }
         auto gtext = gen_child_text(c);
         if (!gtext) return std::nullopt;
-        auto declared = with_w(*gtext);
+        auto declared = declare_w_if_missing(*gtext, root);
         if (!declared) return std::nullopt;
         entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{c.name, std::move(*declared)});
     }
@@ -420,7 +427,7 @@ std::optional<std::string> merge_settings(std::string_view kept, std::string_vie
             }
             auto gtext = slice(generated, gc->start, gc->end);
             if (!gtext) return std::nullopt;
-            auto merged = merge_compat(*text, c, *gtext, *gc);
+            auto merged = merge_compat(*text, c, *gtext, *gc, *root);
             if (!merged) return std::nullopt;
             entries.push_back({c.name, std::move(*merged)});
         } else if (!c.has_rel_id) {

@@ -23,6 +23,7 @@
 #include "ooxml_chart/parser.h"
 #include "support/docx_corpus.h"
 #include "support/minimal_docx.h"
+#include "support/office_pdf.h"
 
 namespace tressel::docx {
 namespace {
@@ -123,7 +124,7 @@ TEST(ChartOffice, EveryKindConvertsWithItsWorkbook) {
     }
     const auto bytes = testing::build_minimal_docx(doc);
     ASSERT_FALSE(bytes.empty());
-    const fs::path dir = fs::temp_directory_path() / ("tressel-lo-charts-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("tressel-charts-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path docx = dir / "charts.docx";
@@ -170,15 +171,12 @@ TEST(ChartOffice, EveryKindConvertsWithItsWorkbook) {
         ADD_FAILURE() << "python3-openpyxl is missing (scripts/setup installs it)";
     }
 
-    if (run_command("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
-    const std::string profile = "file://" + (dir / "profile").string();
-    const int rc = run_command("timeout 300 soffice --headless --norestore -env:UserInstallation=" + profile +
-                                   " --convert-to pdf --outdir '" + dir.string() + "' '" + docx.string() + "' 2>&1",
-                               &log);
-    EXPECT_EQ(rc, 0) << log;
-    const fs::path pdf = dir / "charts.pdf";
-    ASSERT_TRUE(fs::exists(pdf)) << log;
-    EXPECT_EQ(run_command("qpdf --check '" + pdf.string() + "' 2>&1", &log), 0) << log;
+    if (!testing::have_office()) GTEST_SKIP() << "no soffice";
+    const testing::OfficePdf office = testing::convert_docx_to_pdf(bytes, "charts");
+    EXPECT_EQ(office.status, 0) << office.log;
+    const fs::path& pdf = office.pdf;
+    ASSERT_TRUE(fs::exists(pdf)) << office.log;
+    EXPECT_EQ(testing::qpdf_check(pdf, &log), 0) << log;
     std::string text;
     ASSERT_EQ(run_command("pdftotext '" + pdf.string() + "' - 2>&1", &text), 0);
     const std::string flat = collapse(text);
@@ -191,7 +189,8 @@ TEST(ChartOffice, EveryKindConvertsWithItsWorkbook) {
             for (const auto& ser : s.series) EXPECT_NE(flat.find(ser.name), std::string::npos) << ser.name;
         }
     }
-    if (!std::getenv("TRESSEL_KEEP_OFFICE_OUTPUT")) fs::remove_all(dir);
+    office.remove();
+    fs::remove_all(dir);
 }
 
 // What the HWP side's chart reader gets from our literal-mode parts: the

@@ -123,8 +123,9 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
         if (differ.empty()) ++stories_equal;
         else stories_differ.push_back(path.filename().string());
         for (const auto& d : differ) ADD_FAILURE() << d;
+        // Theme fonts and colours resolve through the theme and the settings part.
         const bool theme_written = std::none_of(written->report.entries.begin(), written->report.entries.end(),
-                                                [](const auto& e) { return e.kind == "theme part"; });
+                                                [](const auto& e) { return e.kind == "theme part" || e.kind == "settings part"; });
         expect_same_styles(first->document.styles, second->document.styles, theme_written);
         EXPECT_TRUE(first->document.numbering == second->document.numbering);
         auto again = write_docx(second->document);

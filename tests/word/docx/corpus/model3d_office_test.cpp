@@ -22,6 +22,8 @@
 #include "docx/package.h"
 #include "support/docx_corpus.h"
 #include "support/minimal_docx.h"
+#include "support/model3d_fixtures.h"
+#include "support/office_pdf.h"
 
 namespace tressel::docx {
 namespace {
@@ -29,44 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::run_command;
 
-Model3dSpec tetrahedron() {
-    Model3dSpec s;
-    s.mesh.vertices = {{0, 0, 0}, {0.9f, 0, 0}, {0, 0.9f, 0}, {0, 0, 0.9f}};
-    s.mesh.triangles = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
-    s.rotation = {20, 30, 10};
-    s.color = {200, 60, 30};
-    return s;
-}
 
-// 64 rings of 64 points; quads between rings, a fan over each end ring.
-Model3dSpec sphere(size_t extra_triangles) {
-    Model3dSpec s;
-    constexpr uint32_t kRings = 64, kPoints = 64;
-    for (uint32_t r = 0; r < kRings; ++r) {
-        const double theta = std::numbers::pi * (r + 0.5) / kRings;
-        for (uint32_t p = 0; p < kPoints; ++p) {
-            const double phi = 2 * std::numbers::pi * p / kPoints;
-            s.mesh.vertices.push_back({static_cast<float>(0.99 * std::sin(theta) * std::cos(phi)),
-                                       static_cast<float>(0.99 * std::cos(theta)),
-                                       static_cast<float>(0.99 * std::sin(theta) * std::sin(phi))});
-        }
-    }
-    const auto at = [](uint32_t r, uint32_t p) { return r * kPoints + p % kPoints; };
-    for (uint32_t r = 0; r + 1 < kRings; ++r)
-        for (uint32_t p = 0; p < kPoints; ++p) {
-            s.mesh.triangles.push_back({at(r, p), at(r + 1, p), at(r + 1, p + 1)});
-            s.mesh.triangles.push_back({at(r, p), at(r + 1, p + 1), at(r, p + 1)});
-        }
-    for (uint32_t p = 1; p + 1 < kPoints && extra_triangles > 0; ++p, --extra_triangles) {
-        s.mesh.triangles.push_back({at(0, 0), at(0, p + 1), at(0, p)});
-        if (--extra_triangles == 0) break;
-        s.mesh.triangles.push_back({at(kRings - 1, 0), at(kRings - 1, p), at(kRings - 1, p + 1)});
-    }
-    while (extra_triangles-- > 0) s.mesh.triangles.push_back(s.mesh.triangles.front());
-    s.rotation = {-30, 45, 0};
-    s.color = {40, 120, 220};
-    return s;
-}
 
 std::string drawing_run(size_t n, float w, float h, const std::string& graphic) {
     const std::string cx = std::to_string(static_cast<int64_t>(std::lround(w * 12700.0)));
@@ -101,7 +66,8 @@ void collect_graphics(const XmlElement& e, std::vector<const XmlElement*>& out, 
 }
 
 TEST(Model3dOffice, ThreeModelsReadBackAndConvert) {
-    const std::vector<Model3dSpec> specs = {tetrahedron(), sphere(0), sphere(8'192 - 63 * 64 * 2)};
+    const std::vector<Model3dSpec> specs = {testing::model3d_tetrahedron(), testing::model3d_sphere(8'064),
+                                            testing::model3d_sphere(8'192)};
     ASSERT_EQ(specs[1].mesh.vertices.size(), 4'096u);
     ASSERT_EQ(specs[2].mesh.triangles.size(), 8'192u);
     const float w = 200, h = 150;
@@ -117,7 +83,7 @@ TEST(Model3dOffice, ThreeModelsReadBackAndConvert) {
         doc.parts.emplace_back("word/media/model3d" + n + ".glb", *glb);
         doc.parts.emplace_back("word/media/image" + n + ".png", *png);
         doc.relationships.push_back({"rIdModel" + n, std::string(kModel3dRelationshipType), "media/model3d" + n + ".glb"});
-        doc.relationships.push_back({"rIdPreview" + n, std::string(kImageRelationshipType), "media/image" + n + ".png"});
+        doc.relationships.push_back({"rIdPreview" + n, std::string(rel_type::kImage), "media/image" + n + ".png"});
         auto graphic = write_model3d_graphic(w, h, 0, false, false, "rIdModel" + n, "rIdPreview" + n);
         ASSERT_TRUE(graphic);
         doc.body += drawing_run(i, w, h, *graphic);
@@ -143,23 +109,20 @@ TEST(Model3dOffice, ThreeModelsReadBackAndConvert) {
         EXPECT_FALSE(r->office_preview);
     }
 
-    const fs::path dir = fs::temp_directory_path() / ("tressel-lo-model3d-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path docx = dir / "models.docx";
+    const fs::path unzip_dir = fs::temp_directory_path() / ("tressel-model3d-zip-" + std::to_string(::getpid()));
+    fs::create_directories(unzip_dir);
+    const fs::path docx = unzip_dir / "models.docx";
     std::ofstream(docx, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::string log;
     EXPECT_EQ(run_command("unzip -tq '" + docx.string() + "' 2>&1", &log), 0) << log;
-    if (run_command("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
-    const std::string profile = "file://" + (dir / "profile").string();
-    const int rc = run_command("timeout 300 soffice --headless --norestore -env:UserInstallation=" + profile +
-                                   " --convert-to pdf --outdir '" + dir.string() + "' '" + docx.string() + "' 2>&1",
-                               &log);
-    EXPECT_EQ(rc, 0) << log;
-    const fs::path pdf = dir / "models.pdf";
-    ASSERT_TRUE(fs::exists(pdf)) << log;
-    EXPECT_EQ(run_command("qpdf --check '" + pdf.string() + "' 2>&1", &log), 0) << log;
+    fs::remove_all(unzip_dir);
+    if (!testing::have_office()) GTEST_SKIP() << "no soffice";
+    const testing::OfficePdf office = testing::convert_docx_to_pdf(bytes, "models");
+    EXPECT_EQ(office.status, 0) << office.log;
+    const fs::path& pdf = office.pdf;
+    ASSERT_TRUE(fs::exists(pdf)) << office.log;
+    EXPECT_EQ(testing::qpdf_check(pdf, &log), 0) << log;
     std::string images;
     ASSERT_EQ(run_command("pdfimages -list '" + pdf.string() + "' 2>&1", &images), 0) << images;
     // Two heading lines, then a line per picture and per soft mask (the previews are transparent).
@@ -173,7 +136,7 @@ TEST(Model3dOffice, ThreeModelsReadBackAndConvert) {
         if (n >= 2 && type == "image") ++pictures;
     }
     EXPECT_EQ(pictures, specs.size()) << images;
-    if (!std::getenv("TRESSEL_KEEP_OFFICE_OUTPUT")) fs::remove_all(dir);
+    office.remove();
 }
 
 }  // namespace

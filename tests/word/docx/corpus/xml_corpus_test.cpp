@@ -98,8 +98,15 @@ TEST_F(DocxXmlCorpus, EveryPartReads) {
 TEST_F(DocxXmlCorpus, StrictDocumentsReadAsTransitional) {
     const std::set<std::string> strict = {"mammoth__strict-ooxml", "oxmlsdk__chart-2d-column-strict",
                                           "oxmlsdk__wordart-text-effects-strict"};
-    size_t seen = 0;
+    size_t seen = 0, charts = 0;
     for (const auto& p : corpus_parts()) {
+        if (strict.contains(p.file) && p.name.starts_with("word/charts/chart")) {
+            ++charts;
+            auto r = read_xml_limited(p.bytes);
+            ASSERT_TRUE(r) << p.file << " " << p.name;
+            EXPECT_EQ(r->name, "c:chartSpace") << p.name;
+            EXPECT_NE(xml_find_child(*r, "c:chart"), nullptr) << p.name;
+        }
         if (!strict.contains(p.file) || p.name != "word/document.xml") continue;
         ++seen;
         auto r = read_xml_limited(p.bytes);
@@ -108,6 +115,7 @@ TEST_F(DocxXmlCorpus, StrictDocumentsReadAsTransitional) {
         EXPECT_NE(xml_find_child(*r, "w:body"), nullptr) << p.file;
     }
     EXPECT_EQ(seen, 3u);
+    EXPECT_EQ(charts, 3u);
 }
 
 TEST_F(DocxXmlCorpus, WrittenPartsPassXmllintAndReadBackTheSame) {
@@ -133,8 +141,9 @@ TEST_F(DocxXmlCorpus, WrittenPartsPassXmllintAndReadBackTheSame) {
         EXPECT_TRUE(testing::written_form(*again) == expect) << where;
         if (!dropped.empty()) std::printf("%-45s %-40s dropped: %s\n", p.file.c_str(), p.name.c_str(), dropped.c_str());
     }
-    EXPECT_EQ(written, 599u);
-    EXPECT_EQ(unknown_roots, 24u);
+    // The three Strict chart parts read as chart spaces and are written like the others.
+    EXPECT_EQ(written, 602u);
+    EXPECT_EQ(unknown_roots, 21u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/utf.h"
-#include "docx/smart_art/eq_overstrike.h"
+#include "docx/eq_overstrike.h"
 
 namespace tressel::docx {
 namespace {

@@ -1,4 +1,4 @@
-#include "docx/smart_art/eq_overstrike.h"
+#include "docx/eq_overstrike.h"
 
 #include "base/ascii.h"
 #include "base/utf.h"

@@ -1,0 +1,68 @@
+// Chart parts from arbitrary bytes (XML into the element tree): the exact
+// spec reader in both modes, the recovery, and the external-data test over a
+// fixed package holding the part's workbook and relationships. A spec read
+// back is always canonical, and its part writes and reads again.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "doc/chart_spec.h"
+#include "docx/package.h"
+#include "docx/read/chart/external_data.h"
+#include "docx/read/chart/spec_reader.h"
+#include "docx/write/chart_part.h"
+#include "docx/write/chart_workbook.h"
+#include "docx/xml.h"
+
+using namespace tressel;
+
+static void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+namespace {
+
+// A package with one chart part's relationships and a workbook of ours.
+const docx::PartMap& fixed_package() {
+    static const docx::PartMap parts = [] {
+        docx::PartMap p;
+        doc::ChartSpec s;
+        s.categories = {"Q1", "Q2"};
+        s.series = {{"North", {7.0, 8.5}}, {"South", {1.0, 2.0}}};
+        const auto book = *docx::build_chart_workbook_package(s);
+        const std::string rels =
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+            "Id=\"rId1\" Type=\"" + std::string(docx::kPackageRelationshipType) +
+            "\" Target=\"../embeddings/book1.xlsx\"/></Relationships>";
+        const std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                  "<Default Extension=\"xlsx\" ContentType=\"" +
+                                  std::string(docx::kSpreadsheetContentType) + "\"/></Types>";
+        const auto bytes = [](std::string_view t) { return std::make_shared<const std::vector<uint8_t>>(t.begin(), t.end()); };
+        p.insert("word/charts/_rels/chart1.xml.rels", bytes(rels));
+        p.insert("[Content_Types].xml", bytes(types));
+        p.insert("word/embeddings/book1.xlsx", std::make_shared<const std::vector<uint8_t>>(book));
+        return p;
+    }();
+    return parts;
+}
+
+void check_spec(const std::optional<doc::ChartSpec>& spec) {
+    if (!spec) return;
+    check(doc::sanitized_chart_spec(*spec) == *spec);
+    check(docx::read_xml_limited(docx::write_chart_part(*spec)).has_value());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto root = docx::read_xml_limited(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!root) return 0;
+    check_spec(docx::read_chart_spec(*root, false));
+    check_spec(docx::read_chart_spec(*root, true));
+    const docx::PartMap& package = fixed_package();
+    check_spec(docx::recover_chart_spec(*root, package, "word/charts/chart1.xml"));
+    check_spec(docx::read_chart_external_data(*root, package, "word/charts/chart1.xml"));
+    return 0;
+}

@@ -1,0 +1,240 @@
+// Every HWP 5 and HWPX document of the corpus through the conversion and
+// the DOCX writer, the way the export worker runs them: the package passes
+// `unzip -t` and `xmllint` on every part, python-docx finds each HWP table
+// with its row and column counts (also after LibreOffice's own DOCX round
+// trip), the note references equal the note controls and each note keeps
+// its text, and converting twice gives the same bytes. LibreOffice's PDF of
+// the DOCX is compared with `drel export-pdf` of the source: page counts
+// within max(1, 10 %), text (pdftotext, NFC, no white space) within 1 % of
+// the characters as multisets (a short list of documents, each with its
+// reason, differs for reasons outside the text). A document whose report blocks drawing
+// objects, pictures, equations, forms or character overlaps (not carried
+// yet) lacks their text and space, so only the structural checks hold for
+// it; its figures are printed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "base/utf.h"
+#include "docx/write/docx_writer.h"
+#include "model/document.h"
+#include "parser/hwp5.h"
+#include "worker/hwp_to_word/hwp_to_word.h"
+
+namespace mirn::hwp_to_word {
+namespace {
+
+namespace fs = std::filesystem;
+namespace model = drel::model;
+
+fs::path corpus_dir() {
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return env;
+    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus";
+}
+
+std::vector<std::string> corpus_files() {
+    std::vector<std::string> out;
+    for (const char* sub : {"hwp5", "hwpx"}) {
+        const fs::path dir = corpus_dir() / sub;
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".hwp" || e.path().extension() == ".hwpx")
+                out.push_back(std::string(sub) + "/" + e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string run(const std::string& cmd, int& status) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    status = ::pclose(p);
+    return out;
+}
+
+// What python-docx should find of the source: body tables in document order
+// (a caption's layout table before the table it holds), and the notes.
+struct Expectation {
+    nlohmann::json tables = nlohmann::json::array();
+    nlohmann::json notes = nlohmann::json::array();
+};
+
+std::string note_text(const std::vector<model::HwpParagraph>& paragraphs) {
+    std::string out;
+    for (const model::HwpParagraph& p : paragraphs)
+        for (size_t pos = 0; pos < p.text.size();) {
+            const char32_t c = drel::base::decode_utf8(p.text, pos);
+            if (c >= 0x20 && c != 0xFFFC) drel::base::append_utf8(out, c);
+        }
+    return out;
+}
+
+void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e);
+
+void walk_table(const model::HwpTable& t, Expectation& e) {
+    const bool captioned = t.caption && !t.caption->paragraphs.empty();
+    const auto dir = captioned ? t.caption->direction : model::CaptionDirection::Bottom;
+    const bool stacked = t.common.treat_as_char && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom);
+    if (captioned && !stacked) {
+        const bool side = dir == model::CaptionDirection::Left || dir == model::CaptionDirection::Right;
+        e.tables.push_back({side ? 1 : 2, side ? 2 : 1});
+    }
+    e.tables.push_back({t.rows, t.cols});
+    std::vector<const model::HwpCell*> cells;
+    for (const auto& c : t.cells) cells.push_back(&c);
+    std::stable_sort(cells.begin(), cells.end(), [](auto* a, auto* b) {
+        return std::pair(a->row, a->col) < std::pair(b->row, b->col);
+    });
+    for (const model::HwpCell* c : cells) walk(c->paragraphs, e);
+}
+
+void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
+    for (const model::HwpParagraph& p : paragraphs)
+        for (const model::Control& c : p.controls) {
+            if (const model::HwpTable* t = c.table()) walk_table(*t, e);
+            else if (c.kind() == model::ControlKind::Footnote || c.kind() == model::ControlKind::Endnote)
+                e.notes.push_back({c.kind() == model::ControlKind::Footnote ? "footnote" : "endnote",
+                                   note_text(c.note()->paragraphs)});
+        }
+}
+
+// Documents whose PDF texts differ for reasons outside the conversion's
+// text, each with the reason; their text figures are printed, not checked.
+const std::map<std::string, std::string>& text_exceptions() {
+    static const std::map<std::string, std::string> m = {
+        {"hwp5/hwplib__dutmal-ruby.hwp", "drel export-pdf draws this document's text as outlines: its PDF holds no text"},
+        {"hwp5/hwplib__footnote-endnote.hwp",
+         "drel's PDF prints decimal note numbers and no endnote text; the DOCX numbers the notes in their shapes' "
+         "formats (upper Roman footnotes) and holds the endnote"},
+        {"hwp5/hwplib__master-page.hwp", "the text stands on a master page, which the conversion does not carry"},
+        {"hwp5/hwplib__page-hide-indexmark.hwp",
+         "a page-hide control hides the page number of one page; word sections have no such setting"},
+        {"hwp5/hwplib__para-numbering-levels-1-10.hwp",
+         "LibreOffice's PDF gives its bullets as symbol-font code points (U+F0xx), which pdftotext cannot map back"},
+        {"hwp5/pyhwp__lists-bullet.hwp",
+         "LibreOffice's PDF gives its bullets as symbol-font code points (U+F0xx), which pdftotext cannot map back"},
+        {"hwp5/hwplib__realworld-142860-9images.hwp", "drel clips text in cells of fixed height; the DOCX keeps the whole text"},
+        {"hwp5/pyhwp__table-position.hwp", "drel clips text of overlapping floating tables; the DOCX keeps the whole text"},
+        {"hwpx/hwpxlib__ChangeTrack.hwpx",
+         "tracked deletions: drel shows the text without them, the conversion keeps their text as plain text"},
+        {"hwpx/hwpxlib__PageFunctions.hwpx",
+         "a new-number control restarts the page numbers at 23; the conversion leaves new-number controls"},
+        {"hwpx/pyhwpx__date-proofreading-mark-mac.hwpx",
+         "LibreOffice recomputes the DATE field as today's date in its own format"},
+    };
+    return m;
+}
+
+class HwpToDocxCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
+    const std::string name = GetParam();
+    const fs::path source = corpus_dir() / name;
+    std::ifstream in(source, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    auto hwp = drel::parser::parse_document(bytes);
+    if (name.ends_with("pyhwp__password-12345.hwp")) {
+        ASSERT_FALSE(hwp);
+        EXPECT_TRUE(std::holds_alternative<model::EncryptedDocument>(hwp.error().value)) << "not refused as encrypted";
+        return;
+    }
+    ASSERT_TRUE(hwp) << "the reader refused " << name;
+
+    worker::ExportReport report, again;
+    auto word = convert_hwp_to_word(*hwp, report);
+    ASSERT_TRUE(word) << word.error();
+    auto docx = tressel::docx::write_docx(*word);
+    ASSERT_TRUE(docx);
+    auto word2 = convert_hwp_to_word(*hwp, again);
+    ASSERT_TRUE(word2);
+    auto docx2 = tressel::docx::write_docx(*word2);
+    ASSERT_TRUE(docx2);
+    EXPECT_TRUE(*docx == *docx2) << "two conversions differ";
+    EXPECT_EQ(report, again);
+
+    size_t blocked = 0;
+    for (const auto& i : report.items) blocked += i.disposition == "blocked" && i.kind != "metadata";
+
+    Expectation e;
+    for (const model::Section& s : hwp->sections) walk(s.paragraphs, e);
+    const fs::path work = fs::temp_directory_path() / "hwp-to-docx-corpus" / fs::path(name).filename();
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path out = work / (fs::path(name).stem().string() + ".docx");
+    {
+        std::ofstream o(out, std::ios::binary);
+        o.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
+    }
+    const bool office = std::system("command -v soffice >/dev/null 2>&1") == 0;
+    {
+        nlohmann::json j;
+        j["tables"] = e.tables;
+        j["notes"] = e.notes;
+        j["office"] = office;
+        std::ofstream o(work / "expect.json");
+        o << j.dump();
+    }
+    int status = 0;
+    const fs::path source_pdf = work / "source.pdf";
+    if (office) {
+        const std::string log = run(std::string("'") + DREL_BINARY + "' export-pdf '" + source.string() + "' -o '" +
+                                        source_pdf.string() + "' 2>&1",
+                                    status);
+        ASSERT_EQ(status, 0) << log;
+    }
+    const std::string script = std::string(HWP_TO_DOCX_SCRIPT_DIR) + "/check_converted_docx.py";
+    const std::string result = run("/usr/bin/python3 '" + script + "' '" + out.string() + "' '" +
+                                       (work / "expect.json").string() + "' '" + work.string() + "' '" +
+                                       source_pdf.string() + "' 2>&1",
+                                   status);
+    std::map<std::string, std::pair<bool, std::string>> checks;
+    std::istringstream lines(result);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        checks[line.substr(0, a)] = {line.substr(a + 1, b - a - 1) == "ok", line.substr(b + 1)};
+    }
+    std::vector<std::string> always = {"zip", "xml", "tables", "notes"};
+    if (office) always.push_back("roundtrip-tables");
+    for (const std::string& c : always) {
+        ASSERT_TRUE(checks.contains(c)) << c << " did not run:\n" << result;
+        EXPECT_TRUE(checks[c].first) << c << ": " << checks[c].second;
+    }
+    if (office) {
+        for (const char* c : {"pages", "text"}) {
+            ASSERT_TRUE(checks.contains(c)) << c << " did not run:\n" << result;
+            const bool excepted = std::string_view(c) == "text" && text_exceptions().contains(name);
+            if (blocked == 0 && !excepted) EXPECT_TRUE(checks[c].first) << c << ": " << checks[c].second;
+        }
+    }
+    std::printf("%s\tblocked=%zu\tpages=%s %s\ttext=%s %s\n", name.c_str(), blocked, checks["pages"].first ? "ok" : "FAIL",
+                checks["pages"].second.c_str(), checks["text"].first ? "ok" : "FAIL", checks["text"].second.c_str());
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HwpToDocxCorpus, ::testing::ValuesIn(corpus_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n;
+                             for (char c : info.param) n.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace mirn::hwp_to_word

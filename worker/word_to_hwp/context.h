@@ -1,0 +1,69 @@
+#pragma once
+// The state of one DOCX to HWP conversion, shared by the driver and every
+// mapper: the HWP document being built, the word document read, the
+// report, and the bookkeeping the closing checks read. The driver creates
+// it for one call and drops it when the call ends, whatever the outcome.
+//
+// Every operation returns its result or a failure text, which callers pass
+// up unchanged: "EXPORT_MAPPER_GAP:" + reason after a blocked report item
+// (record_mapping_gap), or a bare code such as "RESOURCE_LIMIT".
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/document.h"
+#include "word/doc/document.h"
+#include "worker/main/fidelity_report.h"
+#include "worker/word_to_hwp/support.h"
+
+namespace mirn::word_to_hwp {
+
+template <class T>
+using Result = std::expected<T, std::string>;
+using Status = std::expected<void, std::string>;
+
+inline std::unexpected<std::string> fail(std::string_view code) { return std::unexpected(std::string(code)); }
+
+// The block and story converters refuse a call once this many calls of
+// either were made, or below this nesting depth.
+inline constexpr uint64_t kBlockCallLimit = 100'000;
+inline constexpr uint32_t kBlockDepthLimit = 24;
+
+// The formatting a table cell gives its paragraphs (the table-style layer),
+// while the cell's content is converted.
+struct CellContext {
+    doc::ParaProps paragraph;
+    doc::CharProps run;
+};
+
+struct WordToHwpContext {
+    WordToHwpContext(const doc::WordDocument& source, worker::ExportReport& export_report,
+                     model::HwpDocument initial)
+        : document(std::move(initial)), word(source), report(export_report) {}
+
+    model::HwpDocument document;              // under construction; every mapper adds to it
+    std::optional<CellContext> cell_context;  // set by the block converter around each cell
+    const doc::WordDocument& word;
+    worker::ExportReport& report;
+    // The style, list and font mappers keep their private lookup tables
+    // here beside these.
+    StoryIdSet stories_in_progress;  // a story met again while listed here is a cycle
+    StoryIdSet referenced_stories;   // converted or referenced by a converted object
+    uint64_t block_calls = 0;        // calls of the block and story converters
+    NameSet handled_names;           // kept part names claimed and side-data keys consumed
+    std::optional<uint16_t> outline_numbering_id;  // made on the first outline-level paragraph
+    uint32_t next_object_id = 1;                   // instance id of the next converted object
+};
+
+// Appends the blocked item (source id, kind, "blocked", reason) and
+// returns "EXPORT_MAPPER_GAP:" + reason, which the caller returns at once.
+std::string record_mapping_gap(worker::ExportReport& report, std::string_view source_id, std::string_view kind,
+                               std::string_view reason_code);
+
+// The prefix of every failure that follows a blocked item.
+inline constexpr std::string_view kMapperGapPrefix = "EXPORT_MAPPER_GAP:";
+
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,77 @@
+#pragma once
+// The mappers the driver calls, one per construct of the word document.
+// Those not written yet are stand-ins (mapper_seams.cpp): a stand-in with
+// nothing to carry succeeds, one with content records the blocked item
+// (source id, its kind, "blocked", "MAPPER_UNAVAILABLE") and fails, so no
+// content is ever dropped without a report. Each real mapper replaces its
+// stand-in with the same signature.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "worker/word_to_hwp/context.h"
+
+namespace mirn::word_to_hwp {
+
+// The reason code of the stand-ins' blocked items.
+inline constexpr std::string_view kMapperUnavailable = "MAPPER_UNAVAILABLE";
+
+// The custom properties of the host's export markers.
+inline constexpr std::string_view kMeasuredTextBoxesProperty = "MirnExportMeasuredTextBoxesV1";
+inline constexpr std::string_view kVisualFallbacksProperty = "MirnExportVisualFallbacksV1";
+
+// ---- Document level ---------------------------------------------------------
+
+// Checks and applies the export markers; nothing to do for a document
+// without either property.
+Status apply_export_markers(const doc::WordDocument& word, worker::ExportReport& report);
+// Core, application and custom document properties into the package
+// metadata.
+Status convert_metadata_to_hwp(WordToHwpContext& ctx);
+// The fonts embedded in the kept font table.
+Status convert_embedded_fonts_to_hwp(WordToHwpContext& ctx);
+// Kept settings, web settings and application data.
+Status convert_settings_to_hwp(WordToHwpContext& ctx);
+
+// ---- Sections -------------------------------------------------------------
+
+// The section definition of one section's properties (outline numbering
+// reference 0).
+Result<model::SectionDef> convert_section_to_hwp(const doc::WordDocument& word, worker::ExportReport& report,
+                                                 const doc::SectionProps& props, std::string_view section_id);
+// Body blocks (paragraphs and tables) as HWP paragraphs; block k gets the
+// source id parent_id + "/b" + k. Depth 0 at section level.
+Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext& ctx,
+                                                               std::span<const doc::BlockRef> blocks,
+                                                               std::string_view parent_id, uint32_t depth);
+// One paragraph with empty text and one character-shape run at 0, mapped
+// from the default run and paragraph properties (source id "empty").
+Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx);
+// The section's column definition.
+Result<model::ColumnDef> convert_columns_to_hwp(worker::ExportReport& report, const doc::SectionProps& props,
+                                                std::string_view section_id);
+// One story of the story map as paragraphs (depth 1 for headers and
+// footers).
+Result<std::vector<model::HwpParagraph>> convert_story_to_hwp(WordToHwpContext& ctx, uint32_t story_id,
+                                                              std::string_view parent_id, uint32_t depth);
+
+// The header (footer when `footer`) controls of one set, appended to
+// `controls`: a title page or a first-page story is the blocked item
+// (section id, "header-footer", "FIRST_PAGE_HEADER_MAPPING"); else the
+// default story applies to odd pages when an even story exists and to both
+// otherwise, and the even story follows for even pages.
+Status convert_header_footer_set_to_hwp(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer,
+                                        bool title_page, std::string_view section_id,
+                                        std::vector<model::Control>& controls);
+
+// Puts the controls, in order, in front of the paragraph's own. Each takes
+// an 8-unit slot: every character position and run start moves by 8 × n
+// (the first run then starts at 0 again), the character count grows by
+// 8 × n and references to controls by index move up by n. "TEXT_LIMIT"
+// (paragraph unchanged, controls dropped) when a position would pass the
+// 32-bit range.
+Status prepend_section_controls(model::HwpParagraph& paragraph, std::vector<model::Control> controls);
+
+}  // namespace mirn::word_to_hwp
