@@ -11,7 +11,7 @@
 
 #include "docx/smart_art/drawing_part.h"
 #include "docx/smart_art/parts.h"
-#include "support/minimal_docx.h"
+#include "minimal_docx.h"
 
 namespace tressel::docx::testing {
 
