@@ -366,3 +366,66 @@ TEST(SmartArtDrawing, Groups) {
 
 }  // namespace
 }  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+doc::SmartArtSpec spec_of(doc::SmartArtLayout layout, bool children) {
+    doc::SmartArtSpec s;
+    s.layout = layout;
+    if (children) {
+        for (const char* root : {"Alpha", "Beta", "Gamma"}) {
+            s.items.push_back({root, 0, {}});
+            for (int c = 1; c <= 2; ++c) s.items.push_back({std::string(root).substr(0, 1) + std::to_string(c), 1, {}});
+        }
+    } else {
+        for (int i = 1; i <= 12; ++i) s.items.push_back({"Item " + std::to_string(i), 0, {}});
+    }
+    return s;
+}
+
+// Every layout drawn from a spec: every item's text shows (a child's as a
+// "• " line where its layout lists children in the parent), everything
+// stays in the frame, and drawing twice gives the same items.
+TEST(SmartArtRender, EveryLayout) {
+    for (int l = 0; l < 48; ++l) {
+        for (bool children : {true, false}) {
+            const doc::SmartArtSpec s = spec_of(static_cast<doc::SmartArtLayout>(l), children);
+            SCOPED_TRACE(std::to_string(l) + (children ? " with children" : " 12 items"));
+            const auto items = render_smartart_shapes(s, kPalette, 400, 300);
+            ASSERT_FALSE(items.empty());
+            EXPECT_EQ(items, render_smartart_shapes(s, kPalette, 400, 300));
+            // The lines joined without their spaces: a text may wrap inside a
+            // word in a narrow shape.
+            const auto bare = [](std::string_view t) {
+                std::string out;
+                for (char c : t)
+                    if (c != ' ') out.push_back(c);
+                return out;
+            };
+            std::string all;
+            for (const auto& t : texts_of(items)) all += bare(t.text);
+            for (const auto& item : s.items) EXPECT_NE(all.find(bare(item.text)), std::string::npos) << item.text << " in " << all;
+            for (const auto& item : items) {
+                const auto inside = [&](float x, float y) { return x >= -0.5f && x <= 400.5f && y >= -0.5f && y <= 300.5f; };
+                if (const auto* sh = std::get_if<item::Shape>(&item)) {
+                    EXPECT_TRUE(inside(sh->rect[0], sh->rect[1]) && inside(sh->rect[0] + sh->rect[2], sh->rect[1] + sh->rect[3]));
+                } else if (const auto* p = std::get_if<item::Path>(&item)) {
+                    for (const auto& seg : p->segs) {
+                        if (const auto* m = std::get_if<doc::seg::Move>(&seg)) {
+                            EXPECT_TRUE(inside(m->x, m->y));
+                        } else if (const auto* ln = std::get_if<doc::seg::Line>(&seg)) {
+                            EXPECT_TRUE(inside(ln->x, ln->y));
+                        }
+                    }
+                } else if (const auto* t = std::get_if<item::Text>(&item)) {
+                    EXPECT_TRUE(inside(t->rect[0], t->rect[1]) && inside(t->rect[0] + t->rect[2], t->rect[1] + t->rect[3]))
+                        << t->text << " " << t->rect[0] << "," << t->rect[1] << " " << t->rect[2] << "x" << t->rect[3];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tressel::docx

@@ -8,6 +8,7 @@
 #include "docx/drawing/geometry.h"
 #include "docx/drawing/transform.h"
 #include "docx/read/color_services.h"
+#include "docx/smart_art/drawing_part.h"
 #include "docx/values.h"
 
 namespace tressel::docx {
@@ -485,6 +486,13 @@ std::vector<doc::GraphicItem> read_smartart_drawing_shapes(const XmlElement& roo
                                     palette, static_cast<float>(f), resolve_media, items);
     }
     return items;
+}
+
+std::vector<GraphicItem> render_smartart_shapes(const doc::SmartArtSpec& spec, std::span<const doc::Rgb> palette,
+                                                float frame_w, float frame_h) {
+    const auto root = read_xml_limited(build_smartart_drawing(spec, frame_w, frame_h));
+    if (!root) return {};
+    return read_smartart_drawing_shapes(*root, palette, frame_w, frame_h, {});
 }
 
 }  // namespace tressel::docx

@@ -33,6 +33,11 @@ inline constexpr size_t kDrawingMaxShapes = 10'000;
 inline constexpr size_t kDrawingMaxItems = 50'000;
 inline constexpr size_t kDrawingMaxGroupDepth = 8;
 
+// The items of a diagram drawn from its spec: the drawing part this system
+// writes for it, read back (no pictures). Empty when that part does not read.
+std::vector<doc::GraphicItem> render_smartart_shapes(const doc::SmartArtSpec& spec, std::span<const doc::Rgb> palette,
+                                                     float frame_w, float frame_h);
+
 // The items of a drawing part's root, in points from the frame's top left;
 // empty without a `dsp:spTree`.
 std::vector<doc::GraphicItem> read_smartart_drawing_shapes(const XmlElement& root, std::span<const doc::Rgb> palette,
