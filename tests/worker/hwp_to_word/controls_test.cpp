@@ -139,16 +139,17 @@ TEST(Controls, ObjectsNotYetCarriedAreBlocked) {
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(rect)));
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(group)));
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Picture>(model::Picture{})));
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Equation>(eq)));
+    // An equation is carried: it adds no item, only to the source count.
+    auto equation = dispatch(fx, make_control<model::ControlKind::Equation>(eq));
+    ASSERT_TRUE(equation && equation->has_value());
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::CharOverlap>(overlap)));
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::FormObject>(model::FormObject{})));
     const std::vector<worker::ReportItem> expected = {
         {"drawing/5", "shape", "blocked", "UNSUPPORTED_DRAWING"},
         {"drawing/6", "group", "blocked", "UNSUPPORTED_DRAWING"},
         {"drawing/7", "picture", "blocked", "UNSUPPORTED_PICTURE"},
-        {"control/8", "equation", "blocked", "UNSUPPORTED_EQUATION"},
-        {"overlap/9", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP"},
-        {"form/10", "form", "blocked", "UNSUPPORTED_FORM"},
+        {"overlap/8", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP"},
+        {"form/9", "form", "blocked", "UNSUPPORTED_FORM"},
     };
     EXPECT_EQ(std::vector<worker::ReportItem>(fx.report.items.begin() + 5, fx.report.items.end()), expected);
     EXPECT_EQ(fx.report.source.equations, 1u);
