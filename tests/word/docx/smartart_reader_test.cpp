@@ -56,23 +56,12 @@ struct Diagram {
             set.quick_style = p.quick_style;
             set.colors = p.colors_definition;
         }
-        for (const testing::SmartArtPartSlot& slot : testing::smartart_part_slots(1)) {
-            rels.push_back({slot.rel_id, slot.rel_type, slot.name, false});
-            std::string key = slot.name;
-            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            types.overrides.emplace(key, slot.content_type);
-        }
-        types.defaults.emplace("xml", "application/xml");
+        testing::SmartArtPackage p = testing::smartart_package(set);
+        rels = std::move(p.rels);
+        types = std::move(p.types);
     }
 
-    PartMap parts() const {
-        PartMap m;
-        const std::string* texts[] = {&set.data, &set.layout, &set.quick_style, &set.colors, &set.drawing};
-        const std::vector<testing::SmartArtPartSlot> slots = testing::smartart_part_slots(1);
-        for (size_t i = 0; i < 5; ++i)
-            m.insert(slots[i].name, std::make_shared<const std::vector<uint8_t>>(texts[i]->begin(), texts[i]->end()));
-        return m;
-    }
+    PartMap parts() const { return testing::smartart_package(set).parts; }
 
     std::expected<doc::SmartArtSpec, Check> read() const {
         const PartMap m = parts();
