@@ -429,6 +429,22 @@ TEST(SmartArtReader, NodeCounts) {
     EXPECT_EQ(Diagram(doc::SmartArtSpec{}).read().error(), Check::NodeCount);  // the root alone
 }
 
+// The shape at position 2 carries the generated id ...10002; it stands for
+// the presentation point named "mirn-shape-2", and only while that point's
+// id is ...20003.
+TEST(SmartArtReader, GeneratedIdOfShapeTwo) {
+    const doc::SmartArtSpec three = items_of({{"A", 0}, {"B", 0}, {"C", 0}});
+    Diagram d(three);
+    ASSERT_NE(d.set.drawing.find("<dsp:sp modelId=\"{5743A57A-0000-4000-8000-000000010002}\">"), std::string::npos);
+    ASSERT_NE(d.set.data.find("<dgm:pt modelId=\"{5743A57A-0000-4000-8000-000000020003}\" type=\"pres\"><dgm:prSet "
+                              "presAssocID=\"" + smartart_model_id(9) + "\" presName=\"mirn-shape-2\""),
+              std::string::npos);
+    ASSERT_TRUE(d.read().has_value());
+    ASSERT_TRUE(replace_first(d.set.data, "<dgm:pt modelId=\"{5743A57A-0000-4000-8000-000000020003}\"",
+                              "<dgm:pt modelId=\"{5743A57A-0000-4000-8000-000000020004}\""));
+    EXPECT_EQ(d.read().error(), Check::ShapePoint);
+}
+
 // The built-in id with a "#1" suffix names the layout when the layout part's
 // `uniqueId` is that same text; without the suffix there it does not.
 TEST(SmartArtReader, TypeIdSuffix) {
