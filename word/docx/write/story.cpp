@@ -92,6 +92,8 @@ bool run_is_deleted(const DocxWriteContext& ctx, const doc::CharProps& p) {
     return !r || (r->kind != doc::RevisionKind::Formatting && !r->move_name);
 }
 
+}  // namespace
+
 void open_revision_wrappers(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p) {
     if (p.ins)
         if (const auto name = wrapper_name(ctx, *p.ins, false)) write_start_tag_attrs(out, *name, revision_attribute_list(ctx, *p.ins));
@@ -109,6 +111,8 @@ void close_revision_wrappers(const DocxWriteContext& ctx, std::string& out, cons
         }
     }
 }
+
+namespace {
 
 // Move ranges around the next content: the open ranges it does not continue
 // end, the ranges it starts begin. `wanted` lists (revision index, from).
@@ -154,6 +158,8 @@ void write_run_property_change(DocxWriteContext& ctx, std::string& out, const do
     out.append("</w:rPr></w:rPrChange>");
 }
 
+}  // namespace
+
 void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p, PropIssues* issues) {
     if (p.fmt_change) {
         out.append("<w:rPr>");
@@ -164,6 +170,8 @@ void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc
         write_run_properties_if_set(out, p, issues);
     }
 }
+
+namespace {
 
 void write_field_begin(DocxWriteContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
                        std::string_view inner, const doc::CharProps& p, PropIssues* issues) {
