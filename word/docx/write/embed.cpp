@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/utf.h"
+#include "docx/drawing/smartart_geometry.h"
 #include "docx/package.h"
 #include "docx/read/kept_parts.h"
 #include "docx/write/drawing_writers.h"
@@ -61,15 +62,36 @@ void set_extent_attributes(XmlElement& e, float w, float h) {
 
 // The margins a rotated frame needs around its box, with the effect margins.
 std::array<std::string, 4> rotated_effect_extent(float w, float h, const doc::Float& f) {
-    const double W = clamp0(w, 0, 4000), H = clamp0(h, 0, 4000);
-    const double a = reduce_degrees(f.rot) * 3.14159265358979323846 / 180.0;
-    const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
-    const double dw = W * c + H * s - W, dh = W * s + H * c - H;
+    const auto [dw, dh] = rotated_extent_offsets(f.rot, w, h);
     auto side = [&](size_t i) { return clamp0(f.effect[i], 0, 1584); };
-    return {emu_text(side(0) + dw / 2), emu_text(side(1) + dh / 2), emu_text(side(2) + dw / 2), emu_text(side(3) + dh / 2)};
+    return {emu_text(side(0) + dw), emu_text(side(1) + dh), emu_text(side(2) + dw), emu_text(side(3) + dh)};
 }
 
 }  // namespace
+
+std::expected<XmlElement, DocxError> parse_kept_markup(std::string_view xml) {
+    // Kept markup names its elements with the usual prefixes and declares
+    // only the namespaces the tables do not know: read inside a wrapper that
+    // declares them all.
+    std::string wrapped = "<w:x";
+    wrapped += next_xmlns_decl_text(root_namespace_attrs());
+    wrapped += '>';
+    wrapped += xml;
+    wrapped += "</w:x>";
+    auto root = read_xml_limited(wrapped);
+    if (!root) return std::unexpected(root.error());
+    const XmlElement* only = nullptr;
+    for (XmlNode& c : root->children) {
+        if (XmlElement* e = c.element()) {
+            if (only) return std::unexpected(DocxError::malformed_xml("kept markup holds more than one element"));
+            only = e;
+        }
+    }
+    if (!only) return std::unexpected(DocxError::malformed_xml("kept markup holds no element"));
+    for (XmlNode& c : root->children)
+        if (XmlElement* e = c.element()) return std::move(*e);
+    return std::unexpected(DocxError::malformed_xml("kept markup holds no element"));
+}
 
 std::string next_drawing_id(DocxWriteContext& ctx) {
     if (ctx.last_drawing_id != UINT32_MAX) ++ctx.last_drawing_id;
@@ -187,6 +209,7 @@ std::optional<std::string> copy_kept_part(DocxWriteContext& ctx, std::string_vie
             }
             rels.add_with_id(r.id, r.rel_type, relative_part_target(target_name, to), false);
         }
+        ctx.kept_parts_written.insert(source);
         std::string type = entry->second.content_type.empty() ? "application/octet-stream" : entry->second.content_type;
         added.push_back(ctx.pending_parts.size());
         const auto& data = *bytes;
@@ -347,7 +370,7 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
         return std::nullopt;
     }
     ctx.embedded_markup_budget -= object.xml.size();
-    auto parsed = read_xml_limited(object.xml);
+    auto parsed = parse_kept_markup(object.xml);
     if (!parsed) return std::nullopt;
     XmlElement root = std::move(*parsed);
     std::vector<std::string> referenced;
@@ -357,7 +380,8 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
     }
     for (const auto& id : referenced) {
         const bool found = std::any_of(object.refs.begin(), object.refs.end(), [&](const doc::EmbeddedRef& r) {
-            return r.id == id && (r.external || kept_part_available(ctx, r.target));
+            return r.id == id && (r.external || kept_part_available(ctx, r.target) ||
+                                  (ctx.media_names.contains(r.target) && ctx.document->media.contains(r.target)));
         });
         if (!found) {
             ctx.left_out(what, "an embedded object's parts are missing; it is left out");
@@ -382,6 +406,11 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
         std::string id;
         if (r.external) {
             id = rels.add(r.kind, r.target, true);
+        } else if (const auto media = ctx.media_names.find(r.target);
+                   media != ctx.media_names.end() && ctx.document->media.contains(r.target)) {
+            // A picture the media store holds is stored once, as media.
+            id = rels.add(r.kind, "media/" + media->second, false);
+            ctx.used_media.insert(r.target);
         } else {
             const auto written = copy_kept_part(ctx, r.target, *rename, added);
             if (!written) continue;

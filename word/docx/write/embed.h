@@ -8,6 +8,7 @@
 // the bytes of repeated copies.
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
@@ -68,6 +69,9 @@ void apply_frame_to_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, f
 std::string rewrite_vml_style(std::string_view style, float w, float h, const doc::Float& placement);
 // Points with at most two decimals, trailing zeros dropped.
 std::string format_vml_points(float pt);
+
+// Kept markup (one element, prefixes of the known namespaces undeclared) read again.
+std::expected<XmlElement, DocxError> parse_kept_markup(std::string_view xml);
 
 // The next drawing id, and a kept id when it is free.
 std::string next_drawing_id(DocxWriteContext& ctx);

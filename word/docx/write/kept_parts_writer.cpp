@@ -57,6 +57,9 @@ void write_roots(DocxWriteContext& ctx, std::string_view key, char scope, Relati
         if (line.size() != 3 || line[0].size() != 1 || line[0][0] != scope) continue;
         const bool is_custom_xml = type_is(line[1], "officeDocument/2006/relationships/customXml");
         if (custom_xml && !is_custom_xml) continue;
+        if (!custom_xml && scope == 'D' && ctx.glossary_replaced &&
+            type_is(line[1], "officeDocument/2006/relationships/glossaryDocument"))
+            continue;
         std::vector<size_t> added;
         const auto written = copy_kept_part(ctx, line[2], ctx.copied_parts, added);
         if (!written) {
@@ -113,6 +116,7 @@ void write_kept_vba_project(DocxWriteContext& ctx, DocxPackageKind kind, Relatio
                                                 docx_package_kind_name(kind)));
         return;
     }
+    ctx.kept_parts_written.insert(std::string(kVbaName));
     RelationshipSet vba_rels;
     std::vector<std::string> stored;  // lower case
     for (const auto& line : marker_lines(ctx, "tressel:vbaProject.related", kMaxVbaLines)) {
@@ -129,6 +133,7 @@ void write_kept_vba_project(DocxWriteContext& ctx, DocxPackageKind kind, Relatio
         std::string target = name.substr(5);
         if (std::string_view(target).substr(0, target.find('/')).find(':') != std::string_view::npos) target.insert(0, "./");
         vba_rels.add(line[0], target, false);
+        ctx.kept_parts_written.insert(name);
         if (!already) {
             list.add_part(name, std::string(bytes->second->begin(), bytes->second->end()), line[2], RelationshipSet{});
             stored.push_back(lower);
@@ -137,6 +142,17 @@ void write_kept_vba_project(DocxWriteContext& ctx, DocxPackageKind kind, Relatio
     main_rels.add(kVbaProjectType, "vbaProject.bin", false);
     list.add_part(std::string(kVbaName), std::string(vba->second->begin(), vba->second->end()),
                   "application/vnd.ms-office.vbaProject", vba_rels);
+}
+
+void report_unwritten_kept_parts(DocxWriteContext& ctx, bool (*writer_name)(std::string_view)) {
+    for (const auto& [key, bytes] : ctx.document->side_data) {
+        if (key.starts_with("tressel:") || ctx.kept_parts_written.contains(key)) continue;
+        if (key == kVbaName) continue;  // reported with the package kind
+        if (!ctx.report) return;
+        ctx.report->add("kept part", key,
+                        writer_name(ascii_lower_text(key)) ? "the writer makes a part of that name itself"
+                                                           : "nothing in the document refers to it");
+    }
 }
 
 }  // namespace tressel::docx

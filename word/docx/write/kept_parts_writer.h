@@ -26,4 +26,7 @@ void write_kept_unmodelled_roots(DocxWriteContext& ctx, char scope, Relationship
 // report it left out).
 void write_kept_vba_project(DocxWriteContext& ctx, DocxPackageKind kind, RelationshipSet& main_rels, PartList& list);
 
+// Reports every kept part of the side data the write did not store.
+void report_unwritten_kept_parts(DocxWriteContext& ctx, bool (*writer_name)(std::string_view lower_name));
+
 }  // namespace tressel::docx

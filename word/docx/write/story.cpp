@@ -18,6 +18,7 @@
 #include "docx/styles/overlays.h"
 #include "docx/styles/script_tags.h"
 #include "docx/styles/style_names.h"
+#include "docx/write/drawing_story.h"
 #include "docx/write/fragment_check.h"
 #include "docx/xml_write.h"
 #include "word/doc/model_ops.h"
@@ -218,7 +219,7 @@ std::string bookmark_id_for(DocxWriteContext& ctx, const std::string& name) {
 // ---- Inline objects ----------------------------------------------------------------
 
 void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::InlineObject& object,
-                        const doc::CharProps& props, RelationshipSet& /*rels*/, uint32_t /*depth*/, PropIssues* issues) {
+                        const doc::CharProps& props, RelationshipSet& rels, uint32_t depth, PropIssues* issues) {
     using namespace doc::obj;
     std::visit(
         [&](const auto& o) {
@@ -233,14 +234,9 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 append_attr(out, "w:leader", checked_enum_name(o.leader, issues, "positional tab leader"));
                 out.append("/></w:r>");
                 close_revision_wrappers(ctx, out, props);
-            } else if constexpr (std::is_same_v<T, Image>) {
-                ctx.left_out("picture", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Graphic>) {
-                ctx.left_out("graphic frame", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Shape>) {
-                ctx.left_out("shape", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Group>) {
-                ctx.left_out("group", "drawings are not written yet");
+            } else if constexpr (std::is_same_v<T, Image> || std::is_same_v<T, Graphic> || std::is_same_v<T, Shape> ||
+                                 std::is_same_v<T, Group>) {
+                write_drawing_object(ctx, out, object, props, rels, depth, issues);
             } else if constexpr (std::is_same_v<T, Field>) {
                 if (ctx.toc_field_pending && is_toc_field(o.instr)) {
                     ctx.toc_field_pending = false;

@@ -110,6 +110,8 @@ struct DocxWriteContext {
     uint64_t embedded_markup_budget = 134'217'728;
     NestedStories nested_stories;
     std::map<uint32_t, TextBoxLink> textbox_links;
+    std::set<std::string, std::less<>> kept_parts_written;  // source names of the kept parts copied
+    bool glossary_replaced = false;  // the glossary is written from the model
 
     void left_out(std::string_view kind, std::string_view reason);
     void note_issues(PropIssues& issues);
