@@ -625,7 +625,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     // Kept parts, drawing ids and the names the writer keeps for itself.
     init_kept_part_state(ctx);
     for (const auto name : kWriterPartNames) ctx.used_part_names.insert(std::string(name));
-    ctx.last_drawing_id = largest_kept_drawing_id(d);
+    ctx.kept_drawing_ids = kept_drawing_ids(d);
     ctx.textbox_links = build_textbox_links(d);
 
     // Comment paragraph ids: the last paragraph of each comment's story.

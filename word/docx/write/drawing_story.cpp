@@ -745,25 +745,25 @@ void write_group(DocxWriteContext& ctx, std::string& out, const doc::obj::Group&
     end_run(ctx, out, props);
 }
 
-void collect_largest_id(const doc::InlineObject& o, uint32_t& best, size_t depth) {
+void collect_kept_ids(const doc::InlineObject& o, std::set<uint32_t>& best, size_t depth) {
     if (depth > 64) return;
     if (const auto* s = std::get_if<doc::obj::Shape>(&o.v)) {
-        if (s->extra.id) best = std::max(best, *s->extra.id);
+        if (s->extra.id && *s->extra.id != 0) best.insert(*s->extra.id);
     } else if (const auto* g = std::get_if<doc::obj::Group>(&o.v)) {
         for (const auto& c : g->children)
-            if (c.obj) collect_largest_id(*c.obj, best, depth + 1);
+            if (c.obj) collect_kept_ids(*c.obj, best, depth + 1);
     }
 }
 
-void collect_largest_id(const doc::BlockList& blocks, uint32_t& best, size_t depth) {
+void collect_kept_ids(const doc::BlockList& blocks, std::set<uint32_t>& best, size_t depth) {
     if (depth > 64) return;
     for (const auto& b : blocks) {
         if (!b) continue;
         if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
-            for (const auto& o : p->objects) collect_largest_id(o, best, 0);
+            for (const auto& o : p->objects) collect_kept_ids(o, best, 0);
         } else if (const auto* t = std::get_if<doc::Table>(&b->v)) {
             for (const auto& row : t->rows)
-                for (const auto& cell : row.cells) collect_largest_id(cell.blocks, best, depth + 1);
+                for (const auto& cell : row.cells) collect_kept_ids(cell.blocks, best, depth + 1);
         }
     }
 }
@@ -786,11 +786,11 @@ bool enter_nested_story(NestedStories& stack, uint32_t id) {
     return true;
 }
 
-uint32_t largest_kept_drawing_id(const doc::WordDocument& d) {
-    uint32_t best = 0;
-    collect_largest_id(d.body, best, 0);
-    for (const auto& [id, part] : d.parts) collect_largest_id(part.blocks, best, 0);
-    for (const auto& b : d.glossary) collect_largest_id(b.blocks, best, 0);
+std::set<uint32_t> kept_drawing_ids(const doc::WordDocument& d) {
+    std::set<uint32_t> best;
+    collect_kept_ids(d.body, best, 0);
+    for (const auto& [id, part] : d.parts) collect_kept_ids(part.blocks, best, 0);
+    for (const auto& b : d.glossary) collect_kept_ids(b.blocks, best, 0);
     return best;
 }
 
@@ -1298,7 +1298,7 @@ void rename_vml_shape_ids(XmlElement& pict, std::string_view id) {
             }
         }
         if (!has_id && (c->name == "v:rect" || c->name == "v:shape"))
-            c->attributes.push_back({"id", "mirn_shape_" + std::string(id)});
+            c->attributes.push_back({"id", "mirn_" + std::string(xml_local_name(c->name.view())) + "_" + std::string(id)});
         for (auto& k : c->children) {
             XmlElement* box = k.element();
             if (!box || box->name != "v:textbox") continue;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,8 @@ namespace tressel::docx {
 void write_drawing_object(DocxWriteContext& ctx, std::string& out, const doc::InlineObject& object,
                           const doc::CharProps& props, RelationshipSet& rels, uint32_t depth, PropIssues* issues);
 
-// The largest drawing id a shape of any story keeps (group members included).
-uint32_t largest_kept_drawing_id(const doc::WordDocument& d);
+// The drawing ids the shapes of every story keep (group members included).
+std::set<uint32_t> kept_drawing_ids(const doc::WordDocument& d);
 // The text-box stories of linked chains: id of the chain and place in it.
 std::map<uint32_t, TextBoxLink> build_textbox_links(const doc::WordDocument& d);
 // True (and the story pushed) when the text-box story may be written here:

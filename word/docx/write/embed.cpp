@@ -94,7 +94,13 @@ std::expected<XmlElement, DocxError> parse_kept_markup(std::string_view xml) {
 }
 
 std::string next_drawing_id(DocxWriteContext& ctx) {
-    if (ctx.last_drawing_id != UINT32_MAX) ++ctx.last_drawing_id;
+    // Ids shapes keep are theirs: the counter passes over them, so a shape
+    // given an id here keeps it when read again and the ids of the other
+    // drawings stay the same from one round trip to the next.
+    do {
+        if (ctx.last_drawing_id == UINT32_MAX) break;
+        ++ctx.last_drawing_id;
+    } while (ctx.kept_drawing_ids.contains(ctx.last_drawing_id));
     return std::to_string(ctx.last_drawing_id);
 }
 

@@ -60,6 +60,11 @@ void write_roots(DocxWriteContext& ctx, std::string_view key, char scope, Relati
         if (!custom_xml && scope == 'D' && ctx.glossary_replaced &&
             type_is(line[1], "officeDocument/2006/relationships/glossaryDocument"))
             continue;
+        // The writer makes the comments' extension parts from the comments.
+        if (!custom_xml && scope == 'D' &&
+            (part_names_match(line[1], rel_type::kCommentsExtended) || part_names_match(line[1], rel_type::kCommentsIds) ||
+             part_names_match(line[1], rel_type::kCommentsExtensible)))
+            continue;
         std::vector<size_t> added;
         const auto written = copy_kept_part(ctx, line[2], ctx.copied_parts, added);
         if (!written) {

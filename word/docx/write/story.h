@@ -98,6 +98,7 @@ struct DocxWriteContext {
 
     // Drawings: ids, stacking order, kept markup and the parts it brings.
     uint32_t last_drawing_id = 0;
+    std::set<uint32_t> kept_drawing_ids;  // every id a shape keeps
     std::set<uint32_t> used_drawing_ids;
     uint32_t last_relative_height = 251'658'240;
     std::optional<DocxError> deferred_error;
