@@ -234,7 +234,11 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
     }
     std::printf("%s\tblocked=%zu\tpages=%s %s\ttext=%s %s\n", name.c_str(), blocked, checks["pages"].first ? "ok" : "FAIL",
                 checks["pages"].second.c_str(), checks["text"].first ? "ok" : "FAIL", checks["text"].second.c_str());
-    if (!HasFailure()) fs::remove_all(work);
+    if (!HasFailure()) {
+        fs::remove_all(work);
+        std::error_code ec;
+        fs::remove(work.parent_path(), ec);  // the process's folder, once empty
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HwpToDocxCorpus, ::testing::ValuesIn(corpus_files()),
