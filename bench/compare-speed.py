@@ -2,7 +2,7 @@
 """Whole-process speed of drel, side by side in one run.
 
 Runs a do-nothing C program, `drel -V`, `drel info` over the HWP 5 corpus
-(one process per file), and `export-svg` / `export-pdf` over the corpus, and
+(one process per file) and on its three largest files, and `export-svg` / `export-pdf` over the corpus, and
 prints each as a ratio to the do-nothing program and, for exports, in pages
 per second. Wall time is the best of the repeats (the least disturbed run);
 CPU is user + system time of the child processes.
@@ -93,6 +93,7 @@ def main():
         hwp5 = hwp5[: args.limit]
         docs = hwp5 + sorted((corpus / "hwpx").glob("*.hwpx"))[: args.limit]
 
+    load_at_start = os.getloadavg()[0]
     work = Path(tempfile.mkdtemp(prefix="drel-speed-"))
     try:
         nop = work / "nop"
@@ -111,6 +112,11 @@ def main():
         for prog, tag in zip(programs, tags):
             w, c, f = best_of(args.runs, [[prog, "info", str(p)] for p in hwp5])
             rows.append((f"{tag}drel info, {len(hwp5)} HWP 5 files", w, c, len(hwp5), None, f))
+        largest = sorted(hwp5, key=lambda p: p.stat().st_size, reverse=True)[:3]
+        for p in largest:
+            for prog, tag in zip(programs, tags):
+                w, c, f = best_of(args.runs * 2, [[prog, "info", str(p)]])
+                rows.append((f"{tag}drel info {p.stem[:24]}", w, c, 1, None, f))
 
         # Exports: one run each (they write files); pages counted from the
         # output. Each file is exported by every program in turn.
@@ -135,15 +141,16 @@ def main():
             exports("export-pdf", lambda k, p: work / f"pdf{k}" / (p.stem + ".pdf"),
                     lambda out: pdf_pages(out) if out.exists() else 0)
 
+        print(f"load average at the start: {load_at_start:.1f}")
         print(f"load average at the end: {os.getloadavg()[0]:.1f}")
-        print(f"{'what':38} {'wall s':>9} {'cpu s':>9} {'per process':>12} {'x do-nothing':>13} {'pages/s':>9} "
+        print(f"{'what':44} {'wall s':>9} {'cpu s':>9} {'per process':>12} {'x do-nothing':>13} {'pages/s':>9} "
               f"{'pages/cpu-s':>11} fails")
         for name, wall, cpu, procs, pages, fails in rows:
             per = wall / procs
             ratio = per / nop_wall
             pps = f"{pages / wall:9.1f}" if pages else f"{'':9}"
             ppc = f"{pages / cpu:11.1f}" if pages and cpu > 0 else f"{'':11}"
-            print(f"{name:38} {wall:9.4f} {cpu:9.4f} {per * 1000:10.2f}ms {ratio:13.1f} {pps} {ppc} {fails}")
+            print(f"{name:44} {wall:9.4f} {cpu:9.4f} {per * 1000:10.2f}ms {ratio:13.1f} {pps} {ppc} {fails}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
