@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/utf.h"
+#include "docx/drawing/watermark.h"
 #include "docx/math/omml.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
@@ -18,6 +19,7 @@
 #include "docx/styles/script_tags.h"
 #include "docx/styles/style_names.h"
 #include "docx/table_columns.h"
+#include "docx/write/drawing_story.h"
 #include "docx/write/fragment_check.h"
 #include "docx/xml_write.h"
 #include "word/doc/model_ops.h"
@@ -93,6 +95,8 @@ bool run_is_deleted(const DocxWriteContext& ctx, const doc::CharProps& p) {
     return !r || (r->kind != doc::RevisionKind::Formatting && !r->move_name);
 }
 
+}  // namespace
+
 void open_revision_wrappers(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p) {
     if (p.ins)
         if (const auto name = wrapper_name(ctx, *p.ins, false)) write_start_tag_attrs(out, *name, revision_attribute_list(ctx, *p.ins));
@@ -110,6 +114,8 @@ void close_revision_wrappers(const DocxWriteContext& ctx, std::string& out, cons
         }
     }
 }
+
+namespace {
 
 // Move ranges around the next content: the open ranges it does not continue
 // end, the ranges it starts begin. `wanted` lists (revision index, from).
@@ -155,6 +161,8 @@ void write_run_property_change(DocxWriteContext& ctx, std::string& out, const do
     out.append("</w:rPr></w:rPrChange>");
 }
 
+}  // namespace
+
 void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p, PropIssues* issues) {
     if (p.fmt_change) {
         out.append("<w:rPr>");
@@ -165,6 +173,8 @@ void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc
         write_run_properties_if_set(out, p, issues);
     }
 }
+
+namespace {
 
 void write_field_begin(DocxWriteContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
                        std::string_view inner, const doc::CharProps& p, PropIssues* issues) {
@@ -210,7 +220,7 @@ std::string bookmark_id_for(DocxWriteContext& ctx, const std::string& name) {
 // ---- Inline objects ----------------------------------------------------------------
 
 void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::InlineObject& object,
-                        const doc::CharProps& props, RelationshipSet& /*rels*/, uint32_t /*depth*/, PropIssues* issues) {
+                        const doc::CharProps& props, RelationshipSet& rels, uint32_t depth, PropIssues* issues) {
     using namespace doc::obj;
     std::visit(
         [&](const auto& o) {
@@ -225,14 +235,9 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 append_attr(out, "w:leader", checked_enum_name(o.leader, issues, "positional tab leader"));
                 out.append("/></w:r>");
                 close_revision_wrappers(ctx, out, props);
-            } else if constexpr (std::is_same_v<T, Image>) {
-                ctx.left_out("picture", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Graphic>) {
-                ctx.left_out("graphic frame", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Shape>) {
-                ctx.left_out("shape", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Group>) {
-                ctx.left_out("group", "drawings are not written yet");
+            } else if constexpr (std::is_same_v<T, Image> || std::is_same_v<T, Graphic> || std::is_same_v<T, Shape> ||
+                                 std::is_same_v<T, Group>) {
+                write_drawing_object(ctx, out, object, props, rels, depth, issues);
             } else if constexpr (std::is_same_v<T, Field>) {
                 if (ctx.toc_field_pending && is_toc_field(o.instr)) {
                     ctx.toc_field_pending = false;
@@ -632,6 +637,11 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         out.append(*ctx.pending_note_mark);
         out.append("/></w:r>");
         ctx.pending_note_mark.reset();
+    }
+    // The first top-level paragraph of a header part carries the watermark.
+    if (depth == 0 && ctx.pending_watermark_markup) {
+        out.append(*ctx.pending_watermark_markup);
+        ctx.pending_watermark_markup.reset();
     }
     const bool toc_first = std::exchange(ctx.toc_first_entry, false);
     if (toc_first && ctx.pending_toc_field) {
@@ -1146,6 +1156,10 @@ void write_sdt(std::string& out, const doc::ContentControl& c, DocxWriteContext*
     out.append("<w:sdtContent>");
 }
 
+bool has_watermark_text(const doc::WordDocument& d) {
+    return d.settings.watermark && watermark_has_text(*d.settings.watermark);
+}
+
 bool is_toc_field(std::string_view instr) {
     // The first word between Unicode white space.
     size_t i = 0;
@@ -1270,7 +1284,16 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
         ctx.toc_first_entry = ctx.toc_last_entry = false;
         ctx.pending_toc_field.reset();
     }
-    if (blocks.empty() || last_is_table) out.append("<w:p/>");
+    if (blocks.empty() || last_is_table) {
+        if (depth == 0 && ctx.pending_watermark_markup) {
+            out.append("<w:p>");
+            out.append(*ctx.pending_watermark_markup);
+            out.append("</w:p>");
+            ctx.pending_watermark_markup.reset();
+        } else {
+            out.append("<w:p/>");
+        }
+    }
     // A move range never runs on into another part.
     if (depth == 0) write_move_range_marks(ctx, out, {});
 }
@@ -1278,9 +1301,18 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
 void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionProps& s, RelationshipSet& rels) {
     PropIssues issues;
     out.append("<w:sectPr>");
-    if (s.headers.default_) ctx.headers_in_effect.default_ = s.headers.default_;
-    if (s.headers.first) ctx.headers_in_effect.first = s.headers.first;
-    if (s.headers.even) ctx.headers_in_effect.even = s.headers.even;
+    // The watermark header fills the header slots no section has filled yet.
+    doc::HeaderSet headers = s.headers;
+    if (has_watermark_text(*ctx.document)) {
+        const doc::HeaderSet& in_effect = ctx.headers_in_effect;
+        if (!in_effect.default_ && !headers.default_) headers.default_ = ctx.watermark_header;
+        if (s.title_page && !in_effect.first && !headers.first) headers.first = ctx.watermark_header;
+        if (ctx.document->settings.even_and_odd_headers && !in_effect.even && !headers.even)
+            headers.even = ctx.watermark_header;
+    }
+    if (headers.default_) ctx.headers_in_effect.default_ = headers.default_;
+    if (headers.first) ctx.headers_in_effect.first = headers.first;
+    if (headers.even) ctx.headers_in_effect.even = headers.even;
     // The references in ascending story order, headers and footers mixed:
     // the order a reader that numbers stories as it meets them gives back.
     struct Ref {
@@ -1289,7 +1321,7 @@ void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionPr
         bool footer;
     };
     std::vector<Ref> list;
-    for (const auto& [set, footer] : {std::pair{&s.headers, false}, std::pair{&s.footers, true}}) {
+    for (const auto& [set, footer] : {std::pair{static_cast<const doc::HeaderSet*>(&headers), false}, std::pair{&s.footers, true}}) {
         const std::pair<std::string_view, const std::optional<uint32_t>*> slots[] = {
             {"default", &set->default_}, {"first", &set->first}, {"even", &set->even}};
         for (const auto& [type, slot] : slots)
@@ -1298,8 +1330,9 @@ void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionPr
     std::stable_sort(list.begin(), list.end(), [](const Ref& a, const Ref& b) { return a.id < b.id; });
     for (const auto& [id, type, footer] : list) {
         const auto it = ctx.document->parts.find(id);
-        if (it == ctx.document->parts.end() ||
-            it->second.kind != (footer ? doc::StoryKind::Footer : doc::StoryKind::Header)) {
+        const bool watermark_header = !footer && id == ctx.watermark_header && has_watermark_text(*ctx.document);
+        if (!watermark_header && (it == ctx.document->parts.end() ||
+                                  it->second.kind != (footer ? doc::StoryKind::Footer : doc::StoryKind::Header))) {
             ctx.left_out(footer ? "footer reference" : "header reference", "it names no such story");
             continue;
         }
