@@ -3,6 +3,7 @@
 // `w:object` into the inline objects that stand for it.
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "docx/xml.h"
@@ -15,5 +16,12 @@ class StoryReader;
 // The objects of one drawing element, in order; what the model cannot
 // express is kept as markup (an `Opaque` object) and reported.
 std::vector<doc::InlineObject> read_drawing_objects(StoryReader& story, const XmlElement& e, size_t depth);
+
+// What a picture's `pic:spPr` gives its appearance: the outline, effects,
+// geometry and corner (`theme` resolves scheme colours). The writer keeps
+// the markup only while the picture still looks like this.
+doc::PictureAppearance read_picture_properties(const XmlElement& sp_pr, float w, float h, std::span<const doc::Rgb> theme);
+// The transparency (percent) an `a:blip`'s opacity gives; 0 without one.
+float read_blip_transparency(const XmlElement& blip);
 
 }  // namespace tressel::docx
