@@ -3,6 +3,7 @@
 // `w:object` into the inline objects that stand for it.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,11 @@ class StoryReader;
 // express is kept as markup (an `Opaque` object) and reported.
 std::vector<doc::InlineObject> read_drawing_objects(StoryReader& story, const XmlElement& e, size_t depth);
 
+// The 3D model of an `mc:AlternateContent` whose first choice requiring the
+// 3D model prefix (beside prefixes the reader takes anyway) holds one
+// drawing of a model this system wrote; none otherwise, and the caller
+// chooses a branch as usual.
+std::optional<doc::InlineObject> read_model3d_choice(StoryReader& story, const XmlElement& alternate);
 // What a picture's `pic:spPr` gives its appearance: the outline, effects,
 // geometry and corner (`theme` resolves scheme colours). The writer keeps
 // the markup only while the picture still looks like this.
