@@ -1475,6 +1475,60 @@ std::string write_model3d_graphic_parts(DocxWriteContext& ctx, const doc::Model3
     return std::move(*graphic);
 }
 
+namespace {
+
+// Drops every relationship reference below `e`; true when one was there.
+bool drop_relationship_references(XmlElement& e, size_t depth) {
+    if (depth > kXmlMaxWalkDepth) return false;
+    XmlAttributeList kept;
+    bool dropped = false;
+    for (auto& a : e.attributes) {
+        if (std::string_view(a.name).starts_with("r:") || a.name == "o:relid") dropped = true;
+        else kept.push_back(std::move(a));
+    }
+    e.attributes = std::move(kept);
+    for (auto& n : e.children)
+        if (XmlElement* c = n.element()) dropped |= drop_relationship_references(*c, depth + 1);
+    return dropped;
+}
+
+}  // namespace
+
+bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const doc::obj::Opaque& o,
+                               const doc::CharProps& props, PropIssues* issues) {
+    const bool frame_kind = o.format == "wp:inline" || o.format == "wp:anchor";
+    if (!frame_kind && o.format != "w:pict") return false;
+    auto kept = parse_kept_markup(o.xml);
+    if (!kept || kept->name != o.format) return false;
+    if (frame_kind) {
+        const XmlElement* graphic = xml_find_child(*kept, "a:graphic");
+        const XmlElement* data = graphic ? xml_find_child(*graphic, "a:graphicData") : nullptr;
+        if (!data || xml_attr(*data, "uri").value_or("") != "http://schemas.openxmlformats.org/drawingml/2006/picture")
+            return false;
+        for (auto& n : kept->children)
+            if (XmlElement* c = n.element(); c && c->name == "wp:docPr") {
+                const std::string id = next_drawing_id(ctx);
+                bool set = false;
+                for (auto& a : c->attributes)
+                    if (a.name == "id") {
+                        a.value = id;
+                        set = true;
+                    }
+                if (!set) c->attributes.push_back({"id", id});
+            }
+    }
+    // The relationships its ids name were not kept with it: a linked or
+    // missing image goes as an empty frame of its size.
+    if (drop_relationship_references(*kept, 0))
+        ctx.left_out("kept markup", "a drawing's link to an image outside the package is left out");
+    start_run(ctx, out, props, issues);
+    if (frame_kind) out.append("<w:drawing>");
+    write_xml_element(*kept, out);
+    if (frame_kind) out.append("</w:drawing>");
+    end_run(ctx, out, props);
+    return true;
+}
+
 void write_drawing_object(DocxWriteContext& ctx, std::string& out, const doc::InlineObject& object,
                           const doc::CharProps& props, RelationshipSet& rels, uint32_t depth, PropIssues* issues) {
     if (const auto* img = std::get_if<doc::obj::Image>(&object.v)) write_image(ctx, out, *img, props, rels, depth, issues);
