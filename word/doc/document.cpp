@@ -80,7 +80,7 @@ EditResult<uint32_t> add_part_with_free_id(WordDocument& doc, StoryKind kind, Bl
     const std::optional<uint32_t> id = free_part_id(doc.parts);
     if (!id) return std::unexpected(ModelEditError{edit_error::Other{"no free part id"}});
     if (blocks.empty()) append_empty_paragraph(blocks);
-    doc.parts[*id] = StoryPart{.blocks = std::move(blocks), .kind = kind, .next_link = std::nullopt};
+    doc.parts[*id] = StoryPart{.blocks = std::move(blocks), .kind = kind, .next_link = std::nullopt, .body = {}};
     return *id;
 }
 
@@ -252,6 +252,7 @@ Json serialize_word_document(const WordDocument& doc) {
         p["id"] = json_u64(id);
         p["kind"] = std::string(enum_name(part.kind));
         if (part.next_link) p["next_link"] = json_u64(*part.next_link);
+        if (!(part.body == TextBody{})) p["body"] = serialize_text_body(part.body);
         p["blocks"] = serialize_block_list(part.blocks);
         parts.push_back(std::move(p));
     }

@@ -1,6 +1,5 @@
-// Equations and character overlaps. Not carried into the word document
-// yet: each is recorded as blocked, so the export refuses rather than
-// losing them.
+// Equations. Not carried into the word document yet: each is recorded as
+// blocked, so the export refuses rather than losing them.
 
 #include "worker/hwp_to_word/context.h"
 
@@ -8,11 +7,6 @@ namespace mirn::hwp_to_word {
 
 Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation&) {
     record_item(ctx.report, "control/", "equation", "blocked", "UNSUPPORTED_EQUATION");
-    return std::optional<doc::InlineObject>{};
-}
-
-Result<std::optional<doc::InlineObject>> convert_char_overlap_to_word(HwpToWordContext& ctx, const model::CharOverlap&) {
-    record_item(ctx.report, "overlap/", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP");
     return std::optional<doc::InlineObject>{};
 }
 

@@ -141,6 +141,15 @@ const std::map<std::string, std::string>& text_exceptions() {
     return m;
 }
 
+// Documents the conversion refuses, each with the reason code and why.
+const std::map<std::string, std::pair<std::string, std::string>>& refusals() {
+    static const std::map<std::string, std::pair<std::string, std::string>> m = {
+        {"hwpx/pyhwpx__gov-seoul-sihaengmun.hwpx",
+         {"MISSING_PICTURE", "a picture whose binaryItemIDRef is empty refers to no item"}},
+    };
+    return m;
+}
+
 class HwpToDocxCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
@@ -159,6 +168,11 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
 
     worker::ExportReport report, again;
     auto word = convert_hwp_to_word(*hwp, report);
+    if (auto r = refusals().find(name); r != refusals().end()) {
+        ASSERT_FALSE(word) << "converted, though " << r->second.second;
+        EXPECT_EQ(word.error(), r->second.first);
+        return;
+    }
     ASSERT_TRUE(word) << word.error();
     auto docx = tressel::docx::write_docx(*word);
     ASSERT_TRUE(docx);
