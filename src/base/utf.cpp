@@ -210,6 +210,23 @@ std::string_view trim_unicode_white_space(std::string_view s) {
     return s.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_unicode_words(std::string_view s) {
+    std::vector<std::string_view> words;
+    size_t pos = 0, start = std::string_view::npos;
+    while (pos < s.size()) {
+        const size_t at = pos;
+        const char32_t c = decode_utf8(s, pos);
+        if (is_unicode_white_space(c)) {
+            if (start != std::string_view::npos) words.push_back(s.substr(start, at - start));
+            start = std::string_view::npos;
+        } else if (start == std::string_view::npos) {
+            start = at;
+        }
+    }
+    if (start != std::string_view::npos) words.push_back(s.substr(start));
+    return words;
+}
+
 size_t char_count(std::string_view s) {
     size_t n = 0, pos = 0;
     while (pos < s.size()) {

@@ -67,6 +67,8 @@ constexpr bool is_unicode_white_space(char32_t c) {
 }
 // The text without the Unicode White_Space at either end.
 std::string_view trim_unicode_white_space(std::string_view s);
+// The words of a text: the runs between Unicode White_Space, in order.
+std::vector<std::string_view> split_unicode_words(std::string_view s);
 // Number of code points of a UTF-8 text.
 size_t char_count(std::string_view s);
 // Byte offset in s of the code point with the given index (s.size() when past the end).

@@ -94,3 +94,22 @@ TEST(Utf8, LossyRepairsInvalidBytes) {
 
 }  // namespace
 }  // namespace drel::base
+
+namespace drel::base {
+namespace {
+
+TEST(Utf8, WordsBetweenUnicodeWhiteSpace) {
+    using W = std::vector<std::string_view>;
+    const std::pair<std::string_view, W> cases[] = {
+        {"", W{}},
+        {" \t\n", W{}},
+        {"one", W{"one"}},
+        {"  two   words ", W{"two", "words"}},
+        {"a\xE3\x80\x80" "b\xC2\xA0" "c", W{"a", "b", "c"}},  // ideographic and no-break spaces
+        {"\xEA\xB0\x80\xEB\x82\x98 \xEB\x8B\xA4", W{"\xEA\xB0\x80\xEB\x82\x98", "\xEB\x8B\xA4"}},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(split_unicode_words(text), want) << text;
+}
+
+}  // namespace
+}  // namespace drel::base

@@ -117,9 +117,6 @@ Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
 Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs);
 void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs);
 bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell, uint32_t depth = 0);
-doc::Paragraph* first_story_paragraph(doc::BlockList& blocks, uint32_t depth = 0);
-uint64_t count_note_marks(const std::vector<doc::Row>& rows, uint64_t total, doc::NoteKind kind, uint32_t story,
-                          uint32_t depth = 0);
 
 // ---- Controls -----------------------------------------------------------------
 
@@ -154,14 +151,6 @@ Result<void> convert_fonts_to_word(HwpToWordContext& ctx);
 std::string escape_xml_attr(std::string_view text);
 std::string panose_hex(std::span<const uint8_t> bytes);
 
-// ---- Note marks ---------------------------------------------------------------
-
-// Every block list of the body and the stories ends with a paragraph, and
-// every note's text carries its own reference mark once, in its first
-// paragraph: repaired where missing, refused ("SNAPSHOT_LIMIT",
-// "SNAPSHOT_NOTE_MARK_POSITION") where it cannot be.
-Result<void> check_note_marks(doc::WordDocument& document);
-
 // ---- Drawing objects and character overlaps --------------------------------
 
 // Report items of the conversion: "<prefix>" followed by the number of items
@@ -195,11 +184,12 @@ doc::obj::Shape make_simple_shape(float w, float h, doc::ShapeKind kind, std::op
 
 // ---- Objects converted elsewhere ----------------------------------------------
 
-// Equations, form objects and document metadata: each recorded as one
-// blocked report item until its conversion exists; nothing enters the word
-// document.
+// Equations and form objects: each recorded as one blocked report item
+// until its conversion exists; nothing enters the word document.
 Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation& equation);
 Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject& form);
+
+// The document's properties from its kept metadata.
 Result<void> convert_metadata_to_word(HwpToWordContext& ctx);
 
 }  // namespace mirn::hwp_to_word

@@ -5,22 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 
 #include <nlohmann/json.hpp>
 
-#include "support/allocation_count.h"
+#include "support/measure.h"
 #include "worker/word_to_hwp/export_markers.h"
 
 namespace mirn::word_to_hwp {
 namespace {
-
-// CPU time of this thread: other programs on the machine do not count.
-std::chrono::nanoseconds cpu_now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
 
 using Json = nlohmann::json;
 
@@ -264,10 +256,10 @@ TEST(ExportMarkers, DeepNestingRefusedAtOnce) {
     };
     for (const std::string& text : cases) {
         mirn::testing::start_counting_allocations();
-        const auto start = cpu_now();
+        const auto start = mirn::testing::thread_cpu_now();
         const bool m = read_measured_box_markers(text).has_value();
         const bool v = read_visual_fallback_markers(text).has_value();
-        const auto elapsed = cpu_now() - start;
+        const auto elapsed = mirn::testing::thread_cpu_now() - start;
         const size_t allocated = mirn::testing::stop_counting_allocations();
         EXPECT_FALSE(m);
         EXPECT_FALSE(v);

@@ -7,22 +7,15 @@
 #include <unicode/uchar.h>
 
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <limits>
 
 #include "base/utf.h"
+#include "support/measure.h"
 #include "worker/word_to_hwp/support.h"
 
 namespace mirn::word_to_hwp {
 namespace {
-
-// CPU time of this thread: other programs on the machine do not count.
-std::chrono::nanoseconds cpu_now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
 
 constexpr std::string_view kChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 constexpr std::string_view kDiagramData = "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml";
@@ -252,12 +245,12 @@ TEST(ConversionSupport, SmartArtSearchStaysBounded) {
         for (int i = 0; i < bab; ++i) v.push_back(doc::SmartArtItem{"bab"});
         return !has_item_text_outside(v, alternating.substr(0, 78));
     };
-    const auto start = cpu_now();
+    const auto start = mirn::testing::thread_cpu_now();
     EXPECT_TRUE(fits(13, 13));
     EXPECT_FALSE(fits(14, 12));
     EXPECT_FALSE(fits(12, 14));
     EXPECT_TRUE(fits(14, 11));
-    EXPECT_LT(cpu_now() - start, std::chrono::seconds(1));
+    EXPECT_LT(mirn::testing::thread_cpu_now() - start, std::chrono::seconds(1));
 }
 
 TEST(ConversionSupport, PointsToHwpunit) {

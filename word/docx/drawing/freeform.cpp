@@ -41,23 +41,6 @@ void flatten_bezier(std::span<const PointD> ctrl, Out&& out) {
     }
 }
 
-std::vector<std::string_view> split_words(std::string_view s) {
-    std::vector<std::string_view> words;
-    size_t pos = 0, start = std::string_view::npos;
-    while (pos < s.size()) {
-        const size_t at = pos;
-        const char32_t c = drel::base::decode_utf8(s, pos);
-        if (drel::base::is_unicode_white_space(c)) {
-            if (start != std::string_view::npos) words.push_back(s.substr(start, at - start));
-            start = std::string_view::npos;
-        } else if (start == std::string_view::npos) {
-            start = at;
-        }
-    }
-    if (start != std::string_view::npos) words.push_back(s.substr(start));
-    return words;
-}
-
 doc::Freeform to_drawing(const std::vector<Subpath>& subs, double fx, double fy, double ox, double oy, float w,
                          float h, bool keep_closed) {
     doc::Freeform f;
@@ -411,13 +394,13 @@ std::optional<doc::InkTool> parse_ink_tool(std::string_view word) {
 }
 
 std::optional<doc::InkTool> parse_ink_tool_token(std::string_view name) {
-    const auto words = split_words(name);
+    const auto words = drel::base::split_unicode_words(name);
     if (words.size() < 2 || words[0] != "Ink") return std::nullopt;
     return parse_ink_tool(words[1]);
 }
 
 std::optional<uint32_t> parse_hash_number_token(std::string_view name) {
-    const auto words = split_words(name);
+    const auto words = drel::base::split_unicode_words(name);
     for (size_t i = 3; i < words.size(); ++i) {
         std::string_view w = words[i];
         if (!w.starts_with('#')) continue;

@@ -1,15 +1,197 @@
-// Document metadata. A document that carries package metadata (an HWPX
-// package's Contents/content.hpf) gets one blocked item until the metadata
-// reaches the word document's properties; documents without any record
-// nothing.
+// Document metadata: the items of the kept package metadata onto the word
+// document's core properties, its Company and its custom properties. All or
+// nothing: the document and the report change only after every item passed.
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "base/utf.h"
 #include "worker/hwp_to_word/context.h"
+#include "worker/hwp_to_word/metadata/metadata_items.h"
 
 namespace mirn::hwp_to_word {
 
+namespace {
+
+constexpr size_t kCompanyMaxBytes = 512;
+
+bool xml_text(std::string_view s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const char32_t c = drel::base::decode_utf8(s, pos);
+        if (!(c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+              (c >= 0x10000 && c <= 0x10FFFF)))
+            return false;
+    }
+    return true;
+}
+
+std::string unicode_lower(std::string_view s) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+std::optional<uint32_t> parse_revision(std::string_view s) {
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    uint32_t v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// The check of a custom property's trimmed text by its value type.
+bool custom_text_ok(std::string_view type, std::string_view text) {
+    if (type == "text" || type == "lpwstr") return true;
+    if (type == "i4") {
+        std::string_view digits = text;
+        bool negative = false;
+        if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+            negative = digits[0] == '-';
+            digits.remove_prefix(1);
+        }
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        int64_t v = 0;
+        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (r.ec != std::errc{}) return false;
+        if (negative) v = -v;
+        return v >= INT32_MIN && v <= INT32_MAX;
+    }
+    if (type == "r8") {
+        size_t i = 0, digits = 0;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        bool point = false;
+        for (; i < text.size(); ++i) {
+            if (text[i] >= '0' && text[i] <= '9') ++digits;
+            else if (text[i] == '.' && !point) point = true;
+            else break;
+        }
+        if (digits == 0) return false;
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+            ++i;
+            if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+            const size_t start = i;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+            if (i == start) return false;
+        }
+        if (i != text.size()) return false;
+        double v = 0;
+        const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+        const auto r = std::from_chars(first, text.data() + text.size(), v);
+        return r.ec == std::errc{} && std::isfinite(v);
+    }
+    if (type == "bool") return text == "0" || text == "1" || text == "true" || text == "false";
+    if (type == "filetime") return is_valid_metadata_datetime(text);
+    return false;
+}
+
+enum class CoreField { Title, Creator, Subject, Keywords, Category, Description, LastModifiedBy, Created, Modified };
+
+std::optional<CoreField> core_field(std::string_view name) {
+    if (name == "title") return CoreField::Title;
+    if (name == "creator") return CoreField::Creator;
+    if (name == "subject") return CoreField::Subject;
+    if (name == "keyword" || name == "keywords") return CoreField::Keywords;
+    if (name == "category") return CoreField::Category;
+    if (name == "description") return CoreField::Description;
+    if (name == "lastsaveby" || name == "lastModifiedBy") return CoreField::LastModifiedBy;
+    if (name == "CreatedDate") return CoreField::Created;
+    if (name == "ModifiedDate") return CoreField::Modified;
+    return std::nullopt;
+}
+
+std::string& core_slot(doc::CoreProperties& core, CoreField f) {
+    switch (f) {
+        case CoreField::Title: return core.title;
+        case CoreField::Creator: return core.creator;
+        case CoreField::Subject: return core.subject;
+        case CoreField::Keywords: return core.keywords;
+        case CoreField::Category: return core.category;
+        case CoreField::Description: return core.description;
+        case CoreField::LastModifiedBy: return core.last_modified_by;
+        case CoreField::Created: return core.created;
+        case CoreField::Modified: return core.modified;
+    }
+    return core.title;
+}
+
+}  // namespace
+
 Result<void> convert_metadata_to_word(HwpToWordContext& ctx) {
-    if (ctx.hwp.find_extra_entry("Contents/content.hpf"))
-        ctx.report.items.push_back({"metadata", "metadata", "blocked", "UNSUPPORTED_METADATA"});
+    auto read = read_metadata_items(ctx.hwp);
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (!*read) return {};
+    doc::WordDocument& word = ctx.document;
+
+    doc::CoreProperties core = word.core;
+    std::vector<doc::CustomProperty> custom = word.custom_properties;
+    std::set<CoreField> fields_set;
+    bool revision_set = false;
+    std::set<std::string> custom_names;
+    for (const doc::CustomProperty& p : custom) custom_names.insert(unicode_lower(p.name));
+    std::optional<std::string> company;
+    std::vector<std::string> recorded;
+
+    const auto add_custom = [&](const MetadataItem& item, std::string_view type) -> Result<void> {
+        const std::string_view trimmed = drel::base::trim_unicode_white_space(item.text);
+        if (!custom_text_ok(type, trimmed)) return fail("CUSTOM_PROPERTY_TYPE_MAPPING");
+        if (!custom_names.insert(unicode_lower(item.name)).second) return fail("DUPLICATE_CUSTOM_METADATA");
+        custom.push_back({item.name, std::string(type == "text" ? "lpwstr" : type), item.text});
+        recorded.push_back(item.name);
+        return {};
+    };
+
+    for (const MetadataItem& item : **read) {
+        if (!xml_text(item.text)) return fail("INVALID_METADATA_TEXT");
+        if (item.value_type == "text") {
+            if (const auto field = core_field(item.name)) {
+                if (!fields_set.insert(*field).second) return fail("DUPLICATE_CORE_METADATA");
+                const bool date = *field == CoreField::Created || *field == CoreField::Modified;
+                if (date && !item.text.empty() && !is_valid_metadata_datetime(item.text))
+                    return fail("INVALID_METADATA_DATE");
+                core_slot(core, *field) = item.text;
+                recorded.push_back(item.name);
+                continue;
+            }
+            if (auto r = add_custom(item, "lpwstr"); !r) return r;
+            continue;
+        }
+        if (item.name == "Company" && item.value_type == "lpwstr") {
+            if (company || item.text.size() > kCompanyMaxBytes || item.text.find_first_of("\t\n\r") != std::string::npos)
+                return fail("INVALID_COMPANY_METADATA");
+            company = item.text;
+            recorded.push_back(item.name);
+            continue;
+        }
+        if (item.name == "revision" && item.value_type == "integer") {
+            if (revision_set) return fail("DUPLICATE_CORE_METADATA");
+            revision_set = true;
+            const auto v = parse_revision(item.text);
+            if (!v) return fail("INVALID_METADATA_REVISION");
+            core.revision = *v;
+            recorded.push_back(item.name);
+            continue;
+        }
+        if (auto r = add_custom(item, item.value_type); !r) return r;
+    }
+    if (company) {
+        if (word.side_data.count("tressel:app.kept")) return fail("DUPLICATE_APPLICATION_METADATA");
+        const std::string line = "Company\t" + *company + "\n";
+        word.side_data["tressel:app.kept"] = std::make_shared<const std::vector<uint8_t>>(line.begin(), line.end());
+    }
+    word.core = std::move(core);
+    word.custom_properties = std::move(custom);
+    for (std::string& name : recorded) worker::record_native_object(ctx.report.items, std::move(name), "document-property");
     return {};
 }
 

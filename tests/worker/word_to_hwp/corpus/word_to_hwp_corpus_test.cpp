@@ -41,7 +41,9 @@ WordToHwpMappers plain_mappers() {
     m.apply_export_markers = [](const doc::WordDocument&, worker::ExportReport&) -> Status { return {}; };
     m.convert_metadata_to_hwp = [](WordToHwpContext& ctx) -> Status {
         auto& info = ctx.document.doc_info;
-        for (auto& faces : info.font_faces) faces.push_back(model::FontFace{"Batang"});
+        model::FontFace face;
+        face.name = "Batang";
+        for (auto& faces : info.font_faces) faces.push_back(face);
         info.char_shapes.push_back(model::CharShape{});
         info.char_shapes.back().base_size = 1000;
         info.para_shapes.push_back(model::ParaShape{});

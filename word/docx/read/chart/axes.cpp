@@ -77,8 +77,8 @@ AxisRange choose_range(double margin_lo, double margin_top, double lo, double to
 }
 
 std::vector<double> range_ticks(const AxisRange& r) {
-    const double n = std::clamp(std::floor((r.max - r.min) / r.step + 1e-9), 0.0, 20.0);
-    return axis_tick_values(r.min, r.step, r.max, 0, static_cast<int64_t>(n));
+    const double n = std::floor((r.max - r.min) / r.step + 1e-9);
+    return axis_tick_values(r.min, r.step, r.max, 0, std::isnan(n) ? 0 : static_cast<int64_t>(std::clamp(n, 0.0, 20.0)));
 }
 
 std::pair<double, double> data_bounds(std::span<const double> values) {

@@ -22,8 +22,13 @@ doc::Rgb chart_scheme_color(std::span<const doc::Rgb> colors, size_t i) {
     return i < chart_builtin_colors().size() ? chart_builtin_colors()[i] : doc::Rgb{};
 }
 
+double chart_chars_width(size_t chars, float size) {
+    // 0.55 as 11/20: whole character counts at whole sizes come out exact.
+    return static_cast<double>(chars) * static_cast<double>(size) * 11.0 / 20.0;
+}
+
 float chart_text_width(std::string_view text, float size) {
-    return static_cast<float>(drel::base::char_count(text)) * size * 0.55f;
+    return static_cast<float>(chart_chars_width(drel::base::char_count(text), size));
 }
 
 std::vector<double> axis_tick_values(double start, double step, double maximum, int64_t k0, int64_t k1) {

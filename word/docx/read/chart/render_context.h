@@ -81,6 +81,7 @@ doc::Rgb chart_scheme_color(std::span<const doc::Rgb> colors, size_t i);
 // margin of 6 points on every side.
 inline constexpr float kChartMargin = 6.0f;
 float chart_text_width(std::string_view text, float size);
+double chart_chars_width(size_t chars, float size);
 inline float chart_line_height(float size) { return 1.3f * size; }
 
 // start + k x step for k = k0..k1 (inclusive, in order), leaving out values

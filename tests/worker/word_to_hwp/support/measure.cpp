@@ -1,4 +1,4 @@
-#include "support/allocation_count.h"
+#include "support/measure.h"
 
 #include <atomic>
 #include <cstdlib>
