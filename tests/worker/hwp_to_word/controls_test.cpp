@@ -150,14 +150,15 @@ TEST(Controls, DrawingsConvertAndTheRemainingObjectsAreBlocked) {
     auto no_overlap = dispatch(fx, make_control<model::ControlKind::CharOverlap>(overlap));
     ASSERT_TRUE(no_overlap && !*no_overlap);
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(ole)));
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Equation>(eq)));
+    // An equation is carried: it adds no item, only to the source count.
+    auto equation = dispatch(fx, make_control<model::ControlKind::Equation>(eq));
+    ASSERT_TRUE(equation && equation->has_value());
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::FormObject>(model::FormObject{})));
     const std::vector<worker::ReportItem> expected = {
         {"drawing/5", "shape", "native", "NATIVE_SHAPE"},
         {"drawing/6", "group", "native", "NATIVE_GROUP"},
         {"drawing/7", "ole", "blocked", "UNSUPPORTED_DRAWING"},
-        {"control/8", "equation", "blocked", "UNSUPPORTED_EQUATION"},
-        {"form/9", "form", "blocked", "UNSUPPORTED_FORM"},
+        {"form/8", "form", "blocked", "UNSUPPORTED_FORM"},
     };
     EXPECT_EQ(std::vector<worker::ReportItem>(fx.report.items.begin() + 5, fx.report.items.end()), expected);
     EXPECT_EQ(fx.report.source.equations, 1u);
