@@ -63,6 +63,8 @@ int map_proc(thandle_t, void**, toff_t*) { return 0; }
 void unmap_proc(thandle_t, void*, toff_t) {}
 int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+constexpr uint64_t kCodecSlack = uint64_t{1} << 20;
+
 }  // namespace
 
 std::optional<RgbaImage> decode_tiff(std::span<const uint8_t> bytes, const ImageLimits& limits) {
@@ -70,7 +72,9 @@ std::optional<RgbaImage> decode_tiff(std::span<const uint8_t> bytes, const Image
     if (api == nullptr) return std::nullopt;
     TIFFOpenOptions* options = api->TIFFOpenOptionsAlloc();
     if (options == nullptr) return std::nullopt;
-    api->TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(limits.max_bytes));
+    // libtiff's own buffers (a strip, the codec's tables) stay within the
+    // picture's budget plus room for the tables, however small the picture.
+    api->TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(limits.max_bytes + kCodecSlack));
     api->TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
     api->TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
     Source src{bytes, 0};
