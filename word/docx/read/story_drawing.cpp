@@ -23,6 +23,7 @@
 #include "docx/drawing/geometry.h"
 #include "docx/drawing/locks.h"
 #include "docx/drawing/transform.h"
+#include "docx/drawing/smartart_geometry.h"
 #include "docx/drawing/vml_style.h"
 #include "docx/drawing/watermark.h"
 #include "docx/read/color_services.h"
@@ -89,6 +90,14 @@ void apply_transform(doc::Float& f, const XmlElement* sp_pr) {
     f.rot = r.rot;
     f.flip_h = r.flip_h;
     f.flip_v = r.flip_v;
+}
+
+// The effect extent the frame's rotation needs is the writer's to add: the
+// placement keeps only the margins beyond it.
+void take_rotation_out_of_effect(doc::Float& f, float w, float h) {
+    const auto [dx, dy] = rotated_extent_offsets(f.rot, w, h);
+    const float growth[4] = {dx, dy, dx, dy};
+    for (size_t i = 0; i < 4; ++i) f.effect[i] = std::clamp(f.effect[i] - growth[i], 0.0f, kMaxWrapDistancePt);
 }
 
 // The first fill child of a shape-properties element.
@@ -480,6 +489,7 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
         if (auto g = group(*grp, "wpg:grpSpPr", w, h, depth + 3)) {
             g->float_ = placement;
             apply_transform(g->float_, xml_find_child(*grp, "wpg:grpSpPr"));
+            take_rotation_out_of_effect(g->float_, w, h);
             out_.push_back({std::move(*g)});
             return;
         }
@@ -511,6 +521,7 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     const XmlElement* nv = xml_find_child(pic, "pic:nvPicPr");
     const XmlElement* cnv_pr = nv ? xml_find_child(*nv, "pic:cNvPr") : nullptr;
     apply_transform(placement, sp_pr);
+    take_rotation_out_of_effect(placement, w, h);
     if (auto locks = read_picture_locks(nv ? xml_find_child(*nv, "pic:cNvPicPr") : nullptr))
         placement.object_locks = *locks;
 
@@ -581,6 +592,7 @@ bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, 
     s.w = w;
     s.h = h;
     apply_transform(placement, sp_pr);
+    take_rotation_out_of_effect(placement, w, h);
     if (cnv_cn) {
         if (auto locks = read_drawing_locks(cnv_cn, LockKind::Connector)) placement.object_locks = *locks;
     } else if (auto locks = read_drawing_locks(cnv_sp, LockKind::Shape)) {
@@ -798,6 +810,18 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         // The box's markup is kept with its content emptied (the story holds
         // the text), when exactly one content was found.
         XmlElement copy = pict;
+        // A box drawn with a shape type that an earlier picture declared
+        // keeps a copy of it, so its markup stands on its own.
+        if (const auto type = xml_attr(shape, "type"); type && type->starts_with("#")) {
+            const std::string_view id = type->substr(1);
+            const bool inside = std::any_of(pict.children.begin(), pict.children.end(), [&](const XmlNode& n) {
+                const XmlElement* c = n.element();
+                return c && c->name == "v:shapetype" && xml_attr(*c, "id") == id;
+            });
+            const auto it = story_.scope().shapetypes.find(std::string(id));
+            if (!inside && it != story_.scope().shapetypes.end())
+                copy.children.insert(copy.children.begin(), XmlNode(*it->second));
+        }
         if (clear_txbx_content(copy) == 1u)
             s.extra.vml_textbox = doc::VmlTextBoxSource{doc::Shared<doc::Embedded>(embedded_markup(copy, rels())),
                                                         w, h, s.fill, s.stroke, s.stroke_width, placement,
