@@ -7,10 +7,10 @@
 // the DOCX is compared with `drel export-pdf` of the source: page counts
 // within max(1, 10 %), text (pdftotext, NFC, no white space) within 1 % of
 // the characters as multisets (a short list of documents, each with its
-// reason, differs for reasons outside the text). A document whose report blocks drawing
-// objects, pictures, equations, forms or character overlaps (not carried
-// yet) lacks their text and space, so only the structural checks hold for
-// it; its figures are printed.
+// reason, differs for reasons outside the text). A document whose report blocks
+// objects (charts, OLE objects, equations, forms: not carried yet), or whose
+// drawings the DOCX writer leaves out, lacks their text and space, so only
+// the structural checks hold for it; its figures are printed.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -147,6 +147,15 @@ const std::map<std::string, std::string>& text_exceptions() {
     return m;
 }
 
+// Documents the conversion refuses, each with the reason code and why.
+const std::map<std::string, std::pair<std::string, std::string>>& refusals() {
+    static const std::map<std::string, std::pair<std::string, std::string>> m = {
+        {"hwpx/pyhwpx__gov-seoul-sihaengmun.hwpx",
+         {"MISSING_PICTURE", "a picture whose binaryItemIDRef is empty refers to no item"}},
+    };
+    return m;
+}
+
 class HwpToDocxCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
@@ -165,9 +174,18 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
 
     worker::ExportReport report, again;
     auto word = convert_hwp_to_word(*hwp, report);
+    if (auto r = refusals().find(name); r != refusals().end()) {
+        ASSERT_FALSE(word) << "converted, though " << r->second.second;
+        EXPECT_EQ(word.error(), r->second.first);
+        return;
+    }
     ASSERT_TRUE(word) << word.error();
-    auto docx = tressel::docx::write_docx(*word);
-    ASSERT_TRUE(docx);
+    auto written = tressel::docx::write_docx_with_report(*word);
+    ASSERT_TRUE(written);
+    const std::vector<uint8_t>* docx = &written->bytes;
+    // Drawings the DOCX writer leaves out (with their text and space).
+    size_t unwritten = 0;
+    for (const auto& e : written->report.entries) unwritten += e.reason == "drawings are not written yet";
     auto word2 = convert_hwp_to_word(*hwp, again);
     ASSERT_TRUE(word2);
     auto docx2 = tressel::docx::write_docx(*word2);
@@ -229,10 +247,11 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
         for (const char* c : {"pages", "text"}) {
             ASSERT_TRUE(checks.contains(c)) << c << " did not run:\n" << result;
             const bool excepted = std::string_view(c) == "text" && text_exceptions().contains(name);
-            if (blocked == 0 && !excepted) EXPECT_TRUE(checks[c].first) << c << ": " << checks[c].second;
+            if (blocked == 0 && unwritten == 0 && !excepted) EXPECT_TRUE(checks[c].first) << c << ": " << checks[c].second;
         }
     }
-    std::printf("%s\tblocked=%zu\tpages=%s %s\ttext=%s %s\n", name.c_str(), blocked, checks["pages"].first ? "ok" : "FAIL",
+    std::printf("%s\tblocked=%zu\tunwritten=%zu\tpages=%s %s\ttext=%s %s\n", name.c_str(), blocked, unwritten,
+                checks["pages"].first ? "ok" : "FAIL",
                 checks["pages"].second.c_str(), checks["text"].first ? "ok" : "FAIL", checks["text"].second.c_str());
     if (!HasFailure()) {
         fs::remove_all(work);
