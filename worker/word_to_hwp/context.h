@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "model/document.h"
 #include "word/doc/document.h"
@@ -31,6 +33,9 @@ inline std::unexpected<std::string> fail(std::string_view code) { return std::un
 // either were made, or below this nesting depth.
 inline constexpr uint64_t kBlockCallLimit = 100'000;
 inline constexpr uint32_t kBlockDepthLimit = 24;
+
+// An embedded face of a font, by font name, bold and italic.
+using EmbeddedFaceKey = std::tuple<std::string, bool, bool>;
 
 // The formatting a table cell gives its paragraphs (the table-style layer),
 // while the cell's content is converted.
@@ -56,6 +61,10 @@ struct WordToHwpContext {
     NameSet handled_names;           // kept part names claimed and side-data keys consumed
     std::optional<uint16_t> outline_numbering_id;  // made on the first outline-level paragraph
     uint32_t next_object_id = 1;                   // instance id of the next converted object
+    // Filled by the embedded-font mapper: the BinData id of each embedded
+    // face, and the face record each font-table font starts from.
+    std::map<EmbeddedFaceKey, uint16_t> embedded_face_ids;
+    std::map<std::string, model::FontFace, std::less<>> font_table_faces;
 };
 
 // Appends the blocked item (source id, kind, "blocked", reason) and
