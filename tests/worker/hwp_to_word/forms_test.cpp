@@ -330,12 +330,12 @@ TEST(FormObjects, RadioButton) {
 
 TEST(FormObjects, RunPropertiesXml) {
     doc::CharProps p;
-    p.font = "A&B";
+    p.font = "A&B's";
     p.font_ea = std::string("\x01Gulim");
     p.size = 10.25f;
     p.bold = true;
     p.italic = false;
-    EXPECT_EQ(form_run_properties_xml(p), "<w:rPr><w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:eastAsia=\"Gulim\"/>"
+    EXPECT_EQ(form_run_properties_xml(p), "<w:rPr><w:rFonts w:ascii=\"A&amp;B&apos;s\" w:hAnsi=\"A&amp;B&apos;s\" w:eastAsia=\"Gulim\"/>"
                                           "<w:sz w:val=\"21\"/><w:b w:val=\"1\"/><w:i w:val=\"0\"/></w:rPr>");
     EXPECT_EQ(form_run_properties_xml({}), "<w:rPr></w:rPr>");
     doc::CharProps tiny;

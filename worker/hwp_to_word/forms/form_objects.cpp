@@ -21,27 +21,15 @@ constexpr doc::Rgb kWhite{0xFF, 0xFF, 0xFF};
 constexpr doc::Rgb kBlack{0x00, 0x00, 0x00};
 constexpr uint32_t kFormInsetEmu = 28575;  // 2.25 pt
 
-bool is_xml_char(char32_t c) {
-    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// An attribute value: characters XML 1.0 cannot hold dropped, the five
-// markup characters escaped.
+// An attribute value: characters XML 1.0 cannot hold dropped (as for every
+// attribute the conversion writes), the five markup characters escaped.
 std::string xml_attr_value(std::string_view s) {
+    const std::string escaped = escape_xml_attr(s);
     std::string out;
-    size_t pos = 0;
-    while (pos < s.size()) {
-        const char32_t c = drel::base::decode_utf8(s, pos);
-        if (!is_xml_char(c)) continue;
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: drel::base::append_utf8(out, c);
-        }
+    out.reserve(escaped.size());
+    for (char c : escaped) {
+        if (c == '\'') out += "&apos;";
+        else out.push_back(c);
     }
     return out;
 }
