@@ -17,17 +17,7 @@ std::unexpected<std::string> unavailable(worker::ExportReport& report, std::stri
     return fail(record_mapping_gap(report, source_id, kind, kMapperUnavailable));
 }
 
-bool is_marker_property(std::string_view name) {
-    return name == kMeasuredTextBoxesProperty || name == kVisualFallbacksProperty;
-}
-
 }  // namespace
-
-Status apply_export_markers(const doc::WordDocument& word, worker::ExportReport& report) {
-    for (const auto& property : word.custom_properties)
-        if (is_marker_property(property.name)) return unavailable(report, property.name, "export-preprocessing");
-    return {};
-}
 
 Result<model::SectionDef> convert_section_to_hwp(const doc::WordDocument&, worker::ExportReport& report,
                                                  const doc::SectionProps&, std::string_view section_id) {

@@ -241,15 +241,23 @@ TEST(Pictures, BlipTexts) {
 }
 
 TEST(Pictures, CropBorderAndSize) {
+    // The picture's own size (1333 x 666 here, as for a picture inserted at
+    // another resolution than the shape's original size of 1000 x 500) is
+    // what the crop measures; without it, the original size.
     struct Crop {
         std::array<int32_t, 4> crop;
         doc::Quad expected;
+        uint32_t dim_w = 0, dim_h = 0;
     };
     for (const Crop& c : {Crop{{100, 50, 900, 500}, {0.1f, 0.1f, 0.1f, 0.0f}}, Crop{{100, 0, 100, 500}, {0, 0, 0, 0}},
-                          Crop{{-100, 0, 2000, 500}, {0, 0, 0, 0}}}) {
+                          Crop{{-100, 0, 2000, 500}, {0, 0, 0, 0}},
+                          Crop{{0, 0, 1333, 666}, {0, 0, 0, 0}, 1333, 666},
+                          Crop{{0, 0, 1000, 333}, {0, 0, 1.0f - 1000.0f / 1333, 0.5f}, 1333, 666}}) {
         Fixture fx = picture_fixture();
         model::Picture p = picture();
         p.crop = c.crop;
+        p.dim_width = c.dim_w;
+        p.dim_height = c.dim_h;
         auto r = convert_picture_to_word(fx.ctx, p);
         ASSERT_TRUE(r && *r);
         for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(image_of(r).crop[i], c.expected[i], 1e-6) << i;

@@ -496,8 +496,6 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
     };
     const Case cases[] = {
         {"body", [](auto&) {}, blocked("s0", "section", "MAPPER_UNAVAILABLE")},
-        {"marker", [](auto& d) { d.custom_properties.push_back({"MirnExportVisualFallbacksV1", "lpwstr", "{}"}); },
-         blocked("MirnExportVisualFallbacksV1", "export-preprocessing", "MAPPER_UNAVAILABLE")},
         // The gates still come first.
         {"comment", [](auto& d) { d.comments[0] = {}; d.core.title = "x"; },
          blocked("document", "review", "REVIEW_RECORD_MAPPING")},

@@ -188,7 +188,12 @@ Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContex
     image.float_ = std::move(*placement);
     image.w = hwp_pt(pic.common.width);
     image.h = hwp_pt(pic.common.height);
-    const float W = static_cast<float>(pic.component.org_width), H = static_cast<float>(pic.component.org_height);
+    // The crop is in the coordinates of the picture's own size, which the
+    // record keeps beside the shape's original size (they differ when the
+    // picture was inserted at another resolution); older records lack it.
+    const bool own_size = pic.dim_width != 0 && pic.dim_height != 0;
+    const float W = static_cast<float>(own_size ? pic.dim_width : pic.component.org_width);
+    const float H = static_cast<float>(own_size ? pic.dim_height : pic.component.org_height);
     const auto& crop = pic.crop;  // left, top, right, bottom
     if (W != 0 && H != 0 && crop[2] > crop[0] && crop[3] > crop[1]) {
         auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
