@@ -496,7 +496,6 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
         ReportItem item;
     };
     const Case cases[] = {
-        {"body", [](auto&) {}, blocked("s0", "section", "MAPPER_UNAVAILABLE")},
         {"marker", [](auto& d) { d.custom_properties.push_back({"MirnExportVisualFallbacksV1", "lpwstr", "{}"}); },
          blocked("MirnExportVisualFallbacksV1", "export-preprocessing", "MAPPER_UNAVAILABLE")},
         {"title", [](auto& d) { d.core.title = "Report"; }, blocked("document", "metadata", "MAPPER_UNAVAILABLE")},
@@ -519,6 +518,17 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
         EXPECT_EQ(got.error(), "EXPORT_MAPPER_GAP:" + c.item.reasonCode) << c.name;
         EXPECT_EQ(report.items, std::vector<ReportItem>{c.item}) << c.name;
     }
+}
+
+TEST(WordToHwpMappers, NewDocumentConvertsThroughTheBodyMappers) {
+    const doc::WordDocument word = doc::new_word_document();
+    worker::ExportReport report;
+    const auto got = convert_word_to_hwp(word, report);
+    ASSERT_TRUE(got.has_value()) << got.error();
+    ASSERT_EQ(got->sections.size(), 1u);
+    ASSERT_EQ(got->sections[0].paragraphs.size(), 1u);
+    EXPECT_EQ(got->sections[0].paragraphs[0].controls[0].kind(), model::ControlKind::ColumnDef);
+    for (const auto& item : report.items) EXPECT_NE(item.disposition, "blocked") << item.sourceId;
 }
 
 // ---- Section controls ---------------------------------------------------------------
