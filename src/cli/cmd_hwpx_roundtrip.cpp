@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/review.h"
 #include "model/errors.h"
 #include "platform/zip_reader.h"
@@ -193,22 +194,6 @@ bool package_is_encrypted(std::span<const uint8_t> bytes) {
     return false;
 }
 
-struct SavedPackage {
-    std::vector<uint8_t> bytes;
-    bool kept = false;  // the loaded package itself, not written by the writer
-};
-
-// The bytes a save of the document writes: the kept package of a reviewed
-// document, or a fresh serialization.
-std::expected<SavedPackage, SerializeError> save_bytes(const model::HwpDocument& doc) {
-    auto kept = core::kept_review_package(doc);
-    if (!kept) return std::unexpected(SerializeError::xml_write(std::move(kept.error())));
-    if (*kept) return SavedPackage{std::move(**kept), true};
-    auto written = serializer::hwpx::serialize_hwpx(doc);
-    if (!written) return std::unexpected(std::move(written.error()));
-    return SavedPackage{std::move(written->bytes), false};
-}
-
 std::string join_texts(const std::vector<std::string>& parts) {
     std::string s;
     for (const auto& p : parts) {
@@ -250,7 +235,7 @@ void run_sample(const RoundtripSample& sample, const RoundtripOptions& options, 
     }
     r.parse_ok = true;
 
-    auto package = save_bytes(*a);
+    auto package = core::save_hwpx_keeping_review(*a);
     if (!package) {
         r.error = "직렬화 실패: " + serializer::fmt_serialize_error(package.error());
         return;
@@ -293,7 +278,7 @@ void run_sample(const RoundtripSample& sample, const RoundtripOptions& options, 
 
     if (options.lineseg_report) r.lineseg_round1 = diff_line_segments(*a, *b);
 
-    auto package2 = save_bytes(*b);
+    auto package2 = core::save_hwpx_keeping_review(*b);
     if (!package2) {
         r.round2_error = "2-round 직렬화 실패: " + serializer::fmt_serialize_error(package2.error());
         return;

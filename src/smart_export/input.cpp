@@ -14,7 +14,7 @@ namespace {
 // nesting and repeated keys as they arrive.
 class StrictBuilder {
 public:
-    explicit StrictBuilder(Json& root) : root_(root) {}
+    StrictBuilder(Json& root, size_t nesting_limit) : root_(root), nesting_limit_(nesting_limit) {}
 
     bool null() { return value(Json(nullptr)); }
     bool boolean(bool v) { return value(Json(v)); }
@@ -56,7 +56,7 @@ private:
         return &((*top)[std::move(key_)] = std::move(v));
     }
     bool open(Json v) {
-        if (stack_.size() >= kInputNestingLimit) return false;
+        if (stack_.size() >= nesting_limit_) return false;
         stack_.push_back(put(std::move(v)));
         return true;
     }
@@ -65,17 +65,18 @@ private:
         return true;
     }
     Json& root_;
+    size_t nesting_limit_;
     std::vector<Json*> stack_;
     std::string key_;
 };
 
 }  // namespace
 
-Result<Json> read_positioned_layout(std::span<const uint8_t> bytes) {
+Result<Json> read_positioned_layout(std::span<const uint8_t> bytes, size_t nesting_limit) {
     if (bytes.size() > kInputLimit) return fail("IR limit");
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return fail("Invalid IR");
     Json root;
-    StrictBuilder builder(root);
+    StrictBuilder builder(root, nesting_limit);
     const bool ok = Json::sax_parse(bytes.begin(), bytes.end(), &builder, Json::input_format_t::json, true, false);
     if (!ok) return fail("Invalid IR");
     return root;

@@ -16,10 +16,10 @@ inline constexpr size_t kInputNestingLimit = 128;
 
 // The one JSON value of the input. Anything else fails with "Invalid IR":
 // bytes after the value other than space, tab, LF and CR, nesting deeper than
-// 128 (refused while parsing), a leading byte-order mark, a key repeated in
-// one object, invalid UTF-8. Integers, unsigned integers and fractions stay
-// apart (1 and 1.0 differ).
-Result<Json> read_positioned_layout(std::span<const uint8_t> bytes);
+// `nesting_limit` (refused while parsing, without recursion), a leading
+// byte-order mark, a key repeated in one object, invalid UTF-8. Integers,
+// unsigned integers and fractions stay apart (1 and 1.0 differ).
+Result<Json> read_positioned_layout(std::span<const uint8_t> bytes, size_t nesting_limit = kInputNestingLimit);
 
 // The input's "version": exactly the integer 1 (1.0 is another value), else
 // "Unsupported IR". A top level that is not an object has no version.

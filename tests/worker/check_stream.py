@@ -228,8 +228,12 @@ def check_stream(c, data, args):
     if errors:
         err = messages[errors[0]]
         c.check(err.get("message") == ERROR_TEXT, "error message text")
-        c.check(isinstance(err.get("code"), str) and re.fullmatch(r"[A-Z0-9_]+(:[A-Z0-9_]+)?", err["code"]),
-                f"error code {err.get('code')!r} is not an upper-case code")
+        # An upper-case code, or the English failure text of the layout
+        # builder for a measured document, passed on as it is.
+        c.check(isinstance(err.get("code"), str) and
+                (re.fullmatch(r"[A-Z0-9_]+(:[A-Z0-9_]+)?", err["code"]) or
+                 re.fullmatch(r"[A-Z][A-Za-z0-9]*( [A-Za-z0-9]+)*", err["code"])),
+                f"error code {err.get('code')!r} is neither an upper-case code nor a builder's text")
         if report_passed is False:
             c.check(err.get("code") == "FIDELITY_CHECK_FAILED" and not chunks,
                     "a failed report is followed by FIDELITY_CHECK_FAILED and no chunk")

@@ -29,7 +29,9 @@ EditResult<void> check_offset(const Paragraph& p, uint64_t offset) {
     return {};
 }
 
-std::string_view visible_text_of(const InlineObject& o) {
+}  // namespace
+
+std::string_view object_visible_text(const InlineObject& o) {
     return std::visit(
         [](const auto& v) -> std::string_view {
             using T = std::decay_t<decltype(v)>;
@@ -42,8 +44,6 @@ std::string_view visible_text_of(const InlineObject& o) {
         },
         o.v);
 }
-
-}  // namespace
 
 // ---- Story ids and positions -------------------------------------------------
 
@@ -128,7 +128,7 @@ std::string paragraph_visible_text(const Paragraph& p) {
     size_t k = 0, at = 0;
     for (size_t pos = text.find(kPlaceholder); pos != std::string_view::npos; pos = text.find(kPlaceholder, at)) {
         out.append(text.substr(at, pos - at));
-        if (k < p.objects.size()) out.append(visible_text_of(p.objects[k]));
+        if (k < p.objects.size()) out.append(object_visible_text(p.objects[k]));
         ++k;
         at = pos + 3;
     }

@@ -103,6 +103,10 @@ Paragraph paragraph_from_text(std::string_view text, CharProps props);
 std::vector<uint64_t> object_placeholder_offsets(std::string_view text);
 // The object whose placeholder starts at `offset`, or null.
 const InlineObject* para_object_at(const Paragraph& p, uint64_t offset);
+// What an object shows in its paragraph's visible text: TAB for a
+// positional tab, a field's result, an equation's linear text, a ruby's base
+// text, an opaque object's text, nothing for the others.
+std::string_view object_visible_text(const InlineObject& o);
 // The text with each placeholder replaced by what its object shows.
 std::string paragraph_visible_text(const Paragraph& p);
 

@@ -109,6 +109,35 @@ bool is_unicode_blank(std::string_view text) {
     return true;
 }
 
+bool xml_trees_equal(const XmlElement& a, const XmlElement& b, bool unprefixed_fallback, size_t depth) {
+    if (depth > kXmlMaxWalkDepth) return false;
+    if (a.name != b.name) return false;
+    if (a.attributes.size() != b.attributes.size()) return false;
+    for (const XmlAttribute& x : a.attributes) {
+        std::optional<std::string_view> value;
+        if (unprefixed_fallback) {
+            value = xml_attr(b, x.name);
+        } else {
+            for (const XmlAttribute& y : b.attributes)
+                if (y.name == x.name) {
+                    value = y.value;
+                    break;
+                }
+        }
+        if (!value || *value != x.value) return false;
+    }
+    if (xml_direct_text_nonblank(a) != xml_direct_text_nonblank(b)) return false;
+    auto ia = a.children.begin(), ib = b.children.begin();
+    for (;;) {
+        while (ia != a.children.end() && !ia->is_element()) ++ia;
+        while (ib != b.children.end() && !ib->is_element()) ++ib;
+        if (ia == a.children.end() || ib == b.children.end()) return ia == a.children.end() && ib == b.children.end();
+        if (!xml_trees_equal(*ia->element(), *ib->element(), unprefixed_fallback, depth + 1)) return false;
+        ++ia;
+        ++ib;
+    }
+}
+
 std::string xml_direct_text_nonblank(const XmlElement& e) {
     std::string out;
     for (const auto& c : e.children)

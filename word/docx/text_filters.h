@@ -38,6 +38,18 @@ std::string keep_name_chars_limited(std::string_view text, size_t cap);
 // whole, concatenated.
 std::string xml_direct_text_nonblank(const XmlElement& e);
 
+// Two trees compared the way a regenerated part is checked against the part
+// read: equal names, as many attributes with each of `a`'s found in `b` with
+// the same value, equal non-blank direct texts, and element children equal
+// pair by pair, down to 256 levels. `b`'s attribute is found by its exact
+// name, or, with `unprefixed_fallback`, as `xml_attr` finds it (a prefixed
+// name also matches the unprefixed attribute).
+bool xml_trees_equal(const XmlElement& a, const XmlElement& b, bool unprefixed_fallback, size_t depth = 0);
+// The comparison of SmartArt recovery (attributes as `xml_attr` finds them).
+inline bool xml_equal_skip_blank_text(const XmlElement& a, const XmlElement& b, size_t depth = 0) {
+    return xml_trees_equal(a, b, true, depth);
+}
+
 // True when the text is nothing but Unicode white space (or empty).
 bool is_unicode_blank(std::string_view text);
 

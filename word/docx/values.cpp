@@ -166,4 +166,47 @@ XfrmFrame read_xfrm_frame(const XmlElement* e) {
 
 std::string format_emu_distance(uint32_t emu) { return std::to_string(std::min(emu, kMaxEmuDistance)); }
 
+namespace {
+
+// The shortest round-trip digits d1..dn and exponent of the scientific form
+// laid out as 0.d1..dn x 10^k in plain notation.
+template <class T>
+std::string shortest_plain(T v) {
+    if (!std::isfinite(v) || v == 0) return "0";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t e = sci.find('e');
+    std::string out;
+    std::string digits;
+    for (size_t i = 0; i < e; ++i) {
+        if (sci[i] == '-') out.push_back('-');
+        else if (sci[i] != '.') digits.push_back(sci[i]);
+    }
+    int exp10 = 0;
+    const char* first = sci.data() + e + 1;
+    if (*first == '+') ++first;
+    std::from_chars(first, sci.data() + sci.size(), exp10);
+    const int n = static_cast<int>(digits.size());
+    const int k = exp10 + 1;
+    if (k <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-k), '0');
+        out += digits;
+    } else if (k >= n) {
+        out += digits;
+        out.append(static_cast<size_t>(k - n), '0');
+    } else {
+        out.append(digits, 0, static_cast<size_t>(k));
+        out.push_back('.');
+        out.append(digits, static_cast<size_t>(k));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string format_shortest_plain(float v) { return shortest_plain(v); }
+std::string format_shortest_plain(double v) { return shortest_plain(v); }
+
 }  // namespace tressel::docx

@@ -70,6 +70,12 @@ std::optional<Rgb> parse_hex_rgb(std::string_view text);
 // A distance in EMU as decimal digits, at most 20,116,800 (22 inches).
 inline constexpr uint32_t kMaxEmuDistance = 20'116'800;
 std::string format_emu_distance(uint32_t emu);
+// A number in plain decimal notation (never an exponent) with the fewest
+// significant digits that read back to the same float or double: "0.5", "1",
+// "0.33333334", "100000000". Zero of either sign, and anything not finite,
+// is written "0".
+std::string format_shortest_plain(float v);
+std::string format_shortest_plain(double v);
 // Six upper-case hex digits, red first.
 std::string format_rgb_hex(uint32_t packed_rgb);
 inline std::string format_rgb_hex(Rgb c) { return format_rgb_hex(c.packed()); }

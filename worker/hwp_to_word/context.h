@@ -117,9 +117,6 @@ Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
 Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs);
 void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs);
 bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell, uint32_t depth = 0);
-doc::Paragraph* first_story_paragraph(doc::BlockList& blocks, uint32_t depth = 0);
-uint64_t count_note_marks(const std::vector<doc::Row>& rows, uint64_t total, doc::NoteKind kind, uint32_t story,
-                          uint32_t depth = 0);
 
 // ---- Controls -----------------------------------------------------------------
 
@@ -153,14 +150,6 @@ Result<doc::NoteProps> convert_note_props_to_word(const model::NoteShape& shape,
 Result<void> convert_fonts_to_word(HwpToWordContext& ctx);
 std::string escape_xml_attr(std::string_view text);
 std::string panose_hex(std::span<const uint8_t> bytes);
-
-// ---- Note marks ---------------------------------------------------------------
-
-// Every block list of the body and the stories ends with a paragraph, and
-// every note's text carries its own reference mark once, in its first
-// paragraph: repaired where missing, refused ("SNAPSHOT_LIMIT",
-// "SNAPSHOT_NOTE_MARK_POSITION") where it cannot be.
-Result<void> check_note_marks(doc::WordDocument& document);
 
 // ---- Objects converted elsewhere ----------------------------------------------
 

@@ -1,14 +1,318 @@
-// Equations and character overlaps. Not carried into the word document
-// yet: each is recorded as blocked, so the export refuses rather than
-// losing them.
+// Equations and character overlaps. An equation becomes word math with its
+// linear form; a character overlap is not carried into the word document
+// yet: it is recorded as blocked, so the export refuses rather than losing it.
 
-#include "worker/hwp_to_word/context.h"
+#include "worker/hwp_to_word/equations.h"
+
+#include "base/utf.h"
+#include "doc/math_ops.h"
+#include "renderer/equation/parser.h"
+#include "renderer/equation/semantic.h"
 
 namespace mirn::hwp_to_word {
 
-Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation&) {
-    record_item(ctx.report, "control/", "equation", "blocked", "UNSUPPORTED_EQUATION");
-    return std::optional<doc::InlineObject>{};
+namespace {
+
+using drel::equation::DecorationKind;
+using drel::equation::EqKind;
+using drel::equation::EqNode;
+using drel::equation::FontStyleKind;
+using drel::equation::MatrixStyle;
+using drel::equation::SpaceKind;
+
+std::optional<char32_t> first_char(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    size_t pos = 0;
+    return drel::base::decode_utf8(s, pos);
+}
+
+struct Mapper {
+    uint64_t depth;
+    std::optional<doc::MathSty> style;
+    std::optional<doc::Rgb> color;
+
+    // A child one level down, in the same style and colour. A missing child
+    // is an empty list.
+    Result<doc::MList> child(const EqNode* node) const { return child(node, style, color); }
+    Result<doc::MList> child(const EqNode* node, std::optional<doc::MathSty> s, std::optional<doc::Rgb> c) const {
+        if (!node) return doc::MList{};
+        return convert_equation_node_to_word(*node, depth + 1, s, c);
+    }
+    doc::MNode run(std::string text, bool plain) const { return make_math_run(std::move(text), style, color, plain); }
+};
+
+doc::MList one(doc::MNode n) {
+    doc::MList out;
+    out.push_back(std::move(n));
+    return out;
+}
+
+char32_t accent_of(DecorationKind k) {
+    switch (k) {
+        case DecorationKind::Hat: return U'\u0302';
+        case DecorationKind::Check: return U'\u030C';
+        case DecorationKind::Tilde: return U'\u0303';
+        case DecorationKind::Acute: return U'\u0301';
+        case DecorationKind::Grave: return U'\u0300';
+        case DecorationKind::Dot: return U'\u0307';
+        case DecorationKind::DDot: return U'\u0308';
+        case DecorationKind::Vec: return U'\u20D7';
+        case DecorationKind::Dyad: return U'\u20E1';
+        case DecorationKind::Arch: return U'\u0311';
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+doc::MNode make_math_run(std::string text, std::optional<doc::MathSty> style, std::optional<doc::Rgb> color, bool plain) {
+    doc::MRun r;
+    r.text = std::move(text);
+    r.sty = plain ? std::optional(doc::MathSty::Plain) : style;
+    r.color = color;
+    return doc::MNode{std::move(r)};
+}
+
+doc::MNode make_math_delimiter(std::optional<char32_t> begin, std::optional<char32_t> end, doc::MList body) {
+    doc::math::Delim d;
+    d.beg = begin;
+    d.end = end;
+    d.grow = true;
+    d.shp_match = false;
+    d.elems.push_back(std::move(body));
+    return doc::MNode{std::move(d)};
+}
+
+Result<doc::MList> convert_equation_node_to_word(const EqNode& n, uint64_t depth, std::optional<doc::MathSty> style,
+                                                 std::optional<doc::Rgb> color) {
+    if (depth > kEquationDepthLimit) return fail("EQUATION_DEPTH");
+    const Mapper m{depth, style, color};
+#define TRY_LIST(var, expr)                                       \
+    auto var##_r = (expr);                                        \
+    if (!var##_r) return std::unexpected(std::move(var##_r.error())); \
+    doc::MList var = std::move(*var##_r)
+
+    switch (n.kind) {
+        case EqKind::Row: {
+            doc::MList out;
+            for (const EqNode& item : n.items) {
+                TRY_LIST(part, m.child(&item));
+                for (doc::MNode& x : part) out.push_back(std::move(x));
+            }
+            return out;
+        }
+        case EqKind::Text:
+        case EqKind::Number:
+        case EqKind::Symbol:
+        case EqKind::MathSymbol:
+            return one(m.run(n.text, false));
+        case EqKind::Function:
+        case EqKind::Quoted:
+            return one(m.run(n.text, true));
+        case EqKind::Fraction:
+        case EqKind::Atop: {
+            TRY_LIST(num, m.child(n.a.get()));
+            TRY_LIST(den, m.child(n.b.get()));
+            doc::math::Frac f;
+            f.kind = n.kind == EqKind::Fraction ? doc::FracType::Bar : doc::FracType::NoBar;
+            f.num = std::move(num);
+            f.den = std::move(den);
+            return one(doc::MNode{std::move(f)});
+        }
+        case EqKind::Sqrt: {
+            doc::math::Rad r;
+            if (n.b) {
+                TRY_LIST(deg, m.child(n.b.get()));
+                r.deg = std::move(deg);
+            }
+            r.deg_hide = !n.b;
+            TRY_LIST(body, m.child(n.a.get()));
+            r.e = std::move(body);
+            return one(doc::MNode{std::move(r)});
+        }
+        case EqKind::Superscript:
+        case EqKind::Subscript:
+        case EqKind::SubSup: {
+            doc::math::Script s;
+            s.kind = n.kind == EqKind::Superscript ? doc::ScriptKind::Sup
+                     : n.kind == EqKind::Subscript ? doc::ScriptKind::Sub
+                                                   : doc::ScriptKind::SubSup;
+            TRY_LIST(base, m.child(n.a.get()));
+            s.base = std::move(base);
+            if (n.kind != EqKind::Superscript) {
+                TRY_LIST(sub, m.child(n.b.get()));
+                s.sub = std::move(sub);
+            }
+            if (n.kind != EqKind::Subscript) {
+                TRY_LIST(sup, m.child(n.c.get()));
+                s.sup = std::move(sup);
+            }
+            return one(doc::MNode{std::move(s)});
+        }
+        case EqKind::BigOp: {
+            const auto chr = first_char(n.text);
+            if (!chr) return fail("EMPTY_OPERATOR");
+            doc::math::Nary op;
+            op.chr = *chr;
+            op.grow = true;
+            op.sub_hide = !n.b;
+            op.sup_hide = !n.c;
+            if (n.b) {
+                TRY_LIST(sub, m.child(n.b.get()));
+                op.sub = std::move(sub);
+            }
+            if (n.c) {
+                TRY_LIST(sup, m.child(n.c.get()));
+                op.sup = std::move(sup);
+            }
+            return one(doc::MNode{std::move(op)});
+        }
+        case EqKind::Limit: {
+            // "Lim" and "lim" differ only in the letter written: both put
+            // their condition below.
+            doc::math::Lim l;
+            l.upper = false;
+            l.e = one(m.run(n.flag ? "Lim" : "lim", true));
+            if (n.b) {
+                TRY_LIST(sub, m.child(n.b.get()));
+                l.lim = std::move(sub);
+            }
+            return one(doc::MNode{std::move(l)});
+        }
+        case EqKind::Matrix: {
+            doc::math::Matrix mx;
+            for (const auto& row : n.grid) {
+                std::vector<doc::MList> cells;
+                for (const EqNode& cell : row) {
+                    TRY_LIST(c, m.child(&cell));
+                    cells.push_back(std::move(c));
+                }
+                mx.rows.push_back(std::move(cells));
+            }
+            doc::MNode node{std::move(mx)};
+            switch (static_cast<MatrixStyle>(n.style)) {
+                case MatrixStyle::Paren: return one(make_math_delimiter(U'(', U')', one(std::move(node))));
+                case MatrixStyle::Bracket: return one(make_math_delimiter(U'[', U']', one(std::move(node))));
+                case MatrixStyle::Vert: return one(make_math_delimiter(U'|', U'|', one(std::move(node))));
+                default: return one(std::move(node));
+            }
+        }
+        case EqKind::Cases:
+        case EqKind::Pile: {
+            doc::math::EqArr arr;
+            for (const EqNode& row : n.items) {
+                TRY_LIST(r, m.child(&row));
+                arr.rows.push_back(std::move(r));
+            }
+            doc::MNode node{std::move(arr)};
+            if (n.kind == EqKind::Cases) return one(make_math_delimiter(U'{', std::nullopt, one(std::move(node))));
+            return one(std::move(node));
+        }
+        case EqKind::EqAlign: {
+            doc::math::EqArr arr;
+            for (const auto& row : n.grid) {
+                doc::MList line;
+                for (size_t i = 0; i < row.size(); ++i) {
+                    if (i == 1) line.push_back(m.run("&", true));
+                    TRY_LIST(side, m.child(&row[i]));
+                    for (doc::MNode& x : side) line.push_back(std::move(x));
+                }
+                arr.rows.push_back(std::move(line));
+            }
+            return one(doc::MNode{std::move(arr)});
+        }
+        case EqKind::Rel: {
+            doc::math::Lim over;
+            over.upper = true;
+            over.e = one(m.run(n.text, false));
+            TRY_LIST(top, m.child(n.a.get()));
+            over.lim = std::move(top);
+            if (!n.b) return one(doc::MNode{std::move(over)});
+            TRY_LIST(bottom, m.child(n.b.get()));
+            doc::math::Lim under;
+            under.upper = false;
+            under.e = one(doc::MNode{std::move(over)});
+            under.lim = std::move(bottom);
+            return one(doc::MNode{std::move(under)});
+        }
+        case EqKind::Paren: {
+            const auto side = [](std::string_view s) -> std::optional<char32_t> {
+                const auto c = first_char(s);
+                if (!c || *c == U'.') return std::nullopt;
+                return c;
+            };
+            const auto begin = side(n.text), end = side(n.text2);
+            TRY_LIST(body, m.child(n.a.get()));
+            return one(make_math_delimiter(begin, end, std::move(body)));
+        }
+        case EqKind::Decoration: {
+            TRY_LIST(body, m.child(n.a.get()));
+            const auto kind = static_cast<DecorationKind>(n.style);
+            switch (kind) {
+                case DecorationKind::Bar:
+                case DecorationKind::Overline:
+                case DecorationKind::Under:
+                case DecorationKind::Underline: {
+                    doc::math::Bar b;
+                    b.top = kind == DecorationKind::Bar || kind == DecorationKind::Overline;
+                    b.e = std::move(body);
+                    return one(doc::MNode{std::move(b)});
+                }
+                case DecorationKind::StrikeThrough: {
+                    doc::math::BorderBox box;
+                    box.hide = {true, true, true, true};
+                    box.strike = {true, false, false, false};
+                    box.e = std::move(body);
+                    return one(doc::MNode{std::move(box)});
+                }
+                default: {
+                    doc::math::Acc acc;
+                    acc.chr = accent_of(kind);
+                    acc.e = std::move(body);
+                    return one(doc::MNode{std::move(acc)});
+                }
+            }
+        }
+        case EqKind::FontStyle: {
+            const auto s = static_cast<FontStyleKind>(n.style);
+            const doc::MathSty sty = s == FontStyleKind::Roman  ? doc::MathSty::Plain
+                                     : s == FontStyleKind::Bold ? doc::MathSty::Bold
+                                                                : doc::MathSty::Italic;
+            return m.child(n.a.get(), sty, color);
+        }
+        case EqKind::Color:
+            return m.child(n.a.get(), style, doc::Rgb{n.r, n.g, n.bl});
+        case EqKind::Space: {
+            const auto s = static_cast<SpaceKind>(n.style);
+            return one(m.run(s == SpaceKind::Thin ? "\u2009" : s == SpaceKind::Tab ? "&" : " ", true));
+        }
+        case EqKind::Newline: {
+            doc::MRun r;
+            r.brk = 0;
+            return one(doc::MNode{std::move(r)});
+        }
+        case EqKind::Empty:
+            return doc::MList{};
+    }
+#undef TRY_LIST
+    return doc::MList{};
+}
+
+Result<doc::MList> convert_equation_to_word(std::string_view script) {
+    if (script.size() > kEquationScriptLimit) return fail("INVALID_EQUATION");
+    if (!drel::equation::parse_equation_script(script)) return fail("INVALID_EQUATION");
+    const EqNode root = drel::equation::parse_eq_script_tree(script);
+    return convert_equation_node_to_word(root, 0, std::nullopt, std::nullopt);
+}
+
+Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext&, const model::Equation& equation) {
+    auto nodes = convert_equation_to_word(equation.script);
+    if (!nodes) return std::unexpected(std::move(nodes.error()));
+    doc::obj::Equation eq;
+    doc::write_linear_math(*nodes, eq.linear, 0);
+    eq.math.nodes = std::move(*nodes);
+    eq.display = (equation.attr & 1u) != 0;
+    return std::optional<doc::InlineObject>(doc::InlineObject{std::move(eq)});
 }
 
 Result<std::optional<doc::InlineObject>> convert_char_overlap_to_word(HwpToWordContext& ctx, const model::CharOverlap&) {

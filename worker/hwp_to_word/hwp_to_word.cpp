@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "docx/styles/style_sheet.h"
 #include "worker/hwp_to_word/context.h"
+#include "worker/roundtrip/note_marks.h"
 
 namespace mirn::hwp_to_word {
 
@@ -196,7 +197,7 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     doc::ensure_closing_paragraphs(ctx.document);
-    if (auto r = check_note_marks(ctx.document); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = roundtrip::check_note_marks(ctx.document); !r) return std::unexpected(std::move(r.error()));
     return std::move(ctx.document);
 }
 

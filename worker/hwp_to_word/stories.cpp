@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "worker/hwp_to_word/context.h"
+#include "worker/roundtrip/note_marks.h"
 
 namespace mirn::hwp_to_word {
 
@@ -85,10 +86,10 @@ Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
                     if (cell_has_note_ref(kind, *id, cell)) return id;
         }
     }
-    doc::Paragraph* first = first_story_paragraph(blocks);
+    doc::Paragraph* first = roundtrip::first_paragraph(blocks);
     if (!first) {
         blocks.push_back(doc::make_block(doc::new_paragraph()));
-        first = first_story_paragraph(blocks);
+        first = roundtrip::first_paragraph(blocks);
     }
     if (!first) return fail("MISSING_NOTE_PARAGRAPH");
     const doc::CharProps base = first->runs.empty() ? first->mark : first->runs.front().props.get();
@@ -141,36 +142,6 @@ bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell
         }
     }
     return false;
-}
-
-doc::Paragraph* first_story_paragraph(doc::BlockList& blocks, uint32_t depth) {
-    if (depth > kWalkDepthLimit) return nullptr;
-    for (doc::BlockRef& ref : blocks) {
-        doc::Block& b = doc::make_unique_block(ref);
-        if (auto* p = std::get_if<doc::Paragraph>(&b.v)) return p;
-        auto& t = std::get<doc::Table>(b.v);
-        for (doc::Row& row : t.rows)
-            for (doc::Cell& cell : row.cells)
-                if (doc::Paragraph* p = first_story_paragraph(cell.blocks, depth + 1)) return p;
-    }
-    return nullptr;
-}
-
-uint64_t count_note_marks(const std::vector<doc::Row>& rows, uint64_t total, doc::NoteKind kind, uint32_t story,
-                          uint32_t depth) {
-    if (depth > kWalkDepthLimit) return total;
-    for (const doc::Row& row : rows)
-        for (const doc::Cell& cell : row.cells)
-            for (const doc::BlockRef& b : cell.blocks) {
-                if (const auto* t = std::get_if<doc::Table>(&b->v)) {
-                    total += count_note_marks(t->rows, 0, kind, story, depth + 1);
-                } else {
-                    for (const doc::InlineObject& o : std::get<doc::Paragraph>(b->v).objects)
-                        if (const auto* r = std::get_if<doc::obj::NoteRef>(&o.v); r && r->kind == kind && r->id == story)
-                            ++total;
-                }
-            }
-    return total;
 }
 
 }  // namespace mirn::hwp_to_word

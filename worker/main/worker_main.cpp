@@ -22,13 +22,13 @@ std::expected<void, std::string> print_manifest() {
     return write_line(stdout, line);
 }
 
-std::expected<void, std::string> run_request(const std::vector<std::string>& args) {
+std::expected<void, std::string> run_request(const std::vector<std::string>& args, ExportDirections& directions) {
     auto bytes = read_file_limited(args[1].c_str(), kRequestFileLimit);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     auto request = parse_request(*bytes);
     if (!request) return fail("INVALID_REQUEST");
     MessageStream stream(*request);
-    auto done = run_export(args, *request, stream);
+    auto done = run_export(args, *request, stream, directions);
     if (!done) {
         // A failure to send the error message changes nothing of the outcome.
         (void)write_error_message(stream, done.error());
@@ -39,12 +39,12 @@ std::expected<void, std::string> run_request(const std::vector<std::string>& arg
 
 }  // namespace
 
-int worker_main(const std::vector<std::string>& args) {
+int worker_main(const std::vector<std::string>& args, ExportDirections& directions) {
     std::expected<void, std::string> result;
     if (args.size() == 1 && args[0] == "--manifest")
         result = print_manifest();
     else if (args.size() == 4 && args[0] == "--request" && args[2] == "--input")
-        result = run_request(args);
+        result = run_request(args, directions);
     else
         result = fail("INVALID_ARGUMENTS");
     if (result) return 0;

@@ -7,6 +7,8 @@
 
 namespace mirn::worker {
 
+class ExportDirections;
+
 // The one line standard error receives on any failure.
 inline constexpr std::string_view kFailureLine = "Native export failed; no artifact was accepted.\n";
 
@@ -14,6 +16,7 @@ inline constexpr std::string_view kFailureLine = "Native export failed; no artif
 // exactly "--request" FILE "--input" FILE in that order. Returns the exit
 // status: 0 on success, 1 on any failure (after the failure line on standard
 // error, and an error message on standard output once the request parsed).
-int worker_main(const std::vector<std::string>& args);
+// The export runs through `directions`.
+int worker_main(const std::vector<std::string>& args, ExportDirections& directions);
 
 }  // namespace mirn::worker

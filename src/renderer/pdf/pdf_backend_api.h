@@ -15,13 +15,43 @@
 extern "C" {
 #endif
 
-#define DREL_PDF_BACKEND_ABI 1u
+#define DREL_PDF_BACKEND_ABI 2u
 #define DREL_PDF_BACKEND_ENTRY "drel_pdf_backend_v1"
 
 typedef struct DrelPdfMessage {
     void* ctx;
     void (*put)(void* ctx, const char* text);
 } DrelPdfMessage;
+
+// A rectangle that clips what is drawn, in the page's px.
+typedef struct DrelPdfClip {
+    double x, y, width, height;
+} DrelPdfClip;
+
+// One text element drawn as the SVG renderer draws a <text> element that
+// has only a position, a font, a size, a weight, a style and a fill colour.
+typedef struct DrelPdfText {
+    const char* family;  // the family list, names joined by ','
+    const char* text;    // UTF-8
+    size_t text_size;
+    double size;  // px
+    int weight;   // 100 to 900
+    int style;    // 0 normal, 1 oblique, 2 italic
+    // The baseline start in px; when `transformed`, the text is drawn at the
+    // origin of translate(x, y) scale(x_scale, 1).
+    double x, y, x_scale;
+    int transformed;
+    double red, green, blue;  // 0 to 1
+    const DrelPdfClip* clips;  // outermost first
+    size_t clip_count;
+} DrelPdfText;
+
+// One step of a page: a part of the SVG document drawn by the SVG renderer
+// (`part`, "#id" of an element), or a text.
+typedef struct DrelPdfStep {
+    const char* part;
+    const DrelPdfText* text;
+} DrelPdfStep;
 
 typedef struct DrelPdfBackendApi {
     uint32_t abi;   // DREL_PDF_BACKEND_ABI
@@ -56,6 +86,13 @@ typedef struct DrelPdfBackendApi {
     // viewport of `view_width` x `view_height` px scaled by `scale`.
     int (*pdf_page)(void* pdf, void* svg, double page_width, double page_height, double scale, double view_width,
                     double view_height, DrelPdfMessage message);
+    // The same page drawn step by step: the parts of `svg` (each with its
+    // place in the document, as the whole document would draw it) and the
+    // texts, in the order given. The text layouts are kept for the whole
+    // document, one for each distinct text, font, size, weight and style.
+    int (*pdf_page_steps)(void* pdf, void* svg, double page_width, double page_height, double scale,
+                          double view_width, double view_height, const DrelPdfStep* steps, size_t count,
+                          DrelPdfMessage message);
     // Finishes the document (its last bytes are written) and frees it.
     int (*pdf_finish)(void* pdf, DrelPdfMessage message);
     // Frees an unfinished document.

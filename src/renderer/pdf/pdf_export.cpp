@@ -13,6 +13,7 @@
 #include "base/number_format.h"
 #include "renderer/pdf/pdf_backend.h"
 #include "renderer/pdf/pdf_dictionary_keys.h"
+#include "renderer/pdf/pdf_page_plan.h"
 
 namespace drel::render {
 
@@ -134,38 +135,94 @@ struct ParsedPage {
     Svg handle;
     double width = 0.0;   // px
     double height = 0.0;  // px
+    // Texts drawn apart from the SVG renderer; without a plan the document
+    // is drawn whole.
+    std::optional<PdfPagePlan> plan;
 };
+
+// Parses the page to be drawn: the planned document when the page has a
+// plan, else the page as it is.
+std::expected<ParsedPage, std::string> parse_drawing(const DrelPdfBackendApi* api, const std::string& text) {
+    ParsedPage page;
+    page.plan = plan_pdf_page(text);
+    auto handle = parse_svg(api, page.plan ? page.plan->svg : text);
+    if (!handle && page.plan) {
+        // Should the planned document not parse, the page itself decides.
+        page.plan.reset();
+        handle = parse_svg(api, text);
+    }
+    if (!handle) return std::unexpected(handle.error());
+    double w = 0.0, h = 0.0;
+    if (api->svg_size(handle->get(), &w, &h) == 0) return std::unexpected(std::string("페이지 크기를 알 수 없습니다"));
+    page.handle = std::move(*handle);
+    page.width = w;
+    page.height = h;
+    return page;
+}
 
 // Parses a page and gives its textLength texts their length.
 std::expected<ParsedPage, std::string> parse_page(const DrelPdfBackendApi* api, std::string_view page_svg) {
     std::string text = add_pdf_font_fallbacks(page_svg);
     std::vector<TextLengthEntry> entries = mark_text_lengths(text);
-    auto handle = parse_svg(api, text);
-    if (!handle) return std::unexpected(handle.error());
-    ParsedPage page;
-    double w = 0.0, h = 0.0;
-    if (api->svg_size(handle->get(), &w, &h) == 0) return std::unexpected(std::string("페이지 크기를 알 수 없습니다"));
-    page.width = w;
-    page.height = h;
+    auto page = parse_drawing(api, text);
+    if (!page) return page;
+    const double w = page->width, h = page->height;
     // librsvg draws a filter into image surfaces as large as the page: on a
     // huge page the images are drawn without their colour effects instead.
-    if (w * h > kFilterPagePixels && drop_svg_filters(text, entries) > 0) {
-        handle = parse_svg(api, text);
-        if (!handle) return std::unexpected(handle.error());
+    bool changed = w * h > kFilterPagePixels && drop_svg_filters(text, entries) > 0;
+    if (changed) {
+        auto again = parse_drawing(api, text);
+        if (!again) return again;
+        page = std::move(again);
     }
     if (!entries.empty()) {
+        // The measured texts carry an id, so they are never drawn apart and
+        // are found in the planned document as well.
         std::vector<double> widths;
         widths.reserve(entries.size());
         for (const TextLengthEntry& e : entries) {
             const std::string id = "#" + e.id;
-            widths.push_back(api->svg_element_width(handle->get(), id.c_str(), w, h));
+            widths.push_back(api->svg_element_width(page->handle.get(), id.c_str(), w, h));
         }
         apply_text_lengths(text, entries, widths);
         // Should the adjusted text not parse, the page is drawn as it was.
-        if (auto adjusted = parse_svg(api, text)) handle = std::move(adjusted);
+        if (auto adjusted = parse_drawing(api, text)) page = std::move(adjusted);
     }
-    page.handle = std::move(*handle);
+    page->width = w;
+    page->height = h;
     return page;
+}
+
+// The plan's steps in the module's terms; the texts and clips stay in the plan.
+struct PlanSteps {
+    std::vector<DrelPdfText> texts;
+    std::vector<std::vector<DrelPdfClip>> clips;
+    std::vector<DrelPdfStep> steps;
+};
+
+PlanSteps plan_steps(const PdfPagePlan& plan) {
+    PlanSteps out;
+    out.clips.reserve(plan.clips.size());
+    for (const auto& chain : plan.clips) {
+        auto& c = out.clips.emplace_back();
+        for (const PdfClipRect& r : chain) c.push_back(DrelPdfClip{r.x, r.y, r.width, r.height});
+    }
+    out.texts.reserve(plan.texts.size());
+    for (const PdfTextRun& t : plan.texts) {
+        const auto& chain = out.clips[t.clip];
+        out.texts.push_back(DrelPdfText{t.family.c_str(), t.text.data(), t.text.size(), t.size, t.weight, t.style, t.x,
+                                        t.y, t.x_scale, t.transformed ? 1 : 0, t.red / 255.0, t.green / 255.0,
+                                        t.blue / 255.0, chain.data(), chain.size()});
+    }
+    out.steps.reserve(plan.steps.size());
+    for (const PdfPageStep& s : plan.steps) {
+        if (s.kind == PdfPageStep::Kind::Part) {
+            out.steps.push_back(DrelPdfStep{plan.parts[s.index].c_str(), nullptr});
+        } else {
+            out.steps.push_back(DrelPdfStep{nullptr, &out.texts[s.index]});
+        }
+    }
+    return out;
 }
 
 int append_bytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -246,7 +303,15 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
                 Kind::SvgParse, fmt::format("페이지 크기가 올바르지 않습니다 ({} x {})", base::format_f64(page->width),
                                           base::format_f64(page->height))});
         }
-        if (api->pdf_page(pdf, page->handle.get(), pw, ph, kPointsPerPixel, page->width, page->height, m.sink()) == 0) {
+        int drawn = 0;
+        if (page->plan) {
+            const PlanSteps steps = plan_steps(*page->plan);
+            drawn = api->pdf_page_steps(pdf, page->handle.get(), pw, ph, kPointsPerPixel, page->width, page->height,
+                                        steps.steps.data(), steps.steps.size(), m.sink());
+        } else {
+            drawn = api->pdf_page(pdf, page->handle.get(), pw, ph, kPointsPerPixel, page->width, page->height, m.sink());
+        }
+        if (drawn == 0) {
             return std::unexpected(PdfExportError{convert_kind, m.take("그리기 실패")});
         }
     }

@@ -306,3 +306,63 @@ TEST(PdfExport, TextInTheDocumentsOwnFontIsEmbedded) {
 
 }  // namespace
 }  // namespace drel::render
+
+namespace drel::render {
+namespace {
+
+// The content stream of the first page, decompressed by qpdf.
+std::string first_page_content(const std::vector<uint8_t>& pdf) {
+    const fs::path in = fs::temp_directory_path() / fmt::format("drel-plan-{}-in.pdf", ::getpid());
+    const fs::path out = fs::temp_directory_path() / fmt::format("drel-plan-{}-out.pdf", ::getpid());
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
+                                              static_cast<std::streamsize>(pdf.size()));
+    auto run = testing::run_tool("qpdf", {"--qdf", "--object-streams=disable", in.string(), out.string()});
+    std::ifstream f(out, std::ios::binary);
+    const std::string qdf((std::istreambuf_iterator<char>(f)), {});
+    fs::remove(in);
+    fs::remove(out);
+    if (!run) return {};
+    const size_t begin = qdf.find("%% Contents for page 1");
+    const size_t stream = qdf.find("stream\n", begin);
+    const size_t end = qdf.find("endstream", stream);
+    if (begin == std::string::npos || stream == std::string::npos || end == std::string::npos) return {};
+    return qdf.substr(stream, end - stream);
+}
+
+TEST(PdfExport, TextsDrawnApartGiveTheContentTheSvgRendererGives) {
+    if (!testing::tool_available("qpdf")) GTEST_SKIP() << "qpdf missing";
+    const std::string family =
+        "font-family=\"&quot;바탕&quot;, &apos;Batang&apos;,&apos;Noto Serif CJK KR&apos;,&apos;NanumMyeongjo&apos;,"
+        "serif\"";
+    const std::string body = fmt::format(
+        "<defs><clipPath id=\"c\"><rect x=\"10\" y=\"40\" width=\"60.5\" height=\"30.25\"/></clipPath></defs>\n"
+        "<rect x=\"0\" y=\"0\" width=\"300\" height=\"200\" fill=\"#ffffff\"/>\n"
+        "<text x=\"10.1\" y=\"20.333333333333332\" {0} font-size=\"17.333333333333332\" fill=\"#000000\">한</text>\n"
+        "<text x=\"27.45\" y=\"20.333333333333332\" {0} font-size=\"17.333333333333332\" fill=\"#000000\">글</text>\n"
+        "<text x=\"581.4609523809524\" y=\"30\" {0} font-size=\"16\" font-weight=\"bold\" fill=\"#787878\">B</text>\n"
+        "<text x=\"60\" y=\"30\" {0} font-size=\"12\" font-style=\"italic\" fill=\"#102030\">기울</text>\n"
+        "<text transform=\"translate(100.25,30.75) scale(0.9000,1)\" {0} font-size=\"20\" fill=\"#000000\">넓</text>\n"
+        "<text x=\"120\" y=\"30\" {0} font-size=\"12\" fill=\"#000000\">\u3000</text>\n"
+        "<g clip-path=\"url(#c)\"><rect x=\"10\" y=\"40\" width=\"20\" height=\"20\" fill=\"#ccccff\"/>"
+        "<text x=\"12\" y=\"55\" {0} font-size=\"14\" fill=\"#000000\">칸</text>"
+        "<text x=\"62\" y=\"55\" {0} font-size=\"14\" fill=\"#000000\">끝</text></g>\n"
+        "<g opacity=\"0.5\"><text x=\"12\" y=\"90\" {0} font-size=\"14\" fill=\"#000000\">반</text></g>\n"
+        "<rect x=\"25\" y=\"5\" width=\"10\" height=\"20\" fill=\"#ff0000\"/>\n"
+        "<text x=\"12\" y=\"120\" {0} font-size=\"14\" text-anchor=\"middle\" fill=\"#000000\">중</text>\n"
+        "<text x=\"40\" y=\"120\" {0} font-size=\"14\" fill=\"#000000\">&lt;&amp;</text>\n",
+        family);
+    const std::vector<std::string> planned{page_svg("300", "200", body)};
+    // A style sheet leaves the page whole to the SVG renderer.
+    const std::vector<std::string> whole{page_svg("300", "200", "<style></style>\n" + body)};
+    auto a = export_pdf(planned, {}, {});
+    auto b = export_pdf(whole, {}, {});
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    const std::string ca = first_page_content(*a);
+    const std::string cb = first_page_content(*b);
+    ASSERT_NE(cb.find("Tj"), std::string::npos) << cb;
+    EXPECT_EQ(ca, cb);
+}
+
+}  // namespace
+}  // namespace drel::render

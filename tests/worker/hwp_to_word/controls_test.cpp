@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ir_builder.h"
+#include "worker/roundtrip/note_marks.h"
 
 namespace mirn::hwp_to_word {
 namespace {
@@ -138,16 +139,17 @@ TEST(Controls, ObjectsNotYetCarriedAreBlocked) {
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(rect)));
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(group)));
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Picture>(model::Picture{})));
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Equation>(eq)));
+    // An equation is carried: it adds no item, only to the source count.
+    auto equation = dispatch(fx, make_control<model::ControlKind::Equation>(eq));
+    ASSERT_TRUE(equation && equation->has_value());
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::CharOverlap>(overlap)));
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::FormObject>(model::FormObject{})));
     const std::vector<worker::ReportItem> expected = {
         {"drawing/5", "shape", "blocked", "UNSUPPORTED_DRAWING"},
         {"drawing/6", "group", "blocked", "UNSUPPORTED_DRAWING"},
         {"drawing/7", "picture", "blocked", "UNSUPPORTED_PICTURE"},
-        {"control/8", "equation", "blocked", "UNSUPPORTED_EQUATION"},
-        {"overlap/9", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP"},
-        {"form/10", "form", "blocked", "UNSUPPORTED_FORM"},
+        {"overlap/8", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP"},
+        {"form/9", "form", "blocked", "UNSUPPORTED_FORM"},
     };
     EXPECT_EQ(std::vector<worker::ReportItem>(fx.report.items.begin() + 5, fx.report.items.end()), expected);
     EXPECT_EQ(fx.report.source.equations, 1u);
@@ -192,7 +194,7 @@ TEST(Stories, NoteMarksAreNeverDoubled) {
     auto id2 = convert_note_to_word(fx.ctx, doc::NoteKind::Footnote, in_table, 0, 0);
     ASSERT_TRUE(id2);
     const doc::Table& table = table_at(fx.ctx.document.parts.at(*id2).blocks, 0);
-    EXPECT_EQ(count_note_marks(table.rows, 0, doc::NoteKind::Footnote, *id2), 1u);
+    EXPECT_EQ(roundtrip::count_note_marks(table.rows, 0, doc::NoteKind::Footnote, *id2), 1u);
 
     // No paragraphs at all: one paragraph holding the mark and its decoration.
     auto id3 = convert_note_to_word(fx.ctx, doc::NoteKind::Footnote, {}, U'[', U']');
@@ -210,53 +212,9 @@ TEST(Stories, NoteMarksAreNeverDoubled) {
 
     // The closing check finds every note in order and changes nothing.
     doc::WordDocument copy = fx.ctx.document;
-    ASSERT_TRUE(check_note_marks(copy));
+    ASSERT_TRUE(roundtrip::check_note_marks(copy));
     EXPECT_EQ(copy.parts.at(*id).blocks.size(), fx.ctx.document.parts.at(*id).blocks.size());
     EXPECT_EQ(shown(para_at(copy.parts.at(*id).blocks, 0)), "[noteRef]) note");
-}
-
-TEST(Stories, NoteMarkCheck) {
-    auto story = [](std::vector<std::string> paragraphs, std::vector<size_t> marks_in) {
-        doc::StoryPart part;
-        part.kind = doc::StoryKind::Footnote;
-        for (size_t i = 0; i < paragraphs.size(); ++i) {
-            doc::Paragraph p = doc::new_paragraph();
-            for (size_t m : marks_in)
-                if (m == i) (void)doc::para_insert_object(p, 0, doc::InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, 1, ""}}, {});
-            (void)doc::para_insert_text(p, p.text.size(), paragraphs[i], {});
-            part.blocks.push_back(doc::make_block(std::move(p)));
-        }
-        return part;
-    };
-    struct Case {
-        std::vector<std::string> paragraphs;
-        std::vector<size_t> marks;
-        const char* error;
-        const char* first;
-    };
-    const Case cases[] = {
-        {{""}, {}, nullptr, "[noteRef]"},
-        {{"a"}, {0}, nullptr, "[noteRef]a"},
-        {{"a", "b"}, {1}, "SNAPSHOT_NOTE_MARK_POSITION", nullptr},
-        {{"a"}, {0, 0}, "SNAPSHOT_NOTE_MARK_POSITION", nullptr},
-    };
-    for (const Case& c : cases) {
-        doc::WordDocument d = doc::new_word_document();
-        d.parts[1] = story(c.paragraphs, c.marks);
-        auto r = check_note_marks(d);
-        if (c.error) {
-            ASSERT_FALSE(r);
-            EXPECT_EQ(r.error(), c.error);
-        } else {
-            ASSERT_TRUE(r);
-            EXPECT_EQ(shown(para_at(d.parts.at(1).blocks, 0)), c.first);
-        }
-    }
-    doc::WordDocument many = doc::new_word_document();
-    for (uint32_t i = 1; i <= 4097; ++i) many.parts[i] = doc::StoryPart{};
-    auto r = check_note_marks(many);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "SNAPSHOT_LIMIT");
 }
 
 TEST(Stories, HeaderEndingInATableGetsAClosingParagraph) {

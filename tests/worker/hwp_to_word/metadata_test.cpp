@@ -219,6 +219,18 @@ TEST(MetadataMapping, CoreApplicationAndCustom) {
                                              "Company", "title", "Count", "Ratio", "Done", "When", "revision",
                                              "keywords"}));
 
+    // Dates outside the rule leave the core dates unset and are kept as text.
+    const Mapped dates = map_metadata(package(meta("CreatedDate", "text", " 2024-01-01T00:00:00Z") +
+                                              meta("ModifiedDate", "text", "2006-02-06 22:49:08") +
+                                              meta("CreatedDate", "text", "2024-01-01T00:00:00Z")));
+    ASSERT_EQ(dates.code, "ok");
+    EXPECT_EQ(dates.word.core.created, "2024-01-01T00:00:00Z");
+    EXPECT_EQ(dates.word.core.modified, "");
+    EXPECT_EQ(dates.word.custom_properties,
+              (std::vector<doc::CustomProperty>{{"CreatedDate", "lpwstr", " 2024-01-01T00:00:00Z"},
+                                                {"ModifiedDate", "lpwstr", "2006-02-06 22:49:08"}}));
+    EXPECT_EQ(dates.items.size(), 3u);
+
     // Company of type text is an ordinary custom property.
     const Mapped text_company = map_metadata(package(meta("Company", "text", "ACME")));
     ASSERT_EQ(text_company.code, "ok");
@@ -256,8 +268,10 @@ TEST(MetadataMapping, RevisionAndCustomChecks) {
         {"<dc:title>a</dc:title><opf:title>b</opf:title>", "DUPLICATE_CORE_METADATA"},
         {meta("keyword", "text", "a") + meta("keywords", "text", "b"), "DUPLICATE_CORE_METADATA"},
         {meta("lastsaveby", "text", "a") + meta("lastModifiedBy", "text", "b"), "DUPLICATE_CORE_METADATA"},
-        {meta("CreatedDate", "text", " 2024-01-01T00:00:00Z"), "INVALID_METADATA_DATE"},
-        {meta("ModifiedDate", "text", "2006-02-06 22:49:08"), "INVALID_METADATA_DATE"},
+        // A date outside the rule is a custom property of its name, so two of
+        // them clash there.
+        {meta("CreatedDate", "text", "2006-02-06 22:49:08") + meta("CreatedDate", "text", "x"),
+         "DUPLICATE_CUSTOM_METADATA"},
         {meta("Company", "lpwstr", std::string(512, 'c')), "ok"},
         {meta("Company", "lpwstr", std::string(513, 'c')), "INVALID_COMPANY_METADATA"},
         {meta("Company", "lpwstr", "a\tb"), "INVALID_COMPANY_METADATA"},

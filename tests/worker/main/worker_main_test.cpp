@@ -12,6 +12,7 @@
 #include "platform/zip_writer.h"
 #include "support/deflate_zeros.h"
 #include "worker/main/build_manifest.h"
+#include "worker/main/message_stream.h"
 #include "worker/main/worker_main.h"
 #include "worker/worker_support.h"
 
@@ -130,7 +131,7 @@ TEST(WorkerRequestFile, SizeLimitAndMissingFile) {
     const auto input = sample_input();
     std::string exact = RequestFields{}.text(input);
     exact.resize(1'048'576, ' ');  // whitespace after the value is allowed
-    const RequestRun read = run_request(exact, input, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun read = run_request(exact, input, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(read.checked, "");
     EXPECT_EQ(read.run.status, 1);
     EXPECT_EQ(read.run.err, kFailureLine);
@@ -175,7 +176,7 @@ TEST(WorkerRequestFile, UnparsableRequestsWriteNothing) {
         expect_failure_without_output(r.run, what);
     }
     // The array form of the same request parses.
-    const RequestRun parsed = run_request(array, input, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun parsed = run_request(array, input, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(parsed.checked, "");
 }
 
@@ -209,9 +210,9 @@ TEST(WorkerValidation, FailuresComeFirstWithTheRequestEchoed) {
          "UNSUPPORTED_DIRECTION"},
         {"smart-measured, smart mode",
          with([](auto& f) { f.sourceKind = "smart-measured", f.sourceMode = "smart"; }), input,
-         "CONVERSION_UNAVAILABLE"},
+         "INVALID_MEASURED_DOCUMENT"},
         {"128-byte Korean id", with([](auto& f) { f.operationId = "op" + korean_letters(42); }), input,
-         "CONVERSION_UNAVAILABLE"},
+         "INVALID_HWP_DOCUMENT"},
     };
     for (const auto& c : cases) {
         const RequestRun r = run_request(c.fields.text(c.input), c.input, std::string("error:") + c.code);
@@ -221,7 +222,8 @@ TEST(WorkerValidation, FailuresComeFirstWithTheRequestEchoed) {
         const auto lines = drel::testing::split_lines(r.run.out);
         // Validation failures are the first message; a request that passes
         // announces "read" first.
-        EXPECT_EQ(lines.size(), std::string(c.code) == "CONVERSION_UNAVAILABLE" ? 2u : 1u) << c.what;
+        const bool read = std::string_view(c.code).starts_with("INVALID_") && std::string_view(c.code) != "INVALID_REQUEST";
+        EXPECT_EQ(lines.size(), read ? 2u : 1u) << c.what;
     }
 }
 
@@ -245,7 +247,7 @@ TEST(WorkerValidation, InputLimitAndMissingInput) {
     EXPECT_EQ(big.checked, "");
     EXPECT_EQ(drel::testing::split_lines(big.run.out).size(), 1u);
     over.pop_back();  // exactly the limit is read
-    const RequestRun exact = run_request(RequestFields{}.text(over), over, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun exact = run_request(RequestFields{}.text(over), over, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(exact.checked, "");
 
     const auto dir = drel::testing::make_temp_dir("noinput");
@@ -267,7 +269,7 @@ std::vector<uint8_t> package_of(const std::vector<std::string>& names) {
 }
 
 // ZIP inputs are guarded after "read": the guard's code at sequence 1, or
-// the pipeline stage's code when the package passes.
+// the DOCX reader's refusal when the package passes.
 void expect_guarded(const std::vector<uint8_t>& package, const std::string& code, const std::string& what) {
     const RequestRun r = run_request(RequestFields::word().text(package), package, "error:" + code);
     EXPECT_EQ(r.checked, "") << what;
@@ -286,11 +288,11 @@ TEST(WorkerInputGuard, EntryNames) {
         {{"\\a"}, "INVALID_PACKAGE_PATH"},
         {{"C:a"}, "INVALID_PACKAGE_PATH"},
         {{"word/document.xml", "word/document.xml"}, "INVALID_PACKAGE_PATH"},
-        {{"a/../b"}, "CONVERSION_UNAVAILABLE"},
-        {{"./a"}, "CONVERSION_UNAVAILABLE"},
-        {{"Word/Document.xml", "word/document.xml"}, "CONVERSION_UNAVAILABLE"},
+        {{"a/../b"}, "INVALID_WORD_DOCUMENT"},
+        {{"./a"}, "INVALID_WORD_DOCUMENT"},
+        {{"Word/Document.xml", "word/document.xml"}, "INVALID_WORD_DOCUMENT"},
         // Input packages may carry the product's own parts.
-        {{"mirn/session.json", "customXml/mirn-smart-state.xml"}, "CONVERSION_UNAVAILABLE"},
+        {{"mirn/session.json", "customXml/mirn-smart-state.xml"}, "INVALID_WORD_DOCUMENT"},
     };
     for (const auto& [names, code] : cases) expect_guarded(package_of(names), code, names.front());
 }
@@ -298,7 +300,7 @@ TEST(WorkerInputGuard, EntryNames) {
 TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
     std::vector<std::string> names;
     for (int i = 0; i < 50'000; ++i) names.push_back("p/" + std::to_string(i));
-    expect_guarded(package_of(names), "CONVERSION_UNAVAILABLE", "50,000 entries");
+    expect_guarded(package_of(names), "INVALID_WORD_DOCUMENT", "50,000 entries");
     names.push_back("p/last");
     expect_guarded(package_of(names), "PACKAGE_PART_LIMIT", "50,001 entries");
 
@@ -313,7 +315,7 @@ TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
     bomb.add_precompressed("b.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
     ZipWriter exact = bomb;
     bomb.add("c.xml", std::string_view("x"), ZipMethod::Stored);
-    expect_guarded(exact.finish().value(), "CONVERSION_UNAVAILABLE", "268,435,456 bytes declared");
+    expect_guarded(exact.finish().value(), "INVALID_WORD_DOCUMENT", "268,435,456 bytes declared");
     expect_guarded(bomb.finish().value(), "PACKAGE_SIZE_LIMIT", "268,435,457 bytes declared");
 
     auto encrypted = package_of({"word/document.xml"});
@@ -328,8 +330,138 @@ TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
 
 TEST(WorkerInputGuard, NonZipInputSkipsTheGuard) {
     const auto input = bytes_of("P is not enough");
-    const RequestRun r = run_request(RequestFields{}.text(input), input, "error:CONVERSION_UNAVAILABLE");
+    const RequestRun r = run_request(RequestFields{}.text(input), input, "error:INVALID_HWP_DOCUMENT");
     EXPECT_EQ(r.checked, "");
+}
+
+}  // namespace
+}  // namespace mirn::testing
+
+namespace mirn::testing {
+namespace {
+
+// Peak resident memory (KiB) of one run of the program, through /usr/bin/time.
+long peak_rss_kib(const std::vector<uint8_t>& input, const RequestFields& fields, std::string& out) {
+    const auto dir = drel::testing::make_temp_dir("bomb");
+    write_file(dir / "request.json", fields.text(input));
+    write_file(dir / "input", input);
+    const std::string cmd = "/usr/bin/time -f '%M' -o '" + (dir / "rss").string() + "' '" + worker_binary().string() +
+                            "' --request '" + (dir / "request.json").string() + "' --input '" +
+                            (dir / "input").string() + "' > '" + (dir / "out").string() + "' 2>/dev/null";
+    (void)std::system(cmd.c_str());
+    out = slurp(dir / "out");
+    const std::string rss = slurp(dir / "rss");
+    std::filesystem::remove_all(dir);
+    return std::atol(rss.substr(rss.find_last_of('\n', rss.size() - 2) + 1).c_str());
+}
+
+// Entries that declare 1 KiB and inflate to 2 GiB pass the guard (which
+// trusts declared sizes) and are refused by the readers without holding
+// what they would inflate to.
+TEST(WorkerInputs, ZipBombsAreRefusedWithinMemory) {
+    const std::vector<uint8_t> bomb = drel::testing::deflate_zeros(uint64_t{2} << 30);
+    const uint32_t crc = 0;
+    ZipWriter docx;
+    docx.add("[Content_Types].xml",
+             std::string_view("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                              "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"));
+    docx.add("_rels/.rels",
+             std::string_view("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"));
+    docx.add_precompressed("word/document.xml", bomb, ZipMethod::Deflated, crc, 1024);
+    ZipWriter hwpx;
+    hwpx.add("mimetype", std::string_view("application/hwp+zip"), ZipMethod::Stored);
+    hwpx.add("Contents/content.hpf",
+             std::string_view("<opf:package xmlns:opf=\"http://www.idpf.org/2007/opf/\"><opf:manifest><opf:item "
+                              "id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
+                              "</opf:manifest><opf:spine><opf:itemref idref=\"section0\"/></opf:spine></opf:package>"));
+    hwpx.add_precompressed("Contents/header.xml", bomb, ZipMethod::Deflated, crc, 1024);
+    hwpx.add_precompressed("Contents/section0.xml", bomb, ZipMethod::Deflated, crc, 1024);
+    RequestFields hwp;
+    const std::vector<std::pair<std::vector<uint8_t>, std::pair<RequestFields, std::string>>> cases = {
+        {docx.finish().value(), {RequestFields::word(), "INVALID_WORD_DOCUMENT"}},
+        {hwpx.finish().value(), {hwp, "INVALID_HWP_DOCUMENT"}},
+    };
+    for (const auto& [input, expected] : cases) {
+        std::string out;
+        const long rss = peak_rss_kib(input, expected.first, out);
+        EXPECT_GT(rss, 0) << expected.second;
+        EXPECT_LT(rss, 512 * 1024) << expected.second;
+        const auto lines = drel::testing::split_lines(out);
+        ASSERT_EQ(lines.size(), 2u) << expected.second;
+        EXPECT_NE(lines[1].find("\"code\":\"" + expected.second + "\""), std::string::npos) << lines[1];
+        EXPECT_NE(lines[1].find("\"sequence\":1"), std::string::npos) << lines[1];
+        EXPECT_EQ(check_stream(out, "error:" + expected.second), "");
+    }
+}
+
+}  // namespace
+}  // namespace mirn::testing
+
+namespace mirn::testing {
+namespace {
+
+TEST(WorkerExport, SampleDocumentToDocx) {
+    const std::vector<uint8_t> input = bytes_of(slurp(std::filesystem::path(DREL_SOURCE_DIR) / "samples" / "sample.hwp"));
+    RequestFields fields;
+    fields.title = "Report.DOCX";
+    const RequestRun r = run_request(fields.text(input), input, "success");
+    EXPECT_EQ(r.checked, "");
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.err, "");
+    const auto lines = drel::testing::split_lines(r.run.out);
+    ASSERT_GE(lines.size(), 7u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(nlohmann::json::parse(lines[i])["stage"], worker::kStages[i]);
+    const auto report = nlohmann::json::parse(lines[4]);
+    EXPECT_EQ(report["sequence"], 4);
+    ASSERT_EQ(report["report"]["checks"].size(), 5u);
+    for (const auto& c : report["report"]["checks"]) EXPECT_TRUE(c["passed"].get<bool>()) << c["name"];
+    const auto done = nlohmann::json::parse(lines.back());
+    EXPECT_EQ(done["outputName"], "Report.docx");
+    EXPECT_EQ(done["mediaType"], "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+    // The same request again writes the same bytes.
+    EXPECT_EQ(run_request(fields.text(input), input, "success").run.out, r.run.out);
+}
+
+TEST(WorkerExport, InputsThatDoNotRead) {
+    ZipWriter zip;
+    zip.add("[Content_Types].xml", std::string_view("<Types/>"));
+    std::vector<uint8_t> docx_behind_junk = bytes_of("0123456789");
+    const auto package = zip.finish().value();
+    docx_behind_junk.insert(docx_behind_junk.end(), package.begin(), package.end());
+    RequestFields measured;
+    measured.sourceKind = "smart-measured";
+    measured.sourceMode = "smart";
+    struct Case {
+        const char* what;
+        RequestFields fields;
+        std::vector<uint8_t> input;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"text as an HWP document", RequestFields{}, bytes_of("hello"), "INVALID_HWP_DOCUMENT"},
+        {"an unclosed array as a layout", measured, bytes_of("["), "INVALID_MEASURED_DOCUMENT"},
+        {"100,000 nested arrays as a layout", measured, bytes_of(std::string(100'000, '[')),
+         "INVALID_MEASURED_DOCUMENT"},
+        {"513 nested arrays as a layout", measured, bytes_of(std::string(513, '[') + std::string(513, ']')),
+         "INVALID_MEASURED_DOCUMENT"},
+        {"JSON that is no layout", measured, bytes_of("{}"), "Unsupported IR"},
+        {"512 nested arrays are JSON, but no layout", measured, bytes_of(std::string(512, '[') + std::string(512, ']')),
+         "Unsupported IR"},
+        {"text as a DOCX", RequestFields::word(), bytes_of("hello"), "INVALID_WORD_DOCUMENT"},
+        {"a package behind 10 bytes as a DOCX", RequestFields::word(), docx_behind_junk, "INVALID_WORD_DOCUMENT"},
+        {"a package without a document as a DOCX", RequestFields::word(), package, "INVALID_WORD_DOCUMENT"},
+    };
+    for (const Case& c : cases) {
+        const RequestRun r = run_request(c.fields.text(c.input), c.input, "error:" + c.code);
+        EXPECT_EQ(r.checked, "") << c.what;
+        EXPECT_EQ(r.run.err, kFailureLine) << c.what;
+        const auto lines = drel::testing::split_lines(r.run.out);
+        ASSERT_EQ(lines.size(), 2u) << c.what;
+        EXPECT_EQ(nlohmann::json::parse(lines[1])["sequence"], 1) << c.what;
+    }
 }
 
 }  // namespace

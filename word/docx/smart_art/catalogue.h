@@ -18,6 +18,8 @@ namespace tressel::docx {
 inline constexpr std::string_view kSmartArtMakerHost = "schemas.tressel.example";
 // Built-in ids of the standard layouts are this prefix and a last segment.
 inline constexpr std::string_view kSmartArtLayoutUrnPrefix = "urn:microsoft.com/office/officeart/2005/8/layout/";
+// The built-in quick-style id every diagram names without derived ids.
+inline constexpr std::string_view kSmartArtQuickStyleId = "urn:microsoft.com/office/officeart/2005/8/quickstyle/simple1";
 
 // "https://", the maker host and `path` (which starts with "/").
 std::string smartart_maker_uri(std::string_view path);

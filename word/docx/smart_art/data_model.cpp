@@ -21,7 +21,6 @@ constexpr uint64_t kRootPresentation = 0x20000;
 constexpr uint64_t kFirstPresentation = 0x20001;
 constexpr uint64_t kFirstPresentationLink = 0x30000;
 constexpr std::string_view kEmptyText = "<dgm:t><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr lang=\"en-US\"/></a:p></dgm:t>";
-constexpr std::string_view kQuickStyle = "urn:microsoft.com/office/officeart/2005/8/quickstyle/simple1";
 
 std::string id(uint64_t n) { return smartart_model_id(n); }
 
@@ -87,7 +86,7 @@ std::string write_smartart_data_model(const doc::SmartArtSpec& spec, std::string
     const XmlAttribute set[] = {
         {"loTypeId", ids ? ids->layout : smartart_builtin_layout_id(spec.layout)},
         {"loCatId", std::string(smartart_layout_row(spec.layout).category)},
-        {"qsTypeId", ids ? ids->style : std::string(kQuickStyle)},
+        {"qsTypeId", ids ? ids->style : std::string(kSmartArtQuickStyleId)},
         {"qsCatId", "simple"},
         {"csTypeId", ids ? ids->colors : colors_id},
         {"csCatId", colors_category},

@@ -17,6 +17,7 @@
 #include "docx/styles/overlays.h"
 #include "docx/styles/script_tags.h"
 #include "docx/styles/style_names.h"
+#include "docx/table_columns.h"
 #include "docx/write/fragment_check.h"
 #include "docx/xml_write.h"
 #include "word/doc/model_ops.h"
@@ -823,13 +824,7 @@ void write_table(DocxWriteContext& ctx, std::string& out, const doc::Table& t, R
     std::optional<AttrList> change;
     if (t.props.fmt_change) change = revision_attribute_list(ctx, t.props.fmt_change->rev);
     write_table_properties_element(out, t.props, change ? &*change : nullptr, &issues);
-    uint64_t columns = t.grid.size();
-    for (const auto& r : t.rows) {
-        uint64_t w = std::min<uint64_t>(r.props.grid_before, 63) + std::min<uint64_t>(r.props.grid_after, 63);
-        for (const auto& c : r.cells) w += c.props.span == 0 ? 1 : std::min<uint64_t>(c.props.span, 63);
-        columns = std::max(columns, w);
-    }
-    columns = std::clamp<uint64_t>(columns, 1, 63);
+    const uint64_t columns = std::clamp<uint64_t>(table_column_count(t), 1, 63);
     auto grid_col = [&](float width) {
         const float v = std::isnan(width) || width < 0 ? 0.0f : width;
         out.append("<w:gridCol");

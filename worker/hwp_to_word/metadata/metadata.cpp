@@ -155,10 +155,15 @@ Result<void> convert_metadata_to_word(HwpToWordContext& ctx) {
         if (!xml_text(item.text)) return fail("INVALID_METADATA_TEXT");
         if (item.value_type == "text") {
             if (const auto field = core_field(item.name)) {
-                if (!fields_set.insert(*field).second) return fail("DUPLICATE_CORE_METADATA");
                 const bool date = *field == CoreField::Created || *field == CoreField::Modified;
-                if (date && !item.text.empty() && !is_valid_metadata_datetime(item.text))
-                    return fail("INVALID_METADATA_DATE");
+                if (date && !item.text.empty() && !is_valid_metadata_datetime(item.text)) {
+                    // Real files write "2006-02-06 22:49:08": no core date, but
+                    // the text is not lost either; it stays a text property of
+                    // its name.
+                    if (auto r = add_custom(item, "lpwstr"); !r) return r;
+                    continue;
+                }
+                if (!fields_set.insert(*field).second) return fail("DUPLICATE_CORE_METADATA");
                 core_slot(core, *field) = item.text;
                 recorded.push_back(item.name);
                 continue;

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -49,6 +51,11 @@ void* fonts_open(const char* head, const char* tail, const char* const* files, s
     for (size_t i = 0; i < count; ++i) {
         if (files[i] != nullptr) FcConfigAppFontAddFile(f->config, reinterpret_cast<const FcChar8*>(files[i]));
     }
+    // The font map starts fontconfig's own initialisation in a thread of
+    // its own, which reads the whole system configuration and its caches
+    // once more, only to be replaced by this one. With this configuration
+    // the current one, there is nothing left for it to do.
+    FcConfigSetCurrent(f->config);
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (map != nullptr) {
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), f->config);
@@ -85,7 +92,12 @@ void fonts_close(void* handle) {
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->font_map), nullptr);
         g_object_unref(f->font_map);
     }
-    if (f->config != nullptr) FcConfigDestroy(f->config);
+    if (f->config != nullptr) {
+        // Whoever asks for fontconfig's current configuration next gets the
+        // system's again, read when first asked for.
+        FcConfigSetCurrent(nullptr);
+        FcConfigDestroy(f->config);
+    }
     delete f;
 }
 
@@ -137,10 +149,32 @@ struct Writer {
     void* ctx;
 };
 
+// A text layout of the document, made once for every use of the same text
+// in the same font, size, weight and style.
+struct TextLayout {
+    PangoLayout* layout = nullptr;
+    double baseline = 0.0;  // px below the layout's top
+    bool inked = false;     // the SVG renderer draws nothing without ink
+};
+
 struct Pdf {
     Writer writer;
     cairo_surface_t* surface = nullptr;
+    // The text context, made as the SVG renderer makes its own for a
+    // <text> element drawn at the page scale.
+    PangoContext* text_context = nullptr;
+    double text_scale = 0.0;
+    std::unordered_map<std::string, TextLayout> layouts;
 };
+
+void drop_text_layouts(Pdf* pdf) {
+    for (auto& [key, entry] : pdf->layouts) {
+        if (entry.layout != nullptr) g_object_unref(entry.layout);
+    }
+    pdf->layouts.clear();
+    if (pdf->text_context != nullptr) g_object_unref(pdf->text_context);
+    pdf->text_context = nullptr;
+}
 
 cairo_status_t forward_bytes(void* closure, const unsigned char* data, unsigned int length) {
     auto* w = static_cast<Writer*>(closure);
@@ -182,7 +216,8 @@ void prepare_heap_for_font_tables() {
 void* pdf_open(int (*write)(void* ctx, const unsigned char* data, unsigned int size), void* ctx, const char* creator,
                DrelPdfMessage message) {
     prepare_heap_for_font_tables();
-    auto* pdf = new Pdf{Writer{write, ctx}, nullptr};
+    auto* pdf = new Pdf;
+    pdf->writer = Writer{write, ctx};
     pdf->surface = cairo_pdf_surface_create_for_stream(forward_bytes, &pdf->writer, 595.5, 842.25);
     if (cairo_surface_status(pdf->surface) != CAIRO_STATUS_SUCCESS) {
         say(message, cairo_status_to_string(cairo_surface_status(pdf->surface)));
@@ -217,8 +252,151 @@ int pdf_page(void* handle, void* svg, double page_width, double page_height, dou
     return 1;
 }
 
+// ---- pages drawn step by step ----
+
+// The context the SVG renderer makes for each text element: the thread's
+// default font map, unrounded glyph positions, no hinting, 72 units per
+// point (font sizes are px), and the page transform of `cr`.
+PangoContext* text_context(Pdf* pdf, cairo_t* cr, double scale) {
+    if (pdf->text_context != nullptr && pdf->text_scale == scale) return pdf->text_context;
+    drop_text_layouts(pdf);
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_context_set_round_glyph_positions(context, FALSE);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_update_context(cr, context);
+    pango_cairo_context_set_resolution(context, 72.0);
+    pdf->text_context = context;
+    pdf->text_scale = scale;
+    return context;
+}
+
+const TextLayout& text_layout(Pdf* pdf, PangoContext* context, const DrelPdfText& t) {
+    std::string key(t.family);
+    key += '\x1f';
+    key.append(t.text, t.text_size);
+    key += '\x1f';
+    const int size = static_cast<int>(t.size * PANGO_SCALE + 0.5);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key += static_cast<char>(t.weight / 100);
+    key += static_cast<char>(t.style);
+    auto [it, fresh] = pdf->layouts.try_emplace(std::move(key));
+    if (!fresh) return it->second;
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, t.family);
+    pango_font_description_set_style(desc, t.style == 2   ? PANGO_STYLE_ITALIC
+                                           : t.style == 1 ? PANGO_STYLE_OBLIQUE
+                                                          : PANGO_STYLE_NORMAL);
+    pango_font_description_set_variant(desc, PANGO_VARIANT_NORMAL);
+    pango_font_description_set_weight(desc, static_cast<PangoWeight>(t.weight));
+    pango_font_description_set_stretch(desc, PANGO_STRETCH_NORMAL);
+    pango_font_description_set_size(desc, size);
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc));
+    pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(0));
+    pango_font_description_free(desc);
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    pango_layout_set_text(layout, t.text, static_cast<int>(t.text_size));
+    pango_layout_set_auto_dir(layout, FALSE);
+    PangoRectangle ink{};
+    pango_layout_get_extents(layout, &ink, nullptr);
+    it->second.layout = layout;
+    it->second.baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    it->second.inked = ink.width != 0 && ink.height != 0;
+    return it->second;
+}
+
+// The clip rectangles in force: kept from one text to the next while they
+// stay the same.
+struct ClipState {
+    const DrelPdfClip* clips = nullptr;
+    size_t count = 0;
+
+    void set(cairo_t* cr, const DrelPdfClip* next, size_t next_count) {
+        if (next_count == 0) next = nullptr;
+        if (next == clips && next_count == count) return;
+        if (count > 0) cairo_restore(cr);
+        clips = next;
+        count = next_count;
+        if (count == 0) return;
+        cairo_save(cr);
+        // Corner by corner, as the SVG renderer builds a rectangle's path
+        // (its device units then round the same way).
+        for (size_t i = 0; i < count; ++i) {
+            const DrelPdfClip& c = clips[i];
+            cairo_move_to(cr, c.x, c.y);
+            cairo_line_to(cr, c.x + c.width, c.y);
+            cairo_line_to(cr, c.x + c.width, c.y + c.height);
+            cairo_line_to(cr, c.x, c.y + c.height);
+            cairo_close_path(cr);
+            cairo_clip(cr);
+        }
+    }
+};
+
+void draw_text(Pdf* pdf, cairo_t* cr, PangoContext* context, const DrelPdfText& t, ClipState& clip) {
+    const TextLayout& l = text_layout(pdf, context, t);
+    if (!l.inked) return;
+    clip.set(cr, t.clips, t.clip_count);
+    cairo_save(cr);
+    double x = t.x, y = t.y;
+    if (t.transformed != 0) {
+        cairo_translate(cr, t.x, t.y);
+        cairo_scale(cr, t.x_scale, 1.0);
+        x = 0.0;
+        y = 0.0;
+    }
+    cairo_set_source_rgba(cr, t.red, t.green, t.blue, 1.0);
+    cairo_move_to(cr, x, y - l.baseline);
+    pango_cairo_show_layout(cr, l.layout);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
+int pdf_page_steps(void* handle, void* svg, double page_width, double page_height, double scale, double view_width,
+                   double view_height, const DrelPdfStep* steps, size_t count, DrelPdfMessage message) {
+    auto* pdf = static_cast<Pdf*>(handle);
+    auto* h = static_cast<RsvgHandle*>(svg);
+    cairo_pdf_surface_set_size(pdf->surface, page_width, page_height);
+    cairo_t* cr = cairo_create(pdf->surface);
+    cairo_scale(cr, scale, scale);
+    PangoContext* context = text_context(pdf, cr, scale);
+    const RsvgRectangle viewport{0.0, 0.0, view_width, view_height};
+    ClipState clip;
+    for (size_t i = 0; i < count; ++i) {
+        const DrelPdfStep& step = steps[i];
+        if (step.part != nullptr) {
+            clip.set(cr, nullptr, 0);
+            GError* error = nullptr;
+            if (!rsvg_handle_render_layer(h, cr, step.part, &viewport, &error)) {
+                say_error(message, error, "그리기 실패");
+                cairo_destroy(cr);
+                return 0;
+            }
+        } else if (step.text != nullptr) {
+            draw_text(pdf, cr, context, *step.text, clip);
+        }
+    }
+    clip.set(cr, nullptr, 0);
+    cairo_show_page(cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        say(message, cairo_status_to_string(status));
+        return 0;
+    }
+    return 1;
+}
+
 int pdf_finish(void* handle, DrelPdfMessage message) {
     auto* pdf = static_cast<Pdf*>(handle);
+    drop_text_layouts(pdf);
     cairo_surface_finish(pdf->surface);
     const cairo_status_t status = cairo_surface_status(pdf->surface);
     cairo_surface_destroy(pdf->surface);
@@ -233,6 +411,7 @@ int pdf_finish(void* handle, DrelPdfMessage message) {
 void pdf_discard(void* handle) {
     auto* pdf = static_cast<Pdf*>(handle);
     if (pdf == nullptr) return;
+    drop_text_layouts(pdf);
     cairo_surface_destroy(pdf->surface);
     delete pdf;
 }
@@ -273,7 +452,7 @@ constexpr DrelPdfBackendApi kApi = {
     fonts_close,          svg_parse,
     svg_size,             svg_element_width,
     svg_free,             pdf_open,
-    pdf_page,             pdf_finish,
+    pdf_page,             pdf_page_steps,       pdf_finish,
     pdf_discard,          raster_bgra,
 };
 

@@ -10,7 +10,8 @@ The expectation is computed here from Contents/content.hpf with
 ElementTree, independently of the converter: Dublin Core and OPF children
 of the metadata block, `meta` elements by their name and content type, the
 language and the product's private entries left out; core fields for the
-text items of the core table, Company of type lpwstr as the application's
+text items of the core table (a date outside the W3C form a text custom
+property instead), Company of type lpwstr as the application's
 Company, a revision of type integer, every other item a custom property.
 """
 import re
@@ -61,10 +62,11 @@ def expect(hpf):
     for name, kind, text in items(hpf):
         if kind == "text" and name in CORE:
             field = CORE[name]
+            if field in ("created", "modified") and text and not DATE.match(text):
+                custom.append((name, "lpwstr", text))  # kept as text, no core date
+                continue
             if field in core:
                 return "DUPLICATE_CORE_METADATA", None
-            if field in ("created", "modified") and text and not DATE.match(text):
-                return "INVALID_METADATA_DATE", None
             core[field] = text
         elif name == "Company" and kind == "lpwstr":
             company = text

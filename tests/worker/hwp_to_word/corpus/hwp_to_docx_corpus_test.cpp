@@ -122,6 +122,8 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwp5/hwplib__footnote-endnote.hwp",
          "drel's PDF prints decimal note numbers and no endnote text; the DOCX numbers the notes in their shapes' "
          "formats (upper Roman footnotes) and holds the endnote"},
+        {"hwp5/hwplib__equation.hwp",
+         "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__master-page.hwp", "the text stands on a master page, which the conversion does not carry"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "a page-hide control hides the page number of one page; word sections have no such setting"},
@@ -133,6 +135,9 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwp5/pyhwp__table-position.hwp", "drel clips text of overlapping floating tables; the DOCX keeps the whole text"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
          "tracked deletions: drel shows the text without them, the conversion keeps their text as plain text"},
+        {"hwpx/hwpxlib__SimpleEquation.hwpx",
+         "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
+         "placeholder box (U+2751)"},
         {"hwpx/hwpxlib__PageFunctions.hwpx",
          "a new-number control restarts the page numbers at 23; the conversion leaves new-number controls"},
         {"hwpx/pyhwpx__date-proofreading-mark-mac.hwpx",

@@ -292,24 +292,7 @@ std::optional<double> parse_chart_f64(std::string_view s) {
 }
 
 bool xml_elements_equal(const XmlElement& a, const XmlElement& b, size_t depth) {
-    if (depth > 256) return false;
-    if (a.name != b.name) return false;
-    if (a.attributes.size() != b.attributes.size()) return false;
-    for (const XmlAttribute& x : a.attributes) {
-        const auto it = std::find_if(b.attributes.begin(), b.attributes.end(),
-                                     [&](const XmlAttribute& y) { return y.name == x.name; });
-        if (it == b.attributes.end() || it->value != x.value) return false;
-    }
-    if (xml_direct_text_nonblank(a) != xml_direct_text_nonblank(b)) return false;
-    auto ia = a.children.begin(), ib = b.children.begin();
-    for (;;) {
-        while (ia != a.children.end() && !ia->is_element()) ++ia;
-        while (ib != b.children.end() && !ib->is_element()) ++ib;
-        if (ia == a.children.end() || ib == b.children.end()) return ia == a.children.end() && ib == b.children.end();
-        if (!xml_elements_equal(*ia->element(), *ib->element(), depth + 1)) return false;
-        ++ia;
-        ++ib;
-    }
+    return xml_trees_equal(a, b, false, depth);
 }
 
 std::vector<std::string> read_chart_cache_texts(const XmlElement& e, bool reference_mode) {

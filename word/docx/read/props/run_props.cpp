@@ -94,7 +94,7 @@ void read_fonts(const ThemeContext& ctx, const XmlElement& e, doc::CharProps& p)
                                                               "w:eastAsiaTheme", "w:cstheme",  "w:hint"};
     doc::StringMap written;
     for (std::string_view name : kWritten)
-        if (auto v = bounded_attr(e, name, kMaxFontNameBytes)) written.emplace(std::string(name), std::move(*v));
+        if (auto pair = xml_attr_pair(e, name)) written.emplace(std::move(pair->first), std::move(pair->second));
     doc::StringMap resolved;
     const std::pair<std::string_view, const std::optional<std::string>*> kResolved[] = {
         {"w:ascii", &p.font}, {"w:hAnsi", &p.font_hansi}, {"w:eastAsia", &p.font_ea},

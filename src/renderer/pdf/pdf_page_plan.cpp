@@ -1,0 +1,540 @@
+#include "renderer/pdf/pdf_page_plan.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/utf.h"
+#include "platform/xml_reader.h"
+
+namespace drel::render {
+
+namespace {
+
+using platform::XmlEventKind;
+
+constexpr std::string_view kPartPrefix = "drel-part-";
+constexpr size_t kMaxDepth = 256;
+
+// A CSS number as the page writer writes it: sign, digits, fraction,
+// exponent; no unit, no blanks. Like the SVG renderer, the value is taken at
+// single precision (its CSS parser's numbers are floats): positions then
+// land on the same device units.
+std::optional<double> plain_number(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        size_t exp_digits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
+        if (exp_digits == 0) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    const auto single = static_cast<float>(v);
+    if (!std::isfinite(single)) return std::nullopt;
+    return static_cast<double>(single);
+}
+
+bool is_css_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string_view trim_css(std::string_view s) {
+    while (!s.empty() && is_css_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_css_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A font-family list read the way the SVG renderer reads it: quoted names
+// as they are, unquoted ones as their words joined by one blank, the names
+// joined by ','. Anything unusual (escapes, keywords, empty names) is left
+// to the SVG renderer.
+std::optional<std::string> css_family_list(std::string_view value) {
+    std::string out;
+    size_t i = 0;
+    while (true) {
+        while (i < value.size() && is_css_blank(value[i])) ++i;
+        if (i >= value.size()) return std::nullopt;  // empty name
+        std::string name;
+        if (value[i] == '"' || value[i] == '\'') {
+            const char quote = value[i];
+            const size_t close = value.find(quote, i + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            name.assign(value.substr(i + 1, close - i - 1));
+            if (name.empty() || name.find('\\') != std::string::npos || name.find('\n') != std::string::npos) {
+                return std::nullopt;
+            }
+            i = close + 1;
+        } else {
+            const size_t comma = value.find(',', i);
+            const std::string_view words = trim_css(value.substr(i, comma == std::string_view::npos ? value.npos : comma - i));
+            size_t k = 0;
+            while (k < words.size()) {
+                size_t e = k;
+                while (e < words.size() && !is_css_blank(words[e])) ++e;
+                const std::string_view word = words.substr(k, e - k);
+                const auto c0 = static_cast<unsigned char>(word[0]);
+                if ((c0 >= '0' && c0 <= '9') || c0 == '-') return std::nullopt;
+                for (unsigned char c : word) {
+                    const bool ok = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                    (c >= '0' && c <= '9') || c == '-' || c == '_';
+                    if (!ok) return std::nullopt;
+                }
+                if (!name.empty()) name += ' ';
+                name += word;
+                k = e;
+                while (k < words.size() && is_css_blank(words[k])) ++k;
+            }
+            if (name.empty() || name == "inherit" || name == "initial" || name == "unset" || name == "default") {
+                return std::nullopt;
+            }
+            i = comma == std::string_view::npos ? value.size() : comma;
+        }
+        if (!out.empty()) out += ',';
+        out += name;
+        while (i < value.size() && is_css_blank(value[i])) ++i;
+        if (i >= value.size()) break;
+        if (value[i] != ',') return std::nullopt;
+        ++i;
+    }
+    return out;
+}
+
+std::optional<int> hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return std::nullopt;
+}
+
+bool hex_colour(std::string_view s, PdfTextRun& run) {
+    if (s.size() != 7 || s[0] != '#') return false;
+    uint8_t bytes[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto hi = hex_digit(s[1 + 2 * k]);
+        const auto lo = hex_digit(s[2 + 2 * k]);
+        if (!hi || !lo) return false;
+        bytes[k] = static_cast<uint8_t>(*hi * 16 + *lo);
+    }
+    run.red = bytes[0];
+    run.green = bytes[1];
+    run.blue = bytes[2];
+    return true;
+}
+
+// "translate(A,B)" optionally followed by " scale(S,1)".
+bool translate_scale(std::string_view s, PdfTextRun& run) {
+    constexpr std::string_view kTranslate = "translate(";
+    if (!s.starts_with(kTranslate)) return false;
+    s.remove_prefix(kTranslate.size());
+    const size_t comma = s.find(',');
+    const size_t close = s.find(')');
+    if (comma == std::string_view::npos || close == std::string_view::npos || comma > close) return false;
+    const auto tx = plain_number(s.substr(0, comma));
+    const auto ty = plain_number(s.substr(comma + 1, close - comma - 1));
+    if (!tx || !ty) return false;
+    s.remove_prefix(close + 1);
+    double scale = 1.0;
+    if (!s.empty()) {
+        constexpr std::string_view kScale = " scale(";
+        constexpr std::string_view kEnd = ",1)";
+        if (!s.starts_with(kScale) || !s.ends_with(kEnd)) return false;
+        const auto sx = plain_number(s.substr(kScale.size(), s.size() - kScale.size() - kEnd.size()));
+        if (!sx || !(*sx > 0.0)) return false;
+        scale = *sx;
+    }
+    run.x = *tx;
+    run.y = *ty;
+    run.x_scale = scale;
+    run.transformed = true;
+    return true;
+}
+
+struct Node {
+    std::string_view name;
+    platform::XmlAttributes attrs;
+    size_t begin = 0;
+    size_t end = 0;
+    int parent = -1;
+    std::vector<int> children;
+    std::string text;       // character data (text elements only)
+    bool bad_text = false;  // references that do not resolve, CDATA, comments
+    bool has_elements = false;
+};
+
+struct Tree {
+    std::vector<Node> nodes;  // 0 is the root
+};
+
+std::optional<Tree> read_tree(std::string_view svg) {
+    platform::XmlReaderOptions options;
+    options.max_depth = kMaxDepth;
+    platform::XmlReader reader(svg, options);
+    Tree tree;
+    std::vector<int> open;
+    bool root_done = false;
+    while (true) {
+        auto ev = reader.next();
+        if (!ev) return std::nullopt;
+        switch (ev->kind) {
+            case XmlEventKind::Eof:
+                if (!open.empty() || !root_done) return std::nullopt;
+                return tree;
+            case XmlEventKind::Decl:
+                if (!tree.nodes.empty()) return std::nullopt;
+                break;
+            case XmlEventKind::PI:
+            case XmlEventKind::DocType: return std::nullopt;
+            case XmlEventKind::Start:
+            case XmlEventKind::Empty: {
+                if (open.empty() && root_done) return std::nullopt;
+                if (ev->name == "style") return std::nullopt;
+                Node n;
+                n.name = ev->name;
+                n.attrs = ev->attributes();
+                n.begin = ev->begin;
+                n.end = ev->end;
+                n.parent = open.empty() ? -1 : open.back();
+                const int index = static_cast<int>(tree.nodes.size());
+                if (n.parent >= 0) {
+                    tree.nodes[static_cast<size_t>(n.parent)].children.push_back(index);
+                    tree.nodes[static_cast<size_t>(n.parent)].has_elements = true;
+                }
+                tree.nodes.push_back(std::move(n));
+                if (ev->kind == XmlEventKind::Start) {
+                    open.push_back(index);
+                } else if (open.empty()) {
+                    root_done = true;
+                }
+                break;
+            }
+            case XmlEventKind::End:
+                if (open.empty()) return std::nullopt;
+                tree.nodes[static_cast<size_t>(open.back())].end = ev->end;
+                open.pop_back();
+                if (open.empty()) root_done = true;
+                break;
+            case XmlEventKind::Text:
+                if (!open.empty()) tree.nodes[static_cast<size_t>(open.back())].text += ev->content;
+                break;
+            case XmlEventKind::Ref:
+                if (!open.empty()) {
+                    Node& n = tree.nodes[static_cast<size_t>(open.back())];
+                    if (auto t = ev->resolve_reference()) {
+                        n.text += *t;
+                    } else {
+                        n.bad_text = true;
+                    }
+                }
+                break;
+            case XmlEventKind::CData:
+            case XmlEventKind::Comment:
+                if (!open.empty()) tree.nodes[static_cast<size_t>(open.back())].bad_text = true;
+                break;
+        }
+    }
+}
+
+class Planner {
+public:
+    Planner(std::string_view svg, Tree tree) : svg_(svg), tree_(std::move(tree)) {}
+
+    std::optional<PdfPagePlan> run() {
+        if (svg_.find(kPartPrefix) != std::string_view::npos) return std::nullopt;
+        if (tree_.nodes.empty() || tree_.nodes[0].name != "svg" || !root_is_plain()) return std::nullopt;
+        collect_ids();
+        collect_clips();
+        fast_.assign(tree_.nodes.size(), 0);
+        runs_.resize(tree_.nodes.size());
+        mark(0);
+        if (fast_[0] == 0) return std::nullopt;
+        plan_.clips.emplace_back();
+        walk(0, 0);
+        flush(svg_.size());
+        return std::move(plan_);
+    }
+
+private:
+    const Node& node(int i) const { return tree_.nodes[static_cast<size_t>(i)]; }
+
+    // The root may not scale its content nor hand properties down.
+    bool root_is_plain() const {
+        std::optional<double> width, height;
+        std::string_view view_box;
+        for (const auto& a : node(0).attrs) {
+            if (!a) return false;
+            const std::string_view name = a->name;
+            if (name == "xmlns" || name == "xmlns:xlink" || name == "version") continue;
+            if (name == "width") {
+                width = plain_number(a->raw_value);
+            } else if (name == "height") {
+                height = plain_number(a->raw_value);
+            } else if (name == "viewBox") {
+                view_box = a->raw_value;
+            } else {
+                return false;
+            }
+        }
+        if (!width || !height || !(*width > 0.0) || !(*height > 0.0)) return false;
+        if (view_box.empty()) return true;
+        double v[4];
+        size_t i = 0;
+        for (int k = 0; k < 4; ++k) {
+            while (i < view_box.size() && (view_box[i] == ' ' || view_box[i] == ',')) ++i;
+            size_t e = i;
+            while (e < view_box.size() && view_box[e] != ' ' && view_box[e] != ',') ++e;
+            const auto n = plain_number(view_box.substr(i, e - i));
+            if (!n) return false;
+            v[k] = *n;
+            i = e;
+        }
+        if (i != view_box.size()) return false;
+        return v[0] == 0.0 && v[1] == 0.0 && v[2] == *width && v[3] == *height;
+    }
+
+    void collect_ids() {
+        for (const Node& n : tree_.nodes) {
+            if (auto id = n.attrs.find("id")) ++id_counts_[id->raw_value];
+        }
+    }
+
+    // clipPath elements holding one plain rectangle.
+    void collect_clips() {
+        for (const Node& n : tree_.nodes) {
+            if (n.name != "clipPath" || n.children.size() != 1 || !trim_css(n.text).empty() || n.bad_text) continue;
+            std::string_view id;
+            bool plain = true;
+            for (const auto& a : n.attrs) {
+                if (a && a->name == "id") {
+                    id = a->raw_value;
+                } else {
+                    plain = false;
+                }
+            }
+            if (!plain || id.empty() || id_counts_[id] != 1) continue;
+            const Node& r = node(n.children[0]);
+            if (r.name != "rect" || r.has_elements || !trim_css(r.text).empty() || r.bad_text) continue;
+            PdfClipRect rect;
+            bool has_size = true;
+            int seen = 0;
+            for (const auto& a : r.attrs) {
+                if (!a) {
+                    has_size = false;
+                    break;
+                }
+                const auto v = plain_number(a->raw_value);
+                if (!v) {
+                    has_size = false;
+                    break;
+                }
+                if (a->name == "x") {
+                    rect.x = *v;
+                } else if (a->name == "y") {
+                    rect.y = *v;
+                } else if (a->name == "width") {
+                    rect.width = *v;
+                    seen |= 1;
+                } else if (a->name == "height") {
+                    rect.height = *v;
+                    seen |= 2;
+                } else {
+                    has_size = false;
+                    break;
+                }
+            }
+            if (!has_size || seen != 3 || !(rect.width > 0.0) || !(rect.height > 0.0)) continue;
+            clips_by_id_.emplace(id, rect);
+        }
+    }
+
+    // The rectangle of a group that does nothing but clip to one.
+    std::optional<PdfClipRect> clip_group(const Node& n) const {
+        if (n.name != "g") return std::nullopt;
+        std::optional<PdfClipRect> rect;
+        int count = 0;
+        for (const auto& a : n.attrs) {
+            ++count;
+            if (!a || a->name != "clip-path") return std::nullopt;
+            std::string_view v = a->raw_value;
+            if (!v.starts_with("url(#") || !v.ends_with(")")) return std::nullopt;
+            v = v.substr(5, v.size() - 6);
+            const auto hit = clips_by_id_.find(v);
+            if (hit == clips_by_id_.end()) return std::nullopt;
+            rect = hit->second;
+        }
+        return count == 1 ? rect : std::nullopt;
+    }
+
+    std::optional<PdfTextRun> fast_text(const Node& n) const {
+        if (n.name != "text" || n.has_elements || n.bad_text || n.text.empty()) return std::nullopt;
+        for (unsigned char c : n.text) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return std::nullopt;
+        }
+        if (!base::is_valid_utf8(n.text)) return std::nullopt;
+        PdfTextRun run;
+        bool has_position = false, has_transform = false, has_family = false, has_size = false;
+        for (const auto& a : n.attrs) {
+            if (!a) return std::nullopt;
+            const std::string_view name = a->name;
+            if (name == "x" || name == "y") {
+                const auto v = plain_number(a->raw_value);
+                if (!v) return std::nullopt;
+                (name == "x" ? run.x : run.y) = *v;
+                has_position = true;
+            } else if (name == "transform") {
+                if (!translate_scale(a->raw_value, run)) return std::nullopt;
+                has_transform = true;
+            } else if (name == "font-family") {
+                auto value = a->value();
+                if (!value) return std::nullopt;
+                auto family = css_family_list(*value);
+                if (!family) return std::nullopt;
+                run.family = std::move(*family);
+                has_family = true;
+            } else if (name == "font-size") {
+                const auto v = plain_number(a->raw_value);
+                if (!v || !(*v > 0.0) || !(*v < 1.0e6)) return std::nullopt;
+                run.size = *v;
+                has_size = true;
+            } else if (name == "font-weight") {
+                const std::string_view v = a->raw_value;
+                if (v == "normal") {
+                    run.weight = 400;
+                } else if (v == "bold") {
+                    run.weight = 700;
+                } else if (v.size() == 3 && v[0] >= '1' && v[0] <= '9' && v.substr(1) == "00") {
+                    run.weight = (v[0] - '0') * 100;
+                } else {
+                    return std::nullopt;
+                }
+            } else if (name == "font-style") {
+                const std::string_view v = a->raw_value;
+                if (v == "normal") {
+                    run.style = 0;
+                } else if (v == "oblique") {
+                    run.style = 1;
+                } else if (v == "italic") {
+                    run.style = 2;
+                } else {
+                    return std::nullopt;
+                }
+            } else if (name == "fill") {
+                if (!hex_colour(a->raw_value, run)) return std::nullopt;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if ((has_position && has_transform) || !has_family || !has_size) return std::nullopt;
+        run.text = n.text;
+        return run;
+    }
+
+    // 1: the element is drawn apart (a text) or holds such texts under clip
+    // groups only (a group to go into); 0: drawn by the SVG renderer.
+    void mark(int index) {
+        const Node& n = node(index);
+        if (index != 0) {
+            if (auto run = fast_text(n)) {
+                fast_[static_cast<size_t>(index)] = 1;
+                runs_[static_cast<size_t>(index)] = std::move(*run);
+                return;
+            }
+            if (!clip_group(n)) return;
+        }
+        for (int c : n.children) {
+            mark(c);
+            if (fast_[static_cast<size_t>(c)] != 0) fast_[static_cast<size_t>(index)] = 1;
+        }
+    }
+
+    static bool draws(std::string_view name) {
+        return !(name == "defs" || name == "clipPath" || name == "mask" || name == "pattern" || name == "marker" ||
+                 name == "symbol" || name == "linearGradient" || name == "radialGradient" || name == "filter" ||
+                 name == "title" || name == "desc" || name == "metadata");
+    }
+
+    void copy_to(size_t pos) {
+        plan_.svg.append(svg_.substr(copied_, pos - copied_));
+        copied_ = pos;
+    }
+
+    void open_part(size_t pos) {
+        copy_to(pos);
+        const uint32_t index = static_cast<uint32_t>(plan_.parts.size());
+        plan_.svg += fmt::format("<g id=\"{}{}\">", kPartPrefix, index);
+        plan_.parts.push_back(fmt::format("#{}{}", kPartPrefix, index));
+        plan_.steps.push_back(PdfPageStep{PdfPageStep::Kind::Part, index});
+    }
+
+    void close_part(size_t pos) {
+        copy_to(pos);
+        plan_.svg += "</g>";
+    }
+
+    void flush(size_t pos) { copy_to(pos); }
+
+    void walk(int index, uint32_t chain) {
+        bool open = false;
+        size_t last_end = 0;
+        for (int c : node(index).children) {
+            const Node& n = node(c);
+            if (fast_[static_cast<size_t>(c)] == 0) {
+                if (!open && draws(n.name)) {
+                    open_part(n.begin);
+                    open = true;
+                }
+                last_end = n.end;
+                continue;
+            }
+            if (open) close_part(last_end);
+            open = false;
+            if (n.name == "text") {
+                copy_to(n.begin);
+                copied_ = n.end;
+                PdfTextRun run = std::move(*runs_[static_cast<size_t>(c)]);
+                run.clip = chain;
+                plan_.steps.push_back(
+                    PdfPageStep{PdfPageStep::Kind::Text, static_cast<uint32_t>(plan_.texts.size())});
+                plan_.texts.push_back(std::move(run));
+            } else {
+                std::vector<PdfClipRect> rects = plan_.clips[chain];
+                rects.push_back(*clip_group(n));
+                plan_.clips.push_back(std::move(rects));
+                walk(c, static_cast<uint32_t>(plan_.clips.size() - 1));
+            }
+        }
+        if (open) close_part(last_end);
+    }
+
+    std::string_view svg_;
+    Tree tree_;
+    std::unordered_map<std::string_view, int> id_counts_;
+    std::unordered_map<std::string_view, PdfClipRect> clips_by_id_;
+    std::vector<uint8_t> fast_;
+    std::vector<std::optional<PdfTextRun>> runs_;
+    PdfPagePlan plan_;
+    size_t copied_ = 0;
+};
+
+}  // namespace
+
+std::optional<PdfPagePlan> plan_pdf_page(std::string_view svg) {
+    auto tree = read_tree(svg);
+    if (!tree) return std::nullopt;
+    return Planner(svg, std::move(*tree)).run();
+}
+
+}  // namespace drel::render

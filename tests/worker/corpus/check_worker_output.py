@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Independent checks of one output of mirn_export_worker.
+
+  check_worker_output.py docx OUTPUT.docx SOURCE_TEXT WORKDIR
+  check_worker_output.py hwpx OUTPUT.hwpx SOURCE.docx DREL WORKDIR
+
+docx: `unzip -t` passes; python-docx opens the package; the text of its body
+(every w:t of the main part's body in document order, table cells and their
+nested tables included) equals SOURCE_TEXT (the source's body text as
+tools/hwp_body_text prints it), both NFC-normalised with white space
+removed; LibreOffice headless converts it to PDF (a profile folder of its
+own under WORKDIR).
+
+hwpx: `unzip -t` passes; `drel info` reads it; `drel export-svg` renders it;
+the body paragraphs python-docx reads from SOURCE.docx (non-empty after
+white space is removed) appear in order in the text of the package's
+sections (the hp:t elements of Contents/section*.xml, read with zipfile).
+
+Prints one line per failed check and exits 1; exits 3 when only the body
+text differs (the corpus table pins which documents do), 0 when all pass.
+"""
+import glob
+import os
+import subprocess
+import sys
+import unicodedata
+import zipfile
+import xml.etree.ElementTree as ET
+
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+
+
+def squeeze(text):
+    return "".join(c for c in unicodedata.normalize("NFC", text) if not c.isspace())
+
+
+def run(cmd, timeout=300):
+    try:
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+        return p.returncode, p.stdout.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return -1, "timed out"
+
+
+def check_docx(output, source_text, workdir, fail, text_differs):
+    rc, out = run(["unzip", "-tq", output])
+    if rc != 0:
+        fail("unzip -t: " + out.strip()[:200])
+    try:
+        import docx
+        document = docx.Document(output)
+    except Exception as e:  # any refusal of python-docx
+        fail(f"python-docx: {e}")
+        return
+    body = document.element.body
+    chars = {W + "softHyphen": "\u00ad", W + "noBreakHyphen": "\u2011"}
+    text = "".join((e.text or "") if e.tag == W + "t" else chars[e.tag]
+                   for e in body.iter(W + "t", W + "softHyphen", W + "noBreakHyphen"))
+    with open(source_text, encoding="utf-8") as f:
+        expected = f.read()
+    got, want = squeeze(text), squeeze(expected)
+    if got != want:
+        k = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), min(len(got), len(want)))
+        text_differs.append(f"body text differs at character {k} of {len(want)}: "
+             f"{want[max(0, k - 10):k + 20]!r} expected, {got[max(0, k - 10):k + 20]!r} written")
+    profile = os.path.abspath(os.path.join(workdir, "office-profile"))
+    rc, out = run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
+                   "--outdir", workdir, output])
+    pdf = os.path.join(workdir, os.path.splitext(os.path.basename(output))[0] + ".pdf")
+    if rc != 0 or not os.path.exists(pdf) or os.path.getsize(pdf) == 0:
+        fail("LibreOffice did not convert the DOCX to PDF: " + out.strip()[:200])
+
+
+def section_text(output):
+    with zipfile.ZipFile(output) as z:
+        names = sorted((n for n in z.namelist() if n.startswith("Contents/section") and n.endswith(".xml")),
+                       key=lambda n: int("".join(c for c in n if c.isdigit()) or 0))
+        parts = []
+        for n in names:
+            root = ET.fromstring(z.read(n))
+            parts.extend(e.text or "" for e in root.iter() if e.tag.endswith("}t"))
+    return squeeze("".join(parts))
+
+
+def check_hwpx(output, source_docx, drel, workdir, fail):
+    rc, out = run(["unzip", "-tq", output])
+    if rc != 0:
+        fail("unzip -t: " + out.strip()[:200])
+    rc, out = run([drel, "info", output])
+    if rc != 0:
+        fail("drel info: " + out.strip()[:200])
+    svg_dir = os.path.join(workdir, "svg")
+    os.makedirs(svg_dir, exist_ok=True)
+    rc, out = run([drel, "export-svg", output, "-o", svg_dir])
+    if rc != 0 or not glob.glob(os.path.join(svg_dir, "**", "*.svg"), recursive=True):
+        fail("drel export-svg: " + out.strip()[:200])
+    import docx
+    paragraphs = [squeeze(p.text) for p in docx.Document(source_docx).paragraphs]
+    text = section_text(output)
+    at = 0
+    for i, p in enumerate(q for q in paragraphs if q):
+        k = text.find(p, at)
+        if k < 0:
+            fail(f"body paragraph {i} ({p[:40]!r}) is not in the section text after character {at}")
+            return
+        at = k + len(p)
+
+
+def main():
+    failures, text_differs = [], []
+    fail = failures.append
+    if len(sys.argv) == 5 and sys.argv[1] == "docx":
+        check_docx(sys.argv[2], sys.argv[3], sys.argv[4], fail, text_differs)
+    elif len(sys.argv) == 6 and sys.argv[1] == "hwpx":
+        check_hwpx(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], fail)
+    else:
+        print(__doc__)
+        return 2
+    for f in failures + text_differs:
+        print(f)
+    return 1 if failures else 3 if text_differs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

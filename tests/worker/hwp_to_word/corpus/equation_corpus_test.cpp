@@ -1,0 +1,97 @@
+// Every equation of the corpus's HWP 5 and HWPX documents through the
+// conversion: each script converts (no document fails on an equation), and
+// the DOCX holds one Office Math element per converted equation, counted
+// by an independent reading of its parts (python's zipfile and ElementTree).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "docx/write/docx_writer.h"
+#include "parser/hwp5.h"
+#include "worker/hwp_to_word/hwp_to_word.h"
+
+namespace mirn::hwp_to_word {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path corpus_dir() {
+    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return env;
+    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus";
+}
+
+std::vector<std::string> corpus_files() {
+    std::vector<std::string> out;
+    for (const char* sub : {"hwp5", "hwpx"}) {
+        const fs::path dir = corpus_dir() / sub;
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".hwp" || e.path().extension() == ".hwpx")
+                out.push_back(std::string(sub) + "/" + e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+constexpr const char* kCountMath =
+    "import sys, zipfile, xml.etree.ElementTree as ET\n"
+    "M = '{http://schemas.openxmlformats.org/officeDocument/2006/math}oMath'\n"
+    "n = 0\n"
+    "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+    "    for name in z.namelist():\n"
+    "        if name.startswith('word/') and name.endswith('.xml'):\n"
+    "            n += sum(1 for _ in ET.fromstring(z.read(name)).iter(M))\n"
+    "print(n)\n";
+
+class EquationCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EquationCorpus, EveryEquationBecomesOfficeMath) {
+    const std::string name = GetParam();
+    std::ifstream in(corpus_dir() / name, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    auto hwp = drel::parser::parse_document(bytes);
+    if (!hwp) GTEST_SKIP() << "not readable (an encrypted document)";
+    worker::ExportReport report;
+    auto word = convert_hwp_to_word(*hwp, report);
+    if (!word) {
+        for (const char* code : {"INVALID_EQUATION", "EQUATION_DEPTH", "EMPTY_OPERATOR"})
+            EXPECT_NE(word.error(), code) << "an equation stopped the conversion";
+        GTEST_SKIP() << "refused for another reason: " << word.error();
+    }
+    if (report.source.equations == 0) return;
+    auto docx = tressel::docx::write_docx(*word);
+    ASSERT_TRUE(docx);
+    const fs::path out = fs::temp_directory_path() / ("equation-corpus-" + fs::path(name).stem().string() + ".docx");
+    const fs::path script = fs::temp_directory_path() / "equation-corpus-count.py";
+    {
+        std::ofstream o(out, std::ios::binary);
+        o.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
+        std::ofstream s(script);
+        s << kCountMath;
+    }
+    FILE* p = ::popen(("/usr/bin/python3 '" + script.string() + "' '" + out.string() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256] = {};
+    const size_t n = fread(buf, 1, sizeof buf - 1, p);
+    ::pclose(p);
+    EXPECT_EQ(std::string(buf, n), std::to_string(report.source.equations) + "\n");
+    std::printf("%s\t%u equations\n", name.c_str(), static_cast<unsigned>(report.source.equations));
+    fs::remove(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, EquationCorpus, ::testing::ValuesIn(corpus_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n;
+                             for (char c : info.param) n.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace mirn::hwp_to_word

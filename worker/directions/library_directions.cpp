@@ -1,0 +1,81 @@
+#include "worker/directions/library_directions.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "docx/read/reader.h"
+#include "docx/write/docx_writer.h"
+#include "document_core/hwpx_save.h"
+#include "parser/hwp5.h"
+#include "serializer/hwpx/package.h"
+#include "smart_export/document.h"
+#include "smart_export/input.h"
+#include "worker/hwp_to_word/hwp_to_word.h"
+
+namespace mirn::directions {
+
+namespace {
+
+// Bit 2 of an HWP 5 file header: a distribution document, whose body
+// streams hold only a notice and whose content sits in encrypted view
+// streams the reader does not open.
+constexpr uint32_t kDistributionDocument = 0x4;
+
+worker::HwpHandle hold(drel::model::HwpDocument document) {
+    return std::make_unique<HeldHwpDocument>(std::move(document));
+}
+
+}  // namespace
+
+const drel::model::HwpDocument& held_document(const worker::HwpDocumentHandle& handle) {
+    return static_cast<const HeldHwpDocument&>(handle).document;
+}
+
+std::optional<tressel::doc::WordDocument> LibraryDirections::read_docx(std::span<const uint8_t> bytes) {
+    tressel::docx::ReadReport warnings;  // recoverable problems; the export has its own checks
+    auto read = tressel::docx::read_docx_with_report(bytes, warnings);
+    if (!read) return std::nullopt;
+    return std::move(*read);
+}
+
+std::optional<std::vector<uint8_t>> LibraryDirections::write_docx(const tressel::doc::WordDocument& document) {
+    auto written = tressel::docx::write_docx_with_report(document);
+    if (!written) return std::nullopt;
+    return std::move(written->bytes);
+}
+
+std::optional<worker::HwpHandle> LibraryDirections::parse_document(std::span<const uint8_t> bytes) {
+    auto parsed = drel::parser::parse_document(bytes);
+    if (!parsed) return std::nullopt;
+    // Converting the notice would report a document without its content.
+    if (parsed->header.properties & kDistributionDocument) return std::nullopt;
+    return hold(std::move(*parsed));
+}
+
+std::expected<worker::HwpHandle, std::string> LibraryDirections::build_measured_document(
+    std::span<const uint8_t> bytes) {
+    auto layout = drel::smart_export::read_positioned_layout(bytes, kMeasuredNestingLimit);
+    if (!layout) return std::unexpected(std::string("INVALID_MEASURED_DOCUMENT"));
+    auto built = drel::smart_export::build_smart_export_document(*layout);
+    if (!built) return std::unexpected(std::move(built.error()));
+    return hold(std::move(*built));
+}
+
+std::optional<std::vector<uint8_t>> LibraryDirections::save_hwpx(const worker::HwpDocumentHandle& document) {
+    auto saved = drel::core::save_hwpx_keeping_review(held_document(document));
+    if (!saved) return std::nullopt;
+    return std::move(saved->bytes);
+}
+
+std::vector<std::string> LibraryDirections::check_hwpx_package(std::span<const uint8_t> bytes,
+                                                               const worker::HwpDocumentHandle& document) {
+    return drel::serializer::hwpx::check_hwpx_package(bytes, held_document(document));
+}
+
+std::expected<tressel::doc::WordDocument, std::string> LibraryDirections::convert_hwp_to_word(
+    const worker::HwpDocumentHandle& document, worker::ExportReport& report) {
+    return hwp_to_word::convert_hwp_to_word(held_document(document), report);
+}
+
+}  // namespace mirn::directions
