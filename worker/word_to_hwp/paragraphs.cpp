@@ -59,6 +59,16 @@ std::optional<uint16_t> page_number(std::string_view result) {
     return static_cast<uint16_t>(v);
 }
 
+uint8_t note_kind(const doc::obj::NoteRef& note) { return note.kind == doc::NoteKind::Footnote ? 0 : 1; }
+
+// The reference mark a note story holds to its own note: HWP numbers the
+// note itself, so the mark takes no control, text or position.
+bool is_own_note_mark(const WordToHwpContext& ctx, const doc::InlineObject& object) {
+    const auto* note = std::get_if<doc::obj::NoteRef>(&object.v);
+    return note && note->custom.empty() && ctx.current_note && ctx.current_note->first == note_kind(*note) &&
+           ctx.current_note->second == note->id;
+}
+
 size_t utf8_char_count(std::string_view s) {
     size_t n = 0;
     for (const char c : s)
@@ -132,10 +142,7 @@ struct Walk {
 
 Status Walk::convert_note(const doc::obj::NoteRef& note, const std::string& id) {
     if (!note.custom.empty()) return refuse(ctx, id, "note", "CUSTOM_NOTE_MARK_MAPPING");
-    const uint8_t kind = note.kind == doc::NoteKind::Footnote ? 0 : 1;
-    // A note's own mark in its story: HWP numbers the note itself.
-    if (ctx.current_note && ctx.current_note->first == kind && ctx.current_note->second == note.id) return {};
-
+    const uint8_t kind = note_kind(note);
     const auto saved = ctx.current_note;
     ctx.current_note = std::pair<uint8_t, uint32_t>{kind, note.id};
     auto paragraphs = convert_story_to_hwp(ctx, note.id, id, depth + 2);
@@ -255,9 +262,8 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
     if (std::holds_alternative<doc::obj::FieldStart>(object.v) || std::holds_alternative<doc::obj::FieldEnd>(object.v))
         return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
     if (const auto* n = std::get_if<doc::obj::NoteRef>(&object.v)) {
-        const size_t before = controls.size();
         if (auto converted = convert_note(*n, id); !converted) return converted;
-        return controls.size() == before ? Status{} : advance(8);
+        return advance(8);
     }
     if (const auto* eq = std::get_if<doc::obj::Equation>(&object.v)) {
         if (auto converted = convert_equation(*eq, id, font_size); !converted) return converted;
@@ -313,6 +319,12 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
             if (run_index < para.runs.size()) run_end += para.runs[run_index].len;
         }
         const doc::CharProps& props = run_index < para.runs.size() ? para.runs[run_index].props.get() : para.mark;
+        if (c == kObjectMark && object_index < para.objects.size() && is_own_note_mark(ctx, para.objects[object_index])) {
+            if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit - 1); !step)
+                return std::unexpected(std::move(step.error()));
+            ++object_index;
+            continue;
+        }
         // Hyperlinks.
         const std::optional<std::string>* link = nullptr;
         ConvertedRun drawing_run;

@@ -38,6 +38,7 @@ struct Accumulated {
     std::optional<doc::Borders> borders;
     std::optional<doc::Rgb> shading;
     std::optional<bool> fit_text;
+    bool shading_nil = false;  // a shading of pattern nil: the cell drops the shading beneath
     std::optional<doc::CellVAlign> valign;
     std::optional<doc::Justification> align;
 };
@@ -47,7 +48,15 @@ void merge(Accumulated& acc, const docx::TableConditionProps& c, bool take_borde
     if (c.cell_spacing) acc.cell_spacing = c.cell_spacing;
     if (c.row_cell_spacing) acc.row_cell_spacing = c.row_cell_spacing;
     if (take_borders && c.borders) acc.borders = c.borders;
-    if (c.shading) acc.shading = c.shading;
+    if (c.shading || c.shading_binding) {
+        acc.shading = c.shading;
+        acc.shading_nil = false;
+        if (c.shading_binding) {
+            const auto& attributes = c.shading_binding->attributes;
+            const auto pattern = attributes.find("w:val");
+            acc.shading_nil = pattern != attributes.end() && pattern->second == "nil";
+        }
+    }
     if (c.fit_text) acc.fit_text = c.fit_text;
     if (c.valign) acc.valign = c.valign;
     if (c.align) acc.align = c.align;
@@ -143,7 +152,7 @@ Status TableWalk::cell(size_t k, size_t j, uint32_t& p, uint32_t row_height) {
             if (!whole && record.borders) return refuse(ctx, cell_id, "cell", "CONDITIONAL_CELL_BORDER_MAPPING");
             merge(acc, record, !whole);
         }
-        if (acc.cell_spacing || acc.row_cell_spacing || acc.fit_text)
+        if (acc.cell_spacing || acc.row_cell_spacing || acc.shading_nil || acc.fit_text)
             return refuse(ctx, cell_id, "cell", "CONDITIONAL_CELL_PROPERTY_MAPPING");
         if (acc.align) base.paragraph.align = acc.align;
         docx::overlay_char_props(base.run, acc.run);
