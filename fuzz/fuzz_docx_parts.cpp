@@ -111,7 +111,7 @@ static void check_stories(const doc::WordDocument& d) {
     check_blocks(d, d.body, 0);
     for (const auto& [id, part] : d.parts) {
         check_blocks(d, part.blocks, 0);
-        if (part.next_link) check(d.parts.contains(*part.next_link));
+        if (part.body.next) check(d.parts.contains(*part.body.next));
     }
     for (const auto& [id, c] : d.comments) check(d.parts.contains(c.story));
     check(d.glossary.empty() || d.side_data.contains("tressel:glossary.read"));

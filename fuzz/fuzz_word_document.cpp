@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WordDocument d = new_word_document();
     d.body = b.list(0);
     for (size_t n = in.u8() % 4; n > 0; --n) {
-        StoryPart part{b.list(0), static_cast<StoryKind>(in.u8() % 6), std::nullopt};
-        if (in.u8() & 1) part.next_link = in.u8() % 6;
+        StoryPart part{b.list(0), static_cast<StoryKind>(in.u8() % 6), {}};
+        if (in.u8() & 1) part.body.next = in.u8() % 6;
         d.parts[in.u8() % 6] = std::move(part);
     }
     const WordDocument source = d;

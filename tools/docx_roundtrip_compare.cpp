@@ -307,7 +307,12 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         for (const auto& [id, part] : d.parts) ids.emplace(id, ids.size() + 1);
         for (auto& part : out["parts"]) {
             if (auto it = ids.find(part["id"].get<uint64_t>()); it != ids.end()) part["id"] = it->second;
-            if (part.contains("next_link")) part.erase("next_link");
+            // Text-box links are left out with the boxes; a body that held
+            // only its link is then the default one, which is not written.
+            if (part.contains("body")) {
+                part["body"]["next"] = nullptr;
+                if (part["body"] == doc::serialize_text_body(doc::TextBody{})) part.erase("body");
+            }
         }
         renumber_story_refs(out, ids);
     }

@@ -80,7 +80,7 @@ EditResult<uint32_t> add_part_with_free_id(WordDocument& doc, StoryKind kind, Bl
     const std::optional<uint32_t> id = free_part_id(doc.parts);
     if (!id) return std::unexpected(ModelEditError{edit_error::Other{"no free part id"}});
     if (blocks.empty()) append_empty_paragraph(blocks);
-    doc.parts[*id] = StoryPart{.blocks = std::move(blocks), .kind = kind, .next_link = std::nullopt};
+    doc.parts[*id] = StoryPart{.blocks = std::move(blocks), .kind = kind, .body = {}};
     return *id;
 }
 
@@ -214,21 +214,21 @@ std::vector<std::vector<uint32_t>> linked_text_box_chains(const WordDocument& do
     };
     std::map<uint32_t, uint32_t> predecessor;  // target -> the lowest part linking to it
     for (const auto& [id, part] : doc.parts) {
-        if (part.kind != StoryKind::TextBox || !part.next_link || *part.next_link == id) continue;
-        if (!is_text_box(*part.next_link)) continue;
-        predecessor.try_emplace(*part.next_link, id);
+        if (part.kind != StoryKind::TextBox || !part.body.next || *part.body.next == id) continue;
+        if (!is_text_box(*part.body.next)) continue;
+        predecessor.try_emplace(*part.body.next, id);
     }
     std::vector<std::vector<uint32_t>> chains;
     for (const auto& [head, part] : doc.parts) {
-        if (part.kind != StoryKind::TextBox || predecessor.contains(head) || !part.next_link) continue;
-        auto first = predecessor.find(*part.next_link);
+        if (part.kind != StoryKind::TextBox || predecessor.contains(head) || !part.body.next) continue;
+        auto first = predecessor.find(*part.body.next);
         if (first == predecessor.end() || first->second != head) continue;
         std::vector<uint32_t> chain{head};
         uint32_t current = head;
         while (true) {
             auto it = doc.parts.find(current);
-            if (it == doc.parts.end() || !it->second.next_link) break;
-            const uint32_t next = *it->second.next_link;
+            if (it == doc.parts.end() || !it->second.body.next) break;
+            const uint32_t next = *it->second.body.next;
             auto pred = predecessor.find(next);
             if (pred == predecessor.end() || pred->second != current || chain.size() >= kMaxTextBoxChain) break;
             if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
@@ -248,14 +248,31 @@ Json serialize_word_document(const WordDocument& doc) {
     o["final_section"] = serialize_section_props(doc.final_section);
     Json parts = Json::array();
     for (const auto& [id, part] : doc.parts) {
-        Json p = Json::object();
+        // The story's own form ("kind", "blocks", "body" unless default) with its id.
+        Json p = serialize_shape_story(part);
         p["id"] = json_u64(id);
-        p["kind"] = std::string(enum_name(part.kind));
-        if (part.next_link) p["next_link"] = json_u64(*part.next_link);
-        p["blocks"] = serialize_block_list(part.blocks);
         parts.push_back(std::move(p));
     }
     o["parts"] = std::move(parts);
+    // The page decoration, only where a document has it.
+    const DocumentSettings& st = doc.settings;
+    if (st.background_color || st.background_picture) {
+        Json bg = Json::object();
+        if (st.background_color) bg["color"] = serialize_rgb(*st.background_color);
+        if (const auto& pic = st.background_picture)
+            bg["picture"] = Json::object({{"media", pic->media}, {"type", pic->fill_type}, {"title", pic->title}});
+        o["background"] = std::move(bg);
+    }
+    if (const auto& wm = st.watermark) {
+        Json w = Json::object();
+        w["text"] = wm->text;
+        w["font"] = wm->font;
+        w["size"] = wm->size ? Json::array({json_f32(wm->size->first), json_f32(wm->size->second)}) : Json();
+        w["diagonal"] = wm->diagonal;
+        w["semitransparent"] = wm->semitransparent;
+        w["color"] = serialize_rgb(wm->color);
+        o["watermark"] = std::move(w);
+    }
     const CoreProperties& c = doc.core;
     Json core = Json::object();
     core["title"] = c.title;

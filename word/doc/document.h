@@ -29,14 +29,7 @@
 namespace tressel::doc {
 
 // One story of the story-part map.
-struct StoryPart {
-    BlockList blocks;
-    StoryKind kind = StoryKind::Footnote;
-    std::optional<uint32_t> next_link;  // the text-box story that continues this one
-    bool operator==(const StoryPart& o) const {
-        return block_lists_equal(blocks, o.blocks) && kind == o.kind && next_link == o.next_link;
-    }
-};
+using StoryPart = ShapeStory;
 
 struct CoreProperties {
     std::string title, subject, creator, keywords, description, last_modified_by, category, created, modified;

@@ -82,6 +82,13 @@ struct DocumentSettings {
     std::optional<std::string> math_props;  // kept `m:mathPr` markup
     bool do_not_auto_compress_pictures = false;
 
+    // ---- Page decoration
+    // The page background: its colour and its picture fill.
+    std::optional<Rgb> background_color;
+    std::optional<BackgroundPicture> background_picture;
+    // The text watermark the headers draw.
+    std::optional<TextWatermark> watermark;
+
     bool operator==(const DocumentSettings&) const = default;
 };
 

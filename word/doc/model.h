@@ -695,6 +695,27 @@ struct TextBody {
     bool operator==(const TextBody&) const = default;
 };
 
+// The text watermark of a document: a text drawn across every page behind
+// the text, held by the headers.
+struct TextWatermark {
+    std::string text = "DRAFT";  // never empty after trimming when read
+    std::string font = "Aptos";
+    std::optional<std::pair<float, float>> size;  // frame width, height in points
+    bool diagonal = true;                          // written rotated by 315 degrees
+    bool semitransparent = true;                   // drawn at half opacity
+    Rgb color{0xC0, 0xC0, 0xC0};
+    friend bool operator==(const TextWatermark&, const TextWatermark&) = default;
+};
+
+// The picture fill of the page background: the picture (a media key) with
+// the fill type and title of the VML fill that shows it.
+struct BackgroundPicture {
+    std::string media;
+    std::string fill_type;
+    std::string title;
+    bool operator==(const BackgroundPicture&) const = default;
+};
+
 // ---- Shape lines and kept sources ------------------------------------------
 
 struct LineJoinMiter {
@@ -1509,9 +1530,12 @@ BlockRef make_block(T value) {
 // and returns the block for change.
 Block& make_unique_block(BlockRef& ref);
 
+// One story of a document: a header, footer, note, comment or the content
+// of a text box, with the body properties of the text box holding it (whose
+// `next` is the story that continues a linked chain of boxes).
 struct ShapeStory {
-    StoryKind kind = StoryKind::TextBox;
     BlockList blocks;
+    StoryKind kind = StoryKind::TextBox;
     TextBody body;
     bool operator==(const ShapeStory& o) const {
         return kind == o.kind && block_lists_equal(blocks, o.blocks) && body == o.body;

@@ -17,6 +17,7 @@ Result<void> convert_header_footer(HwpToWordContext& ctx, const model::HeaderFoo
     auto id = insert_word_story(ctx, footer ? doc::StoryKind::Footer : doc::StoryKind::Header, hf.paragraphs);
     if (!id) return std::unexpected(std::move(id.error()));
     doc::HeaderSet& set = footer ? ctx.section_props.footers : ctx.section_props.headers;
+    const std::optional<uint32_t> before[] = {set.default_, set.even};
     bool& even_and_odd = ctx.document.settings.even_and_odd_headers;
     switch (hf.apply) {
         case model::HeaderFooterApply::Both:
@@ -33,6 +34,13 @@ Result<void> convert_header_footer(HwpToWordContext& ctx, const model::HeaderFoo
             even_and_odd = true;
             break;
     }
+    // A later control of the section replaces the earlier one in its slots;
+    // a story no slot names any more would stay in the package as a part
+    // nothing refers to, so it goes.
+    const std::optional<uint32_t>& both = footer ? ctx.both_footer : ctx.both_header;
+    for (const std::optional<uint32_t>& old : before)
+        if (old && old != set.default_ && old != set.even && old != set.first && old != both)
+            ctx.document.parts.erase(*old);
     return {};
 }
 

@@ -309,8 +309,11 @@ Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordConte
     auto nodes = convert_equation_to_word(equation.script);
     if (!nodes) return std::unexpected(std::move(nodes.error()));
     doc::obj::Equation eq;
-    doc::write_linear_math(*nodes, eq.linear, 0);
-    eq.math.nodes = std::move(*nodes);
+    // The object holds its math as a DOCX reader reads it back: neighbouring
+    // runs of equal properties joined ("2", "a" is the run "2a"), so the
+    // document and its reopened DOCX agree on the math and its linear text.
+    eq.math.nodes = doc::normalize_math_nodes(std::move(*nodes));
+    doc::write_linear_math(eq.math.nodes, eq.linear, 0);
     eq.display = (equation.attr & 1u) != 0;
     return std::optional<doc::InlineObject>(doc::InlineObject{std::move(eq)});
 }

@@ -87,8 +87,8 @@ std::expected<NativeSnapshot, std::string> build_native_snapshot(const doc::Word
         auto blocks = snapshot_blocks(ctx, story.blocks, 0);
         if (!blocks) return std::unexpected(std::move(blocks.error()));
         Json next = nullptr;
-        if (story.next_link) {
-            auto index = snapshot_story_by_id(ctx, *story.next_link);
+        if (story.body.next) {
+            auto index = snapshot_story_by_id(ctx, *story.body.next);
             if (!index) return std::unexpected(std::move(index.error()));
             next = doc::json_u64(*index);
         }

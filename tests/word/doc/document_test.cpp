@@ -136,7 +136,7 @@ TEST(StoryParts, AddedInOrderAndEmptyListsGetAParagraph) {
     const StoryPart& first = d.parts.at(1);
     ASSERT_EQ(first.blocks.size(), 1u);
     EXPECT_TRUE(para_of(first.blocks[0]).text.empty());
-    EXPECT_FALSE(first.next_link);
+    EXPECT_EQ(first.body, TextBody{});
 }
 
 // Body: 0 paragraph "zero", 1 table of two rows (row 1, cell 0 holds a
@@ -341,7 +341,10 @@ TEST(NextShapeId, Cases) {
 TEST(TextBoxChains, Cases) {
     auto doc_with_links = [](std::vector<std::pair<uint32_t, std::optional<uint32_t>>> links) {
         WordDocument d = new_word_document();
-        for (auto [id, next] : links) d.parts[id] = StoryPart{{para("t")}, StoryKind::TextBox, next};
+        for (auto [id, next] : links) {
+            d.parts[id] = StoryPart{{para("t")}, StoryKind::TextBox, {}};
+            d.parts[id].body.next = next;
+        }
         return d;
     };
     using Chains = std::vector<std::vector<uint32_t>>;

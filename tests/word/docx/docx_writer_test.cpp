@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -61,7 +62,7 @@ std::map<std::string, std::string> parts_of(const doc::WordDocument& d, WriteRep
     std::map<std::string, std::string> out;
     if (parts)
         for (const auto& p : *parts) {
-            EXPECT_TRUE(well_formed(p.bytes)) << p.name;
+            if (!p.name.starts_with("word/media/")) EXPECT_TRUE(well_formed(p.bytes)) << p.name;
             out[p.name] = p.bytes;
         }
     return out;
@@ -1246,6 +1247,125 @@ TEST(DocxWriterPackage, CoreApplicationCustomPropertiesAndTheBibliographyItem) {
     EXPECT_EQ(parts.at("docProps/core.xml").find("lastModifiedBy"), std::string::npos);
     EXPECT_EQ(parts.at("docProps/app.xml").find("Company"), std::string::npos);
     EXPECT_NE(parts.at("docProps/app.xml").find("<Template>Normal.dotm</Template>"), std::string::npos);
+}
+
+// ---- Page decoration --------------------------------------------------------------
+
+std::shared_ptr<const std::vector<uint8_t>> bytes_of(std::string_view text) {
+    return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+}
+
+TEST(DocxWriterPackage, MediaNames) {
+    const std::string png = "\x89PNG\r\n\x1A\n....";
+    const struct {
+        std::vector<std::pair<std::string, std::string>> media;  // key, bytes
+        std::map<std::string, std::string> names;
+    } cases[] = {
+        {{{"word/media/image1.png", png}}, {{"word/media/image1.png", "wordmediaimage1.png"}}},
+        // Equal in ASCII case: "_2", "_3" before the last '.', each keeping its own case.
+        {{{"PIC.png", png}, {"Pic.png", png}, {"pic.png", png}},
+         {{"PIC.png", "PIC.png"}, {"Pic.png", "Pic_2.png"}, {"pic.png", "pic_3.png"}}},
+        // No extension, one no media type has, a cleaned key that is empty or starts with '.'.
+        {{{"scan", png}, {"photo.xyz", "GIF89a.."}, {"///", "BM"}, {".hidden.png", png}, {"x.dat", "<svg/>"}},
+         {{"scan", "scan.png"}, {"photo.xyz", "photo.gif"}, {"///", "image.bmp"}, {".hidden.png", "image.png"},
+          {"x.dat", "x.svg"}}},
+        {{{std::string(100, 'a') + ".png", png}}, {{std::string(100, 'a') + ".png", std::string(80, 'a') + ".png"}}},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> media;
+        for (const auto& [key, bytes] : c.media) media[key] = bytes_of(bytes);
+        EXPECT_EQ(assign_media_names(media), c.names) << c.media.front().first;
+    }
+    EXPECT_EQ(sniff_media_extension({}), "bin");
+    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0}, tiff[] = {'M', 'M', 0, '*'}, wmf[] = {0xD7, 0xCD, 0xC6, 0x9A};
+    EXPECT_EQ(sniff_media_extension(jpeg), "jpeg");
+    EXPECT_EQ(sniff_media_extension(tiff), "tiff");
+    EXPECT_EQ(sniff_media_extension(wmf), "wmf");
+    std::vector<uint8_t> emf(44, 0);
+    std::memcpy(emf.data() + 40, " EMF", 4);
+    EXPECT_EQ(sniff_media_extension(emf), "emf");
+}
+
+TEST(DocxWriterPackage, PageBackgroundColourAndPicture) {
+    doc::WordDocument d = doc::new_word_document();
+    d.settings.background_color = doc::Rgb{0x12, 0xAB, 0xEF};
+    auto parts = parts_of(d);
+    const std::string& main = parts.at("word/document.xml");
+    EXPECT_NE(main.find("<w:background w:color=\"12ABEF\"></w:background><w:body>"), std::string::npos);
+    EXPECT_NE(parts.at("word/settings.xml").find("<w:displayBackgroundShape/>"), std::string::npos);
+
+    d.media["word/media/paper.png"] = bytes_of("\x89PNG\r\n\x1A\nrest");
+    d.media["word/media/unused.png"] = bytes_of("\x89PNG\r\n\x1A\nrest");
+    d.settings.background_picture = doc::BackgroundPicture{"word/media/paper.png", "frame", "paper & ink"};
+    parts = parts_of(d);
+    EXPECT_NE(parts.at("word/document.xml")
+                  .find("<w:background w:color=\"12ABEF\"><v:background id=\"_x0000_s1025\" o:bwmode=\"white\">"
+                        "<v:fill r:id=\"rId1\" type=\"frame\" o:title=\"paper &amp; ink\"/></v:background></w:background>"),
+              std::string::npos);
+    EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"media/wordmediapaper.png\""), std::string::npos);
+    ASSERT_TRUE(parts.contains("word/media/wordmediapaper.png"));
+    EXPECT_EQ(parts.at("word/media/wordmediapaper.png"), "\x89PNG\r\n\x1A\nrest");
+    EXPECT_FALSE(parts.contains("word/media/wordmediaunused.png"));  // nothing refers to it
+    EXPECT_NE(parts.at("[Content_Types].xml").find("<Default Extension=\"png\" ContentType=\"image/png\"/>"),
+              std::string::npos);
+
+    // A picture without bytes is left out; the colour stays.
+    d.settings.background_picture->media = "word/media/gone.png";
+    WriteReport report;
+    parts = parts_of(d, &report);
+    EXPECT_NE(parts.at("word/document.xml").find("<w:background w:color=\"12ABEF\"></w:background>"), std::string::npos);
+    d.settings.background_color.reset();
+    parts = parts_of(d, &report);
+    EXPECT_EQ(parts.at("word/document.xml").find("<w:background"), std::string::npos);
+    // The picture is named still: the background is shown.
+    EXPECT_NE(parts.at("word/settings.xml").find("<w:displayBackgroundShape/>"), std::string::npos);
+    d.settings.background_picture.reset();
+    parts = parts_of(d, &report);
+    EXPECT_EQ(parts.at("word/settings.xml").find("displayBackgroundShape"), std::string::npos);
+}
+
+// The watermark goes into the first top-level paragraph of every header,
+// numbered by the header's place among the header and footer parts; a
+// section without any header gets the watermark's own header.
+TEST(DocxWriterNotes, TextWatermarkInEveryHeader) {
+    doc::WordDocument d = doc::new_word_document();
+    d.settings.watermark = doc::TextWatermark{};
+    d.settings.watermark->text = "CONFIDENTIAL";
+    {
+        auto parts = parts_of(d);
+        ASSERT_TRUE(parts.contains("word/header1.xml"));
+        const std::string& h = parts.at("word/header1.xml");
+        EXPECT_NE(h.find("<w:p><w:r><w:rPr><w:noProof/></w:rPr><w:pict>"), std::string::npos);
+        EXPECT_NE(h.find("id=\"PowerPlusWaterMarkObject1\""), std::string::npos);
+        EXPECT_NE(h.find("string=\"CONFIDENTIAL\""), std::string::npos);
+        EXPECT_EQ(count(parts.at("word/document.xml"), "<w:headerReference w:type=\"default\""), 1u);
+    }
+    const auto h1 = doc::add_story_part(d, doc::StoryKind::Header, blocks_of({para("one"), para("two")}));
+    const auto f1 = doc::add_story_part(d, doc::StoryKind::Footer, blocks_of({para("foot")}));
+    const auto h2 = doc::add_story_part(d, doc::StoryKind::Header, {});
+    doc::Paragraph first = para("section one");
+    doc::SectionProps s = d.final_section;
+    s.headers.default_ = h1;
+    s.footers.default_ = f1;
+    first.section = s;
+    d.body = blocks_of({first, para("end")});
+    d.final_section.headers.first = h2;
+    d.final_section.title_page = true;
+    auto parts = parts_of(d);
+    const std::string& one = parts.at("word/header1.xml");
+    // After the paragraph properties, before the text; only in the first paragraph.
+    EXPECT_EQ(count(one, "PowerPlusWaterMarkObject"), 1u);
+    EXPECT_LT(one.find("PowerPlusWaterMarkObject1\""), one.find(">one<"));
+    EXPECT_EQ(count(parts.at("word/footer1.xml"), "PowerPlusWaterMarkObject"), 0u);
+    // The header parts go header, footer, header: the second header is the third part.
+    EXPECT_NE(parts.at("word/header2.xml").find("PowerPlusWaterMarkObject3\""), std::string::npos);
+    EXPECT_FALSE(parts.contains("word/header3.xml"));  // every slot has a header of its own
+    // Without a text nothing is drawn and no header is made for it.
+    d.settings.watermark->text = "   ";
+    d.final_section.headers.first.reset();
+    parts = parts_of(d);
+    EXPECT_EQ(count(parts.at("word/header1.xml"), "PowerPlusWaterMarkObject"), 0u);
+    EXPECT_FALSE(parts.contains("word/header2.xml"));
 }
 
 }  // namespace

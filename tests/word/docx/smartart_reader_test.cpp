@@ -56,23 +56,12 @@ struct Diagram {
             set.quick_style = p.quick_style;
             set.colors = p.colors_definition;
         }
-        for (const testing::SmartArtPartSlot& slot : testing::smartart_part_slots(1)) {
-            rels.push_back({slot.rel_id, slot.rel_type, slot.name, false});
-            std::string key = slot.name;
-            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            types.overrides.emplace(key, slot.content_type);
-        }
-        types.defaults.emplace("xml", "application/xml");
+        testing::SmartArtPackage p = testing::smartart_package(set);
+        rels = std::move(p.rels);
+        types = std::move(p.types);
     }
 
-    PartMap parts() const {
-        PartMap m;
-        const std::string* texts[] = {&set.data, &set.layout, &set.quick_style, &set.colors, &set.drawing};
-        const std::vector<testing::SmartArtPartSlot> slots = testing::smartart_part_slots(1);
-        for (size_t i = 0; i < 5; ++i)
-            m.insert(slots[i].name, std::make_shared<const std::vector<uint8_t>>(texts[i]->begin(), texts[i]->end()));
-        return m;
-    }
+    PartMap parts() const { return testing::smartart_package(set).parts; }
 
     std::expected<doc::SmartArtSpec, Check> read() const {
         const PartMap m = parts();
@@ -438,6 +427,22 @@ TEST(SmartArtReader, NodeCounts) {
     for (int i = 0; i < 100; ++i) hundred.items.push_back({"n" + std::to_string(i), 0, {}});
     EXPECT_TRUE(Diagram(hundred).read().has_value());
     EXPECT_EQ(Diagram(doc::SmartArtSpec{}).read().error(), Check::NodeCount);  // the root alone
+}
+
+// The shape at position 2 carries the generated id ...10002; it stands for
+// the presentation point named "mirn-shape-2", and only while that point's
+// id is ...20003.
+TEST(SmartArtReader, GeneratedIdOfShapeTwo) {
+    const doc::SmartArtSpec three = items_of({{"A", 0}, {"B", 0}, {"C", 0}});
+    Diagram d(three);
+    ASSERT_NE(d.set.drawing.find("<dsp:sp modelId=\"{5743A57A-0000-4000-8000-000000010002}\">"), std::string::npos);
+    ASSERT_NE(d.set.data.find("<dgm:pt modelId=\"{5743A57A-0000-4000-8000-000000020003}\" type=\"pres\"><dgm:prSet "
+                              "presAssocID=\"" + smartart_model_id(9) + "\" presName=\"mirn-shape-2\""),
+              std::string::npos);
+    ASSERT_TRUE(d.read().has_value());
+    ASSERT_TRUE(replace_first(d.set.data, "<dgm:pt modelId=\"{5743A57A-0000-4000-8000-000000020003}\"",
+                              "<dgm:pt modelId=\"{5743A57A-0000-4000-8000-000000020004}\""));
+    EXPECT_EQ(d.read().error(), Check::ShapePoint);
 }
 
 // The built-in id with a "#1" suffix names the layout when the layout part's

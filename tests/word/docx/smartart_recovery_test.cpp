@@ -181,26 +181,6 @@ bool shows_items_alone(const doc::SmartArtSpec& spec, float w, float h) {
     return std::ranges::all_of(shown, [](bool b) { return b; });
 }
 
-struct Package {
-    PartMap parts;
-    ContentTypes types;
-    std::vector<Relationship> rels;
-};
-
-Package package_of(const testing::SmartArtPartSet& set) {
-    Package p;
-    const std::string* texts[] = {&set.data, &set.layout, &set.quick_style, &set.colors, &set.drawing};
-    const std::vector<testing::SmartArtPartSlot> slots = testing::smartart_part_slots(1);
-    for (size_t i = 0; i < 5; ++i) {
-        p.parts.insert(slots[i].name, std::make_shared<const std::vector<uint8_t>>(texts[i]->begin(), texts[i]->end()));
-        std::string key = slots[i].name;
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        p.types.overrides.emplace(key, slots[i].content_type);
-        p.rels.push_back({slots[i].rel_id, slots[i].rel_type, slots[i].name, false});
-    }
-    return p;
-}
-
 // Random diagrams written by our writers: recovery gives the sanitised spec
 // back (an outline colour drawn with width 0 is dropped by the writers), the
 // strict reader gives it exactly when every shape shows only its own item.
@@ -245,7 +225,7 @@ TEST(SmartArtRecovery, RoundTripOfRandomDiagrams) {
             ASSERT_TRUE(recovered.has_value()) << row.catalogue_id << " " << static_cast<int>(recovered.error());
             EXPECT_EQ(*recovered, want) << row.catalogue_id;
 
-            const Package p = package_of(set);
+            const testing::SmartArtPackage p = testing::smartart_package(set);
             const auto read = read_smartart_checked(p.parts, p.types, testing::smartart_graphic(1), p.rels,
                                                     "word/diagrams/drawing1.xml");
             const bool alone = !want.items.empty() && shows_items_alone(want, w, h);
@@ -267,7 +247,7 @@ TEST(SmartArtRecovery, ChildLinesComeBackThroughRecovery) {
         return s.lines.size() == 2 && s.lines[1].text == "\xE2\x80\xA2 Child" && s.lines[1].child;
     }));
     const testing::SmartArtPartSet set = testing::write_smartart_part_set(spec, 400, 300, "rIdDr1");
-    const Package p = package_of(set);
+    const testing::SmartArtPackage p = testing::smartart_package(set);
     const auto read =
         read_smartart_checked(p.parts, p.types, testing::smartart_graphic(1), p.rels, "word/diagrams/drawing1.xml");
     ASSERT_FALSE(read.has_value());

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "support/xml_fragment.h"
 #include "word/doc/fields.h"
 #include "word/doc/json.h"
+#include "word/doc/serialize.h"
 
 namespace tressel::docx {
 namespace {
@@ -584,10 +587,10 @@ TEST(StoryDrawings, TextBoxesAndTheirChains) {
     ASSERT_EQ(shapes.size(), 7u);
     auto story = [&](size_t i) { return *shapes[i]->story; };
     EXPECT_EQ(doc::paragraph_visible_text(para(doc.parts.at(story(0)).blocks, 0)), "flows");
-    EXPECT_EQ(doc.parts.at(story(0)).next_link, story(2));
-    EXPECT_EQ(doc.parts.at(story(2)).next_link, story(1));
-    EXPECT_FALSE(doc.parts.at(story(1)).next_link);
-    EXPECT_FALSE(doc.parts.at(story(3)).next_link);
+    EXPECT_EQ(doc.parts.at(story(0)).body.next, story(2));
+    EXPECT_EQ(doc.parts.at(story(2)).body.next, story(1));
+    EXPECT_FALSE(doc.parts.at(story(1)).body.next);
+    EXPECT_FALSE(doc.parts.at(story(3)).body.next);
     EXPECT_EQ(doc::linked_text_box_chains(doc).size(), 1u);
     EXPECT_EQ(shapes[6]->w, 72.0f);
     EXPECT_EQ(shapes[6]->h, 72.0f);
@@ -984,6 +987,165 @@ TEST(StoryInline, EquationSizeAndColourBelongToTheHoldingRun) {
     const auto display = objects_of<doc::obj::Equation>(para(doc.body, 1));
     ASSERT_EQ(display.size(), 1u);
     EXPECT_EQ(display[0]->math.jc, doc::MathJc::Left);
+}
+
+bool warned(const ReadReport& r, std::string_view text) {
+    return std::any_of(r.warnings.begin(), r.warnings.end(),
+                       [&](const std::string& w) { return w == "docx: " + std::string(text); });
+}
+
+constexpr std::string_view kBodyNotRead =
+    "text box body properties beyond flow, anchoring, insets, wrapping and fitting not read";
+
+// A text box's body (flow, anchoring, insets, wrapping, fitting) goes with
+// its story; what the model cannot hold of it is reported.
+TEST(StoryDrawings, TextBoxBodies) {
+    using doc::TextBody;
+    using Vert = doc::TextBodyVert;
+    using Anchor = doc::TextBodyAnchor;
+    using Insets = std::array<uint32_t, 4>;
+    const struct {
+        const char* body;
+        TextBody want;
+        bool reported;
+    } cases[] = {
+        {"<wps:bodyPr/>", {}, false},
+        {R"(<wps:bodyPr rot="0" vert="horz" wrap="square" anchor="t" anchorCtr="0" numCol="1" upright="0"><a:noAutofit/></wps:bodyPr>)",
+         {}, false},
+        {R"(<wps:bodyPr vert="vert270" wrap="none" lIns="0" tIns="12700" anchor="ctr"><a:spAutoFit/></wps:bodyPr>)",
+         {.vert = Vert::Vert270, .anchor = Anchor::Center, .inset = Insets{0, 12700, 91440, 45720}, .auto_fit = true,
+          .no_wrap = true},
+         false},
+        {R"(<wps:bodyPr vert="wordArtVert" anchor="b" lIns="x" bIns="20116800"/>)",
+         {.vert = Vert::Stacked, .anchor = Anchor::Bottom, .inset = Insets{91440, 45720, 91440, 20116800}}, false},
+        {R"(<wps:bodyPr vert="vert"><a:prstTxWarp prst="textArchUp"><a:avLst/></a:prstTxWarp></wps:bodyPr>)",
+         {.vert = Vert::Vert}, false},
+        // Beyond the model: East Asian flow, a justified anchor, columns,
+        // shrunk text, an inset below 0 or past what is written.
+        {R"(<wps:bodyPr vert="eaVert"/>)", {}, true},
+        {R"(<wps:bodyPr anchor="just"/>)", {}, true},
+        {R"(<wps:bodyPr numCol="2"/>)", {}, true},
+        {R"(<wps:bodyPr><a:normAutofit fontScale="90000"/></wps:bodyPr>)", {}, true},
+        {R"(<wps:bodyPr lIns="-5" rIns="99999999"/>)", {.inset = Insets{0, 45720, 20116800, 45720}}, true},
+    };
+    for (const auto& c : cases) {
+        StoryFixture f;
+        const auto& doc = f.read("<w:p>" +
+                                 inline_frame(std::string("<wps:wsp><wps:spPr/><wps:txbx><w:txbxContent><w:p/>"
+                                                          "</w:txbxContent></wps:txbx>") + c.body + "</wps:wsp>",
+                                              "http://schemas.microsoft.com/office/word/2010/wordprocessingShape") +
+                                 "</w:p>");
+        const auto shapes = objects_of<doc::obj::Shape>(para(doc.body, 0));
+        ASSERT_EQ(shapes.size(), 1u) << c.body;
+        ASSERT_TRUE(shapes[0]->story) << c.body;
+        EXPECT_EQ(doc.parts.at(*shapes[0]->story).body, c.want) << c.body;
+        EXPECT_EQ(warned(f.report, kBodyNotRead), c.reported) << c.body;
+    }
+
+    // A VML text box: insets from its `v:textbox`, flow and fitting from
+    // the box's style, anchoring and wrapping from the shape's; the kept
+    // source holds the same body.
+    StoryFixture f;
+    const auto& doc = f.read(
+        "<w:p>" +
+        pict(R"(<v:shape style="width:72pt;height:36pt;v-text-anchor:middle;mso-wrap-style:none">)"
+             R"(<v:textbox inset="0,1pt,,2pt" style="layout-flow:vertical;mso-layout-flow-alt:bottom-to-top;)"
+             R"(mso-fit-shape-to-text:t"><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:shape>)") +
+        pict(R"(<v:shape style="width:72pt;height:36pt"><v:textbox><w:txbxContent><w:p/></w:txbxContent>)"
+             R"(</v:textbox></v:shape>)") +
+        "</w:p>");
+    const auto shapes = objects_of<doc::obj::Shape>(para(doc.body, 0));
+    ASSERT_EQ(shapes.size(), 2u);
+    const TextBody want{.vert = Vert::Vert270, .anchor = Anchor::Center, .inset = Insets{0, 12700, 91440, 25400},
+                        .auto_fit = true, .no_wrap = true};
+    EXPECT_EQ(doc.parts.at(*shapes[0]->story).body, want);
+    ASSERT_TRUE(shapes[0]->extra.vml_textbox);
+    EXPECT_EQ(shapes[0]->extra.vml_textbox->body, want);
+    EXPECT_EQ(doc.parts.at(*shapes[1]->story).body, TextBody{});
+    EXPECT_FALSE(warned(f.report, kBodyNotRead));
+    // The body is part of the story's own form.
+    const std::string form = doc::to_json_text(doc::serialize_shape_story(doc.parts.at(*shapes[0]->story)));
+    EXPECT_NE(form.find("\"body\":{\"anchor\":\"center\",\"autoFit\":true,\"inset\":[0,12700,91440,25400]"),
+              std::string::npos)
+        << form;
+}
+
+std::string watermark_pict(std::string_view id, std::string_view text) {
+    return std::string("<w:r><w:rPr><w:noProof/></w:rPr><w:pict>") +
+           R"(<v:shapetype id="_x0000_t136" coordsize="21600,21600" o:spt="136" path="m@7,l@8,m@5,21600l@6,21600e"/>)" +
+           "<v:shape id=\"" + std::string(id) + "\" type=\"#_x0000_t136\" " +
+           R"(style="position:absolute;margin-left:0;margin-top:0;width:468pt;height:117pt;rotation:315;)"
+           R"(z-index:-251655168;mso-position-horizontal:center;mso-position-horizontal-relative:margin;)"
+           R"(mso-position-vertical:center;mso-position-vertical-relative:margin" o:allowincell="f" fillcolor="silver" )"
+           R"(stroked="f"><v:fill opacity=".5"/><v:textpath style="font-family:&quot;Calibri&quot;;font-size:1pt" )"
+           "string=\"" + std::string(text) + "\"/></v:shape></w:pict></w:r>";
+}
+
+// The first text watermark of the headers is the document's; the same one
+// in another header is that one again; any other watermark stays markup.
+TEST(StoryHeaders, TextWatermarkIsTheDocuments) {
+    StoryFixture f;
+    f.add_related("rH1", "header", "header1.xml", "w:hdr",
+                  "<w:p><w:r><w:t>head</w:t></w:r>" + watermark_pict("PowerPlusWaterMarkObject1", "DRAFT") + "</w:p>");
+    f.add_related("rH2", "header", "header2.xml", "w:hdr",
+                  "<w:p>" + watermark_pict("PowerPlusWaterMarkObject2", "DRAFT") + "</w:p>");
+    f.add_related("rH3", "header", "header3.xml", "w:hdr",
+                  "<w:p>" + watermark_pict("PowerPlusWaterMarkObject3", "SECRET") + "</w:p>");
+    const auto& doc = f.read(
+        "<w:p>" + watermark_pict("PowerPlusWaterMarkObject4", "BODY") + "</w:p>"
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/><w:headerReference w:type=\"first\" r:id=\"rH2\"/>"
+        "<w:headerReference w:type=\"even\" r:id=\"rH3\"/></w:sectPr>");
+    ASSERT_TRUE(doc.settings.watermark);
+    const doc::TextWatermark& wm = *doc.settings.watermark;
+    EXPECT_EQ(wm.text, "DRAFT");
+    EXPECT_EQ(wm.font, "Calibri");
+    EXPECT_EQ(wm.size, (std::pair{468.0f, 117.0f}));
+    EXPECT_TRUE(wm.diagonal);
+    EXPECT_TRUE(wm.semitransparent);
+    EXPECT_EQ(wm.color, (doc::Rgb{0xC0, 0xC0, 0xC0}));
+    const doc::SectionProps& s = doc.final_section;
+    const doc::Paragraph& head = para(doc.parts.at(*s.headers.default_).blocks, 0);
+    EXPECT_EQ(doc::paragraph_visible_text(head), "head");
+    EXPECT_TRUE(head.objects.empty());
+    EXPECT_TRUE(para(doc.parts.at(*s.headers.first).blocks, 0).objects.empty());
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(para(doc.parts.at(*s.headers.even).blocks, 0)).size(), 1u);
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(para(doc.body, 0)).size(), 1u);
+    EXPECT_TRUE(warned(f.report, "text watermark kept as markup"));
+}
+
+// The page background: its colour and its picture, the picture's bytes in
+// the media store; a fill the model cannot hold is reported.
+TEST(StoryBackground, ColourAndPicture) {
+    {
+        StoryFixture f;
+        f.add_raw("word/media/paper.png", "PNG");
+        f.rels.push_back({"rBg", "image", "media/paper.png"});
+        f.before_body = R"(<w:background w:color="FF0000"><v:background id="_x0000_s1025" o:bwmode="white">)"
+                        R"(<v:fill r:id="rBg" type="frame" o:title="paper"/></v:background></w:background>)";
+        const auto& doc = f.read("<w:p/>");
+        EXPECT_EQ(doc.settings.background_color, (doc::Rgb{255, 0, 0}));
+        ASSERT_TRUE(doc.settings.background_picture);
+        EXPECT_EQ(*doc.settings.background_picture, (doc::BackgroundPicture{"word/media/paper.png", "frame", "paper"}));
+        ASSERT_TRUE(doc.media.contains("word/media/paper.png"));
+        EXPECT_EQ(doc.media.at("word/media/paper.png")->size(), 3u);
+        EXPECT_FALSE(warned(f.report, "page background beyond its colour and picture not read"));
+    }
+    const char* beyond[] = {
+        // A gradient without a picture, an automatic colour.
+        R"(<w:background w:color="auto"><v:background id="b" o:bwmode="white" fillcolor="red">)"
+        R"(<v:fill color2="blue" type="gradient"/></v:background></w:background>)",
+        // A picture that is not in the package.
+        R"(<w:background><v:background id="b"><v:fill r:id="rGone" type="tile"/></v:background></w:background>)",
+        R"(<w:background w:color="nonsense"/>)",
+    };
+    for (const char* bg : beyond) {
+        StoryFixture f;
+        f.before_body = bg;
+        const auto& doc = f.read("<w:p/>");
+        EXPECT_FALSE(doc.settings.background_color) << bg;
+        EXPECT_FALSE(doc.settings.background_picture) << bg;
+        EXPECT_TRUE(warned(f.report, "page background beyond its colour and picture not read")) << bg;
+    }
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ def main():
         failed += bool(problems)
     if args.update:
         with open(args.expected, "w", encoding="utf-8") as f:
-            f.write("# run\toutcome\twhat is behind a refusal (blocked items, failed checks)\n")
+            f.write('# run\toutcome\twhat is behind it: blocked items and failed checks of a refusal; for a DOCX written, "body text differs" where hwp_body_text does not show text the DOCX rightly holds (ruby texts and note decorations are controls in HWP, caption numbers are auto-number controls, a table anchored mid-paragraph splits it)' "\n")
             for name in sorted(results):
                 _, outcome, behind = results[name][0]
                 f.write(f"{name}\t{outcome}\t{behind}\n")

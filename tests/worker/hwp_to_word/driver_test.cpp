@@ -198,6 +198,24 @@ TEST(ConversionDriver, EvenPageHeaders) {
         EXPECT_TRUE(d.settings.even_and_odd_headers);
         EXPECT_EQ(story_text(d, d.final_section.headers.default_), "both");
         EXPECT_EQ(story_text(d, d.final_section.headers.even), "both");
+        // The replaced "even" story is no part of the document any more.
+        EXPECT_EQ(d.parts.size(), 1u);
+    }
+    {
+        // A second footer of a section replaces the first; a replaced story
+        // still named by another slot stays.
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({header_paragraph(A::Both, "one", true), text_paragraph("a"),
+                                           header_paragraph(A::Both, "two", true), header_paragraph(A::Even, "even"),
+                                           header_paragraph(A::Odd, "odd")}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_EQ(story_text(d, d.final_section.footers.default_), "two");
+        EXPECT_EQ(story_text(d, d.final_section.headers.default_), "odd");
+        EXPECT_EQ(story_text(d, d.final_section.headers.even), "even");
+        std::vector<std::string> texts;
+        for (const auto& [id, part] : d.parts) texts.push_back(story_text(d, id));
+        EXPECT_EQ(texts, (std::vector<std::string>{"two", "even", "odd"}));
     }
     {
         // An Odd footer turns distinct even pages on: the earlier Both footer

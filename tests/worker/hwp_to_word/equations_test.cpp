@@ -245,14 +245,16 @@ TEST(EquationConversion, Limits) {
 TEST(EquationConversion, EquationObject) {
     Fixture fx;
     model::Equation eq;
-    eq.script = "a over b";
+    eq.script = "a over {2b}";
     eq.attr = 1;
     auto r = convert_equation_to_word(fx.ctx, eq);
     ASSERT_TRUE(r && r->has_value()) << (r ? "" : r.error());
     const auto& e = std::get<doc::obj::Equation>((*r)->v);
     EXPECT_TRUE(e.display);
-    EXPECT_EQ(shape(e.math.nodes), "frac['a'|'b']");
-    EXPECT_FALSE(e.linear.empty());
+    // The runs "2" and "b" stand joined, as a DOCX reader gives them back.
+    EXPECT_EQ(converted(eq.script), "frac['a'|'2' 'b']");
+    EXPECT_EQ(shape(e.math.nodes), "frac['a'|'2b']");
+    EXPECT_EQ(e.linear, "a/2b");
     EXPECT_TRUE(e.math.omml.empty());
     EXPECT_TRUE(fx.report.items.empty());
     eq.attr = 0;

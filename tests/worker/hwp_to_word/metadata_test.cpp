@@ -64,6 +64,9 @@ TEST(MetadataReading, ReasonCodes) {
         {package("<opf:meta name=\"" + std::string(513, 'n') + "\">a</opf:meta>"), "INVALID_METADATA_NAME"},
         {package("<opf:meta name=\"a\" name=\"b\">a</opf:meta>"), "INVALID_METADATA_XML"},
         {package("<dc:title>x</dc:creator>"), "INVALID_METADATA_XML"},
+        // Names without a local part are no element names.
+        {package("<opf: >x</opf:>"), "INVALID_METADATA_XML"},
+        {package("<dc:a:b>x</dc:a:b>"), "INVALID_METADATA_XML"},
         {package("") + "tail", "INVALID_METADATA_XML"},
         {package("") + " \n\t", "ok"},
         {package("") + "<opf:package xmlns:opf=\"http://www.idpf.org/2007/opf\"/>", "INVALID_METADATA_XML"},

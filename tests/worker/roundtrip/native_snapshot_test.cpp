@@ -165,14 +165,14 @@ TEST(NativeSnapshot, ObjectValuesAndCounters) {
 TEST(NativeSnapshot, PartsAreNumberedByFirstReference) {
     doc::WordDocument d = document_with({});
     auto story = [&](uint32_t id, doc::StoryKind kind, std::string text) {
-        d.parts[id] = doc::StoryPart{{para_block({text})}, kind, std::nullopt};
+        d.parts[id] = doc::StoryPart{{para_block({text})}, kind, {}};
     };
     story(50, doc::StoryKind::Header, "header");
     story(40, doc::StoryKind::Comment, "comment");
     story(30, doc::StoryKind::Footnote, "note");
     story(20, doc::StoryKind::TextBox, "A");
     story(10, doc::StoryKind::TextBox, "B");
-    d.parts[20].next_link = 10;
+    d.parts[20].body.next = 10;
     d.comments[3].story = 40;
     doc::SectionProps first_section = d.final_section;
     first_section.headers.default_ = 50;
@@ -201,7 +201,7 @@ TEST(NativeSnapshot, PartsAreNumberedByFirstReference) {
     renumbered.parts.clear();
     const std::map<uint32_t, uint32_t> ids = {{50, 1}, {40, 2}, {30, 3}, {20, 4}, {10, 5}};
     for (const auto& [from, to] : ids) renumbered.parts[to] = d.parts.at(from);
-    renumbered.parts[4].next_link = 5;
+    renumbered.parts[4].body.next = 5;
     renumbered.comments[3].story = 2;
     doc::SectionProps renumbered_section = first_section;
     renumbered_section.headers.default_ = 1;
@@ -228,7 +228,7 @@ TEST(NativeSnapshot, EmptyDocumentAndOrphans) {
     EXPECT_EQ(text_of(s->content["lastSection"]["endnotes"]),
               "{\"numRestart\":\"continuous\",\"numStart\":1,\"pos\":\"docEnd\"}");
 
-    d.parts[7] = doc::StoryPart{{}, doc::StoryKind::Header, std::nullopt};  // empty and never referenced
+    d.parts[7] = doc::StoryPart{{}, doc::StoryKind::Header, {}};  // empty and never referenced
     EXPECT_EQ(build_native_snapshot(d).error(), "SNAPSHOT_ORPHAN_PART");
     d.final_section.headers.first = 7;
     EXPECT_TRUE(build_native_snapshot(d).has_value());
@@ -275,7 +275,7 @@ TEST(NativeSnapshot, Limits) {
     // 100,000 blocks in all pass, one more fails, wherever it stands.
     doc::BlockList many(99'999, para_block({}));
     doc::WordDocument d = document_with(many);
-    d.parts[1] = doc::StoryPart{{para_block({"h"})}, doc::StoryKind::Header, std::nullopt};
+    d.parts[1] = doc::StoryPart{{para_block({"h"})}, doc::StoryKind::Header, {}};
     d.final_section.headers.default_ = 1;
     auto s = build_native_snapshot(d);
     ASSERT_TRUE(s) << s.error();
@@ -299,7 +299,7 @@ TEST(NativeSnapshot, Limits) {
     doc::WordDocument stories = doc::new_word_document();
     std::vector<Piece> marks;
     for (uint32_t i = 1; i <= 4097; ++i) {
-        stories.parts[i] = doc::StoryPart{{para_block({})}, doc::StoryKind::Footnote, std::nullopt};
+        stories.parts[i] = doc::StoryPart{{para_block({})}, doc::StoryKind::Footnote, {}};
         marks.emplace_back(note_ref(i));
     }
     stories.body = {para_block(marks)};

@@ -77,8 +77,8 @@ TEST(NoteMarks, CaseTable) {
     };
     for (const Case& c : cases) {
         doc::WordDocument d = doc::new_word_document();
-        d.parts[kNote] = doc::StoryPart{c.blocks, c.kind, std::nullopt};
-        d.parts[6] = doc::StoryPart{{para_block({note_ref(6)})}, doc::StoryKind::Footnote, std::nullopt};
+        d.parts[kNote] = doc::StoryPart{c.blocks, c.kind, {}};
+        d.parts[6] = doc::StoryPart{{para_block({note_ref(6)})}, doc::StoryKind::Footnote, {}};
         auto r = check_note_marks(d);
         if (c.error) {
             ASSERT_FALSE(r) << c.what;
@@ -99,7 +99,7 @@ TEST(NoteMarks, CaseTable) {
 TEST(NoteMarks, EveryBlockListEndsWithAParagraph) {
     doc::Table t = table_of({{}, {doc::make_block(table_of({{para_block({"x"})}}))}, {para_block({"y"})}});
     doc::WordDocument d = document_with({doc::make_block(std::move(t))});
-    d.parts[1] = doc::StoryPart{{}, doc::StoryKind::Header, std::nullopt};
+    d.parts[1] = doc::StoryPart{{}, doc::StoryKind::Header, {}};
     ASSERT_TRUE(check_note_marks(d));
     ASSERT_EQ(d.body.size(), 2u);
     EXPECT_EQ(shown(para(d.body, 1)), "");
@@ -112,7 +112,7 @@ TEST(NoteMarks, EveryBlockListEndsWithAParagraph) {
 
 TEST(NoteMarks, Limits) {
     doc::WordDocument many = doc::new_word_document();
-    for (uint32_t i = 1; i <= 4097; ++i) many.parts[i] = doc::StoryPart{{}, doc::StoryKind::Footnote, std::nullopt};
+    for (uint32_t i = 1; i <= 4097; ++i) many.parts[i] = doc::StoryPart{{}, doc::StoryKind::Footnote, {}};
     const std::string before = document_text(many);
     EXPECT_EQ(check_note_marks(many).error(), "SNAPSHOT_LIMIT");
     EXPECT_EQ(document_text(many), before);  // refused before anything changed
@@ -132,10 +132,10 @@ TEST(NoteMarks, Limits) {
     // 100,000 blocks visited and appended in all: a body of 99,999
     // paragraphs and one empty header (one appended paragraph) pass.
     doc::WordDocument big = document_with(doc::BlockList(99'999, para_block({})));
-    big.parts[1] = doc::StoryPart{{}, doc::StoryKind::Header, std::nullopt};
+    big.parts[1] = doc::StoryPart{{}, doc::StoryKind::Header, {}};
     EXPECT_TRUE(check_note_marks(big).has_value());
     doc::WordDocument over = document_with(doc::BlockList(100'000, para_block({})));
-    over.parts[1] = doc::StoryPart{{}, doc::StoryKind::Header, std::nullopt};
+    over.parts[1] = doc::StoryPart{{}, doc::StoryKind::Header, {}};
     EXPECT_EQ(check_note_marks(over).error(), "SNAPSHOT_LIMIT");
 }
 
@@ -144,7 +144,7 @@ TEST(NoteMarks, RepairsNeverReachASharingCopy) {
     doc::Table t = table_of({{para_block({"x"})}, {}});
     d.body = {doc::make_block(std::move(t))};
     d.parts[3] = doc::StoryPart{{doc::make_block(table_of({{para_block({"n"})}}))}, doc::StoryKind::Footnote,
-                                std::nullopt};
+                                {}};
     const doc::WordDocument copy = d;  // shares every block
     const std::string copy_before = document_text(copy);
     ASSERT_TRUE(check_note_marks(d));

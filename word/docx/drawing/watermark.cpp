@@ -97,10 +97,14 @@ std::pair<float, float> watermark_text_size(const TextWatermark& wm, float page_
     return {static_cast<float>(width), static_cast<float>(height)};
 }
 
+bool watermark_has_text(const TextWatermark& wm) {
+    return !trim_unicode_space(first_chars(wm.text, kWatermarkMaxTextChars)).empty();
+}
+
 std::optional<std::string> write_text_watermark(const TextWatermark& wm, uint64_t number, float page_width,
                                                 float page_height) {
+    if (!watermark_has_text(wm)) return std::nullopt;
     const std::string_view text = first_chars(wm.text, kWatermarkMaxTextChars);
-    if (trim_unicode_space(text).empty()) return std::nullopt;
     const auto [w, h] = watermark_text_size(wm, page_width, page_height);
     std::string font = strip_css_unsafe_chars(wm.font, kWatermarkMaxFontChars);
     if (trim_unicode_space(font).empty()) font = std::string(kDefaultFont);

@@ -16,15 +16,8 @@ inline constexpr size_t kWatermarkMaxTextChars = 200;
 inline constexpr size_t kWatermarkMaxFontChars = 100;
 inline constexpr float kWatermarkMaxFramePt = 4'000.0f;
 
-struct TextWatermark {
-    std::string text = "DRAFT";  // never empty after trimming when read
-    std::string font = "Aptos";
-    std::optional<std::pair<float, float>> size;  // frame width, height in points
-    bool diagonal = true;                          // written rotated by 315 degrees
-    bool semitransparent = true;                   // drawn at half opacity
-    doc::Rgb color{0xC0, 0xC0, 0xC0};
-    friend bool operator==(const TextWatermark&, const TextWatermark&) = default;
-};
+// The record is the word model's.
+using doc::TextWatermark;
 
 // The watermark of a VML shape: a shape with a `v:textpath` that is not
 // switched off, named as a watermark object or centred on both axes with an
@@ -35,6 +28,10 @@ std::optional<TextWatermark> read_text_watermark(const XmlElement& shape);
 // one, else half the page width (or half the page diagonal for a diagonal
 // watermark) with a height fitting the text.
 std::pair<float, float> watermark_text_size(const TextWatermark& wm, float page_width, float page_height);
+
+// Whether the watermark has a text to draw: its first 200 characters are not
+// all white space.
+bool watermark_has_text(const TextWatermark& wm);
 
 // The `w:r` that holds the watermark shape, as one text without white space
 // between tags; `number` completes the shape id. None for a text that is

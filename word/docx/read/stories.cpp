@@ -9,6 +9,8 @@
 #include "docx/read/props/value_readers.h"
 #include "docx/read/read_state.h"
 #include "docx/read/story_reader.h"
+#include "docx/styles/theme_colors.h"
+#include "docx/values.h"
 #include "word/doc/fields.h"
 
 namespace tressel::docx {
@@ -337,6 +339,48 @@ void each_shape(Obj& o, F&& f) {
     }
 }
 
+// The page background (`w:background`): its colour, and the picture its VML
+// background fills the page with, the bytes kept in the media store. What
+// else it says (theme colours beside the colour, fills without a picture)
+// is reported.
+void read_page_background(StoryReader& reader, const XmlElement& bg) {
+    doc::DocumentSettings& s = reader.doc().settings;
+    bool held = true;
+    // A theme colour counts as the colour it gives.
+    if (auto themed = resolve_theme_color(reader.theme(), bg, "w:themeColor", "w:themeTint", "w:themeShade")) {
+        s.background_color = *themed;
+    } else if (const auto c = xml_attr(bg, "w:color"); c && *c != "auto") {
+        if (const auto rgb = parse_hex_rgb(*c)) s.background_color = doc::Rgb{rgb->red, rgb->green, rgb->blue};
+        else held = false;
+    }
+    for (const XmlNode& n : bg.children) {
+        const XmlElement* c = n.element();
+        if (!c) continue;
+        if (c->name != "v:background" || s.background_picture) {
+            held = false;
+            continue;
+        }
+        for (const XmlAttribute& a : c->attributes)
+            if (a.name != "id" && a.name != "o:bwmode" && a.name != "fillcolor" && !a.name.starts_with("xmlns"))
+                held = false;
+        const XmlElement* fill = xml_find_child(*c, "v:fill");
+        const auto rid = fill ? xml_attr(*fill, "r:id") : std::nullopt;
+        const Relationship* rel = rid ? find_relationship(reader.scope().rels, *rid) : nullptr;
+        PartBytes bytes = rel && !rel->external ? find_part(reader.state().parts, rel->target) : PartBytes{};
+        if (!bytes) {
+            held = false;
+            continue;
+        }
+        for (const XmlAttribute& a : fill->attributes)
+            if (a.name != "r:id" && a.name != "type" && a.name != "o:title" && !a.name.starts_with("xmlns"))
+                held = false;
+        reader.doc().media.emplace(rel->target, bytes);
+        s.background_picture = doc::BackgroundPicture{rel->target, std::string(xml_attr(*fill, "type").value_or("")),
+                                                      std::string(xml_attr(*fill, "o:title").value_or(""))};
+    }
+    if (!held) reader.dropped("page background beyond its colour and picture");
+}
+
 // Text-box references of shapes that name no story the read kept are cleared.
 void clear_missing_text_box_stories(doc::WordDocument& doc) {
     auto missing = [&](const doc::obj::Shape& s) { return s.story && !doc.parts.contains(*s.story); };
@@ -369,6 +413,7 @@ std::optional<uint32_t> StoryReader::read_header_footer(const std::string& part,
     PartScope scope;
     scope.part = part;
     scope.rels = read_relationships(state_.parts, part, state_.sink());
+    scope.header = !footer;
     doc::BlockList blocks;
     with_scope(scope, [&] { read_blocks(*root, 1, blocks); });
     if (!blocks.empty()) doc_.parts[story].blocks = std::move(blocks);
@@ -391,7 +436,7 @@ void read_stories(ReadState& state, doc::WordDocument& doc) {
         scope.part = state.main_part;
         scope.rels = state.main_rels;
         reader.with_scope(scope, [&] {
-            if (xml_find_child(*root, "w:background")) reader.dropped("page background");
+            if (const XmlElement* bg = xml_find_child(*root, "w:background")) read_page_background(reader, *bg);
             const XmlElement* body = xml_find_child(*root, "w:body");
             doc.body.clear();
             doc.final_section = default_section_properties();

@@ -2,7 +2,7 @@
 // (`w:pict`, `w:object`). Pictures become images with their bytes in the
 // media store and their appearance; shapes and connectors become shapes,
 // text boxes shapes with a story of their own (linked boxes chained through
-// `next_link`); VML pictures, rectangles, lines, horizontal rules and text
+// their bodies' `next`); VML pictures, rectangles, lines, horizontal rules and text
 // boxes keep the markup they came from beside the values read from it, and
 // embedded objects become their preview picture with the object's markup.
 // Markup beside a modelled object is kept only when it says more than the
@@ -11,6 +11,7 @@
 // groups with a member the model has no form of are kept as markup with the
 // parts they name, and reported.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -299,6 +300,103 @@ VmlPaint read_vml_paint(const XmlElement& shape) {
     return p;
 }
 
+// Text-box insets: the DrawingML defaults (0.1 in left and right, 0.05 in
+// top and bottom) for the sides a body leaves out, each within what the
+// writer writes.
+constexpr std::array<uint32_t, 4> kDefaultInsetsEmu = {91'440, 45'720, 91'440, 45'720};
+constexpr int64_t kMaxInsetEmu = 20'116'800;
+
+uint32_t inset_emu(double emu) {
+    if (!std::isfinite(emu)) return 0;
+    return static_cast<uint32_t>(std::llround(std::clamp(emu, 0.0, static_cast<double>(kMaxInsetEmu))));
+}
+
+// What a DrawingML text-box body (`wps:bodyPr`) says of its text: flow,
+// anchoring, insets, wrapping and growing to fit. False in `held` when it
+// says more than that (another flow or anchoring, columns, rotated or
+// shrunk text, 3D text): that part is not read.
+doc::TextBody read_dml_text_body(const XmlElement& body, bool& held) {
+    doc::TextBody b;
+    held = true;
+    // Attributes at these values say nothing beyond the default.
+    static constexpr std::pair<std::string_view, std::string_view> kNeutral[] = {
+        {"rot", "0"},         {"spcFirstLastPara", "0"}, {"vertOverflow", "overflow"}, {"horzOverflow", "overflow"},
+        {"numCol", "1"},      {"spcCol", "0"},           {"rtlCol", "0"},              {"fromWordArt", "0"},
+        {"anchorCtr", "0"},   {"forceAA", "0"},          {"upright", "0"},             {"compatLnSpc", "1"},
+        {"wrap", "square"}};
+    bool any_inset = false;
+    std::array<uint32_t, 4> inset = kDefaultInsetsEmu;
+    for (const XmlAttribute& a : body.attributes) {
+        const std::string_view name = a.name;
+        const std::string_view value = a.value;
+        if (name == "vert") {
+            if (value == "vert") b.vert = doc::TextBodyVert::Vert;
+            else if (value == "vert270") b.vert = doc::TextBodyVert::Vert270;
+            else if (value == "wordArtVert") b.vert = doc::TextBodyVert::Stacked;
+            else if (value != "horz") held = false;
+        } else if (name == "anchor") {
+            if (value == "ctr") b.anchor = doc::TextBodyAnchor::Center;
+            else if (value == "b") b.anchor = doc::TextBodyAnchor::Bottom;
+            else if (value != "t") held = false;
+        } else if (name == "wrap" && value == "none") {
+            b.no_wrap = true;
+        } else if (name == "lIns" || name == "tIns" || name == "rIns" || name == "bIns") {
+            const size_t side = name[0] == 'l' ? 0 : name[0] == 't' ? 1 : name[0] == 'r' ? 2 : 3;
+            const auto n = parse_xml_int(value);
+            if (!n) continue;  // an unreadable side keeps its default
+            if (*n < 0 || *n > kMaxInsetEmu) held = false;
+            inset[side] = inset_emu(static_cast<double>(*n));
+            any_inset = true;
+        } else if (!std::any_of(std::begin(kNeutral), std::end(kNeutral),
+                                [&](const auto& d) { return d.first == name && d.second == value; }) &&
+                   !name.starts_with("xmlns")) {
+            held = false;
+        }
+    }
+    if (any_inset) b.inset = inset;
+    for (const XmlNode& n : body.children) {
+        const XmlElement* c = n.element();
+        if (!c) continue;
+        if (c->name == "a:spAutoFit") b.auto_fit = true;
+        else if (c->name != "a:noAutofit" && c->name != "a:prstTxWarp" && c->name != "a:extLst") held = false;
+    }
+    return b;
+}
+
+// What a VML text box says of its text: the insets of its `v:textbox`, its
+// flow ("layout-flow", with "mso-layout-flow-alt" for bottom-to-top) and
+// growing ("mso-fit-shape-to-text") from the box's style, and anchoring
+// ("v-text-anchor") and wrapping ("mso-wrap-style") from the shape's.
+doc::TextBody read_vml_text_body(const XmlElement& shape, const XmlElement& textbox) {
+    doc::TextBody b;
+    const std::string_view box_style = xml_attr(textbox, "style").value_or("");
+    const std::string_view shape_style = xml_attr(shape, "style").value_or("");
+    auto on = [](std::optional<std::string_view> v) { return v && (*v == "t" || *v == "true"); };
+    if (const auto flow = css_style_value(box_style, "layout-flow"); flow && flow->starts_with("vertical")) {
+        const auto alt = css_style_value(box_style, "mso-layout-flow-alt");
+        b.vert = alt && *alt == "bottom-to-top" ? doc::TextBodyVert::Vert270 : doc::TextBodyVert::Vert;
+    }
+    b.auto_fit = on(css_style_value(box_style, "mso-fit-shape-to-text"));
+    if (const auto anchor = css_style_value(shape_style, "v-text-anchor")) {
+        if (anchor->starts_with("middle")) b.anchor = doc::TextBodyAnchor::Center;
+        else if (anchor->starts_with("bottom")) b.anchor = doc::TextBodyAnchor::Bottom;
+    }
+    if (const auto wrap = css_style_value(shape_style, "mso-wrap-style"); wrap && *wrap == "none") b.no_wrap = true;
+    if (const auto inset = xml_attr(textbox, "inset")) {
+        std::array<uint32_t, 4> sides = kDefaultInsetsEmu;
+        std::string_view rest = *inset;
+        for (size_t i = 0; i < 4 && !rest.empty(); ++i) {
+            const size_t comma = rest.find(',');
+            const std::string_view piece = rest.substr(0, comma);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            // A bare number counts as points; an empty piece keeps its default.
+            if (const auto pt = parse_length_pt(piece, 1.0f)) sides[i] = inset_emu(static_cast<double>(*pt) * kEmuPerPoint);
+        }
+        b.inset = sides;
+    }
+    return b;
+}
+
 class DrawingReader {
 public:
     DrawingReader(StoryReader& story, std::vector<doc::InlineObject>& out) : story_(story), out_(out) {}
@@ -547,9 +645,11 @@ bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, 
         if (link.story == 0) return false;
         story_.text_boxes.push_back(link);
         s.story = link.story;
-        // The model has no place for the text frame's insets, anchoring and fitting.
-        if (const XmlElement* body = xml_find_child(wsp, "wps:bodyPr"); body && !body->attributes.empty())
-            story_.dropped("text box body properties");
+        if (const XmlElement* body = xml_find_child(wsp, "wps:bodyPr")) {
+            bool held = true;
+            story_.doc().parts[link.story].body = read_dml_text_body(*body, held);
+            if (!held) story_.dropped("text box body properties beyond flow, anchoring, insets, wrapping and fitting");
+        }
     }
     out_.push_back({std::move(s)});
     return true;
@@ -683,6 +783,8 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         link.story = story_.read_text_box_story(*content, depth + 3);
         if (link.story == 0) return false;
         story_.text_boxes.push_back(link);
+        const doc::TextBody body = read_vml_text_body(shape, *textbox);
+        story_.doc().parts[link.story].body = body;
         doc::obj::Shape s;
         s.kind = doc::ShapeKind::TextBox;
         s.w = w;
@@ -699,7 +801,7 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         if (clear_txbx_content(copy) == 1u)
             s.extra.vml_textbox = doc::VmlTextBoxSource{doc::Shared<doc::Embedded>(embedded_markup(copy, rels())),
                                                         w, h, s.fill, s.stroke, s.stroke_width, placement,
-                                                        paint.fill_alpha, {}};
+                                                        paint.fill_alpha, body};
         out_.push_back({std::move(s)});
         return true;
     }
@@ -824,7 +926,17 @@ void DrawingReader::vml(const XmlElement& e, size_t depth) {
     for (const XmlNode& n : e.children) {
         const XmlElement* shape = n.element();
         if (!shape || !shape->name.starts_with("v:") || shape->name == "v:shapetype") continue;
-        if (read_text_watermark(*shape)) return keep(e, "text watermark");
+        if (auto wm = read_text_watermark(*shape)) {
+            // The first watermark of the headers is the document's; the
+            // writer draws it in every header, so the same one in another
+            // header is that one again. Any other stays markup.
+            if (story_.scope().header) {
+                std::optional<doc::TextWatermark>& held = story_.doc().settings.watermark;
+                if (!held) held = *wm;
+                if (*held == *wm) return;
+            }
+            return keep(e, "text watermark");
+        }
         if (!vml_shape(e, *shape, depth)) keep(e, "VML shape");
     }
 }
@@ -873,7 +985,7 @@ void StoryReader::link_text_boxes() {
             if (boxes.size() >= 2) state_.warn("text box chain " + std::to_string(id) + " refused");
             continue;
         }
-        for (size_t i = 0; i + 1 < boxes.size(); ++i) doc_.parts[boxes[i]->story].next_link = boxes[i + 1]->story;
+        for (size_t i = 0; i + 1 < boxes.size(); ++i) doc_.parts[boxes[i]->story].body.next = boxes[i + 1]->story;
     }
 }
 

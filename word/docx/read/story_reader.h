@@ -52,6 +52,7 @@ struct PartScope {
     // which lives while the part is read).
     std::map<std::string, const XmlElement*, std::less<>> shapetypes;
     doc::NoteKind note_kind = doc::NoteKind::Footnote;
+    bool header = false;  // a header part, where a text watermark may stand
 };
 
 // Stores the source's run boundaries that the paragraph's runs do not show
@@ -105,7 +106,7 @@ public:
         std::optional<uint32_t> seq;  // position in the chain; 0 for the box holding the text
     };
     std::vector<TextBoxLink> text_boxes;
-    // Chains the linked text boxes read (`next_link`); a chain that would
+    // Chains the linked text boxes read (their bodies' `next`); a chain that would
     // loop or has no head is refused with a report line.
     void link_text_boxes();
 

@@ -514,16 +514,16 @@ std::expected<doc::SmartArtSpec, SmartArtReadCheck> read_smartart_checked(const 
         if (!type || *type != wanted) return std::unexpected(Check::ContentType);
     }
 
-    // The bytes stay owned by the package; the texts borrow them.
-    std::array<PartBytes, 5> held;
-    SmartArtPartTexts texts;
-    for (size_t i = 0; i < names.size(); ++i) {
+    // The bytes stay owned by the package; the texts borrow them. The data
+    // part, read and parsed above, is not looked up again.
+    std::array<PartBytes, 5> held{data_bytes};
+    SmartArtPartTexts texts{*data_text};
+    for (size_t i = 1; i < names.size(); ++i) {
         held[i] = find_part(parts, names[i]);
         const auto text = held[i] ? part_text_limited(*held[i]) : std::nullopt;
         if (!text) return std::unexpected(Check::PartText);
         texts[i] = *text;
     }
-    if (texts[0] != *data_text) return read_smartart_data_model_checked(texts);
     return read_data_model(texts, *data_tree);
 }
 

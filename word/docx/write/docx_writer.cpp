@@ -11,10 +11,12 @@
 #include "base/utf.h"
 #include "docx/bibliography/bibliography.h"
 #include "docx/custom_properties.h"
+#include "docx/drawing/watermark.h"
 #include "docx/package.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
 #include "docx/styles/table_style_props.h"
+#include "docx/values.h"
 #include "docx/write/fragment_check.h"
 #include "docx/write/prop_writers.h"
 #include "docx/write/settings_writer.h"
@@ -549,6 +551,44 @@ void write_comment_parts(const doc::WordDocument& d, std::string comments_text, 
     list.add_part("word/commentsExtensible.xml", std::move(cex), ct("commentsExtensible+xml"), RelationshipSet{});
 }
 
+// The page background: its colour, and its picture as the fill of a VML
+// background when the picture's bytes are in the media store.
+void write_page_background(DocxWriteContext& ctx, std::string& out, RelationshipSet& rels) {
+    const doc::DocumentSettings& s = ctx.document->settings;
+    const doc::BackgroundPicture* picture = nullptr;
+    if (const auto& p = s.background_picture)
+        if (ctx.media_names.contains(p->media) && ctx.document->media.contains(p->media)) picture = &*p;
+    if (!picture && !s.background_color) return;
+    out.append("<w:background");
+    if (s.background_color) append_attr(out, "w:color", rgb_hex(*s.background_color));
+    out.push_back('>');
+    if (picture) {
+        const std::string id = rels.add(rel_type::kImage, "media/" + ctx.media_names.at(picture->media));
+        ctx.used_media.insert(picture->media);
+        out.append("<v:background id=\"_x0000_s1025\" o:bwmode=\"white\"><v:fill");
+        append_attr(out, "r:id", id);
+        if (!picture->fill_type.empty()) append_attr(out, "type", picture->fill_type);
+        if (!picture->title.empty()) append_attr(out, "o:title", picture->title);
+        out.append("/></v:background>");
+    } else if (s.background_picture) {
+        ctx.left_out("page background picture", "its picture is not in the media store");
+    }
+    out.append("</w:background>");
+}
+
+// The media parts of the items something written uses, with a default
+// content type for each extension.
+void write_media_parts(const DocxWriteContext& ctx, PartList& list) {
+    for (const auto& [key, name] : ctx.media_names) {
+        const auto it = ctx.document->media.find(key);
+        if (!ctx.used_media.contains(key) || it == ctx.document->media.end() || !it->second) continue;
+        const size_t dot = name.rfind('.');
+        const std::string ext = dot == std::string::npos ? std::string("bin") : ascii_lower_text(name.substr(dot + 1));
+        list.defaults[ext] = std::string(media_content_type(name));
+        list.parts.push_back({"word/media/" + name, std::string(it->second->begin(), it->second->end())});
+    }
+}
+
 }  // namespace
 
 std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::WordDocument& caller_doc,
@@ -602,11 +642,16 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         }
     }
 
+    ctx.media_names = assign_media_names(d.media);
+    // The watermark header takes the largest id no story has.
+    while (ctx.watermark_header > 0 && d.parts.contains(ctx.watermark_header)) --ctx.watermark_header;
+
     PartList list;
     RelationshipSet main_rels;
     // Main document.
     ctx.story = "body";
     std::string document = root_start_tag("w:document");
+    write_page_background(ctx, document, main_rels);
     document.append("<w:body>");
     write_blocks(ctx, document, d.body, main_rels, true, 0);
     write_sect_pr(ctx, document, d.final_section, main_rels);
@@ -618,7 +663,12 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         RelationshipSet rels;
         ctx.story = story_label(entry.footer ? doc::StoryKind::Footer : doc::StoryKind::Header, entry.story);
         std::string text = root_start_tag(entry.footer ? "w:ftr" : "w:hdr");
+        // Every header draws the watermark, numbered by the header's place among the parts.
+        if (!entry.footer && d.settings.watermark)
+            ctx.pending_watermark_markup = write_text_watermark(*d.settings.watermark, i + 1, d.final_section.page_w,
+                                                                d.final_section.page_h);
         write_blocks(ctx, text, story_or_empty(d, entry.story), rels, false, 0);
+        ctx.pending_watermark_markup.reset();
         text.append(entry.footer ? "</w:ftr>" : "</w:hdr>");
         list.add_part("word/" + entry.file_name, std::move(text), ct(entry.footer ? "footer+xml" : "header+xml"), rels);
     }
@@ -749,6 +799,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         main_rels.add(rel_type::kNumbering, "numbering.xml");
         list.add_part("word/numbering.xml", write_numbering_part(d, &report), ct("numbering+xml"), RelationshipSet{});
     }
+    write_media_parts(ctx, list);
     // Stories nothing refers to have no place in the package.
     for (const auto& [id, part] : d.parts) {
         bool placed = true;

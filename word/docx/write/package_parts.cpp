@@ -90,6 +90,58 @@ std::string_view media_content_type(std::string_view name) {
     return "application/octet-stream";
 }
 
+std::string_view sniff_media_extension(std::span<const uint8_t> b) {
+    auto starts = [&](std::string_view sig) {
+        return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin(),
+                                                    [](char c, uint8_t x) { return static_cast<uint8_t>(c) == x; });
+    };
+    if (b.size() < 2) return "bin";
+    if (b.size() < 4) return starts("\xFF\xD8") ? "jpeg" : starts("BM") ? "bmp" : "bin";
+    if (starts("\x89PNG")) return "png";
+    if (starts("\xFF\xD8")) return "jpeg";
+    if (starts("GIF8")) return "gif";
+    if (starts("BM")) return "bmp";
+    if (b.size() >= 12 && starts("RIFF") && std::string_view(reinterpret_cast<const char*>(b.data()) + 8, 4) == "WEBP")
+        return "webp";
+    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) return "tiff";
+    if (starts("\xD7\xCD\xC6\x9A")) return "wmf";
+    if (b.size() >= 44 && std::string_view(reinterpret_cast<const char*>(b.data()) + 40, 4) == " EMF") return "emf";
+    if (starts("<svg") || (b.size() > 4 && starts("<?xml"))) return "svg";
+    return "bin";
+}
+
+std::map<std::string, std::string> assign_media_names(
+    const std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>& media) {
+    std::map<std::string, std::string> names;
+    std::unordered_set<std::string> taken;
+    for (const auto& [key, bytes] : media) {
+        std::string clean;
+        for (const char c : key) {
+            if (clean.size() == 80) break;
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')
+                clean.push_back(c);
+        }
+        const size_t last_dot = clean.rfind('.');
+        std::string candidate;
+        if (last_dot != std::string::npos && last_dot != 0 && clean.front() != '.' &&
+            media_content_type(clean) != "application/octet-stream") {
+            candidate = clean;
+        } else {
+            std::string stem = clean.substr(0, clean.find('.'));
+            if (stem.empty()) stem = "image";
+            const std::span<const uint8_t> data = bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>();
+            candidate = stem + "." + std::string(sniff_media_extension(data));
+        }
+        const size_t dot = candidate.rfind('.');
+        const std::string stem = candidate.substr(0, dot);
+        const std::string ext = dot == std::string::npos ? std::string() : candidate.substr(dot);
+        for (size_t n = 2; taken.contains(ascii_lower_text(candidate)); ++n) candidate = stem + "_" + std::to_string(n) + ext;
+        taken.insert(ascii_lower_text(candidate));
+        names.emplace(key, std::move(candidate));
+    }
+    return names;
+}
+
 std::string rels_part_name_for(std::string_view part_name) {
     const auto slash = part_name.rfind('/');
     if (slash == std::string_view::npos) return "_rels/" + std::string(part_name) + ".rels";

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -102,6 +104,16 @@ struct PartList {
     void add_part(std::string name, std::string bytes, std::string_view content_type, const RelationshipSet& rels);
     std::string content_types_xml() const;
 };
+
+// The file names of the media items under "word/media/", by media key, in
+// key order: the key's first 80 letters, digits, '-', '.' and '_' when they
+// end in an extension of a known media type, else their stem before the
+// first '.' ("image" when empty) with an extension from the bytes; made
+// unique in ASCII case by "_2", "_3"... before the last '.'.
+std::map<std::string, std::string> assign_media_names(
+    const std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>& media);
+// The extension of media bytes by their first bytes ("bin" when unknown).
+std::string_view sniff_media_extension(std::span<const uint8_t> bytes);
 
 // The text with ASCII letters in lower case.
 std::string ascii_lower_text(std::string_view s);

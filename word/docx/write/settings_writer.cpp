@@ -56,7 +56,8 @@ std::string write_settings_part(const doc::WordDocument& d, SettingsNotes notes,
     if (s.zoom) fmt::format_to(std::back_inserter(out), "<w:zoom w:percent=\"{}\"/>", std::clamp<uint32_t>(*s.zoom, 10, 500));
     flag(out, s.remove_personal_information, "w:removePersonalInformation");
     flag(out, s.remove_date_and_time, "w:removeDateAndTime");
-    flag(out, s.display_background_shape, "w:displayBackgroundShape");
+    // A page background is shown, whether or not its picture is in the media store.
+    flag(out, s.display_background_shape || s.background_color || s.background_picture, "w:displayBackgroundShape");
     flag(out, s.mirror_margins, "w:mirrorMargins");
     if (!template_id.empty()) {
         out.append("<w:attachedTemplate");

@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/utf.h"
+#include "docx/drawing/watermark.h"
 #include "docx/math/omml.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
@@ -633,6 +634,11 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         out.append("/></w:r>");
         ctx.pending_note_mark.reset();
     }
+    // The first top-level paragraph of a header part carries the watermark.
+    if (depth == 0 && ctx.pending_watermark_markup) {
+        out.append(*ctx.pending_watermark_markup);
+        ctx.pending_watermark_markup.reset();
+    }
     const bool toc_first = std::exchange(ctx.toc_first_entry, false);
     if (toc_first && ctx.pending_toc_field) {
         const auto field = std::move(*ctx.pending_toc_field);
@@ -1146,6 +1152,10 @@ void write_sdt(std::string& out, const doc::ContentControl& c, DocxWriteContext*
     out.append("<w:sdtContent>");
 }
 
+bool has_watermark_text(const doc::WordDocument& d) {
+    return d.settings.watermark && watermark_has_text(*d.settings.watermark);
+}
+
 bool is_toc_field(std::string_view instr) {
     // The first word between Unicode white space.
     size_t i = 0;
@@ -1270,7 +1280,16 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
         ctx.toc_first_entry = ctx.toc_last_entry = false;
         ctx.pending_toc_field.reset();
     }
-    if (blocks.empty() || last_is_table) out.append("<w:p/>");
+    if (blocks.empty() || last_is_table) {
+        if (depth == 0 && ctx.pending_watermark_markup) {
+            out.append("<w:p>");
+            out.append(*ctx.pending_watermark_markup);
+            out.append("</w:p>");
+            ctx.pending_watermark_markup.reset();
+        } else {
+            out.append("<w:p/>");
+        }
+    }
     // A move range never runs on into another part.
     if (depth == 0) write_move_range_marks(ctx, out, {});
 }
@@ -1278,9 +1297,18 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
 void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionProps& s, RelationshipSet& rels) {
     PropIssues issues;
     out.append("<w:sectPr>");
-    if (s.headers.default_) ctx.headers_in_effect.default_ = s.headers.default_;
-    if (s.headers.first) ctx.headers_in_effect.first = s.headers.first;
-    if (s.headers.even) ctx.headers_in_effect.even = s.headers.even;
+    // The watermark header fills the header slots no section has filled yet.
+    doc::HeaderSet headers = s.headers;
+    if (has_watermark_text(*ctx.document)) {
+        const doc::HeaderSet& in_effect = ctx.headers_in_effect;
+        if (!in_effect.default_ && !headers.default_) headers.default_ = ctx.watermark_header;
+        if (s.title_page && !in_effect.first && !headers.first) headers.first = ctx.watermark_header;
+        if (ctx.document->settings.even_and_odd_headers && !in_effect.even && !headers.even)
+            headers.even = ctx.watermark_header;
+    }
+    if (headers.default_) ctx.headers_in_effect.default_ = headers.default_;
+    if (headers.first) ctx.headers_in_effect.first = headers.first;
+    if (headers.even) ctx.headers_in_effect.even = headers.even;
     // The references in ascending story order, headers and footers mixed:
     // the order a reader that numbers stories as it meets them gives back.
     struct Ref {
@@ -1289,7 +1317,7 @@ void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionPr
         bool footer;
     };
     std::vector<Ref> list;
-    for (const auto& [set, footer] : {std::pair{&s.headers, false}, std::pair{&s.footers, true}}) {
+    for (const auto& [set, footer] : {std::pair{static_cast<const doc::HeaderSet*>(&headers), false}, std::pair{&s.footers, true}}) {
         const std::pair<std::string_view, const std::optional<uint32_t>*> slots[] = {
             {"default", &set->default_}, {"first", &set->first}, {"even", &set->even}};
         for (const auto& [type, slot] : slots)
@@ -1298,8 +1326,9 @@ void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionPr
     std::stable_sort(list.begin(), list.end(), [](const Ref& a, const Ref& b) { return a.id < b.id; });
     for (const auto& [id, type, footer] : list) {
         const auto it = ctx.document->parts.find(id);
-        if (it == ctx.document->parts.end() ||
-            it->second.kind != (footer ? doc::StoryKind::Footer : doc::StoryKind::Header)) {
+        const bool watermark_header = !footer && id == ctx.watermark_header && has_watermark_text(*ctx.document);
+        if (!watermark_header && (it == ctx.document->parts.end() ||
+                                  it->second.kind != (footer ? doc::StoryKind::Footer : doc::StoryKind::Header))) {
             ctx.left_out(footer ? "footer reference" : "header reference", "it names no such story");
             continue;
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +62,15 @@ struct DocxWriteContext {
     bool toc_field_pending = false, toc_first_entry = false, toc_last_entry = false;
     std::optional<TocField> pending_toc_field;
     std::string comment_reference_style;
+    // File names of the media items, and the keys of those something
+    // written refers to (only these are stored).
+    std::map<std::string, std::string> media_names;
+    std::set<std::string> used_media;
+    // The story id of the header that carries the text watermark where a
+    // section has no header of its own, and the watermark markup the next
+    // top-level paragraph of a header part takes.
+    uint32_t watermark_header = UINT32_MAX;
+    std::optional<std::string> pending_watermark_markup;
 
     void left_out(std::string_view kind, std::string_view reason);
     void note_issues(PropIssues& issues);
@@ -93,6 +103,9 @@ ControlPlacement place_content_controls(const doc::BlockList& blocks);
 void write_sdt(std::string& out, const doc::ContentControl& c, DocxWriteContext* ctx);
 
 bool is_toc_field(std::string_view instr);
+// Whether the document's text watermark has a text to draw: its first 200
+// characters not all white space.
+bool has_watermark_text(const doc::WordDocument& d);
 // The (first, last) blocks of a table of contents in a body block list: a
 // paragraph holding a TOC field without result, and the TOC-styled
 // paragraphs that follow it.

@@ -60,6 +60,14 @@ void append_line_normalised(std::string& out, std::string_view piece) {
     }
 }
 
+// A namespace-well-formed element name: a local part, optionally after a
+// prefix and one colon ("opf:" or ":x" is none).
+bool is_qualified_name(std::string_view name) {
+    const size_t colon = name.find(':');
+    if (colon == std::string_view::npos) return !name.empty();
+    return colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos;
+}
+
 struct Open {
     std::string qname;
     bool block = false;    // the metadata block
@@ -112,6 +120,7 @@ Result<std::vector<MetadataItem>> read_metadata_text(std::string_view bytes) {
                 const size_t depth = open.size();
                 if (depth >= kMetadataMaxDepth) return fail("INVALID_METADATA_XML");
                 if (depth == 0 && root_seen) return fail("INVALID_METADATA_XML");
+                if (!is_qualified_name(ev->name)) return fail("INVALID_METADATA_XML");
                 if (!scope.push(*ev)) return fail("INVALID_METADATA_XML");
                 const std::string_view prefix = ev->prefix();
                 const auto ns = scope.resolve(prefix);

@@ -1,8 +1,10 @@
 #pragma once
 // SmartArt diagrams as this system writes them, for tests: the five parts
-// of a specification, the graphic frame that names them, and the parts with
-// their content types and relationships added to a minimal package.
+// of a diagram, the graphic frame that names them, and the parts with their
+// content types and relationships added to a minimal package.
 
+#include <cctype>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,27 @@ inline std::string smartart_drawing_markup(size_t n, float w, float h) {
 }
 
 inline std::vector<uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+
+// Diagram 1's parts as an opened package would hold them.
+struct SmartArtPackage {
+    PartMap parts;
+    ContentTypes types;
+    std::vector<Relationship> rels;
+};
+inline SmartArtPackage smartart_package(const SmartArtPartSet& set) {
+    SmartArtPackage p;
+    const std::string* texts[] = {&set.data, &set.layout, &set.quick_style, &set.colors, &set.drawing};
+    const std::vector<SmartArtPartSlot> slots = smartart_part_slots(1);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        p.parts.insert(slots[i].name, std::make_shared<const std::vector<uint8_t>>(bytes_of(*texts[i])));
+        std::string key = slots[i].name;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        p.types.overrides.emplace(key, slots[i].content_type);
+        p.rels.push_back({slots[i].rel_id, slots[i].rel_type, slots[i].name, false});
+    }
+    p.types.defaults.emplace("xml", "application/xml");
+    return p;
+}
 
 // Adds diagram n's parts, content types and relationships to the package.
 inline void add_smartart_parts(MinimalDocx& doc, size_t n, const SmartArtPartSet& set) {

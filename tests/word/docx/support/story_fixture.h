@@ -42,9 +42,12 @@ struct StoryFixture {
         rels.push_back({id, kind, file});
     }
 
+    // Children of `w:document` before its body (a page background).
+    std::string before_body;
+
     // Reads `body` (children of `w:body`) with the parts added so far.
     const doc::WordDocument& read(const std::string& body) {
-        add_part("word/document.xml", "w:document", "<w:body>" + body + "</w:body>");
+        add_part("word/document.xml", "w:document", before_body + "<w:body>" + body + "</w:body>");
         std::string r = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
         for (const StoryRel& rel : rels)
             r += "<Relationship Id=\"" + rel.id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"

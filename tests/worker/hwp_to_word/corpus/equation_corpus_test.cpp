@@ -1,7 +1,8 @@
 // Every equation of the corpus's HWP 5 and HWPX documents through the
 // conversion: each script converts (no document fails on an equation), and
 // the DOCX holds one Office Math element per converted equation, counted
-// by an independent reading of its parts (python's zipfile and ElementTree).
+// by an independent reading of its parts (python's zipfile and ElementTree),
+// whose math our DOCX reader reads back equal to the converted math.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 
+#include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
@@ -20,6 +22,7 @@ namespace mirn::hwp_to_word {
 namespace {
 
 namespace fs = std::filesystem;
+namespace doc = tressel::doc;
 
 fs::path corpus_dir() {
     if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return env;
@@ -48,6 +51,25 @@ constexpr const char* kCountMath =
     "        if name.startswith('word/') and name.endswith('.xml'):\n"
     "            n += sum(1 for _ in ET.fromstring(z.read(name)).iter(M))\n"
     "print(n)\n";
+
+void collect_equations(const doc::BlockList& blocks, std::vector<doc::obj::Equation>& out) {
+    for (const doc::BlockRef& b : blocks) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&b->v)) {
+            for (const doc::InlineObject& o : p->objects)
+                if (const auto* eq = std::get_if<doc::obj::Equation>(&o.v)) out.push_back(*eq);
+        } else if (const auto* t = std::get_if<doc::Table>(&b->v)) {
+            for (const doc::Row& r : t->rows)
+                for (const doc::Cell& c : r.cells) collect_equations(c.blocks, out);
+        }
+    }
+}
+
+std::vector<doc::obj::Equation> equations_of(const doc::WordDocument& d) {
+    std::vector<doc::obj::Equation> out;
+    collect_equations(d.body, out);
+    for (const auto& [id, part] : d.parts) collect_equations(part.blocks, out);
+    return out;
+}
 
 class EquationCorpus : public ::testing::TestWithParam<std::string> {};
 
@@ -82,6 +104,16 @@ TEST_P(EquationCorpus, EveryEquationBecomesOfficeMath) {
     const size_t n = fread(buf, 1, sizeof buf - 1, p);
     ::pclose(p);
     EXPECT_EQ(std::string(buf, n), std::to_string(report.source.equations) + "\n");
+    // Through our own DOCX reader the math comes back as converted.
+    auto back = tressel::docx::read_docx(*docx);
+    ASSERT_TRUE(back);
+    const auto written = equations_of(*word), read = equations_of(*back);
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].math.nodes, written[i].math.nodes) << "equation " << i;
+        EXPECT_EQ(read[i].linear, written[i].linear) << "equation " << i;
+        EXPECT_EQ(read[i].display, written[i].display) << "equation " << i;
+    }
     std::printf("%s\t%u equations\n", name.c_str(), static_cast<unsigned>(report.source.equations));
     fs::remove(out);
 }
