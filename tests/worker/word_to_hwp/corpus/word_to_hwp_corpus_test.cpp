@@ -10,13 +10,16 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 
+#include "cli/run_drel.h"
 #include "corpus/corpus.h"
 #include "docx/read/reader.h"
 #include "parser/hwp5.h"
+#include "renderer/equation/semantic.h"
 #include "serializer/hwpx/package.h"
 #include "worker/word_to_hwp/driver.h"
 
@@ -184,7 +187,42 @@ bool body_refusal(const std::string& code) {
 }
 
 std::map<std::string, size_t> g_body_outcomes;
-size_t g_body_converted = 0, g_body_paragraphs = 0, g_body_tables = 0, g_body_equations = 0;
+size_t g_body_converted = 0, g_body_paragraphs = 0, g_body_tables = 0, g_body_equations = 0, g_rendered_equations = 0;
+
+// Every equation of a converted document parses in the equation engine, and
+// `drel export-svg` renders the written package.
+std::string check_equations(const model::HwpDocument& hwp, const std::vector<uint8_t>& hwpx, const std::string& name) {
+    size_t equations = 0;
+    std::string problem;
+    const auto visit = [&](const auto& self, const std::vector<model::HwpParagraph>& paragraphs) -> void {
+        for (const auto& p : paragraphs)
+            for (const auto& c : p.controls) {
+                if (const model::Equation* e = c.equation()) {
+                    ++equations;
+                    if (!drel::equation::parse_equation_script(e->script)) problem = "equation script does not parse";
+                }
+                if (const model::HwpTable* t = c.table())
+                    for (const auto& cell : t->cells) self(self, cell.paragraphs);
+                if (const model::Note* n = c.note()) self(self, n->paragraphs);
+                if (const model::HeaderFooter* h = c.header_footer()) self(self, h->paragraphs);
+            }
+    };
+    for (const auto& section : hwp.sections) visit(visit, section.paragraphs);
+    if (!problem.empty() || equations == 0) return problem;
+    const std::filesystem::path dir = drel::testing::make_temp_dir("word-to-hwp-equations");
+    const std::filesystem::path file = dir / (name + ".hwpx");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(hwpx.data()),
+                                                static_cast<std::streamsize>(hwpx.size()));
+    const auto run = drel::testing::run_drel({"export-svg", file.string(), "-o", (dir / "svg").string()});
+    size_t pages = 0;
+    if (std::filesystem::exists(dir / "svg"))
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "svg")) ++pages;
+    std::filesystem::remove_all(dir);
+    if (run.status != 0) return "drel export-svg: " + run.err;
+    if (pages == 0) return "drel export-svg wrote no page";
+    g_rendered_equations += equations;
+    return {};
+}
 
 std::string check_body(const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = drel::testing::read_file(path);
@@ -220,6 +258,8 @@ std::string check_body(const std::filesystem::path& path) {
         for (size_t k = 0; k < built.size(); ++k)
             if (built[k].text != read[k].text) return fmt::format("section {} paragraph {}: text differs", i, k);
     }
+    if (const auto problem = check_equations(*converted, written->bytes, path.stem().string()); !problem.empty())
+        return problem;
     ++g_body_converted;
     g_body_paragraphs += report.output.paragraphs;
     g_body_tables += report.output.tables;
@@ -231,7 +271,8 @@ TEST(WordToHwpCorpus, BodyMappersConvertOrRefuse) {
     DREL_REQUIRE_CORPUS();
     drel::testing::expect_corpus_clean({"docx"}, check_body);
     std::cout << g_body_converted << " converted and rewritten, " << g_body_paragraphs << " paragraphs, "
-              << g_body_tables << " tables, " << g_body_equations << " equations\n";
+              << g_body_tables << " tables, " << g_body_equations << " equations (" << g_rendered_equations
+              << " rendered by drel export-svg)\n";
     for (const auto& [outcome, count] : g_body_outcomes) std::cout << count << "\t" << outcome << "\n";
 }
 
