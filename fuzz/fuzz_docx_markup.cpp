@@ -29,7 +29,17 @@ static std::vector<XmlNsAttribute> without_declarations(const std::vector<XmlNsA
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view src(reinterpret_cast<const char*>(data), size);
-    if (auto tree = read_xml_ns_tree(src)) {
+    auto tree = read_xml_ns_tree(src);
+    // The root read alone is accepted exactly where the tree is, and is the tree's root.
+    if (const auto root = read_xml_ns_root(src)) {
+        check(tree.has_value() && root->children.empty() && root->name == (*tree)[0].name &&
+              root->namespace_uri == (*tree)[0].namespace_uri && root->attributes == (*tree)[0].attributes &&
+              root->start == (*tree)[0].start && root->content_end == (*tree)[0].content_end &&
+              root->end == (*tree)[0].end);
+    } else {
+        check(!tree.has_value());
+    }
+    if (tree) {
         check(!tree->empty() && !(*tree)[0].parent);
         for (size_t i = 0; i < tree->size() && i < 2000; ++i) {
             const XmlNsElement& e = (*tree)[i];

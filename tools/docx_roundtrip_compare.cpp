@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "docx/write/embed.h"
+#include "docx/write/package_parts.h"
 #include "docx/xml_write.h"
 #include "word/doc/json.h"
 #include "word/doc/paragraph.h"
@@ -185,6 +187,77 @@ void renumber_story_refs(Json& j, const std::map<uint64_t, uint64_t>& ids) {
         if (key != "headers" && key != "footers") renumber_story_refs(v, ids);
 }
 
+
+// Ids and names the writer makes: relationship ids of kept markup, the
+// drawing and VML shape ids it renumbers, the namespace declarations of the
+// part a kept element stood in, and the media part names it chooses. Kept
+// markup is compared parsed, without them.
+void strip_writer_ids(tressel::docx::XmlElement& e, size_t depth) {
+    if (depth > 256) return;
+    tressel::docx::XmlAttributeList kept;
+    const bool vml = e.name.view().starts_with("v:");
+    for (auto& a : e.attributes) {
+        const std::string_view n = a.name;
+        if (n == "xmlns" || n.starts_with("xmlns:")) continue;
+        if (n.starts_with("r:") || n == "o:relid" || n == "o:spid") continue;
+        if (n.ends_with(":anchorId") || n.ends_with(":editId")) continue;
+        if (vml && (n == "id" || (n == "type" && a.value.starts_with('#')))) continue;
+        if (e.name == "wp:docPr" && n == "id") continue;
+        if (e.name == "v:textbox" && n == "style") {
+            // A box's link to itself names its renumbered id.
+            std::string style = a.value;
+            const size_t at = style.find("mso-next-textbox:#");
+            if (at != std::string::npos) style.erase(at + 18, style.find(';', at) == std::string::npos ? std::string::npos : style.find(';', at) - at - 18);
+            a.value = style;
+        }
+        kept.push_back(std::move(a));
+    }
+    e.attributes = std::move(kept);
+    for (auto& c : e.children)
+        if (auto* el = c.element()) strip_writer_ids(*el, depth + 1);
+}
+
+void normalize_writer_ids(Json& j, const std::map<std::string, std::string>& media) {
+    if (j.is_array()) {
+        for (auto& v : j) normalize_writer_ids(v, media);
+        return;
+    }
+    if (!j.is_object()) return;
+    if (j.contains("refs") && j["refs"].is_array() && j.contains("xml") && j["xml"].is_string()) {
+        for (auto& r : j["refs"]) {
+            if (r.is_object() && r.contains("id")) r["id"] = "";
+        }
+        if (auto tree = tressel::docx::parse_kept_markup(j["xml"].get<std::string>())) {
+            strip_writer_ids(*tree, 0);
+            std::string xml;
+            tressel::docx::write_xml_element(*tree, xml);
+            j["xml"] = xml;
+        }
+    }
+    for (const char* key : {"media", "target"})
+        if (j.contains(key) && j[key].is_string())
+            if (auto it = media.find(j[key].get<std::string>()); it != media.end()) j[key] = it->second;
+    for (auto& [key, v] : j.items()) normalize_writer_ids(v, media);
+}
+
+
+// Ids the writer gives a drawing that came without them (a VML shape
+// written as DrawingML gets a drawing id and a stacking order).
+void drop_ids_writer_gave(const Json& a, Json& b, std::string_view key) {
+    if (a.is_array() && b.is_array()) {
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) drop_ids_writer_gave(a[i], b[i], key);
+        return;
+    }
+    if (!a.is_object() || !b.is_object()) return;
+    if (key == "float" && !a.contains("z")) b.erase("z");
+    if (key == "extra" && !a.contains("id")) b.erase("id");
+    if (!a.contains("extra") && b.contains("extra") && b["extra"].is_object() && b["extra"].size() == 1 &&
+        b["extra"].contains("id"))
+        b.erase("extra");
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (a.contains(it.key())) drop_ids_writer_gave(a[it.key()], it.value(), it.key());
+}
+
 Json optional_text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
 
 Json block_list_json(const std::optional<doc::BlockList>& b) { return b ? doc::serialize_block_list(*b) : Json(); }
@@ -358,8 +431,14 @@ std::vector<std::string> roundtrip_differences(const doc::WordDocument& first, c
     const bool no_boxes = reports(report, "story");
     // Theme fonts and colours resolve through the theme and the settings part.
     const bool theme_written = !reports(report, "theme part") && !reports(report, "settings part");
-    const Json a = compared_form(first, kinds, no_boxes, theme_written, first, true);
-    const Json b = compared_form(second, {}, no_boxes, theme_written, first, false);
+    Json a = compared_form(first, kinds, no_boxes, theme_written, first, true);
+    Json b = compared_form(second, {}, no_boxes, theme_written, first, false);
+    // A media item comes back under the part name the writer gave it.
+    std::map<std::string, std::string> media;
+    for (const auto& [key, name] : tressel::docx::assign_media_names(first.media)) media.emplace(key, "word/media/" + name);
+    normalize_writer_ids(a, media);
+    normalize_writer_ids(b, {});
+    drop_ids_writer_gave(a, b, "");
     std::vector<std::string> out;
     size_t count = 0;
     differences(a, b, "", out, count, limit);

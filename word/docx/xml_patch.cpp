@@ -50,9 +50,9 @@ bool writable_value(std::string_view v) {
     return true;
 }
 
-}  // namespace
-
-std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
+// The one strict reading of a part: with `whole` every element is kept,
+// without it only the root, while every element is checked the same way.
+std::optional<XmlNsTree> read_ns_elements(std::string_view source, bool whole) {
     if (source.size() > kXmlNsMaxSource) return std::nullopt;
     // Slices of the source are cut on character boundaries, so the whole of
     // it must be UTF-8, text included.
@@ -60,32 +60,35 @@ std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
     drel::platform::XmlNsReader reader(source, drel::platform::XmlNsProfile::Strict);
     XmlNsTree tree;
     // Room for a node every 64 bytes up front, so the list rarely moves.
-    tree.reserve(std::min<size_t>(kXmlNsMaxNodes, source.size() / 64 + 1));
-    std::vector<uint32_t> open;
+    tree.reserve(whole ? std::min<size_t>(kXmlNsMaxNodes, source.size() / 64 + 1) : 1);
+    size_t count = 0;            // elements read, kept or not
+    std::vector<uint32_t> open;  // open elements by index (kept: into the tree)
     while (true) {
         auto ev = reader.next();
         if (!ev) return std::nullopt;
         switch (ev->kind) {
             case XmlEventKind::Start:
             case XmlEventKind::Empty: {
-                if (tree.size() >= kXmlNsMaxNodes || open.size() >= kXmlNsMaxDepth) return std::nullopt;
-                if (open.empty() && !tree.empty()) return std::nullopt;  // a second root
+                if (count >= kXmlNsMaxNodes || open.size() >= kXmlNsMaxDepth) return std::nullopt;
+                if (open.empty() && count != 0) return std::nullopt;  // a second root
                 if (!drel::base::is_valid_utf8(ev->name)) return std::nullopt;
+                const bool keep = whole || count == 0;
                 const auto& scope = reader.scope();
                 XmlNsElement node;
                 const auto [prefix, local] = split_qname(ev->name);
                 if (auto uri = scope.resolve(prefix)) {
-                    node.namespace_uri = *uri;
+                    if (!drel::base::is_valid_utf8(*uri)) return std::nullopt;
+                    if (keep) node.namespace_uri = *uri;
                 } else if (!prefix.empty()) {
                     return std::nullopt;
                 }
-                if (!drel::base::is_valid_utf8(node.namespace_uri)) return std::nullopt;
-                node.local_name = local;
-                node.name = ev->name;
+                if (keep) {
+                    node.local_name = local;
+                    node.name = ev->name;
+                }
                 for (const auto& attr : ev->attributes()) {
                     if (!attr || !drel::base::is_valid_utf8(attr->name)) return std::nullopt;
                     XmlNsAttribute a;
-                    a.name = attr->name;
                     const auto [aprefix, alocal] = split_qname(attr->name);
                     if (attr->name == "xmlns") {
                         a.namespace_uri = XMLNS_NAMESPACE;
@@ -97,19 +100,25 @@ std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
                         if (!aprefix.empty()) {
                             auto uri = scope.resolve(aprefix);
                             if (!uri || !drel::base::is_valid_utf8(*uri)) return std::nullopt;
-                            a.namespace_uri = *uri;
+                            if (keep) a.namespace_uri = *uri;
                         }
                     }
                     auto value = normalised_value(attr->raw_value);
                     // A value that is not UTF-8, or holds a character XML cannot
                     // hold, could not be written back as read.
                     if (!value || !writable_value(*value)) return std::nullopt;
+                    if (!keep) continue;
+                    a.name = attr->name;
                     a.value = std::move(*value);
                     node.attributes.push_back(std::move(a));
                 }
+                const auto index = static_cast<uint32_t>(count++);
+                if (!keep) {
+                    if (ev->kind != XmlEventKind::Empty) open.push_back(index);
+                    break;
+                }
                 node.start = ev->begin;
                 node.content_start = ev->end;
-                const auto index = static_cast<uint32_t>(tree.size());
                 if (!open.empty()) {
                     node.parent = open.back();
                     tree[open.back()].children.push_back(index);
@@ -125,19 +134,31 @@ std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) {
             }
             case XmlEventKind::End: {
                 if (open.empty()) return std::nullopt;
-                XmlNsElement& node = tree[open.back()];
-                node.content_end = ev->begin;
-                node.end = ev->end;
+                if (whole || open.back() == 0) {
+                    XmlNsElement& node = tree[open.back()];
+                    node.content_end = ev->begin;
+                    node.end = ev->end;
+                }
                 open.pop_back();
                 break;
             }
             case XmlEventKind::DocType: return std::nullopt;
             case XmlEventKind::Eof:
-                if (!open.empty() || tree.empty()) return std::nullopt;
+                if (!open.empty() || count == 0) return std::nullopt;
                 return tree;
             default: break;  // text, CDATA, comments, declarations, PIs, references
         }
     }
+}
+
+}  // namespace
+
+std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source) { return read_ns_elements(source, true); }
+
+std::optional<XmlNsElement> read_xml_ns_root(std::string_view source) {
+    auto tree = read_ns_elements(source, false);
+    if (!tree) return std::nullopt;
+    return std::move(tree->front());
 }
 
 std::optional<std::string_view> xml_ns_attr(const XmlNsElement& e, std::string_view namespace_uri,

@@ -54,6 +54,10 @@ using XmlNsTree = std::vector<XmlNsElement>;
 // first byte given, a byte-order mark included. None on any failure, over
 // 64 MiB, 200,000 elements or 256 levels, and for a second root.
 std::optional<XmlNsTree> read_xml_ns_tree(std::string_view source);
+// The root element alone (its children list left empty) of a text that
+// read_xml_ns_tree accepts; none where it refuses. For a part of which only
+// the root counts, without building the rest.
+std::optional<XmlNsElement> read_xml_ns_root(std::string_view source);
 
 // The value of the first attribute of that namespace and local name.
 std::optional<std::string_view> xml_ns_attr(const XmlNsElement& e, std::string_view namespace_uri,

@@ -15,7 +15,7 @@
 extern "C" {
 #endif
 
-#define DREL_PDF_BACKEND_ABI 2u
+#define DREL_PDF_BACKEND_ABI 3u
 #define DREL_PDF_BACKEND_ENTRY "drel_pdf_backend_v1"
 
 typedef struct DrelPdfMessage {
@@ -86,6 +86,10 @@ typedef struct DrelPdfBackendApi {
     // viewport of `view_width` x `view_height` px scaled by `scale`.
     int (*pdf_page)(void* pdf, void* svg, double page_width, double page_height, double scale, double view_width,
                     double view_height, DrelPdfMessage message);
+    // Lays out texts to be drawn on later pages. The fonts of all texts laid
+    // out before the first page is drawn are cut down to the glyphs these
+    // texts use, and those texts are drawn in the cut fonts.
+    int (*pdf_lay_out)(void* pdf, double scale, const DrelPdfText* texts, size_t count);
     // The same page drawn step by step: the parts of `svg` (each with its
     // place in the document, as the whole document would draw it) and the
     // texts, in the order given. The text layouts are kept for the whole

@@ -287,9 +287,24 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
         }
     } discard{api, pdf};
 
+    // All pages are read first and their texts laid out, so the fonts can be
+    // cut down to the glyphs the document draws before the first page is
+    // drawn. A page that cannot be read ends the export after the pages
+    // before it, as when each page is drawn as soon as it is read.
+    struct ReadPage {
+        ParsedPage page;
+        float width_pt = 0.0f;
+        float height_pt = 0.0f;
+    };
+    std::vector<ReadPage> read;
+    read.reserve(pages.size());
+    std::optional<PdfExportError> unreadable;
     for (const std::string& svg : pages) {
         auto page = parse_page(api, svg);
-        if (!page) return std::unexpected(PdfExportError{Kind::SvgParse, page.error()});
+        if (!page) {
+            unreadable = PdfExportError{Kind::SvgParse, page.error()};
+            break;
+        }
         // The page box holds whole pixels: an A4 page of 793.71 x 1122.51 px
         // becomes 595.5 x 842.25 pt. The drawing keeps its exact scale.
         const float pw = static_cast<float>(std::ceil(page->width - 1e-6) * kPointsPerPixel);
@@ -299,22 +314,34 @@ std::expected<std::vector<uint8_t>, PdfExportError> draw_pages(std::span<const s
         // readers take; far larger ones also overflow cairo's fixed-point
         // coordinates, which aborts the drawing.
         if (!(pw > 0.0f) || !(ph > 0.0f) || !(pw <= kMaxPagePoints) || !(ph <= kMaxPagePoints)) {
-            return std::unexpected(PdfExportError{
+            unreadable = PdfExportError{
                 Kind::SvgParse, fmt::format("페이지 크기가 올바르지 않습니다 ({} x {})", base::format_f64(page->width),
-                                          base::format_f64(page->height))});
+                                          base::format_f64(page->height))};
+            break;
         }
+        read.push_back(ReadPage{std::move(*page), pw, ph});
+    }
+    std::vector<std::optional<PlanSteps>> steps(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (!read[i].page.plan) continue;
+        steps[i] = plan_steps(*read[i].page.plan);
+        api->pdf_lay_out(pdf, kPointsPerPixel, steps[i]->texts.data(), steps[i]->texts.size());
+    }
+    for (size_t i = 0; i < read.size(); ++i) {
+        const ParsedPage& page = read[i].page;
+        const float pw = read[i].width_pt, ph = read[i].height_pt;
         int drawn = 0;
-        if (page->plan) {
-            const PlanSteps steps = plan_steps(*page->plan);
-            drawn = api->pdf_page_steps(pdf, page->handle.get(), pw, ph, kPointsPerPixel, page->width, page->height,
-                                        steps.steps.data(), steps.steps.size(), m.sink());
+        if (steps[i]) {
+            drawn = api->pdf_page_steps(pdf, page.handle.get(), pw, ph, kPointsPerPixel, page.width, page.height,
+                                        steps[i]->steps.data(), steps[i]->steps.size(), m.sink());
         } else {
-            drawn = api->pdf_page(pdf, page->handle.get(), pw, ph, kPointsPerPixel, page->width, page->height, m.sink());
+            drawn = api->pdf_page(pdf, page.handle.get(), pw, ph, kPointsPerPixel, page.width, page.height, m.sink());
         }
         if (drawn == 0) {
             return std::unexpected(PdfExportError{convert_kind, m.take("그리기 실패")});
         }
     }
+    if (unreadable) return std::unexpected(std::move(*unreadable));
     const int finished = api->pdf_finish(std::exchange(pdf, nullptr), m.sink());
     if (finished == 0) return std::unexpected(PdfExportError{Kind::PdfConvert, m.take("알 수 없는 오류")});
     set_producer(bytes);

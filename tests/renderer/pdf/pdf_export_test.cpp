@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <iostream>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -348,7 +351,6 @@ TEST(PdfExport, TextsDrawnApartGiveTheContentTheSvgRendererGives) {
         "<text x=\"62\" y=\"55\" {0} font-size=\"14\" fill=\"#000000\">끝</text></g>\n"
         "<g opacity=\"0.5\"><text x=\"12\" y=\"90\" {0} font-size=\"14\" fill=\"#000000\">반</text></g>\n"
         "<rect x=\"25\" y=\"5\" width=\"10\" height=\"20\" fill=\"#ff0000\"/>\n"
-        "<text x=\"12\" y=\"120\" {0} font-size=\"14\" text-anchor=\"middle\" fill=\"#000000\">중</text>\n"
         "<text x=\"40\" y=\"120\" {0} font-size=\"14\" fill=\"#000000\">&lt;&amp;</text>\n",
         family);
     const std::vector<std::string> planned{page_svg("300", "200", body)};
@@ -362,6 +364,79 @@ TEST(PdfExport, TextsDrawnApartGiveTheContentTheSvgRendererGives) {
     const std::string cb = first_page_content(*b);
     ASSERT_NE(cb.find("Tj"), std::string::npos) << cb;
     EXPECT_EQ(ca, cb);
+}
+
+// Word boxes and text of pdftotext, and the font names without their subset tags.
+std::string words_and_fonts(const std::vector<uint8_t>& pdf) {
+    const fs::path in = fs::temp_directory_path() / fmt::format("drel-plan-{}-words.pdf", ::getpid());
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
+                                              static_cast<std::streamsize>(pdf.size()));
+    auto words = testing::run_tool("pdftotext", {"-bbox", in.string(), "-"});
+    auto fonts = testing::run_tool("pdffonts", {in.string()});
+    fs::remove(in);
+    if (!words || !fonts) return {};
+    std::string out;
+    for (size_t p = words->out.find("<word "); p != std::string::npos; p = words->out.find("<word ", p + 1)) {
+        out += words->out.substr(p, words->out.find('\n', p) - p) + "\n";
+    }
+    // A face drawn both ways is written twice; the set holds it once.
+    std::set<std::string> names;
+    std::istringstream lines(fonts->out);
+    std::string line;
+    for (int i = 0; std::getline(lines, line); ++i) {
+        if (i < 2) continue;
+        // The name without its subset tag, type, encoding and the embedded,
+        // subset and to-unicode columns; not the object number.
+        std::istringstream fields(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() < 3) continue;
+        f.resize(f.size() - 2);
+        f[0] = f[0].substr(f[0].find('+') + 1);
+        names.insert(fmt::format("{}", fmt::join(f, " ")));
+    }
+    for (const std::string& n : names) out += n + "\n";
+    return out;
+}
+
+TEST(PdfExport, TextsDrawnApartAndByTheSvgRendererOnOnePage) {
+    if (!testing::tool_available("pdftotext") || !testing::tool_available("pdffonts")) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    const std::string family = "font-family=\"'Noto Sans CJK KR','NanumGothic',sans-serif\"";
+    const std::string body = fmt::format(
+        "<text x=\"10\" y=\"20\" {0} font-size=\"14\">가</text>"
+        "<text x=\"24\" y=\"20\" {0} font-size=\"14\">나</text>\n"
+        "<text x=\"60\" y=\"20\" {0} font-size=\"14\" text-anchor=\"middle\">다</text>\n"
+        "<text x=\"10\" y=\"50\" {0} font-size=\"14\" font-weight=\"bold\">라</text>"
+        "<g transform=\"translate(30,0)\"><text x=\"10\" y=\"50\" {0} font-size=\"14\">마</text></g>\n",
+        family);
+    auto a = export_pdf(std::vector<std::string>{page_svg("300", "100", body)}, {}, {});
+    auto b = export_pdf(std::vector<std::string>{page_svg("300", "100", "<style></style>" + body)}, {}, {});
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    const std::string wa = words_and_fonts(*a);
+    EXPECT_NE(wa.find(">가나</word>"), std::string::npos) << wa;
+    EXPECT_EQ(wa, words_and_fonts(*b));
+}
+
+TEST(PdfExport, AFontWithAHugeOutlineTableIsCutToTheDocumentsGlyphs) {
+    if (!testing::tool_available("pdftotext") || !testing::tool_available("pdffonts")) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc")) {
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    }
+    const std::string body =
+        R"~(<text x="10" y="30" font-family="Noto Serif CJK KR" font-size="12" fill="#000000">한</text>)~";
+    auto cut = export_pdf(std::vector<std::string>{page_svg("300", "200", body)}, {}, {});
+    auto whole = export_pdf(std::vector<std::string>{page_svg("300", "200", "<style></style>" + body)}, {}, {});
+    ASSERT_TRUE(cut);
+    ASSERT_TRUE(whole);
+    // The font as cairo writes it from the whole face is about 48 KB, from
+    // the cut face about 3 KB.
+    EXPECT_LT(cut->size() * 4, whole->size());
+    EXPECT_EQ(words_and_fonts(*cut), words_and_fonts(*whole));
+    EXPECT_NE(words_and_fonts(*cut).find("NotoSerifCJKkr-Regular"), std::string::npos);
 }
 
 }  // namespace

@@ -1261,7 +1261,9 @@ TEST(DocxWriterPackage, MediaNames) {
         std::vector<std::pair<std::string, std::string>> media;  // key, bytes
         std::map<std::string, std::string> names;
     } cases[] = {
-        {{{"word/media/image1.png", png}}, {{"word/media/image1.png", "wordmediaimage1.png"}}},
+        // A key read from a package is its part name: the name is its last
+        // segment, so a name stays the same from one round trip to the next.
+        {{{"word/media/image1.png", png}}, {{"word/media/image1.png", "image1.png"}}},
         // Equal in ASCII case: "_2", "_3" before the last '.', each keeping its own case.
         {{{"PIC.png", png}, {"Pic.png", png}, {"pic.png", png}},
          {{"PIC.png", "PIC.png"}, {"Pic.png", "Pic_2.png"}, {"pic.png", "pic_3.png"}}},
@@ -1302,10 +1304,10 @@ TEST(DocxWriterPackage, PageBackgroundColourAndPicture) {
                   .find("<w:background w:color=\"12ABEF\"><v:background id=\"_x0000_s1025\" o:bwmode=\"white\">"
                         "<v:fill r:id=\"rId1\" type=\"frame\" o:title=\"paper &amp; ink\"/></v:background></w:background>"),
               std::string::npos);
-    EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"media/wordmediapaper.png\""), std::string::npos);
-    ASSERT_TRUE(parts.contains("word/media/wordmediapaper.png"));
-    EXPECT_EQ(parts.at("word/media/wordmediapaper.png"), "\x89PNG\r\n\x1A\nrest");
-    EXPECT_FALSE(parts.contains("word/media/wordmediaunused.png"));  // nothing refers to it
+    EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"media/paper.png\""), std::string::npos);
+    ASSERT_TRUE(parts.contains("word/media/paper.png"));
+    EXPECT_EQ(parts.at("word/media/paper.png"), "\x89PNG\r\n\x1A\nrest");
+    EXPECT_FALSE(parts.contains("word/media/unused.png"));  // nothing refers to it
     EXPECT_NE(parts.at("[Content_Types].xml").find("<Default Extension=\"png\" ContentType=\"image/png\"/>"),
               std::string::npos);
 

@@ -415,7 +415,9 @@ TEST(SmartArtReader, CaseTable) {
         const auto read = d.read();
         if (c.refused) {
             EXPECT_FALSE(read.has_value()) << c.name;
-            if (!read) EXPECT_EQ(static_cast<int>(read.error()), static_cast<int>(*c.refused)) << c.name;
+            if (!read) {
+                EXPECT_EQ(static_cast<int>(read.error()), static_cast<int>(*c.refused)) << c.name;
+            }
         } else {
             EXPECT_TRUE(read.has_value()) << c.name << ": " << (read ? -1 : static_cast<int>(read.error()));
         }

@@ -566,11 +566,18 @@ TEST(StoryDrawings, PicturesFloatsAndKeptObjects) {
     EXPECT_EQ(fl.dist, 1.0f);
     ASSERT_EQ(doc.media.size(), 1u);
     EXPECT_EQ(doc.media.at("word/media/image1.png")->size(), 7u);
-    // The chart and the picture whose image is missing stay as markup,
-    // reported; the chart part is kept beside the markup.
-    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 2u);
+    // The chart is a graphic holding its markup (its part gives no spec),
+    // the chart part kept beside it; the picture whose image is missing
+    // stays as markup, reported.
+    const auto graphics = objects_of<doc::obj::Graphic>(p);
+    ASSERT_EQ(graphics.size(), 1u);
+    EXPECT_EQ(graphics[0]->graphic->kind, doc::GraphicKind::Chart);
+    EXPECT_FALSE(graphics[0]->graphic->chart);
+    ASSERT_TRUE(graphics[0]->graphic->source);
+    EXPECT_EQ((*graphics[0]->graphic->source)->refs.at(0).target, "word/charts/chart1.xml");
+    EXPECT_EQ(objects_of<doc::obj::Opaque>(p).size(), 1u);
     EXPECT_TRUE(doc.side_data.contains("word/charts/chart1.xml"));
-    EXPECT_GE(f.report.warnings.size(), 2u);
+    EXPECT_GE(f.report.warnings.size(), 1u);
 }
 
 TEST(StoryDrawings, TextBoxesAndTheirChains) {

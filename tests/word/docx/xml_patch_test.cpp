@@ -1,5 +1,7 @@
 #include "docx/xml_patch.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace tressel::docx {
@@ -76,8 +78,44 @@ TEST(XmlNsTree, RefusedDocuments) {
         // Values that could not be written back as read.
         "<a k='\xde\xde'/>", "<a><b/>\x80</a>", std::string_view("<a k='\0'/>", 10), "<a k='&#1;'/>",
     };
-    for (std::string_view src : refused) EXPECT_FALSE(read_xml_ns_tree(src)) << src;
+    for (std::string_view src : refused) {
+        EXPECT_FALSE(read_xml_ns_tree(src)) << src;
+        EXPECT_FALSE(read_xml_ns_root(src)) << src;
+    }
+    // Faults below the root refuse the root alone as well.
+    const std::string_view refused_inside[] = {
+        "<a><p:b/></a>", "<a><b p:k='1'/></a>", "<a><b k='&bogus;'/></a>", "<a><b k='&#1;'/></a>",
+        "<a><b k='\xde\xde'/></a>", "<a><b><c></b></a>", "<a><b xmlns:p=''/></a>", "<a><b k='1' k='1'/></a>",
+    };
+    for (std::string_view src : refused_inside) {
+        EXPECT_FALSE(read_xml_ns_tree(src)) << src;
+        EXPECT_FALSE(read_xml_ns_root(src)) << src;
+    }
     EXPECT_TRUE(read_xml_ns_tree("<?xml version='1.0'?><!-- c --><a><![CDATA[x]]><?pi?></a>\n"));
+}
+
+TEST(XmlNsTree, RootAloneAsTheTreeReadsIt) {
+    const std::string_view accepted[] = {
+        "<a/>",
+        "\xEF\xBB\xBF<d:a xmlns:d=\"urn:d\" uniqueId=\"x&amp;y\" d:k=\"1\"><d:b xmlns:q=\"urn:q\" q:z=\"2\"/>t</d:a>",
+        "<a xmlns=\"urn:d\" t=\"a\tb\"><b><c/></b><b/></a>",
+    };
+    for (std::string_view src : accepted) {
+        const auto tree = read_xml_ns_tree(src);
+        const auto root = read_xml_ns_root(src);
+        ASSERT_TRUE(tree && root) << src;
+        XmlNsElement want = (*tree)[0];
+        want.children.clear();
+        EXPECT_EQ(root->name, want.name) << src;
+        EXPECT_EQ(root->namespace_uri, want.namespace_uri) << src;
+        EXPECT_EQ(root->local_name, want.local_name) << src;
+        EXPECT_EQ(root->attributes, want.attributes) << src;
+        EXPECT_EQ(root->children, want.children) << src;
+        EXPECT_EQ(root->parent, want.parent) << src;
+        EXPECT_EQ(std::tuple(root->start, root->content_start, root->content_end, root->end, root->self_closing),
+                  std::tuple(want.start, want.content_start, want.content_end, want.end, want.self_closing))
+            << src;
+    }
 }
 
 TEST(XmlNsTree, NodeAndDepthLimits) {
@@ -88,6 +126,8 @@ TEST(XmlNsTree, NodeAndDepthLimits) {
     };
     EXPECT_TRUE(read_xml_ns_tree(flat(200'000)));
     EXPECT_FALSE(read_xml_ns_tree(flat(200'001)));
+    EXPECT_TRUE(read_xml_ns_root(flat(200'000)));
+    EXPECT_FALSE(read_xml_ns_root(flat(200'001)));
     auto deep = [](size_t n) {
         std::string s;
         for (size_t i = 0; i < n; ++i) s += "<e>";
@@ -96,6 +136,8 @@ TEST(XmlNsTree, NodeAndDepthLimits) {
     };
     EXPECT_TRUE(read_xml_ns_tree(deep(256)));
     EXPECT_FALSE(read_xml_ns_tree(deep(257)));
+    EXPECT_TRUE(read_xml_ns_root(deep(256)));
+    EXPECT_FALSE(read_xml_ns_root(deep(257)));
 }
 
 TEST(XmlNsTree, OffsetsCountTheByteOrderMark) {

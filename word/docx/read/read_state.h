@@ -3,6 +3,7 @@
 // styles, numbering, properties) to the readers of the stories, and the two
 // calls between those halves.
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,12 @@ struct ReadReport {
     std::vector<std::string> warnings;
 };
 
+// Graphic items one read draws for its charts and diagrams together.
+inline constexpr uint64_t kDrawingItemBudget = 2'000'000;
+// Raster work one read allows the 3D model reader (the model reader's own
+// per-document figure).
+inline constexpr uint64_t kModel3dRasterBudget = 268'435'456;
+
 struct ReadState {
     const PartMap& parts;
     ContentTypes types;
@@ -39,6 +46,10 @@ struct ReadState {
     std::set<std::string, std::less<>> modelled_parts{};
     // Set once a kept-part limit was reached and reported.
     bool kept_limit_reported = false;
+    // What is left of the drawing budget (chart and diagram items) and of
+    // the raster work the 3D model reader may do.
+    uint64_t drawing_budget = kDrawingItemBudget;
+    uint64_t model3d_budget = kModel3dRasterBudget;
 
     // Records one warning; the text is given without the "docx: " prefix.
     void warn(std::string_view text);

@@ -7,9 +7,14 @@
 // embedded objects become their preview picture with the object's markup.
 // Markup beside a modelled object is kept only when it says more than the
 // model holds. Groups and canvases hold their members at their offsets in
-// the child space. Charts, diagrams, ink, 3D models, text watermarks and
-// groups with a member the model has no form of are kept as markup with the
-// parts they name, and reported.
+// the child space. Charts become graphics drawn from their chart part, with
+// the spec when one reads back (the read markup kept beside a spec that only
+// the tolerant external-data test gives, and beside none); diagrams become
+// graphics drawn from their drawing part, with the spec the strict reader or
+// the recovery gives and the markup kept; 3D models this system wrote become
+// their specification. Ink, other 3D models, text watermarks and groups with
+// a member the model has no form of are kept as markup with the parts they
+// name, and reported.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,8 +28,13 @@
 #include "docx/drawing/geometry.h"
 #include "docx/drawing/locks.h"
 #include "docx/drawing/transform.h"
+#include "docx/drawing/smartart_geometry.h"
 #include "docx/drawing/vml_style.h"
 #include "docx/drawing/watermark.h"
+#include "docx/model3d/graphic_frame.h"
+#include "docx/read/chart/chart_part_reader.h"
+#include "docx/read/chart/external_data.h"
+#include "docx/read/chart/theme_override.h"
 #include "docx/read/color_services.h"
 #include "docx/read/drawing_reader.h"
 #include "docx/read/kept_markup.h"
@@ -32,6 +42,9 @@
 #include "docx/read/story/kept_vml.h"
 #include "docx/read/story_reader.h"
 #include "docx/record_ops.h"
+#include "docx/smart_art/drawing_shapes.h"
+#include "docx/smart_art/reader.h"
+#include "docx/smart_art/recovery.h"
 #include "docx/styles/theme_colors.h"
 #include "docx/values.h"
 #include "docx/xml_write.h"
@@ -40,6 +53,8 @@
 
 namespace tressel::docx {
 namespace {
+
+static_assert(kModel3dRasterBudget == kModel3dReadBudget);
 
 constexpr float kEmuPerPoint = 12700.0f;
 constexpr float kMaxExtentPt = 1'000'000.0f;
@@ -89,6 +104,14 @@ void apply_transform(doc::Float& f, const XmlElement* sp_pr) {
     f.rot = r.rot;
     f.flip_h = r.flip_h;
     f.flip_v = r.flip_v;
+}
+
+// The effect extent the frame's rotation needs is the writer's to add: the
+// placement keeps only the margins beyond it.
+void take_rotation_out_of_effect(doc::Float& f, float w, float h) {
+    const auto [dx, dy] = rotated_extent_offsets(f.rot, w, h);
+    const float growth[4] = {dx, dy, dx, dy};
+    for (size_t i = 0; i < 4; ++i) f.effect[i] = std::clamp(f.effect[i] - growth[i], 0.0f, kMaxWrapDistancePt);
 }
 
 // The first fill child of a shape-properties element.
@@ -403,6 +426,9 @@ public:
 
     void drawing(const XmlElement& e, size_t depth);
     void vml(const XmlElement& e, size_t depth);
+    // A frame holding a 3D model this system wrote, read into its
+    // specification; false (nothing added) for any other frame.
+    bool model3d_frame(const XmlElement& frame);
 
 private:
     StoryReader& story_;
@@ -418,8 +444,13 @@ private:
     std::optional<doc::obj::Group> group(const XmlElement& grp, std::string_view props, float w, float h, size_t depth);
     std::optional<doc::obj::Group> canvas(const XmlElement& wpc, float w, float h, size_t depth);
     bool group_members(const XmlElement& grp, doc::obj::Group& out, float ch_x, float ch_y, size_t depth);
+    bool chart(const XmlElement& graphic, const XmlElement& data, const doc::Float& placement, float w, float h);
+    bool diagram(const XmlElement& graphic, const XmlElement& data, const doc::Float& placement, float w, float h);
+    bool model3d(const XmlElement& graphic, doc::Float placement, float w, float h);
+    void push_graphic(doc::Graphic g, doc::Float placement, float w, float h);
     void keep(const XmlElement& e, std::string_view why);
     std::optional<std::string> media_of(std::string_view rel_id);
+    std::optional<std::string> media_of(const Relationship* rel);
 };
 
 // Keeps the parts the kept markup refers to (charts, diagrams, embedded
@@ -445,7 +476,10 @@ void DrawingReader::keep(const XmlElement& e, std::string_view why) {
 }
 
 std::optional<std::string> DrawingReader::media_of(std::string_view rel_id) {
-    const Relationship* rel = find_relationship(story_.scope().rels, rel_id);
+    return media_of(find_relationship(story_.scope().rels, rel_id));
+}
+
+std::optional<std::string> DrawingReader::media_of(const Relationship* rel) {
     if (!rel || rel->external) return std::nullopt;
     PartBytes bytes = find_part(story_.state().parts, rel->target);
     if (!bytes) return std::nullopt;
@@ -480,6 +514,7 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
         if (auto g = group(*grp, "wpg:grpSpPr", w, h, depth + 3)) {
             g->float_ = placement;
             apply_transform(g->float_, xml_find_child(*grp, "wpg:grpSpPr"));
+            take_rotation_out_of_effect(g->float_, w, h);
             out_.push_back({std::move(*g)});
             return;
         }
@@ -493,12 +528,180 @@ void DrawingReader::frame(const XmlElement& fr, size_t depth) {
         }
         return keep(fr, "drawing canvas");
     }
-    // Charts and diagrams keep the parts their markup names beside the markup.
+    // Charts, diagrams and 3D models the model cannot hold keep the parts
+    // their markup names beside the markup.
     const std::string_view uri = xml_attr(*data, "uri").value_or("");
+    if (uri.ends_with("/chart") && chart(*graphic, *data, placement, w, h)) return;
+    if (uri.ends_with("/diagram") && diagram(*graphic, *data, placement, w, h)) return;
+    if (uri == kModel3dGraphicUri && model3d(*graphic, placement, w, h)) return;
     keep(fr, uri.ends_with("/chart") || uri.ends_with("/chartex") ? "chart"
              : uri.ends_with("/diagram")                         ? "diagram"
              : uri.ends_with("/model3d")                         ? "3D model"
                                                                  : "drawing object");
+}
+
+bool DrawingReader::model3d_frame(const XmlElement& fr) {
+    const XmlElement* extent = xml_find_child(fr, "wp:extent");
+    const XmlElement* graphic = xml_find_child(fr, "a:graphic");
+    const XmlElement* data = graphic ? xml_find_child(*graphic, "a:graphicData") : nullptr;
+    if (!data || xml_attr(*data, "uri") != std::optional<std::string_view>(kModel3dGraphicUri)) return false;
+    return model3d(*graphic, read_frame_float(fr), std::max(0.0f, emu_attr(extent, "cx")),
+                   std::max(0.0f, emu_attr(extent, "cy")));
+}
+
+void DrawingReader::push_graphic(doc::Graphic g, doc::Float placement, float w, float h) {
+    g.w = w;
+    g.h = h;
+    doc::obj::Graphic o;
+    o.w = w;
+    o.h = h;
+    // The description is the object's own, as a picture's is.
+    o.alt = std::move(placement.alt.text);
+    placement.alt.text.clear();
+    o.float_ = std::move(placement);
+    o.graphic = std::move(g);
+    out_.push_back({std::move(o)});
+}
+
+// The kept form of a graphic frame's `a:graphic`: its markup standing on its
+// own (every namespace declared) with the relationships it names.
+doc::Embedded graphic_source(const XmlElement& graphic, std::span<const Relationship> rels) {
+    doc::Embedded e = embedded_markup(graphic, rels);
+    if (auto standalone = xml_outer_xml_with_namespaces(graphic)) e.xml = std::move(*standalone);
+    return e;
+}
+
+// A chart: drawn from its chart part in the theme's colours (with the
+// chart's own override) within the read's drawing budget, with the spec that
+// reads back. A spec that only the tolerant external-data test gives does
+// not regenerate the part, so the markup read is kept beside it, as it is
+// beside no spec. The chart part and the parts it relates to are kept in
+// every case, so that a chart this system wrote is found again by its parts.
+bool DrawingReader::chart(const XmlElement& graphic, const XmlElement& data, const doc::Float& placement, float w,
+                          float h) {
+    const XmlElement* ref = xml_find_child(data, "c:chart");
+    const auto id = ref ? xml_attr(*ref, "r:id") : std::nullopt;
+    const Relationship* rel = id ? find_relationship(rels(), *id) : nullptr;
+    if (!rel || rel->external) return false;
+    const std::string part = rel->target;
+    auto root = read_part_xml(story_.state().parts, part);
+    if (!root || !*root || (**root).name != "c:chartSpace") return false;
+    if (!keep_part(story_.state(), story_.doc(), part)) return false;
+
+    doc::Graphic g;
+    g.kind = doc::GraphicKind::Chart;
+    const auto colors = read_chart_theme_override(story_.state().parts, part, theme());
+    uint64_t& budget = story_.state().drawing_budget;
+    const uint64_t allowed = std::min(budget, kChartDefaultBudget);
+    ChartItems drawn = read_chart_part(**root, colors, w, h, allowed);
+    budget -= allowed - std::min(drawn.budget, allowed);
+    if (drawn.exhausted) story_.dropped("chart drawing past the drawing budget");
+    g.items = std::move(drawn.items);
+    auto spec = read_chart_part_spec(**root, story_.state().parts, part);
+    if (!spec || spec->path == ChartSpecPath::ExternalData) g.source = graphic_source(graphic, rels());
+    if (spec) g.chart = std::move(spec->spec);
+    push_graphic(std::move(g), placement, w, h);
+    return true;
+}
+
+// A diagram: drawn from its drawing part (without one, from its spec), with
+// the spec of the strict reader (every part checked against the others) or
+// else of the recovery from the data part alone. The markup is always kept, with the drawing part among
+// its relationships (the data part names it, not the markup), so that the
+// diagram goes back in its own form with all its parts.
+bool DrawingReader::diagram(const XmlElement& graphic, const XmlElement& data, const doc::Float& placement, float w,
+                            float h) {
+    const XmlElement* ids = xml_find_child(data, "dgm:relIds");
+    const auto dm = ids ? xml_attr(*ids, "r:dm") : std::nullopt;
+    const Relationship* data_rel = dm ? find_relationship(rels(), *dm) : nullptr;
+    if (!data_rel || data_rel->external) return false;
+    auto data_root = read_part_xml(story_.state().parts, data_rel->target);
+    if (!data_root || !*data_root || (**data_root).name != "dgm:dataModel") return false;
+
+    // The drawing part: the relationship of the story part that the data
+    // model's drawing extension names.
+    const Relationship* drawing_rel = nullptr;
+    std::vector<std::pair<const XmlElement*, size_t>> stack{{&**data_root, 0}};
+    while (!stack.empty()) {
+        const auto [e, level] = stack.back();
+        stack.pop_back();
+        if (e->name == "dsp:dataModelExt") {
+            if (const auto id = xml_attr(*e, "relId")) drawing_rel = find_relationship(rels(), *id);
+            if (drawing_rel && drawing_rel->external) drawing_rel = nullptr;
+            break;
+        }
+        if (level >= kXmlMaxWalkDepth) continue;
+        const size_t first = stack.size();
+        for (const XmlNode& child : e->children)
+            if (const XmlElement* c = child.element()) stack.emplace_back(c, level + 1);
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+    }
+
+    doc::Graphic g;
+    g.kind = doc::GraphicKind::Diagram;
+    const std::string drawing_part = drawing_rel ? drawing_rel->target : std::string();
+    if (auto markup = xml_outer_xml_with_namespaces(graphic))
+        g.smart_art = read_smartart(story_.state().parts, story_.state().types, *markup, rels(), drawing_part);
+    if (!g.smart_art) g.smart_art = recover_smartart_spec(**data_root, w, h);
+
+    if (drawing_rel) {
+        if (auto drawing = read_part_xml(story_.state().parts, drawing_part); drawing && *drawing) {
+            const std::vector<Relationship> drawing_rels = read_relationships(story_.state().parts, drawing_part,
+                                                                              story_.state().sink());
+            const MediaResolver resolve = [&](std::string_view id) {
+                return media_of(find_relationship(drawing_rels, id));
+            };
+            std::vector<doc::GraphicItem> items = read_smartart_drawing_shapes(**drawing, theme(), w, h, resolve);
+            uint64_t& budget = story_.state().drawing_budget;
+            if (items.size() > budget) {
+                story_.dropped("diagram drawing past the drawing budget");
+                items.clear();
+            }
+            budget -= items.size();
+            g.items = std::move(items);
+        }
+    }
+
+    // Without a drawing part a diagram with a spec is drawn as this system
+    // would draw it.
+    if (g.items.empty() && g.smart_art && !(drawing_rel && find_part(story_.state().parts, drawing_part))) {
+        std::vector<doc::GraphicItem> items = render_smartart_shapes(*g.smart_art, theme(), w, h);
+        uint64_t& budget = story_.state().drawing_budget;
+        if (items.size() <= budget) {
+            budget -= items.size();
+            g.items = std::move(items);
+        }
+    }
+
+    doc::Embedded source = graphic_source(graphic, rels());
+    if (drawing_rel) {
+        const bool named = std::ranges::any_of(source.refs, [&](const doc::EmbeddedRef& r) { return r.id == drawing_rel->id; });
+        if (!named) source.refs.push_back({drawing_rel->id, drawing_rel->rel_type, drawing_rel->target, false});
+    }
+    for (const doc::EmbeddedRef& r : source.refs)
+        if (!r.external && !keep_part(story_.state(), story_.doc(), r.target)) return false;
+    g.source = std::move(source);
+    push_graphic(std::move(g), placement, w, h);
+    return true;
+}
+
+// A 3D model this system wrote: the frame, the model part and the preview
+// are exactly what its specification gives (rotation and flips from the
+// model's own transform), else none and the caller keeps the frame. Nothing
+// of the model is kept: the writer makes its parts again.
+bool DrawingReader::model3d(const XmlElement& graphic, doc::Float placement, float w, float h) {
+    const XmlElement* data = xml_find_child(graphic, "a:graphicData");
+    const XmlElement* model = data ? xml_find_child(*data, "am3d:model3d") : nullptr;
+    if (!model) return false;
+    apply_transform(placement, xml_find_child(*model, "am3d:spPr"));
+    auto read = read_model3d(graphic, story_.state().parts, rels(), story_.state().types, w, h, placement.rot,
+                             placement.flip_h, placement.flip_v, story_.state().model3d_budget);
+    if (!read) return false;
+    doc::Graphic g;
+    g.kind = doc::GraphicKind::Model3d;
+    g.model3d = std::move(read->spec);
+    push_graphic(std::move(g), std::move(placement), w, h);
+    return true;
 }
 
 bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w, float h) {
@@ -511,6 +714,7 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
     const XmlElement* nv = xml_find_child(pic, "pic:nvPicPr");
     const XmlElement* cnv_pr = nv ? xml_find_child(*nv, "pic:cNvPr") : nullptr;
     apply_transform(placement, sp_pr);
+    take_rotation_out_of_effect(placement, w, h);
     if (auto locks = read_picture_locks(nv ? xml_find_child(*nv, "pic:cNvPicPr") : nullptr))
         placement.object_locks = *locks;
 
@@ -581,6 +785,7 @@ bool DrawingReader::shape(const XmlElement& wsp, doc::Float placement, float w, 
     s.w = w;
     s.h = h;
     apply_transform(placement, sp_pr);
+    take_rotation_out_of_effect(placement, w, h);
     if (cnv_cn) {
         if (auto locks = read_drawing_locks(cnv_cn, LockKind::Connector)) placement.object_locks = *locks;
     } else if (auto locks = read_drawing_locks(cnv_sp, LockKind::Shape)) {
@@ -798,6 +1003,18 @@ bool DrawingReader::vml_shape(const XmlElement& pict, const XmlElement& shape, s
         // The box's markup is kept with its content emptied (the story holds
         // the text), when exactly one content was found.
         XmlElement copy = pict;
+        // A box drawn with a shape type that an earlier picture declared
+        // keeps a copy of it, so its markup stands on its own.
+        if (const auto type = xml_attr(shape, "type"); type && type->starts_with("#")) {
+            const std::string_view id = type->substr(1);
+            const bool inside = std::any_of(pict.children.begin(), pict.children.end(), [&](const XmlNode& n) {
+                const XmlElement* c = n.element();
+                return c && c->name == "v:shapetype" && xml_attr(*c, "id") == id;
+            });
+            const auto it = story_.scope().shapetypes.find(std::string(id));
+            if (!inside && it != story_.scope().shapetypes.end())
+                copy.children.insert(copy.children.begin(), XmlNode(*it->second));
+        }
         if (clear_txbx_content(copy) == 1u)
             s.extra.vml_textbox = doc::VmlTextBoxSource{doc::Shared<doc::Embedded>(embedded_markup(copy, rels())),
                                                         w, h, s.fill, s.stroke, s.stroke_width, placement,
@@ -955,6 +1172,54 @@ std::vector<doc::InlineObject> read_drawing_objects(StoryReader& story, const Xm
     else
         reader.vml(e, depth);
     return out;
+}
+
+std::optional<doc::InlineObject> read_model3d_choice(StoryReader& story, const XmlElement& alternate) {
+    for (const XmlNode& n : alternate.children) {
+        const XmlElement* choice = n.element();
+        if (!choice || choice->name != "mc:Choice") continue;
+        // The prefixes besides the 3D one must be those a choice is taken for.
+        const std::string_view requires_ = xml_attr(*choice, "Requires").value_or("");
+        std::string rest;
+        bool model = false;
+        for (size_t pos = 0; pos < requires_.size();) {
+            const size_t start = requires_.find_first_not_of(" \t\r\n", pos);
+            if (start == std::string_view::npos) break;
+            const size_t end = std::min(requires_.find_first_of(" \t\r\n", start), requires_.size());
+            const std::string_view token = requires_.substr(start, end - start);
+            if (token == "am3d") model = true;
+            else rest.append(rest.empty() ? "" : " ").append(token);
+            pos = end;
+        }
+        if (!model) continue;
+        XmlElement probe;
+        probe.name = "mc:AlternateContent";
+        XmlElement bare;
+        bare.name = "mc:Choice";
+        bare.attributes.push_back({"Requires", rest});
+        probe.children.push_back(XmlNode(std::move(bare)));
+        if (select_mc_choice(probe) == nullptr) return std::nullopt;
+        // One drawing with one frame.
+        const XmlElement* drawing = nullptr;
+        for (const XmlNode& m : choice->children)
+            if (const XmlElement* c = m.element()) {
+                if (drawing || c->name != "w:drawing") return std::nullopt;
+                drawing = c;
+            }
+        if (!drawing) return std::nullopt;
+        const XmlElement* frame = nullptr;
+        for (const XmlNode& m : drawing->children)
+            if (const XmlElement* c = m.element()) {
+                if (frame || (c->name != "wp:inline" && c->name != "wp:anchor")) return std::nullopt;
+                frame = c;
+            }
+        if (!frame) return std::nullopt;
+        std::vector<doc::InlineObject> out;
+        DrawingReader reader(story, out);
+        if (!reader.model3d_frame(*frame) || out.size() != 1) return std::nullopt;
+        return std::move(out.front());
+    }
+    return std::nullopt;
 }
 
 uint32_t StoryReader::read_text_box_story(const XmlElement& content, size_t depth) {

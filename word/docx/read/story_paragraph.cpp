@@ -266,6 +266,12 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
             if (!emitting()) continue;
             for (doc::InlineObject& o : read_drawing_objects(story_, *c, depth + 1)) object(std::move(o), props);
         } else if (name == "mc:AlternateContent") {
+            if (emitting()) {
+                if (auto model = read_model3d_choice(story_, *c)) {
+                    object(std::move(*model), props);
+                    continue;
+                }
+            }
             if (const XmlElement* chosen = select_mc_choice(*c)) {
                 XmlElement wrapper;
                 wrapper.name = "w:r";

@@ -147,9 +147,9 @@ std::optional<std::string_view> resolve_unique_relationship(std::span<const Rela
 }
 
 bool part_root_has_unique_id(std::string_view text, std::string_view local, std::string_view id) {
-    const auto tree = read_xml_ns_tree(text);
-    if (!tree || tree->empty() || !is((*tree)[0], kDgm, local)) return false;
-    return xml_plain_attr((*tree)[0], "uniqueId") == id;
+    const auto root = read_xml_ns_root(text);
+    if (!root || !is(*root, kDgm, local)) return false;
+    return xml_plain_attr(*root, "uniqueId") == id;
 }
 
 // "+"? digits, within 64 bits.

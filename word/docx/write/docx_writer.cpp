@@ -17,7 +17,9 @@
 #include "docx/styles/effective.h"
 #include "docx/styles/table_style_props.h"
 #include "docx/values.h"
+#include "docx/write/drawing_story.h"
 #include "docx/write/fragment_check.h"
+#include "docx/write/kept_parts_writer.h"
 #include "docx/write/prop_writers.h"
 #include "docx/write/settings_writer.h"
 #include "docx/write/story.h"
@@ -124,14 +126,20 @@ constexpr std::array<std::string_view, 13> kConditionNames = {
 
 }  // namespace
 
+namespace {
+
+// The parts the writer names itself (lower case).
+constexpr std::string_view kWriterPartNames[] = {
+    "[content_types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
+    "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
+    "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin",
+    "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml", "docprops/core.xml",
+    "docprops/app.xml", "docprops/custom.xml", "word/theme/theme1.xml", "word/settings.xml"};
+
+}  // namespace
+
 bool is_writer_part_name(std::string_view n) {
-    static const std::set<std::string, std::less<>> kFixed = {
-        "[content_types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
-        "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
-        "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin",
-        "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml", "docprops/core.xml",
-        "docprops/app.xml", "docprops/custom.xml", "word/theme/theme1.xml", "word/settings.xml"};
-    if (kFixed.contains(n)) return true;
+    if (std::find(std::begin(kWriterPartNames), std::end(kWriterPartNames), n) != std::end(kWriterPartNames)) return true;
     for (std::string_view base : {"word/header", "word/footer"}) {
         if (!n.starts_with(base) || !n.ends_with(".xml")) continue;
         const auto digits = n.substr(base.size(), n.size() - base.size() - 4);
@@ -614,14 +622,11 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
             break;
         }
 
-    // Kept package parts are not written yet; a kept part under a name the
-    // writer makes itself would be a second entry of that name in any case.
-    for (const auto& [key, bytes] : d.side_data) {
-        if (key.starts_with("tressel:")) continue;
-        report.add("kept part", key,
-                   is_writer_part_name(ascii_lower_text(key)) ? "the writer makes a part of that name itself"
-                                                         : "kept parts are not written yet");
-    }
+    // Kept parts, drawing ids and the names the writer keeps for itself.
+    init_kept_part_state(ctx);
+    for (const auto name : kWriterPartNames) ctx.used_part_names.insert(std::string(name));
+    ctx.kept_drawing_ids = kept_drawing_ids(d);
+    ctx.textbox_links = build_textbox_links(d);
 
     // Comment paragraph ids: the last paragraph of each comment's story.
     std::vector<std::pair<uint32_t, std::string>> comment_paragraph_ids;
@@ -643,6 +648,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     }
 
     ctx.media_names = assign_media_names(d.media);
+    for (const auto& [key, name] : ctx.media_names) ctx.used_part_names.insert(ascii_lower_text("word/media/" + name));
     // The watermark header takes the largest id no story has.
     while (ctx.watermark_header > 0 && d.parts.contains(ctx.watermark_header)) --ctx.watermark_header;
 
@@ -799,7 +805,6 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         main_rels.add(rel_type::kNumbering, "numbering.xml");
         list.add_part("word/numbering.xml", write_numbering_part(d, &report), ct("numbering+xml"), RelationshipSet{});
     }
-    write_media_parts(ctx, list);
     // Stories nothing refers to have no place in the package.
     for (const auto& [id, part] : d.parts) {
         bool placed = true;
@@ -815,10 +820,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
                 placed = std::any_of(d.comments.begin(), d.comments.end(),
                                      [id = id](const auto& c) { return c.second.story == id; });
                 break;
-            case doc::StoryKind::TextBox:
-                // The shapes that hold text boxes are not written yet.
-                report.add("story", story_label(part.kind, id), "its shape is left out");
-                continue;
+            case doc::StoryKind::TextBox: continue;  // its shape writes it, or reports itself left out
         }
         if (!placed) report.add("story", story_label(part.kind, id), "nothing in the document refers to it");
     }
@@ -833,11 +835,24 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         list.add_part("word/theme/theme1.xml", write_theme_part(d), "application/vnd.openxmlformats-officedocument.theme+xml",
                       RelationshipSet{});
     }
+    write_kept_font_table(ctx, main_rels);
+    write_media_parts(ctx, list);
+    RelationshipSet package_rels;
+    write_kept_custom_xml_roots(ctx, 'D', main_rels);
+    write_kept_custom_xml_roots(ctx, 'P', package_rels);
+    ctx.glossary_replaced = !d.glossary.empty();
+    write_kept_unmodelled_roots(ctx, 'D', main_rels);
+    write_kept_unmodelled_roots(ctx, 'P', package_rels);
+    // A chart or 3D model that could not be written fails the whole write.
+    if (ctx.deferred_error) return std::unexpected(*ctx.deferred_error);
+    for (auto& p : ctx.pending_parts) list.add_part(std::move(p.name), std::move(p.bytes), p.content_type, p.rels);
+    ctx.pending_parts.clear();
+    write_kept_vba_project(ctx, kind, main_rels, list);
+    report_unwritten_kept_parts(ctx, &is_writer_part_name);
 
     // Main document and package parts at the head of the list.
     std::vector<PackagePart> parts;
     parts.reserve(list.parts.size() + 4);
-    RelationshipSet package_rels;
     package_rels.add(rel_type::kOfficeDocument, "word/document.xml");
     write_package_properties(d, package_rels, list);
     list.overrides.insert(list.overrides.begin(), {"/word/document.xml", std::string(main_document_content_type(kind))});

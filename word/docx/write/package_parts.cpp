@@ -115,8 +115,11 @@ std::map<std::string, std::string> assign_media_names(
     std::map<std::string, std::string> names;
     std::unordered_set<std::string> taken;
     for (const auto& [key, bytes] : media) {
+        // Keys of media read from a package are its part names: the file
+        // name is the name's last segment.
+        const std::string_view file = std::string_view(key).substr(key.rfind('/') == std::string::npos ? 0 : key.rfind('/') + 1);
         std::string clean;
-        for (const char c : key) {
+        for (const char c : file) {
             if (clean.size() == 80) break;
             if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')
                 clean.push_back(c);

@@ -106,7 +106,7 @@ struct PartList {
 };
 
 // The file names of the media items under "word/media/", by media key, in
-// key order: the key's first 80 letters, digits, '-', '.' and '_' when they
+// key order: the first 80 letters, digits, '-', '.' and '_' of the key's last '/' segment when they
 // end in an extension of a known media type, else their stem before the
 // first '.' ("image" when empty) with an extension from the bytes; made
 // unique in ASCII case by "_2", "_3"... before the last '.'.

@@ -19,6 +19,7 @@
 #include "docx/styles/script_tags.h"
 #include "docx/styles/style_names.h"
 #include "docx/table_columns.h"
+#include "docx/write/drawing_story.h"
 #include "docx/write/fragment_check.h"
 #include "docx/xml_write.h"
 #include "word/doc/model_ops.h"
@@ -94,6 +95,8 @@ bool run_is_deleted(const DocxWriteContext& ctx, const doc::CharProps& p) {
     return !r || (r->kind != doc::RevisionKind::Formatting && !r->move_name);
 }
 
+}  // namespace
+
 void open_revision_wrappers(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p) {
     if (p.ins)
         if (const auto name = wrapper_name(ctx, *p.ins, false)) write_start_tag_attrs(out, *name, revision_attribute_list(ctx, *p.ins));
@@ -111,6 +114,8 @@ void close_revision_wrappers(const DocxWriteContext& ctx, std::string& out, cons
         }
     }
 }
+
+namespace {
 
 // Move ranges around the next content: the open ranges it does not continue
 // end, the ranges it starts begin. `wanted` lists (revision index, from).
@@ -156,6 +161,8 @@ void write_run_property_change(DocxWriteContext& ctx, std::string& out, const do
     out.append("</w:rPr></w:rPrChange>");
 }
 
+}  // namespace
+
 void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p, PropIssues* issues) {
     if (p.fmt_change) {
         out.append("<w:rPr>");
@@ -166,6 +173,8 @@ void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc
         write_run_properties_if_set(out, p, issues);
     }
 }
+
+namespace {
 
 void write_field_begin(DocxWriteContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
                        std::string_view inner, const doc::CharProps& p, PropIssues* issues) {
@@ -211,7 +220,7 @@ std::string bookmark_id_for(DocxWriteContext& ctx, const std::string& name) {
 // ---- Inline objects ----------------------------------------------------------------
 
 void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::InlineObject& object,
-                        const doc::CharProps& props, RelationshipSet& /*rels*/, uint32_t /*depth*/, PropIssues* issues) {
+                        const doc::CharProps& props, RelationshipSet& rels, uint32_t depth, PropIssues* issues) {
     using namespace doc::obj;
     std::visit(
         [&](const auto& o) {
@@ -226,14 +235,9 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 append_attr(out, "w:leader", checked_enum_name(o.leader, issues, "positional tab leader"));
                 out.append("/></w:r>");
                 close_revision_wrappers(ctx, out, props);
-            } else if constexpr (std::is_same_v<T, Image>) {
-                ctx.left_out("picture", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Graphic>) {
-                ctx.left_out("graphic frame", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Shape>) {
-                ctx.left_out("shape", "drawings are not written yet");
-            } else if constexpr (std::is_same_v<T, Group>) {
-                ctx.left_out("group", "drawings are not written yet");
+            } else if constexpr (std::is_same_v<T, Image> || std::is_same_v<T, Graphic> || std::is_same_v<T, Shape> ||
+                                 std::is_same_v<T, Group>) {
+                write_drawing_object(ctx, out, object, props, rels, depth, issues);
             } else if constexpr (std::is_same_v<T, Field>) {
                 if (ctx.toc_field_pending && is_toc_field(o.instr)) {
                     ctx.toc_field_pending = false;

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "docx/embedded_parts.h"
+#include "docx/error.h"
 #include "docx/write/package_parts.h"
 #include "docx/write/prop_writers.h"
 #include "docx/write/write_report.h"
@@ -25,6 +27,28 @@ struct HeaderFooterPart {
     std::string file_name;  // "header1.xml"
     uint32_t story = 0;
     bool footer = false;
+};
+
+// A part made while the stories are written (charts, diagrams, 3D models,
+// copied kept parts), stored after them.
+struct PendingPart {
+    std::string name;
+    std::string bytes;
+    std::string content_type;
+    RelationshipSet rels;
+};
+
+// The text-box stories written inside one another.
+struct NestedStories {
+    std::vector<uint32_t> ids;
+    uint32_t nested_entries = 0;
+    uint64_t total = 0;
+};
+
+// The place of a text-box story in a chain of linked boxes.
+struct TextBoxLink {
+    uint32_t id = 0;   // the chain's text-box id
+    uint32_t seq = 0;  // 0 for the box that holds the text
 };
 
 struct DocxWriteContext {
@@ -72,6 +96,24 @@ struct DocxWriteContext {
     uint32_t watermark_header = UINT32_MAX;
     std::optional<std::string> pending_watermark_markup;
 
+    // Drawings: ids, stacking order, kept markup and the parts it brings.
+    uint32_t last_drawing_id = 0;
+    std::set<uint32_t> kept_drawing_ids;  // every id a shape keeps
+    std::set<uint32_t> used_drawing_ids;
+    uint32_t last_relative_height = 251'658'240;
+    std::optional<DocxError> deferred_error;
+    std::vector<PendingPart> pending_parts;
+    std::set<std::string> used_part_names;  // lower case
+    std::map<std::string, uint32_t> part_name_counters;
+    std::map<std::string, std::string, std::less<>> copied_parts;
+    EmbeddedPartsManifest kept_manifest;
+    uint64_t embedded_copy_budget = 268'435'456;
+    uint64_t embedded_markup_budget = 134'217'728;
+    NestedStories nested_stories;
+    std::map<uint32_t, TextBoxLink> textbox_links;
+    std::set<std::string, std::less<>> kept_parts_written;  // source names of the kept parts copied
+    bool glossary_replaced = false;  // the glossary is written from the model
+
     void left_out(std::string_view kind, std::string_view reason);
     void note_issues(PropIssues& issues);
 };
@@ -86,6 +128,12 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
                   bool body, uint32_t depth);
 // One complete `w:sectPr` with its header and footer references.
 void write_sect_pr(DocxWriteContext& ctx, std::string& out, const doc::SectionProps& s, RelationshipSet& rels);
+
+// The run frame of an object written as a run: the tracked-change wrappers
+// around it and its run properties (with their formatting change).
+void open_revision_wrappers(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p);
+void close_revision_wrappers(const DocxWriteContext& ctx, std::string& out, const doc::CharProps& p);
+void write_run_property_block(DocxWriteContext& ctx, std::string& out, const doc::CharProps& p, PropIssues* issues);
 
 // A field result or kept text: TAB as `w:tab`, a line end (CR, LF or CR LF)
 // as one `w:br`, other control characters dropped.

@@ -7,20 +7,32 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 #include <librsvg/rsvg.h>
+#include <cairo-ft.h>
+#include <hb-subset.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 #include <pango/pangofc-fontmap.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -155,6 +167,12 @@ struct TextLayout {
     PangoLayout* layout = nullptr;
     double baseline = 0.0;  // px below the layout's top
     bool inked = false;     // the SVG renderer draws nothing without ink
+    // One line of plain runs: drawn glyph by glyph here, each run in the
+    // font it was laid out in or in that font cut down to the document's
+    // glyphs. Else drawn by the layout renderer.
+    bool plain = false;
+    // Laid out before the fonts were cut, so its glyphs are in them.
+    bool before_cut = false;
 };
 
 struct Pdf {
@@ -165,15 +183,280 @@ struct Pdf {
     PangoContext* text_context = nullptr;
     double text_scale = 0.0;
     std::unordered_map<std::string, TextLayout> layouts;
+    // The fonts the plain texts are drawn in, by the font they were laid
+    // out in; made when the first page is drawn.
+    bool fonts_cut = false;
+    struct CutFont {
+        cairo_scaled_font_t* scaled = nullptr;
+        const std::unordered_map<uint32_t, uint32_t>* glyphs = nullptr;  // laid-out glyph -> glyph of the cut face
+    };
+    std::unordered_map<PangoFont*, CutFont> cut_fonts;
+    std::vector<std::unique_ptr<std::unordered_map<uint32_t, uint32_t>>> glyph_maps;
 };
 
 void drop_text_layouts(Pdf* pdf) {
+    for (auto& [font, cut] : pdf->cut_fonts) cairo_scaled_font_destroy(cut.scaled);
+    pdf->cut_fonts.clear();
+    pdf->glyph_maps.clear();
+    pdf->fonts_cut = false;
     for (auto& [key, entry] : pdf->layouts) {
         if (entry.layout != nullptr) g_object_unref(entry.layout);
     }
     pdf->layouts.clear();
     if (pdf->text_context != nullptr) g_object_unref(pdf->text_context);
     pdf->text_context = nullptr;
+}
+
+// ---- fonts cut to the document's glyphs ----
+//
+// cairo writes a font subset by reading the face's whole outline table
+// again several times; for the CFF-flavoured CJK faces that is 16-24 MB per
+// read, most of a PDF's writing time. A face with such a table is therefore
+// cut first to the glyphs the document draws, and the plain texts are drawn
+// in the cut face (each glyph under its number there): cairo then reads a
+// table of a few kilobytes. The glyphs, their outlines and widths are those
+// of the face.
+
+constexpr unsigned kCutTableBytes = 1u << 20;
+
+// The cut face's bytes and FreeType face, freed with the last cairo face
+// made from it.
+struct CutFace {
+    FT_Face face = nullptr;
+    hb_blob_t* bytes = nullptr;
+    int users = 0;
+};
+
+const cairo_user_data_key_t kCutFaceKey{};
+
+void release_cut_face(void* data) {
+    auto* cut = static_cast<CutFace*>(data);
+    if (--cut->users > 0) return;
+    FT_Done_Face(cut->face);
+    hb_blob_destroy(cut->bytes);
+    delete cut;
+}
+
+FT_Library freetype() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return library;
+}
+
+bool plain_glyph(PangoGlyph g) { return g != PANGO_GLYPH_EMPTY && (g & PANGO_GLYPH_UNKNOWN_FLAG) == 0; }
+
+// Whether the layout is one line of runs drawn exactly by draw_plain_layout.
+bool plain_layout(PangoLayout* layout) {
+    if (pango_layout_get_line_count(layout) != 1) return false;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    for (GSList* l = line->runs; l != nullptr; l = l->next) {
+        auto* run = static_cast<PangoGlyphItem*>(l->data);
+        if (run->y_offset != 0 || run->start_x_offset != 0 || run->end_x_offset != 0) return false;
+        if ((run->item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE) != 0) return false;
+        // No attribute that the renderer draws (colours, lines, shapes,
+        // rises); the letter spacing of 0 every text carries changes nothing.
+        for (GSList* a = run->item->analysis.extra_attrs; a != nullptr; a = a->next) {
+            const auto* attr = static_cast<const PangoAttribute*>(a->data);
+            if (attr->klass->type != PANGO_ATTR_LETTER_SPACING ||
+                reinterpret_cast<const PangoAttrInt*>(attr)->value != 0) {
+                return false;
+            }
+        }
+        PangoFont* font = run->item->analysis.font;
+        if (font == nullptr || !PANGO_IS_FC_FONT(font) || !PANGO_IS_CAIRO_FONT(font)) return false;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyph g = run->glyphs->glyphs[i].glyph;
+            if (g != PANGO_GLYPH_EMPTY && (g & PANGO_GLYPH_UNKNOWN_FLAG) != 0) return false;
+        }
+    }
+    return true;
+}
+
+void cut_fonts(Pdf* pdf) {
+    pdf->fonts_cut = true;
+    struct Use {
+        std::set<hb_codepoint_t> glyphs;
+        std::set<hb_codepoint_t> chars;
+        std::vector<PangoFont*> fonts;
+    };
+    std::unordered_map<hb_face_t*, Use> uses;
+    std::set<PangoFont*> seen;
+    for (auto& [key, entry] : pdf->layouts) {
+        if (!entry.plain || !entry.inked || !entry.before_cut) continue;
+        PangoLayoutLine* line = pango_layout_get_line_readonly(entry.layout, 0);
+        const char* text = pango_layout_get_text(entry.layout);
+        for (GSList* l = line->runs; l != nullptr; l = l->next) {
+            auto* run = static_cast<PangoGlyphItem*>(l->data);
+            PangoFont* font = run->item->analysis.font;
+            hb_font_t* hb = pango_font_get_hb_font(font);
+            if (hb == nullptr) continue;
+            Use& use = uses[hb_font_get_face(hb)];
+            if (seen.insert(font).second) use.fonts.push_back(font);
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                const PangoGlyph g = run->glyphs->glyphs[i].glyph;
+                if (plain_glyph(g)) use.glyphs.insert(g);
+            }
+            const char* p = text + run->item->offset;
+            const char* end = p + run->item->length;
+            while (p < end) {
+                use.chars.insert(g_utf8_get_char(p));
+                p = g_utf8_next_char(p);
+            }
+        }
+    }
+    FT_Library library = freetype();
+    if (library == nullptr) return;
+    for (auto& [face, use] : uses) {
+        hb_blob_t* table = hb_face_reference_table(face, HB_TAG('C', 'F', 'F', ' '));
+        const unsigned table_bytes = hb_blob_get_length(table);
+        hb_blob_destroy(table);
+        if (table_bytes < kCutTableBytes || use.glyphs.empty()) continue;
+        hb_subset_input_t* input = hb_subset_input_create_or_fail();
+        if (input == nullptr) continue;
+        hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+        hb_set_add(glyphs, 0);
+        for (hb_codepoint_t g : use.glyphs) hb_set_add(glyphs, g);
+        hb_set_t* chars = hb_subset_input_unicode_set(input);
+        for (hb_codepoint_t c : use.chars) hb_set_add(chars, c);
+        hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+        // Shaping is done and the text is horizontal: no layout or vertical tables.
+        for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                             HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H'),
+                             HB_TAG('v', 'h', 'e', 'a'), HB_TAG('v', 'm', 't', 'x'), HB_TAG('V', 'O', 'R', 'G')}) {
+            hb_set_add(drop, tag);
+        }
+        hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face, input);
+        hb_subset_input_destroy(input);
+        if (plan == nullptr) continue;
+        auto glyph_map = std::make_unique<std::unordered_map<uint32_t, uint32_t>>();
+        const hb_map_t* old_to_new = hb_subset_plan_old_to_new_glyph_mapping(plan);
+        for (hb_codepoint_t g : use.glyphs) {
+            const hb_codepoint_t n = hb_map_get(old_to_new, g);
+            if (n != HB_MAP_VALUE_INVALID) glyph_map->emplace(g, n);
+        }
+        hb_face_t* cut = glyph_map->size() == use.glyphs.size() ? hb_subset_plan_execute_or_fail(plan) : nullptr;
+        hb_subset_plan_destroy(plan);
+        if (cut == nullptr) continue;
+        hb_blob_t* bytes = hb_face_reference_blob(cut);
+        hb_face_destroy(cut);
+        unsigned size = 0;
+        const char* data = hb_blob_get_data(bytes, &size);
+        FT_Face ft = nullptr;
+        if (size == 0 ||
+            FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0, &ft) != 0) {
+            hb_blob_destroy(bytes);
+            continue;
+        }
+        auto* holder = new CutFace{ft, bytes, 1};
+        for (PangoFont* font : use.fonts) {
+            cairo_scaled_font_t* original = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+            FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+            if (original == nullptr || pattern == nullptr) continue;
+            FcPattern* cut_pattern = FcPatternDuplicate(pattern);
+            FcPatternDel(cut_pattern, FC_FT_FACE);
+            FcPatternAddFTFace(cut_pattern, FC_FT_FACE, ft);
+            cairo_font_face_t* cairo_face = cairo_ft_font_face_create_for_pattern(cut_pattern);
+            FcPatternDestroy(cut_pattern);
+            ++holder->users;
+            if (cairo_font_face_set_user_data(cairo_face, &kCutFaceKey, holder, release_cut_face) !=
+                CAIRO_STATUS_SUCCESS) {
+                --holder->users;
+                cairo_font_face_destroy(cairo_face);
+                continue;
+            }
+            cairo_matrix_t font_matrix, ctm;
+            cairo_scaled_font_get_font_matrix(original, &font_matrix);
+            cairo_scaled_font_get_ctm(original, &ctm);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_scaled_font_get_font_options(original, options);
+            cairo_scaled_font_t* scaled = cairo_scaled_font_create(cairo_face, &font_matrix, &ctm, options);
+            cairo_font_options_destroy(options);
+            cairo_font_face_destroy(cairo_face);
+            if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+                cairo_scaled_font_destroy(scaled);
+                continue;
+            }
+            pdf->cut_fonts.emplace(font, Pdf::CutFont{scaled, glyph_map.get()});
+        }
+        pdf->glyph_maps.push_back(std::move(glyph_map));
+        release_cut_face(holder);
+    }
+}
+
+// Draws a plain layout at the current point as the layout renderer draws
+// it (the same positions, glyphs and clusters, in the same order), each run
+// in its cut font when it has one.
+void draw_plain_layout(Pdf* pdf, cairo_t* cr, PangoLayout* layout, bool in_cut_fonts) {
+    double x_offset = 0.0, y_offset = 0.0;
+    cairo_get_current_point(cr, &x_offset, &y_offset);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    PangoRectangle logical{};
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    const int baseline = pango_layout_iter_get_baseline(iter);
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    pango_layout_iter_free(iter);
+    const char* text = pango_layout_get_text(layout);
+    const int x = logical.x, y = baseline;
+    int x_off = 0;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    for (GSList* l = line->runs; l != nullptr; l = l->next) {
+        auto* run = static_cast<PangoGlyphItem*>(l->data);
+        PangoGlyphString* gs = run->glyphs;
+        PangoItem* item = run->item;
+        const bool backward = (item->analysis.level & 1) != 0;
+        clusters.clear();
+        PangoGlyphItemIter it;
+        if (pango_glyph_item_iter_init_start(&it, run, text)) {
+            do {
+                int num_glyphs = backward ? it.start_glyph - it.end_glyph : it.end_glyph - it.start_glyph;
+                for (int i = std::min(it.start_glyph, it.end_glyph + 1); i < std::max(it.start_glyph + 1, it.end_glyph);
+                     ++i) {
+                    if (!plain_glyph(gs->glyphs[i].glyph)) --num_glyphs;
+                }
+                clusters.push_back(cairo_text_cluster_t{it.end_index - it.start_index, num_glyphs});
+            } while (pango_glyph_item_iter_next_cluster(&it));
+        }
+        const auto cut = in_cut_fonts ? pdf->cut_fonts.find(item->analysis.font) : pdf->cut_fonts.end();
+        const Pdf::CutFont* cut_font = cut != pdf->cut_fonts.end() ? &cut->second : nullptr;
+        const int run_x = x + x_off;
+        const double base_x = x_offset + double(run_x) / PANGO_SCALE;
+        const double base_y = y_offset + double(y) / PANGO_SCALE;
+        glyphs.clear();
+        int x_position = 0;
+        for (int i = 0; i < gs->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = gs->glyphs[i];
+            if (gi.glyph != PANGO_GLYPH_EMPTY) {
+                const double cx = base_x + double(x_position + gi.geometry.x_offset) / PANGO_SCALE;
+                const double cy = gi.geometry.y_offset == 0 ? base_y : base_y + double(gi.geometry.y_offset) / PANGO_SCALE;
+                unsigned long index = gi.glyph;
+                if (cut_font != nullptr) {
+                    const auto hit = cut_font->glyphs->find(gi.glyph);
+                    if (hit == cut_font->glyphs->end()) {
+                        cut_font = nullptr;  // not cut for this glyph: the whole run in the laid-out font
+                        i = -1;
+                        x_position = 0;
+                        glyphs.clear();
+                        continue;
+                    }
+                    index = hit->second;
+                }
+                glyphs.push_back(cairo_glyph_t{index, cx, cy});
+            }
+            x_position += gi.geometry.width;
+        }
+        cairo_save(cr);
+        cairo_set_scaled_font(cr, cut_font != nullptr
+                                      ? cut_font->scaled
+                                      : pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font)));
+        cairo_show_text_glyphs(cr, text + item->offset, item->length, glyphs.data(), static_cast<int>(glyphs.size()),
+                               clusters.data(), static_cast<int>(clusters.size()),
+                               backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
+        cairo_restore(cr);
+        for (int i = 0; i < gs->num_glyphs; ++i) x_off += gs->glyphs[i].geometry.width;
+    }
 }
 
 cairo_status_t forward_bytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -309,6 +592,8 @@ const TextLayout& text_layout(Pdf* pdf, PangoContext* context, const DrelPdfText
     it->second.layout = layout;
     it->second.baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     it->second.inked = ink.width != 0 && ink.height != 0;
+    it->second.plain = plain_layout(layout);
+    it->second.before_cut = !pdf->fonts_cut;
     return it->second;
 }
 
@@ -354,9 +639,25 @@ void draw_text(Pdf* pdf, cairo_t* cr, PangoContext* context, const DrelPdfText& 
     }
     cairo_set_source_rgba(cr, t.red, t.green, t.blue, 1.0);
     cairo_move_to(cr, x, y - l.baseline);
-    pango_cairo_show_layout(cr, l.layout);
+    if (l.plain) {
+        if (!pdf->fonts_cut) cut_fonts(pdf);
+        draw_plain_layout(pdf, cr, l.layout, l.before_cut);
+    } else {
+        pango_cairo_show_layout(cr, l.layout);
+    }
     cairo_new_path(cr);
     cairo_restore(cr);
+}
+
+int pdf_lay_out(void* handle, double scale, const DrelPdfText* texts, size_t count) {
+    auto* pdf = static_cast<Pdf*>(handle);
+    cairo_t* cr = cairo_create(pdf->surface);
+    cairo_scale(cr, scale, scale);
+    PangoContext* context = text_context(pdf, cr, scale);
+    for (size_t i = 0; i < count; ++i) text_layout(pdf, context, texts[i]);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    return status == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }
 
 int pdf_page_steps(void* handle, void* svg, double page_width, double page_height, double scale, double view_width,
@@ -452,7 +753,7 @@ constexpr DrelPdfBackendApi kApi = {
     fonts_close,          svg_parse,
     svg_size,             svg_element_width,
     svg_free,             pdf_open,
-    pdf_page,             pdf_page_steps,       pdf_finish,
+    pdf_page,             pdf_lay_out,          pdf_page_steps,       pdf_finish,
     pdf_discard,          raster_bgra,
 };
 

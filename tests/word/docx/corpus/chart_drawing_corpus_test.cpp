@@ -5,6 +5,7 @@
 // bars, every coordinate finite and near the frame, and the drawing as SVG
 // well-formed for xmllint and drawable by rsvg-convert.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -167,6 +168,13 @@ TEST(ChartDrawingCorpus, CorpusChartsDrawAtTheirFrames) {
                 command_output("rsvg-convert -o '" + png.string() + "' '" + svg.string() + "' 2>&1", status);
             EXPECT_EQ(status, 0) << where << " " << render;
             EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u) << where;
+            // CHART_SVG_DIR keeps the drawings for a look beside the office suite's rendering.
+            if (const char* keep = std::getenv("CHART_SVG_DIR")) {
+                std::string name = where;
+                for (char& c : name)
+                    if (c == '/' || c == ' ') c = '_';
+                fs::copy_file(svg, fs::path(keep) / (name + ".svg"), fs::copy_options::overwrite_existing);
+            }
             fs::remove(svg);
             fs::remove(png);
         }

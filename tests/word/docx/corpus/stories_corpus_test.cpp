@@ -264,13 +264,33 @@ std::string revisions_check(const doc::WordDocument& d, doc::RevisionKind kind) 
     return "no change by eng-dept";
 }
 
-// Until charts and diagrams are modelled they stay markup, with the parts
-// the markup names kept beside it.
-std::string kept_graphics_check(const doc::WordDocument& d, std::string_view marker) {
-    bool markup = false;
-    for (const auto* o : all_objects<doc::obj::Opaque>(d)) markup |= o->xml.find(marker) != std::string::npos;
-    if (!markup) return "no kept markup holding " + std::string(marker);
-    const std::string_view folder = marker == "dgm:relIds" ? "word/diagrams/" : "word/charts/";
+// Charts and diagrams are graphics of their kind, each with a spec or its
+// kept markup (a diagram always with its markup), the parts the markup names
+// kept beside it; `specs` of them with a spec and `drawn` with items.
+std::string graphics_check(const doc::WordDocument& d, doc::GraphicKind kind, size_t count, size_t specs,
+                           size_t drawn) {
+    size_t found = 0, with_spec = 0, with_items = 0;
+    for (const auto* o : all_objects<doc::obj::Graphic>(d)) {
+        const doc::Graphic& g = *o->graphic;
+        if (g.kind != kind) continue;
+        ++found;
+        const bool spec = kind == doc::GraphicKind::Chart ? g.chart.has_value() : g.smart_art.has_value();
+        with_spec += spec;
+        with_items += !g.items.empty();
+        if (!spec && !g.source) return "a graphic with neither spec nor markup";
+        if (kind == doc::GraphicKind::Diagram && !g.source) return "a diagram without its markup";
+        if (g.w != o->w || g.h != o->h || !(o->w > 0) || !(o->h > 0)) return "a graphic without its frame";
+        if (g.source)
+            for (const doc::EmbeddedRef& r : (*g.source)->refs)
+                if (!r.external && !d.side_data.contains(r.target)) return "part not kept: " + r.target;
+    }
+    for (const auto* o : all_objects<doc::obj::Opaque>(d))
+        if (o->xml.find(kind == doc::GraphicKind::Chart ? "/chart\"" : "/diagram\"") != std::string::npos)
+            return "a graphic kept as markup alone";
+    if (found != count) return std::to_string(found) + " graphics";
+    if (with_spec != specs) return std::to_string(with_spec) + " with a spec";
+    if (with_items != drawn) return std::to_string(with_items) + " drawn";
+    const std::string_view folder = kind == doc::GraphicKind::Diagram ? "word/diagrams/" : "word/charts/";
     for (const auto& [name, bytes] : d.side_data)
         if (name.starts_with(folder)) return {};
     return "no part kept under " + std::string(folder);
@@ -328,15 +348,17 @@ TEST(StoriesCorpus, KnownFilesGiveTheirContent) {
              const auto eq = all_objects<doc::obj::Equation>(d);
              return equations_check(d, 6);  // one of them in a footnote
          }},
-        {"docx4j__chart", [](const doc::WordDocument& d) { return kept_graphics_check(d, "c:chart"); }},
+        {"docx4j__chart", [](const doc::WordDocument& d) { return graphics_check(d, doc::GraphicKind::Chart, 1, 1, 1); }},
         {"oxmlsdk__chart-2d-column-strict",
-         [](const doc::WordDocument& d) { return kept_graphics_check(d, "purl.oclc.org/ooxml/drawingml/chart"); }},
-        {"oxmlsdk__smartart1", [](const doc::WordDocument& d) { return kept_graphics_check(d, "dgm:relIds"); }},
-        {"pandoc__smartart-diagram", [](const doc::WordDocument& d) { return kept_graphics_check(d, "dgm:relIds"); }},
+         [](const doc::WordDocument& d) { return graphics_check(d, doc::GraphicKind::Chart, 3, 0, 3); }},
+        {"oxmlsdk__smartart1",
+         [](const doc::WordDocument& d) { return graphics_check(d, doc::GraphicKind::Diagram, 4, 0, 0); }},
+        {"pandoc__smartart-diagram",
+         [](const doc::WordDocument& d) { return graphics_check(d, doc::GraphicKind::Diagram, 1, 1, 1); }},
         {"pydocx__inline-shapes-chart-smartart",
          [](const doc::WordDocument& d) {
-             auto a = kept_graphics_check(d, "c:chart");
-             return a.empty() ? kept_graphics_check(d, "dgm:relIds") : a;
+             auto a = graphics_check(d, doc::GraphicKind::Chart, 1, 1, 1);
+             return a.empty() ? graphics_check(d, doc::GraphicKind::Diagram, 1, 1, 1) : a;
          }},
     };
     for (const auto& [stem, check] : cases) {
@@ -349,8 +371,8 @@ TEST(StoriesCorpus, KnownFilesGiveTheirContent) {
     }
 }
 
-// Every drawing of the corpus: pictures have their bytes, kept markup names
-// only parts the package has, the as-read values of kept VML sources equal
+// Every drawing of the corpus: pictures have their bytes, kept markup (of
+// pictures, shapes and graphics) names only parts the package has, the as-read values of kept VML sources equal
 // the object's, and an appearance is there only when it holds something.
 // Prints how many objects of each kind were read and how many stayed markup.
 TEST(StoriesCorpus, DrawingsOfEveryFile) {
@@ -404,11 +426,28 @@ TEST(StoriesCorpus, DrawingsOfEveryFile) {
             }
             if (s->story) EXPECT_TRUE(d->parts.contains(*s->story)) << stem;
         }
+        for (const auto* o : all_objects<doc::obj::Graphic>(*d)) {
+            const doc::Graphic& g = *o->graphic;
+            const char* kind = g.kind == doc::GraphicKind::Chart     ? "charts"
+                               : g.kind == doc::GraphicKind::Diagram ? "diagrams"
+                               : g.kind == doc::GraphicKind::Model3d ? "3D models"
+                                                                     : "ink";
+            ++counts[kind];
+            const bool spec = g.chart || g.smart_art || g.model3d;
+            ++counts[std::string(kind) + (spec && g.source ? " with spec and kept markup"
+                                          : spec           ? " with spec alone"
+                                                           : " with kept markup alone")];
+            if (g.source) refs_ok(**g.source);
+        }
         for (const auto* o : all_objects<doc::obj::Opaque>(*d)) ++counts["kept as markup: " + o->format];
     }
     for (const auto& [what, n] : counts) std::printf("%s: %zu\n", what.c_str(), n);
     EXPECT_GT(counts["pictures"], 0u);
     EXPECT_GT(counts["shapes"], 0u);
+    // Every chart and diagram frame of the corpus is a graphic; the chart
+    // extension frame reads through its picture fallback.
+    EXPECT_EQ(counts["charts"], 6u);
+    EXPECT_EQ(counts["diagrams"], 7u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 // it; its figures are printed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -179,7 +180,9 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
 
     Expectation e;
     for (const model::Section& s : hwp->sections) walk(s.paragraphs, e);
-    const fs::path work = fs::temp_directory_path() / "hwp-to-docx-corpus" / fs::path(name).filename();
+    // One folder per process: other test runs on the machine convert the same files at the same time.
+    const fs::path work = fs::temp_directory_path() / ("hwp-to-docx-corpus-" + std::to_string(::getpid())) /
+                          fs::path(name).filename();
     fs::remove_all(work);
     fs::create_directories(work);
     const fs::path out = work / (fs::path(name).stem().string() + ".docx");
@@ -231,7 +234,11 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
     }
     std::printf("%s\tblocked=%zu\tpages=%s %s\ttext=%s %s\n", name.c_str(), blocked, checks["pages"].first ? "ok" : "FAIL",
                 checks["pages"].second.c_str(), checks["text"].first ? "ok" : "FAIL", checks["text"].second.c_str());
-    if (!HasFailure()) fs::remove_all(work);
+    if (!HasFailure()) {
+        fs::remove_all(work);
+        std::error_code ec;
+        fs::remove(work.parent_path(), ec);  // the process's folder, once empty
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HwpToDocxCorpus, ::testing::ValuesIn(corpus_files()),
