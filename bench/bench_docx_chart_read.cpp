@@ -142,8 +142,14 @@ int main(int argc, char** argv) {
         const double t = best_cpu(5, [&] {
             for (int i = 0; i < 200; ++i) items = read_chart_part(*root, chart_builtin_colors(), 432, 252).items.size();
         });
-        std::printf("corpus chart (complex01, 432 x 252): %.3f ms a drawing, %zu items (target < 0.5 ms)\n",
-                    t / 200 * 1e3, items);
+        const double parsed = best_cpu(5, [&] {
+            for (int i = 0; i < 200; ++i)
+                if (const auto tree = read_xml_limited(corpus); tree)
+                    items = read_chart_part(*tree, chart_builtin_colors(), 432, 252).items.size();
+        });
+        std::printf("corpus chart (complex01, 432 x 252, %zu bytes): %.3f ms a drawing, %.3f ms with the parsing of the "
+                    "part, %zu items (target < 0.5 ms)\n",
+                    corpus.size(), t / 200 * 1e3, parsed / 200 * 1e3, items);
     } else {
         std::printf("corpus chart: no corpus found\n");
     }

@@ -181,6 +181,18 @@ struct ChartSeries {
     std::string name;
     std::vector<std::string> categories;
     std::vector<double> values;
+    std::optional<uint32_t> color;  // 0xRRGGBB (red in bits 16-23)
+};
+
+struct ChartCategoryAxis {
+    std::vector<std::string> categories;
+    std::optional<std::string> title;
+};
+
+struct ChartValueAxis {
+    std::optional<double> minimum;
+    std::optional<double> maximum;
+    std::optional<std::string> title;
 };
 
 struct ChartShape {
@@ -189,7 +201,22 @@ struct ChartShape {
     ChartType chart_type = ChartType::Unknown;
     std::vector<ChartSeries> series;
     Bytes raw_chart_data;
+    // The chart as OOXML chart XML when the document kept it so, and what
+    // describes it otherwise; readers that know none of it leave it empty.
+    std::optional<Bytes> chart_xml;
+    std::optional<ChartCategoryAxis> category_axis;
+    std::optional<ChartValueAxis> value_axis;
+    std::optional<std::string> title;
+    bool legend_shown = false;
+    uint8_t legend_position = 0;  // 0 right, 1 left, 2 top, 3 bottom, 4-5 top, 6-7 bottom, 8 none
     std::optional<std::vector<HwpParagraph>> paragraphs;  // absent from HWP 5
+};
+
+enum class OlePreviewFormat : uint8_t { Wmf, Emf, Png, Bmp };
+
+struct OlePreviewPicture {
+    Bytes bytes;
+    OlePreviewFormat format = OlePreviewFormat::Emf;
 };
 
 struct OleShape {
@@ -201,6 +228,8 @@ struct OleShape {
     uint8_t object_kind = 0;
     uint8_t flags = 0;
     Bytes raw;
+    // A preview picture of the object's own, when its reader found one.
+    std::optional<OlePreviewPicture> preview;
     std::optional<std::vector<HwpParagraph>> paragraphs;  // absent from HWP 5
 };
 

@@ -22,6 +22,8 @@ struct OleImage {
 
 struct OleContents {
     std::optional<std::vector<uint8_t>> preview_emf;  // EMF found in a presentation stream
+    // A metafile presentation (clipboard format 3) as a placeable WMF file.
+    std::optional<std::vector<uint8_t>> preview_wmf;
     std::optional<std::vector<uint8_t>> chart_xml;    // "OOXMLChartContents", unaltered
     std::optional<std::vector<uint8_t>> contents;     // root "Contents", unaltered
     std::optional<OleImage> native_image;             // Ole10Native data or a rebuilt bitmap
@@ -31,6 +33,12 @@ struct OleContents {
 // the input is shorter than 8 bytes, is no compound file or holds none of the
 // four parts. Never fails otherwise.
 std::optional<OleContents> read_ole_chart(std::span<const uint8_t> bytes);
+
+// The metafile of a presentation stream whose clipboard format is 3
+// (metafile picture), as a WMF file of its own: a placeable header sized from
+// the stream's extent (HIMETRIC) and the metafile's window in front of its
+// records. Absent for any other stream.
+std::optional<std::vector<uint8_t>> presentation_wmf(std::span<const uint8_t> stream);
 
 // Recognises a raster image by its first bytes ("BM", PNG, JPEG, "GIF8");
 // absent for fewer than 4 bytes or anything else.

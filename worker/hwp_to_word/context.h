@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,8 @@ inline std::unexpected<std::string> fail(std::string_view code) { return std::un
 // drawing objects.
 inline constexpr uint64_t kParagraphDepthLimit = 24;
 inline constexpr uint64_t kDrawingDepthLimit = 32;
+
+struct FormScriptState;
 
 struct CurrentNote {
     doc::NoteKind kind = doc::NoteKind::Footnote;
@@ -61,6 +64,8 @@ struct HwpToWordContext {
     std::optional<uint32_t> both_header;
     std::optional<uint32_t> both_footer;
     std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> section_both;
+    // The default script's combo-box entries, read once per conversion.
+    std::shared_ptr<FormScriptState> form_script;
 };
 
 // The section properties every section starts from.

@@ -2,6 +2,7 @@
 #include "docx/read/chart/axes.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,69 @@ TEST(ChartAxis, DataLabelTexts) {
     EXPECT_EQ(format_point_value(s, 0), std::nullopt);
     s.show_values = false;
     EXPECT_EQ(format_point_value(s, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+// Whatever the values, fixed bounds and units, the scaling gives finite ends
+// with the minimum below the maximum, a positive finite step and at most 21
+// ascending ticks between the ends: the drawing divides by max - min.
+TEST(ChartAxis, ScalesAlwaysHaveRoom) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<std::optional<double>>> data = {
+        {},
+        {std::nullopt},
+        {5},
+        {-5},
+        {0, 0},
+        {1e308, -1e308},
+        {1e308, 1e308},
+        {nan, inf, -inf},
+        {4.9e-324, 0},
+        {1e15, 1e15 + 1},
+        {-1e-300, 1e-300},
+    };
+    const std::vector<std::optional<double>> bounds = {std::nullopt, 0, 4, -1e308, 1e308, 1e-300};
+    const std::vector<std::optional<double>> units = {std::nullopt, 1e-300, 0.5, 1e308};
+    size_t cases = 0;
+    for (const ChartGroupKind kind : {ChartGroupKind::Bar, ChartGroupKind::Line, ChartGroupKind::Scatter})
+        for (const uint8_t grouping : {0, 1, 2})
+            for (const auto& values : data)
+                for (const auto& lo : bounds)
+                    for (const auto& hi : bounds)
+                        for (const auto& unit : units) {
+                            ChartRenderContext ctx;
+                            ctx.kind = kind;
+                            ctx.grouping = grouping;
+                            ctx.series = {series(values), series(values)};
+                            ctx.series[0].x_values = values;
+                            ctx.point_count = values.size();
+                            ctx.value_axis.min = lo;
+                            ctx.value_axis.max = hi;
+                            ctx.value_axis.major_unit = unit;
+                            ctx.category_axis = ctx.value_axis;
+                            const AxisScale s = scale_value_axis(ctx);
+                            const auto check = [&](double min, double max, double step, const std::vector<AxisTick>& ticks,
+                                                   const char* which) {
+                                const bool ok = std::isfinite(min) && std::isfinite(max) && min < max &&
+                                                std::isfinite(max - min) && step > 0 && std::isfinite(step) &&
+                                                !ticks.empty() && ticks.size() <= 21 && ticks.front().first >= min &&
+                                                ticks.back().first <= max + 1e-9 * std::fabs(max) + 1e-9;
+                                EXPECT_TRUE(ok) << which << " kind " << int(kind) << " grouping " << int(grouping) << " "
+                                                << values.size() << " values, bounds " << lo.value_or(nan) << ".."
+                                                << hi.value_or(nan) << " unit " << unit.value_or(nan) << ": " << min
+                                                << ".." << max << " by " << step << ", " << ticks.size() << " ticks";
+                            };
+                            check(s.value_min, s.value_max, s.value_step, s.value_ticks, "value axis");
+                            if (kind == ChartGroupKind::Scatter) check(s.x_min, s.x_max, s.x_step, s.x_ticks, "X axis");
+                            ++cases;
+                        }
+    EXPECT_EQ(cases, 3u * 3 * 11 * 6 * 6 * 4);
 }
 
 }  // namespace

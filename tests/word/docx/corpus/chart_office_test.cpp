@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,12 +19,14 @@
 #include <gtest/gtest.h>
 
 #include "doc/chart_spec.h"
+#include "docx/read/chart/chart_part_reader.h"
 #include "docx/write/chart_part.h"
 #include "docx/write/chart_workbook.h"
 #include "ooxml_chart/parser.h"
 #include "support/docx_corpus.h"
 #include "support/minimal_docx.h"
 #include "support/office_pdf.h"
+#include "tools/chart_items_svg.h"
 
 namespace tressel::docx {
 namespace {
@@ -188,6 +191,16 @@ TEST(ChartOffice, EveryKindConvertsWithItsWorkbook) {
         } else {
             for (const auto& ser : s.series) EXPECT_NE(flat.find(ser.name), std::string::npos) << ser.name;
         }
+    }
+    // CHART_SVG_DIR keeps the office suite's PDF and our own drawing of every chart beside it.
+    if (const char* keep = std::getenv("CHART_SVG_DIR")) {
+        fs::copy_file(pdf, fs::path(keep) / "chart_kinds_office.pdf", fs::copy_options::overwrite_existing);
+        const std::vector<doc::Rgb> colors = {{0, 0, 0},       {255, 255, 255}, {0x0E, 0x28, 0x41}, {0xE8, 0xE8, 0xE8},
+                                              {0x15, 0x60, 0x82}, {0xE9, 0x71, 0x32}, {0x19, 0x6B, 0x24}, {0x0F, 0x9E, 0xD5},
+                                              {0xA0, 0x2B, 0x93}, {0x4E, 0xA7, 0x2E}, {0x46, 0x78, 0x86}, {0x96, 0x60, 0x7D}};
+        for (int k = 0; k < 25; ++k)
+            if (const auto items = chart_spec_to_graphic(specs[k], colors, 360, 180))
+                std::ofstream(fs::path(keep) / fmt::format("chart_kind_{:02}.svg", k)) << testing::chart_items_svg(*items, 360, 180);
     }
     office.remove();
     fs::remove_all(dir);

@@ -1,6 +1,7 @@
 #include "docx/read/chart/axes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -181,6 +182,8 @@ AxisScale scale_value_axis(const ChartRenderContext& ctx) {
         for (const double v : range_ticks(r))
             scale.x_ticks.emplace_back(v, format_chart_value(v, format, r.step, ctx.date1904));
     }
+    // The drawing divides by the span: the fallback range stands in for any empty one.
+    assert(scale.value_min < scale.value_max && (!scale.has_x || scale.x_min < scale.x_max));
     return scale;
 }
 
