@@ -82,6 +82,11 @@ struct DiagramPackage {
         }
     }
     bool read() const { return read_smartart(parts, types, markup, rels, "word/diagrams/drawing1.xml").has_value(); }
+    // The check that refused the diagram, -1 when it was read.
+    int refusal() const {
+        const auto r = read_smartart_checked(parts, types, markup, rels, "word/diagrams/drawing1.xml");
+        return r ? -1 : static_cast<int>(r.error());
+    }
 };
 
 std::array<std::string, 5> diagram_texts(const doc::SmartArtSpec& spec) {
@@ -185,9 +190,9 @@ int main() {
         drawing.replace(drawing.find("</dsp:spTree>"), 13, shapes + "</dsp:spTree>");
         const DiagramPackage hostile(texts);
         const double t = best_seconds(3, [&] { ok = hostile.read(); });
-        std::printf("read_smartart, hostile %.1f MiB data part with 10,000 points and 10,000 shapes: %s, %.1f ms "
-                    "(target < 1 s)\n",
-                    static_cast<double>(data.size()) / 1048576.0, ok ? "read" : "refused", t * 1e3);
+        std::printf("read_smartart, hostile %.1f MiB data part with 10,000 points and 10,000 shapes: %s (check %d), "
+                    "%.1f ms (target < 1 s)\n",
+                    static_cast<double>(data.size()) / 1048576.0, ok ? "read" : "refused", hostile.refusal(), t * 1e3);
     }
 
     doc::SmartArtSpec list;

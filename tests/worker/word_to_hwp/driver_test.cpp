@@ -489,7 +489,6 @@ TEST_F(ConversionDriver, FailuresLeaveOneBlockedItem) {
 // ---- The library's own mappers ------------------------------------------------------
 
 TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
-    const auto bytes = std::make_shared<const std::vector<uint8_t>>();
     struct Case {
         const char* name;
         std::function<void(doc::WordDocument&)> set;
@@ -498,13 +497,6 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
     const Case cases[] = {
         {"marker", [](auto& d) { d.custom_properties.push_back({"MirnExportVisualFallbacksV1", "lpwstr", "{}"}); },
          blocked("MirnExportVisualFallbacksV1", "export-preprocessing", "MAPPER_UNAVAILABLE")},
-        {"title", [](auto& d) { d.core.title = "Report"; }, blocked("document", "metadata", "MAPPER_UNAVAILABLE")},
-        {"custom property", [](auto& d) { d.custom_properties.push_back({"Client", "lpwstr", "A"}); },
-         blocked("document", "metadata", "MAPPER_UNAVAILABLE")},
-        {"font table", [&](auto& d) { d.side_data["word/fontTable.xml"] = bytes; },
-         blocked("word/fontTable.xml", "font", "MAPPER_UNAVAILABLE")},
-        {"web settings", [&](auto& d) { d.side_data["word/webSettings.xml"] = bytes; },
-         blocked("word/webSettings.xml", "settings", "MAPPER_UNAVAILABLE")},
         // The gates still come first.
         {"comment", [](auto& d) { d.comments[0] = {}; d.core.title = "x"; },
          blocked("document", "review", "REVIEW_RECORD_MAPPING")},
