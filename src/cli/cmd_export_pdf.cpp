@@ -12,6 +12,7 @@
 #include "cli/load.h"
 #include "cli/options.h"
 #include "document_core/page_rendering.h"
+#include "renderer/pdf/pdf_backend.h"
 #include "renderer/pdf/pdf_export.h"
 
 namespace drel::cli {
@@ -70,6 +71,8 @@ int cmd_export_pdf(Args args) {
     }
     if (o.output.empty()) o.output = default_pdf_path(input);
 
+    // The drawing module loads while the document is read and laid out.
+    const render::PdfBackendPreload preload;
     auto core = read_and_load(input);
     if (!core) return 1;
     const uint32_t n = core::page_count(*core);

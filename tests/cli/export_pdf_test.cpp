@@ -173,6 +173,22 @@ TEST(ExportPdf, DrawingModuleIsFoundBesideOrUnderLibAndItsAbsenceIsOneErrorLine)
     EXPECT_NE(lines[0].find((dir / "alone" / "libdrel_pdf.so").string()), std::string::npos) << lines[0];
     EXPECT_FALSE(fs::exists(dir / "alone.pdf"));
 
+    // The module loads while the document is read: a document that cannot
+    // be read gives its own error alone, whether the module is there or not.
+    std::ofstream(dir / "broken.hwp", std::ios::binary) << "not a document";
+    auto with_module = run_drel({"export-pdf", "broken.hwp", "-o", "broken.pdf"}, {}, {}, dir);
+    auto without = run_drel({"export-pdf", "broken.hwp", "-o", "broken.pdf"}, {}, {}, dir, dir / "alone" / "drel");
+    EXPECT_EQ(with_module.status, 1);
+    EXPECT_EQ(with_module.out, "");
+    const auto broken_lines = split_lines(with_module.err);
+    ASSERT_FALSE(broken_lines.empty());
+    EXPECT_TRUE(broken_lines.back().starts_with("오류: HWP 파싱 실패 - ")) << with_module.err;
+    EXPECT_EQ(with_module.err.find("모듈"), std::string::npos) << with_module.err;
+    EXPECT_EQ(without.status, with_module.status);
+    EXPECT_EQ(without.out, with_module.out);
+    EXPECT_EQ(without.err, with_module.err);
+    EXPECT_FALSE(fs::exists(dir / "broken.pdf"));
+
     fs::create_directories(dir / "tree" / "bin");
     fs::create_directories(dir / "tree" / "lib" / "drel");
     fs::copy_file(drel_binary(), dir / "tree" / "bin" / "drel");

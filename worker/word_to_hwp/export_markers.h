@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,15 @@ struct ExportMarkers {
 // Nesting deeper than this is refused before anything of the value is
 // built (a valid payload nests four deep).
 inline constexpr size_t kMarkerNestingLimit = 8;
+
+// The key that names a marker's location in report items: the story
+// ("body" or "part" + id), the path in brackets with ", " between the
+// numbers, and "o" + the object index, joined by ":" (body:[3]:o0,
+// part12:[0, 1, 2, 0]:o4). "INVALID_EXPORT_MARKER_LOCATION" for an object
+// index above 100,000 or a path that is not 1 block index and up to 24
+// (row, cell, block) triples.
+std::expected<std::string, std::string> marker_location_key(const MarkerStory& story, std::span<const uint32_t> path,
+                                                            uint64_t object_index);
 
 std::expected<ExportMarkers<MeasuredBox>, std::string> read_measured_box_markers(std::string_view text);
 std::expected<ExportMarkers<VisualFallback>, std::string> read_visual_fallback_markers(std::string_view text);

@@ -14,17 +14,7 @@ std::unexpected<std::string> unavailable(worker::ExportReport& report, std::stri
     return fail(record_mapping_gap(report, source_id, kind, kMapperUnavailable));
 }
 
-bool is_marker_property(std::string_view name) {
-    return name == kMeasuredTextBoxesProperty || name == kVisualFallbacksProperty;
-}
-
 }  // namespace
-
-Status apply_export_markers(const doc::WordDocument& word, worker::ExportReport& report) {
-    for (const auto& property : word.custom_properties)
-        if (is_marker_property(property.name)) return unavailable(report, property.name, "export-preprocessing");
-    return {};
-}
 
 Result<std::optional<model::FormObject>> convert_form_control_to_hwp(WordToHwpContext&, const doc::InlineObject&,
                                                                      std::string_view, uint32_t) {

@@ -71,4 +71,16 @@ std::expected<const DrelPdfBackendApi*, std::string> pdf_backend() {
     return loaded;
 }
 
+PdfBackendPreload::PdfBackendPreload() {
+    try {
+        loader_ = std::thread([] { (void)pdf_backend(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the module loads when first asked for.
+    }
+}
+
+PdfBackendPreload::~PdfBackendPreload() {
+    if (loader_.joinable()) loader_.join();
+}
+
 }  // namespace drel::render

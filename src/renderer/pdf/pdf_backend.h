@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <string>
+#include <thread>
 
 #include "renderer/pdf/pdf_backend_api.h"
 
@@ -13,6 +14,21 @@ namespace drel::render {
 // lib/drel beside the program's folder, or in the installed library folder.
 // The error names the file and every place looked in.
 std::expected<const DrelPdfBackendApi*, std::string> pdf_backend();
+
+// Loads the module on a thread of its own while the caller goes on (reads
+// and lays out the document), so that the two overlap; pdf_backend() waits
+// for the load when it is called before it is done. The thread is joined
+// when this goes out of scope. Nothing is printed either way.
+class PdfBackendPreload {
+public:
+    PdfBackendPreload();
+    ~PdfBackendPreload();
+    PdfBackendPreload(const PdfBackendPreload&) = delete;
+    PdfBackendPreload& operator=(const PdfBackendPreload&) = delete;
+
+private:
+    std::thread loader_;
+};
 
 // The module's file name.
 inline constexpr const char* kPdfBackendFile = "libdrel_pdf.so";

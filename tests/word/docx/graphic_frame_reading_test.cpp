@@ -11,10 +11,14 @@
 #include "docx/embedded_parts.h"
 #include "docx/read/reader.h"
 #include "docx/write/chart_part.h"
+#include "docx/write/docx_writer.h"
 #include "docx/xml.h"
 #include "support/minimal_docx.h"
+#include "support/model3d_fixtures.h"
 #include "support/smartart_package.h"
 #include "word/doc/chart_spec.h"
+#include "word/doc/document.h"
+#include "word/doc/paragraph.h"
 
 namespace tressel::docx {
 namespace {
@@ -147,6 +151,58 @@ TEST(GraphicFrameReading, ChartsWithoutTheirPartStayMarkup) {
         EXPECT_TRUE(std::holds_alternative<doc::obj::Opaque>(only_object(r.doc).v)) << part;
         EXPECT_TRUE(r.warned("docx: chart kept as markup")) << part;
     }
+}
+
+// A one-graphic document written by this system and read back, as the
+// conversion to HWP rebinds a chart.
+doc::WordDocument rebound(doc::Graphic graphic) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Paragraph p = doc::paragraph_from_text("", {});
+    doc::obj::Graphic g;
+    g.w = graphic.w = kW;
+    g.h = graphic.h = kH;
+    g.graphic = std::move(graphic);
+    EXPECT_TRUE(doc::para_insert_object(p, 0, {std::move(g)}, {}));
+    d.body = {doc::make_block(std::move(p))};
+    auto bytes = write_docx(d);
+    EXPECT_TRUE(bytes);
+    if (!bytes) return d;
+    auto back = read_docx(*bytes);
+    EXPECT_TRUE(back);
+    return back ? std::move(*back) : d;
+}
+
+TEST(GraphicFrameReading, OwnChartsComeBackAsTheirSpecWithTheirParts) {
+    doc::Graphic graphic;
+    graphic.kind = doc::GraphicKind::Chart;
+    graphic.chart = sample_chart();
+    const doc::WordDocument d = rebound(graphic);
+    const auto* g = std::get_if<doc::obj::Graphic>(&only_object(d).v);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->graphic->kind, doc::GraphicKind::Chart);
+    ASSERT_TRUE(g->graphic->chart);
+    EXPECT_EQ(*g->graphic->chart, sample_chart());
+    EXPECT_FALSE(g->graphic->source);
+    EXPECT_FALSE(g->graphic->items.empty());
+    // The written chart part (and its workbook) stay listed, so that a kept
+    // twin can be matched against them.
+    size_t charts = 0;
+    for (const auto& [name, bytes] : d.side_data)
+        if (name.starts_with("word/charts/") && name.ends_with(".xml")) charts += manifest_lists(d, name);
+    EXPECT_EQ(charts, 1u);
+}
+
+TEST(GraphicFrameReading, OwnModelsComeBackAsTheirSpec) {
+    doc::Graphic graphic;
+    graphic.kind = doc::GraphicKind::Model3d;
+    graphic.model3d = testing::model3d_tetrahedron();
+    const doc::WordDocument d = rebound(graphic);
+    const auto* g = std::get_if<doc::obj::Graphic>(&only_object(d).v);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->graphic->kind, doc::GraphicKind::Model3d);
+    ASSERT_TRUE(g->graphic->model3d);
+    EXPECT_EQ(*g->graphic->model3d, testing::model3d_tetrahedron());
+    EXPECT_FALSE(g->graphic->source);
 }
 
 doc::SmartArtSpec sample_diagram() {

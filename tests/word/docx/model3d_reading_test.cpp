@@ -1,6 +1,6 @@
 // 3D models in a read document: a model drawing as this system writes it
 // (bare, or in alternate content with a picture fallback) reads into a 3D
-// model graphic with its specification and the frame's placement; a model
+// model graphic with its model record and the frame's placement; a model
 // whose parts or frame say anything else gives the fallback picture, or
 // stays markup without one.
 #include <string>
@@ -109,7 +109,7 @@ TEST(Model3dReading, OwnModelsReadIntoTheirSpecification) {
         EXPECT_EQ(g->float_.rot, 30.0f);
         EXPECT_TRUE(g->float_.flip_h);
         EXPECT_FALSE(g->float_.flip_v);
-        // Nothing of the model is kept beside the specification.
+        // Nothing of the model is kept beside the model record.
         EXPECT_FALSE(r.doc.side_data.contains("word/media/model.glb"));
     }
 }

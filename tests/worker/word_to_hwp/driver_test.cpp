@@ -495,8 +495,14 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
         ReportItem item;
     };
     const Case cases[] = {
-        {"marker", [](auto& d) { d.custom_properties.push_back({"MirnExportVisualFallbacksV1", "lpwstr", "{}"}); },
-         blocked("MirnExportVisualFallbacksV1", "export-preprocessing", "MAPPER_UNAVAILABLE")},
+        {"picture",
+         [](auto& d) {
+             doc::Paragraph p;
+             p.text = "\xEF\xBF\xBC";
+             p.objects = {{doc::obj::Image{}}};
+             d.body = {doc::make_block(std::move(p))};
+         },
+         blocked("s0/b0/o0", "picture", "MAPPER_UNAVAILABLE")},
         // The gates still come first.
         {"comment", [](auto& d) { d.comments[0] = {}; d.core.title = "x"; },
          blocked("document", "review", "REVIEW_RECORD_MAPPING")},

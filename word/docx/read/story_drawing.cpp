@@ -12,9 +12,9 @@
 // the tolerant external-data test gives, and beside none); diagrams become
 // graphics drawn from their drawing part, with the spec the strict reader or
 // the recovery gives and the markup kept; 3D models this system wrote become
-// their specification. Ink, other 3D models, text watermarks and groups with
-// a member the model has no form of are kept as markup with the parts they
-// name, and reported.
+// their mesh, rotation and colour. Ink, other 3D models, text watermarks and
+// groups with a member the model has no form of are kept as markup with the
+// parts they name, and reported.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -427,7 +427,7 @@ public:
     void drawing(const XmlElement& e, size_t depth);
     void vml(const XmlElement& e, size_t depth);
     // A frame holding a 3D model this system wrote, read into its
-    // specification; false (nothing added) for any other frame.
+    // mesh, rotation and colour; false (nothing added) for any other frame.
     bool model3d_frame(const XmlElement& frame);
 
 private:
@@ -686,7 +686,7 @@ bool DrawingReader::diagram(const XmlElement& graphic, const XmlElement& data, c
 }
 
 // A 3D model this system wrote: the frame, the model part and the preview
-// are exactly what its specification gives (rotation and flips from the
+// are exactly what its model record gives (rotation and flips from the
 // model's own transform), else none and the caller keeps the frame. Nothing
 // of the model is kept: the writer makes its parts again.
 bool DrawingReader::model3d(const XmlElement& graphic, doc::Float placement, float w, float h) {
