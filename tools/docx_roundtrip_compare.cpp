@@ -432,7 +432,11 @@ std::vector<std::string> roundtrip_differences(const doc::WordDocument& first, c
     // Theme fonts and colours resolve through the theme and the settings part.
     const bool theme_written = !reports(report, "theme part") && !reports(report, "settings part");
     Json a = compared_form(first, kinds, no_boxes, theme_written, first, true);
-    Json b = compared_form(second, {}, no_boxes, theme_written, first, false);
+    // Kept markup the report names may come back changed (a reference it
+    // could not keep dropped): it is compared on neither side.
+    std::set<size_t> second_kinds;
+    if (kinds.contains(19)) second_kinds.insert(19);
+    Json b = compared_form(second, second_kinds, no_boxes, theme_written, first, false);
     // A media item comes back under the part name the writer gave it.
     std::map<std::string, std::string> media;
     for (const auto& [key, name] : tressel::docx::assign_media_names(first.media)) media.emplace(key, "word/media/" + name);

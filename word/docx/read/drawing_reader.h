@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "docx/xml.h"
@@ -22,5 +23,11 @@ std::vector<doc::InlineObject> read_drawing_objects(StoryReader& story, const Xm
 // drawing of a model this system wrote; none otherwise, and the caller
 // chooses a branch as usual.
 std::optional<doc::InlineObject> read_model3d_choice(StoryReader& story, const XmlElement& alternate);
+// What a picture's `pic:spPr` gives its appearance: the outline, effects,
+// geometry and corner (`theme` resolves scheme colours). The writer keeps
+// the markup only while the picture still looks like this.
+doc::PictureAppearance read_picture_properties(const XmlElement& sp_pr, float w, float h, std::span<const doc::Rgb> theme);
+// The transparency (percent) an `a:blip`'s opacity gives; 0 without one.
+float read_blip_transparency(const XmlElement& blip);
 
 }  // namespace tressel::docx

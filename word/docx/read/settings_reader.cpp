@@ -67,6 +67,9 @@ void read_compat(const XmlElement& compat, doc::DocumentSettings& s) {
 void read_settings_root(const XmlElement& root, doc::DocumentSettings& s, ThemeContext& ctx,
                         std::span<const Relationship> settings_rels) {
     std::optional<std::string_view> east_asian_lang;
+    // A settings part without a compatibility mode is laid out by the rules
+    // of the oldest mode (11), not those of a new document.
+    s.compatibility_mode = 11;
     for (const XmlNode& n : root.children) {
         const XmlElement* c = n.element();
         if (!c) continue;

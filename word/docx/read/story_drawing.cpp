@@ -739,26 +739,10 @@ bool DrawingReader::picture(const XmlElement& pic, doc::Float placement, float w
 
     doc::PictureAppearance a;
     if (sp_pr) {
-        const Outline o = read_outline(xml_find_child(*sp_pr, "a:ln"), nullptr, theme());
-        a.stroke = o.stroke;
-        a.stroke_width = o.width;
-        a.line = o.line;
-        if (const XmlElement* effects = xml_find_child(*sp_pr, "a:effectLst"))
-            a.effects = read_shape_effects(*effects, theme());
-        if (const XmlElement* prst = xml_find_child(*sp_pr, "a:prstGeom")) {
-            const Geometry g = read_geometry(sp_pr, w, h);
-            // A rectangle is every picture's outline: only another kind is noted.
-            if (doc::shape_kind_from_preset(xml_attr(*prst, "prst").value_or("")) && g.kind != doc::ShapeKind::Rectangle)
-                a.geometry = g.kind;
-            a.corner = g.corner;
-        }
+        a = read_picture_properties(*sp_pr, w, h, theme());
         if (!picture_properties_modelled(*sp_pr)) a.source = embedded_markup(*sp_pr, rels());
     }
-    if (const XmlElement* amt = xml_find_child(*blip, "a:alphaModFix")) {
-        const auto v = xml_attr(*amt, "amt");
-        const auto n = v ? parse_xml_int(*v) : std::nullopt;
-        if (n) a.transparency = 100.0f - static_cast<float>(std::clamp<int64_t>(*n, 0, 100'000)) / 1000.0f;
-    }
+    a.transparency = read_blip_transparency(*blip);
     if (!picture_blip_modelled(*blip)) {
         // Kept without its image reference: the writer gives it a fresh one.
         XmlElement kept = *blip;
@@ -1159,6 +1143,30 @@ void DrawingReader::vml(const XmlElement& e, size_t depth) {
 }
 
 }  // namespace
+
+doc::PictureAppearance read_picture_properties(const XmlElement& sp_pr, float w, float h, std::span<const doc::Rgb> theme) {
+    doc::PictureAppearance a;
+    const Outline o = read_outline(xml_find_child(sp_pr, "a:ln"), nullptr, theme);
+    a.stroke = o.stroke;
+    a.stroke_width = o.width;
+    a.line = o.line;
+    if (const XmlElement* effects = xml_find_child(sp_pr, "a:effectLst")) a.effects = read_shape_effects(*effects, theme);
+    if (const XmlElement* prst = xml_find_child(sp_pr, "a:prstGeom")) {
+        const Geometry g = read_geometry(&sp_pr, w, h);
+        // A rectangle is every picture's outline: only another kind is noted.
+        if (doc::shape_kind_from_preset(xml_attr(*prst, "prst").value_or("")) && g.kind != doc::ShapeKind::Rectangle)
+            a.geometry = g.kind;
+        a.corner = g.corner;
+    }
+    return a;
+}
+
+float read_blip_transparency(const XmlElement& blip) {
+    const XmlElement* amt = xml_find_child(blip, "a:alphaModFix");
+    const auto v = amt ? xml_attr(*amt, "amt") : std::nullopt;
+    const auto n = v ? parse_xml_int(*v) : std::nullopt;
+    return n ? 100.0f - static_cast<float>(std::clamp<int64_t>(*n, 0, 100'000)) / 1000.0f : 0.0f;
+}
 
 std::vector<doc::InlineObject> read_drawing_objects(StoryReader& story, const XmlElement& e, size_t depth) {
     std::vector<doc::InlineObject> out;

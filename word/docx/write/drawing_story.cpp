@@ -15,12 +15,14 @@
 #include "docx/model3d/preview.h"
 #include "docx/package.h"
 #include "docx/read/story/kept_vml.h"
+#include "docx/read/drawing_reader.h"
 #include "docx/styles/theme_colors.h"
 #include "docx/write/chart_part.h"
 #include "docx/write/chart_workbook.h"
 #include "docx/write/embed.h"
 #include "docx/write/prop_writers.h"
 #include "docx/xml_write.h"
+#include "docx/values.h"
 #include "word/doc/drawing_values.h"
 #include "word/doc/json.h"
 
@@ -902,6 +904,16 @@ void write_graphic_frame_drawing(DocxWriteContext& ctx, std::string& out, const 
     out.append("</w:drawing>");
 }
 
+// True while the picture looks as its kept `pic:spPr` reads: an outline,
+// effect, geometry or reflection given since is written from the model.
+bool kept_properties_current(const XmlElement& sp_pr, const doc::obj::Image& img, const doc::PictureAppearance& a,
+                             std::span<const doc::Rgb> theme) {
+    const doc::PictureAppearance read = read_picture_properties(sp_pr, img.w, img.h, theme);
+    return read.stroke == a.stroke && read.stroke_width == a.stroke_width && read.line == a.line &&
+           read.effects == a.effects && read.geometry == a.geometry && read.corner == a.corner &&
+           read.reflection == a.reflection;
+}
+
 void write_picture(DocxWriteContext& ctx, std::string& out, const doc::obj::Image& img, std::string_view media_file,
                    float x, float y, RelationshipSet& rels) {
     const std::string rid = rels.add(rel_type::kImage, "media/" + std::string(media_file));
@@ -969,7 +981,7 @@ void write_picture(DocxWriteContext& ctx, std::string& out, const doc::obj::Imag
     bool blip = false;
     if (a && a->blip && a->blip->media == img.media && !a->blip->source->xml.empty()) {
         if (auto e = write_embedded_object(ctx, (*a->blip->source), rels, nullptr, "kept picture markup");
-            e && e->name == "a:blip") {
+            e && e->name == "a:blip" && std::abs(read_blip_transparency(*e) - a->transparency) < 0.001f) {
             remove_r_embed_attribute(e->attributes);
             e->attributes.push_back({"r:embed", rid});
             write_xml_element(*e, out);
@@ -997,7 +1009,7 @@ void write_picture(DocxWriteContext& ctx, std::string& out, const doc::obj::Imag
     const TransformFlags t{static_cast<float>(reduce_degrees(f.rot)), f.flip_h, f.flip_v};
     if (a && a->source) {
         if (auto e = write_embedded_object(ctx, (**a->source), rels, nullptr, "kept picture markup");
-            e && e->name == "pic:spPr") {
+            e && e->name == "pic:spPr" && kept_properties_current(*e, img, *a, ctx.document->settings.theme_colors)) {
             write_xml_start_tag(out, "pic:spPr", std::vector<XmlAttribute>(e->attributes.begin(), e->attributes.end()));
             write_shape_xfrm(out, x, y, img.w, img.h, t);
             for (const auto& n : e->children)
@@ -1218,7 +1230,7 @@ void write_wps_shape(DocxWriteContext& ctx, std::string& out, const doc::obj::Sh
         else if (b.anchor == doc::TextBodyAnchor::Bottom) body.push_back({"anchor", "b"});
         if (b.inset) {
             const char* names[] = {"lIns", "tIns", "rIns", "bIns"};
-            for (size_t i = 0; i < 4; ++i) body.push_back({names[i], std::to_string(std::min<uint32_t>((*b.inset)[i], 20'116'800))});
+            for (size_t i = 0; i < 4; ++i) body.push_back({names[i], format_emu_distance((*b.inset)[i])});
         }
         auto_fit = b.auto_fit;
     }
@@ -1462,6 +1474,60 @@ std::string write_model3d_graphic_parts(DocxWriteContext& ctx, const doc::Model3
                                  RelationshipSet{}});
     ctx.pending_parts.push_back({preview_name, std::string(preview->begin(), preview->end()), "image/png", RelationshipSet{}});
     return std::move(*graphic);
+}
+
+namespace {
+
+// Drops every relationship reference below `e`; true when one was there.
+bool drop_relationship_references(XmlElement& e, size_t depth) {
+    if (depth > kXmlMaxWalkDepth) return false;
+    XmlAttributeList kept;
+    bool dropped = false;
+    for (auto& a : e.attributes) {
+        if (std::string_view(a.name).starts_with("r:") || a.name == "o:relid") dropped = true;
+        else kept.push_back(std::move(a));
+    }
+    e.attributes = std::move(kept);
+    for (auto& n : e.children)
+        if (XmlElement* c = n.element()) dropped |= drop_relationship_references(*c, depth + 1);
+    return dropped;
+}
+
+}  // namespace
+
+bool write_kept_drawing_markup(DocxWriteContext& ctx, std::string& out, const doc::obj::Opaque& o,
+                               const doc::CharProps& props, PropIssues* issues) {
+    const bool frame_kind = o.format == "wp:inline" || o.format == "wp:anchor";
+    if (!frame_kind && o.format != "w:pict") return false;
+    auto kept = parse_kept_markup(o.xml);
+    if (!kept || kept->name != o.format) return false;
+    if (frame_kind) {
+        const XmlElement* graphic = xml_find_child(*kept, "a:graphic");
+        const XmlElement* data = graphic ? xml_find_child(*graphic, "a:graphicData") : nullptr;
+        if (!data || xml_attr(*data, "uri").value_or("") != "http://schemas.openxmlformats.org/drawingml/2006/picture")
+            return false;
+        for (auto& n : kept->children)
+            if (XmlElement* c = n.element(); c && c->name == "wp:docPr") {
+                const std::string id = next_drawing_id(ctx);
+                bool set = false;
+                for (auto& a : c->attributes)
+                    if (a.name == "id") {
+                        a.value = id;
+                        set = true;
+                    }
+                if (!set) c->attributes.push_back({"id", id});
+            }
+    }
+    // The relationships its ids name were not kept with it: a linked or
+    // missing image goes as an empty frame of its size.
+    if (drop_relationship_references(*kept, 0))
+        ctx.left_out("kept markup", "a drawing's link to an image outside the package is left out");
+    start_run(ctx, out, props, issues);
+    if (frame_kind) out.append("<w:drawing>");
+    write_xml_element(*kept, out);
+    if (frame_kind) out.append("</w:drawing>");
+    end_run(ctx, out, props);
+    return true;
 }
 
 void write_drawing_object(DocxWriteContext& ctx, std::string& out, const doc::InlineObject& object,

@@ -1,6 +1,7 @@
 // Every DOCX of the corpus read, written, checked (unzip -t, every XML part
-// well formed and passing xmllint, python-docx opens it, the office suite
-// converts it), read again and compared with the first
+// well formed and passing xmllint, python-docx opens it and finds the
+// original's inline shapes, no drawing lost, the office suite converts it
+// and shows the original's pages and text), read again and compared with the first
 // read: the stories, comments, glossary and tracked changes through the
 // model's JSON less exactly what the write report names, the styles and the numbering member by member; then
 // written again, which must give the same bytes.
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <tuple>
 #include <string>
@@ -62,6 +64,52 @@ void expect_same_styles(const WordStyleSheet& a, const WordStyleSheet& b, bool t
 }
 
 
+// The diagrams with a drawing part: each written data part's relId must
+// name the relationship to the written drawing part.
+const std::set<std::string> kDiagramFiles = {"pandoc__smartart-diagram", "pydocx__inline-shapes-chart-smartart",
+                                             "oxmlsdk__complex01-everything"};
+
+// Files whose written package the office suite shows with another text, and why.
+const std::map<std::string, std::string> kTextExceptions = {
+    {"pandoc__table_header_rowspan",
+     "the table style's own cell properties (its w:tcPr, here a vertical centring) have no place in the style "
+     "model; the merged header cells go to the top and pdftotext reads them in another order"},
+};
+
+int command_status(const std::string& cmd, std::string& out) {
+    out.clear();
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    return ::pclose(p);
+}
+
+long pdf_pages(const fs::path& pdf) {
+    std::string out;
+    if (command_status("pdfinfo '" + pdf.string() + "' 2>/dev/null", out) != 0) return -1;
+    const size_t at = out.find("Pages:");
+    return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + 6, nullptr, 10);
+}
+
+// The PDF's text with every run of white space made one space.
+std::string pdf_text(const fs::path& pdf) {
+    std::string out;
+    command_status("pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>/dev/null", out);
+    std::string collapsed;
+    bool space = false;
+    for (const char c : out) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            space = true;
+            continue;
+        }
+        if (space && !collapsed.empty()) collapsed.push_back(' ');
+        space = false;
+        collapsed.push_back(c);
+    }
+    return collapsed;
+}
+
 TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     if (!fs::is_directory(docx_dir())) GTEST_SKIP() << "no corpus";
     std::vector<fs::path> files;
@@ -74,6 +122,7 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     size_t stories_equal = 0;
     std::vector<std::string> stories_differ;
     std::vector<fs::path> written_files;
+    std::vector<fs::path> original_files;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
         std::ifstream in(path, std::ios::binary);
@@ -97,7 +146,17 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
         std::ofstream(out, std::ios::binary)
             .write(reinterpret_cast<const char*>(written->bytes.data()), static_cast<std::streamsize>(written->bytes.size()));
         EXPECT_EQ(std::system(("unzip -tq '" + out.string() + "' >/dev/null").c_str()), 0);
-        EXPECT_EQ(std::system(("/usr/bin/python3 -c 'import docx,sys; docx.Document(sys.argv[1])' '" + out.string() + "'").c_str()), 0);
+        // python-docx opens it and finds the original's inline shapes; no
+        // drawing or VML object is lost; diagram data parts name their drawings.
+        {
+            std::string checked_out;
+            const int status = command_status("/usr/bin/python3 '" + (fs::path(DREL_SOURCE_DIR) / "tests/word/docx/corpus/check_written_docx.py").string() +
+                                                  "' '" + path.string() + "' '" + out.string() + "' 2>&1",
+                                              checked_out);
+            EXPECT_EQ(status, 0) << checked_out;
+            if (kDiagramFiles.contains(path.stem().string()))
+                EXPECT_EQ(checked_out.find("diagrams\t0\n"), std::string::npos) << "no diagram data part checked\n" << checked_out;
+        }
         // xmllint on every XML part of the package.
         const fs::path unpacked = tmp / (path.stem().string() + "-parts");
         ASSERT_EQ(std::system(("unzip -qo '" + out.string() + "' -d '" + unpacked.string() + "'").c_str()), 0);
@@ -107,6 +166,7 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
                   0);
         fs::remove_all(unpacked);
         written_files.push_back(out);
+        original_files.push_back(path);
         // A document with a bibliography (sources or only a style) gets one item.
         size_t bibliography_items = 0;
         for (const auto& [name, data] : *parts)
@@ -147,6 +207,36 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
             EXPECT_TRUE(ok) << "the office suite did not convert " << f.filename();
         }
         std::printf("converted by the office suite: %zu of %zu\n", converted, written_files.size());
+        // The originals, converted with a profile of their own: page counts
+        // within max(1, 5 %) and the same text with white space collapsed.
+        std::string orig_cmd = "cd '" + tmp.string() + "' && timeout 1200 soffice --headless --norestore -env:UserInstallation=file://" +
+                               (tmp / "profile-originals").string() + " --convert-to pdf --outdir '" + (tmp / "pdf-originals").string() + "'";
+        for (const auto& f : original_files) orig_cmd += " '" + f.string() + "'";
+        EXPECT_EQ(std::system((orig_cmd + " >/dev/null 2>&1").c_str()), 0);
+        size_t same_text = 0, same_pages = 0;
+        for (const auto& f : original_files) {
+            SCOPED_TRACE(f.filename().string());
+            const fs::path a = tmp / "pdf-originals" / (f.stem().string() + ".pdf");
+            const fs::path b = tmp / "pdf" / (f.stem().string() + ".pdf");
+            if (!fs::exists(a) || !fs::exists(b)) {
+                ADD_FAILURE() << "no PDF of the original or of the written package";
+                continue;
+            }
+            const long pages_a = pdf_pages(a), pages_b = pdf_pages(b);
+            const long allowed = std::max<long>(1, pages_a * 5 / 100);
+            EXPECT_GT(pages_a, 0);
+            EXPECT_LE(std::labs(pages_a - pages_b), allowed) << pages_a << " pages became " << pages_b;
+            same_pages += std::labs(pages_a - pages_b) <= allowed;
+            const bool equal = pdf_text(a) == pdf_text(b);
+            same_text += equal;
+            if (const auto it = kTextExceptions.find(f.stem().string()); it != kTextExceptions.end()) {
+                if (equal) std::printf("%s: the text is equal again; its exception can go\n", f.stem().string().c_str());
+                continue;
+            }
+            EXPECT_TRUE(equal) << "the office suite shows another text for the written package";
+        }
+        std::printf("office PDFs of original and written: pages within bounds %zu, same text %zu of %zu (%zu excepted)\n",
+                    same_pages, same_text, original_files.size(), kTextExceptions.size());
     }
     fs::remove_all(tmp);
     std::string differ;

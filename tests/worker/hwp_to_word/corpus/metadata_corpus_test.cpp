@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
@@ -52,6 +54,16 @@ std::string run(const std::string& cmd, int& status) {
     return out;
 }
 
+// Documents the conversion refuses for something other than their metadata,
+// so no DOCX exists to check: each with the code it is refused with.
+const std::map<std::string, std::string>& other_refusals() {
+    static const std::map<std::string, std::string> m = {
+        {"pyhwpx__gov-seoul-sihaengmun.hwpx", "MISSING_PICTURE"},  // a picture whose item reference is empty
+        {"hwpxlib__SimpleOLE.hwpx", "OLE_PREVIEW_MISSING"},        // an OLE object without data or preview
+    };
+    return m;
+}
+
 class MetadataCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
@@ -66,6 +78,16 @@ TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
     worker::ExportReport report;
     auto word = convert_hwp_to_word(*hwp, report);
     int status = 0;
+    if (auto r = other_refusals().find(GetParam()); r != other_refusals().end()) {
+        ASSERT_FALSE(word) << "converted, though refused before with " << r->second;
+        EXPECT_EQ(word.error(), r->second);
+        // The metadata alone, mapped onto a new document, still says what the package says.
+        worker::ExportReport alone;
+        HwpToWordContext ctx(*hwp, alone);
+        ctx.document = tressel::doc::new_word_document();
+        ASSERT_TRUE(convert_metadata_to_word(ctx));
+        word = std::move(ctx.document);
+    }
     if (!word) {
         EXPECT_EQ(run(script + " 2>&1", status), word.error());
         return;

@@ -1,0 +1,222 @@
+// Drawings written back from what the reader kept: a picture's own shape
+// properties and image element while the picture still looks as they read,
+// VML and picture frames the reader kept whole, and kept parts copied only
+// under valid part names.
+#include "docx/write/drawing_story.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "docx/embedded_parts.h"
+#include "docx/read/reader.h"
+#include "docx/write/docx_writer.h"
+#include "support/minimal_docx.h"
+#include "word/doc/paragraph.h"
+
+namespace tressel::docx {
+namespace {
+
+using testing::build_minimal_docx;
+using testing::MinimalDocx;
+
+std::vector<uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+std::shared_ptr<const std::vector<uint8_t>> shared_bytes(std::string_view s) {
+    return std::make_shared<const std::vector<uint8_t>>(s.begin(), s.end());
+}
+
+doc::WordDocument read_body(const std::string& body, bool with_image = false) {
+    MinimalDocx m;
+    m.body = body;
+    if (with_image) {
+        m.parts.push_back({"word/media/p.png", bytes_of("\x89PNG\r\n\x1A\nbody")});
+        m.defaults.push_back({"png", "image/png"});
+        m.relationships.push_back(
+            {"rIdImg", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", "media/p.png"});
+    }
+    auto d = read_docx(build_minimal_docx(m));
+    EXPECT_TRUE(d.has_value());
+    return d ? std::move(*d) : doc::new_word_document();
+}
+
+std::map<std::string, std::string> parts_of(const doc::WordDocument& d, WriteReport* report = nullptr) {
+    WriteReport local;
+    auto parts = build_docx_parts(d, DocxPackageKind::Document, report ? *report : local);
+    EXPECT_TRUE(parts.has_value());
+    std::map<std::string, std::string> out;
+    if (parts)
+        for (auto& p : *parts) out[p.name] = std::move(p.bytes);
+    return out;
+}
+
+doc::Paragraph& first_paragraph(doc::WordDocument& d) {
+    for (auto& b : d.body)
+        if (auto* p = std::get_if<doc::Paragraph>(&b->v); p && !p->objects.empty()) return *p;
+    ADD_FAILURE() << "no paragraph with an object";
+    return std::get<doc::Paragraph>(d.body.front()->v);
+}
+
+bool mentions(const WriteReport& r, std::string_view text) {
+    for (const auto& e : r.entries)
+        if (e.reason.find(text) != std::string::npos || e.story.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A picture whose shape properties hold a fill and whose image element
+// holds a brightness: more than the model holds, so both are kept.
+constexpr std::string_view kKeptPicture =
+    R"(<w:p><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="914400" cy="914400"/>)"
+    R"(<wp:docPr id="1" name="Picture 1"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+    R"(<pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="p.png"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>)"
+    R"(<a:blip r:embed="rIdImg"><a:alphaModFix amt="60000"/><a:lum bright="20000"/></a:blip><a:stretch><a:fillRect/></a:stretch>)"
+    R"(</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="914400"/></a:xfrm>)"
+    R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></pic:spPr>)"
+    R"(</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)";
+
+TEST(DrawingStoryPicture, KeptPropertiesAndImageElementOnlyWhileTheyReadAsThePictureLooks) {
+    struct Case {
+        const char* name;
+        void (*change)(doc::PictureAppearance&);
+        bool kept_properties;
+        bool kept_blip;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"unchanged", [](doc::PictureAppearance&) {}, true, true, {"<a:alphaModFix amt=\"60000\""}},
+        {"stroke given",
+         [](doc::PictureAppearance& a) {
+             a.stroke = doc::Rgb{0x00, 0x00, 0xFF};
+             a.stroke_width = 2;
+         },
+         false, true, {"<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\">"}},
+        {"reflection given", [](doc::PictureAppearance& a) { a.reflection = doc::Reflection{50, 40, 0, 0}; }, false, true,
+         {"<a:reflection "}},
+        {"rounded", [](doc::PictureAppearance& a) { a.geometry = doc::ShapeKind::RoundedRectangle; }, false, true,
+         {"prst=\"roundRect\""}},
+        {"more transparent", [](doc::PictureAppearance& a) { a.transparency = 10; }, true, false,
+         {"<a:blip r:embed=\"rId1\"><a:alphaModFix amt=\"90000\"/></a:blip>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument d = read_body(std::string(kKeptPicture), true);
+        auto& p = first_paragraph(d);
+        auto* img = std::get_if<doc::obj::Image>(&p.objects.front().v);
+        ASSERT_TRUE(img && img->appearance);
+        ASSERT_TRUE((**img->appearance).source && (**img->appearance).blip);
+        doc::PictureAppearance a = **img->appearance;
+        c.change(a);
+        img->appearance = doc::Shared<doc::PictureAppearance>(a);
+        const std::string main = parts_of(d).at("word/document.xml");
+        EXPECT_EQ(main.find("val=\"FF0000\"") != std::string::npos, c.kept_properties);
+        EXPECT_EQ(main.find("<a:lum bright=\"20000\"") != std::string::npos, c.kept_blip);
+        for (const auto& w : c.written) EXPECT_NE(main.find(w), std::string::npos) << w;
+    }
+}
+
+TEST(DrawingStoryKeptMarkup, VmlObjectsAndLinkedPicturesComeBack) {
+    // WordArt the reader keeps whole: written back as it was, shape type first.
+    const std::string wordart =
+        R"(<w:p><w:r><w:pict><v:shapetype id="_x0000_t136" coordsize="21600,21600" o:spt="136" path="m@7,l@8,m@5,21600l@6,21600e">)"
+        R"(<v:textpath on="t" fitshape="t"/></v:shapetype><v:shape id="_x0000_s1036" type="#_x0000_t136" )"
+        R"(style="position:absolute;margin-left:28pt;margin-top:52pt;width:242.25pt;height:41.25pt;z-index:251668480">)"
+        R"(<v:textpath style="font-family:&quot;Arial&quot;" string="Your Text Here"/></v:shape></w:pict></w:r></w:p>)";
+    // A picture linked to a file outside the package: its frame comes back
+    // without the link, reported.
+    const std::string linked =
+        R"(<w:p><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="914400" cy="457200"/>)"
+        R"(<wp:docPr id="7" name="Linked" descr="a linked picture"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+        R"(<pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="far.png"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>)"
+        R"(<a:blip r:link="rIdFar"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>)"
+        R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)"
+        R"(</pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)";
+    MinimalDocx m;
+    m.body = wordart + linked;
+    m.relationships.push_back(
+        {"rIdFar", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", "file:///tmp/far.png"});
+    auto d = read_docx(build_minimal_docx(m));
+    ASSERT_TRUE(d);
+    WriteReport report;
+    auto parts = parts_of(*d, &report);
+    const std::string& main = parts.at("word/document.xml");
+    EXPECT_NE(main.find("<w:r><w:pict><v:shapetype id=\"_x0000_t136\""), std::string::npos) << main;
+    EXPECT_NE(main.find("string=\"Your Text Here\""), std::string::npos);
+    EXPECT_NE(main.find("descr=\"a linked picture\""), std::string::npos) << main;
+    EXPECT_EQ(main.find("r:link"), std::string::npos);
+    EXPECT_EQ(main.find("rIdFar"), std::string::npos);
+    EXPECT_TRUE(mentions(report, "outside the package"));
+    // The frame's drawing id is one the writer gave: unique in the part.
+    EXPECT_EQ(main.find("<wp:docPr id=\"7\""), std::string::npos);
+
+    // Read again and written again: the same bytes.
+    auto bytes = write_docx(*d);
+    ASSERT_TRUE(bytes);
+    auto again = read_docx(*bytes);
+    ASSERT_TRUE(again);
+    auto twice = write_docx(*again);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(*twice, *bytes);
+}
+
+TEST(DrawingStoryKeptMarkup, UnchangedVmlTextBoxGoesBackAsVml) {
+    const std::string box =
+        R"(<w:p><w:r><w:pict><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe">)"
+        R"(<v:stroke joinstyle="miter"/><v:path gradientshapeok="t" o:connecttype="rect"/></v:shapetype>)"
+        R"(<v:shape id="Text Box 2" o:spid="_x0000_s1026" type="#_x0000_t202" )"
+        R"(style="position:absolute;margin-left:10pt;margin-top:20pt;width:100pt;height:50pt;z-index:251659264">)"
+        R"(<v:textbox><w:txbxContent><w:p><w:r><w:t>Boxed words</w:t></w:r></w:p></w:txbxContent></v:textbox>)"
+        R"(</v:shape></w:pict></w:r></w:p>)";
+    const doc::WordDocument d = read_body(box);
+    const std::string main = parts_of(d).at("word/document.xml");
+    EXPECT_NE(main.find("<w:pict>"), std::string::npos) << main;
+    EXPECT_NE(main.find("<v:textbox"), std::string::npos) << main;
+    EXPECT_NE(main.find("<w:txbxContent><w:p>"), std::string::npos) << main;
+    EXPECT_NE(main.find("Boxed words"), std::string::npos);
+    EXPECT_EQ(main.find("<wps:wsp>"), std::string::npos) << main;
+}
+
+// Kept parts reach the package only under valid part names: a name with a
+// backslash or a ".." segment is left out and reported, a valid part that
+// relates to it is copied without that relationship.
+TEST(DrawingStoryKeptParts, InvalidPartNamesAreNotCopied) {
+    constexpr std::string_view kCustomXml = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
+    struct Case {
+        const char* root;
+        bool root_written;
+    } cases[] = {
+        {"word\\..\\x.xml", false}, {"word/../x.xml", false}, {"word/./x.xml", false},
+        {"word//x.xml", false},     {"customXml/item9.xml", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        doc::WordDocument d = doc::new_word_document();
+        EmbeddedPartsManifest manifest;
+        manifest[c.root].content_type = "application/xml";
+        if (c.root_written)
+            manifest[c.root].relationships.push_back({"rId1", std::string(kCustomXml), "word\\..\\evil.xml", false});
+        manifest["word\\..\\evil.xml"].content_type = "application/xml";
+        d.side_data[std::string(kEmbeddedPartsKey)] = shared_bytes(write_embedded_parts_manifest(manifest));
+        d.side_data[c.root] = shared_bytes("<root/>");
+        d.side_data["word\\..\\evil.xml"] = shared_bytes("<evil/>");
+        d.side_data["tressel:customXml.roots"] = shared_bytes("D\t" + std::string(kCustomXml) + "\t" + c.root + "\n");
+        WriteReport report;
+        const auto parts = parts_of(d, &report);
+        for (const auto& [name, bytes] : parts) {
+            EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+            EXPECT_EQ(name.find(".."), std::string::npos) << name;
+            EXPECT_EQ(bytes.find("<evil/>"), std::string::npos) << name;
+        }
+        EXPECT_EQ(parts.contains(c.root), c.root_written);
+        if (c.root_written) {
+            const auto rels = parts.find("customXml/_rels/item9.xml.rels");
+            if (rels != parts.end()) EXPECT_EQ(rels->second.find("evil"), std::string::npos) << rels->second;
+            EXPECT_TRUE(mentions(report, "is not a valid part name"));
+        } else {
+            EXPECT_TRUE(mentions(report, "is not a valid part name") || mentions(report, "not among the kept parts"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tressel::docx
