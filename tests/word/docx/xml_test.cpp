@@ -348,9 +348,10 @@ TEST(XmlQueries, DepthBounds) {
         chain.back()->children.emplace_back(XmlElement{name, {}, {}});
         chain.push_back(chain.back()->children.back().element());
     }
+    // Deepest first: a text added to an element may move its children.
     xml_push_text(*chain.back(), "deep");
-    xml_push_text(*chain[256], "x");
     xml_push_text(*chain[257], "y");
+    xml_push_text(*chain[256], "x");
     // Levels 0..256 are collected; level 257 and deeper are not.
     EXPECT_EQ(xml_text_content(root), "x");
     EXPECT_NE(xml_find_descendant(root, "n257"), nullptr);
