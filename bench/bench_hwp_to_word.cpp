@@ -1,7 +1,11 @@
 // HWP to DOCX conversion speed: every HWP 5 and HWPX document of the corpus
 // read once, then converted and written as DOCX (targets: the whole corpus
 // in at most 5 s of one core; the 1.6 MB document with 19 tables converted
-// in under 0.5 s). Times are CPU seconds of this thread.
+// in under 0.5 s; the drawings of the whole corpus adding under 1 s, measured
+// against the same documents with every drawing control replaced by one
+// that converts to nothing; a 3000 x 3000 pt fill of a conical gradient over
+// a tiled picture painted and encoded in under 1 s). Times are CPU seconds of
+// this thread.
 //   bench_hwp_to_word [CORPUS_DIR]
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +16,52 @@
 #include "bench_support.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "worker/hwp_to_word/drawing/drawing.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
+
+namespace {
+
+namespace model = drel::model;
+
+// Drawing controls replaced by page-hide controls, which take the same
+// place in the text and convert to nothing.
+void strip_drawings(std::vector<model::HwpParagraph>& paragraphs, int depth = 0) {
+    if (depth > 40) return;
+    for (model::HwpParagraph& p : paragraphs)
+        for (model::Control& c : p.controls) {
+            const auto k = c.kind();
+            if (k == model::ControlKind::Shape || k == model::ControlKind::Picture || k == model::ControlKind::CharOverlap)
+                c = model::Control::make<model::ControlKind::PageHide>(model::PageHide{});
+            else if (model::HwpTable* t = c.table())
+                for (model::HwpCell& cell : t->cells) strip_drawings(cell.paragraphs, depth + 1);
+        }
+}
+
+double paint_benchmark() {
+    model::FillInfo fill;
+    fill.gradient = model::GradientFill{};
+    fill.gradient->kind = 3;
+    fill.gradient->center_x = 40;
+    fill.gradient->center_y = 60;
+    fill.gradient->colors = {0x0000FF, 0x00FF00, 0xFF0000};
+    fill.image = model::ImageFill{1, 10, -10, 0, model::ImageFillMode::TileAll};
+    drel::platform::RgbaImage picture;
+    picture.width = picture.height = 256;
+    picture.pixels.resize(256 * 256 * 4);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = static_cast<uint8_t>((i * 37) ^ (i >> 9));
+    model::ShapeComponent sc;
+    sc.org_width = sc.org_height = 20000;
+    const tressel::doc::InlineObject object{tressel::doc::obj::Shape{tressel::doc::ShapeKind::Ellipse, 3000, 3000}};
+    const double t = drel::bench::thread_cpu_seconds();
+    auto raster = mirn::hwp_to_word::paint_fill_raster(fill, &picture, sc, object);
+    auto png = raster ? drel::platform::encode_png(*raster, drel::platform::PngColor::Rgba) : std::nullopt;
+    const double spent = drel::bench::thread_cpu_seconds() - t;
+    std::printf("painted fill 3000 x 3000 pt (%u x %u px, conical over a tiled picture): %.3f s, %zu PNG bytes "
+                "(target < 1 s)\n", raster ? raster->width : 0, raster ? raster->height : 0, spent, png ? png->size() : 0);
+    return png ? spent : 1e9;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -60,5 +109,24 @@ int main(int argc, char** argv) {
     }
     std::printf("corpus: %zu documents read in %.3f s; %zu converted and written in %.3f s (target <= 5 s), %zu DOCX bytes\n",
                 docs.size(), read, converted, total, bytes_out);
-    return total <= 5.0 && largest < 0.5 ? 0 : 1;
+
+    // The same conversions with and without drawings, three rounds each.
+    double with = 0, without = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const Doc& d : docs) {
+            model::HwpDocument bare = d.hwp;
+            for (model::Section& sec : bare.sections) strip_drawings(sec.paragraphs);
+            mirn::worker::ExportReport r1, r2;
+            double t = drel::bench::thread_cpu_seconds();
+            (void)mirn::hwp_to_word::convert_hwp_to_word(d.hwp, r1);
+            with += drel::bench::thread_cpu_seconds() - t;
+            t = drel::bench::thread_cpu_seconds();
+            (void)mirn::hwp_to_word::convert_hwp_to_word(bare, r2);
+            without += drel::bench::thread_cpu_seconds() - t;
+        }
+    const double drawings = (with - without) / 3;
+    std::printf("corpus drawings: conversion %.3f s with them, %.3f s without: %.3f s for the drawings (target < 1 s)\n",
+                with / 3, without / 3, drawings);
+    const double paint = paint_benchmark();
+    return total <= 5.0 && largest < 0.5 && drawings < 1.0 && paint < 1.0 ? 0 : 1;
 }

@@ -3,12 +3,15 @@
 // drive a builder of source documents (DocInfo tables with ids in and out of
 // range, paragraphs with text, UTF-16 positions, field ranges and controls:
 // tables with any grid, spans and nesting, notes, headers, fields, auto
-// numbers, bookmarks, memos), so the conversion is reached without the
+// numbers, bookmarks, memos; drawing objects of every kind with fills,
+// text boxes, captions, nested groups under any matrix, pictures with their
+// items, character overlaps), so the conversion is reached without the
 // fuzzer discovering a file format. Whatever converts must write as DOCX,
 // and converting twice must give the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +21,7 @@
 #include "docx/write/docx_writer.h"
 #include "model/document.h"
 #include "parser/hwp5.h"
+#include "platform/image.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 using namespace drel;
@@ -58,6 +62,172 @@ private:
 
 std::vector<model::HwpParagraph> paragraphs(Input& in, int depth);
 
+double matrix_value(Input& in) {
+    switch (in.u8() % 8) {
+        case 0: return 0;
+        case 1: return -1;
+        case 2: return static_cast<int8_t>(in.u8()) / 16.0;
+        case 3: return static_cast<int32_t>(in.u32());
+        case 4: return in.flag() ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
+        default: return 1;
+    }
+}
+
+model::FillInfo fill(Input& in) {
+    model::FillInfo f;
+    if (in.flag()) f.solid = model::SolidFill{in.flag() ? in.u32() : in.u32() & 0xFFFFFF, in.u32() & 0xFFFFFF,
+                                              static_cast<int32_t>(in.u8() % 8) - 1};
+    if (in.u8() % 4 == 0) {
+        f.gradient = model::GradientFill{};
+        f.gradient->kind = static_cast<int16_t>(in.u8() % 6);
+        f.gradient->angle = static_cast<int16_t>(in.u16());
+        f.gradient->center_x = static_cast<int16_t>(in.u8());
+        f.gradient->center_y = static_cast<int16_t>(in.u8());
+        for (size_t n = in.u8() % 5; n > 0; --n) f.gradient->colors.push_back(in.u32());
+        for (size_t n = in.u8() % 4; n > 0; --n) f.gradient->positions.push_back(static_cast<int8_t>(in.u8()));
+    }
+    if (in.u8() % 4 == 0)
+        f.image = model::ImageFill{static_cast<uint16_t>(in.u8() % 4), static_cast<int8_t>(in.u8()),
+                                   static_cast<int8_t>(in.u8()), static_cast<uint8_t>(in.u8() % 3),
+                                   static_cast<model::ImageFillMode>(in.u8() % 16)};
+    f.alpha = in.flag() ? in.u8() : 0;
+    return f;
+}
+
+void common(Input& in, model::CommonObjAttr& c, model::ShapeComponent& sc) {
+    c.width = in.flag() ? in.u16() : in.u32() % 2000000;
+    c.height = in.flag() ? in.u16() : in.u32() % 2000000;
+    c.treat_as_char = in.flag();
+    c.text_wrap = static_cast<model::TextWrap>(in.u8() % 6);
+    c.horizontal_offset = static_cast<int32_t>(in.u32());
+    c.vertical_offset = static_cast<int16_t>(in.u16());
+    sc.org_width = in.flag() ? 0 : in.u16();
+    sc.org_height = in.flag() ? 0 : in.u16();
+    sc.cur_width = in.flag() ? 0 : in.u16();
+    sc.rotation = static_cast<int16_t>(in.u16());
+    sc.horz_flip = in.flag();
+    sc.vert_flip = in.flag();
+    sc.offset_x = static_cast<int16_t>(in.u16());
+    if (in.flag()) {
+        sc.matrix = {matrix_value(in), matrix_value(in), matrix_value(in), matrix_value(in), matrix_value(in), matrix_value(in)};
+        if (in.flag()) sc.raw_matrix = {1};
+    }
+}
+
+std::optional<model::Caption> caption(Input& in, int depth) {
+    if (in.u8() % 4 != 0 || depth >= 30) return std::nullopt;
+    model::Caption cap;
+    cap.direction = static_cast<model::CaptionDirection>(in.u8() % 4);
+    cap.gap = static_cast<int16_t>(in.u16());
+    cap.width = in.u16();
+    cap.vertical_align = static_cast<model::VertAlign>(in.u8() % 3);
+    cap.paragraphs = paragraphs(in, depth + 1);
+    return cap;
+}
+
+std::vector<model::Point> points(Input& in) {
+    std::vector<model::Point> out;
+    for (size_t n = in.u8() % 12; n > 0; --n)
+        out.push_back({in.flag() ? static_cast<int16_t>(in.u16()) : static_cast<int32_t>(in.u32()), static_cast<int16_t>(in.u16())});
+    return out;
+}
+
+void drawing(Input& in, model::DrawingObjAttr& d, int depth) {
+    d.line = {in.u32(), static_cast<int16_t>(in.u16()), in.u32(), 0};
+    d.fill = fill(in);
+    if (in.flag()) d.shadow = {1, in.u32(), static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16()), in.u8()};
+    d.instance_id = in.u8();
+    if (in.u8() % 4 == 0 && depth < 30) {
+        model::DrawText t;
+        t.paragraphs = paragraphs(in, depth + 1);
+        t.margins = {static_cast<int16_t>(in.u16()), 0, 100, 0};
+        t.list_attr = in.u8();
+        d.text_box = std::move(t);
+    }
+    d.caption = caption(in, depth);
+}
+
+model::ShapeObject shape(Input& in, int depth) {
+    switch (in.u8() % 9) {
+        case 0: {
+            model::LineShape l;
+            common(in, l.common, l.drawing.component);
+            drawing(in, l.drawing, depth);
+            l.start = {static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16())};
+            l.end = {static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16())};
+            if (in.flag()) {
+                l.connector = model::Connector{};
+                l.connector->kind = in.u8() % 10;
+                for (const model::Point& p : points(in)) l.connector->control_points.push_back({p.x, p.y, static_cast<uint16_t>(in.u8() % 3)});
+            }
+            return model::ShapeObject{std::move(l)};
+        }
+        case 1: {
+            model::RectangleShape r;
+            common(in, r.common, r.drawing.component);
+            drawing(in, r.drawing, depth);
+            r.round_ratio = in.u8();
+            return model::ShapeObject{std::move(r)};
+        }
+        case 2: {
+            model::ArcShape a;
+            common(in, a.common, a.drawing.component);
+            drawing(in, a.drawing, depth);
+            a.arc_type = in.u8() % 3;
+            a.center = {static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16())};
+            a.axis1 = {static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16())};
+            a.axis2 = {static_cast<int32_t>(in.u32()), static_cast<int16_t>(in.u16())};
+            return model::ShapeObject{std::move(a)};
+        }
+        case 3: {
+            model::PolygonShape p;
+            common(in, p.common, p.drawing.component);
+            drawing(in, p.drawing, depth);
+            p.points = points(in);
+            return model::ShapeObject{std::move(p)};
+        }
+        case 4: {
+            model::CurveShape c;
+            common(in, c.common, c.drawing.component);
+            drawing(in, c.drawing, depth);
+            c.points = points(in);
+            for (size_t n = in.u8() % 6; n > 0; --n) c.segment_types.push_back(in.u8() % 2);
+            return model::ShapeObject{std::move(c)};
+        }
+        case 5: {
+            model::GroupShape g;
+            common(in, g.common, g.component);
+            if (depth < 34)
+                for (size_t n = in.u8() % 5; n > 0 && !in.empty(); --n) g.children.push_back(shape(in, depth + 1));
+            g.caption = caption(in, depth);
+            return model::ShapeObject{std::move(g)};
+        }
+        case 6: {
+            model::Picture p;
+            common(in, p.common, p.component);
+            p.bin_data_id = in.u8() % 5;
+            p.border = {in.u32(), static_cast<int16_t>(in.u16()), in.u32(), 0};
+            p.crop = {static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16()), static_cast<int16_t>(in.u16()),
+                      static_cast<int16_t>(in.u16())};
+            p.brightness = static_cast<int8_t>(in.u8());
+            p.contrast = static_cast<int8_t>(in.u8());
+            p.effect = in.u8() % 4;
+            p.alpha = in.u8();
+            if (in.flag())
+                p.effects = model::PictureEffects{in.flag() ? "<hp:shadow alpha=\"0.5\" distance=\"" + in.text(3) + "\"/>"
+                                                            : "<hp:shadow radius=\"600\"><hp:rgb r=\"1\" g=\"2\" b=\"300\"/></hp:shadow>"};
+            p.caption = caption(in, depth);
+            return model::ShapeObject{model::Box<model::Picture>(std::move(p))};
+        }
+        default: {
+            model::EllipseShape e;
+            common(in, e.common, e.drawing.component);
+            drawing(in, e.drawing, depth);
+            return model::ShapeObject{std::move(e)};
+        }
+    }
+}
+
 model::HwpTable table(Input& in, int depth) {
     model::HwpTable t;
     t.rows = in.u8() % 6;
@@ -94,7 +264,7 @@ model::HwpTable table(Input& in, int depth) {
 
 model::Control control(Input& in, int depth) {
     using K = model::ControlKind;
-    switch (in.u8() % 14) {
+    switch (in.u8() % 16) {
         case 0: return model::Control::make<K::Table>(table(in, depth));
         case 1: case 2: {
             model::Note n;
@@ -155,7 +325,21 @@ model::Control control(Input& in, int depth) {
             return model::Control::make<K::Dutmal>(std::move(d));
         }
         case 12: return model::Control::make<K::Unknown>(model::UnknownControl::of(in.flag() ? model::make_ctrl_id("idxm") : in.u32()));
-        default: return model::Control::make<K::Shape>(model::ShapeObject{model::EllipseShape{}});
+        case 13: {
+            model::CharOverlap o;
+            for (size_t n = in.u8() % 4; n > 0; --n) o.chars.push_back(in.flag() ? in.ch() : in.u32());
+            for (size_t n = in.u8() % 3; n > 0; --n) o.char_shape_ids.push_back(in.flag() ? 0xFFFFFFFFu : in.u8() % 4);
+            o.border_type = in.u8() % 8;
+            o.inner_char_size = in.u8();
+            o.expansion = in.u8() % 2;
+            return model::Control::make<K::CharOverlap>(std::move(o));
+        }
+        case 14: {
+            model::ShapeObject s = shape(in, depth);
+            if (auto* p = s.get_if<model::Picture>()) return model::Control::make<K::Picture>(*p);
+            return model::Control::make<K::Shape>(std::move(s));
+        }
+        default: return model::Control::make<K::Shape>(shape(in, depth));
     }
 }
 
@@ -237,6 +421,36 @@ model::HwpDocument build(Input& in) {
         d.doc_info.para_shapes.push_back(ps);
     }
     d.doc_info.border_fills.resize(in.u8() % 3);
+    // Picture items: a small PNG, a PCX, bytes of no format, a link entry.
+    static const std::vector<uint8_t> kPng = [] {
+        drel::platform::RgbaImage img;
+        img.width = 3;
+        img.height = 2;
+        img.pixels = std::vector<uint8_t>(24, 200);
+        return *drel::platform::encode_png(img, drel::platform::PngColor::Rgba);
+    }();
+    for (size_t k = in.u8() % 5; k > 0; --k) {
+        model::BinDataEntry e;
+        e.id = static_cast<uint16_t>(in.u8() % 5);
+        e.data_type = in.u8() % 4 == 0 ? model::BinDataType::Link : model::BinDataType::Embedding;
+        static const char* kExt[] = {"png", "pcx", "jpg", "xyz", "svg"};
+        e.extension = kExt[in.u8() % 5];
+        d.doc_info.bin_data_list.push_back(e);
+        if (e.data_type == model::BinDataType::Link || in.u8() % 8 == 0) continue;
+        std::vector<uint8_t> bytes = in.flag() ? kPng : std::vector<uint8_t>{};
+        if (*e.extension == "pcx" || bytes.empty()) {
+            bytes.assign(128 + in.u8() % 64, 0);
+            bytes[0] = 0x0A;
+            bytes[2] = 1;
+            bytes[3] = in.flag() ? 8 : 1;
+            bytes[8] = in.u8() % 8;
+            bytes[10] = in.u8() % 8;
+            bytes[65] = in.u8() % 5;
+            bytes[66] = in.u8() % 9;
+            for (size_t i = 128; i < bytes.size(); ++i) bytes[i] = in.u8();
+        }
+        d.bin_data_contents.push_back(model::BinDataContent::in_memory(e.id, std::move(bytes), *e.extension));
+    }
     d.doc_info.tab_defs.resize(in.u8() % 2);
     d.doc_info.styles.resize(in.u8() % 3);
     for (size_t s = in.u8() % 3; s > 0 && !in.empty(); --s) {

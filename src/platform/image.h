@@ -1,8 +1,12 @@
 #pragma once
-// Bounded decoders for the raster formats that SVG viewers do not draw (BMP,
-// PCX) and a PNG encoder, so pictures can be re-encoded for embedding.
-// Every decoder checks the header against the bytes it has and against a
-// limit on the decoded size before it allocates.
+// Bounded decoders of raster pictures (PNG, JPEG, GIF, TIFF, WebP, BMP, PCX)
+// into 8-bit RGBA, and a PNG encoder, so pictures can be re-encoded for
+// embedding or painted with. Every decoder checks the header against the
+// bytes it has and against the caller's limits before it allocates.
+//
+// libpng is linked; the JPEG, GIF, TIFF and WebP libraries are opened the
+// first time such a picture is decoded, so programs that never decode one
+// never map them.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +35,30 @@ std::optional<RgbaImage> decode_bmp(std::span<const uint8_t> bytes, uint64_t lim
 // `white_transparent` gives pure white pixels alpha 0.
 std::optional<RgbaImage> decode_pcx(std::span<const uint8_t> bytes, bool white_transparent,
                                     uint64_t limit = kImageDecodeLimit);
+
+// What a caller allows one decode: pixels per side, and bytes of decoder
+// allocation (the RGBA result included).
+struct ImageLimits {
+    uint32_t max_side = 16384;
+    uint64_t max_bytes = uint64_t{128} << 20;
+};
+
+enum class ImageFormat : uint8_t { Unknown, Png, Jpeg, Gif, Tiff, Webp, Bmp, Pcx };
+
+// The raster format the bytes begin with (their signature), or Unknown.
+ImageFormat sniff_image_format(std::span<const uint8_t> bytes);
+
+// Each decoder gives nothing for bytes it cannot read or a picture beyond
+// the limits. GIF: the first frame on its canvas (transparent elsewhere).
+std::optional<RgbaImage> decode_png(std::span<const uint8_t> bytes, const ImageLimits& limits = {});
+std::optional<RgbaImage> decode_jpeg(std::span<const uint8_t> bytes, const ImageLimits& limits = {});
+std::optional<RgbaImage> decode_gif(std::span<const uint8_t> bytes, const ImageLimits& limits = {});
+std::optional<RgbaImage> decode_tiff(std::span<const uint8_t> bytes, const ImageLimits& limits = {});
+std::optional<RgbaImage> decode_webp(std::span<const uint8_t> bytes, const ImageLimits& limits = {});
+
+// The decoder of the sniffed format (PCX with white kept opaque); nothing
+// for an unknown format.
+std::optional<RgbaImage> decode_raster_image(std::span<const uint8_t> bytes, const ImageLimits& limits = {});
 
 // The colour type of an encoded PNG. `Auto`: RGB when every pixel is
 // opaque, else RGBA. `Rgba`: always 8-bit RGBA, written with one fixed

@@ -1,6 +1,9 @@
-// PNG encoding through libpng.
+// PNG decoding and encoding through libpng.
 
 #include <png.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "platform/image.h"
 
@@ -50,7 +53,78 @@ bool encode(const RgbaImage& image, bool with_alpha, bool fixed, std::vector<uin
     return true;
 }
 
+struct ReadSource {
+    std::span<const uint8_t> bytes;
+    size_t pos = 0;
+};
+
+void read_from_span(png_structp png, png_bytep data, png_size_t length) {
+    auto* src = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (length > src->bytes.size() - src->pos) png_error(png, "truncated");
+    std::memcpy(data, src->bytes.data() + src->pos, length);
+    src->pos += length;
+}
+
+void silent_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void silent_warning(png_structp, png_const_charp) {}
+
+// As for encoding, nothing with a destructor lives in this frame across
+// setjmp; the picture's buffer belongs to the caller.
+bool decode(ReadSource* src, const ImageLimits* limits, RgbaImage* out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, silent_error, silent_warning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, src, read_from_span);
+    png_set_user_limits(png, limits->max_side, limits->max_side);
+    png_set_chunk_cache_max(png, 1000);
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(std::min<uint64_t>(limits->max_bytes, 8u << 20)));
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > limits->max_side || h > limits->max_side ||
+        uint64_t{w} * h * 4 > limits->max_bytes) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t{w} * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    out->width = w;
+    out->height = h;
+    out->pixels.assign(size_t{w} * h * 4, 0);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out->pixels.data() + size_t{y} * w * 4, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 }  // namespace
+
+std::optional<RgbaImage> decode_png(std::span<const uint8_t> bytes, const ImageLimits& limits) {
+    ReadSource src{bytes, 0};
+    RgbaImage image;
+    if (!decode(&src, &limits, &image)) return std::nullopt;
+    for (size_t i = 3; i < image.pixels.size(); i += 4)
+        if (image.pixels[i] != 255) {
+            image.has_alpha = true;
+            break;
+        }
+    return image;
+}
 
 std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngColor color) {
     if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF ||

@@ -156,7 +156,7 @@ Result<void> convert_fonts_to_word(HwpToWordContext& ctx);
 std::string escape_xml_attr(std::string_view text);
 std::string panose_hex(std::span<const uint8_t> bytes);
 
-// ---- Objects converted elsewhere ----------------------------------------------
+// ---- Drawing objects and character overlaps --------------------------------
 
 // Report items of the conversion: "<prefix>" followed by the number of items
 // the report held before.
@@ -169,15 +169,32 @@ void record_drawing_item(worker::ExportReport& report, std::string_view kind, st
 // rotation or flips).
 doc::Float float_from_object_attr(const model::CommonObjAttr& attr);
 
-// Drawing objects, pictures, equations, form objects, character overlaps
-// and document metadata: each recorded as one blocked report item until
-// its conversion exists; nothing enters the word document.
+// A drawing object or a picture as one inline object (nothing for a kind
+// recorded as blocked: charts and OLE objects).
 Result<std::optional<doc::InlineObject>> convert_graphic_to_word(HwpToWordContext& ctx, const model::ShapeObject& shape);
 Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContext& ctx, const model::Picture& picture);
-Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation& equation);
-Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject& form);
+
+// A character overlap as an inline group of text-box shapes; nothing when
+// it has no characters.
 Result<std::optional<doc::InlineObject>> convert_char_overlap_to_word(HwpToWordContext& ctx,
                                                                       const model::CharOverlap& overlap);
+// One text per overlapped character: circled numbers inside a drawn shape
+// and the private-use number glyphs as their digits.
+std::vector<std::string> map_overlap_chars(const std::vector<char32_t>& chars, uint8_t border_type);
+
+// A plain shape of the given size and kind: a solid fill (transparency 0)
+// when `fill` is given, a 0.6 pt outline when `outline` is given.
+doc::obj::Shape make_simple_shape(float w, float h, doc::ShapeKind kind, std::optional<doc::Rgb> fill,
+                                  std::optional<doc::Rgb> outline, std::optional<uint32_t> story);
+
+// ---- Objects converted elsewhere ----------------------------------------------
+
+// Equations and form objects: each recorded as one blocked report item
+// until its conversion exists; nothing enters the word document.
+Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation& equation);
+Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject& form);
+
+// The document's properties from its kept metadata.
 Result<void> convert_metadata_to_word(HwpToWordContext& ctx);
 
 }  // namespace mirn::hwp_to_word

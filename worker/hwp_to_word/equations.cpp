@@ -1,6 +1,4 @@
-// Equations and character overlaps. An equation becomes word math with its
-// linear form; a character overlap is not carried into the word document
-// yet: it is recorded as blocked, so the export refuses rather than losing it.
+// Equations: an equation becomes word math with its linear form.
 
 #include "worker/hwp_to_word/equations.h"
 
@@ -316,11 +314,6 @@ Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordConte
     doc::write_linear_math(eq.math.nodes, eq.linear, 0);
     eq.display = (equation.attr & 1u) != 0;
     return std::optional<doc::InlineObject>(doc::InlineObject{std::move(eq)});
-}
-
-Result<std::optional<doc::InlineObject>> convert_char_overlap_to_word(HwpToWordContext& ctx, const model::CharOverlap&) {
-    record_item(ctx.report, "overlap/", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP");
-    return std::optional<doc::InlineObject>{};
 }
 
 }  // namespace mirn::hwp_to_word

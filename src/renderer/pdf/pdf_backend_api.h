@@ -106,6 +106,9 @@ typedef struct DrelPdfBackendApi {
     // Draws the SVG on white into `width` x `height` pixels of 8-bit
     // B, G, R, A (opaque), `stride` bytes per row.
     int (*raster_bgra)(void* svg, int width, int height, unsigned char* pixels, size_t stride);
+    // Draws the SVG on a transparent background into `width` x `height`
+    // pixels of 8-bit R, G, B, A (not premultiplied), `stride` bytes per row.
+    int (*raster_rgba)(void* svg, int width, int height, unsigned char* pixels, size_t stride);
 } DrelPdfBackendApi;
 
 typedef const DrelPdfBackendApi* (*DrelPdfBackendEntry)(void);

@@ -128,7 +128,7 @@ TEST(Controls, LimitsAndUnknownControls) {
               (worker::ReportItem{"control/" + std::to_string(before), "indexMark", "excluded", "UNMAPPED_CONTROL"}));
 }
 
-TEST(Controls, ObjectsNotYetCarriedAreBlocked) {
+TEST(Controls, DrawingsConvertAndTheRemainingObjectsAreBlocked) {
     Fixture fx;
     fx.report.items.resize(5);
     model::ShapeObject rect{model::RectangleShape{}};
@@ -136,23 +136,33 @@ TEST(Controls, ObjectsNotYetCarriedAreBlocked) {
     model::Equation eq;
     eq.script = "a over b";
     model::CharOverlap overlap;
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(rect)));
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(group)));
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Picture>(model::Picture{})));
+    model::ShapeObject ole{model::Box<model::OleShape>(model::OleShape{})};
+    auto shape = dispatch(fx, make_control<model::ControlKind::Shape>(rect));
+    ASSERT_TRUE(shape && *shape);
+    EXPECT_TRUE(std::holds_alternative<doc::obj::Shape>((*shape)->v));
+    auto empty_group = dispatch(fx, make_control<model::ControlKind::Shape>(group));
+    ASSERT_TRUE(empty_group && *empty_group);
+    EXPECT_TRUE(std::get<doc::obj::Group>((*empty_group)->v).children.empty());
+    // A picture without an item refers to nothing: refused.
+    auto picture = dispatch(fx, make_control<model::ControlKind::Picture>(model::Picture{}));
+    ASSERT_FALSE(picture);
+    EXPECT_EQ(picture.error(), "MISSING_PICTURE");
+    auto no_overlap = dispatch(fx, make_control<model::ControlKind::CharOverlap>(overlap));
+    ASSERT_TRUE(no_overlap && !*no_overlap);
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(ole)));
     // An equation is carried: it adds no item, only to the source count.
     auto equation = dispatch(fx, make_control<model::ControlKind::Equation>(eq));
     ASSERT_TRUE(equation && equation->has_value());
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::CharOverlap>(overlap)));
     ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::FormObject>(model::FormObject{})));
     const std::vector<worker::ReportItem> expected = {
-        {"drawing/5", "shape", "blocked", "UNSUPPORTED_DRAWING"},
-        {"drawing/6", "group", "blocked", "UNSUPPORTED_DRAWING"},
-        {"drawing/7", "picture", "blocked", "UNSUPPORTED_PICTURE"},
-        {"overlap/8", "characterComposition", "blocked", "UNSUPPORTED_CHARACTER_OVERLAP"},
-        {"form/9", "form", "blocked", "UNSUPPORTED_FORM"},
+        {"drawing/5", "shape", "native", "NATIVE_SHAPE"},
+        {"drawing/6", "group", "native", "NATIVE_GROUP"},
+        {"drawing/7", "ole", "blocked", "UNSUPPORTED_DRAWING"},
+        {"form/8", "form", "blocked", "UNSUPPORTED_FORM"},
     };
     EXPECT_EQ(std::vector<worker::ReportItem>(fx.report.items.begin() + 5, fx.report.items.end()), expected);
     EXPECT_EQ(fx.report.source.equations, 1u);
+    EXPECT_EQ(fx.report.source.shapes, 2u);
 }
 
 // ---- Notes and stories -----------------------------------------------------

@@ -1,14 +1,228 @@
 // Drawing objects: the report items every drawing conversion records, the
-// placement of floating objects, and the dispatch of drawing objects and
-// pictures. Drawing objects and pictures are not carried into the word
-// document yet: each is recorded as blocked, so the export refuses rather
-// than delivering a document without them.
+// placement of floating objects, and the dispatch of drawing objects into
+// native shapes (preset or free-form geometry, line, shadow, fill, text
+// box) and groups; pictures, charts and OLE objects have their own
+// conversions.
 
 #include <algorithm>
+#include <cmath>
 
-#include "worker/hwp_to_word/context.h"
+#include "worker/hwp_to_word/drawing/drawing.h"
 
 namespace mirn::hwp_to_word {
+
+namespace {
+
+constexpr float kMinStrokeWidth = 0.375f;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+bool matrix_finite(const model::Matrix& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) && std::isfinite(m.e) &&
+           std::isfinite(m.f);
+}
+
+std::optional<uint32_t> story_for_text_box(HwpToWordContext& ctx, const model::DrawText& box, Result<void>& error) {
+    auto id = insert_word_story(ctx, doc::StoryKind::TextBox, box.paragraphs);
+    if (!id) {
+        error = std::unexpected(std::move(id.error()));
+        return std::nullopt;
+    }
+    auto it = ctx.document.parts.find(*id);
+    if (it != ctx.document.parts.end()) {
+        doc::TextBody& body = it->second.body;
+        // Margins are stored left, right, top, bottom; insets go left, top, right, bottom.
+        auto emu = [](int16_t v) { return static_cast<uint32_t>(std::max<int16_t>(v, 0)) * 127u; };
+        body.inset = std::array<uint32_t, 4>{emu(box.margins[0]), emu(box.margins[2]), emu(box.margins[1]),
+                                             emu(box.margins[3])};
+        switch (box.vert_align) {
+            case model::VertAlign::Center: body.anchor = doc::TextBodyAnchor::Center; break;
+            case model::VertAlign::Bottom: body.anchor = doc::TextBodyAnchor::Bottom; break;
+            default: body.anchor = doc::TextBodyAnchor::Top; break;
+        }
+        body.vert = (box.list_attr & 7) != 0 ? doc::TextBodyVert::Vert : doc::TextBodyVert::Horz;
+    }
+    return *id;
+}
+
+struct Geometry {
+    doc::ShapeKind kind = doc::ShapeKind::Rectangle;
+    std::optional<doc::Freeform> freeform;
+    std::optional<uint32_t> corner;
+    bool toggle_flip_h = false, toggle_flip_v = false;
+    uint32_t connector_kind = 0;
+    bool connector = false;
+};
+
+Result<Geometry> shape_geometry(const model::ShapeObject& shape, bool has_text_box) {
+    Geometry g;
+    if (const auto* line = shape.get_if<model::LineShape>()) {
+        if (line->connector && !line->connector->control_points.empty()) {
+            g.kind = doc::ShapeKind::Freeform;
+            auto f = convert_connector_to_word(*line);
+            if (!f) return std::unexpected(std::move(f.error()));
+            g.freeform = std::move(*f);
+        } else {
+            g.kind = line->connector ? doc::ShapeKind::StraightConnector : doc::ShapeKind::Line;
+            g.toggle_flip_h = line->end.x < line->start.x;
+            g.toggle_flip_v = line->end.y < line->start.y;
+        }
+        if (line->connector) {
+            g.connector = true;
+            g.connector_kind = line->connector->kind;
+        }
+    } else if (const auto* rect = shape.get_if<model::RectangleShape>()) {
+        if (rect->round_ratio > 0) {
+            g.kind = doc::ShapeKind::RoundedRectangle;
+            g.corner = std::min<uint32_t>(rect->round_ratio, 100) * 500;
+        } else {
+            g.kind = has_text_box ? doc::ShapeKind::TextBox : doc::ShapeKind::Rectangle;
+        }
+    } else if (shape.get_if<model::EllipseShape>()) {
+        g.kind = doc::ShapeKind::Ellipse;
+    } else if (const auto* arc = shape.get_if<model::ArcShape>()) {
+        g.kind = doc::ShapeKind::Freeform;
+        auto f = arc_to_free_path(*arc);
+        if (!f) return std::unexpected(std::move(f.error()));
+        g.freeform = std::move(*f);
+    } else if (const auto* polygon = shape.get_if<model::PolygonShape>()) {
+        g.kind = doc::ShapeKind::Freeform;
+        auto pts = scale_points_to_pt(polygon->points);
+        const bool closed = pts.size() >= 3 && polygon->points.front() == polygon->points.back();
+        auto f = build_freeform_path(polygon->drawing.component, polygon->common, std::move(pts), closed);
+        if (!f) return std::unexpected(std::move(f.error()));
+        g.freeform = std::move(*f);
+    } else if (const auto* curve = shape.get_if<model::CurveShape>()) {
+        g.kind = doc::ShapeKind::Freeform;
+        auto f = curve_to_free_path(*curve);
+        if (!f) return std::unexpected(std::move(f.error()));
+        g.freeform = std::move(*f);
+    }
+    return g;
+}
+
+bool fill_hatched(const model::FillInfo& f) { return f.solid && f.solid->pattern_type >= 1; }
+bool fill_conical(const model::FillInfo& f) { return f.gradient && f.gradient->kind == 3; }
+bool fill_plain_picture(const model::FillInfo& f) {
+    return f.image && f.image->mode == model::ImageFillMode::FitToSize && f.image->brightness == 0 &&
+           f.image->contrast == 0 && f.image->effect == 0 && f.alpha == 0;
+}
+
+Result<std::optional<doc::InlineObject>> convert_native_shape(HwpToWordContext& ctx, const model::ShapeObject& shape,
+                                                              doc::Float placement) {
+    const model::DrawingObjAttr& d = *shape.drawing();
+    const model::CommonObjAttr& common = shape.common();
+    doc::obj::Shape s;
+
+    if (d.text_box) {
+        Result<void> error;
+        const auto story = story_for_text_box(ctx, *d.text_box, error);
+        if (!error) return std::unexpected(std::move(error.error()));
+        s.story = story;
+    }
+
+    const uint32_t attr = d.line.attr;
+    const uint32_t line_type = attr & 0x3F;
+    s.extra.line = shape_line_from_attr(attr);
+    s.extra.arrow_start = ((attr >> 10) & 0x3F) != 0;
+    s.extra.arrow_end = ((attr >> 16) & 0x3F) != 0;
+    if (d.instance_id != 0) s.extra.id = d.instance_id;
+
+    auto geometry = shape_geometry(shape, d.text_box.has_value());
+    if (!geometry) return std::unexpected(std::move(geometry.error()));
+    s.kind = geometry->kind;
+    s.extra.corner = geometry->corner;
+    if (geometry->toggle_flip_h) placement.flip_h = !placement.flip_h;
+    if (geometry->toggle_flip_v) placement.flip_v = !placement.flip_v;
+    if (geometry->connector) {
+        const uint32_t k = geometry->connector_kind;
+        if (k == 2 || k == 5 || k == 8) s.extra.arrow_start = true;
+        if (k == 1 || k == 2 || k == 4 || k == 5 || k == 7 || k == 8) s.extra.arrow_end = true;
+    }
+    const bool has_freeform = geometry->freeform.has_value();
+    if (has_freeform) s.freeform = doc::Shared<doc::Freeform>(std::move(*geometry->freeform));
+
+    if (line_type != 0) {
+        s.stroke = rgb_from_hwp(d.line.color);
+        s.stroke_width = std::max(hwp_pt(d.line.width), kMinStrokeWidth);
+    }
+    if (d.shadow.kind != 0) {
+        doc::Shadow sh;
+        sh.color = rgb_from_hwp(d.shadow.color);
+        sh.transparency = static_cast<float>(d.shadow.alpha) * 100.0f / 255.0f;
+        const float dx = hwp_pt(d.shadow.offset_x), dy = hwp_pt(d.shadow.offset_y);
+        sh.distance = std::hypot(dx, dy);
+        sh.angle = std::atan2(dy, dx) * kDegreesPerRadian;
+        s.effects.shadow = sh;
+    }
+    s.w = hwp_pt(common.width);
+    s.h = hwp_pt(common.height);
+    s.float_ = std::move(placement);
+
+    const model::FillInfo& fill = d.fill;
+    const bool hatched = fill_hatched(fill), conical = fill_conical(fill), plain = fill_plain_picture(fill);
+    if (!hatched && !conical && (!fill.image || plain)) {
+        auto native = convert_pattern_fill_to_word(fill);
+        if (!native) return std::unexpected(std::move(native.error()));
+        s.fill = std::move(*native);
+    }
+    record_drawing_item(ctx.report, "shape", "native", "NATIVE_SHAPE");
+
+    doc::InlineObject object{std::move(s)};
+    if (hatched || conical || fill.image) {
+        Result<doc::InlineObject> filled = !hatched && !conical && plain && !has_freeform
+                                               ? convert_image_fill_layer(ctx, std::move(object), fill.image->bin_id)
+                                               : convert_fill_to_word(ctx, std::move(object), fill, d.component);
+        if (!filled) return std::unexpected(std::move(filled.error()));
+        object = std::move(*filled);
+    }
+    auto done = convert_caption_to_word(ctx, std::move(object), d.caption ? &*d.caption : nullptr);
+    if (!done) return std::unexpected(std::move(done.error()));
+    return std::optional<doc::InlineObject>(std::move(*done));
+}
+
+float group_child_extent(uint32_t current, uint32_t own, uint32_t original) {
+    if (current != 0) return hwp_pt(current);
+    if (own != 0) return hwp_pt(own);
+    return hwp_pt(original == 0 ? 1 : original);
+}
+
+Result<std::optional<doc::InlineObject>> convert_group(HwpToWordContext& ctx, const model::GroupShape& group,
+                                                       doc::Float placement) {
+    if (group.children.size() > kGroupMemberLimit) return fail("DRAWING_CHILD_LIMIT");
+    doc::obj::Group g;
+    for (const model::ShapeObject& member : group.children) {
+        if (ctx.depth >= kDrawingDepthLimit) return fail("DRAWING_DEPTH_LIMIT");
+        ctx.depth += 1;
+        auto converted = convert_graphic_to_word(ctx, member);
+        ctx.depth -= 1;
+        if (!converted) return std::unexpected(std::move(converted.error()));
+        // An object left out with a report item of its own (a kind not
+        // carried yet) takes no place in the group.
+        if (!*converted) continue;
+        doc::InlineObject& object = **converted;
+        if (doc::Float* f = object_float(object)) {
+            f->x = 0;
+            f->y = 0;
+            f->h_align.reset();
+            f->v_align.reset();
+            f->wrap = doc::WrapKind::Inline;
+        }
+        auto child = convert_group_member(member, std::move(object));
+        if (!child) return std::unexpected(std::move(child.error()));
+        g.children.push_back(std::move(*child));
+    }
+    record_drawing_item(ctx.report, "group", "native", "NATIVE_GROUP");
+    g.float_ = std::move(placement);
+    g.w = hwp_pt(group.common.width);
+    g.h = hwp_pt(group.common.height);
+    g.ch_w = group_child_extent(group.component.cur_width, group.common.width, group.component.org_width);
+    g.ch_h = group_child_extent(group.component.cur_height, group.common.height, group.component.org_height);
+    auto done = convert_caption_to_word(ctx, doc::InlineObject{std::move(g)}, group.caption ? &*group.caption : nullptr);
+    if (!done) return std::unexpected(std::move(done.error()));
+    return std::optional<doc::InlineObject>(std::move(*done));
+}
+
+}  // namespace
 
 void record_item(worker::ExportReport& report, std::string_view prefix, std::string_view kind,
                  std::string_view disposition, std::string_view reason) {
@@ -20,6 +234,71 @@ void record_item(worker::ExportReport& report, std::string_view prefix, std::str
 void record_drawing_item(worker::ExportReport& report, std::string_view kind, std::string_view disposition,
                          std::string_view reason) {
     record_item(report, "drawing/", kind, disposition, reason);
+}
+
+doc::Float* object_float(doc::InlineObject& object) {
+    return std::visit(
+        [](auto& o) -> doc::Float* {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Image> || std::is_same_v<T, doc::obj::Graphic> ||
+                          std::is_same_v<T, doc::obj::Shape> || std::is_same_v<T, doc::obj::Group>)
+                return &o.float_;
+            else
+                return nullptr;
+        },
+        object.v);
+}
+
+std::pair<float, float> object_frame_size(const doc::InlineObject& object) {
+    return std::visit(
+        [](const auto& o) -> std::pair<float, float> {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Image> || std::is_same_v<T, doc::obj::Graphic> ||
+                          std::is_same_v<T, doc::obj::Shape> || std::is_same_v<T, doc::obj::Group>)
+                return {o.w, o.h};
+            else
+                return {0.0f, 0.0f};
+        },
+        object.v);
+}
+
+void set_object_size(doc::InlineObject& object, float w, float h) {
+    std::visit(
+        [&](auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, doc::obj::Image> || std::is_same_v<T, doc::obj::Graphic> ||
+                          std::is_same_v<T, doc::obj::Shape> || std::is_same_v<T, doc::obj::Group>) {
+                o.w = w;
+                o.h = h;
+            }
+        },
+        object.v);
+}
+
+doc::ShapeLine shape_line_from_attr(uint32_t attr) {
+    doc::ShapeLine l;
+    switch (attr & 0x3F) {
+        case 2: l.dash = doc::PresetDash::Dash; break;
+        case 3: l.dash = doc::PresetDash::Dot; break;
+        case 4: l.dash = doc::PresetDash::DashDot; break;
+        case 5: l.dash = doc::PresetDash::LgDashDotDot; break;
+        case 6: l.dash = doc::PresetDash::LgDash; break;
+        case 7: l.dash = doc::PresetDash::SysDot; break;
+        default: l.dash = doc::PresetDash::Solid; break;
+    }
+    switch (attr & 0x3F) {
+        case 8: l.compound = doc::LineCompound::Double; break;
+        case 9: l.compound = doc::LineCompound::ThinThick; break;
+        case 10: l.compound = doc::LineCompound::ThickThin; break;
+        case 11: l.compound = doc::LineCompound::Triple; break;
+        default: l.compound = doc::LineCompound::Single; break;
+    }
+    switch ((attr >> 6) & 0xF) {
+        case 2: l.cap = doc::LineCap::Round; break;
+        case 3: l.cap = doc::LineCap::Square; break;
+        default: l.cap = doc::LineCap::Flat; break;
+    }
+    return l;
 }
 
 doc::Float float_from_object_attr(const model::CommonObjAttr& a) {
@@ -65,20 +344,34 @@ doc::Float float_from_object_attr(const model::CommonObjAttr& a) {
     return f;
 }
 
-Result<std::optional<doc::InlineObject>> convert_graphic_to_word(HwpToWordContext& ctx, const model::ShapeObject& shape) {
-    switch (shape.kind()) {
-        case model::ShapeKind::Picture: return convert_picture_to_word(ctx, *shape.get_if<model::Picture>());
-        case model::ShapeKind::Group: record_drawing_item(ctx.report, "group", "blocked", "UNSUPPORTED_DRAWING"); break;
-        case model::ShapeKind::Chart: record_drawing_item(ctx.report, "chart", "blocked", "UNSUPPORTED_DRAWING"); break;
-        case model::ShapeKind::Ole: record_drawing_item(ctx.report, "ole", "blocked", "UNSUPPORTED_DRAWING"); break;
-        default: record_drawing_item(ctx.report, "shape", "blocked", "UNSUPPORTED_DRAWING"); break;
-    }
-    return std::optional<doc::InlineObject>{};
+Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, const model::ShapeComponent& component) {
+    if (!matrix_finite(component.matrix)) return fail("INVALID_DRAWING_TRANSFORM");
+    doc::Float f = float_from_object_attr(attr);
+    f.rot = static_cast<float>(component.rotation);
+    f.flip_h = component.horz_flip;
+    f.flip_v = component.vert_flip;
+    return f;
 }
 
-Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContext& ctx, const model::Picture&) {
-    record_drawing_item(ctx.report, "picture", "blocked", "UNSUPPORTED_PICTURE");
-    return std::optional<doc::InlineObject>{};
+std::vector<doc::PointF> scale_points_to_pt(const std::vector<model::Point>& points) {
+    std::vector<doc::PointF> out;
+    out.reserve(points.size());
+    for (const model::Point& p : points) out.push_back({hwp_pt(p.x), hwp_pt(p.y)});
+    return out;
+}
+
+Result<std::optional<doc::InlineObject>> convert_graphic_to_word(HwpToWordContext& ctx, const model::ShapeObject& shape) {
+    if (const model::Picture* picture = shape.get_if<model::Picture>()) return convert_picture_to_word(ctx, *picture);
+    auto placement = convert_drawing_placement(shape.common(), shape.component());
+    if (!placement) return std::unexpected(std::move(placement.error()));
+    if (const model::ChartShape* chart = shape.get_if<model::ChartShape>())
+        return convert_chart_object_to_word(ctx, *chart, std::move(*placement));
+    if (const model::OleShape* ole = shape.get_if<model::OleShape>())
+        return convert_ole_object_to_word(ctx, *ole, std::move(*placement));
+    ctx.report.source.shapes += 1;
+    if (const model::GroupShape* group = shape.get_if<model::GroupShape>())
+        return convert_group(ctx, *group, std::move(*placement));
+    return convert_native_shape(ctx, shape, std::move(*placement));
 }
 
 }  // namespace mirn::hwp_to_word

@@ -4,6 +4,9 @@
 
 #include "renderer/pdf/pdf_backend_api.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -747,6 +750,47 @@ int raster_bgra(void* svg, int width, int height, unsigned char* pixels, size_t 
     return drawn ? 1 : 0;
 }
 
+int raster_rgba(void* svg, int width, int height, unsigned char* pixels, size_t stride) {
+    if (width <= 0 || height <= 0) return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return 0;
+    }
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(static_cast<RsvgHandle*>(svg), cr, &viewport, &error);
+    if (error != nullptr) g_error_free(error);
+    cairo_destroy(cr);
+    if (drawn) {
+        cairo_surface_flush(surface);
+        // Native-endian premultiplied ARGB words to straight R, G, B, A bytes.
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int src_stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(src_stride));
+            unsigned char* out = pixels + size_t(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = src[x];
+                const unsigned a = v >> 24;
+                unsigned r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+                if (a != 0 && a != 255) {
+                    r = std::min(255u, (r * 255u + a / 2u) / a);
+                    g = std::min(255u, (g * 255u + a / 2u) / a);
+                    b = std::min(255u, (b * 255u + a / 2u) / a);
+                }
+                out[x * 4] = static_cast<unsigned char>(r);
+                out[x * 4 + 1] = static_cast<unsigned char>(g);
+                out[x * 4 + 2] = static_cast<unsigned char>(b);
+                out[x * 4 + 3] = static_cast<unsigned char>(a);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return drawn ? 1 : 0;
+}
+
 constexpr DrelPdfBackendApi kApi = {
     DREL_PDF_BACKEND_ABI, sizeof(DrelPdfBackendApi),
     fonts_open,           fonts_families,
@@ -755,6 +799,7 @@ constexpr DrelPdfBackendApi kApi = {
     svg_free,             pdf_open,
     pdf_page,             pdf_lay_out,          pdf_page_steps,       pdf_finish,
     pdf_discard,          raster_bgra,
+    raster_rgba,
 };
 
 }  // namespace

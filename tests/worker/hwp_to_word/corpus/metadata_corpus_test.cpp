@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "docx/write/docx_writer.h"
@@ -52,6 +53,15 @@ std::string run(const std::string& cmd, int& status) {
     return out;
 }
 
+// Documents the conversion refuses for something other than their metadata,
+// so no DOCX exists to check: each with the code it is refused with.
+const std::map<std::string, std::string>& other_refusals() {
+    static const std::map<std::string, std::string> m = {
+        {"pyhwpx__gov-seoul-sihaengmun.hwpx", "MISSING_PICTURE"},  // a picture whose item reference is empty
+    };
+    return m;
+}
+
 class MetadataCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
@@ -66,6 +76,11 @@ TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
     worker::ExportReport report;
     auto word = convert_hwp_to_word(*hwp, report);
     int status = 0;
+    if (auto r = other_refusals().find(GetParam()); r != other_refusals().end()) {
+        ASSERT_FALSE(word) << "converted, though refused before with " << r->second;
+        EXPECT_EQ(word.error(), r->second);
+        return;
+    }
     if (!word) {
         EXPECT_EQ(run(script + " 2>&1", status), word.error());
         return;
