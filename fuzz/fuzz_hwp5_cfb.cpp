@@ -1,7 +1,7 @@
 // The compound-file reader in both modes on arbitrary input: open, walk,
-// look up and read every entry. A strict container that keeps only one
-// storage (as the BinData resolver's does) must read every path there as
-// the whole container does.
+// look up and read every entry, copied and in place (the same bytes and
+// failures). A strict container that keeps only one storage (as the BinData
+// resolver's does) must read every path there as the whole container does.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto walk = cf->walk();
         for (const auto& e : walk) {
             (void)cf->find(e.path);
-            (void)cf->read(e.index, 1 << 24);
+            auto copied = cf->read(e.index, 1 << 24);
+            auto seen = cf->read_in_place(e.index, 1 << 24);
+            if (copied.has_value() != seen.has_value()) std::abort();
+            if (copied ? !std::ranges::equal(*copied, seen->bytes()) : copied.error() != seen.error()) std::abort();
         }
         (void)cf->read("/FileHeader");
         (void)cf->is_stream("/BodyText/Section0");

@@ -128,9 +128,10 @@ bool Hwp5BinResolver::is_compressed(std::string_view name) const {
     return f && f->compressed;
 }
 
-std::expected<Bytes, CfbError> Hwp5BinResolver::read_item(std::string_view name, uint64_t limit) const {
+std::expected<platform::CfbStreamBytes, CfbError> Hwp5BinResolver::read_item(std::string_view name,
+                                                                             uint64_t limit) const {
     std::lock_guard lock(mutex_);
-    return container_->read(item_path(name), limit);
+    return container_->read_in_place(item_path(name), limit);
 }
 
 std::string Hwp5BinResolver::debug_text() const {
@@ -149,13 +150,13 @@ Bytes Hwp5BinResolver::load(std::string_view name) const {
     // Whole-item loads are still bounded: a small stream must not be able to
     // inflate without end.
     Bytes bytes;
-    auto inflated = decompress_stream_limited(*stored, load_limit_);
+    auto inflated = decompress_stream_limited(stored->bytes(), load_limit_);
     if (inflated) {
         bytes = std::move(*inflated);
     } else if (std::holds_alternative<CfbError::LimitExceeded>(inflated.error().value)) {
         return fail(inflated.error());
     } else {
-        bytes = std::move(*stored);
+        bytes = std::move(*stored).take();
     }
     if (is_ole_stream(name)) strip_ole_length_prefix(bytes);
     return bytes;
@@ -164,19 +165,19 @@ Bytes Hwp5BinResolver::load(std::string_view name) const {
 std::optional<Bytes> Hwp5BinResolver::load_limited(std::string_view name, uint64_t limit) const {
     auto stored = read_item(name, limit);
     if (!stored) return std::nullopt;
-    return decode_bin_data_stream(*stored, limit, is_ole_stream(name));
+    return decode_bin_data_stream(stored->bytes(), limit, is_ole_stream(name));
 }
 
 std::optional<uint64_t> Hwp5BinResolver::measure_limited(std::string_view name, uint64_t limit) const {
     auto stored = read_item(name, limit);
     if (!stored) return std::nullopt;
-    return measure_bin_data_stream(*stored, limit, is_ole_stream(name));
+    return measure_bin_data_stream(stored->bytes(), limit, is_ole_stream(name));
 }
 
 std::optional<model::RawBinData> Hwp5BinResolver::read_raw(std::string_view name) const {
     auto stored = read_item(name, base::kNoLimit);
     if (!stored) return std::nullopt;
-    return model::RawBinData{std::move(*stored), is_compressed(name)};
+    return model::RawBinData{std::move(*stored).take(), is_compressed(name)};
 }
 
 std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer> cfb,

@@ -75,7 +75,7 @@ private:
         bool storage = false;
     };
     const ItemFlags* flags(std::string_view name) const;
-    std::expected<model::Bytes, model::CfbError> read_item(std::string_view name, uint64_t limit) const;
+    std::expected<platform::CfbStreamBytes, model::CfbError> read_item(std::string_view name, uint64_t limit) const;
 
     mutable std::mutex mutex_;
     std::unique_ptr<StreamContainer> container_;

@@ -21,27 +21,48 @@ std::expected<CfbStreams, CfbError> open_as(Bytes bytes, platform::CfbMode mode)
     return CfbStreams(std::move(*cf));
 }
 
-std::expected<std::vector<uint8_t>, CfbError> decompress_or_limit(std::vector<uint8_t> bytes, bool compressed,
+std::expected<std::vector<uint8_t>, CfbError> decompress_or_limit(platform::CfbStreamBytes bytes, bool compressed,
                                                                   size_t limit) {
-    if (compressed) return decompress_stream_limited(bytes, limit);
-    if (bytes.size() > limit) return limit_exceeded(limit);
-    return bytes;
+    if (compressed) return decompress_stream_limited(bytes.bytes(), limit);
+    if (bytes.bytes().size() > limit) return limit_exceeded(limit);
+    return std::move(bytes).take();
 }
 
 }  // namespace
 
 bool CfbStreams::has_stream(std::string_view path) const { return file_.is_stream(path); }
 
-std::expected<std::vector<uint8_t>, CfbError> CfbStreams::read(std::string_view path, uint64_t limit) const {
-    const std::string name(tolerant() ? last_component(path) : path);
+std::expected<size_t, CfbError> CfbStreams::stream_index(std::string_view path) const {
     auto index = file_.find(path);
     // The tolerant reader takes whatever entry bears the name; reading
     // tells whether it is a stream.
     if (!index || (!tolerant() && file_.entries()[*index].object_type != platform::CfbObjectType::Stream))
-        return std::unexpected(CfbError{CfbError::StreamNotFound{name}});
+        return std::unexpected(CfbError{CfbError::StreamNotFound{std::string(tolerant() ? last_component(path) : path)}});
+    return *index;
+}
+
+std::expected<std::vector<uint8_t>, CfbError> CfbStreams::read(std::string_view path, uint64_t limit) const {
+    auto index = stream_index(path);
+    if (!index) return std::unexpected(std::move(index.error()));
     auto bytes = file_.read(*index, limit == base::kNoLimit ? base::kNoLimit : limit + 1);
-    if (!bytes) return std::unexpected(CfbError{CfbError::StreamError{fmt::format("{}: {}", name, bytes.error())}});
+    if (!bytes) {
+        return std::unexpected(CfbError{CfbError::StreamError{
+            fmt::format("{}: {}", tolerant() ? last_component(path) : path, bytes.error())}});
+    }
     if (bytes->size() > limit) return limit_exceeded(limit);
+    return std::move(*bytes);
+}
+
+std::expected<platform::CfbStreamBytes, CfbError> CfbStreams::read_in_place(std::string_view path,
+                                                                            uint64_t limit) const {
+    auto index = stream_index(path);
+    if (!index) return std::unexpected(std::move(index.error()));
+    auto bytes = file_.read_in_place(*index, limit == base::kNoLimit ? base::kNoLimit : limit + 1);
+    if (!bytes) {
+        return std::unexpected(CfbError{CfbError::StreamError{
+            fmt::format("{}: {}", tolerant() ? last_component(path) : path, bytes.error())}});
+    }
+    if (bytes->bytes().size() > limit) return limit_exceeded(limit);
     return std::move(*bytes);
 }
 
@@ -86,7 +107,7 @@ std::expected<std::vector<uint8_t>, CfbError> decompress_stream_limited(std::spa
 
 std::expected<std::vector<uint8_t>, CfbError> read_doc_info_stream(const StreamContainer& cfb, bool compressed,
                                                                    size_t limit) {
-    auto bytes = cfb.read("/DocInfo");
+    auto bytes = cfb.read_in_place("/DocInfo");
     if (!bytes) return std::unexpected(bytes.error());
     return decompress_or_limit(std::move(*bytes), compressed, limit);
 }
@@ -103,11 +124,11 @@ std::expected<std::vector<uint8_t>, CfbError> read_section_stream(const StreamCo
                                                                   bool compressed, size_t limit) {
     const std::string in_body = fmt::format("/BodyText/Section{}", index);
     const std::string at_root = fmt::format("/Section{}", index);
-    std::expected<std::vector<uint8_t>, CfbError> bytes;
+    std::expected<platform::CfbStreamBytes, CfbError> bytes;
     if (cfb.has_stream(in_body))
-        bytes = cfb.read(in_body);
+        bytes = cfb.read_in_place(in_body);
     else if (cfb.has_stream(at_root))
-        bytes = cfb.read(at_root);
+        bytes = cfb.read_in_place(at_root);
     else
         return std::unexpected(CfbError{CfbError::StreamNotFound{fmt::format("Section{}", index)}});
     if (!bytes) return std::unexpected(bytes.error());

@@ -36,6 +36,10 @@ public:
     // after limit + 1).
     virtual std::expected<std::vector<uint8_t>, model::CfbError> read(std::string_view path,
                                                                       uint64_t limit = base::kNoLimit) const = 0;
+    // The same bytes and failures without a copy where the stream lies in
+    // one piece in the file (see platform::CfbStreamBytes).
+    virtual std::expected<platform::CfbStreamBytes, model::CfbError> read_in_place(
+        std::string_view path, uint64_t limit = base::kNoLimit) const = 0;
     // Every stream path in depth-first order, "/" separated.
     virtual std::vector<std::string> stream_paths() const = 0;
     // The tree of storages, which only the strict reader keeps (previews
@@ -60,12 +64,16 @@ public:
     bool has_stream(std::string_view path) const override;
     std::expected<std::vector<uint8_t>, model::CfbError> read(std::string_view path,
                                                               uint64_t limit = base::kNoLimit) const override;
+    std::expected<platform::CfbStreamBytes, model::CfbError> read_in_place(
+        std::string_view path, uint64_t limit = base::kNoLimit) const override;
     std::vector<std::string> stream_paths() const override;
     const platform::CompoundFile* tree() const override;
     void retain_subtree(std::string_view path) override;
 
 private:
     static std::string_view last_component(std::string_view path);
+    // The entry a path names, or the error read() gives when it names none.
+    std::expected<size_t, model::CfbError> stream_index(std::string_view path) const;
 
     platform::CompoundFile file_;
 };

@@ -700,6 +700,37 @@ std::expected<std::vector<uint8_t>, std::string> CompoundFile::read(size_t index
     return read_chain(e.start_sector, need, false);
 }
 
+std::expected<CfbStreamBytes, std::string> CompoundFile::read_in_place(size_t index, uint64_t max_bytes) const {
+    if (index < entries_.size()) {
+        const CfbDirEntry& e = entries_[index];
+        const uint64_t need = std::min(e.size, max_bytes);
+        if (e.object_type == CfbObjectType::Stream && need > 0 && e.size >= mini_cutoff_) {
+            // read_chain's walk, keeping where the pieces lie instead of
+            // their bytes.
+            uint64_t begin = 0, end = 0, kept = 0;
+            bool one_piece = true;
+            auto got = walk_chain(e.start_sector, need, false, [&](uint64_t off, uint64_t take) {
+                const uint64_t keep = std::min<uint64_t>(take, need - kept);
+                if (kept == 0) {
+                    begin = off;
+                } else if (off != end) {
+                    one_piece = false;
+                }
+                end = off + keep;
+                kept += keep;
+            });
+            if (!got) return std::unexpected(std::move(got.error()));
+            if (one_piece) {
+                return CfbStreamBytes::in_place(
+                    std::span<const uint8_t>(*data_).subspan(static_cast<size_t>(begin), static_cast<size_t>(kept)));
+            }
+        }
+    }
+    auto copy = read(index, max_bytes);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    return CfbStreamBytes::copied(std::move(*copy));
+}
+
 std::expected<std::vector<uint8_t>, std::string> CompoundFile::read(std::string_view path, uint64_t max_bytes) const {
     auto i = find(path);
     if (!i) return std::unexpected(fmt::format("항목 없음: {}", path));

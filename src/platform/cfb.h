@@ -81,6 +81,35 @@ struct CfbWalkEntry {
     size_t index = 0;
 };
 
+// A stream's bytes as read(): seen in place in the file when the sectors
+// they lie in follow one another there (as in a file written in one go),
+// else copied out. A view lives as long as the container's file bytes.
+class CfbStreamBytes {
+public:
+    static CfbStreamBytes in_place(std::span<const uint8_t> bytes) {
+        CfbStreamBytes b;
+        b.in_place_ = bytes;
+        return b;
+    }
+    static CfbStreamBytes copied(std::vector<uint8_t> bytes) {
+        CfbStreamBytes b;
+        b.copy_ = std::move(bytes);
+        b.copied_ = true;
+        return b;
+    }
+    std::span<const uint8_t> bytes() const { return copied_ ? std::span<const uint8_t>(copy_) : in_place_; }
+    // The bytes in a vector of their own (a copy only when seen in place).
+    std::vector<uint8_t> take() && {
+        if (copied_) return std::move(copy_);
+        return std::vector<uint8_t>(in_place_.begin(), in_place_.end());
+    }
+
+private:
+    std::span<const uint8_t> in_place_;
+    std::vector<uint8_t> copy_;
+    bool copied_ = false;
+};
+
 class CompoundFile {
 public:
     // Copies the bytes and parses the header, the FAT, the directory, the
@@ -117,6 +146,9 @@ public:
                                                           uint64_t max_bytes = kCfbNoLimit) const;
     std::expected<std::vector<uint8_t>, std::string> read(std::string_view path,
                                                           uint64_t max_bytes = kCfbNoLimit) const;
+    // read() without the copy where the stream's bytes lie in one piece in
+    // the file: the same bytes, the same failures.
+    std::expected<CfbStreamBytes, std::string> read_in_place(size_t index, uint64_t max_bytes = kCfbNoLimit) const;
 
     // Depth-first walk from the root, storages before their children and
     // siblings in tree order. Tolerant mode has no tree: its walk lists the

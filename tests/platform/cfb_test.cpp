@@ -471,8 +471,78 @@ TEST(CfbRetain, BrokenChainsFailAlike) {
     }
 }
 
+// ---- Reading in place -----------------------------------------------------
+
+// Differences between read_in_place and read over every entry, in both
+// modes, at limits around sector boundaries and without one; "" if none.
+std::string compare_in_place(const std::vector<uint8_t>& file) {
+    const auto shared = std::make_shared<const std::vector<uint8_t>>(file);
+    std::string out;
+    for (auto mode : {CfbMode::Strict, CfbMode::Tolerant}) {
+        auto cf = CompoundFile::open(shared, mode);
+        if (!cf) continue;
+        for (size_t i = 0; i <= cf->entries().size(); ++i) {
+            for (uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{511}, uint64_t{512}, uint64_t{513}, uint64_t{4096},
+                                   uint64_t{5000}, kCfbNoLimit}) {
+                auto copied = cf->read(i, limit);
+                auto seen = cf->read_in_place(i, limit);
+                if (copied.has_value() != seen.has_value()) {
+                    out += fmt::format("entry {} limit {}: read {} in place {}\n", i, limit, copied.has_value(),
+                                       seen.has_value());
+                } else if (!copied && copied.error() != seen.error()) {
+                    out += fmt::format("entry {} limit {}: {} / {}\n", i, limit, copied.error(), seen.error());
+                } else if (copied && !std::ranges::equal(*copied, seen->bytes())) {
+                    out += fmt::format("entry {} limit {}: other bytes\n", i, limit);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+bool lies_in(std::span<const uint8_t> part, const std::vector<uint8_t>& file) {
+    return !part.empty() && part.data() >= file.data() && part.data() + part.size() <= file.data() + file.size();
+}
+
+TEST(CfbInPlace, OnePieceStreamsAreSeenInTheFileOthersCopied) {
+    const auto file = std::make_shared<const std::vector<uint8_t>>(bin_data_file());
+    EXPECT_EQ(compare_in_place(*file), "");
+    auto cf = CompoundFile::open(file);
+    ASSERT_TRUE(cf) << cf.error();
+    // Regular-sector streams written in one go lie in one piece.
+    for (const char* path : {"/BodyText/Section0", "/BinData/BIN0001.png", "/BinData/BIN0003.OLE/Big"}) {
+        auto seen = cf->read_in_place(*cf->find(path));
+        ASSERT_TRUE(seen) << path;
+        EXPECT_TRUE(lies_in(seen->bytes(), *file)) << path;
+    }
+    // Mini-stream entries are copied out of their mini sectors.
+    auto small = cf->read_in_place(*cf->find("/BinData/BIN0005.bmp"));
+    ASSERT_TRUE(small);
+    EXPECT_FALSE(lies_in(small->bytes(), *file));
+    EXPECT_EQ(std::move(*small).take(), pattern(4095, 7));
+
+    // Section0's second and third sectors swapped: copied, the same bytes.
+    auto swapped = *file;
+    auto section = CompoundFile::open(swapped);
+    const uint32_t first = section->entries()[*section->find("/BodyText/Section0")].start_sector;
+    const uint32_t second = u32_at(swapped, fat_entry_offset(swapped, first));
+    const uint32_t third = u32_at(swapped, fat_entry_offset(swapped, second));
+    const uint32_t fourth = u32_at(swapped, fat_entry_offset(swapped, third));
+    set_u32(swapped, fat_entry_offset(swapped, first), third);
+    set_u32(swapped, fat_entry_offset(swapped, third), second);
+    set_u32(swapped, fat_entry_offset(swapped, second), fourth);
+    EXPECT_EQ(compare_in_place(swapped), "");
+    auto reordered = CompoundFile::open(std::make_shared<const std::vector<uint8_t>>(swapped));
+    ASSERT_TRUE(reordered);
+    auto copied = reordered->read_in_place(*reordered->find("/BodyText/Section0"));
+    ASSERT_TRUE(copied);
+    EXPECT_FALSE(lies_in(copied->bytes(), *reordered->bytes()));
+    EXPECT_EQ(copied->bytes().size(), 5000u);
+}
+
 // Random damage to the tables and directory fields that chains depend on;
-// whatever the strict reader still opens reads the same once kept.
+// whatever the strict reader still opens reads the same once kept, and
+// reads the same in place as copied.
 TEST(CfbRetain, RandomDamageReadsAlike) {
     const auto base_file = bin_data_file();
     auto whole = CompoundFile::open(base_file);
@@ -524,6 +594,7 @@ TEST(CfbRetain, RandomDamageReadsAlike) {
         if (CompoundFile::open(file)) ++opened;
         const std::string diff = compare_retained(file);
         ASSERT_EQ(diff, "") << "round " << round;
+        ASSERT_EQ(compare_in_place(file), "") << "round " << round;
     }
     EXPECT_GT(opened, 100);
 }

@@ -189,8 +189,8 @@ doc::obj::Shape make_simple_shape(float w, float h, doc::ShapeKind kind, std::op
 
 // ---- Objects converted elsewhere ----------------------------------------------
 
-// Equations and form objects: each recorded as one blocked report item
-// until its conversion exists; nothing enters the word document.
+// An equation as Office math; a form object as a text box holding its
+// caption or content control (a radio button as a small group).
 Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext& ctx, const model::Equation& equation);
 Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject& form);
 

@@ -122,6 +122,7 @@ Status convert_embedded_fonts_to_hwp(WordToHwpContext& ctx) {
             if (existing > 65'534) return fail("RESOURCE_LIMIT");
             if (existing > 59'998) return fail("ASSET_LIMIT");
             const auto id = static_cast<uint16_t>(existing + 1);
+            if (auto size = check_package_content_size(ctx.document, face.data.size()); !size) return size;
             auto bytes = std::make_shared<const std::vector<uint8_t>>(face.data);
             auto loaded = drel::text::load_font_face(id, bytes);
             if (!loaded) return fail("INVALID_EMBEDDED_FONT");
@@ -134,8 +135,11 @@ Status convert_embedded_fonts_to_hwp(WordToHwpContext& ctx) {
             bin.id = id;
             bin.extension = std::string(*extension);
             info.bin_data_list.push_back(std::move(bin));
-            ctx.document.bin_data_contents.push_back(
-                model::BinDataContent::in_memory(id, model::Bytes(face.data), std::string(*extension)));
+            model::BinDataContent content;  // the loaded face's bytes, shared
+            content.bin_data_id = id;
+            content.data.value = model::BinDataPayload::InMemory{bytes};
+            content.extension = std::string(*extension);
+            ctx.document.bin_data_contents.push_back(std::move(content));
             ctx.embedded_face_ids[EmbeddedFaceKey{name, ref.bold, ref.italic}] = id;
             ctx.handled_names.insert(rel->target);
             referenced_ids.insert(ref.relationship_id);

@@ -5,6 +5,7 @@
 #include "base/utf.h"
 #include "platform/zip_reader.h"
 #include "worker/word_to_hwp/native_xml.h"
+#include "worker/word_to_hwp/support.h"
 #include "worker/word_to_hwp/value_functions.h"
 
 namespace mirn::word_to_hwp {
@@ -177,6 +178,142 @@ std::optional<std::string> relationships_part_name(std::string_view name) {
     std::string out(name.substr(0, last));
     out.append("/_rels/").append(name.substr(last + 1)).append(".rels");
     return out;
+}
+
+}  // namespace mirn::word_to_hwp
+
+namespace mirn::word_to_hwp {
+
+namespace {
+
+constexpr std::string_view kContentTypesNamespace = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr std::string_view kPackageRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+
+bool chart_content_type_ok(std::string_view type) {
+    return !type.empty() && type.size() <= 256 && type.find('/') != std::string_view::npos && has_only_text_chars(type);
+}
+
+void attribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += escape_markup_text(value);
+    out += '"';
+}
+
+}  // namespace
+
+Status check_package_content_size(const model::HwpDocument& document, uint64_t adding) {
+    uint64_t total = adding;
+    for (const model::BinDataContent& c : document.bin_data_contents) total += c.bin_data_size();
+    for (const model::DocumentExtraEntry& e : document.extra_entries) total += e.bytes.size();
+    if (total > kPackageContentLimit) return fail("PACKAGE_SIZE_LIMIT");
+    return {};
+}
+
+Result<doc::SideBytes> package_native_chart_parts(WordToHwpContext& ctx, std::string_view root,
+                                                  const NativePartManifest& manifest, uint32_t n,
+                                                  std::string_view source_id) {
+    const auto& kept = ctx.word.side_data;
+    auto refuse = [&](std::string_view reason) {
+        return fail(record_mapping_gap(ctx.report, source_id, "chart", reason));
+    };
+    auto bytes_of = [&](std::string_view name) -> const doc::SideBytes* {
+        const auto it = kept.find(std::string(name));
+        return it == kept.end() || !it->second ? nullptr : &it->second;
+    };
+
+    // Collect and check everything the chart part reaches.
+    std::vector<std::string> stack{std::string(root)};
+    std::set<std::string, std::less<>> visited;
+    uint64_t total = 0;
+    while (!stack.empty()) {
+        const std::string part = std::move(stack.back());
+        stack.pop_back();
+        if (visited.contains(part)) continue;
+        visited.insert(part);
+        if (visited.size() > kChartPackagePartLimit) return refuse("CHART_PART_LIMIT");
+        if (!is_valid_part_name(part) || is_private_part_name(part)) return refuse("CHART_PART_PATH_MAPPING");
+        const auto entry = manifest.find(part);
+        if (entry == manifest.end()) return fail("MISSING_CHART_PART_MANIFEST");
+        const doc::SideBytes* data = bytes_of(part);
+        if (!data) return fail("MISSING_CHART_RELATED_PART");
+        const std::vector<uint8_t>& b = **data;
+        if (b.empty()) return refuse("CHART_PART_LIMIT");
+        total += b.size();
+        if (total > kChartPackageByteLimit) return refuse("CHART_PART_LIMIT");
+        const std::string& type = entry->second.content_type;
+        if (!chart_content_type_ok(type)) return refuse("INVALID_CHART_CONTENT_TYPE");
+        if (type.ends_with("xml") || part.ends_with(".xml")) {
+            const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
+            auto ids = check_chart_xml(text, part == root);
+            if (!ids) return fail(ids.error());
+            for (const std::string& id : *ids)
+                if (std::ranges::none_of(entry->second.refs, [&](const doc::EmbeddedRef& r) { return r.id == id; }))
+                    return refuse("CHART_RELATED_PART_MISSING");
+        }
+        if (b.size() >= 2 && b[0] == 'P' && b[1] == 'K') {
+            uint64_t budget = kChartPackageByteLimit;
+            if (auto workbook = check_chart_workbook(b, budget, 0); !workbook) return fail(workbook.error());
+        }
+        for (const doc::EmbeddedRef& r : entry->second.refs) {
+            if (r.external) return refuse("EXTERNAL_CHART_RELATIONSHIP_MAPPING");
+            if (r.target == root) return refuse("CYCLIC_CHART_ROOT_MAPPING");
+            stack.push_back(r.target);
+        }
+    }
+
+    // Emit the related parts, their relationships and the content types.
+    const std::string prefix = "Chart/Resources/chart" + std::to_string(n) + "/";
+    const std::string root_location = "Chart/chart" + std::to_string(n) + ".xml";
+    std::string types = "<Types";
+    attribute(types, "xmlns", kContentTypesNamespace);
+    types += '>';
+    std::vector<model::DocumentExtraEntry> entries;
+    for (const std::string& part : visited) {
+        const auto entry = manifest.find(part);
+        if (entry == manifest.end()) return fail("MISSING_CHART_PART_MANIFEST");
+        const std::string name = part == root ? root_location : prefix + part;
+        if (part != root) {
+            const doc::SideBytes* data = bytes_of(part);
+            if (!data) return fail("MISSING_CHART_RELATED_PART");
+            entries.push_back({name, model::Bytes((*data)->begin(), (*data)->end())});
+            types += "<Override";
+            attribute(types, "PartName", "/" + part);
+            attribute(types, "ContentType", entry->second.content_type);
+            types += "/>";
+        }
+        if (!entry->second.refs.empty()) {
+            std::string rels = "<Relationships";
+            attribute(rels, "xmlns", kPackageRelationshipsNamespace);
+            rels += '>';
+            for (const doc::EmbeddedRef& r : entry->second.refs) {
+                const std::string target = prefix + r.target;
+                if (!is_valid_part_name(name) || !is_valid_part_name(target)) return fail("INVALID_CHART_PART_PATH");
+                rels += "<Relationship";
+                attribute(rels, "Id", r.id);
+                attribute(rels, "Type", r.kind);
+                attribute(rels, "Target", relative_part_target(name, target));
+                rels += "/>";
+            }
+            rels += "</Relationships>";
+            const auto rels_name = relationships_part_name(name);
+            if (!rels_name) return fail("INVALID_CHART_PART_PATH");
+            entries.push_back({*rels_name, model::Bytes(rels.begin(), rels.end())});
+        }
+    }
+    types += "</Types>";
+    if (visited.size() >= 2) entries.push_back({prefix + "[Content_Types].xml", model::Bytes(types.begin(), types.end())});
+    const doc::SideBytes* chart = bytes_of(root);
+    if (!chart) return fail("MISSING_CHART_XML");
+    uint64_t adding = (*chart)->size();
+    for (const auto& e : entries) adding += e.bytes.size();
+    if (auto size = check_package_content_size(ctx.document, adding); !size) return std::unexpected(size.error());
+    for (auto& e : entries) ctx.document.extra_entries.push_back(std::move(e));
+    for (const std::string& part : visited) ctx.handled_names.insert(part);
+    if (all_manifest_parts_consumed(manifest, ctx.handled_names)) ctx.handled_names.insert(std::string(kKeptManifestKey));
+    return *chart;
 }
 
 }  // namespace mirn::word_to_hwp

@@ -65,6 +65,13 @@ std::string relative_part_target(std::string_view from, std::string_view to);
 // "a/_rels/b.xml.rels"); none for a name without "/".
 std::optional<std::string> relationships_part_name(std::string_view name);
 
+// No HWPX package past this many bytes of BinData contents and extra
+// entries can pass the output guard.
+inline constexpr uint64_t kPackageContentLimit = 268'435'456;
+// "PACKAGE_SIZE_LIMIT" when the document's BinData contents and extra
+// entries with `adding` more bytes would pass that limit.
+Status check_package_content_size(const model::HwpDocument& document, uint64_t adding);
+
 // Carries the kept chart part `root` as chart number `n`: checks it and every
 // part it reaches, appends the reached parts with their relationships and
 // content types as extra entries of the document, marks them consumed, and

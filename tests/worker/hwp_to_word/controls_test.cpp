@@ -128,7 +128,7 @@ TEST(Controls, LimitsAndUnknownControls) {
               (worker::ReportItem{"control/" + std::to_string(before), "indexMark", "excluded", "UNMAPPED_CONTROL"}));
 }
 
-TEST(Controls, DrawingsConvertAndTheRemainingObjectsAreBlocked) {
+TEST(Controls, DrawingsEquationsAndFormsConvert) {
     Fixture fx;
     fx.report.items.resize(5);
     model::ShapeObject rect{model::RectangleShape{}};
@@ -149,20 +149,25 @@ TEST(Controls, DrawingsConvertAndTheRemainingObjectsAreBlocked) {
     EXPECT_EQ(picture.error(), "MISSING_PICTURE");
     auto no_overlap = dispatch(fx, make_control<model::ControlKind::CharOverlap>(overlap));
     ASSERT_TRUE(no_overlap && !*no_overlap);
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::Shape>(ole)));
+    // An OLE object with neither data nor a preview: blocked, and refused.
+    auto no_preview = dispatch(fx, make_control<model::ControlKind::Shape>(ole));
+    ASSERT_FALSE(no_preview);
+    EXPECT_EQ(no_preview.error(), "OLE_PREVIEW_MISSING");
     // An equation is carried: it adds no item, only to the source count.
     auto equation = dispatch(fx, make_control<model::ControlKind::Equation>(eq));
     ASSERT_TRUE(equation && equation->has_value());
-    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::FormObject>(model::FormObject{})));
+    auto form = dispatch(fx, make_control<model::ControlKind::FormObject>(model::FormObject{}));
+    ASSERT_TRUE(form && *form);
+    EXPECT_TRUE(std::holds_alternative<doc::obj::Shape>((*form)->v));
     const std::vector<worker::ReportItem> expected = {
         {"drawing/5", "shape", "native", "NATIVE_SHAPE"},
         {"drawing/6", "group", "native", "NATIVE_GROUP"},
-        {"drawing/7", "ole", "blocked", "UNSUPPORTED_DRAWING"},
-        {"form/8", "form", "blocked", "UNSUPPORTED_FORM"},
+        {"drawing/7", "ole", "blocked", "OLE_PREVIEW_MISSING"},
+        {"form/8", "form", "native-decomposed", "FORM_BUTTON_EDITABLE_VISUAL_NO_ACTION"},
     };
     EXPECT_EQ(std::vector<worker::ReportItem>(fx.report.items.begin() + 5, fx.report.items.end()), expected);
     EXPECT_EQ(fx.report.source.equations, 1u);
-    EXPECT_EQ(fx.report.source.shapes, 2u);
+    EXPECT_EQ(fx.report.source.shapes, 3u);
 }
 
 // ---- Notes and stories -----------------------------------------------------

@@ -8,6 +8,7 @@
 #include "base/inflate.h"
 #include "base/utf.h"
 #include "word/doc/document.h"
+#include "word/doc/paragraph.h"
 #include "worker/hwp_to_word/forms/form_properties.h"
 
 namespace mirn::hwp_to_word {
@@ -143,6 +144,203 @@ TEST(FormListItems, JsonStrings) {
     EXPECT_FALSE(decode_json_string_content("\\x"));
     EXPECT_FALSE(decode_json_string_content("\\u12"));
     EXPECT_FALSE(decode_json_string_content("a\tb"));
+}
+
+// ---- Form objects ------------------------------------------------------------
+
+struct FormFixture {
+    model::HwpDocument hwp;
+    worker::ExportReport report;
+    HwpToWordContext ctx{hwp, report};
+    FormFixture() { ctx.document = doc::new_word_document(); }
+    doc::InlineObject convert(const model::FormObject& f) {
+        auto r = convert_form_to_word(ctx, f);
+        EXPECT_TRUE(r && *r) << (r ? "nothing" : r.error());
+        return r && *r ? **r : doc::InlineObject{};
+    }
+    const doc::StoryPart& story_of(const doc::obj::Shape& s) { return ctx.document.parts.at(*s.story); }
+    const doc::Paragraph& paragraph_of(const doc::obj::Shape& s) {
+        return std::get<doc::Paragraph>(story_of(s).blocks.front()->v);
+    }
+};
+
+model::FormObject form(model::FormType type, uint32_t w_pt, uint32_t h_pt) {
+    model::FormObject f;
+    f.form_type = type;
+    f.name = "F1";
+    f.width = w_pt * 100;
+    f.height = h_pt * 100;
+    return f;
+}
+
+const doc::ContentControl& control_of(const doc::Paragraph& p) {
+    for (const auto& o : p.objects)
+        if (const auto* c = std::get_if<doc::obj::ControlStart>(&o.v)) return c->control;
+    static const doc::ContentControl none;
+    ADD_FAILURE() << "no content control";
+    return none;
+}
+
+TEST(FormObjects, CheckBox) {
+    FormFixture fx;
+    fx.report.items.resize(5);
+    auto f = form(model::FormType::CheckBox, 60, 20);
+    f.value = 1;
+    f.caption = "Yes";
+    f.fore_color = 0x0000FF;
+    const auto shape = std::get<doc::obj::Shape>(fx.convert(f).v);
+    EXPECT_EQ(shape.kind, doc::ShapeKind::TextBox);
+    EXPECT_FALSE(shape.fill);
+    EXPECT_FALSE(shape.stroke);
+    const doc::Paragraph& p = fx.paragraph_of(shape);
+    EXPECT_EQ(p.text, "\uFFFC\u2611\uFFFC Yes");
+    EXPECT_EQ(p.props.align, doc::Justification::Left);
+    const doc::ContentControl& c = control_of(p);
+    EXPECT_EQ(c.tag, "F1");
+    EXPECT_EQ(c.title, "F1");
+    EXPECT_EQ(c.lock, doc::SdtLock::Unlocked);
+    const auto& box = std::get<doc::cc::CheckBox>(c.kind);
+    EXPECT_TRUE(box.checked);
+    EXPECT_EQ(box.checked_char, U'\u2611');
+    ASSERT_TRUE(c.run_props);
+    EXPECT_FLOAT_EQ(*c.run_props->size, 9.75f);  // min(20 × 0.7, 9.75)
+    EXPECT_EQ(c.rpr_xml, "<w:rPr><w:color w:val=\"FF0000\"/><w:sz w:val=\"20\"/></w:rPr>");
+    // The caption keeps the base size: min(max(20 × 0.55, 5.25), 9) = 9.
+    EXPECT_FLOAT_EQ(*p.runs.back().props->size, 9.0f);
+    ASSERT_EQ(fx.report.items.size(), 6u);
+    EXPECT_EQ(fx.report.items[5], (worker::ReportItem{"form/5", "form", "native", "NATIVE_FORM_CHECKBOX"}));
+    EXPECT_EQ(fx.report.source.shapes, 1u);
+    EXPECT_EQ(fx.report.source.textCharacters, 5u);
+    EXPECT_EQ(fx.story_of(shape).body.anchor, doc::TextBodyAnchor::Center);
+    EXPECT_EQ(fx.story_of(shape).body.inset, (std::array<uint32_t, 4>{28575, 0, 28575, 0}));
+    EXPECT_EQ(shape.float_.wrap, doc::WrapKind::Inline);
+}
+
+TEST(FormObjects, SizesAlignmentFillAndLocks) {
+    {
+        FormFixture fx;
+        auto f = form(model::FormType::PushButton, 40, 8);
+        f.caption = "Go";
+        const auto shape = std::get<doc::obj::Shape>(fx.convert(f).v);
+        const doc::Paragraph& p = fx.paragraph_of(shape);
+        EXPECT_EQ(p.text, "Go");
+        EXPECT_EQ(p.props.align, doc::Justification::Center);
+        EXPECT_FLOAT_EQ(*p.runs.front().props->size, 5.25f);
+        EXPECT_EQ(shape.stroke, (doc::Rgb{0xA0, 0xA0, 0xA0}));
+        EXPECT_TRUE(shape.fill);
+        EXPECT_EQ(fx.report.items.back().reasonCode, "FORM_BUTTON_EDITABLE_VISUAL_NO_ACTION");
+    }
+    struct Case {
+        model::FormType type;
+        FormProperties props;
+        bool enabled;
+        doc::Justification align;
+        bool filled;
+        doc::SdtLock lock;
+    } cases[] = {
+        {model::FormType::PushButton, {{"AlignText", "2"}}, true, doc::Justification::Right, true, doc::SdtLock::Unlocked},
+        {model::FormType::Edit, {}, true, doc::Justification::Left, true, doc::SdtLock::Unlocked},
+        {model::FormType::Edit, {{"BackStyle", "TRANSPARENT"}}, true, doc::Justification::Left, false, doc::SdtLock::Unlocked},
+        {model::FormType::Edit, {{"BackStyle", "0"}}, true, doc::Justification::Left, false, doc::SdtLock::Unlocked},
+        {model::FormType::Edit, {{"BackStyle", "transparent"}}, true, doc::Justification::Left, true, doc::SdtLock::Unlocked},
+        {model::FormType::Edit, {{"ReadOnly", "1"}}, true, doc::Justification::Left, true, doc::SdtLock::ContentLocked},
+        {model::FormType::Edit, {{"Editable", "1"}, {"ReadOnly", "0"}}, false, doc::Justification::Left, true,
+         doc::SdtLock::ContentLocked},
+        {model::FormType::Edit, {{"AlignText", "CENTER"}, {"DrawFrame", "0"}}, true, doc::Justification::Center, true,
+         doc::SdtLock::Unlocked},
+    };
+    for (const auto& c : cases) {
+        FormFixture fx;
+        auto f = form(c.type, 40, 10);
+        f.properties = c.props;
+        f.enabled = c.enabled;
+        const auto shape = std::get<doc::obj::Shape>(fx.convert(f).v);
+        const doc::Paragraph& p = fx.paragraph_of(shape);
+        EXPECT_EQ(p.props.align, c.align);
+        EXPECT_EQ(shape.fill.has_value(), c.filled);
+        EXPECT_EQ(shape.stroke.has_value(), !c.props.contains("DrawFrame"));
+        if (c.type != model::FormType::PushButton) EXPECT_EQ(control_of(p).lock, c.lock);
+    }
+}
+
+TEST(FormObjects, ComboAndEditBoxes) {
+    FormFixture fx;
+    auto combo = form(model::FormType::ComboBox, 60, 12);
+    combo.properties = {{"listItem1", "a"}, {"listItemDisplay1", "Apple"}, {"listItem2", "b"}, {"listItemDisplay2", "Banana"}};
+    combo.text = "b";
+    auto shape = std::get<doc::obj::Shape>(fx.convert(combo).v);
+    const doc::Paragraph& p = fx.paragraph_of(shape);
+    EXPECT_EQ(doc::strip_object_placeholders(p.text), "Banana");
+    const auto& kind = std::get<doc::cc::ComboBox>(control_of(p).kind);
+    EXPECT_EQ(kind.items.size(), 2u);
+    EXPECT_EQ(kind.last_value, "b");
+    EXPECT_EQ(fx.report.items.back().reasonCode, "NATIVE_FORM_LIST");
+
+    combo.properties["EditEnable"] = "false";
+    shape = std::get<doc::obj::Shape>(fx.convert(combo).v);
+    EXPECT_TRUE(std::holds_alternative<doc::cc::DropDown>(control_of(fx.paragraph_of(shape)).kind));
+
+    auto edit = form(model::FormType::Edit, 60, 12);
+    edit.text = "one\ntwo";
+    shape = std::get<doc::obj::Shape>(fx.convert(edit).v);
+    EXPECT_TRUE(std::get<doc::cc::Text>(control_of(fx.paragraph_of(shape)).kind).multi_line);
+    EXPECT_EQ(fx.story_of(shape).body.anchor, doc::TextBodyAnchor::Center);
+    edit.properties = {{"MultiLine", "1"}, {"WordWrap", "0"}};
+    shape = std::get<doc::obj::Shape>(fx.convert(edit).v);
+    EXPECT_EQ(fx.story_of(shape).body.anchor, doc::TextBodyAnchor::Top);
+    EXPECT_TRUE(fx.story_of(shape).body.no_wrap);
+    EXPECT_EQ(fx.report.items.back().reasonCode, "NATIVE_FORM_TEXT");
+
+    auto bad = form(model::FormType::Edit, 10, 10);
+    bad.properties = {{"PosVertOffset", "x"}};
+    EXPECT_EQ(code_of(convert_form_to_word(fx.ctx, bad)), "INVALID_FORM_POSITION");
+}
+
+TEST(FormObjects, RadioButton) {
+    FormFixture fx;
+    auto f = form(model::FormType::RadioButton, 30, 12);
+    f.caption = "Choice";
+    f.value = 1;
+    f.properties = {{"PosTreatAsChar", "0"}};
+    const auto group = std::get<doc::obj::Group>(fx.convert(f).v);
+    EXPECT_FLOAT_EQ(group.w, 30.0f);
+    EXPECT_FLOAT_EQ(group.ch_h, 12.0f);
+    EXPECT_EQ(group.float_.wrap, doc::WrapKind::Square);
+    ASSERT_EQ(group.children.size(), 3u);
+    const auto& circle = std::get<doc::obj::Shape>(group.children[0].obj->v);
+    EXPECT_EQ(circle.kind, doc::ShapeKind::Ellipse);
+    EXPECT_FLOAT_EQ(circle.w, 7.2f);
+    EXPECT_FLOAT_EQ(group.children[0].x, 1.5f);
+    EXPECT_FLOAT_EQ(group.children[0].y, 2.4f);
+    EXPECT_EQ(circle.stroke, (doc::Rgb{0x60, 0x60, 0x60}));
+    const auto& dot = std::get<doc::obj::Shape>(group.children[1].obj->v);
+    EXPECT_FLOAT_EQ(dot.w, 3.6f);
+    EXPECT_FLOAT_EQ(group.children[1].x, 3.3f);
+    EXPECT_FLOAT_EQ(group.children[1].y, 4.2f);
+    EXPECT_EQ(dot.fill, (doc::ShapeFill{doc::SolidFill{doc::Rgb{0, 0, 0}, 0.0f}}));
+    const auto& box = std::get<doc::obj::Shape>(group.children[2].obj->v);
+    EXPECT_FLOAT_EQ(group.children[2].x, 10.95f);
+    EXPECT_FLOAT_EQ(box.w, 19.05f);
+    EXPECT_EQ(fx.story_of(box).body.inset, (std::array<uint32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(fx.paragraph_of(box).text, "Choice");
+    EXPECT_EQ(fx.report.items.back().reasonCode, "FORM_RADIO_EDITABLE_VISUAL_NO_GROUP_ACTION");
+    f.value = 0;
+    EXPECT_EQ(std::get<doc::obj::Group>(fx.convert(f).v).children.size(), 2u);
+}
+
+TEST(FormObjects, RunPropertiesXml) {
+    doc::CharProps p;
+    p.font = "A&B's";
+    p.font_ea = std::string("\x01Gulim");
+    p.size = 10.25f;
+    p.bold = true;
+    p.italic = false;
+    EXPECT_EQ(form_run_properties_xml(p), "<w:rPr><w:rFonts w:ascii=\"A&amp;B&apos;s\" w:hAnsi=\"A&amp;B&apos;s\" w:eastAsia=\"Gulim\"/>"
+                                          "<w:sz w:val=\"21\"/><w:b w:val=\"1\"/><w:i w:val=\"0\"/></w:rPr>");
+    EXPECT_EQ(form_run_properties_xml({}), "<w:rPr></w:rPr>");
+    doc::CharProps tiny;
+    tiny.size = 0.1f;
+    EXPECT_EQ(form_run_properties_xml(tiny), "<w:rPr><w:sz w:val=\"1\"/></w:rPr>");
 }
 
 }  // namespace

@@ -136,3 +136,60 @@ TEST(ConvertMetadata, Refusals) {
 
 }  // namespace
 }  // namespace mirn::word_to_hwp
+
+#include "parser/hwp5.h"
+#include "platform/zip_reader.h"
+#include "serializer/hwpx/package.h"
+
+namespace mirn::word_to_hwp {
+namespace {
+
+// The document-level mappers as they are, sections from a stand-in: one
+// paragraph "x" per section.
+WordToHwpMappers with_plain_sections() {
+    WordToHwpMappers m = default_word_to_hwp_mappers();
+    m.convert_section_to_hwp = [](const doc::WordDocument&, worker::ExportReport&, const doc::SectionProps&,
+                                  std::string_view) -> Result<model::SectionDef> { return model::SectionDef{}; };
+    m.convert_blocks_to_hwp = [](WordToHwpContext& ctx, std::span<const doc::BlockRef>, std::string_view,
+                                 uint32_t) -> Result<std::vector<model::HwpParagraph>> {
+        if (ctx.document.doc_info.char_shapes.empty()) ctx.document.doc_info.char_shapes.emplace_back();
+        if (ctx.document.doc_info.para_shapes.empty()) ctx.document.doc_info.para_shapes.emplace_back();
+        model::HwpParagraph p;
+        p.text = "x";
+        p.char_offsets = std::vector<uint32_t>{0};
+        p.char_shapes = {model::CharShapeRef{0, 0}};
+        p.char_count = 2;
+        return std::vector<model::HwpParagraph>{std::move(p)};
+    };
+    m.convert_columns_to_hwp = [](worker::ExportReport&, const doc::SectionProps&,
+                                  std::string_view) -> Result<model::ColumnDef> { return model::ColumnDef{}; };
+    return m;
+}
+
+TEST(ConvertMetadata, ReachesTheHwpxPackage) {
+    doc::WordDocument word = doc::new_word_document();
+    word.core.revision = 3;
+    word.core.title = "Q&A";
+    worker::ExportReport report;
+    const auto converted = convert_word_to_hwp(word, report, with_plain_sections());
+    ASSERT_TRUE(converted.has_value()) << converted.error();
+    const auto written = drel::serializer::hwpx::serialize_hwpx(*converted);
+    ASSERT_TRUE(written.has_value());
+    auto zip = drel::platform::ZipArchive::open_borrowed(written->bytes);
+    ASSERT_TRUE(zip.has_value());
+    const auto hpf = zip->read_string(*zip->find("Contents/content.hpf"));
+    ASSERT_TRUE(hpf.has_value());
+    EXPECT_NE(hpf->find("<opf:metadata><opf:title>Q&amp;A</opf:title><opf:language>ko</opf:language>"
+                        "<opf:meta name=\"revision\" content=\"integer\">3</opf:meta></opf:metadata>"),
+              std::string::npos)
+        << *hpf;
+    const auto reopened = drel::parser::parse_document(written->bytes);
+    ASSERT_TRUE(reopened.has_value());
+    const auto* kept = reopened->find_extra_entry("Contents/content.hpf");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(std::string(kept->bytes.begin(), kept->bytes.end()).find("content=\"integer\">3</opf:meta>"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp

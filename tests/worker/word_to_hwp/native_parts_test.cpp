@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/zip_writer.h"
+#include "worker/word_to_hwp/driver.h"
 #include "worker/word_to_hwp/native_parts.h"
 
 namespace mirn::word_to_hwp {
@@ -133,6 +136,178 @@ TEST(CheckChartWorkbook, BudgetCountsEveryLevel) {
     EXPECT_EQ(budget, 0u);
     budget = 999;
     EXPECT_EQ(check_chart_workbook(data, budget, 0).error(), "CHART_WORKBOOK_SIZE_LIMIT");
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp
+
+namespace mirn::word_to_hwp {
+namespace {
+
+constexpr std::string_view kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr std::string_view kChartXml =
+    "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:userShapes r:id=\"rId2\"/>"
+    "</c:chartSpace>";
+
+struct ChartFixture {
+    doc::WordDocument word = doc::new_word_document();
+    std::string manifest;
+
+    void part(const std::string& name, std::string_view type, std::string_view data) {
+        manifest += "P\t" + name + "\t" + std::string(type) + "\n";
+        word.side_data[name] = std::make_shared<const std::vector<uint8_t>>(data.begin(), data.end());
+    }
+    void rel(const std::string& from, const std::string& id, const std::string& to, char mode = 'I') {
+        rels += "R\t" + from + "\t" + id + "\thttp://x/" + id + "\t" + to + "\t" + mode + "\n";
+    }
+    std::string rels;
+
+    struct Packaged {
+        Result<doc::SideBytes> result;
+        std::vector<std::pair<std::string, std::string>> entries;
+        NameSet consumed;
+        std::vector<worker::ReportItem> items;
+    };
+    Packaged package(std::string_view root = "word/charts/chart1.xml") {
+        const std::string text = manifest + rels;
+        word.side_data["tressel:embedded.parts"] = std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+        const auto m = read_native_part_manifest(word.side_data);
+        EXPECT_TRUE(m.has_value()) << (m ? "" : m.error());
+        worker::ExportReport report;
+        WordToHwpContext ctx(word, report, initial_hwp_document());
+        Packaged p{package_native_chart_parts(ctx, root, *m, 3, "s0/b0/o0"), {}, ctx.handled_names, report.items};
+        for (const auto& e : ctx.document.extra_entries) p.entries.emplace_back(e.name, std::string(e.bytes.begin(), e.bytes.end()));
+        return p;
+    }
+};
+
+TEST(PackageNativeChartParts, ChartAlone) {
+    ChartFixture f;
+    f.part("word/charts/chart1.xml", kChartType,
+           "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>");
+    const auto p = f.package();
+    ASSERT_TRUE(p.result.has_value()) << p.result.error();
+    EXPECT_EQ(**p.result, *f.word.side_data.at("word/charts/chart1.xml"));
+    EXPECT_TRUE(p.entries.empty());
+    EXPECT_TRUE(p.consumed.contains("word/charts/chart1.xml"));
+    EXPECT_TRUE(p.consumed.contains("tressel:embedded.parts"));
+}
+
+TEST(PackageNativeChartParts, RelatedPartsInOrder) {
+    ChartFixture f;
+    f.part("word/charts/chart1.xml", kChartType, kChartXml);
+    f.part("word/charts/style1.xml", "application/vnd.ms-office.chartstyle+xml",
+           "<cs:chartStyle xmlns:cs=\"http://schemas.microsoft.com/office/drawing/2012/chartStyle\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:embed=\"rId9\"/>");
+    f.part("word/media/image1.png", "image/png", "\x89PNG");
+    f.rel("word/charts/chart1.xml", "rId2", "word/charts/style1.xml");
+    f.rel("word/charts/chart1.xml", "rId3", "word/charts/style1.xml");
+    f.rel("word/charts/style1.xml", "rId9", "word/media/image1.png");
+    const auto p = f.package();
+    ASSERT_TRUE(p.result.has_value()) << p.result.error();
+    std::vector<std::string> names;
+    for (const auto& e : p.entries) names.push_back(e.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"Chart/_rels/chart3.xml.rels", "Chart/Resources/chart3/word/charts/style1.xml",
+                                               "Chart/Resources/chart3/word/charts/_rels/style1.xml.rels",
+                                               "Chart/Resources/chart3/word/media/image1.png",
+                                               "Chart/Resources/chart3/[Content_Types].xml"}));
+    EXPECT_EQ(p.entries[0].second,
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId2\" Type=\"http://x/rId2\" Target=\"Resources/chart3/word/charts/style1.xml\"/>"
+              "<Relationship Id=\"rId3\" Type=\"http://x/rId3\" Target=\"Resources/chart3/word/charts/style1.xml\"/>"
+              "</Relationships>");
+    EXPECT_EQ(p.entries[2].second,
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId9\" Type=\"http://x/rId9\" Target=\"../media/image1.png\"/></Relationships>");
+    EXPECT_EQ(p.entries[4].second,
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Override PartName=\"/word/charts/style1.xml\" ContentType=\"application/vnd.ms-office.chartstyle+xml\"/>"
+              "<Override PartName=\"/word/media/image1.png\" ContentType=\"image/png\"/></Types>");
+    EXPECT_EQ(p.consumed.size(), 4u);  // three parts and the manifest
+}
+
+TEST(PackageNativeChartParts, Refusals) {
+    struct Case {
+        const char* name;
+        std::function<void(ChartFixture&)> set;
+        std::string failure;
+        bool blocked;
+    };
+    const std::string chart_only = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>";
+    const Case cases[] = {
+        {"id without relationship", [](auto& f) { f.part("word/charts/chart1.xml", kChartType, kChartXml); },
+         "CHART_RELATED_PART_MISSING", true},
+        {"back to the chart",
+         [&](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType, chart_only);
+             f.part("word/charts/style1.xml", "application/xml", "<a/>");
+             f.rel("word/charts/chart1.xml", "rId1", "word/charts/style1.xml");
+             f.rel("word/charts/style1.xml", "rId1", "word/charts/chart1.xml");
+         },
+         "CYCLIC_CHART_ROOT_MAPPING", true},
+        {"external relationship",
+         [&](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType, chart_only);
+             f.rel("word/charts/chart1.xml", "rId1", "http://example.com/a.xlsx", 'E');
+         },
+         "EXTERNAL_CHART_RELATIONSHIP_MAPPING", true},
+        {"strict chart root",
+         [](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType,
+                    "<c:chartSpace xmlns:c=\"http://purl.oclc.org/ooxml/drawingml/chart\"/>");
+         },
+         "INVALID_CHART_XML_ROOT", false},
+        {"empty related part",
+         [&](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType, chart_only);
+             f.part("word/embeddings/a.bin", "application/octet-stream", "");
+             f.rel("word/charts/chart1.xml", "rId1", "word/embeddings/a.bin");
+         },
+         "CHART_PART_LIMIT", true},
+        {"content type without slash",
+         [&](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType, chart_only);
+             f.part("word/embeddings/a.bin", "binary", "x");
+             f.rel("word/charts/chart1.xml", "rId1", "word/embeddings/a.bin");
+         },
+         "INVALID_CHART_CONTENT_TYPE", true},
+        {"upper-case .XML not checked",
+         [&](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType, chart_only);
+             f.part("word/embeddings/A.XML", "application/octet-stream", "<not xml");
+             f.rel("word/charts/chart1.xml", "rId1", "word/embeddings/A.XML");
+         },
+         "", false},
+        {"private related part",
+         [&](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType, chart_only);
+             f.part("mirn/state.json", "application/json", "{}");
+             f.rel("word/charts/chart1.xml", "rId1", "mirn/state.json");
+         },
+         "CHART_PART_PATH_MAPPING", true},
+        {"broken workbook",
+         [&](auto& f) {
+             f.part("word/charts/chart1.xml", kChartType, chart_only);
+             f.part("word/embeddings/a.xlsx", "application/vnd.ms-excel", "PK broken");
+             f.rel("word/charts/chart1.xml", "rId1", "word/embeddings/a.xlsx");
+         },
+         "INVALID_CHART_WORKBOOK", false},
+    };
+    for (const Case& c : cases) {
+        ChartFixture f;
+        c.set(f);
+        const auto p = f.package();
+        if (c.failure.empty()) {
+            EXPECT_TRUE(p.result.has_value()) << c.name << ": " << (p.result ? "" : p.result.error());
+            continue;
+        }
+        ASSERT_FALSE(p.result.has_value()) << c.name;
+        EXPECT_EQ(p.result.error(), (c.blocked ? "EXPORT_MAPPER_GAP:" : "") + c.failure) << c.name;
+        if (c.blocked)
+            EXPECT_EQ(p.items, (std::vector<worker::ReportItem>{{"s0/b0/o0", "chart", "blocked", c.failure}})) << c.name;
+        EXPECT_TRUE(p.entries.empty()) << c.name;
+    }
 }
 
 }  // namespace

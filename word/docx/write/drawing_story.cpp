@@ -22,6 +22,7 @@
 #include "docx/write/embed.h"
 #include "docx/write/prop_writers.h"
 #include "docx/xml_write.h"
+#include "docx/values.h"
 #include "word/doc/drawing_values.h"
 #include "word/doc/json.h"
 
@@ -1229,7 +1230,7 @@ void write_wps_shape(DocxWriteContext& ctx, std::string& out, const doc::obj::Sh
         else if (b.anchor == doc::TextBodyAnchor::Bottom) body.push_back({"anchor", "b"});
         if (b.inset) {
             const char* names[] = {"lIns", "tIns", "rIns", "bIns"};
-            for (size_t i = 0; i < 4; ++i) body.push_back({names[i], std::to_string(std::min<uint32_t>((*b.inset)[i], 20'116'800))});
+            for (size_t i = 0; i < 4; ++i) body.push_back({names[i], format_emu_distance((*b.inset)[i])});
         }
         auto_fit = b.auto_fit;
     }

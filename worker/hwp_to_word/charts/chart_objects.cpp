@@ -9,13 +9,13 @@
 #include "ooxml_chart/parser.h"
 #include "word/doc/chart_spec.h"
 #include "worker/hwp_to_word/charts/charts.h"
+#include "worker/hwp_to_word/drawing/drawing.h"
 
 namespace mirn::hwp_to_word {
 
 namespace {
 
 constexpr float kMinChartLineWidth = 0.375f;
-constexpr float kDegreesPerRadian = 57.29578f;
 
 doc::ChartKind chart_kind(model::ChartType type) {
     switch (type) {
@@ -51,15 +51,7 @@ doc::ChartAreaFormat chart_area_format(const model::ChartShape& chart) {
         f.line = rgb_from_hwp(d.line.color);
         f.line_width = std::max(static_cast<float>(d.line.width) / 100.0f, kMinChartLineWidth);
     }
-    if (d.shadow.kind != 0) {
-        doc::Shadow sh;
-        sh.color = rgb_from_hwp(d.shadow.color);
-        sh.transparency = static_cast<float>(d.shadow.alpha) * 100.0f / 255.0f;
-        const float dx = static_cast<float>(d.shadow.offset_x) / 100.0f, dy = static_cast<float>(d.shadow.offset_y) / 100.0f;
-        sh.distance = std::hypot(dx, dy);
-        sh.angle = std::atan2(dy, dx) * kDegreesPerRadian;
-        f.effects.shadow = sh;
-    }
+    if (d.shadow.kind != 0) f.effects.shadow = shadow_from_hwp(d.shadow);
     return f;
 }
 

@@ -7,27 +7,13 @@
 
 #include "worker/hwp_to_word/aux_chart_resolver.h"
 #include "worker/hwp_to_word/charts/charts.h"
+#include "worker/hwp_to_word/drawing/drawing.h"
 
 namespace mirn::hwp_to_word {
 
 namespace {
 
 constexpr uint8_t kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-// A reference is a 1-based position in the DocInfo list of items (the
-// entry's own id finds the bytes); references beyond that list (the chart
-// parts of a package) name their item's id directly.
-const model::BinDataContent* find_object_item(const model::HwpDocument& hwp, uint32_t reference) {
-    if (reference == 0) return nullptr;
-    const auto& entries = hwp.doc_info.bin_data_list;
-    if (reference - 1u < entries.size()) {
-        const model::BinDataEntry& entry = entries[reference - 1u];
-        if (entry.data_type == model::BinDataType::Link) return nullptr;
-        return hwp.find_bin_data(entry.id);
-    }
-    if (reference > 0xFFFF) return nullptr;
-    return hwp.find_bin_data(static_cast<uint16_t>(reference));
-}
 
 OlePreview own_preview(const model::OlePreviewPicture& p) {
     switch (p.format) {
@@ -81,7 +67,7 @@ std::string ole_object_xml(size_t n, float w, float h) {
 
 Result<doc::InlineObject> convert_ole_object_to_word_inner(HwpToWordContext& ctx, const model::OleShape& ole,
                                                            const doc::Float& placement) {
-    const model::BinDataContent* item = find_object_item(ctx.hwp, ole.bin_data_id);
+    const model::BinDataContent* item = find_bin_data_by_reference(ctx.hwp, ole.bin_data_id);
     std::optional<drel::model::Bytes> data;
     std::optional<OlePreview> extracted;
     if (item && item->extension == "ooxml_chart") {

@@ -1,6 +1,4 @@
-// Form objects. Not carried into the word document yet: each is recorded
-// as blocked, so the export refuses rather than losing the form. The plain
-// shapes that forms and character overlaps are drawn with are built here.
+// The plain shapes that form objects and character overlaps are drawn with.
 
 #include "worker/hwp_to_word/context.h"
 
@@ -17,11 +15,6 @@ doc::obj::Shape make_simple_shape(float w, float h, doc::ShapeKind kind, std::op
     s.stroke = outline;
     s.stroke_width = outline ? 0.6f : 0.0f;
     return s;
-}
-
-Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& ctx, const model::FormObject&) {
-    record_item(ctx.report, "form/", "form", "blocked", "UNSUPPORTED_FORM");
-    return std::optional<doc::InlineObject>{};
 }
 
 }  // namespace mirn::hwp_to_word

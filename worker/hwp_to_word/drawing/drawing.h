@@ -37,6 +37,14 @@ void set_object_size(doc::InlineObject& object, float w, float h);
 // The word line of an HWP line attribute word (type bits 0-5, end cap 6-9).
 doc::ShapeLine shape_line_from_attr(uint32_t attr);
 
+// The shadow of a drawing object (kind not 0) as a word shape shadow.
+doc::Shadow shadow_from_hwp(const model::ShapeShadow& shadow);
+
+// The item a BinData reference names: a 1-based position in the DocInfo
+// list (the entry's id finds the bytes; none for a link), or beyond the
+// list an item's own id (the chart parts of a package).
+const model::BinDataContent* find_bin_data_by_reference(const model::HwpDocument& hwp, uint32_t reference);
+
 // ---- Placement and dispatch ---------------------------------------------------
 
 // "INVALID_DRAWING_TRANSFORM" when a rendering-matrix value is not finite.

@@ -145,15 +145,7 @@ Result<std::optional<doc::InlineObject>> convert_native_shape(HwpToWordContext& 
         s.stroke = rgb_from_hwp(d.line.color);
         s.stroke_width = std::max(hwp_pt(d.line.width), kMinStrokeWidth);
     }
-    if (d.shadow.kind != 0) {
-        doc::Shadow sh;
-        sh.color = rgb_from_hwp(d.shadow.color);
-        sh.transparency = static_cast<float>(d.shadow.alpha) * 100.0f / 255.0f;
-        const float dx = hwp_pt(d.shadow.offset_x), dy = hwp_pt(d.shadow.offset_y);
-        sh.distance = std::hypot(dx, dy);
-        sh.angle = std::atan2(dy, dx) * kDegreesPerRadian;
-        s.effects.shadow = sh;
-    }
+    if (d.shadow.kind != 0) s.effects.shadow = shadow_from_hwp(d.shadow);
     s.w = hwp_pt(common.width);
     s.h = hwp_pt(common.height);
     s.float_ = std::move(placement);
@@ -229,6 +221,16 @@ void record_item(worker::ExportReport& report, std::string_view prefix, std::str
     std::string id(prefix);
     id += std::to_string(report.items.size());
     report.items.push_back({std::move(id), std::string(kind), std::string(disposition), std::string(reason)});
+}
+
+doc::Shadow shadow_from_hwp(const model::ShapeShadow& shadow) {
+    doc::Shadow sh;
+    sh.color = rgb_from_hwp(shadow.color);
+    sh.transparency = static_cast<float>(shadow.alpha) * 100.0f / 255.0f;
+    const float dx = hwp_pt(shadow.offset_x), dy = hwp_pt(shadow.offset_y);
+    sh.distance = std::hypot(dx, dy);
+    sh.angle = std::atan2(dy, dx) * kDegreesPerRadian;
+    return sh;
 }
 
 void record_drawing_item(worker::ExportReport& report, std::string_view kind, std::string_view disposition,

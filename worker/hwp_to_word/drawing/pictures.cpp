@@ -17,20 +17,6 @@ namespace {
 
 constexpr uint64_t kPcxPixelLimit = 32000000;
 
-const model::BinDataContent* find_picture_item(const model::HwpDocument& hwp, uint16_t reference) {
-    // A reference is a 1-based position in the DocInfo list of items; the
-    // content list leaves out links and missing streams, so the entry's own
-    // id finds the bytes. References beyond the list (the chart parts of a
-    // package) name their item's id directly.
-    const auto& entries = hwp.doc_info.bin_data_list;
-    if (reference - 1u < entries.size()) {
-        const model::BinDataEntry& entry = entries[reference - 1u];
-        if (entry.data_type == model::BinDataType::Link) return nullptr;
-        return hwp.find_bin_data(entry.id);
-    }
-    return hwp.find_bin_data(reference);
-}
-
 bool accepted_extension(std::string_view ext) {
     for (std::string_view e : {"jpeg", "tiff", "webp", "png", "jpg", "gif", "bmp", "tif", "svg", "emf", "wmf"})
         if (ext == e) return true;
@@ -58,6 +44,23 @@ std::optional<double> parse_number(const std::string& text) {
 
 }  // namespace
 
+const model::BinDataContent* find_bin_data_by_reference(const model::HwpDocument& hwp, uint32_t reference) {
+    // A reference is a 1-based position in the DocInfo list of items; the
+    // content list leaves out links and missing streams, so the entry's own
+    // id finds the bytes. References beyond the list (the chart parts of a
+    // package) name their item's id directly.
+    if (reference == 0) return nullptr;
+    const auto& entries = hwp.doc_info.bin_data_list;
+    if (reference - 1u < entries.size()) {
+        const model::BinDataEntry& entry = entries[reference - 1u];
+        if (entry.data_type == model::BinDataType::Link) return nullptr;
+        return hwp.find_bin_data(entry.id);
+    }
+    if (reference > 0xFFFF) return nullptr;
+    return hwp.find_bin_data(static_cast<uint16_t>(reference));
+}
+
+
 Result<std::vector<uint8_t>> convert_pcx_to_png(std::span<const uint8_t> bytes) {
     if (bytes.size() < 128 || bytes[0] != 0x0A) return fail("INVALID_PCX");
     const uint16_t xmin = u16le(bytes, 4), ymin = u16le(bytes, 6), xmax = u16le(bytes, 8), ymax = u16le(bytes, 10);
@@ -76,7 +79,7 @@ Result<std::vector<uint8_t>> convert_pcx_to_png(std::span<const uint8_t> bytes) 
 
 Result<std::string> convert_picture_asset_to_word(HwpToWordContext& ctx, uint16_t bin_id) {
     if (bin_id == 0) return fail("MISSING_PICTURE");
-    const model::BinDataContent* item = find_picture_item(ctx.hwp, bin_id);
+    const model::BinDataContent* item = find_bin_data_by_reference(ctx.hwp, bin_id);
     if (!item) return fail("MISSING_PICTURE");
     model::SharedBytes bytes = item->bin_data_shared_bytes_limited(kEmbeddedItemLimit);
     if (!bytes) return fail("PICTURE_LIMIT");

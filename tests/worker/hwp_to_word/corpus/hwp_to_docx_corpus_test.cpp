@@ -146,6 +146,9 @@ const std::map<std::string, std::string>& text_exceptions() {
          "LibreOffice's PDF gives its bullets as symbol-font code points (U+F0xx), which pdftotext cannot map back"},
         {"hwp5/hwplib__realworld-142860-9images.hwp", "drel clips text in cells of fixed height; the DOCX keeps the whole text"},
         {"hwp5/pyhwp__table-position.hwp", "drel clips text of overlapping floating tables; the DOCX keeps the whole text"},
+        {"hwpx/hwpxlib__err20230426-chart.hwpx",
+         "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
+         "paths"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
          "tracked deletions: drel shows the text without them, the conversion keeps their text as plain text"},
         {"hwpx/hwpxlib__SimpleEquation.hwpx",
@@ -203,6 +206,12 @@ const std::map<std::string, std::pair<std::string, std::string>>& refusals() {
     static const std::map<std::string, std::pair<std::string, std::string>> m = {
         {"hwpx/pyhwpx__gov-seoul-sihaengmun.hwpx",
          {"MISSING_PICTURE", "a picture whose binaryItemIDRef is empty refers to no item"}},
+        {"hwp5/hwplib__chart.hwp",
+         {"OLE_PREVIEW_MISSING", "a legacy chart: an OLE object with neither a preview nor a picture in its data"}},
+        {"hwp5/nodehwp__sample-1-uncompressed-equation-ole.hwp",
+         {"OLE_PREVIEW_MISSING", "a legacy chart: an OLE object with neither a preview nor a picture in its data"}},
+        {"hwpx/hwpxlib__SimpleOLE.hwpx",
+         {"OLE_PREVIEW_MISSING", "the OLE object's item is not in the package's manifest, so it has no data at all"}},
     };
     return m;
 }

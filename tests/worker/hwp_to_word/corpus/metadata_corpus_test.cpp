@@ -17,6 +17,7 @@
 
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
@@ -58,6 +59,7 @@ std::string run(const std::string& cmd, int& status) {
 const std::map<std::string, std::string>& other_refusals() {
     static const std::map<std::string, std::string> m = {
         {"pyhwpx__gov-seoul-sihaengmun.hwpx", "MISSING_PICTURE"},  // a picture whose item reference is empty
+        {"hwpxlib__SimpleOLE.hwpx", "OLE_PREVIEW_MISSING"},        // an OLE object without data or preview
     };
     return m;
 }
@@ -79,7 +81,12 @@ TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
     if (auto r = other_refusals().find(GetParam()); r != other_refusals().end()) {
         ASSERT_FALSE(word) << "converted, though refused before with " << r->second;
         EXPECT_EQ(word.error(), r->second);
-        return;
+        // The metadata alone, mapped onto a new document, still says what the package says.
+        worker::ExportReport alone;
+        HwpToWordContext ctx(*hwp, alone);
+        ctx.document = tressel::doc::new_word_document();
+        ASSERT_TRUE(convert_metadata_to_word(ctx));
+        word = std::move(ctx.document);
     }
     if (!word) {
         EXPECT_EQ(run(script + " 2>&1", status), word.error());
