@@ -1,7 +1,9 @@
 // DOCX to HWP conversion: the export-marker readers over a mebibyte of
-// valid records (object and positional forms), and the corpus DOCX files
-// through the DOCX reader and the conversion, the largest that converts
-// timed on its own.
+// valid records (object and positional forms); the body mappers over 20,000
+// paragraphs, 200 tables of 20 × 10 cells and 500 list paragraphs (in two
+// documents, as one would pass the conversion's step budget); and the
+// corpus DOCX files through the DOCX reader and the conversion, the largest
+// that converts timed on its own.
 //   bench_docx_to_hwp [CORPUS_DIR]
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "bench_support.h"
 #include "docx/read/reader.h"
+#include "word/doc/paragraph.h"
 #include "worker/word_to_hwp/driver.h"
 #include "worker/word_to_hwp/export_markers.h"
 
@@ -51,6 +54,80 @@ void bench_markers() {
         std::printf("markers %-10s %zu bytes, %zu records: %.3f ms, %.0f MB/s\n",
                     positional ? "positional" : "object", text.size(), records, best * 1e3, text.size() / best / 1e6);
     }
+}
+
+namespace doc = tressel::doc;
+
+// The document-level mappers let everything through: only the body is timed.
+WordToHwpMappers body_mappers() {
+    WordToHwpMappers m = default_word_to_hwp_mappers();
+    m.apply_export_markers = [](const doc::WordDocument&, mirn::worker::ExportReport&) -> Status { return {}; };
+    m.convert_metadata_to_hwp = [](WordToHwpContext&) -> Status { return {}; };
+    m.convert_embedded_fonts_to_hwp = [](WordToHwpContext&) -> Status { return {}; };
+    m.convert_settings_to_hwp = [](WordToHwpContext&) -> Status { return {}; };
+    return m;
+}
+
+// Paragraphs of a few formats, tables of 20 rows × 10 cells and paragraphs
+// of a two-level list.
+doc::WordDocument body_document(size_t paragraphs, size_t tables, size_t list_paragraphs) {
+    doc::WordDocument word = doc::new_word_document();
+    word.body.clear();
+    doc::AbstractNum list;
+    list.id = 1;
+    for (int i = 0; i < 9; ++i) list.levels.push_back(doc::default_list_level());
+    word.numbering.abstract_nums.push_back(list);
+    word.numbering.nums.push_back(doc::NumInstance{1, 1, {}, {}});
+    for (size_t i = 0; i < paragraphs; ++i) {
+        doc::CharProps run;
+        run.bold = i % 3 == 0;
+        run.size = static_cast<float>(10 + i % 4);
+        doc::Paragraph p = doc::paragraph_from_text("Paragraph " + std::to_string(i) + " with some text\tand a tab", run);
+        p.props.indent_left = static_cast<float>(i % 5) * 6.0f;
+        word.body.push_back(doc::make_block(std::move(p)));
+    }
+    for (size_t t = 0; t < tables; ++t) {
+        doc::Table table;
+        table.grid.assign(10, 40.0f);
+        for (int r = 0; r < 20; ++r) {
+            doc::Row row;
+            for (int c = 0; c < 10; ++c) {
+                doc::Cell cell;
+                cell.blocks = {doc::make_block(doc::paragraph_from_text("r" + std::to_string(r) + "c" + std::to_string(c), {}))};
+                row.cells.push_back(std::move(cell));
+            }
+            table.rows.push_back(std::move(row));
+        }
+        word.body.push_back(doc::make_block(std::move(table)));
+    }
+    for (size_t i = 0; i < list_paragraphs; ++i) {
+        doc::Paragraph p = doc::paragraph_from_text("Item " + std::to_string(i), {});
+        p.props.numbering = doc::NumRef{1, static_cast<uint8_t>(i % 2)};
+        word.body.push_back(doc::make_block(std::move(p)));
+    }
+    return word;
+}
+
+void bench_body() {
+    const WordToHwpMappers mappers = body_mappers();
+    const doc::WordDocument first = body_document(20'000, 100, 500);
+    const doc::WordDocument second = body_document(0, 100, 0);
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        double took = 0;
+        for (const doc::WordDocument* word : {&first, &second}) {
+            mirn::worker::ExportReport report;
+            const double start = thread_cpu_seconds();
+            const auto hwp = convert_word_to_hwp(*word, report, mappers);
+            took += thread_cpu_seconds() - start;
+            if (!hwp) {
+                std::printf("body: %s\n", hwp.error().c_str());
+                std::abort();
+            }
+        }
+        best = std::min(best, took);
+    }
+    std::printf("body: 20000 paragraphs, 200 tables of 20 x 10 cells, 500 list paragraphs: %.3f ms\n", best * 1e3);
 }
 
 void bench_corpus(const std::filesystem::path& dir) {
@@ -97,6 +174,7 @@ void bench_corpus(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
     bench_markers();
+    bench_body();
     const auto dir = drel::bench::corpus_dir(argc, argv);
     if (!dir.empty()) bench_corpus(dir);
     return 0;

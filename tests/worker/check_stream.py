@@ -228,10 +228,13 @@ def check_stream(c, data, args):
     if errors:
         err = messages[errors[0]]
         c.check(err.get("message") == ERROR_TEXT, "error message text")
-        # An upper-case code, or the English failure text of the layout
-        # builder for a measured document, passed on as it is.
+        # An upper-case code (a refused word property names its JSON key,
+        # "EXPORT_MAPPER_GAP:UNMAPPED_PROPERTY_" + key), or the English
+        # failure text of the layout builder for a measured document, passed
+        # on as it is.
         c.check(isinstance(err.get("code"), str) and
                 (re.fullmatch(r"[A-Z0-9_]+(:[A-Z0-9_]+)?", err["code"]) or
+                 re.fullmatch(r"EXPORT_MAPPER_GAP:UNMAPPED_PROPERTY_[A-Za-z0-9]+", err["code"]) or
                  re.fullmatch(r"[A-Z][A-Za-z0-9]*( [A-Za-z0-9]+)*", err["code"])),
                 f"error code {err.get('code')!r} is neither an upper-case code nor a builder's text")
         if report_passed is False:

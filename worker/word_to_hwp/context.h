@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "model/document.h"
 #include "word/doc/document.h"
@@ -33,6 +35,26 @@ inline std::unexpected<std::string> fail(std::string_view code) { return std::un
 // either were made, or below this nesting depth.
 inline constexpr uint64_t kBlockCallLimit = 100'000;
 inline constexpr uint32_t kBlockDepthLimit = 24;
+
+// The hash indexes through which char shapes, para shapes, tab
+// definitions, border fills and font faces are shared (records.cpp).
+struct RecordIndex;
+struct RecordIndexDeleter {
+    void operator()(RecordIndex* index) const;
+};
+
+// The number last given to a footnote and to an endnote.
+struct NoteNumbers {
+    uint16_t footnote = 0;
+    uint16_t endnote = 0;
+};
+
+// What a (num id, level) pair of the word numbering became: a numbering
+// or a bullet, by its 1-based id.
+struct ListHead {
+    model::HeadType type = model::HeadType::None;
+    uint16_t id = 0;
+};
 
 // An embedded face of a font, by font name, bold and italic.
 using EmbeddedFaceKey = std::tuple<std::string, bool, bool>;
@@ -61,11 +83,26 @@ struct WordToHwpContext {
     NameSet handled_names;           // kept part names claimed and side-data keys consumed
     std::optional<uint16_t> outline_numbering_id;  // made on the first outline-level paragraph
     uint32_t next_object_id = 1;                   // instance id of the next converted object
+    NoteNumbers note_numbers;
+    std::map<std::string, uint8_t, std::less<>> style_memo;  // word style id -> HWP style index
+    std::map<std::pair<uint32_t, uint8_t>, ListHead> list_memo;  // (num id, level) -> head
     // Filled by the embedded-font mapper: the BinData id of each embedded
     // face, and the face record each font-table font starts from.
     std::map<EmbeddedFaceKey, uint16_t> embedded_face_ids;
     std::map<std::string, model::FontFace, std::less<>> font_table_faces;
+    // The note whose story is being converted (kind 0 footnote, 1 endnote;
+    // story id): its own reference mark in that story is its number.
+    std::optional<std::pair<uint8_t, uint32_t>> current_note;
+    std::unique_ptr<RecordIndex, RecordIndexDeleter> record_index;  // made on first use
 };
+
+// The instance id of the next converted object; "OBJECT_LIMIT" once the
+// sequence is used up.
+Result<uint32_t> take_object_id(WordToHwpContext& ctx);
+
+// Takes one step of the block and story budget: "RESOURCE_LIMIT" when the
+// budget is spent or `depth` is not below `depth_limit`.
+Status take_conversion_step(WordToHwpContext& ctx, uint32_t depth, uint32_t depth_limit);
 
 // Appends the blocked item (source id, kind, "blocked", reason) and
 // returns "EXPORT_MAPPER_GAP:" + reason, which the caller returns at once.

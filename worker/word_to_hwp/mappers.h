@@ -35,6 +35,20 @@ Status convert_embedded_fonts_to_hwp(WordToHwpContext& ctx);
 // Kept settings, web settings and application data.
 Status convert_settings_to_hwp(WordToHwpContext& ctx);
 
+// ---- Objects of a paragraph ---------------------------------------------------
+
+// The form object an inline object stands for (a text box whose story holds
+// one content control); none when the object is no form control.
+Result<std::optional<model::FormObject>> convert_form_control_to_hwp(WordToHwpContext& ctx,
+                                                                     const doc::InlineObject& object,
+                                                                     std::string_view source_id, uint32_t depth);
+// An inline picture.
+Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::InlineObject& object,
+                                              std::string_view source_id);
+// A drawing (graphic frame, shape or group) as one drawing object.
+Result<model::ShapeObject> convert_group_to_hwp(WordToHwpContext& ctx, const doc::InlineObject& object,
+                                                std::string_view source_id, uint32_t depth);
+
 // ---- Sections -------------------------------------------------------------
 
 // The section definition of one section's properties (outline numbering

@@ -1,6 +1,7 @@
 #include "docx/math/linear_math.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -216,7 +217,9 @@ TEST(LinearMath, RandomTexts) {
     }
     for (const Case& c : kCases) expect_letters_kept(c.input);
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint not installed";
-    const auto file = std::filesystem::temp_directory_path() / "drel_linear_math_property.xml";
+    // A name of this process's own: other test runs on the machine write theirs at the same time.
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("drel_linear_math_property-" + std::to_string(::getpid()) + ".xml");
     std::ofstream(file, std::ios::binary) << xml_declaration() << wrap_omml_fragment(omml);
     EXPECT_EQ(std::system(("xmllint --noout " + file.string()).c_str()), 0);
     std::filesystem::remove(file);

@@ -78,7 +78,9 @@ def section_text(output):
         parts = []
         for n in names:
             root = ET.fromstring(z.read(n))
-            parts.extend(e.text or "" for e in root.iter() if e.tag.endswith("}t"))
+            # The text of an hp:t runs on after its inline children (tabs,
+            # line breaks) as their tails.
+            parts.extend("".join(e.itertext()) for e in root.iter() if e.tag.endswith("}t"))
     return squeeze("".join(parts))
 
 

@@ -2,12 +2,14 @@
 // regular and a bold font of the system's font packages.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
+#include "docx/write/docx_writer.h"
 #include "document_core/hwp5_export.h"
 #include "parser/hwp5.h"
 #include "serializer/hwpx/package.h"
@@ -137,6 +139,40 @@ TEST(Fonts, EmbeddedFontsFromAnHwpxPackage) {
     ASSERT_NE(first_r, std::string::npos);
     EXPECT_LT(last_p, first_r);
     EXPECT_TRUE(manifest.starts_with("P\tword/fontTable.xml\t"));
+
+    // The written package, read by python's zipfile: the font parts as kept, each reached from the font table
+    // with its content type.
+    auto docx = tressel::docx::write_docx(*word);
+    ASSERT_TRUE(docx);
+    const auto path = std::filesystem::temp_directory_path() / ("fonts-" + std::to_string(::getpid()) + ".docx");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(docx->data()),
+                                                static_cast<std::streamsize>(docx->size()));
+    const std::string script =
+        "import sys, zipfile, hashlib, re\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "rels = z.read('word/_rels/fontTable.xml.rels').decode()\n"
+        "types = z.read('[Content_Types].xml').decode()\n"
+        "for rid, target in sorted(re.findall(r'Id=\"(font[0-9]+)\"[^>]*Target=\"([^\"]+)\"', rels)):\n"
+        "    name = 'word/' + target\n"
+        "    typed = 'obfuscatedFont' in types\n"
+        "    print(rid, name, hashlib.sha256(z.read(name)).hexdigest(), typed)\n";
+    FILE* p = ::popen(("/usr/bin/python3 -c \"$(cat <<'PY'\n" + script + "PY\n)\" '" + path.string() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[1024];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    std::filesystem::remove(path);
+    size_t lines = 0;
+    for (const auto& [key, bytes] : word->side_data) {
+        if (!key.starts_with("word/fonts/")) continue;
+        ++lines;
+        const std::string digest =
+            tressel::doc::sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        const std::string rid = key.substr(11, key.size() - 11 - 6);
+        EXPECT_NE(out.find(rid + " " + key + " " + digest + " True"), std::string::npos) << out;
+    }
+    EXPECT_EQ(lines, 2u);
 }
 
 TEST(Fonts, TableWithoutEmbedding) {

@@ -495,7 +495,14 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
         ReportItem item;
     };
     const Case cases[] = {
-        {"body", [](auto&) {}, blocked("s0", "section", "MAPPER_UNAVAILABLE")},
+        {"picture",
+         [](auto& d) {
+             doc::Paragraph p;
+             p.text = "\xEF\xBF\xBC";
+             p.objects = {{doc::obj::Image{}}};
+             d.body = {doc::make_block(std::move(p))};
+         },
+         blocked("s0/b0/o0", "picture", "MAPPER_UNAVAILABLE")},
         // The gates still come first.
         {"comment", [](auto& d) { d.comments[0] = {}; d.core.title = "x"; },
          blocked("document", "review", "REVIEW_RECORD_MAPPING")},
@@ -509,6 +516,17 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
         EXPECT_EQ(got.error(), "EXPORT_MAPPER_GAP:" + c.item.reasonCode) << c.name;
         EXPECT_EQ(report.items, std::vector<ReportItem>{c.item}) << c.name;
     }
+}
+
+TEST(WordToHwpMappers, NewDocumentConvertsThroughTheBodyMappers) {
+    const doc::WordDocument word = doc::new_word_document();
+    worker::ExportReport report;
+    const auto got = convert_word_to_hwp(word, report);
+    ASSERT_TRUE(got.has_value()) << got.error();
+    ASSERT_EQ(got->sections.size(), 1u);
+    ASSERT_EQ(got->sections[0].paragraphs.size(), 1u);
+    EXPECT_EQ(got->sections[0].paragraphs[0].controls[0].kind(), model::ControlKind::ColumnDef);
+    for (const auto& item : report.items) EXPECT_NE(item.disposition, "blocked") << item.sourceId;
 }
 
 // ---- Section controls ---------------------------------------------------------------

@@ -10,12 +10,16 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 
+#include "cli/run_drel.h"
 #include "corpus/corpus.h"
 #include "docx/read/reader.h"
 #include "parser/hwp5.h"
+#include "renderer/equation/semantic.h"
 #include "serializer/hwpx/package.h"
 #include "worker/word_to_hwp/driver.h"
 
@@ -153,6 +157,123 @@ TEST(WordToHwpCorpus, ConvertsOrRefusesWithOneBlockedItem) {
     std::map<std::string, size_t> by_outcome;
     for (const auto& [file, outcome] : g_outcomes) ++by_outcome[outcome];
     for (const auto& [outcome, count] : by_outcome) std::cout << count << "\t" << outcome << "\n";
+}
+
+// ---- The body mappers on their own ------------------------------------------------
+
+// The document-level mappers let everything through, so that every file
+// reaches the section, block, paragraph and table mappers.
+WordToHwpMappers body_mappers() {
+    WordToHwpMappers m = default_word_to_hwp_mappers();
+    m.apply_export_markers = [](const doc::WordDocument&, worker::ExportReport&) -> Status { return {}; };
+    m.convert_metadata_to_hwp = [](WordToHwpContext&) -> Status { return {}; };
+    m.convert_embedded_fonts_to_hwp = [](WordToHwpContext&) -> Status { return {}; };
+    m.convert_settings_to_hwp = [](WordToHwpContext& ctx) -> Status {
+        for (const auto& entry : ctx.word.side_data) ctx.handled_names.insert(entry.first);
+        return {};
+    };
+    return m;
+}
+
+// Codes the body mappers may end a conversion with: refusals of constructs
+// HWP cannot carry and the stand-ins of the drawing mappers.
+bool body_refusal(const std::string& code) {
+    static const std::set<std::string, std::less<>> kPlain = {
+        "INVALID_DIMENSION", "DIMENSION_RANGE", "INVALID_PROPERTIES", "MISSING_LIST_LEVEL", "EMPTY_BULLET",
+        "ORPHAN_VERTICAL_MERGE", "INVALID_TABLE_WIDTH", "BOOKMARK_RANGE_MAPPING", "MISSING_STORY",
+        "NOTE_NUMBER_FORMAT_MAPPING", "INVALID_COLUMN_WIDTHS", "PAGE_NUMBER_RANGE", "INVALID_BORDER_WIDTH"};
+    if (kPlain.contains(code)) return true;
+    return code.starts_with(kMapperGapPrefix);
+}
+
+std::map<std::string, size_t> g_body_outcomes;
+size_t g_body_converted = 0, g_body_paragraphs = 0, g_body_tables = 0, g_body_equations = 0, g_rendered_equations = 0;
+
+// Every equation of a converted document parses in the equation engine, and
+// `drel export-svg` renders the written package.
+std::string check_equations(const model::HwpDocument& hwp, const std::vector<uint8_t>& hwpx, const std::string& name) {
+    size_t equations = 0;
+    std::string problem;
+    const auto visit = [&](const auto& self, const std::vector<model::HwpParagraph>& paragraphs) -> void {
+        for (const auto& p : paragraphs)
+            for (const auto& c : p.controls) {
+                if (const model::Equation* e = c.equation()) {
+                    ++equations;
+                    if (!drel::equation::parse_equation_script(e->script)) problem = "equation script does not parse";
+                }
+                if (const model::HwpTable* t = c.table())
+                    for (const auto& cell : t->cells) self(self, cell.paragraphs);
+                if (const model::Note* n = c.note()) self(self, n->paragraphs);
+                if (const model::HeaderFooter* h = c.header_footer()) self(self, h->paragraphs);
+            }
+    };
+    for (const auto& section : hwp.sections) visit(visit, section.paragraphs);
+    if (!problem.empty() || equations == 0) return problem;
+    const std::filesystem::path dir = drel::testing::make_temp_dir("word-to-hwp-equations");
+    const std::filesystem::path file = dir / (name + ".hwpx");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(hwpx.data()),
+                                                static_cast<std::streamsize>(hwpx.size()));
+    const auto run = drel::testing::run_drel({"export-svg", file.string(), "-o", (dir / "svg").string()});
+    size_t pages = 0;
+    if (std::filesystem::exists(dir / "svg"))
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "svg")) ++pages;
+    std::filesystem::remove_all(dir);
+    if (run.status != 0) return "drel export-svg: " + run.err;
+    if (pages == 0) return "drel export-svg wrote no page";
+    g_rendered_equations += equations;
+    return {};
+}
+
+std::string check_body(const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = drel::testing::read_file(path);
+    const auto word = tressel::docx::read_docx(bytes);
+    if (!word) return {};
+    worker::ExportReport report;
+    const auto converted = convert_word_to_hwp(*word, report, body_mappers());
+    size_t blocked = 0;
+    for (const auto& item : report.items) blocked += item.disposition == "blocked";
+    if (!converted) {
+        if (blocked != 1) return fmt::format("{} blocked items for {}", blocked, converted.error());
+        if (!body_refusal(converted.error())) return "foreign failure " + converted.error();
+        ++g_body_outcomes[converted.error() + " (" + report.items.back().kind + ")"];
+        return {};
+    }
+    ++g_body_outcomes["converted"];
+    if (blocked != 0) return "blocked item in a converted document";
+    const auto written = drel::serializer::hwpx::serialize_hwpx(*converted);
+    if (!written) return "HWPX writer: " + drel::serializer::fmt_serialize_error(written.error());
+    const auto again = convert_word_to_hwp(*word, report, body_mappers());
+    const auto rewritten = drel::serializer::hwpx::serialize_hwpx(*again);
+    if (!rewritten || rewritten->bytes != written->bytes) return "a second conversion writes other bytes";
+    if (const auto problems = drel::serializer::hwpx::check_hwpx_package(written->bytes, *converted); !problems.empty())
+        return "package check: " + problems.front();
+    const auto reopened = drel::parser::parse_document(written->bytes);
+    if (!reopened) return "HWPX reader: " + drel::model::to_string(reopened.error());
+    if (reopened->sections.size() != converted->sections.size()) return "sections differ after reopening";
+    for (size_t i = 0; i < converted->sections.size(); ++i) {
+        const auto& built = converted->sections[i].paragraphs;
+        const auto& read = reopened->sections[i].paragraphs;
+        if (built.size() != read.size())
+            return fmt::format("section {}: {} paragraphs reopened for {}", i, read.size(), built.size());
+        for (size_t k = 0; k < built.size(); ++k)
+            if (built[k].text != read[k].text) return fmt::format("section {} paragraph {}: text differs", i, k);
+    }
+    if (const auto problem = check_equations(*converted, written->bytes, path.stem().string()); !problem.empty())
+        return problem;
+    ++g_body_converted;
+    g_body_paragraphs += report.output.paragraphs;
+    g_body_tables += report.output.tables;
+    g_body_equations += report.output.equations;
+    return {};
+}
+
+TEST(WordToHwpCorpus, BodyMappersConvertOrRefuse) {
+    DREL_REQUIRE_CORPUS();
+    drel::testing::expect_corpus_clean({"docx"}, check_body);
+    std::cout << g_body_converted << " converted and rewritten, " << g_body_paragraphs << " paragraphs, "
+              << g_body_tables << " tables, " << g_body_equations << " equations (" << g_rendered_equations
+              << " rendered by drel export-svg)\n";
+    for (const auto& [outcome, count] : g_body_outcomes) std::cout << count << "\t" << outcome << "\n";
 }
 
 TEST(WordToHwpCorpus, SectionsThroughTheWriterWithPlainParagraphs) {

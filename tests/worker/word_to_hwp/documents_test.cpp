@@ -1,0 +1,146 @@
+// Whole documents through our DOCX writer and reader, the conversion, the
+// HWPX writer and our HWPX reader: notes, many equal paragraphs, and the
+// same document converted twice.
+
+#include <gtest/gtest.h>
+
+#include "docx/read/reader.h"
+#include "docx/write/docx_writer.h"
+#include "parser/hwp5.h"
+#include "serializer/hwpx/package.h"
+#include "support/conversion_fixture.h"
+
+namespace mirn::word_to_hwp {
+namespace {
+
+using testing::text_paragraph;
+
+const std::string kObjectMark = "\xEF\xBF\xBC";
+
+doc::WordDocument reread(const doc::WordDocument& word) {
+    const auto bytes = tressel::docx::write_docx(word);
+    EXPECT_TRUE(bytes);
+    auto read = tressel::docx::read_docx(*bytes);
+    EXPECT_TRUE(read) << (read ? "" : tressel::docx::fmt_docx_error(read.error()));
+    return std::move(*read);
+}
+
+struct Converted {
+    std::string failure;
+    model::HwpDocument hwp;
+    worker::ExportReport report;
+    std::vector<uint8_t> hwpx;
+};
+Converted convert(const doc::WordDocument& word) {
+    Converted out;
+    auto got = convert_word_to_hwp(word, out.report);
+    if (!got) {
+        out.failure = got.error();
+        return out;
+    }
+    out.hwp = std::move(*got);
+    const auto written = drel::serializer::hwpx::serialize_hwpx(out.hwp);
+    EXPECT_TRUE(written);
+    if (written) out.hwpx = written->bytes;
+    return out;
+}
+
+// The document's body holds one paragraph with a footnote and an endnote
+// reference; the notes' text is plain.
+doc::WordDocument document_with_notes() {
+    doc::WordDocument word = doc::new_word_document();
+    const uint32_t footnote = doc::add_story_part(word, doc::StoryKind::Footnote, {doc::make_block(text_paragraph("Footnote text"))});
+    const uint32_t endnote = doc::add_story_part(word, doc::StoryKind::Endnote, {doc::make_block(text_paragraph("Endnote text"))});
+    doc::Paragraph body;
+    body.text = "Body" + kObjectMark + " and" + kObjectMark;
+    body.runs.push_back(doc::Run{body.text.size(), doc::CharProps{}});
+    body.objects = {{doc::obj::NoteRef{doc::NoteKind::Footnote, footnote, ""}},
+                    {doc::obj::NoteRef{doc::NoteKind::Endnote, endnote, ""}}};
+    word.body = {doc::make_block(std::move(body))};
+    return word;
+}
+
+const model::Control* find_control(const model::HwpParagraph& p, model::ControlKind kind) {
+    for (const auto& c : p.controls)
+        if (c.kind() == kind) return &c;
+    return nullptr;
+}
+
+TEST(WordDocuments, FootnoteAndEndnoteWrittenByOurDocxWriter) {
+    const doc::WordDocument word = reread(document_with_notes());
+    const Converted got = convert(word);
+    ASSERT_EQ(got.failure, "");
+    ASSERT_EQ(got.hwp.sections.size(), 1u);
+    const model::HwpParagraph& body = got.hwp.sections[0].paragraphs.at(0);
+    size_t footnotes = 0, endnotes = 0;
+    for (const auto& c : body.controls) {
+        footnotes += c.kind() == model::ControlKind::Footnote;
+        endnotes += c.kind() == model::ControlKind::Endnote;
+    }
+    EXPECT_EQ(footnotes, 1u);
+    EXPECT_EQ(endnotes, 1u);
+    for (const auto kind : {model::ControlKind::Footnote, model::ControlKind::Endnote}) {
+        const model::Note* note = find_control(body, kind)->note();
+        ASSERT_EQ(note->paragraphs.size(), 1u);
+        const model::HwpParagraph& p = note->paragraphs[0];
+        EXPECT_TRUE(p.controls.empty());  // no mark of its own
+        EXPECT_EQ(p.text, kind == model::ControlKind::Footnote ? "Footnote text" : "Endnote text");
+        EXPECT_EQ(p.char_offsets.front(), 0u);
+        EXPECT_EQ(note->number, 1);
+    }
+
+    // Through the HWPX writer and our reader.
+    const auto reopened = drel::parser::parse_document(got.hwpx);
+    ASSERT_TRUE(reopened);
+    const model::HwpParagraph& back = reopened->sections.at(0).paragraphs.at(0);
+    const model::Control* footnote = find_control(back, model::ControlKind::Footnote);
+    ASSERT_NE(footnote, nullptr);
+    ASSERT_NE(find_control(back, model::ControlKind::Endnote), nullptr);
+    EXPECT_EQ(footnote->note()->paragraphs.at(0).text, "Footnote text");
+    EXPECT_EQ(back.text, body.text);
+}
+
+TEST(WordDocuments, ManyEqualParagraphsShareTheirRecords) {
+    doc::WordDocument word = doc::new_word_document();
+    word.body.clear();
+    const doc::BlockRef paragraph = doc::make_block(text_paragraph("same"));
+    for (int i = 0; i < 70'000; ++i) word.body.push_back(paragraph);
+    const Converted got = convert(word);
+    ASSERT_EQ(got.failure, "");
+    EXPECT_EQ(got.hwp.sections.at(0).paragraphs.size(), 70'000u);
+    EXPECT_EQ(got.hwp.doc_info.border_fills.size(), 1u);
+    EXPECT_EQ(got.hwp.doc_info.para_shapes.size(), 1u);
+    EXPECT_EQ(got.report.output.paragraphs, 70'000u);
+}
+
+TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
+    doc::WordDocument word = reread(document_with_notes());
+    doc::Table table;
+    table.grid = {100.0f, 50.0f};
+    doc::Row row;
+    for (int i = 0; i < 2; ++i) {
+        doc::Cell cell;
+        cell.blocks = {doc::make_block(text_paragraph("cell"))};
+        row.cells.push_back(std::move(cell));
+    }
+    table.rows = {row, row};
+    word.body.push_back(doc::make_block(std::move(table)));
+    word.body.push_back(doc::make_block(text_paragraph("after")));
+    const Converted first = convert(word);
+    const Converted second = convert(word);
+    ASSERT_EQ(first.failure, "");
+    EXPECT_FALSE(first.hwpx.empty());
+    EXPECT_EQ(first.hwpx, second.hwpx);
+    const auto problems = drel::serializer::hwpx::check_hwpx_package(first.hwpx, first.hwp);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    const auto reopened = drel::parser::parse_document(first.hwpx);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->sections.at(0).paragraphs.size(), first.hwp.sections.at(0).paragraphs.size());
+    const model::HwpTable* t = reopened->sections[0].paragraphs[1].controls[0].table();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cells.size(), 4u);
+    EXPECT_EQ(t->cells[1].width, 5000u);
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,403 @@
+// Paragraph properties as para shapes, word paragraph styles as HWP
+// styles, and list levels as numberings and bullets.
+
+#include <gtest/gtest.h>
+
+#include "support/conversion_fixture.h"
+#include "worker/word_to_hwp/lists.h"
+#include "worker/word_to_hwp/para_shapes.h"
+
+namespace mirn::word_to_hwp {
+namespace {
+
+using testing::Conversion;
+using testing::gap;
+namespace docx = tressel::docx;
+
+// A style sheet whose "Normal" style and defaults set nothing.
+void plain_sheet(doc::WordDocument& w) {
+    w.styles = docx::WordStyleSheet{};
+    docx::WordStyle normal;
+    normal.id = "Normal";
+    normal.name = "Normal";
+    normal.is_default = true;
+    w.styles.upsert(std::move(normal));
+}
+
+void add_style(doc::WordDocument& w, std::string id, doc::ParaProps para, std::optional<std::string> based_on = {},
+               std::optional<std::string> next = {}) {
+    docx::WordStyle s;
+    s.id = id;
+    s.name = id + " name";
+    s.para = std::move(para);
+    s.based_on = std::move(based_on);
+    s.next = std::move(next);
+    w.styles.upsert(std::move(s));
+}
+
+// One abstract definition (id 1) of nine default levels; num instances 1
+// and 2 over it.
+void add_numbering(doc::WordDocument& w) {
+    doc::AbstractNum a;
+    a.id = 1;
+    for (int i = 0; i < 9; ++i) a.levels.push_back(doc::default_list_level());
+    w.numbering.abstract_nums.push_back(a);
+    w.numbering.nums.push_back(doc::NumInstance{1, 1, {}, {}});
+    w.numbering.nums.push_back(doc::NumInstance{2, 1, {}, {}});
+}
+doc::ListLevel& level(doc::WordDocument& w, size_t i) { return w.numbering.abstract_nums[0].levels.at(i); }
+
+struct Shaped {
+    std::string failure;
+    model::ParaShape shape;
+};
+Shaped shape_of(Conversion& c, const doc::ParaProps& props, std::string_view id = "s0/b0") {
+    const auto got = convert_paragraph_properties_to_hwp(c.ctx(), props, id);
+    if (!got) return {got.error(), {}};
+    return {"", c.info().para_shapes.at(*got)};
+}
+
+uint32_t composed_attr1(uint32_t bits, const model::ParaShape& s) {
+    model::ParaShape copy = s;
+    copy.attr1 = bits;
+    return model::compose_para_shape_attr1(copy);
+}
+
+TEST(ParaShapes, EmptyPropertiesOfAPlainSheet) {
+    Conversion c;
+    plain_sheet(c.word);
+    const Shaped got = shape_of(c, {});
+    ASSERT_EQ(got.failure, "");
+    const model::ParaShape& s = got.shape;
+    EXPECT_EQ(s.alignment, model::Alignment::Left);
+    EXPECT_EQ(s.margin_left, 0);
+    EXPECT_EQ(s.margin_right, 0);
+    EXPECT_EQ(s.indent, 0);
+    EXPECT_EQ(s.spacing_before, 0);
+    EXPECT_EQ(s.spacing_after, 0);
+    EXPECT_EQ(s.line_spacing_type, model::LineSpacingType::Percent);
+    EXPECT_EQ(s.line_spacing, 100);
+    // Bit 7, snap to grid and widow control; the model keeps the alignment
+    // and line-spacing kind in the same word.
+    EXPECT_EQ(s.attr1, composed_attr1(0x10180, s));
+    EXPECT_EQ(s.attr2, 0x30u);
+    EXPECT_EQ(s.break_latin_word_text, "KEEP_WORD");
+    EXPECT_EQ(s.head_type, model::HeadType::None);
+    EXPECT_EQ(s.num_id, 0);
+}
+
+TEST(ParaShapes, LineSpacingIndentsAndAlignment) {
+    using R = doc::LineSpacing::Rule;
+    const struct {
+        const char* name;
+        doc::ParaProps props;
+        model::LineSpacingType type;
+        int32_t spacing;
+    } spacings[] = {
+        {"auto 1.15", {.line_spacing = doc::LineSpacing{R::Multiple, 1.15f}}, model::LineSpacingType::Percent, 115},
+        // Fixed and minimum spacings are lengths of the para shape: 200 per point.
+        {"exact 12", {.line_spacing = doc::LineSpacing{R::Exactly, 12.0f}}, model::LineSpacingType::Fixed, 2400},
+        {"at least 0", {.line_spacing = doc::LineSpacing{R::AtLeast, 0.0f}}, model::LineSpacingType::Minimum, 0},
+    };
+    for (const auto& k : spacings) {
+        Conversion c;
+        plain_sheet(c.word);
+        const Shaped got = shape_of(c, k.props);
+        ASSERT_EQ(got.failure, "") << k.name;
+        EXPECT_EQ(got.shape.line_spacing_type, k.type) << k.name;
+        EXPECT_EQ(got.shape.line_spacing, k.spacing) << k.name;
+        EXPECT_EQ(got.shape.line_spacing2, static_cast<uint32_t>(k.spacing)) << k.name;
+    }
+
+    Conversion c;
+    plain_sheet(c.word);
+    const Shaped indented = shape_of(c, {.align = doc::Justification::Center, .indent_left = 36.0f,
+                                         .indent_first = -18.0f, .space_after = 6.0f});
+    EXPECT_EQ(indented.shape.margin_left, 7200);
+    EXPECT_EQ(indented.shape.indent, -3600);
+    EXPECT_EQ(indented.shape.spacing_after, 1200);
+    EXPECT_EQ(indented.shape.alignment, model::Alignment::Center);
+    EXPECT_EQ(shape_of(c, {.indent_left = std::nanf("")}).failure, "INVALID_PARAGRAPH_METRIC");
+}
+
+TEST(ParaShapes, FlagsAndVerticalAlignment) {
+    Conversion c;
+    plain_sheet(c.word);
+    const Shaped kept = shape_of(c, {.keep_next = true, .keep_lines = true, .page_break_before = true});
+    EXPECT_EQ(kept.shape.attr1 & 0xF0000u, 0xF0000u);
+    const Shaped spaced = shape_of(c, {.auto_space_de = false});  // carried as autoSpaceDE
+    ASSERT_EQ(spaced.failure, "");
+    EXPECT_EQ(spaced.shape.attr2, 0x20u);
+    EXPECT_EQ(shape_of(c, {.word_wrap = false}).shape.break_latin_word_text, "BREAK_WORD");
+    const struct {
+        const char* text;
+        uint32_t bits;
+    } aligns[] = {{"top", 1}, {"center", 2}, {"bottom", 3}, {"baseline", 0}, {"auto", 0}};
+    for (const auto& a : aligns)
+        EXPECT_EQ((shape_of(c, {.text_alignment = a.text}).shape.attr1 >> 20) & 3u, a.bits) << a.text;
+    EXPECT_EQ(shape_of(c, {.text_alignment = "middle"}).failure, gap("TEXT_ALIGNMENT_MAPPING"));
+}
+
+TEST(ParaShapes, RefusedProperties) {
+    const struct {
+        const char* name;
+        doc::ParaProps style_props;  // of the paragraph's style "Inherits"
+        doc::ParaProps direct;
+        std::string failure;
+    } cases[] = {
+        {"inherited contextual spacing", {.contextual_spacing = true}, {.style = "Inherits"},
+         gap("PARAGRAPH_PROPERTY_MAPPING")},
+        {"inherited frame", {.frame = doc::TextFrame{.w = 100.0f}}, {.style = "Inherits"},
+         gap("PARAGRAPH_PROPERTY_MAPPING")},
+        {"direct contextual spacing", {}, {.contextual_spacing = true}, gap("UNMAPPED_PROPERTY_contextualSpacing")},
+        {"direct frame", {}, {.frame = doc::TextFrame{.w = 100.0f}}, gap("UNMAPPED_PROPERTY_frame")},
+        {"inherited spacing in lines", {.space_before_lines = 100}, {.style = "Inherits"},
+         gap("PARAGRAPH_PROPERTY_MAPPING")},
+        {"outline level 7", {}, {.outline_level = 7}, gap("OUTLINE_LEVEL_RANGE")},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        plain_sheet(c.word);
+        add_style(c.word, "Inherits", k.style_props);
+        EXPECT_EQ(shape_of(c, k.direct).failure, k.failure) << k.name;
+        EXPECT_EQ(c.blocked_count(), 1u) << k.name;
+    }
+}
+
+TEST(ParaShapes, OutlineLevelsShareOneNumbering) {
+    Conversion c;
+    plain_sheet(c.word);
+    const Shaped six = shape_of(c, {.outline_level = 6}, "s0/b0");
+    const Shaped again = shape_of(c, {.outline_level = 2}, "s0/b1");
+    ASSERT_EQ(six.failure, "");
+    EXPECT_EQ(six.shape.head_type, model::HeadType::Outline);
+    EXPECT_EQ(six.shape.level, 6);
+    EXPECT_EQ(six.shape.num_id, 1);
+    EXPECT_EQ(again.shape.num_id, 1);
+    EXPECT_EQ(c.info().numberings.size(), 1u);
+    ASSERT_EQ(c.report.items.size(), 2u);
+    EXPECT_EQ(c.report.items[0], (worker::ReportItem{"s0/b0", "heading", "native", "NATIVE_UNNUMBERED_OUTLINE"}));
+    EXPECT_EQ(c.report.items[1].sourceId, "s0/b1");
+    EXPECT_EQ(shape_of(c, {.outline_level = 9}).shape.head_type, model::HeadType::None);
+
+    // A numbered heading takes its head from the list.
+    add_numbering(c.word);
+    const Shaped numbered = shape_of(c, {.outline_level = 1, .numbering = doc::NumRef{1, 0}}, "s0/b3");
+    EXPECT_EQ(numbered.shape.head_type, model::HeadType::Number);
+    EXPECT_EQ(c.report.items.size(), 2u);
+}
+
+TEST(ParaShapes, ListIndentsFromTheLevelUnlessTheStyleSetsThem) {
+    Conversion c;
+    plain_sheet(c.word);
+    add_numbering(c.word);  // level 0: left 36, hanging 18
+    add_style(c.word, "ListStyle", {.indent_left = 50.0f, .numbering = doc::NumRef{1, 0}});
+    const Shaped through_style = shape_of(c, {.style = "ListStyle"});
+    ASSERT_EQ(through_style.failure, "");
+    EXPECT_EQ(through_style.shape.margin_left, 10000);  // the style's 50 pt
+    EXPECT_EQ(through_style.shape.indent, -3600);      // minus the level's hanging indent
+    EXPECT_EQ(through_style.shape.head_type, model::HeadType::Number);
+    const Shaped direct = shape_of(c, {.style = "ListStyle", .numbering = doc::NumRef{1, 0}});
+    EXPECT_EQ(direct.shape.margin_left, 7200);  // the level's 36 pt
+    EXPECT_EQ(shape_of(c, {.numbering = doc::NumRef{9, 0}}).failure, "MISSING_LIST_LEVEL");
+}
+
+TEST(ParaShapes, EqualFormattingSharesOneParaShapeAndBorderFill) {
+    Conversion c;
+    plain_sheet(c.word);
+    const auto a = convert_paragraph_properties_to_hwp(c.ctx(), {.indent_left = 10.0f}, "s0/b0");
+    const auto b = convert_paragraph_properties_to_hwp(c.ctx(), {.indent_left = 10.0f}, "s0/b1");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(c.info().para_shapes.size(), 1u);
+    EXPECT_EQ(c.info().border_fills.size(), 1u);
+    EXPECT_EQ(c.info().tab_defs.size(), 1u);  // the document's own tab definition without stops
+    const auto tabbed = convert_paragraph_properties_to_hwp(
+        c.ctx(), {.tabs = std::vector<doc::TabStop>{{72.0f, doc::TabAlign::Left, doc::TabLeader::None}}}, "s0/b2");
+    ASSERT_TRUE(tabbed);
+    EXPECT_EQ(c.info().para_shapes.at(*tabbed).tab_def_id, 1);
+    EXPECT_EQ(c.info().tab_defs.at(1).tabs.at(0).position, 14400);  // tab positions count 200 per point
+}
+
+TEST(Styles, MadeOnceWithTheirNextStyle) {
+    Conversion c;
+    plain_sheet(c.word);
+    add_style(c.word, "Heading1", {.keep_next = true}, "Normal", "Body");
+    add_style(c.word, "Body", {}, std::nullopt, "Body");
+    const auto heading = convert_style_to_hwp(c.ctx(), "Heading1", "s0/b0");
+    ASSERT_TRUE(heading) << heading.error();
+    const auto& styles = c.info().styles;
+    ASSERT_EQ(styles.size(), 2u);
+    EXPECT_EQ(styles[0].name, "Heading1 name");
+    EXPECT_EQ(styles[0].english_name, "Heading1");
+    EXPECT_EQ(styles[0].next_style_id, 1);
+    EXPECT_EQ(styles[1].next_style_id, 1);  // its own
+    EXPECT_EQ(styles[0].lang_id, 0x412);
+    EXPECT_EQ(*convert_style_to_hwp(c.ctx(), "Heading1", "s0/b5"), 0);
+    EXPECT_EQ(c.info().styles.size(), 2u);
+    ASSERT_FALSE(c.report.items.empty());
+    EXPECT_EQ(c.last_item(), (worker::ReportItem{"style/Heading1", "style", "native-decomposed",
+                                                 "RESOLVED_STYLE_INHERITANCE"}));
+
+    const auto unknown = convert_style_to_hwp(c.ctx(), "NoSuchStyle", "s0/b1");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(c.info().styles.at(*unknown).name, "NoSuchStyle");
+    EXPECT_EQ(c.info().styles.at(*unknown).next_style_id, *unknown);
+}
+
+TEST(Styles, LanguagesAndTheStyleLimit) {
+    const struct {
+        const char* lang;
+        uint16_t id;
+    } langs[] = {{"en-US", 0x409}, {"ja-JP", 0x411}, {"zh-CN", 0x804}, {"ja-jp", 0x412}, {"ko-KR", 0x412}};
+    for (const auto& l : langs) {
+        Conversion c;
+        plain_sheet(c.word);
+        c.word.styles.default_run.lang = l.lang;
+        const auto got = convert_style_to_hwp(c.ctx(), "Normal", "p");
+        ASSERT_TRUE(got) << got.error();
+        EXPECT_EQ(c.info().styles.at(*got).lang_id, l.id) << l.lang;
+    }
+    Conversion c;
+    plain_sheet(c.word);
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(convert_style_to_hwp(c.ctx(), "S" + std::to_string(i), "p")) << i;
+    EXPECT_EQ(convert_style_to_hwp(c.ctx(), "S256", "p").error(), "STYLE_LIMIT");
+    EXPECT_EQ(*convert_style_to_hwp(c.ctx(), "S3", "p"), 3);
+}
+
+// ---- List levels -----------------------------------------------------------
+
+struct Listed {
+    std::string failure;
+    ListHead head;
+};
+Listed list_head(Conversion& c, uint32_t num, uint8_t lvl) {
+    const auto got = convert_list_level_to_hwp(c.ctx(), num, lvl, "s0/b0");
+    if (!got) return {got.error(), {}};
+    return {"", *got};
+}
+
+TEST(ListLevels, NumberedLevelTextsAndHeads) {
+    const struct {
+        doc::ListSuffix suffix;
+        std::string text;
+        uint32_t attr;
+        int16_t offset;
+    } cases[] = {{doc::ListSuffix::Tab, "^1.", 0x10, 700},
+                 {doc::ListSuffix::Space, "^1. ", 0x14, 0},
+                 {doc::ListSuffix::Nothing, "^1.", 0x14, 0}};
+    for (const auto& k : cases) {
+        Conversion c;
+        add_numbering(c.word);
+        level(c.word, 0).suffix = k.suffix;
+        level(c.word, 0).run_props.size = 11.0f;
+        const Listed got = list_head(c, 1, 0);
+        ASSERT_EQ(got.failure, "");
+        EXPECT_EQ(got.head.type, model::HeadType::Number);
+        const model::Numbering& n = c.info().numberings.at(got.head.id - 1);
+        EXPECT_EQ(n.level_formats[0], k.text);
+        EXPECT_EQ(n.heads[0].attr, k.attr);  // decimal: format code 0
+        EXPECT_EQ(n.heads[0].text_offset, k.offset);
+        EXPECT_EQ(n.heads[0].number_format, 0);
+    }
+    Conversion c;
+    add_numbering(c.word);
+    level(c.word, 1).text = "%1.%2.";
+    level(c.word, 1).fmt = doc::NumFmt::LowerRoman;
+    c.word.numbering.nums[0].start_overrides.push_back({0, 5});
+    ASSERT_EQ(list_head(c, 1, 0).failure, "");
+    const model::Numbering& n = c.info().numberings.at(0);
+    EXPECT_EQ(n.level_formats[1], "^1.^2.");
+    EXPECT_EQ(n.heads[1].attr, 0x10u | (3u << 5));
+    EXPECT_EQ(n.level_start_numbers[0], 5u);
+    EXPECT_EQ(n.level_start_numbers[1], 1u);
+}
+
+TEST(ListLevels, SharingBetweenLevelsAndInstances) {
+    Conversion c;
+    add_numbering(c.word);
+    const Listed l0 = list_head(c, 1, 0);
+    const Listed l1 = list_head(c, 1, 1);
+    const Listed other = list_head(c, 2, 0);
+    EXPECT_EQ(l0.head.id, l1.head.id);
+    ASSERT_EQ(l0.failure, "");
+    EXPECT_NE(other.head.id, l0.head.id);
+    EXPECT_EQ(c.info().numberings.size(), 2u);
+    // Levels that mix bullets and numbers convert only at the bullet levels.
+    level(c.word, 2).fmt = doc::NumFmt::Bullet;
+    level(c.word, 2).text = "\xE2\x80\xA2";  // •
+    c.word.numbering.nums.push_back(doc::NumInstance{3, 1, {}, {}});
+    EXPECT_EQ(list_head(c, 3, 0).failure, gap("LIST_NUMBER_FORMAT_MAPPING"));
+
+    Conversion b;
+    add_numbering(b.word);
+    for (auto& l : b.word.numbering.abstract_nums[0].levels) {
+        l.fmt = doc::NumFmt::Bullet;
+        l.text = "\xE2\x80\xA2";
+    }
+    const Listed first = list_head(b, 1, 0);
+    const Listed shared = list_head(b, 1, 0);
+    const Listed deeper = list_head(b, 1, 1);
+    const Listed elsewhere = list_head(b, 2, 0);
+    ASSERT_EQ(first.failure, "");
+    EXPECT_EQ(first.head.type, model::HeadType::Bullet);
+    EXPECT_EQ(first.head.id, shared.head.id);
+    EXPECT_NE(deeper.head.id, first.head.id);
+    EXPECT_NE(elsewhere.head.id, first.head.id);
+    ASSERT_EQ(b.info().bullets.size(), 3u);
+    EXPECT_EQ(b.info().bullets[0].bullet_char, U'\u2022');
+    EXPECT_EQ(b.info().bullet_count, 3u);
+}
+
+TEST(ListLevels, Refusals) {
+    const struct {
+        const char* name;
+        void (*set)(doc::WordDocument&);
+        uint8_t level;
+        std::string failure;
+    } cases[] = {
+        {"decimalZero at level 5 refuses level 0",
+         [](doc::WordDocument& w) {
+             level(w, 4).fmt = doc::NumFmt::UpperLetter;
+             level(w, 5).fmt = doc::NumFmt::DecimalZero;
+         },
+         0, gap("LIST_NUMBER_FORMAT_MAPPING")},
+        {"level 7", [](doc::WordDocument&) {}, 7, gap("LIST_LEVEL_RANGE")},
+        {"legal numbering", [](doc::WordDocument& w) { level(w, 3).is_legal = true; }, 0, gap("LIST_RESTART_MAPPING")},
+        {"no restart", [](doc::WordDocument& w) { level(w, 0).restart = false; }, 0, gap("LIST_RESTART_MAPPING")},
+        {"tab 36.005 passes", [](doc::WordDocument& w) { level(w, 0).tab_pos = 36.005f; }, 0, ""},
+        {"tab 36.02", [](doc::WordDocument& w) { level(w, 0).tab_pos = 36.02f; }, 0, gap("LIST_TAB_MAPPING")},
+        {"negative hanging", [](doc::WordDocument& w) { level(w, 0).hanging = -1.0f; }, 0, gap("INVALID_LIST_METRIC")},
+        {"distributed", [](doc::WordDocument& w) { level(w, 0).justification = doc::Justification::Distribute; }, 0,
+         gap("LIST_ALIGNMENT_MAPPING")},
+        {"two-character bullet",
+         [](doc::WordDocument& w) {
+             level(w, 0).fmt = doc::NumFmt::Bullet;
+             level(w, 0).text = "ab";
+         },
+         0, gap("BULLET_MAPPING")},
+        {"empty bullet", [](doc::WordDocument& w) {
+             level(w, 0).fmt = doc::NumFmt::Bullet;
+             level(w, 0).text.clear();
+         },
+         0, "EMPTY_BULLET"},
+        {"bullet with a space after", [](doc::WordDocument& w) {
+             level(w, 0).fmt = doc::NumFmt::Bullet;
+             level(w, 0).text = "*";
+             level(w, 0).suffix = doc::ListSuffix::Space;
+         },
+         0, gap("BULLET_SUFFIX_MAPPING")},
+        {"text offset beyond 16 bits", [](doc::WordDocument& w) { level(w, 0).hanging = 400.0f; }, 0,
+         "DIMENSION_RANGE"},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        add_numbering(c.word);
+        k.set(c.word);
+        EXPECT_EQ(list_head(c, 1, k.level).failure, k.failure) << k.name;
+        if (k.failure.starts_with("EXPORT_MAPPER_GAP:")) EXPECT_EQ(c.last_item().kind, "list") << k.name;
+    }
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,265 @@
+// Paragraph content: text positions, char-shape runs, hyperlink and
+// bookmark fields, page-number fields, notes with their stories, and the
+// refusals of text and objects HWP cannot hold.
+
+#include <gtest/gtest.h>
+
+#include "support/conversion_fixture.h"
+#include "worker/word_to_hwp/paragraphs.h"
+
+namespace mirn::word_to_hwp {
+namespace {
+
+using testing::Conversion;
+using testing::gap;
+using testing::object_paragraph;
+using testing::text_paragraph;
+
+struct Converted {
+    std::string failure;
+    model::HwpParagraph p;
+};
+Converted convert(Conversion& c, const doc::Paragraph& para, std::string_view id = "s0/b0") {
+    auto got = convert_paragraph_content_to_hwp(c.ctx(), para, id, 0);
+    if (!got) return {got.error(), {}};
+    return {"", std::move(*got)};
+}
+std::vector<uint32_t> offsets(const model::HwpParagraph& p) { return {p.char_offsets.begin(), p.char_offsets.end()}; }
+
+TEST(ParagraphContent, TextPositions) {
+    Conversion c;
+    const Converted empty = convert(c, doc::Paragraph{});
+    ASSERT_EQ(empty.failure, "");
+    EXPECT_EQ(empty.p.text, "");
+    EXPECT_EQ(empty.p.char_count, 1u);
+    ASSERT_EQ(empty.p.char_shapes.size(), 1u);
+    EXPECT_EQ(empty.p.char_shapes[0].start, 0u);
+    EXPECT_EQ(c.last_item(), (worker::ReportItem{"s0/b0", "paragraph", "native", "NATIVE_OBJECT"}));
+
+    const Converted tab = convert(c, text_paragraph("a\tb"));
+    EXPECT_EQ(offsets(tab.p), (std::vector<uint32_t>{0, 1, 9}));
+    EXPECT_EQ(tab.p.char_count, 11u);
+    const Converted wide = convert(c, text_paragraph("a\xF0\x9F\x98\x80" "b\nc"));  // a, U+1F600, b, LF, c
+    EXPECT_EQ(offsets(wide.p), (std::vector<uint32_t>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(wide.p.text, "a\xF0\x9F\x98\x80" "b\nc");
+    EXPECT_EQ(c.report.source.paragraphs, 3u);
+    EXPECT_EQ(c.report.source.textCharacters, 8u);
+    EXPECT_EQ(c.report.output.textCharacters, 8u);
+}
+
+TEST(ParagraphContent, RefusedText) {
+    const struct {
+        std::string text;
+        std::string failure;
+        std::string kind;
+    } cases[] = {
+        {"a\rb", gap("CONTROL_CHARACTER_MAPPING"), "text"},
+        {"a\x01", gap("CONTROL_CHARACTER_MAPPING"), "text"},
+        {"a\xC2\x85", gap("CONTROL_CHARACTER_MAPPING"), "text"},  // U+0085
+        {"a\x0C" "b", gap("INLINE_PAGE_BREAK_MAPPING"), "paragraph"},
+        {"\xEF\xBF\xBC", gap("OBJECT_SLOT_MISMATCH"), "paragraph"},  // a mark without its object
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        doc::Paragraph p;
+        p.text = k.text;
+        EXPECT_EQ(convert(c, p).failure, k.failure) << k.text;
+        EXPECT_EQ(c.last_item().kind, k.kind) << k.text;
+    }
+}
+
+TEST(ParagraphContent, RunsAndHyperlinks) {
+    Conversion c;
+    doc::Paragraph p;
+    p.text = "linkplain";
+    doc::CharProps linked;
+    linked.link = "https://example.com/";
+    doc::CharProps bold;
+    bold.bold = true;
+    p.runs = {doc::Run{4, linked}, doc::Run{5, bold}};
+    const Converted got = convert(c, p);
+    ASSERT_EQ(got.failure, "");
+    ASSERT_EQ(got.p.controls.size(), 1u);
+    const model::Field* field = got.p.controls[0].field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->field_type, model::FieldType::Hyperlink);
+    EXPECT_EQ(field->command, "https://example.com/");
+    EXPECT_EQ(offsets(got.p), (std::vector<uint32_t>{8, 9, 10, 11, 20, 21, 22, 23, 24}));
+    ASSERT_EQ(got.p.field_ranges.size(), 1u);
+    EXPECT_EQ(got.p.field_ranges[0].start_char_idx, 0u);
+    EXPECT_EQ(got.p.field_ranges[0].end_char_idx, 4u);
+    ASSERT_EQ(got.p.char_shapes.size(), 2u);
+    EXPECT_EQ(got.p.char_shapes[0].start, 8u);  // nothing covers the field's begin control
+    EXPECT_EQ(got.p.char_shapes[1].start, 20u);
+    EXPECT_EQ(got.p.char_count, 26u);
+
+    // Adjacent runs with the same target stay one field; another target opens a second.
+    doc::CharProps other = linked;
+    other.link = "https://example.org/";
+    doc::CharProps same_bold = linked;
+    same_bold.bold = true;
+    p.text = "abc";
+    p.runs = {doc::Run{1, linked}, doc::Run{1, same_bold}, doc::Run{1, other}};
+    const Converted two = convert(c, p);
+    EXPECT_EQ(two.p.controls.size(), 2u);
+    EXPECT_EQ(two.p.field_ranges.size(), 2u);
+}
+
+TEST(ParagraphContent, Bookmarks) {
+    Conversion c;
+    doc::Paragraph p = object_paragraph({{doc::obj::BookmarkStart{"here"}}, {doc::obj::BookmarkEnd{"here"}}}, "x");
+    const Converted got = convert(c, p);
+    ASSERT_EQ(got.failure, "");
+    ASSERT_EQ(got.p.controls.size(), 1u);
+    EXPECT_EQ(got.p.controls[0].field()->field_type, model::FieldType::Bookmark);
+    EXPECT_EQ(got.p.controls[0].field()->command, "here");
+    ASSERT_EQ(got.p.field_ranges.size(), 1u);
+    EXPECT_EQ(got.p.field_ranges[0].start_char_idx, 1u);
+    EXPECT_EQ(got.p.field_ranges[0].end_char_idx, 2u);
+    EXPECT_EQ(got.p.text, "xx");
+    EXPECT_EQ(c.report.items.size(), 1u);  // bookmarks themselves record nothing
+
+    EXPECT_EQ(convert(c, object_paragraph({{doc::obj::BookmarkStart{"open"}}})).failure,
+              gap("CROSS_PARAGRAPH_BOOKMARK_MAPPING"));
+    Conversion d;
+    EXPECT_EQ(convert(d, object_paragraph({{doc::obj::BookmarkEnd{"x"}}})).failure, "BOOKMARK_RANGE_MAPPING");
+    Conversion e;
+    EXPECT_EQ(convert(e, object_paragraph({{doc::obj::BookmarkStart{"a"}}, {doc::obj::BookmarkStart{"a"}}})).failure,
+              gap("DUPLICATE_BOOKMARK"));
+    EXPECT_EQ(e.last_item().sourceId, "s0/b0/o1");
+}
+
+TEST(ParagraphContent, PageNumberFields) {
+    const struct {
+        std::string instr, result;
+        bool dirty;
+        std::string failure;
+    } cases[] = {
+        {"PAGE", "7", false, ""},
+        {" page ", "07", false, gap("PAGE_FIELD_RESULT_MAPPING")},
+        {"PAGE", "65535", false, ""},
+        {"PAGE", "65536", false, gap("PAGE_FIELD_RESULT_MAPPING")},
+        {"PAGE", "+7", false, gap("PAGE_FIELD_RESULT_MAPPING")},
+        {"PAGE", "7 ", false, gap("PAGE_FIELD_RESULT_MAPPING")},
+        {"PAGE", "7", true, gap("FIELD_SEMANTICS_MAPPING")},
+        {"PAGE \\* roman", "vii", false, gap("FIELD_SEMANTICS_MAPPING")},
+        {"NUMPAGES", "3", false, gap("FIELD_SEMANTICS_MAPPING")},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        doc::obj::Field f;
+        f.instr = k.instr;
+        f.result = k.result;
+        f.dirty = k.dirty;
+        const Converted got = convert(c, object_paragraph({{f}}, "p"));
+        EXPECT_EQ(got.failure, k.failure) << k.instr << " " << k.result;
+        if (!k.failure.empty()) {
+            EXPECT_EQ(c.last_item().kind, "field");
+            EXPECT_EQ(c.last_item().sourceId, "s0/b0/o0");
+            continue;
+        }
+        ASSERT_EQ(got.p.controls.size(), 1u);
+        const model::AutoNumber* n = got.p.controls[0].auto_number();
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->number_type, model::NumberType::Page);
+        EXPECT_EQ(std::to_string(n->number), k.result);
+        EXPECT_EQ(std::to_string(n->stored_number), k.result);
+        EXPECT_EQ(got.p.text, "p ");
+        EXPECT_EQ(offsets(got.p), (std::vector<uint32_t>{0, 1}));
+        EXPECT_EQ(got.p.char_count, 10u);
+        EXPECT_EQ(c.report.source.textCharacters, 1 + k.result.size());
+    }
+}
+
+TEST(ParagraphContent, RefusedObjects) {
+    const struct {
+        doc::InlineObject object;
+        std::string failure;
+        std::string kind;
+    } cases[] = {
+        {{doc::obj::FieldStart{}}, gap("FIELD_SEMANTICS_MAPPING"), "field"},
+        {{doc::obj::Opaque{}}, gap("OPAQUE_OBJECT_MAPPING"), "opaque"},
+        {{doc::obj::PositionalTab{}}, gap("NATIVE_OBJECT_MAPPING"), "object"},
+        {{doc::obj::Ruby{}}, gap("NATIVE_OBJECT_MAPPING"), "object"},
+        {{doc::obj::NoteRef{doc::NoteKind::Footnote, 1, "*"}}, gap("CUSTOM_NOTE_MARK_MAPPING"), "note"},
+        {{doc::obj::NoteRef{doc::NoteKind::Footnote, 99, ""}}, "MISSING_STORY", ""},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        EXPECT_EQ(convert(c, object_paragraph({k.object})).failure, k.failure) << k.failure;
+        if (!k.kind.empty()) EXPECT_EQ(c.last_item().kind, k.kind);
+    }
+}
+
+TEST(ParagraphContent, NotesHoldTheirStoryWithoutTheirOwnMark) {
+    Conversion c;
+    // Each note story opens with the reference to its own note, as the
+    // DOCX reader gives it.
+    const auto story = [&](doc::NoteKind kind, uint32_t id, std::string text) {
+        doc::Paragraph p = object_paragraph({{doc::obj::NoteRef{kind, id, ""}}});
+        doc::CharProps superscript;
+        superscript.vert_align = doc::RunVertAlign::Superscript;
+        p.runs[0].props = superscript;
+        p.text += text;
+        p.runs.push_back(doc::Run{text.size(), doc::CharProps{}});
+        c.word.parts[id].blocks = {doc::make_block(std::move(p))};
+    };
+    story(doc::NoteKind::Footnote, 5, " note text");
+    story(doc::NoteKind::Endnote, 6, " end text");
+    const Converted got = convert(c, object_paragraph({{doc::obj::NoteRef{doc::NoteKind::Footnote, 5, ""}},
+                                                        {doc::obj::NoteRef{doc::NoteKind::Endnote, 6, ""}}},
+                                                       "x"));
+    ASSERT_EQ(got.failure, "");
+    ASSERT_EQ(got.p.controls.size(), 2u);
+    EXPECT_EQ(got.p.controls[0].kind(), model::ControlKind::Footnote);
+    EXPECT_EQ(got.p.controls[1].kind(), model::ControlKind::Endnote);
+    for (const auto& control : got.p.controls) {
+        const model::Note* note = control.note();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->number, 1);
+        ASSERT_EQ(note->paragraphs.size(), 1u);
+        const model::HwpParagraph& inner = note->paragraphs[0];
+        EXPECT_TRUE(inner.controls.empty());
+        EXPECT_EQ(inner.text.front(), ' ');
+        EXPECT_EQ(inner.char_offsets.front(), 0u);
+        ASSERT_EQ(inner.char_shapes.size(), 1u);  // the mark leaves no run behind
+        EXPECT_EQ(inner.char_shapes[0].start, 0u);
+    }
+    EXPECT_EQ(got.p.controls[0].note()->paragraphs[0].text, " note text");
+    EXPECT_EQ(c.ctx().referenced_stories, (StoryIdSet{5, 6}));
+    EXPECT_EQ(c.ctx().note_numbers.footnote, 1);
+    EXPECT_EQ(c.ctx().note_numbers.endnote, 1);
+    EXPECT_EQ(c.blocked_count(), 0u);
+}
+
+TEST(ParagraphContent, ANoteStoryReferringToAnotherActiveStoryIsACycle) {
+    Conversion c;
+    // Footnote 5 refers to endnote 6, whose story refers back to footnote 5.
+    c.word.parts[5].blocks = {doc::make_block(object_paragraph({{doc::obj::NoteRef{doc::NoteKind::Endnote, 6, ""}}}))};
+    c.word.parts[6].blocks = {doc::make_block(object_paragraph({{doc::obj::NoteRef{doc::NoteKind::Footnote, 5, ""}}}))};
+    EXPECT_EQ(convert(c, object_paragraph({{doc::obj::NoteRef{doc::NoteKind::Footnote, 5, ""}}})).failure,
+              gap("CYCLIC_STORY_REFERENCE"));
+    EXPECT_EQ(c.last_item().kind, "story");
+    EXPECT_EQ(c.last_item().sourceId, "s0/b0/o0/story5/b0/o0/story6/b0/o0");
+}
+
+TEST(ParagraphContent, NoteNumbersRunOutAt65535) {
+    Conversion c;
+    c.word.parts[1].blocks = {doc::make_block(text_paragraph("n"))};
+    c.ctx().note_numbers.footnote = 65535;
+    EXPECT_EQ(convert(c, object_paragraph({{doc::obj::NoteRef{doc::NoteKind::Footnote, 1, ""}}})).failure,
+              "NOTE_LIMIT");
+}
+
+TEST(ParagraphContent, StepBudgetAndDepth) {
+    Conversion c;
+    c.ctx().block_calls = 100'000;
+    EXPECT_EQ(convert(c, text_paragraph("a")).failure, "RESOURCE_LIMIT");
+    Conversion d;
+    EXPECT_EQ(convert_paragraph_content_to_hwp(d.ctx(), text_paragraph("a"), "p", 25).error(), "RESOURCE_LIMIT");
+    EXPECT_TRUE(convert_paragraph_content_to_hwp(d.ctx(), text_paragraph("a"), "p", 24));
+    EXPECT_EQ(d.report.items.size(), 1u);
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,202 @@
+// Sections: the property check, page setup and margins, start kinds, page
+// and note numbering, column definitions, and header and footer controls.
+
+#include <gtest/gtest.h>
+
+#include "support/conversion_fixture.h"
+#include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/sections.h"
+
+namespace mirn::word_to_hwp {
+namespace {
+
+using testing::Conversion;
+using testing::gap;
+using testing::text_paragraph;
+
+doc::SectionProps letter() { return doc::new_word_document().final_section; }
+
+struct Converted {
+    std::string failure;
+    model::SectionDef def;
+    worker::ReportItem last;
+};
+Converted convert(const doc::SectionProps& props, void (*setup)(doc::WordDocument&) = nullptr) {
+    doc::WordDocument word = doc::new_word_document();
+    if (setup) setup(word);
+    worker::ExportReport report;
+    auto got = convert_section_to_hwp(word, report, props, "s1");
+    Converted out;
+    if (!report.items.empty()) out.last = report.items.back();
+    if (!got) out.failure = got.error();
+    else out.def = std::move(*got);
+    return out;
+}
+
+TEST(Sections, PageSetup) {
+    const Converted plain = convert(letter());
+    ASSERT_EQ(plain.failure, "");
+    const model::PageDef& p = plain.def.page_def;
+    EXPECT_EQ(p.width, 61200u);
+    EXPECT_EQ(p.height, 79200u);
+    EXPECT_EQ(p.margin_left, 7200u);
+    EXPECT_EQ(p.margin_right, 7200u);
+    EXPECT_EQ(p.margin_top, 3600u);  // the header distance; the header area takes the rest
+    EXPECT_EQ(p.margin_bottom, 3600u);
+    EXPECT_EQ(p.margin_header, 3600u);
+    EXPECT_EQ(p.margin_footer, 3600u);
+    EXPECT_EQ(p.margin_gutter, 0u);
+    EXPECT_FALSE(p.landscape);
+    EXPECT_EQ(plain.def.page_starts_on, 0);
+    EXPECT_EQ(plain.def.page_start_number, 0);
+    EXPECT_EQ(plain.def.footnote_shape.start_number, 1);
+
+    doc::SectionProps landscape = letter();
+    landscape.page_w = 842;
+    landscape.page_h = 595;
+    landscape.landscape = true;
+    const Converted turned = convert(landscape);
+    EXPECT_EQ(turned.def.page_def.width, 59500u);
+    EXPECT_EQ(turned.def.page_def.height, 84200u);
+    EXPECT_TRUE(turned.def.page_def.landscape);
+
+    doc::SectionProps low_header = letter();
+    low_header.margin_top = 20;
+    low_header.header = 36;
+    EXPECT_EQ(convert(low_header).failure, "INVALID_DIMENSION");
+}
+
+TEST(Sections, RefusalsAndNumbering) {
+    const struct {
+        const char* name;
+        void (*set)(doc::SectionProps&);
+        std::string failure;
+        std::string kind;
+    } cases[] = {
+        {"rtl", [](doc::SectionProps& s) { s.rtl = true; }, gap("UNMAPPED_PROPERTY_rtl"), "property"},
+        {"rtl false", [](doc::SectionProps& s) { s.rtl = false; }, "", ""},
+        {"line grid before valign",
+         [](doc::SectionProps& s) {
+             s.doc_grid = doc::DocGrid{doc::DocGridType::Lines, 18.0f, 0};
+             s.valign = doc::SectionVAlign::Center;
+         },
+         gap("UNMAPPED_PROPERTY_docGrid"), "property"},
+        {"grid of the default kind", [](doc::SectionProps& s) { s.doc_grid = doc::DocGrid{doc::DocGridType::Default, 18.0f, 0}; },
+         "", ""},
+        {"continuous", [](doc::SectionProps& s) { s.start = doc::SectionStart::Continuous; },
+         gap("SECTION_START_MAPPING"), "section"},
+        {"next column", [](doc::SectionProps& s) { s.start = doc::SectionStart::NextColumn; },
+         gap("SECTION_START_MAPPING"), "section"},
+        {"roman page numbers", [](doc::SectionProps& s) { s.page_num_format = doc::NumFmt::LowerRoman; },
+         gap("PAGE_NUMBER_FORMAT_MAPPING"), "section"},
+        {"page number 65535", [](doc::SectionProps& s) { s.page_num_start = 65535; }, "", ""},
+        {"page number 65536", [](doc::SectionProps& s) { s.page_num_start = 65536; }, "PAGE_NUMBER_RANGE", ""},
+        {"page numbering set", [](doc::SectionProps& s) { s.page_num_set = true; }, "", ""},
+    };
+    for (const auto& k : cases) {
+        doc::SectionProps props = letter();
+        k.set(props);
+        const Converted got = convert(props);
+        EXPECT_EQ(got.failure, k.failure) << k.name;
+        if (!k.kind.empty()) EXPECT_EQ(got.last.kind, k.kind) << k.name;
+    }
+    doc::SectionProps odd = letter();
+    odd.start = doc::SectionStart::OddPage;
+    odd.page_num_start = 65535;
+    EXPECT_EQ(convert(odd).def.page_starts_on, 1);
+    EXPECT_EQ(convert(odd).def.page_start_number, 65535);
+
+    const Converted roman = convert(letter(), [](doc::WordDocument& w) { w.settings.footnote_pr.num_fmt = doc::NumFmt::LowerRoman; });
+    EXPECT_EQ(roman.def.footnote_shape.number_format, 3);
+    EXPECT_EQ(convert(letter(), [](doc::WordDocument& w) { w.settings.endnote_pr.num_fmt = doc::NumFmt::Chicago; }).failure,
+              "NOTE_NUMBER_FORMAT_MAPPING");
+    EXPECT_EQ(convert(letter(), [](doc::WordDocument& w) { w.settings.default_tab_stop = -1; }).failure,
+              "INVALID_DIMENSION");
+}
+
+TEST(Sections, Columns) {
+    worker::ExportReport report;
+    doc::SectionProps two = letter();
+    two.columns = {2, 36.0f, true, {}};
+    const auto got = convert_columns_to_hwp(report, two, "s0");
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->column_count, 2);
+    EXPECT_EQ(got->spacing, 3600);
+    EXPECT_TRUE(got->same_width);
+    EXPECT_TRUE(got->widths.empty());
+    EXPECT_EQ(got->separator_type, 1);
+
+    doc::SectionProps listed = letter();
+    listed.columns = {2, 10.0f, false, {{100.0f, 12.0f}, {200.0f, 0.0f}}};
+    const auto widths = convert_columns_to_hwp(report, listed, "s0");
+    ASSERT_TRUE(widths);
+    EXPECT_EQ(std::vector<uint16_t>(widths->widths.begin(), widths->widths.end()), (std::vector<uint16_t>{10000, 20000}));
+    EXPECT_EQ(std::vector<uint16_t>(widths->gaps.begin(), widths->gaps.end()), (std::vector<uint16_t>{1200, 0}));
+    EXPECT_FALSE(widths->same_width);
+
+    doc::SectionProps three = letter();
+    three.columns = {3, 10.0f, false, {{1.0f, 1.0f}, {1.0f, 1.0f}}};
+    EXPECT_EQ(convert_columns_to_hwp(report, three, "s0").error(), "INVALID_COLUMN_WIDTHS");
+    doc::SectionProps wide = letter();
+    wide.columns = {2, 400.0f, false, {}};
+    EXPECT_EQ(convert_columns_to_hwp(report, wide, "s0").error(), "DIMENSION_RANGE");
+    EXPECT_TRUE(report.items.empty());
+    doc::SectionProps many = letter();
+    many.columns = {65, 1.0f, false, {}};
+    EXPECT_EQ(convert_columns_to_hwp(report, many, "s0").error(), gap("INVALID_COLUMN_COUNT"));
+    EXPECT_EQ(report.items.back(), (worker::ReportItem{"s0", "columns", "blocked", "INVALID_COLUMN_COUNT"}));
+}
+
+TEST(Sections, HeadersAndFooters) {
+    const auto controls_of = [](doc::HeaderSet set, bool footer, bool title_page, std::string* failure) {
+        Conversion c;
+        for (const uint32_t id : {1u, 2u, 3u}) c.word.parts[id].blocks = {doc::make_block(text_paragraph("story"))};
+        std::vector<model::Control> controls;
+        const Status s = convert_header_footer_set_to_hwp(c.ctx(), set, footer, title_page, "s0", controls);
+        if (failure) *failure = s ? "" : s.error();
+        return controls;
+    };
+    using A = model::HeaderFooterApply;
+    const auto even = controls_of({.even = 2}, false, false, nullptr);
+    ASSERT_EQ(even.size(), 1u);
+    EXPECT_EQ(even[0].kind(), model::ControlKind::Header);
+    EXPECT_EQ(even[0].header_footer()->apply, A::Even);
+    EXPECT_EQ(even[0].header_footer()->paragraphs.at(0).text, "story");
+
+    const auto both = controls_of({.default_ = 1, .even = 2}, true, false, nullptr);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].kind(), model::ControlKind::Footer);
+    EXPECT_EQ(both[0].header_footer()->apply, A::Odd);
+    EXPECT_EQ(both[1].header_footer()->apply, A::Even);
+    const auto only = controls_of({.default_ = 1}, false, false, nullptr);
+    EXPECT_EQ(only.at(0).header_footer()->apply, A::Both);
+
+    std::string failure;
+    EXPECT_TRUE(controls_of({}, false, true, &failure).empty());
+    EXPECT_EQ(failure, gap("FIRST_PAGE_HEADER_MAPPING"));  // title page without a first-page story
+    controls_of({.first = 3}, true, false, &failure);
+    EXPECT_EQ(failure, gap("FIRST_PAGE_HEADER_MAPPING"));
+}
+
+TEST(Sections, ControlsMoveTheFirstParagraph) {
+    model::HwpParagraph p = model::HwpParagraph::new_empty();
+    p.text = "ab";
+    p.char_offsets = {0, 1};
+    p.char_shapes = {model::CharShapeRef{0, 3}};
+    p.char_count = 3;
+    std::vector<model::Control> controls;
+    controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(model::ColumnDef{}));
+    controls.push_back(model::Control::make<model::ControlKind::Header>(model::HeaderFooter{}));
+    controls.push_back(model::Control::make<model::ControlKind::Footer>(model::HeaderFooter{}));
+    ASSERT_TRUE(prepend_section_controls(p, std::move(controls)));
+    EXPECT_EQ(std::vector<uint32_t>(p.char_offsets.begin(), p.char_offsets.end()), (std::vector<uint32_t>{24, 25}));
+    EXPECT_EQ(p.char_shapes[0].start, 0u);
+    EXPECT_EQ(p.char_count, 27u);
+    ASSERT_EQ(p.controls.size(), 3u);
+    EXPECT_EQ(p.controls[0].kind(), model::ControlKind::ColumnDef);
+    EXPECT_EQ(p.controls[1].kind(), model::ControlKind::Header);
+    EXPECT_EQ(p.controls[2].kind(), model::ControlKind::Footer);
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,58 @@
+#pragma once
+// A word document and the conversion context over it, for tests of one
+// mapper at a time: change `word` first, then call ctx() (the context holds
+// a reference to the document and is made on first use).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "word/doc/document.h"
+#include "word/doc/paragraph.h"
+#include "worker/word_to_hwp/driver.h"
+
+namespace mirn::word_to_hwp::testing {
+
+namespace doc = tressel::doc;
+
+struct Conversion {
+    doc::WordDocument word = doc::new_word_document();
+    worker::ExportReport report;
+    std::unique_ptr<WordToHwpContext> context;
+
+    WordToHwpContext& ctx() {
+        if (!context) context = std::make_unique<WordToHwpContext>(word, report, initial_hwp_document());
+        return *context;
+    }
+    model::DocInfo& info() { return ctx().document.doc_info; }
+    // The last item of the report ("" fields when there is none).
+    worker::ReportItem last_item() const { return report.items.empty() ? worker::ReportItem{} : report.items.back(); }
+    size_t blocked_count() const {
+        size_t n = 0;
+        for (const auto& item : report.items) n += item.disposition == "blocked";
+        return n;
+    }
+};
+
+inline std::string gap(std::string_view reason) { return "EXPORT_MAPPER_GAP:" + std::string(reason); }
+
+// A paragraph of one run with the given properties.
+inline doc::Paragraph text_paragraph(std::string_view text, doc::CharProps props = {}) {
+    return doc::paragraph_from_text(text, std::move(props));
+}
+
+// A paragraph whose text holds one U+FFFC per object, each after `before`.
+inline doc::Paragraph object_paragraph(std::vector<doc::InlineObject> objects, std::string_view before = "") {
+    doc::Paragraph p;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        p.text += before;
+        p.text += "\xEF\xBF\xBC";
+    }
+    if (!p.text.empty()) p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
+    p.objects = std::move(objects);
+    return p;
+}
+
+}  // namespace mirn::word_to_hwp::testing

@@ -1,0 +1,276 @@
+// Blocks and tables: the table grid, widths and margins, vertical merges,
+// row splitting, row exceptions, table-style conditional formatting, the
+// source ids of rows and cells and the nesting budget.
+
+#include <gtest/gtest.h>
+
+#include "support/conversion_fixture.h"
+#include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/tables.h"
+
+namespace mirn::word_to_hwp {
+namespace {
+
+using testing::Conversion;
+using testing::gap;
+using testing::text_paragraph;
+namespace docx = tressel::docx;
+
+doc::Cell cell(std::string text = "", doc::CellProps props = {}) {
+    doc::Cell c;
+    c.props = props;
+    c.blocks = {doc::make_block(text_paragraph(text))};
+    return c;
+}
+doc::Row row(std::vector<doc::Cell> cells, doc::RowProps props = {}) {
+    doc::Row r;
+    r.cells = std::move(cells);
+    r.props = std::move(props);
+    return r;
+}
+doc::Table table(std::vector<float> grid, std::vector<doc::Row> rows, doc::TableProps props = {}) {
+    doc::Table t;
+    t.grid = std::move(grid);
+    t.rows = std::move(rows);
+    t.props = std::move(props);
+    return t;
+}
+
+struct Converted {
+    std::string failure;
+    model::HwpTable t;
+    model::HwpParagraph p;
+};
+Converted convert(Conversion& c, const doc::Table& t, uint32_t depth = 0) {
+    auto got = convert_table_to_hwp(c.ctx(), t, "s0/b3", depth);
+    if (!got) return {got.error(), {}, {}};
+    const model::HwpTable* table = got->controls[0].table();
+    EXPECT_NE(table, nullptr);
+    return {"", table ? *table : model::HwpTable{}, *got};
+}
+
+TEST(Tables, OneCellWithDefaults) {
+    Conversion c;
+    const Converted got = convert(c, table({100.0f}, {row({cell("a")})}));
+    ASSERT_EQ(got.failure, "");
+    const model::HwpTable& t = got.t;
+    EXPECT_EQ(t.common.width, 10000u);
+    EXPECT_EQ(t.common.height, 0u);
+    EXPECT_TRUE(t.common.treat_as_char);
+    EXPECT_EQ(t.padding, (std::array<int16_t, 4>{540, 540, 0, 0}));
+    EXPECT_EQ(t.page_break, model::TablePageBreak::CellBreak);
+    EXPECT_FALSE(t.repeat_header);
+    EXPECT_EQ(t.rows, 1);
+    EXPECT_EQ(t.cols, 1);
+    EXPECT_EQ(std::vector<uint16_t>(t.row_sizes.begin(), t.row_sizes.end()), (std::vector<uint16_t>{1}));
+    ASSERT_EQ(t.cells.size(), 1u);
+    const model::HwpCell& cell0 = t.cells[0];
+    EXPECT_EQ(cell0.col, 0);
+    EXPECT_EQ(cell0.row, 0);
+    EXPECT_EQ(cell0.col_span, 1);
+    EXPECT_EQ(cell0.row_span, 1);
+    EXPECT_EQ(cell0.width, 10000u);
+    EXPECT_EQ(cell0.height, 0u);
+    EXPECT_EQ(cell0.padding, (std::array<int16_t, 4>{540, 540, 0, 0}));
+    EXPECT_TRUE(cell0.has_margin);
+    ASSERT_EQ(cell0.paragraphs.size(), 1u);
+    EXPECT_EQ(cell0.paragraphs[0].text, "a");
+    EXPECT_EQ(got.p.char_count, 9u);
+    EXPECT_EQ(c.report.source.tables, 1u);
+    EXPECT_EQ(c.last_item(), (worker::ReportItem{"s0/b3", "table", "native", "NATIVE_OBJECT"}));
+    // The cell's paragraph is reported under the cell's id.
+    bool cell_paragraph = false;
+    for (const auto& item : c.report.items) cell_paragraph |= item.sourceId == "s0/b3/r0/c0/b0";
+    EXPECT_TRUE(cell_paragraph);
+}
+
+TEST(Tables, CellWidthsFromTheGrid) {
+    Conversion c;
+    const Converted got = convert(c, table({60.0f, 40.0f},
+                                           {row({cell(), cell()}), row({cell("", {.width = 30.0f}), cell()})},
+                                           {.width = 200.0f}));
+    ASSERT_EQ(got.failure, "");
+    ASSERT_EQ(got.t.cells.size(), 4u);
+    EXPECT_EQ(got.t.common.width, 20000u);
+    EXPECT_EQ(got.t.cells[0].width, 12000u);
+    EXPECT_EQ(got.t.cells[1].width, 8000u);
+    EXPECT_EQ(got.t.cells[2].width, 3000u);
+}
+
+TEST(Tables, VerticalMerges) {
+    const doc::CellProps restart{.vmerge = doc::VMerge::Restart};
+    const doc::CellProps cont{.vmerge = doc::VMerge::Continue};
+    Conversion c;
+    const Converted merged = convert(c, table({50.0f, 50.0f},
+                                              {row({cell("top", restart), cell()}, {.height = 10.0f}),
+                                               row({cell("", cont), cell()}, {.height = 20.0f}),
+                                               row({cell("", cont), cell()}, {.height = 30.0f})}));
+    ASSERT_EQ(merged.failure, "");
+    EXPECT_EQ(std::vector<uint16_t>(merged.t.row_sizes.begin(), merged.t.row_sizes.end()),
+              (std::vector<uint16_t>{2, 1, 1}));
+    EXPECT_EQ(merged.t.cells[0].row_span, 3);
+    EXPECT_EQ(merged.t.cells[0].height, 6000u);
+    EXPECT_EQ(merged.t.common.height, 6000u);
+
+    const struct {
+        const char* name;
+        doc::Table t;
+        std::string failure;
+        std::string source;
+    } cases[] = {
+        {"continuation in the first row", table({50.0f}, {row({cell("", cont)})}), "ORPHAN_VERTICAL_MERGE", ""},
+        {"continuation of another span",
+         table({50.0f, 50.0f}, {row({cell("", {.span = 2}), }), row({cell("", cont), cell()})}),
+         "ORPHAN_VERTICAL_MERGE", ""},
+        {"continuation with text", table({50.0f}, {row({cell("a", restart)}), row({cell("x", cont)})}),
+         gap("MERGE_CONTINUATION_HAS_CONTENT"), "s0/b3/r1/c0"},
+        {"row short of the grid", table({50.0f, 50.0f}, {row({cell()})}), gap("INCOMPLETE_TABLE_GRID"), "s0/b3"},
+        {"span past the grid", table({50.0f}, {row({cell("", {.span = 2})})}), gap("INVALID_CELL_SPAN"), "s0/b3/r0/c0"},
+        {"span 0", table({50.0f}, {row({cell("", {.span = 0})})}), gap("INVALID_CELL_SPAN"), "s0/b3/r0/c0"},
+        // Cell ids count continuation cells: the third cell of the second row is c2.
+        {"third cell after a continuation",
+         table({10.0f, 10.0f, 10.0f},
+               {row({cell(), cell("", restart), cell()}),
+                row({cell(), cell("", cont), cell("", {.text_direction = doc::TextDirection::Down})})}),
+         gap("CELL_TEXT_DIRECTION_MAPPING"), "s0/b3/r1/c2"},
+    };
+    for (const auto& k : cases) {
+        Conversion d;
+        EXPECT_EQ(convert(d, k.t).failure, k.failure) << k.name;
+        if (!k.source.empty()) EXPECT_EQ(d.last_item().sourceId, k.source) << k.name;
+    }
+}
+
+TEST(Tables, GridLimitsSplittingAndSpacing) {
+    std::vector<doc::Row> empty_rows(2001);
+    Conversion big;
+    EXPECT_EQ(convert(big, table(std::vector<float>(2000, 1.0f), empty_rows)).failure, gap("INVALID_TABLE_GRID"));
+    empty_rows.resize(2000);
+    Conversion fits;  // passes the grid check, then meets the first row's missing cells
+    EXPECT_EQ(convert(fits, table(std::vector<float>(2000, 1.0f), empty_rows)).failure, gap("INCOMPLETE_TABLE_GRID"));
+    Conversion none;
+    EXPECT_EQ(convert(none, table({}, {row({})})).failure, gap("INVALID_TABLE_GRID"));
+
+    const doc::RowProps keep{.cant_split = true};
+    Conversion all;
+    EXPECT_EQ(convert(all, table({10.0f}, {row({cell()}, keep), row({cell()}, keep)})).t.page_break,
+              model::TablePageBreak::RowBreak);
+    Conversion mixed;
+    EXPECT_EQ(convert(mixed, table({10.0f}, {row({cell()}, keep), row({cell()})})).failure,
+              gap("MIXED_ROW_SPLIT_MAPPING"));
+    Conversion header;
+    EXPECT_TRUE(convert(header, table({10.0f}, {row({cell()}, {.header = true}), row({cell()})})).t.repeat_header);
+    Conversion exact;
+    EXPECT_EQ(convert(exact, table({10.0f}, {row({cell()}, {.height = 5.0f, .height_rule = doc::HeightRule::Exact})}))
+                  .failure,
+              gap("EXACT_ROW_HEIGHT_MAPPING"));
+
+    Conversion spaced;
+    EXPECT_EQ(convert(spaced, table({10.0f}, {row({cell()})}, {.cell_spacing = doc::CellSpacingPoints{2.0f}}))
+                  .t.cell_spacing,
+              200);
+    Conversion automatic;
+    EXPECT_EQ(convert(automatic, table({10.0f}, {row({cell()})}, {.cell_spacing = doc::CellSpacingAuto{}})).failure,
+              gap("CELL_SPACING_MAPPING"));
+    Conversion percent;
+    EXPECT_EQ(convert(percent, table({10.0f}, {row({cell()})}, {.width_pct = 50.0f})).failure,
+              gap("PERCENT_TABLE_WIDTH_MAPPING"));
+    Conversion zero;
+    EXPECT_EQ(convert(zero, table({0.0f}, {row({cell()})})).failure, "INVALID_TABLE_WIDTH");
+    Conversion both;
+    EXPECT_EQ(convert(both, table({10.0f}, {row({cell()})}, {.align = doc::Justification::Justify})).failure,
+              gap("TABLE_ALIGNMENT_MAPPING"));
+    Conversion centred;
+    const Converted c = convert(centred, table({10.0f}, {row({cell()})},
+                                               {.align = doc::Justification::Center, .indent = 7.0f}));
+    EXPECT_EQ(c.t.common.horz_align, model::HorzAlign::Center);
+    EXPECT_EQ(c.t.common.horizontal_offset, 700);
+}
+
+TEST(Tables, RowExceptions) {
+    const auto with_exceptions = [](doc::TableProps exceptions) {
+        doc::RowProps props;
+        props.exceptions = std::move(exceptions);
+        return table({10.0f}, {row({cell()}, props)});
+    };
+    Conversion repeated;
+    EXPECT_EQ(convert(repeated, with_exceptions({.cell_margins = doc::Quad{0.0f, 5.4f, 0.0f, 5.4f}})).failure, "");
+    EXPECT_EQ(repeated.report.items.front(),
+              (worker::ReportItem{"s0/b3/r0", "row", "native-decomposed", "REDUNDANT_ROW_TABLE_MARGINS"}));
+    Conversion empty;
+    EXPECT_EQ(convert(empty, with_exceptions({})).failure, "");
+    EXPECT_EQ(empty.report.items.front().reasonCode, "REDUNDANT_ROW_TABLE_MARGINS");
+    Conversion differing;
+    EXPECT_EQ(convert(differing, with_exceptions({.cell_margins = doc::Quad{0.0f, 9.0f, 0.0f, 5.4f},
+                                                  .cell_margins_mask = 15}))
+                  .failure,
+              gap("ROW_MARGIN_EXCEPTION_MAPPING"));
+    EXPECT_EQ(differing.last_item().sourceId, "s0/b3/r0");
+    Conversion unmasked;  // the left side is not selected
+    EXPECT_EQ(convert(unmasked, with_exceptions({.cell_margins = doc::Quad{0.0f, 9.0f, 0.0f, 5.4f},
+                                                 .cell_margins_mask = 0x0D}))
+                  .failure,
+              "");
+    Conversion other;
+    EXPECT_EQ(convert(other, with_exceptions({.indent = 3.0f})).failure, gap("UNMAPPED_PROPERTY_indent"));
+}
+
+void add_table_style(doc::WordDocument& w, bool first_row_border) {
+    docx::WordStyle s;
+    s.id = "Grid";
+    s.kind = docx::StyleKind::TableStyle;
+    docx::TableStyleProps props;
+    const doc::Borders bottom{.bottom = doc::Border{doc::BorderStyle::Single, 1.0f}};
+    docx::TableConditionProps first_row{.align = doc::Justification::Center};
+    if (first_row_border) first_row.borders = bottom;
+    docx::store_table_style_condition(props, docx::TableStyleCondition::FirstRow, first_row);
+    docx::store_table_style_condition(props, docx::TableStyleCondition::FirstCol,
+                                      {.align = doc::Justification::Right});
+    docx::store_table_style_condition(props, docx::TableStyleCondition::WholeTable, {.borders = bottom});
+    s.table = props;
+    w.styles.upsert(std::move(s));
+}
+
+TEST(Tables, ConditionalFormatsInOrder) {
+    Conversion c;
+    add_table_style(c.word, false);
+    doc::TableProps props{.style = "Grid"};
+    props.look.header_row = true;
+    props.look.first_column = true;
+    const Converted got = convert(c, table({10.0f, 10.0f}, {row({cell("a"), cell("b")}), row({cell("c"), cell("d")})},
+                                           props));
+    ASSERT_EQ(got.failure, "");
+    const auto alignment = [&](size_t i) {
+        return c.info().para_shapes.at(got.t.cells.at(i).paragraphs.at(0).para_shape_id).alignment;
+    };
+    EXPECT_EQ(alignment(0), model::Alignment::Center);  // firstRow over firstCol
+    EXPECT_EQ(alignment(1), model::Alignment::Center);
+    EXPECT_EQ(alignment(2), model::Alignment::Right);
+    EXPECT_EQ(alignment(3), model::Alignment::Left);
+
+    Conversion bordered;
+    add_table_style(bordered.word, true);
+    EXPECT_EQ(convert(bordered, table({10.0f}, {row({cell()})}, props)).failure,
+              gap("CONDITIONAL_CELL_BORDER_MAPPING"));
+    EXPECT_EQ(bordered.last_item().sourceId, "s0/b3/r0/c0");
+    Conversion off;
+    add_table_style(off.word, true);
+    EXPECT_EQ(convert(off, table({10.0f}, {row({cell()})}, {.style = "Grid"})).failure, "");
+}
+
+TEST(Tables, NestingDepth) {
+    Conversion c;
+    EXPECT_EQ(convert(c, table({10.0f}, {row({cell()})}), 24).failure, "RESOURCE_LIMIT");
+    Conversion d;
+    EXPECT_EQ(convert(d, table({10.0f}, {row({cell()})}), 22).failure, "RESOURCE_LIMIT");  // its paragraphs at 25
+    Conversion e;
+    EXPECT_EQ(convert(e, table({10.0f}, {row({cell()})}), 21).failure, "");
+    // Block lists at depth 25 are refused; body blocks start at 0.
+    Conversion f;
+    const doc::BlockList blocks = {doc::make_block(text_paragraph("a"))};
+    EXPECT_EQ(convert_blocks_to_hwp(f.ctx(), blocks, "s0", 25).error(), "RESOURCE_LIMIT");
+    EXPECT_EQ(convert_blocks_to_hwp(f.ctx(), blocks, "s0", 0)->size(), 1u);
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,426 @@
+#include "worker/word_to_hwp/paragraphs.h"
+
+#include <charconv>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/utf.h"
+#include "docx/math/linear_math.h"
+#include "renderer/equation/semantic.h"
+#include "worker/word_to_hwp/equations.h"
+#include "worker/word_to_hwp/lengths.h"
+#include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/para_shapes.h"
+#include "worker/word_to_hwp/runs.h"
+
+namespace mirn::word_to_hwp {
+
+namespace {
+
+constexpr char32_t kObjectMark = U'\uFFFC';
+constexpr uint64_t kPositionLimit = 0xFFFFFFF7u;
+
+std::unexpected<std::string> refuse(WordToHwpContext& ctx, std::string_view source_id, std::string_view kind,
+                                    std::string_view reason) {
+    return fail(record_mapping_gap(ctx.report, source_id, kind, reason));
+}
+
+bool is_drawing(const doc::InlineObject& o) {
+    return std::holds_alternative<doc::obj::Image>(o.v) || std::holds_alternative<doc::obj::Graphic>(o.v) ||
+           std::holds_alternative<doc::obj::Shape>(o.v) || std::holds_alternative<doc::obj::Group>(o.v);
+}
+
+// "PAGE" alone (any ASCII case, white space around it), not locked, not
+// dirty, no form data.
+bool is_page_field(const doc::obj::Field& f) {
+    if (f.locked || f.dirty || !f.form.empty()) return false;
+    const std::u32string chars = drel::base::utf8_to_utf32(f.instr);
+    size_t b = 0, e = chars.size();
+    while (b < e && drel::base::is_unicode_white_space(chars[b])) ++b;
+    while (e > b && drel::base::is_unicode_white_space(chars[e - 1])) --e;
+    if (e - b != 4) return false;
+    static constexpr char32_t kPage[] = U"PAGE";
+    for (size_t i = 0; i < 4; ++i) {
+        char32_t c = chars[b + i];
+        if (c >= U'a' && c <= U'z') c -= 32;
+        if (c != kPage[i]) return false;
+    }
+    return true;
+}
+
+// A plain decimal 0 … 65535 written exactly as its canonical form.
+std::optional<uint16_t> page_number(std::string_view result) {
+    if (result.empty() || result.size() > 5) return std::nullopt;
+    if (result.size() > 1 && result[0] == '0') return std::nullopt;
+    uint32_t v = 0;
+    const auto [end, ec] = std::from_chars(result.data(), result.data() + result.size(), v);
+    if (ec != std::errc{} || end != result.data() + result.size() || v > 65535) return std::nullopt;
+    return static_cast<uint16_t>(v);
+}
+
+uint8_t note_kind(const doc::obj::NoteRef& note) { return note.kind == doc::NoteKind::Footnote ? 0 : 1; }
+
+// The reference mark a note story holds to its own note: HWP numbers the
+// note itself, so the mark takes no control, text or position.
+bool is_own_note_mark(const WordToHwpContext& ctx, const doc::InlineObject& object) {
+    const auto* note = std::get_if<doc::obj::NoteRef>(&object.v);
+    return note && note->custom.empty() && ctx.current_note && ctx.current_note->first == note_kind(*note) &&
+           ctx.current_note->second == note->id;
+}
+
+size_t utf8_char_count(std::string_view s) {
+    size_t n = 0;
+    for (const char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+struct OpenField {
+    size_t start = 0;        // character index
+    size_t control_idx = 0;  // in the paragraph's controls
+};
+
+// The walk's state for one paragraph.
+struct Walk {
+    WordToHwpContext& ctx;
+    const doc::Paragraph& para;
+    std::string_view source_id;
+    uint32_t depth;
+    std::optional<std::string> style;
+    model::HwpParagraph out;
+    std::vector<model::Control> controls;
+    std::vector<model::FieldRange> ranges;
+    std::vector<uint32_t> offsets;
+    std::vector<model::CharShapeRef> shapes;
+    uint64_t pos = 0;     // UTF-16 position
+    size_t chars = 0;     // characters in the text
+    uint64_t text_chars = 0;
+    std::optional<std::string> link;  // the open hyperlink's target
+    OpenField link_field;
+    std::map<std::string, OpenField> bookmarks;
+
+    Status advance(uint32_t units) {
+        if (pos > kPositionLimit) return fail("TEXT_LIMIT");
+        pos += units;
+        return {};
+    }
+
+    std::string object_id(size_t index) const { return std::string(source_id) + "/o" + std::to_string(index); }
+
+    void add_control(model::Control c) { controls.push_back(std::move(c)); }
+
+    Status close_link() {
+        ranges.push_back({link_field.start, chars, link_field.control_idx});
+        link.reset();
+        return advance(8);
+    }
+
+    Status open_field(model::FieldType type, uint32_t ctrl_id, const std::string& command, OpenField& field) {
+        const auto id = take_object_id(ctx);
+        if (!id) return std::unexpected(id.error());
+        model::Field f;
+        f.ctrl_id = ctrl_id;
+        f.field_type = type;
+        f.command = command;
+        f.id = *id;
+        field = {chars, controls.size()};
+        add_control(model::Control::make<model::ControlKind::Field>(std::move(f)));
+        return {};
+    }
+
+    void append_char(char32_t c) {
+        drel::base::append_utf8(out.text, c);
+        offsets.push_back(static_cast<uint32_t>(pos));
+        ++chars;
+    }
+
+    Status convert_object(size_t index, const doc::CharProps& run_props, double font_size);
+    Status convert_note(const doc::obj::NoteRef& note, const std::string& id);
+    Status convert_equation(const doc::obj::Equation& eq, const std::string& id, double font_size);
+};
+
+Status Walk::convert_note(const doc::obj::NoteRef& note, const std::string& id) {
+    if (!note.custom.empty()) return refuse(ctx, id, "note", "CUSTOM_NOTE_MARK_MAPPING");
+    const uint8_t kind = note_kind(note);
+    const auto saved = ctx.current_note;
+    ctx.current_note = std::pair<uint8_t, uint32_t>{kind, note.id};
+    auto paragraphs = convert_story_to_hwp(ctx, note.id, id, depth + 2);
+    ctx.current_note = saved;
+    if (!paragraphs) return std::unexpected(std::move(paragraphs.error()));
+    const auto instance = take_object_id(ctx);
+    if (!instance) return std::unexpected(instance.error());
+    uint16_t& last = kind == 0 ? ctx.note_numbers.footnote : ctx.note_numbers.endnote;
+    if (last == UINT16_MAX) return fail("NOTE_LIMIT");
+    ++last;
+    worker::record_native_item(ctx.report.items, id, "note");
+    model::Note n;
+    n.number = last;
+    n.instance_id = *instance;
+    n.paragraphs = std::move(*paragraphs);
+    add_control(kind == 0 ? model::Control::make<model::ControlKind::Footnote>(std::move(n))
+                          : model::Control::make<model::ControlKind::Endnote>(std::move(n)));
+    return {};
+}
+
+Status Walk::convert_equation(const doc::obj::Equation& eq, const std::string& id, double font_size) {
+    if (eq.math.linear) return refuse(ctx, id, "equation", "LINEAR_EQUATION_VIEW_MAPPING");
+    const doc::MList parsed = eq.math.nodes.empty() ? tressel::docx::parse_linear_math(eq.linear) : doc::MList{};
+    const doc::MList& nodes = eq.math.nodes.empty() ? parsed : eq.math.nodes;
+    const auto script = convert_omml_to_equation_script(nodes, 0);
+    if (!script) return refuse(ctx, id, "equation", script.error());
+    if (script->size() > kEquationScriptLimit) return refuse(ctx, id, "equation", "EQUATION_SIZE_LIMIT");
+    if (!drel::equation::parse_equation_script(*script))
+        return refuse(ctx, id, "equation", "EQUATION_STRUCTURE_MAPPING");
+    const EquationMetrics m = measure_equation_script(*script, font_size);
+    const auto size = pt_to_hwpunit(static_cast<float>(font_size));
+    if (!size) return std::unexpected(size.error());
+    const auto width = pt_to_hwpunit(static_cast<float>(m.width));
+    if (!width) return std::unexpected(width.error());
+    const auto height = pt_to_hwpunit(static_cast<float>(m.height));
+    if (!height) return std::unexpected(height.error());
+    const auto instance = take_object_id(ctx);
+    if (!instance) return std::unexpected(instance.error());
+    int16_t baseline = 0;
+    if (m.height > 0) baseline = static_cast<int16_t>(std::clamp(round_half_away(m.ascent * 100.0 / m.height), 0.0, 100.0));
+
+    model::Equation e;
+    e.common.treat_as_char = !eq.display;
+    e.common.width = *width;
+    e.common.height = *height;
+    e.common.width_rel_to = model::SizeRelTo::Absolute;
+    e.common.height_rel_to = model::SizeRelTo::Absolute;
+    e.common.instance_id = *instance;
+    e.script = *script;
+    e.font_name = "HancomEQN";
+    e.version = "Equation Version 60";
+    e.attr = eq.display ? 1 : 0;
+    e.font_size = *size;
+    e.baseline = baseline;
+    add_control(model::Control::make<model::ControlKind::Equation>(std::move(e)));
+    ++ctx.report.source.equations;
+    ++ctx.report.output.equations;
+    worker::record_native_item(ctx.report.items, id, "equation");
+    return {};
+}
+
+Status Walk::convert_object(size_t index, const doc::CharProps& run_props, double font_size) {
+    (void)run_props;
+    const doc::InlineObject& object = para.objects[index];
+    const std::string id = object_id(index);
+    if (const auto* b = std::get_if<doc::obj::BookmarkStart>(&object.v)) {
+        if (bookmarks.contains(b->name)) return refuse(ctx, id, "bookmark", "DUPLICATE_BOOKMARK");
+        OpenField field;
+        if (auto opened = open_field(model::FieldType::Bookmark, model::ctrl_id::kFieldBookmark, b->name, field);
+            !opened)
+            return opened;
+        bookmarks.emplace(b->name, field);
+        return advance(8);
+    }
+    if (const auto* b = std::get_if<doc::obj::BookmarkEnd>(&object.v)) {
+        const auto it = bookmarks.find(b->name);
+        if (it == bookmarks.end()) return fail("BOOKMARK_RANGE_MAPPING");
+        ranges.push_back({it->second.start, chars, it->second.control_idx});
+        bookmarks.erase(it);
+        return advance(8);
+    }
+
+    if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit - 1); !step) return step;
+    auto form = convert_form_control_to_hwp(ctx, object, id, depth + 2);
+    if (!form) return std::unexpected(std::move(form.error()));
+    if (*form) {
+        add_control(model::Control::make<model::ControlKind::FormObject>(std::move(**form)));
+        return advance(8);
+    }
+
+    if (std::holds_alternative<doc::obj::Image>(object.v)) {
+        auto picture = convert_picture_to_hwp(ctx, object, id);
+        if (!picture) return std::unexpected(std::move(picture.error()));
+        add_control(model::Control::make<model::ControlKind::Picture>(std::move(*picture)));
+        return advance(8);
+    }
+    if (is_drawing(object)) {
+        auto shape = convert_group_to_hwp(ctx, object, id, depth + 2);
+        if (!shape) return std::unexpected(std::move(shape.error()));
+        add_control(model::Control::make<model::ControlKind::Shape>(std::move(*shape)));
+        return advance(8);
+    }
+    if (const auto* f = std::get_if<doc::obj::Field>(&object.v)) {
+        if (!is_page_field(*f)) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
+        const auto number = page_number(f->result);
+        if (!number) return refuse(ctx, id, "field", "PAGE_FIELD_RESULT_MAPPING");
+        worker::record_native_item(ctx.report.items, id, "field");
+        model::AutoNumber an;
+        an.number_type = model::NumberType::Page;
+        an.stored_number = *number;
+        an.number = *number;
+        add_control(model::Control::make<model::ControlKind::AutoNumber>(an));
+        append_char(U' ');
+        text_chars += utf8_char_count(f->result);
+        return advance(8);
+    }
+    if (std::holds_alternative<doc::obj::FieldStart>(object.v) || std::holds_alternative<doc::obj::FieldEnd>(object.v))
+        return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
+    if (const auto* n = std::get_if<doc::obj::NoteRef>(&object.v)) {
+        if (auto converted = convert_note(*n, id); !converted) return converted;
+        return advance(8);
+    }
+    if (const auto* eq = std::get_if<doc::obj::Equation>(&object.v)) {
+        if (auto converted = convert_equation(*eq, id, font_size); !converted) return converted;
+        return advance(8);
+    }
+    if (std::holds_alternative<doc::obj::Opaque>(object.v)) return refuse(ctx, id, "opaque", "OPAQUE_OBJECT_MAPPING");
+    return refuse(ctx, id, "object", "NATIVE_OBJECT_MAPPING");
+}
+
+size_t count_object_marks(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            static_cast<unsigned char>(text[i + 2]) == 0xBC)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& ctx, const doc::Paragraph& para,
+                                                             std::string_view source_id, uint32_t depth) {
+    if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit); !step)
+        return std::unexpected(std::move(step.error()));
+    const std::string& text = para.text;
+    if (count_object_marks(text) != para.objects.size())
+        return refuse(ctx, source_id, "paragraph", "OBJECT_SLOT_MISMATCH");
+    if (text.find('\x0C') != std::string::npos || text.find('\x0E') != std::string::npos)
+        return refuse(ctx, source_id, "paragraph", "INLINE_PAGE_BREAK_MAPPING");
+    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, para.props, source_id);
+    if (!para_shape) return std::unexpected(para_shape.error());
+    const std::string style_id = para.props.style ? *para.props.style : "Normal";
+    const auto style = convert_style_to_hwp(ctx, style_id, source_id);
+    if (!style) return std::unexpected(style.error());
+
+    Walk w{ctx, para, source_id, depth, para.props.style, model::HwpParagraph::new_empty(), {}, {}, {}, {}, 0, 0, 0,
+           std::nullopt, {}, {}};
+    w.out.line_segs.clear();
+    w.out.text.reserve(text.size());
+
+    // The run in effect, converted once per run.
+    size_t run_index = 0;
+    uint64_t run_end = para.runs.empty() ? 0 : para.runs[0].len;
+    size_t converted_run = SIZE_MAX;
+    ConvertedRun run;
+    size_t object_index = 0;
+
+    for (size_t b = 0; b < text.size();) {
+        const size_t at = b;
+        const char32_t c = drel::base::decode_utf8(text, b);
+        while (run_index < para.runs.size() && run_end <= at) {
+            ++run_index;
+            if (run_index < para.runs.size()) run_end += para.runs[run_index].len;
+        }
+        const doc::CharProps& props = run_index < para.runs.size() ? para.runs[run_index].props.get() : para.mark;
+        if (c == kObjectMark && object_index < para.objects.size() && is_own_note_mark(ctx, para.objects[object_index])) {
+            if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit - 1); !step)
+                return std::unexpected(std::move(step.error()));
+            ++object_index;
+            continue;
+        }
+        // Hyperlinks.
+        const std::optional<std::string>* link = nullptr;
+        ConvertedRun drawing_run;
+        const bool proof_off_drawing = c == kObjectMark && object_index < para.objects.size() &&
+                                       is_drawing(para.objects[object_index]) && props.no_proof && *props.no_proof;
+        uint32_t shape_id = 0;
+        if (proof_off_drawing) {
+            doc::CharProps copy = props;
+            copy.no_proof = false;
+            auto r = convert_run_to_hwp(ctx, w.style, copy, source_id);
+            if (!r) return std::unexpected(std::move(r.error()));
+            drawing_run = std::move(*r);
+            link = &drawing_run.effective.link;
+        } else {
+            if (converted_run != run_index) {
+                auto r = convert_run_to_hwp(ctx, w.style, props, source_id);
+                if (!r) return std::unexpected(std::move(r.error()));
+                run = std::move(*r);
+                converted_run = run_index;
+            }
+            link = &run.effective.link;
+        }
+        if (w.link && (!*link || **link != *w.link))
+            if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
+        if (*link && !w.link) {
+            if (auto opened =
+                    w.open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink, **link, w.link_field);
+                !opened)
+                return std::unexpected(std::move(opened.error()));
+            w.link = **link;
+            if (auto adv = w.advance(8); !adv) return std::unexpected(std::move(adv.error()));
+        }
+        if (proof_off_drawing) {
+            ctx.report.items.push_back({w.object_id(object_index), "object-anchor", "native-decomposed",
+                                        "NON_TEXT_OBJECT_PROOFING_NOT_APPLICABLE"});
+            shape_id = drawing_run.char_shape_id;
+        } else {
+            shape_id = run.char_shape_id;
+        }
+        if (w.shapes.empty() || w.shapes.back().char_shape_id != shape_id)
+            w.shapes.push_back({static_cast<uint32_t>(w.pos), shape_id});
+
+        if (c == kObjectMark) {
+            const double size = proof_off_drawing ? drawing_run.effective.size : run.effective.size;
+            if (auto converted = w.convert_object(object_index, props, size); !converted)
+                return std::unexpected(std::move(converted.error()));
+            ++object_index;
+            continue;
+        }
+        if ((c < 0x20 && c != U'\t' && c != U'\n') || (c >= 0x7F && c <= 0x9F))
+            return refuse(ctx, source_id, "text", "CONTROL_CHARACTER_MAPPING");
+        w.append_char(c);
+        ++w.text_chars;
+        if (auto adv = w.advance(drel::model::paragraph_units(c)); !adv) return std::unexpected(std::move(adv.error()));
+    }
+
+    if (w.link)
+        if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
+    if (!w.bookmarks.empty()) return refuse(ctx, source_id, "bookmark", "CROSS_PARAGRAPH_BOOKMARK_MAPPING");
+    if (w.shapes.empty()) {
+        const auto mark = convert_run_properties_to_hwp(ctx, w.style, para.mark, source_id);
+        if (!mark) return std::unexpected(mark.error());
+        w.shapes.push_back({0, *mark});
+    }
+    if (w.pos >= UINT32_MAX) return fail("TEXT_LIMIT");
+
+    model::HwpParagraph& out = w.out;
+    out.char_offsets.assign(w.offsets.begin(), w.offsets.end());
+    out.char_shapes.assign(w.shapes.begin(), w.shapes.end());
+    out.field_ranges.assign(w.ranges.begin(), w.ranges.end());
+    for (auto& c : w.controls) out.controls.push_back(std::move(c));
+    out.char_count = static_cast<uint32_t>(w.pos + 1);
+    out.para_shape_id = *para_shape;
+    out.style_id = *style;
+    ++ctx.report.source.paragraphs;
+    ++ctx.report.output.paragraphs;
+    ctx.report.source.textCharacters += w.text_chars;
+    ctx.report.output.textCharacters += w.text_chars;
+    worker::record_native_item(ctx.report.items, source_id, "paragraph");
+    return std::move(out);
+}
+
+Result<std::vector<model::HwpParagraph>> convert_story_to_hwp(WordToHwpContext& ctx, uint32_t story_id,
+                                                              std::string_view parent_id, uint32_t depth) {
+    if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit); !step)
+        return std::unexpected(std::move(step.error()));
+    if (ctx.stories_in_progress.contains(story_id))
+        return fail(record_mapping_gap(ctx.report, parent_id, "story", "CYCLIC_STORY_REFERENCE"));
+    const auto part = ctx.word.parts.find(story_id);
+    ctx.referenced_stories.insert(story_id);
+    if (part == ctx.word.parts.end()) return fail("MISSING_STORY");
+    ctx.stories_in_progress.insert(story_id);
+    const std::string id = std::string(parent_id) + "/story" + std::to_string(story_id);
+    auto paragraphs = convert_blocks_to_hwp(ctx, part->second.blocks, id, depth + 1);
+    ctx.stories_in_progress.erase(story_id);
+    return paragraphs;
+}
+
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,130 @@
+// Section properties as HWP section definitions (page setup, page
+// numbering, note number shapes) and column definitions.
+
+#include <array>
+
+#include "word/doc/document.h"
+#include "word/doc/serialize.h"
+#include "worker/word_to_hwp/lengths.h"
+#include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/property_checks.h"
+#include "worker/word_to_hwp/sections.h"
+
+namespace mirn::word_to_hwp {
+
+namespace {
+
+constexpr std::array<std::string_view, 18> kCarriedSectionKeys = {
+    "start",  "pageW",  "pageH",   "landscape", "marginTop", "marginBottom", "marginLeft", "marginRight", "header",
+    "footer", "gutter", "columns", "headers",   "footers",   "titlePage",    "pageNumStart", "pageNumFormat",
+    "pageNumSet"};
+
+const doc::Json& default_section_form() {
+    static const doc::Json form = doc::serialize_section_props(doc::new_word_document().final_section);
+    return form;
+}
+
+std::unexpected<std::string> refuse_section(worker::ExportReport& report, std::string_view id,
+                                            std::string_view reason) {
+    return fail(record_mapping_gap(report, id, "section", reason));
+}
+
+}  // namespace
+
+std::expected<uint8_t, std::string> map_note_number_format(doc::NumFmt format) {
+    switch (format) {
+        case doc::NumFmt::Decimal: return 0;
+        case doc::NumFmt::UpperRoman: return 2;
+        case doc::NumFmt::LowerRoman: return 3;
+        case doc::NumFmt::UpperLetter: return 4;
+        case doc::NumFmt::LowerLetter: return 5;
+        default: return std::unexpected(std::string("NOTE_NUMBER_FORMAT_MAPPING"));
+    }
+}
+
+Result<model::SectionDef> convert_section_to_hwp(const doc::WordDocument& word, worker::ExportReport& report,
+                                                 const doc::SectionProps& props, std::string_view id) {
+    doc::Json form = doc::serialize_section_props(props);
+    // A document grid of the default type lays nothing out (its pitches
+    // apply only to a line or character grid): nothing is lost without it.
+    if (props.doc_grid && props.doc_grid->kind == doc::DocGridType::Default) form.erase("docGrid");
+    if (auto checked = check_json_props_mapped(report, form, default_section_form(), kCarriedSectionKeys, id);
+        !checked)
+        return std::unexpected(std::move(checked.error()));
+
+    model::SectionDef def;
+    switch (props.start) {
+        case doc::SectionStart::NextPage: def.page_starts_on = 0; break;
+        case doc::SectionStart::OddPage: def.page_starts_on = 1; break;
+        case doc::SectionStart::EvenPage: def.page_starts_on = 2; break;
+        default: return refuse_section(report, id, "SECTION_START_MAPPING");
+    }
+    if (props.page_num_format != doc::NumFmt::Decimal) return refuse_section(report, id, "PAGE_NUMBER_FORMAT_MAPPING");
+
+    const auto tab = pt_to_hwpunit(word.settings.default_tab_stop);
+    if (!tab) return std::unexpected(tab.error());
+    def.default_tab_stop = *tab;
+    if (props.page_num_start) {
+        if (*props.page_num_start > UINT16_MAX) return fail("PAGE_NUMBER_RANGE");
+        def.page_start_number = static_cast<uint16_t>(*props.page_num_start);
+    }
+
+    model::PageDef& page = def.page_def;
+    const std::array<float, 9> lengths = {props.landscape ? props.page_h : props.page_w,
+                                          props.landscape ? props.page_w : props.page_h,
+                                          props.margin_left,
+                                          props.margin_right,
+                                          props.header,
+                                          props.footer,
+                                          props.margin_top - props.header,
+                                          props.margin_bottom - props.footer,
+                                          props.gutter};
+    std::array<uint32_t*, 9> fields = {&page.width,      &page.height,        &page.margin_left,
+                                       &page.margin_right, &page.margin_top,  &page.margin_bottom,
+                                       &page.margin_header, &page.margin_footer, &page.margin_gutter};
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        const auto v = pt_to_hwpunit(lengths[i]);
+        if (!v) return std::unexpected(v.error());
+        *fields[i] = *v;
+    }
+    page.landscape = props.landscape;
+
+    const auto footnote = map_note_number_format(word.settings.footnote_pr.num_fmt.value_or(doc::NumFmt::Decimal));
+    if (!footnote) return std::unexpected(footnote.error());
+    const auto endnote = map_note_number_format(word.settings.endnote_pr.num_fmt.value_or(doc::NumFmt::Decimal));
+    if (!endnote) return std::unexpected(endnote.error());
+    def.footnote_shape.start_number = 1;
+    def.footnote_shape.number_format = *footnote;
+    def.endnote_shape.start_number = 1;
+    def.endnote_shape.number_format = *endnote;
+    return def;
+}
+
+Result<model::ColumnDef> convert_columns_to_hwp(worker::ExportReport& report, const doc::SectionProps& props,
+                                                std::string_view id) {
+    const doc::Columns& c = props.columns;
+    if (c.count < 1 || c.count > 64) return fail(record_mapping_gap(report, id, "columns", "INVALID_COLUMN_COUNT"));
+    if (!c.widths.empty() && c.widths.size() != c.count) return fail("INVALID_COLUMN_WIDTHS");
+    const auto gap = pt_to_hwpunit_i16(c.space);
+    if (!gap) return std::unexpected(gap.error());
+    model::ColumnDef def;
+    def.column_type = 0;
+    def.column_count = static_cast<uint16_t>(c.count);
+    def.spacing = static_cast<uint16_t>(*gap);
+    def.same_width = c.widths.empty();
+    for (const auto& [width, after] : c.widths) {
+        const auto v = pt_to_hwpunit_i16(width);
+        if (!v) return std::unexpected(v.error());
+        def.widths.push_back(static_cast<uint16_t>(*v));
+    }
+    for (const auto& [width, after] : c.widths) {
+        const auto v = pt_to_hwpunit_i16(after);
+        if (!v) return std::unexpected(v.error());
+        def.gaps.push_back(static_cast<uint16_t>(*v));
+    }
+    def.explicit_widths = !c.widths.empty();
+    def.separator_type = c.separator ? 1 : 0;
+    return def;
+}
+
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,381 @@
+#include "worker/word_to_hwp/tables.h"
+
+#include <array>
+#include <cmath>
+
+#include "docx/record_ops.h"
+#include "docx/styles/overlays.h"
+#include "docx/styles/table_styles.h"
+#include "worker/word_to_hwp/borders.h"
+#include "worker/word_to_hwp/lengths.h"
+#include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/paragraphs.h"
+#include "worker/word_to_hwp/property_checks.h"
+#include "worker/word_to_hwp/value_functions.h"
+
+namespace mirn::word_to_hwp {
+
+namespace {
+
+namespace docx = tressel::docx;
+
+constexpr std::array<std::string_view, 11> kCarriedTableKeys = {
+    "width", "widthPct", "align", "indent", "cellSpacing", "borders", "cellMargins", "cellMarginsMask", "fixed",
+    "look", "shading"};
+constexpr std::array<std::string_view, 2> kCarriedExceptionKeys = {"cellMargins", "cellMarginsMask"};
+constexpr uint64_t kTableGridLimit = 4'000'000;
+constexpr doc::Quad kDefaultCellMargins = {0.0f, 5.4f, 0.0f, 5.4f};
+
+std::unexpected<std::string> refuse(WordToHwpContext& ctx, std::string_view source_id, std::string_view kind,
+                                    std::string_view reason) {
+    return fail(record_mapping_gap(ctx.report, source_id, kind, reason));
+}
+
+// What the conditional formats that apply to one cell set, merged.
+struct Accumulated {
+    doc::CharProps run;
+    std::optional<doc::CellSpacing> cell_spacing, row_cell_spacing;
+    std::optional<doc::Borders> borders;
+    std::optional<doc::Rgb> shading;
+    std::optional<bool> fit_text;
+    bool shading_nil = false;  // a shading of pattern nil: the cell drops the shading beneath
+    std::optional<doc::CellVAlign> valign;
+    std::optional<doc::Justification> align;
+};
+
+void merge(Accumulated& acc, const docx::TableConditionProps& c, bool take_borders) {
+    docx::overlay_char_props(acc.run, c.run_props);
+    if (c.cell_spacing) acc.cell_spacing = c.cell_spacing;
+    if (c.row_cell_spacing) acc.row_cell_spacing = c.row_cell_spacing;
+    if (take_borders && c.borders) acc.borders = c.borders;
+    if (c.shading || c.shading_binding) {
+        acc.shading = c.shading;
+        acc.shading_nil = false;
+        if (c.shading_binding) {
+            const auto& attributes = c.shading_binding->attributes;
+            const auto pattern = attributes.find("w:val");
+            acc.shading_nil = pattern != attributes.end() && pattern->second == "nil";
+        }
+    }
+    if (c.fit_text) acc.fit_text = c.fit_text;
+    if (c.valign) acc.valign = c.valign;
+    if (c.align) acc.align = c.align;
+}
+
+bool empty_paragraph_block(const doc::BlockRef& block) {
+    const auto* p = std::get_if<doc::Paragraph>(&block->v);
+    return p && p->text.empty();
+}
+
+model::VertAlign vertical_align(std::optional<doc::CellVAlign> v) {
+    if (!v) return model::VertAlign::Top;
+    switch (*v) {
+        case doc::CellVAlign::Center: return model::VertAlign::Center;
+        case doc::CellVAlign::Bottom: return model::VertAlign::Bottom;
+        default: return model::VertAlign::Top;
+    }
+}
+
+struct TableWalk {
+    WordToHwpContext& ctx;
+    const doc::Table& table;
+    std::string_view id;
+    uint32_t depth;
+    const std::optional<docx::ResolvedTableStyle>& style;
+    doc::TableProps props;  // with the style's table-level values
+    doc::Quad margins{};    // the table's default cell margins
+    uint32_t rows = 0, cols = 0;
+    float grid_sum = 0, width = 0;
+    model::HwpTable out;
+    uint64_t height = 0;
+
+    Status row(size_t k);
+    Status cell(size_t k, size_t j, uint32_t& p, uint32_t row_height);
+};
+
+Status TableWalk::row(size_t k) {
+    const doc::Row& r = table.rows[k];
+    if (!r.controls.empty()) return refuse(ctx, id, "row", "ROW_CONTENT_CONTROL_MAPPING");
+    doc::RowProps rp = r.props;
+    doc::Box<doc::TableProps> exceptions = std::move(rp.exceptions);
+    rp.exceptions.reset();
+    if (exceptions) {
+        const std::string row_id = std::string(id) + "/r" + std::to_string(k);
+        if (auto checked = check_table_props_mapped(ctx.report, *exceptions, kCarriedExceptionKeys, row_id); !checked)
+            return checked;
+        const uint8_t mask = exceptions->cell_margins_mask.value_or(15);
+        if (mask > 15) return refuse(ctx, row_id, "row", "ROW_MARGIN_EXCEPTION_MAPPING");
+        if (exceptions->cell_margins &&
+            ((props.cell_margins_mask && *props.cell_margins_mask != 15) ||
+             margins_differ(margins, *exceptions->cell_margins, mask)))
+            return refuse(ctx, row_id, "row", "ROW_MARGIN_EXCEPTION_MAPPING");
+        ctx.report.items.push_back({row_id, "row", "native-decomposed", "REDUNDANT_ROW_TABLE_MARGINS"});
+    }
+    if (auto checked = check_row_props_mapped(ctx.report, rp, id); !checked) return checked;
+    if (rp.height_rule == doc::HeightRule::Exact) return refuse(ctx, id, "row", "EXACT_ROW_HEIGHT_MAPPING");
+    const auto h = pt_to_hwpunit(rp.height.value_or(0.0f));
+    if (!h) return std::unexpected(h.error());
+    height += *h;
+    if (height > UINT32_MAX) return fail("TABLE_SIZE_LIMIT");
+
+    const size_t before = out.cells.size();
+    uint32_t p = 0;
+    for (size_t j = 0; j < r.cells.size(); ++j)
+        if (auto converted = cell(k, j, p, *h); !converted) return converted;
+    if (p != cols) return refuse(ctx, id, "table", "INCOMPLETE_TABLE_GRID");
+    const size_t n = out.cells.size() - before;
+    if (n > 32767) return fail("ROW_SIZE_LIMIT");
+    out.row_sizes.push_back(static_cast<uint16_t>(n));
+    return {};
+}
+
+Status TableWalk::cell(size_t k, size_t j, uint32_t& p, uint32_t row_height) {
+    const doc::Cell& c = table.rows[k].cells[j];
+    const std::string cell_id = std::string(id) + "/r" + std::to_string(k) + "/c" + std::to_string(j);
+    if (auto checked = check_cell_props_mapped(ctx.report, c.props, cell_id); !checked) return checked;
+    if (!c.controls.empty()) return refuse(ctx, cell_id, "cell", "CELL_CONTENT_CONTROL_MAPPING");
+    const uint32_t s = c.props.span;
+
+    CellContext base;
+    Accumulated acc;
+    if (style) {
+        base.paragraph = style->para;
+        base.run = style->run;
+        const uint16_t flags = docx::cell_conditional_flags(
+            props.look, style->table.row_band_size.value_or(0), style->table.col_band_size.value_or(0),
+            static_cast<uint32_t>(k), rows, p, s, cols);
+        for (uint8_t bit = 0; bit < docx::kTableConditionCount; ++bit) {
+            if (!(flags & (1u << bit))) continue;
+            const docx::TableStyleCondition condition = docx::kConditionsInFlagOrder[bit];
+            const docx::TableConditionProps record = docx::table_style_condition(style->table, condition);
+            const bool whole = condition == docx::TableStyleCondition::WholeTable;
+            if (!whole && record.borders) return refuse(ctx, cell_id, "cell", "CONDITIONAL_CELL_BORDER_MAPPING");
+            merge(acc, record, !whole);
+        }
+        if (acc.cell_spacing || acc.row_cell_spacing || acc.shading_nil || acc.fit_text)
+            return refuse(ctx, cell_id, "cell", "CONDITIONAL_CELL_PROPERTY_MAPPING");
+        if (acc.align) base.paragraph.align = acc.align;
+        docx::overlay_char_props(base.run, acc.run);
+    }
+    if (s == 0 || uint64_t{p} + s > cols) return refuse(ctx, cell_id, "cell", "INVALID_CELL_SPAN");
+
+    if (c.props.vmerge == doc::VMerge::Continue) {
+        for (const auto& block : c.blocks)
+            if (!empty_paragraph_block(block)) return refuse(ctx, cell_id, "cell", "MERGE_CONTINUATION_HAS_CONTENT");
+        for (auto it = out.cells.rbegin(); it != out.cells.rend(); ++it) {
+            if (it->col == p && it->col_span == s && uint64_t{it->row} + it->row_span == k) {
+                ++it->row_span;
+                it->height += row_height;
+                p += s;
+                return {};
+            }
+        }
+        return fail("ORPHAN_VERTICAL_MERGE");
+    }
+
+    // Borders: the table's, inner edges from its inner borders, then the
+    // conditional formats and the cell's own.
+    doc::Borders borders = props.borders.value_or(doc::Borders{});
+    const std::optional<doc::Border> inside_v = borders.inside_v;
+    const std::optional<doc::Border> between = borders.between;
+    if (p > 0) borders.left = inside_v;
+    if (p + s < cols) borders.right = inside_v;
+    if (k > 0) borders.top = between;
+    if (k + 1 < rows) borders.bottom = between;
+    if (acc.borders) overlay_borders(borders, *acc.borders);
+    if (c.props.borders) overlay_borders(borders, *c.props.borders);
+
+    std::optional<CellContext> saved = std::move(ctx.cell_context);
+    ctx.cell_context = std::move(base);
+    auto paragraphs = convert_blocks_to_hwp(ctx, c.blocks, cell_id, depth + 2);
+    ctx.cell_context = std::move(saved);
+    if (!paragraphs) return std::unexpected(std::move(paragraphs.error()));
+
+    const auto col = count_to_u16(p);
+    if (!col) return std::unexpected(col.error());
+    const auto row_address = count_to_u16(k);
+    if (!row_address) return std::unexpected(row_address.error());
+    const auto span = count_to_u16(s);
+    if (!span) return std::unexpected(span.error());
+
+    float w = 0;
+    if (c.props.width) {
+        w = *c.props.width;
+    } else {
+        float sum = 0;
+        for (uint32_t i = p; i < p + s; ++i) sum += table.grid[i];
+        w = sum * width / grid_sum;
+    }
+    const auto cell_width = pt_to_hwpunit(w);
+    if (!cell_width) return std::unexpected(cell_width.error());
+    const auto cell_margins = margins_to_hwpunit_i16(docx::effective_cell_margins(c.props, margins));
+    if (!cell_margins) return std::unexpected(cell_margins.error());
+    const std::optional<doc::Rgb> shading = c.props.shading ? c.props.shading : acc.shading ? acc.shading : props.shading;
+    const auto border_fill = convert_borders_to_hwp(ctx, borders, shading, cell_id);
+    if (!border_fill) return std::unexpected(border_fill.error());
+    if (c.props.text_direction != doc::TextDirection::Horizontal)
+        return refuse(ctx, cell_id, "cell", "CELL_TEXT_DIRECTION_MAPPING");
+
+    model::HwpCell hc;
+    hc.paragraphs = std::move(*paragraphs);
+    hc.col = *col;
+    hc.row = *row_address;
+    hc.col_span = *span;
+    hc.row_span = 1;
+    hc.width = *cell_width;
+    hc.height = row_height;
+    hc.padding = *cell_margins;
+    hc.border_fill_id = *border_fill;
+    hc.has_margin = true;
+    hc.is_header = table.rows[k].props.header;
+    hc.list_flags = static_cast<uint16_t>((hc.has_margin ? 1u : 0u) | (hc.is_header ? 4u : 0u));
+    hc.vertical_align = vertical_align(c.props.valign ? c.props.valign : acc.valign);
+    out.cells.push_back(std::move(hc));
+    p += s;
+    return {};
+}
+
+}  // namespace
+
+void overlay_borders(doc::Borders& target, const doc::Borders& source) {
+    if (source.top) target.top = source.top;
+    if (source.left) target.left = source.left;
+    if (source.bottom) target.bottom = source.bottom;
+    if (source.right) target.right = source.right;
+    if (source.between) target.between = source.between;
+    if (source.inside_v) target.inside_v = source.inside_v;
+    if (source.diagonal_down) target.diagonal_down = source.diagonal_down;
+    if (source.diagonal_up) target.diagonal_up = source.diagonal_up;
+}
+
+bool margins_differ(const doc::Quad& a, const doc::Quad& b, uint8_t mask) {
+    for (size_t i = 0; i < 4; ++i)
+        if ((mask & (1u << i)) && !(a[i] == b[i])) return true;
+    return false;
+}
+
+Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const doc::Table& table,
+                                                 std::string_view id, uint32_t depth) {
+    if (auto step = take_conversion_step(ctx, depth, kBlockDepthLimit); !step)
+        return std::unexpected(std::move(step.error()));
+    const uint64_t rows = table.rows.size();
+    const uint64_t cols = table.grid.size();
+    if (rows == 0 || cols == 0 || rows * cols > kTableGridLimit)
+        return refuse(ctx, id, "table", "INVALID_TABLE_GRID");
+    if (table.grid_change || !table.controls.empty()) return refuse(ctx, id, "table", "TABLE_REVIEW_CONTROL_MAPPING");
+
+    const std::optional<docx::ResolvedTableStyle> style = docx::effective_table_style(ctx.word.styles, table.props.style);
+    TableWalk w{ctx, table, id, depth, style, table.props, {}, static_cast<uint32_t>(rows), static_cast<uint32_t>(cols),
+                0, 0, {}, 0};
+    doc::TableProps& p = w.props;
+    if (style) {
+        doc::Borders borders = style->table.whole_table_borders.value_or(doc::Borders{});
+        if (p.borders) overlay_borders(borders, *p.borders);
+        p.borders = borders;
+        if (!p.shading) p.shading = style->table.whole_table_shading;
+        if (!p.cell_margins) p.cell_margins = style->table.cell_margins;
+        if (!p.cell_spacing) p.cell_spacing = style->table.cell_spacing;
+        if (style->table.row_cell_spacing || style->table.fit_text)
+            return refuse(ctx, id, "table", "TABLE_STYLE_PROPERTY_MAPPING");
+    }
+    p.style.reset();
+    if (auto checked = check_table_props_mapped(ctx.report, p, kCarriedTableKeys, id); !checked)
+        return std::unexpected(std::move(checked.error()));
+
+    for (const float g : table.grid) w.grid_sum += g;
+    w.width = p.width ? *p.width : w.grid_sum;
+    if (p.width_pct) return refuse(ctx, id, "table", "PERCENT_TABLE_WIDTH_MAPPING");
+    if (!std::isfinite(w.grid_sum) || !(w.grid_sum > 0.0f) || w.width <= 0.0f) return fail("INVALID_TABLE_WIDTH");
+
+    bool any_cant_split = false, all_cant_split = true, any_header = false;
+    for (const auto& r : table.rows) {
+        any_cant_split = any_cant_split || r.props.cant_split;
+        all_cant_split = all_cant_split && r.props.cant_split;
+        any_header = any_header || r.props.header;
+    }
+    if (any_cant_split && !all_cant_split) return refuse(ctx, id, "table", "MIXED_ROW_SPLIT_MAPPING");
+    const auto row_count = count_to_u16(rows);
+    if (!row_count) return std::unexpected(row_count.error());
+    const auto col_count = count_to_u16(cols);
+    if (!col_count) return std::unexpected(col_count.error());
+
+    w.margins = p.cell_margins.value_or(kDefaultCellMargins);
+    const auto inner = margins_to_hwpunit_i16(w.margins);
+    if (!inner) return std::unexpected(inner.error());
+    const auto border_fill = convert_borders_to_hwp(ctx, p.borders, p.shading, id);
+    if (!border_fill) return std::unexpected(border_fill.error());
+    const auto table_width = pt_to_hwpunit(w.width);
+    if (!table_width) return std::unexpected(table_width.error());
+
+    model::HwpTable& t = w.out;
+    t.common.treat_as_char = true;
+    t.common.vert_rel_to = model::VertRelTo::Paper;
+    t.common.horz_rel_to = model::HorzRelTo::Paper;
+    t.common.vert_align = model::VertAlign::Top;
+    t.common.width = *table_width;
+    t.common.width_rel_to = model::SizeRelTo::Absolute;
+    t.common.height_rel_to = model::SizeRelTo::Absolute;
+    t.common.text_wrap = model::TextWrap::Square;
+    t.page_break = all_cant_split ? model::TablePageBreak::RowBreak : model::TablePageBreak::CellBreak;
+    t.repeat_header = any_header;
+    t.rows = *row_count;
+    t.cols = *col_count;
+    t.padding = *inner;
+    t.border_fill_id = *border_fill;
+
+    const auto offset = pt_to_signed_hwpunit(p.indent.value_or(0.0f));
+    if (!offset) return std::unexpected(offset.error());
+    t.common.horizontal_offset = *offset;
+    switch (p.align.value_or(doc::Justification::Left)) {
+        case doc::Justification::Left: t.common.horz_align = model::HorzAlign::Left; break;
+        case doc::Justification::Center: t.common.horz_align = model::HorzAlign::Center; break;
+        case doc::Justification::Right: t.common.horz_align = model::HorzAlign::Right; break;
+        default: return refuse(ctx, id, "table", "TABLE_ALIGNMENT_MAPPING");
+    }
+    if (p.cell_spacing) {
+        const auto* points = std::get_if<doc::CellSpacingPoints>(&*p.cell_spacing);
+        if (!points) return refuse(ctx, id, "table", "CELL_SPACING_MAPPING");
+        const auto spacing = pt_to_hwpunit_i16(points->value);
+        if (!spacing) return std::unexpected(spacing.error());
+        t.cell_spacing = *spacing;
+    }
+
+    for (size_t k = 0; k < rows; ++k)
+        if (auto converted = w.row(k); !converted) return std::unexpected(std::move(converted.error()));
+    t.common.height = static_cast<uint32_t>(w.height);
+    model::rebuild_cell_grid(t);
+    ++ctx.report.source.tables;
+    ++ctx.report.output.tables;
+    worker::record_native_item(ctx.report.items, id, "table");
+
+    auto paragraph = empty_hwp_paragraph(ctx);
+    if (!paragraph) return paragraph;
+    paragraph->char_count = 9;
+    paragraph->controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    return paragraph;
+}
+
+Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext& ctx,
+                                                               std::span<const doc::BlockRef> blocks,
+                                                               std::string_view parent_id, uint32_t depth) {
+    if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit); !step)
+        return std::unexpected(std::move(step.error()));
+    std::vector<model::HwpParagraph> out;
+    out.reserve(blocks.size());
+    std::string id(parent_id);
+    id += "/b";
+    const size_t prefix = id.size();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        id.resize(prefix);
+        id += std::to_string(i);
+        const doc::Block& block = *blocks[i];
+        auto converted = std::holds_alternative<doc::Paragraph>(block.v)
+                             ? convert_paragraph_content_to_hwp(ctx, std::get<doc::Paragraph>(block.v), id, depth + 1)
+                             : convert_table_to_hwp(ctx, std::get<doc::Table>(block.v), id, depth);
+        if (!converted) return std::unexpected(std::move(converted.error()));
+        out.push_back(std::move(*converted));
+    }
+    return out;
+}
+
+}  // namespace mirn::word_to_hwp
