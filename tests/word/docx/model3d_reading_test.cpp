@@ -137,7 +137,8 @@ TEST(Model3dReading, OtherModelsGiveTheirFallbackOrStayMarkup) {
     {
         ModelDoc m = model_document(0, false);
         m.docx.body = alternate(m.graphic, "a3d");
-        const doc::Paragraph& p = first_paragraph(read(m.docx).doc);
+        const Read r = read(m.docx);
+        const doc::Paragraph& p = first_paragraph(r.doc);
         ASSERT_EQ(p.objects.size(), 1u);
         EXPECT_TRUE(std::holds_alternative<doc::obj::Image>(p.objects[0].v));
     }
