@@ -5,6 +5,7 @@
 // logarithmic on large containers.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,9 +91,12 @@ struct NumberingIdCache {
 struct WordNumbering {
     std::vector<AbstractNum> abstract_nums;
     std::vector<NumInstance> nums;
+    // Picture bullets by id: the kept `w:numPicBullet` markup with the
+    // image it refers to.
+    std::map<uint32_t, Shared<Embedded>> pic_bullets;
     NumberingIdCache id_cache;  // not part of the value
     bool operator==(const WordNumbering& o) const {
-        return abstract_nums == o.abstract_nums && nums == o.nums;
+        return abstract_nums == o.abstract_nums && nums == o.nums && pic_bullets == o.pic_bullets;
     }
 };
 

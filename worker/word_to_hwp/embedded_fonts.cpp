@@ -10,6 +10,7 @@
 #include "worker/word_to_hwp/font_table.h"
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/native_parts.h"
+#include "worker/word_to_hwp/runs.h"
 
 namespace mirn::word_to_hwp {
 
@@ -46,9 +47,16 @@ std::optional<std::string_view> font_extension(const std::vector<uint8_t>& data)
 }
 
 // The font's faces in the seven font-language lists: regular, then one per
-// embedded face. Until the run mapper's face lookup is in, the lists are
-// filled as runs use the fonts.
-Status add_font_table_faces(WordToHwpContext&, std::string_view, const std::vector<EmbeddedFaceRef>&) { return {}; }
+// embedded face (bound to its BinData item).
+Status add_font_table_faces(WordToHwpContext& ctx, std::string_view name, const std::vector<EmbeddedFaceRef>& refs) {
+    for (size_t slot = 0; slot < model::kFontLanguageCount; ++slot) {
+        if (auto id = font_face_id(ctx, slot, name, false, false); !id) return std::unexpected(std::move(id.error()));
+        for (const EmbeddedFaceRef& r : refs)
+            if (auto id = font_face_id(ctx, slot, name, r.bold, r.italic); !id)
+                return std::unexpected(std::move(id.error()));
+    }
+    return {};
+}
 
 }  // namespace
 

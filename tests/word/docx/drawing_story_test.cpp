@@ -1,7 +1,7 @@
 // Drawings written back from what the reader kept: a picture's own shape
 // properties and image element while the picture still looks as they read,
-// VML and picture frames the reader kept whole, and kept parts copied only
-// under valid part names.
+// VML and picture frames the reader kept whole, picture bullets with their
+// images, and kept parts copied only under valid part names.
 #include "docx/write/drawing_story.h"
 
 #include <map>
@@ -13,6 +13,7 @@
 
 #include "docx/embedded_parts.h"
 #include "docx/read/reader.h"
+#include "docx/package.h"
 #include "docx/write/docx_writer.h"
 #include "support/minimal_docx.h"
 #include "word/doc/paragraph.h"
@@ -216,6 +217,57 @@ TEST(DrawingStoryKeptParts, InvalidPartNamesAreNotCopied) {
             EXPECT_TRUE(mentions(report, "is not a valid part name") || mentions(report, "not among the kept parts"));
         }
     }
+}
+
+
+TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
+    MinimalDocx m;
+    m.body = R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>)";
+    const std::string numbering =
+        testing::minimal_root("w:numbering") +
+        R"(<w:numPicBullet w:numPicBulletId="3"><w:pict><v:shape id="_x0000_i1025" type="#_x0000_t75" style="width:9pt;height:9pt" o:bullet="t">)"
+        R"(<v:imagedata r:id="rIdB" o:title="dot"/></v:shape></w:pict></w:numPicBullet>)"
+        R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="bullet"/><w:lvlText w:val="&#xF0B7;"/>)"
+        R"(<w:lvlPicBulletId w:val="3"/><w:lvlJc w:val="left"/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)";
+    m.parts.push_back({"word/numbering.xml", bytes_of(numbering)});
+    m.parts.push_back({"word/_rels/numbering.xml.rels",
+                       bytes_of(R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                                R"(<Relationship Id="rIdB" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/dot.png"/></Relationships>)")});
+    m.parts.push_back({"word/media/dot.png", bytes_of("\x89PNG\r\n\x1A\ndot")});
+    m.defaults.push_back({"png", "image/png"});
+    m.overrides.push_back({"word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"});
+    m.relationships.push_back({"rIdNum", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering", "numbering.xml"});
+    auto d = read_docx(build_minimal_docx(m));
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->numbering.pic_bullets.size(), 1u);
+    EXPECT_TRUE(d->numbering.pic_bullets.contains(3));
+
+    const auto parts = parts_of(*d);
+    const std::string& written = parts.at("word/numbering.xml");
+    EXPECT_NE(written.find("w:numPicBulletId=\"3\""), std::string::npos) << written;
+    EXPECT_NE(written.find("<w:lvlPicBulletId w:val=\"3\"/>"), std::string::npos);
+    EXPECT_LT(written.find("<w:numPicBullet"), written.find("<w:abstractNum"));
+    // The image reference names a relationship of the numbering part that
+    // reaches the image, stored once.
+    const size_t at = written.find("<v:imagedata r:id=\"");
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::string id = written.substr(at + 19, written.find('"', at + 19) - at - 19);
+    const std::string& rels = parts.at("word/_rels/numbering.xml.rels");
+    const size_t rel = rels.find("Id=\"" + id + "\"");
+    ASSERT_NE(rel, std::string::npos) << rels;
+    const size_t target = rels.find("Target=\"", rel);
+    const std::string name = "word/" + rels.substr(target + 8, rels.find('"', target + 8) - target - 8);
+    ASSERT_TRUE(parts.contains(name)) << name;
+    EXPECT_EQ(parts.at(name), "\x89PNG\r\n\x1A\ndot");
+
+    auto bytes = write_docx(*d);
+    ASSERT_TRUE(bytes);
+    auto again = read_docx(*bytes);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->numbering.pic_bullets.contains(3));
+    auto twice = write_docx(*again);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(*twice, *bytes);
 }
 
 }  // namespace

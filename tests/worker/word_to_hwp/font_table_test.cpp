@@ -116,6 +116,13 @@ TEST(ConvertEmbeddedFonts, FontsWithoutEmbeddedFaces) {
     EXPECT_TRUE(ctx.handled_names.contains("word/fontTable.xml"));
     EXPECT_TRUE(ctx.document.bin_data_contents.empty());
     EXPECT_EQ(ctx.font_table_faces.size(), 2u);
+    // Every font in every one of the seven language lists, in table order.
+    ASSERT_EQ(ctx.document.doc_info.font_faces.size(), 7u);
+    for (const auto& faces : ctx.document.doc_info.font_faces) {
+        ASSERT_EQ(faces.size(), 2u);
+        EXPECT_EQ(faces[0].name, "A");
+        EXPECT_EQ(faces[1].name, "B");
+    }
 
     doc::WordDocument none = doc::new_word_document();
     worker::ExportReport quiet;

@@ -1,7 +1,9 @@
 // The numbering part: abstract list definitions and their instances.
 #include <string>
 
+#include "docx/read/kept_markup.h"
 #include "docx/read/package_readers.h"
+#include "docx/read/read_state.h"
 #include "docx/read/props/run_props.h"
 #include "docx/read/props/value_readers.h"
 #include "docx/read/tab_stop.h"
@@ -12,6 +14,7 @@ namespace tressel::docx {
 namespace {
 
 constexpr size_t kMaxLevels = 9;
+constexpr size_t kMaxPictureBullets = 1024;
 
 std::optional<uint32_t> u32_val(const XmlElement& e, std::string_view child) {
     const XmlElement* c = xml_find_child(e, child);
@@ -138,6 +141,22 @@ void read_numbering(ReadState& state, doc::WordDocument& doc) {
         return;
     }
     doc.numbering = read_numbering_root(state.theme, *root);
+    // Picture bullets keep their markup and the image parts it names.
+    const auto rels = read_relationships(state.parts, rel->target, state.sink());
+    for (const XmlNode& n : root->children) {
+        const XmlElement* e = n.element();
+        if (!e || e->name != "w:numPicBullet") continue;
+        const auto id = u32_attr(*e, "w:numPicBulletId");
+        if (!id || doc.numbering.pic_bullets.contains(*id)) continue;
+        if (doc.numbering.pic_bullets.size() >= kMaxPictureBullets) {
+            state.warn("picture bullets past the first 1024 left out");
+            break;
+        }
+        doc::Embedded kept = embedded_markup(*e, rels);
+        for (const auto& r : kept.refs)
+            if (!r.external) keep_part(state, doc, r.target);
+        doc.numbering.pic_bullets.emplace(*id, doc::Shared<doc::Embedded>(std::move(kept)));
+    }
 }
 
 }  // namespace tressel::docx

@@ -18,6 +18,7 @@
 #include "docx/styles/table_style_props.h"
 #include "docx/values.h"
 #include "docx/write/drawing_story.h"
+#include "docx/write/embed.h"
 #include "docx/write/fragment_check.h"
 #include "docx/write/kept_parts_writer.h"
 #include "docx/write/prop_writers.h"
@@ -326,9 +327,21 @@ void write_list_level(std::string& out, uint32_t ilvl, const doc::ListLevel& l, 
     out.append("</w:lvl>");
 }
 
-std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report) {
+std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report, DocxWriteContext* ctx,
+                                 RelationshipSet* rels) {
     PropIssues issues;
     std::string out = root_start_tag("w:numbering");
+    if (ctx && rels)
+        for (const auto& [id, kept] : d.numbering.pic_bullets) {
+            auto e = write_embedded_object(*ctx, *kept, *rels, nullptr, "picture bullet");
+            if (!e || e->name != "w:numPicBullet") continue;
+            XmlAttributeList attrs;
+            for (auto& a : e->attributes)
+                if (a.name != "w:numPicBulletId") attrs.push_back(std::move(a));
+            attrs.push_back({"w:numPicBulletId", std::to_string(id)});
+            e->attributes = std::move(attrs);
+            write_xml_element(*e, out);
+        }
     std::set<std::string, std::less<>> nsids;
     for (const auto& a : d.numbering.abstract_nums) {
         out.append("<w:abstractNum");
@@ -705,15 +718,18 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         }
         text.append("</w:docParts></w:glossaryDocument>");
         rels.add(rel_type::kStyles, "glossaryStyles1.xml");
-        const bool numbering = !d.numbering.abstract_nums.empty() || !d.numbering.nums.empty();
+        const bool numbering =
+            !d.numbering.abstract_nums.empty() || !d.numbering.nums.empty() || !d.numbering.pic_bullets.empty();
         if (numbering) rels.add(rel_type::kNumbering, "glossaryNumbering1.xml");
         main_rels.add(rel_type::kGlossaryDocument, "glossary1.xml");
         list.add_part("word/glossary1.xml", std::move(text),
                       "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml", rels);
         list.add_part("word/glossaryStyles1.xml", write_styles_part(d, nullptr), ct("styles+xml"), RelationshipSet{});
-        if (numbering)
-            list.add_part("word/glossaryNumbering1.xml", write_numbering_part(d, nullptr), ct("numbering+xml"),
-                          RelationshipSet{});
+        if (numbering) {
+            RelationshipSet numbering_rels;
+            std::string part = write_numbering_part(d, nullptr, &ctx, &numbering_rels);
+            list.add_part("word/glossaryNumbering1.xml", std::move(part), ct("numbering+xml"), numbering_rels);
+        }
     }
 
     // Comments first, so that notes they refer to are collected; then the
@@ -801,9 +817,11 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         main_rels.add(rel_type::kStyles, "styles.xml");
         list.add_part("word/styles.xml", write_styles_part(d, &report), ct("styles+xml"), RelationshipSet{});
     }
-    if (!d.numbering.abstract_nums.empty() || !d.numbering.nums.empty()) {
+    if (!d.numbering.abstract_nums.empty() || !d.numbering.nums.empty() || !d.numbering.pic_bullets.empty()) {
         main_rels.add(rel_type::kNumbering, "numbering.xml");
-        list.add_part("word/numbering.xml", write_numbering_part(d, &report), ct("numbering+xml"), RelationshipSet{});
+        RelationshipSet numbering_rels;
+        std::string part = write_numbering_part(d, &report, &ctx, &numbering_rels);
+        list.add_part("word/numbering.xml", std::move(part), ct("numbering+xml"), numbering_rels);
     }
     // Stories nothing refers to have no place in the package.
     for (const auto& [id, part] : d.parts) {

@@ -15,6 +15,9 @@
 
 namespace tressel::docx {
 
+struct DocxWriteContext;
+class RelationshipSet;
+
 struct DocxWriteResult {
     std::vector<uint8_t> bytes;
     WriteReport report;
@@ -33,7 +36,10 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
 
 // The styles and numbering parts of a document.
 std::string write_styles_part(const doc::WordDocument& doc, WriteReport* report = nullptr);
-std::string write_numbering_part(const doc::WordDocument& doc, WriteReport* report = nullptr);
+// With a write context and the numbering part's relationships, the picture
+// bullets are written too, their images copied into the package.
+std::string write_numbering_part(const doc::WordDocument& doc, WriteReport* report = nullptr,
+                                 DocxWriteContext* ctx = nullptr, RelationshipSet* rels = nullptr);
 
 // Names of the parts the writer makes itself: a kept part must never take one.
 bool is_writer_part_name(std::string_view lower_case_name);

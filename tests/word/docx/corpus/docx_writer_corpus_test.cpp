@@ -23,6 +23,7 @@
 #include "docx_roundtrip_compare.h"
 #include "docx_roundtrip_read.h"
 #include "platform/xml_wellformed.h"
+#include "support/docx_corpus.h"
 #include "word/doc/json.h"
 #include "word/doc/paragraph.h"
 #include "word/doc/serialize.h"
@@ -76,18 +77,9 @@ const std::map<std::string, std::string> kTextExceptions = {
      "model; the merged header cells go to the top and pdftotext reads them in another order"},
 };
 
-int command_status(const std::string& cmd, std::string& out) {
-    out.clear();
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    return ::pclose(p);
-}
-
 long pdf_pages(const fs::path& pdf) {
     std::string out;
-    if (command_status("pdfinfo '" + pdf.string() + "' 2>/dev/null", out) != 0) return -1;
+    if (testing::run_command("pdfinfo '" + pdf.string() + "' 2>/dev/null", &out) != 0) return -1;
     const size_t at = out.find("Pages:");
     return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + 6, nullptr, 10);
 }
@@ -95,7 +87,7 @@ long pdf_pages(const fs::path& pdf) {
 // The PDF's text with every run of white space made one space.
 std::string pdf_text(const fs::path& pdf) {
     std::string out;
-    command_status("pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>/dev/null", out);
+    testing::run_command("pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>/dev/null", &out);
     std::string collapsed;
     bool space = false;
     for (const char c : out) {
@@ -150,9 +142,9 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
         // drawing or VML object is lost; diagram data parts name their drawings.
         {
             std::string checked_out;
-            const int status = command_status("/usr/bin/python3 '" + (fs::path(DREL_SOURCE_DIR) / "tests/word/docx/corpus/check_written_docx.py").string() +
+            const int status = testing::run_command("/usr/bin/python3 '" + (fs::path(DREL_SOURCE_DIR) / "tests/word/docx/corpus/check_written_docx.py").string() +
                                                   "' '" + path.string() + "' '" + out.string() + "' 2>&1",
-                                              checked_out);
+                                                    &checked_out);
             EXPECT_EQ(status, 0) << checked_out;
             if (kDiagramFiles.contains(path.stem().string()))
                 EXPECT_EQ(checked_out.find("diagrams\t0\n"), std::string::npos) << "no diagram data part checked\n" << checked_out;
