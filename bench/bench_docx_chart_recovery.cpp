@@ -1,4 +1,4 @@
-// Chart specification recovery at the largest canonical chart (25 series of
+// Recovery of a chart's description at the largest canonical chart (25 series of
 // 4,000 points; one core, CPU time): the part read into its tree, the spec
 // recovered against its embedded workbook, and the workbook's sheet read
 // alone (MB/s of sheet XML).

@@ -1,4 +1,4 @@
-// Chart specifications built from arbitrary bytes, sanitised and written:
+// Chart descriptions built from arbitrary bytes, sanitised and written:
 // sanitising twice changes nothing, both part modes read back as XML, and a
 // workbook that can be made matches itself and not a changed spec. Bytes
 // whose first is 0xFF are taken as a kept workbook package instead, tested

@@ -1,7 +1,7 @@
 // 3D model readers on arbitrary bytes. The first byte chooses:
-//   0: the bytes as a model part; a specification read from it rebuilds
+//   0: the bytes as a model part; a model description read from it rebuilds
 //      exactly those bytes;
-//   1: the bytes as JSON text of a specification: a valid one builds a model
+//   1: the bytes as JSON text of a model description: a valid one builds a model
 //      part that reads back to it, and draws a small preview;
 //   2: the bytes as the `a:graphic` element of a 3D model drawing in a fixed
 //      package holding one model part and its preview, read with a budget

@@ -1,5 +1,5 @@
 #pragma once
-// Chart specifications in their canonical form: what every chart writer
+// Chart descriptions in their canonical form: what every chart writer
 // relies on. Sanitising never fails and never rejects a chart: options that
 // do not apply are dropped, numbers brought into range, values the writers
 // cannot express removed, the data bounded, texts cleaned, and an unusable

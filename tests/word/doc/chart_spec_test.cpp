@@ -1,4 +1,4 @@
-// Chart specifications brought into canonical form, the numeric reading of
+// Chart descriptions brought into canonical form, the numeric reading of
 // categories, and the silhouettes of the cube and the can.
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-// Chart parts and embedded workbooks written from chart specifications: the
+// Chart parts and embedded workbooks written from chart descriptions: the
 // exact markup of each element, the formatting writers, the workbook's
 // cells and budgets, and the test of a kept workbook.
 #include <unistd.h>

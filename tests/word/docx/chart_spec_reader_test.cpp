@@ -1,4 +1,4 @@
-// Chart specifications read back from chart parts: the kinds, counts,
+// Chart descriptions read back from chart parts: the kinds, counts,
 // caches and options of the exact reader, the recovery that keeps a spec
 // only when it regenerates its part and workbook, and the tolerant test of
 // charts other programs wrote against their embedded workbooks.

@@ -192,7 +192,7 @@ TEST(Model3dFrame, AnythingElseReadsAsNothing) {
         EXPECT_FALSE(f.read());
     }
     {
-        // Another specification's preview.
+        // Another model's preview.
         Fixture f(testing::model3d_tetrahedron());
         Model3dSpec other = testing::model3d_tetrahedron();
         other.color = {1, 2, 3};

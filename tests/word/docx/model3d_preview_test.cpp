@@ -135,7 +135,7 @@ TEST(Model3dPreview, RasterCoversTheFaceOnly) {
     EXPECT_EQ(img->pixels[(255 * 512 + 254) * 4 + 3], 0);
 }
 
-TEST(Model3dPreview, SameSpecificationSameBytes) {
+TEST(Model3dPreview, SameDescriptionSameBytes) {
     uint64_t a = kModel3dPreviewBudget, b = kModel3dPreviewBudget;
     auto first = render_model3d_preview(testing::model3d_tetrahedron(), 300, 200, a, PreviewShading::Standard);
     auto second = render_model3d_preview(testing::model3d_tetrahedron(), 300, 200, b, PreviewShading::Standard);

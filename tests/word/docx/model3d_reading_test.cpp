@@ -90,7 +90,7 @@ Read read(const testing::MinimalDocx& docx) {
 
 const doc::Paragraph& first_paragraph(const doc::WordDocument& d) { return std::get<doc::Paragraph>(d.body.at(0)->v); }
 
-TEST(Model3dReading, OwnModelsReadIntoTheirSpecification) {
+TEST(Model3dReading, OwnModelsReadIntoTheirDescription) {
     for (const bool wrapped : {false, true}) {
         ModelDoc m = model_document(30, true);
         m.docx.body = wrapped ? alternate(m.graphic) : "<w:p><w:r>" + frame(m.graphic) + "</w:r></w:p>";

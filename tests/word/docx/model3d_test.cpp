@@ -1,4 +1,4 @@
-// 3D model specifications: validation, the JSON form, rotation, frame
+// 3D model descriptions: validation, the JSON form, rotation, frame
 // sizes, and the binary glTF model part with its exact read-back.
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // `am3d:model3d` names the model part and the preview picture, with the frame
 // transform, a fixed camera, light rig and raster description. Reading takes
 // a model back only when frame, model part and preview are what this system
-// writes for its specification (a preview rendered by the authoring program,
+// writes for its description (a preview rendered by the authoring program,
 // raster "Office3DRenderer", is accepted after a header check).
 
 #include <cstdint>
@@ -38,7 +38,7 @@ std::expected<std::string, DocxError> write_model3d_graphic(float width_pt, floa
                                                             bool flip_h, bool flip_v, std::string_view model_rel_id,
                                                             std::string_view preview_rel_id);
 
-// The specification of a 3D model drawing written by this system, or none
+// The description of a 3D model drawing written by this system, or none
 // (the caller keeps the drawing by its other means). `budget` is charged for
 // every step reached.
 std::optional<Model3dReadResult> read_model3d(const XmlElement& graphic, const PartMap& parts,

@@ -1,5 +1,5 @@
 #pragma once
-// The specification of a 3D model object: one triangle mesh inside the unit
+// The description of a 3D model object: one triangle mesh inside the unit
 // sphere, a rotation and a surface colour (the word model's `Model3dSpec`).
 // Everything written for the object (model part, preview, graphic frame) is
 // derived from it, and every producer validates it first.
@@ -29,18 +29,18 @@ inline constexpr size_t kModel3dMaxTriangles = 8'192;
 inline constexpr float kModel3dMaxFramePt = 4'000.0f;
 
 // Nothing, or the text of the first check that fails (size limits, rotation,
-// vertices, triangles, in that order). Never changes the specification.
+// vertices, triangles, in that order). Never changes the description.
 std::optional<std::string_view> validate_model3d_spec(const Model3dSpec& spec);
 
 // The JSON form: {"color":[r,g,b],"mesh":{"triangles":[...],"vertices":[...]},
 // "rotation":[x,y,z]}, floats widened to doubles, non-finite floats null.
 doc::Json model3d_spec_to_json(const Model3dSpec& spec);
 
-// A specification from a parsed JSON value (object or array form), or none.
+// A description from a parsed JSON value (object or array form), or none.
 // Nothing is validated here.
 std::optional<Model3dSpec> model3d_spec_from_json(const doc::Json& value);
 
-// Caps on a JSON text read for a specification: its nesting depth, the
+// Caps on a JSON text read for a description: its nesting depth, the
 // elements of one array and the values of the whole text. Our own texts stay
 // far below them (7 levels, 8,192 triangles, about 49,200 values).
 inline constexpr size_t kModel3dJsonMaxDepth = 16;
@@ -52,7 +52,7 @@ inline constexpr size_t kModel3dJsonMaxValues = 65'536;
 std::optional<doc::Json> parse_model3d_json(std::string_view text);
 
 // The vertices turned about X, then Y, then Z by the rotation (degrees);
-// empty when the specification is invalid.
+// empty when the description is invalid.
 std::vector<std::array<float, 3>> rotate_model3d_vertices(const Model3dSpec& spec);
 
 // The frame size in points as EMU extents (cx, cy), or LimitExceeded.

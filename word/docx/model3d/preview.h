@@ -1,6 +1,6 @@
 #pragma once
 // The preview picture of a 3D model object, drawn by this system from the
-// specification: the turned mesh projected orthographically, each triangle
+// description: the turned mesh projected orthographically, each triangle
 // shaded (one fixed light and ambient environment, or a plain shading), filled
 // into an RGBA raster with a depth test and encoded as PNG. Deterministic, so
 // a preview written here is recognised again by its bytes.
@@ -37,7 +37,7 @@ struct ProjectedTriangle {
 std::expected<void, DocxError> charge_raster_budget(uint64_t& budget, uint64_t n);
 
 // The shaded triangles on a picture of that many pixels, farthest first;
-// empty when a side is not within 0 < size <= 4,000 or the specification is
+// empty when a side is not within 0 < size <= 4,000 or the description is
 // invalid.
 std::vector<ProjectedTriangle> project_model3d_triangles(const Model3dSpec& spec, float width_px, float height_px,
                                                          PreviewShading shading);

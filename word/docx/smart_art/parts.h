@@ -1,6 +1,6 @@
 #pragma once
 // The four definition and data parts of a SmartArt diagram written from its
-// specification: data model, layout definition, quick style and colours,
+// description: data model, layout definition, quick style and colours,
 // with the definition ids that tie them together. The ids are the built-in
 // ones, or ids derived from the parts' own text so that a diagram whose
 // definitions are not the standard ones never claims a standard id.

@@ -2,7 +2,7 @@
 // The strict reader of a SmartArt diagram in a DOCX package: the graphic
 // frame's relationships to the five diagram parts, checked against one
 // another (relationships, content types, definition ids, connections, texts
-// and drawing shapes), give the diagram's specification only when every
+// and drawing shapes), give the diagram's description only when every
 // check holds and the items are already in their sanitised form.
 
 #include <array>

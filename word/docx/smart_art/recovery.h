@@ -1,6 +1,6 @@
 #pragma once
-// A SmartArt specification rebuilt from a diagram's data part alone, kept
-// only when writing that specification again gives the same data part:
+// A SmartArt description rebuilt from a diagram's data part alone, kept
+// only when writing that description again gives the same data part:
 // first as the bare data model, else as the whole parts writer writes it
 // for the diagram's own layout id.
 

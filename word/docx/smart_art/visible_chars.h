@@ -1,7 +1,7 @@
 #pragma once
 // Texts kept to their visible characters: control characters dropped, at
 // most a given number of characters kept. Shared by the SmartArt
-// specification and the chart texts, so it lives in the word model library.
+// description and the chart texts, so it lives in the word model library.
 
 #include <cstddef>
 #include <string>

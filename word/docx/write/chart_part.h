@@ -1,5 +1,5 @@
 #pragma once
-// DrawingML chart parts written from a chart specification in canonical
+// DrawingML chart parts written from a chart description in canonical
 // form: byte-stable (the same spec and workbook relationship always give the
 // same text), since reading a chart back compares a regenerated part with
 // the one read. Series data is written literally, or, with the relationship

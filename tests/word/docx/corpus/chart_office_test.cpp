@@ -1,4 +1,4 @@
-// Charts written from specifications, checked by readers that know nothing
+// Charts written from descriptions, checked by readers that know nothing
 // of our writer: a document holding one chart of every kind, each with its
 // embedded workbook, converts with the office suite to a PDF that shows every
 // chart's title and legend; python3-openpyxl reads each workbook's sheet

@@ -1,4 +1,4 @@
-// The chart parts of the corpus read back into chart specifications: none
+// The chart parts of the corpus read back into chart descriptions: none
 // regenerates exactly (other programs wrote them), the three transitional
 // ones pass the external-data test against their own workbooks, the Strict
 // ones are refused (their relationship types are not the transitional

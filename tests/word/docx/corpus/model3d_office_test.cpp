@@ -2,7 +2,7 @@
 // tetrahedron, a sphere of 4,096 vertices, a mesh of 8,192 triangles), each a
 // model part, a preview and a graphic frame with a picture fallback: the
 // package passes unzip -t, every model reads back from the package to its
-// specification, and the office suite converts the document to a sound PDF
+// description, and the office suite converts the document to a sound PDF
 // showing the three pictures.
 #include <unistd.h>
 

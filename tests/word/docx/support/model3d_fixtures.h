@@ -1,5 +1,5 @@
 #pragma once
-// 3D model specifications for the tests and benchmarks: a tetrahedron, a
+// 3D model descriptions for the tests and benchmarks: a tetrahedron, a
 // sphere of 64 rings of 64 points (4,096 vertices) with as many triangles as
 // asked, and random valid meshes.
 

@@ -1,5 +1,5 @@
 #pragma once
-// The tolerant way back from a chart part to a chart specification: a chart
+// The tolerant way back from a chart part to a chart description: a chart
 // another program wrote keeps its spec when its formulas lay its data out as
 // this system's workbook does and, with an embedded workbook, that workbook's
 // cells hold what this system would write. Nothing is taken from the

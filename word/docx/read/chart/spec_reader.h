@@ -1,5 +1,5 @@
 #pragma once
-// The way back from a chart part to a chart specification: the spec the
+// The way back from a chart part to a chart description: the spec the
 // part's first chart group describes, and its recovery, which keeps the spec
 // only when writing it again gives the part read (and, with an embedded
 // workbook, the same workbook). Anything else stays a kept part.
