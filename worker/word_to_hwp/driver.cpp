@@ -23,6 +23,7 @@ bool has_unmapped_setting(const doc::WordDocument& word) {
     return s.track_revisions || s.mirror_margins || s.auto_hyphenation || s.do_not_use_html_paragraph_auto_spacing ||
            s.allow_space_of_same_style_in_table || s.balance_single_byte_double_byte_width ||
            s.do_not_wrap_text_with_punct || s.attached_template.has_value() || s.link_styles ||
+           s.background_color.has_value() || s.background_picture.has_value() || s.watermark.has_value() ||
            !s.footnote_pr.empty() || !s.endnote_pr.empty() || specials_kept(word.footnote_specials) ||
            specials_kept(word.endnote_specials);
 }
