@@ -26,14 +26,7 @@ struct GifLibrary {
     DREL_GIF_FUNCTIONS(DREL_LAZY_MEMBER)
 };
 
-const GifLibrary* gif_library() {
-    static const std::optional<GifLibrary> loaded = []() -> std::optional<GifLibrary> {
-        GifLibrary api;
-        if (!open_lazy_library(DREL_LIBGIF_SONAME, {DREL_GIF_FUNCTIONS(DREL_LAZY_SYMBOL)})) return std::nullopt;
-        return api;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
+DREL_LAZY_LIBRARY_ACCESSOR(GifLibrary, gif_library, DREL_LIBGIF_SONAME, DREL_GIF_FUNCTIONS)
 
 struct Source {
     std::span<const uint8_t> bytes;

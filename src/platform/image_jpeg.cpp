@@ -25,14 +25,7 @@ struct JpegLibrary {
     DREL_JPEG_FUNCTIONS(DREL_LAZY_MEMBER)
 };
 
-const JpegLibrary* jpeg_library() {
-    static const std::optional<JpegLibrary> loaded = []() -> std::optional<JpegLibrary> {
-        JpegLibrary api;
-        if (!open_lazy_library(DREL_LIBJPEG_SONAME, {DREL_JPEG_FUNCTIONS(DREL_LAZY_SYMBOL)})) return std::nullopt;
-        return api;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
+DREL_LAZY_LIBRARY_ACCESSOR(JpegLibrary, jpeg_library, DREL_LIBJPEG_SONAME, DREL_JPEG_FUNCTIONS)
 
 struct ErrorJump {
     jpeg_error_mgr mgr;

@@ -28,14 +28,7 @@ struct TiffLibrary {
     DREL_TIFF_FUNCTIONS(DREL_LAZY_MEMBER)
 };
 
-const TiffLibrary* tiff_library() {
-    static const std::optional<TiffLibrary> loaded = []() -> std::optional<TiffLibrary> {
-        TiffLibrary api;
-        if (!open_lazy_library(DREL_LIBTIFF_SONAME, {DREL_TIFF_FUNCTIONS(DREL_LAZY_SYMBOL)})) return std::nullopt;
-        return api;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
+DREL_LAZY_LIBRARY_ACCESSOR(TiffLibrary, tiff_library, DREL_LIBTIFF_SONAME, DREL_TIFF_FUNCTIONS)
 
 struct Source {
     std::span<const uint8_t> bytes;

@@ -17,14 +17,7 @@ struct WebpLibrary {
     DREL_WEBP_FUNCTIONS(DREL_LAZY_MEMBER)
 };
 
-const WebpLibrary* webp_library() {
-    static const std::optional<WebpLibrary> loaded = []() -> std::optional<WebpLibrary> {
-        WebpLibrary api;
-        if (!open_lazy_library(DREL_LIBWEBP_SONAME, {DREL_WEBP_FUNCTIONS(DREL_LAZY_SYMBOL)})) return std::nullopt;
-        return api;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
+DREL_LAZY_LIBRARY_ACCESSOR(WebpLibrary, webp_library, DREL_LIBWEBP_SONAME, DREL_WEBP_FUNCTIONS)
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace drel::platform {
@@ -27,3 +28,15 @@ std::expected<void, std::string> open_lazy_library(const char* soname, std::init
 #define DREL_LAZY_MEMBER(fn) decltype(&::fn) fn = nullptr;
 // The matching lookup entry for `open_lazy_library`, filling `api.fn`.
 #define DREL_LAZY_SYMBOL(fn) ::drel::platform::LazySymbol{#fn, reinterpret_cast<void**>(&api.fn)},
+// Defines `const Api* accessor()`: the library opened on first call, its
+// functions filled into one `Api` kept for the process; null (every later
+// call too) when it cannot be opened.
+#define DREL_LAZY_LIBRARY_ACCESSOR(Api, accessor, soname, FUNCTIONS)                                      \
+    const Api* accessor() {                                                                               \
+        static const std::optional<Api> loaded = []() -> std::optional<Api> {                             \
+            Api api;                                                                                      \
+            if (!::drel::platform::open_lazy_library(soname, {FUNCTIONS(DREL_LAZY_SYMBOL)})) return std::nullopt; \
+            return api;                                                                                   \
+        }();                                                                                              \
+        return loaded ? &*loaded : nullptr;                                                               \
+    }

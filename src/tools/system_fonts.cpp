@@ -41,15 +41,7 @@ struct Fontconfig {
 };
 
 // Null (no system fonts known) when the library cannot be opened.
-const Fontconfig* fontconfig() {
-    static const std::optional<Fontconfig> loaded = []() -> std::optional<Fontconfig> {
-        Fontconfig api;
-        if (!platform::open_lazy_library(DREL_FONTCONFIG_SONAME, {DREL_FC_FUNCTIONS(DREL_LAZY_SYMBOL)}))
-            return std::nullopt;
-        return api;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
+DREL_LAZY_LIBRARY_ACCESSOR(Fontconfig, fontconfig, DREL_FONTCONFIG_SONAME, DREL_FC_FUNCTIONS)
 
 }  // namespace
 

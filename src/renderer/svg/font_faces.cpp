@@ -213,15 +213,7 @@ struct HarfBuzz {
 };
 
 // Null when the library cannot be opened: the font is then not subset.
-const HarfBuzz* harfbuzz() {
-    static const std::optional<HarfBuzz> loaded = []() -> std::optional<HarfBuzz> {
-        HarfBuzz api;
-        if (!platform::open_lazy_library(DREL_HARFBUZZ_SUBSET_SONAME, {DREL_HB_FUNCTIONS(DREL_LAZY_SYMBOL)}))
-            return std::nullopt;
-        return api;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
+DREL_LAZY_LIBRARY_ACCESSOR(HarfBuzz, harfbuzz, DREL_HARFBUZZ_SUBSET_SONAME, DREL_HB_FUNCTIONS)
 
 }  // namespace
 
