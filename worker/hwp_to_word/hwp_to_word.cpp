@@ -61,6 +61,7 @@ void set_page(HwpToWordContext& ctx, const model::Section& section) {
     if (def.page_start_number != 0) s.page_num_start = def.page_start_number;
     s.text_direction = ((def.attr >> 16) & 7) != 0 ? doc::TextDirection::Down : doc::TextDirection::Horizontal;
     ctx.section_props = std::move(s);
+    ctx.outline_numbering_id = def.outline_numbering_id;
     ctx.footnote_shape = def.footnote_shape;
     ctx.endnote_shape = def.endnote_shape;
     ctx.pending_page_number.reset();

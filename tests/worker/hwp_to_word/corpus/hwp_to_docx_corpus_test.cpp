@@ -140,10 +140,6 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwp5/hwplib__master-page.hwp", "the text stands on a master page, which the conversion does not carry"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "a page-hide control hides the page number of one page; word sections have no such setting"},
-        {"hwp5/hwplib__para-numbering-levels-1-10.hwp",
-         "LibreOffice's PDF gives its bullets as symbol-font code points (U+F0xx), which pdftotext cannot map back"},
-        {"hwp5/pyhwp__lists-bullet.hwp",
-         "LibreOffice's PDF gives its bullets as symbol-font code points (U+F0xx), which pdftotext cannot map back"},
         {"hwp5/hwplib__realworld-142860-9images.hwp", "drel clips text in cells of fixed height; the DOCX keeps the whole text"},
         {"hwp5/pyhwp__table-position.hwp", "drel clips text of overlapping floating tables; the DOCX keeps the whole text"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
@@ -168,9 +164,6 @@ const std::map<std::string, std::string>& text_exceptions() {
 // figures are printed).
 const std::map<std::string, std::string>& layout_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__textbox-compressed.hwp", "drel's page shows a caption's auto-number as nothing (\"그림\", not \"그림 1\")"},
-        {"hwp5/hwplib__textbox-uncompressed.hwp", "drel's page shows a caption's auto-number as nothing (\"그림\", not \"그림 1\")"},
-        {"hwpx/hwpxlib__SimpleRectangle.hwpx", "drel's page shows a caption's auto-number as nothing (\"그림\", not \"그림 1\")"},
         {"hwp5/hwpjs__basicsReport.hwp",
          "LibreOffice shows the header on the pages drel hides it on, and the table caption \"[표 캡션 1]\" drel does "
          "not draw"},
@@ -183,8 +176,6 @@ const std::map<std::string, std::string>& layout_exceptions() {
         {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
-        {"hwp5/nodehwp__naver-dissertation.hwp",
-         "LibreOffice draws the floating contents table over the body text and takes 13 pages (11 in drel)"},
         {"hwp5/nodehwp__naver-annual_report.hwp",
          "LibreOffice sets the paragraphs the text boxes are anchored to lower, so the last box of pages 5, 8 and 9 "
          "falls below the page and is not drawn"},
@@ -197,6 +188,16 @@ const std::map<std::string, std::string>& layout_exceptions() {
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "drel clips text in table cells of fixed height (\"(시장분석)\", \"(인)\", \"일금___원정 (₩ )\"); the DOCX keeps "
          "the whole text, on 3 pages (2 in drel)"},
+    };
+    return m;
+}
+
+// Documents whose texts agree but whose pages LibreOffice lays out apart,
+// each with what the two renders show; their page figures are printed.
+const std::map<std::string, std::string>& page_exceptions() {
+    static const std::map<std::string, std::string> m = {
+        {"hwp5/nodehwp__naver-dissertation.hwp",
+         "LibreOffice draws the floating contents table over the body text and takes 14 pages (11 in drel)"},
     };
     return m;
 }
@@ -309,6 +310,7 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
         for (const char* c : {"pages", "text"}) {
             ASSERT_TRUE(checks.contains(c)) << c << " did not run:\n" << result;
             const bool excepted = (std::string_view(c) == "text" && text_exceptions().contains(name)) ||
+                                  (std::string_view(c) == "pages" && page_exceptions().contains(name)) ||
                                   layout_exceptions().contains(name);
             if (blocked == 0 && unwritten == 0 && !excepted) EXPECT_TRUE(checks[c].first) << c << ": " << checks[c].second;
         }
