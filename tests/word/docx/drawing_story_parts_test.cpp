@@ -372,5 +372,33 @@ TEST(DrawingStoryParts, ModelAndItsPreview) {
     }
 }
 
+TEST(DrawingStoryParts, ModelFramesThatCannotBeWrittenTakeNothing) {
+    const doc::Model3dSpec model = testing::model3d_tetrahedron();
+    struct Case {
+        const char* name;
+        float w, h, rot;
+        bool written;
+    } cases[] = {
+        {"4000 points", 4000, 100, 0, true},
+        {"wider than 4000 points", 4001, 100, 0, false},
+        {"height not a number", 100, std::numeric_limits<float>::quiet_NaN(), 0, false},
+        {"rotation not finite", 100, 100, std::numeric_limits<float>::infinity(), true},
+        {"no size", 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxWriteContext ctx;
+        RelationshipSet rels;
+        TransformFlags t;
+        t.rot = c.rot;
+        const std::string graphic = write_model3d_graphic_parts(ctx, model, c.w, c.h, t, rels);
+        EXPECT_EQ(!graphic.empty(), c.written);
+        EXPECT_EQ(ctx.deferred_error.has_value(), !c.written);
+        EXPECT_EQ(ctx.pending_parts.size(), c.written ? 2u : 0u);
+        EXPECT_EQ(rels.entries().size(), c.written ? 2u : 0u);
+        EXPECT_EQ(ctx.used_part_names.size(), c.written ? 2u : 0u);
+    }
+}
+
 }  // namespace
 }  // namespace tressel::docx
