@@ -171,8 +171,9 @@ const std::map<std::string, std::string>& layout_exceptions() {
          "the header control stands on page 4: a word section's header covers the whole section, so LibreOffice shows "
          "it on pages 1 to 3 too; and drel does not draw the caption of a table nested in a cell (\"[표 캡션 1]\")"},
         {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "page-hide controls hide the header on pages 2 and 3, which a word section cannot; drel does not draw the "
-         "caption of a picture in a table cell; the body takes four pages in LibreOffice, three in drel"},
+         "drel shows the header on page 3 only (page-hide controls hide it elsewhere), LibreOffice on every page: a "
+         "word section's header covers the whole section; drel does not draw the caption of a picture in a table "
+         "cell; the body takes four pages in LibreOffice, three in drel"},
         {"hwp5/hwpjs__noori.hwp",
          "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
          "3 in drel)"},
