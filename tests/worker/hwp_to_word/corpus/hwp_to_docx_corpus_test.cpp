@@ -174,15 +174,12 @@ const std::map<std::string, std::string>& layout_exceptions() {
          "drel shows the header on page 3 only (page-hide controls hide it elsewhere), LibreOffice on every page: a "
          "word section's header covers the whole section; drel does not draw the caption of a picture in a table "
          "cell; the body takes four pages in LibreOffice, three in drel"},
-        {"hwp5/hwpjs__noori.hwp",
-         "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
-         "3 in drel)"},
-        {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
         {"hwp5/nodehwp__naver-annual_report.hwp",
-         "LibreOffice sets the paragraphs the text boxes are anchored to lower, so the last box of pages 5, 8 and 9 "
-         "falls below the page and is not drawn"},
+         "pages 5, 8 and 9 hold chains of linked text boxes: the document model keeps the chain's whole text in its "
+         "first box and no link to the next, so the DOCX holds it all in the first box, which LibreOffice cuts at its "
+         "height, while drel lays the rest out by its line positions"},
         {"hwp5/nodehwp__naver-estimate.hwp",
          "drel sets the floating price table at the foot of the page and clips its cells; LibreOffice shows it whole "
          "at the top"},
@@ -200,6 +197,10 @@ const std::map<std::string, std::string>& layout_exceptions() {
 // each with what the two renders show; their page figures are printed.
 const std::map<std::string, std::string>& page_exceptions() {
     static const std::map<std::string, std::string> m = {
+        {"hwp5/hwpjs__noori.hwp",
+         "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
+         "3 in drel)"},
+        {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
         {"hwp5/nodehwp__naver-dissertation.hwp",
          "LibreOffice draws the floating contents table over the body text and takes 14 pages (11 in drel)"},
     };
