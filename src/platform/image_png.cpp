@@ -70,7 +70,7 @@ void put_chunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* 
 }
 
 // Quick packing: Up-filtered rows (each the difference from the row above,
-// the first row kept as it is) deflated in one piece into a single IDAT.
+// the first row kept as it is) deflated in one call into a single IDAT.
 std::optional<std::vector<uint8_t>> encode_quick(const RgbaImage& image) {
     const size_t stride = static_cast<size_t>(image.width) * 4;
     const size_t filtered_size = (stride + 1) * image.height;
