@@ -839,5 +839,53 @@ TEST(DrawingStoryCases, ShapesFromTheirModel) {
     EXPECT_EQ(count(long_body, "<a:moveTo>") + count(long_body, "<a:lnTo>"), 5000u);
 }
 
+// ---- Equations ----------------------------------------------------------------------------
+
+doc::InlineObject equation_array(std::vector<std::vector<std::string>> rows, bool display = true) {
+    doc::math::EqArr array;
+    for (const auto& texts : rows) {
+        doc::MList row;
+        for (const auto& t : texts) {
+            doc::MRun r;
+            r.text = t;
+            row.push_back(doc::MNode{r});
+        }
+        array.rows.push_back(std::move(row));
+    }
+    doc::obj::Equation e;
+    e.display = display;
+    e.math.nodes.push_back(doc::MNode{std::move(array)});
+    e.math.omml = "<m:oMath><m:r><m:t>kept</m:t></m:r></m:oMath>";
+    return doc::InlineObject{std::move(e)};
+}
+
+// The texts of the OMML runs of the body, one string per equation.
+std::vector<std::string> equation_texts(const std::string& body) {
+    std::vector<std::string> out;
+    for (size_t at = body.find("<m:oMath>"); at != std::string::npos; at = body.find("<m:oMath>", at + 1)) {
+        const size_t end = body.find("</m:oMath>", at);
+        std::string texts;
+        for (size_t t = body.find("<m:t", at); t != std::string::npos && t < end; t = body.find("<m:t", t + 1)) {
+            const size_t from = body.find('>', t) + 1;
+            texts += body.substr(from, body.find("</m:t>", from) - from) + "|";
+        }
+        out.push_back(texts);
+    }
+    return out;
+}
+
+TEST(DrawingStoryCases, NumberedEquationRows) {
+    const std::string body = body_with({
+        equation_array({{"E=mc^2#"}, {"a=b"}}),     // numbered 1; the second row has no mark
+        equation_array({{"x#y"}}),                   // advances to 2 without a number
+        equation_array({{"p#", "q"}, {"r", "z#"}}),  // the mark is not last in its row: 3; then 4
+        equation_array({{"inline#"}}, false),        // not displayed: not counted
+        equation_array({{"w#"}}),                    // 5
+    });
+    EXPECT_EQ(equation_texts(body),
+              (std::vector<std::string>{"E=mc^2#|1|a=b|", "kept|", "p#|q|r|z#|4|", "kept|", "w#|5|"}))
+        << body;
+}
+
 }  // namespace
 }  // namespace tressel::docx
