@@ -2,7 +2,8 @@
 // a line: first a line per page with its size, then a line per drawing
 // (line, rectangle, ellipse, path, picture or group; "object" numbers the
 // outermost ones in page order) and, for a group, a line per member that is
-// not itself a group ("member": true, with its group's number). Boxes are in
+// not itself a group ("member": true, with its group's number); a drawing of
+// a header, footer or master page says so in "story". Boxes are in
 // points from the page's top left corner, as `drel export-pdf` draws them,
 // without the stroke; "stroke" is the stroke width in points.
 //
@@ -58,11 +59,21 @@ std::string index_field(const char* name, const std::optional<uint64_t>& v) {
     return v ? ",\"" + std::string(name) + "\":" + std::to_string(*v) : std::string();
 }
 
+const char* story_name(Kind k) {
+    switch (k) {
+        case Kind::Header: return "header";
+        case Kind::Footer: return "footer";
+        case Kind::MasterPage: return "master";
+        default: return nullptr;
+    }
+}
+
 void print_box(const layout::RenderNode& node, uint32_t page, uint32_t object, bool member,
-               const layout::SourceLocation* src) {
-    std::printf("{\"page\":%u,\"object\":%u,%s\"kind\":\"%s\",\"x\":%.3f,\"y\":%.3f,\"w\":%.3f,\"h\":%.3f,"
+               const layout::SourceLocation* src, const char* story) {
+    const std::string story_field = story ? "\"story\":\"" + std::string(story) + "\"," : std::string();
+    std::printf("{\"page\":%u,\"object\":%u,%s%s\"kind\":\"%s\",\"x\":%.3f,\"y\":%.3f,\"w\":%.3f,\"h\":%.3f,"
                 "\"stroke\":%.3f%s%s%s}\n",
-                page, object, member ? "\"member\":true," : "",
+                page, object, member ? "\"member\":true," : "", story_field.c_str(),
                 std::string(layout::render_node_kind_name(node.kind())).c_str(), node.bbox.x * kPointsPerPixel,
                 node.bbox.y * kPointsPerPixel, node.bbox.width * kPointsPerPixel, node.bbox.height * kPointsPerPixel,
                 stroke_of(node) * kPointsPerPixel, src ? index_field("section", src->section_index).c_str() : "",
@@ -70,28 +81,29 @@ void print_box(const layout::RenderNode& node, uint32_t page, uint32_t object, b
                 src ? index_field("control", src->control_index).c_str() : "");
 }
 
-void print_members(const layout::RenderNode& group, uint32_t page, uint32_t object, int depth) {
+void print_members(const layout::RenderNode& group, uint32_t page, uint32_t object, const char* story, int depth) {
     if (depth > 64) return;
     for (const layout::RenderNode& child : group.children) {
         if (!child.visible) continue;
-        if (child.is(Kind::Group)) print_members(child, page, object, depth + 1);
-        else if (is_drawing(child.kind())) print_box(child, page, object, true, source_of(child));
-        else print_members(child, page, object, depth + 1);
+        if (child.is(Kind::Group)) print_members(child, page, object, story, depth + 1);
+        else if (is_drawing(child.kind())) print_box(child, page, object, true, source_of(child), story);
+        else print_members(child, page, object, story, depth + 1);
     }
 }
 
-void walk(const layout::RenderNode& node, uint32_t page, uint32_t& objects, int depth) {
+void walk(const layout::RenderNode& node, uint32_t page, uint32_t& objects, const char* story, int depth) {
     if (depth > 200 || !node.visible) return;
+    if (const char* s = story_name(node.kind())) story = s;
     if (is_drawing(node.kind())) {
         const layout::SourceLocation* src = source_of(node);
         // Drawn by the page itself (the footnote separator): not an object.
         if (src == nullptr || !src->control_index) return;
         const uint32_t object = objects++;
-        print_box(node, page, object, false, src);
-        if (node.is(Kind::Group)) print_members(node, page, object, 0);
+        print_box(node, page, object, false, src, story);
+        if (node.is(Kind::Group)) print_members(node, page, object, story, 0);
         return;
     }
-    for (const layout::RenderNode& child : node.children) walk(child, page, objects, depth + 1);
+    for (const layout::RenderNode& child : node.children) walk(child, page, objects, story, depth + 1);
 }
 
 }  // namespace
@@ -119,7 +131,7 @@ int main(int argc, char** argv) {
         }
         std::printf("{\"page\":%u,\"width\":%.3f,\"height\":%.3f}\n", i + 1, tree->root.bbox.width * kPointsPerPixel,
                     tree->root.bbox.height * kPointsPerPixel);
-        walk(tree->root, i + 1, objects, 0);
+        walk(tree->root, i + 1, objects, nullptr, 0);
     }
     return 0;
 }

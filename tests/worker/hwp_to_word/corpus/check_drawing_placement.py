@@ -14,6 +14,8 @@ For every HWP 5 and HWPX document of the corpus that has drawing objects:
     differences of their left, top, width and height, drel's box grown by
     half its stroke), and a drawing is placed within the tolerance when its
     pair is at most 3 pt away. A group is placed when each of its members is.
+LibreOffice writes what headers, footers and master pages hold as untagged
+artifacts, without boxes, so drawings there are listed but not measured.
 
 It prints one line per drawing outside the tolerance, with the nearest
 LibreOffice figure and what the difference looks like, and the totals; with
@@ -41,13 +43,15 @@ TOLERANCE = 3.0
 PAGINATION = "LibreOffice breaks the pages elsewhere, so the anchoring paragraph falls on another page"
 FLOW = "the anchoring paragraph stands higher or lower in LibreOffice (line heights of the text above it)"
 KNOWN_CAUSES = {
-    "hwp5/hwpjs__basicsReport.hwp": FLOW + "; the page 2 rectangles fall on LibreOffice pages 1 and 3",
+    "hwp5/hwpjs__basicsReport.hwp": FLOW + " (the title's two lines are set smaller in LibreOffice)",
+    ("hwp5/hwpjs__basicsReport.hwp", 6): "a text box at the page foot that drel sets twice on page 2 and "
+                                         "LibreOffice once on pages 1 and 3",
+    ("hwp5/hwpjs__basicsReport.hwp", 7): "a text box at the page foot that drel sets twice on page 2 and "
+                                         "LibreOffice once on pages 1 and 3",
     "hwp5/hwpjs__noori.hwp": PAGINATION + " (5 pages against drel's 3)",
-    "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier); on page 1 " + FLOW,
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier), or " + FLOW,
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION + " (34 pages against 30)",
-    "hwp5/nodehwp__naver-academic_dissertation.hwp":
-        "the footer's paper-relative lines, which drel lays out below the page (y 848.9 and 989.8 on an "
-        "841.9 pt page); the page 4 rectangle and page 5 picture: " + PAGINATION,
+    "hwp5/nodehwp__naver-academic_dissertation.hwp": PAGINATION,
     ("hwp5/nodehwp__naver-annual_report.hwp", 55): "a text box LibreOffice shrinks to its text (81.7 to 65.4 pt)",
     ("hwp5/nodehwp__naver-annual_report.hwp", 119): "a text box LibreOffice shrinks to its text (81.7 to 70.8 pt)",
     "hwp5/nodehwp__naver-annual_report.hwp":
@@ -56,7 +60,9 @@ KNOWN_CAUSES = {
     "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION + " (13 pages against 11)",
     "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
     "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + " (4 pages against 3); the line on page 1: " + FLOW,
-    "hwp5/nodehwp__naver-workshop_proposal.hwp": FLOW + "; one picture on the next page",
+    "hwp5/nodehwp__naver-workshop_proposal.hwp":
+        "pictures in floating tables wrapped top and bottom: LibreOffice lets the paragraphs after the first "
+        "table run under it, so the tables holding the pictures stand higher (one on the next page)",
     "hwp5/pyhwp__sample-5017-pics.hwp":
         "pictures aligned centre, right, inside or outside with an offset of 10 or 20 mm: a DOCX alignment "
         "carries no offset, so LibreOffice places them by the alignment alone while drel adds the offset "
@@ -257,8 +263,9 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     profile = Path(args.profile or work / "profile").resolve()
     docx_dir, pdf_dir = work / "docx", work / "pdf"
-    docx_dir.mkdir(exist_ok=True)
-    pdf_dir.mkdir(exist_ok=True)
+    for folder in (docx_dir, pdf_dir):  # nothing left from an earlier run
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
 
     docs = []
     for sub in ("hwp5", "hwpx"):
@@ -278,7 +285,7 @@ def main():
     office_pdfs([d["docx"] for d in docs if not d["refused"]], pdf_dir, profile)
 
     total = placed = leaves_total = leaves_placed = 0
-    exceptions = []
+    exceptions, unmeasured = [], []
     for d in docs:
         objects = {}
         for it in d["items"]:
@@ -302,6 +309,9 @@ def main():
         index = {id(leaf): i for i, leaf in enumerate(leaves)}
         doc_placed = 0
         for number, o in sorted(objects.items()):
+            if o["top"].get("story"):
+                unmeasured.append((d, number, o["top"]))
+                continue
             total += 1
             bad = []
             for leaf in o["leaves"]:
@@ -322,7 +332,9 @@ def main():
             top = o["top"]
             cause = KNOWN_CAUSES.get((d["name"], number)) or KNOWN_CAUSES.get(d["name"], "")
             exceptions.append((d, number, top, bad, cause))
-        print(f"{d['name']}: {doc_placed} of {len(objects)} objects placed"
+        measured = sum(1 for o in objects.values() if not o["top"].get("story"))
+        print(f"{d['name']}: {doc_placed} of {measured} objects placed"
+              + (f", {len(objects) - measured} in headers, footers or master pages" if measured != len(objects) else "")
               + (f" (refused: {d['refused']})" if d["refused"] else ""))
 
     print()
@@ -334,6 +346,9 @@ def main():
             print(f"    {part}{text}")
         if len(bad) > 4:
             print(f"    ... and {len(bad) - 4} more members")
+    for d, number, top in unmeasured:
+        print(f"NOT MEASURED {d['name']}: page {top['page']} {top['kind']} #{number} at ({top['x']:.1f}, {top['y']:.1f}) "
+              f"{top['w']:.1f} x {top['h']:.1f}, in the {top['story']}")
     if args.overlay and args.drel:
         out = Path(args.overlay)
         out.mkdir(parents=True, exist_ok=True)
@@ -353,7 +368,8 @@ def main():
 
     share = 100.0 * placed / total if total else 100.0
     print(f"\nobjects placed within {TOLERANCE:g} pt: {placed} of {total} ({share:.1f} %); "
-          f"members and single objects: {leaves_placed} of {leaves_total}; documents: {len(docs)}")
+          f"members and single objects: {leaves_placed} of {leaves_total}; not measured (headers, footers, "
+          f"master pages): {len(unmeasured)}; documents: {len(docs)}")
     return 0 if share >= args.min else 1
 
 
