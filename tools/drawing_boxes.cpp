@@ -5,12 +5,13 @@
 // not itself a group ("member": true, with its group's number); a drawing of
 // a header, footer or master page says so in "story". Boxes are in
 // points from the page's top left corner, as `drel export-pdf` draws them,
-// without the stroke; "stroke" is the stroke width in points.
+// without the stroke and before the rotation; "stroke" is the stroke width
+// in points, "rotation" the clockwise turn about the box centre in degrees.
 //
 //   drawing_boxes FILE
 //
 //   {"page":1,"width":595.28,"height":841.89}
-//   {"page":1,"object":0,"kind":"Image","x":85.04,"y":99.2,"w":126,"h":75.6,"stroke":0,"section":0,"para":0,"control":2}
+//   {"page":1,"object":0,"kind":"Image","x":85.04,"y":99.2,"w":126,"h":75.6,"stroke":0,"rotation":0,"section":0,"para":0,"control":2}
 
 #include <cstdio>
 #include <fstream>
@@ -55,6 +56,16 @@ double stroke_of(const layout::RenderNode& node) {
     return style && style->stroke_color ? style->stroke_width : 0.0;
 }
 
+// The clockwise rotation about the box centre, in degrees.
+double rotation_of(const layout::RenderNode& node) {
+    return std::visit(
+        [](const auto& p) -> double {
+            if constexpr (requires { p.transform.rotation; }) return p.transform.rotation;
+            return 0.0;
+        },
+        node.payload);
+}
+
 std::string index_field(const char* name, const std::optional<uint64_t>& v) {
     return v ? ",\"" + std::string(name) + "\":" + std::to_string(*v) : std::string();
 }
@@ -72,11 +83,11 @@ void print_box(const layout::RenderNode& node, uint32_t page, uint32_t object, b
                const layout::SourceLocation* src, const char* story) {
     const std::string story_field = story ? "\"story\":\"" + std::string(story) + "\"," : std::string();
     std::printf("{\"page\":%u,\"object\":%u,%s%s\"kind\":\"%s\",\"x\":%.3f,\"y\":%.3f,\"w\":%.3f,\"h\":%.3f,"
-                "\"stroke\":%.3f%s%s%s}\n",
+                "\"stroke\":%.3f,\"rotation\":%.3f%s%s%s}\n",
                 page, object, member ? "\"member\":true," : "", story_field.c_str(),
                 std::string(layout::render_node_kind_name(node.kind())).c_str(), node.bbox.x * kPointsPerPixel,
                 node.bbox.y * kPointsPerPixel, node.bbox.width * kPointsPerPixel, node.bbox.height * kPointsPerPixel,
-                stroke_of(node) * kPointsPerPixel, src ? index_field("section", src->section_index).c_str() : "",
+                stroke_of(node) * kPointsPerPixel, rotation_of(node), src ? index_field("section", src->section_index).c_str() : "",
                 src ? index_field("para", src->para_index).c_str() : "",
                 src ? index_field("control", src->control_index).c_str() : "");
 }

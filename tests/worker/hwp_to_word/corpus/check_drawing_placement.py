@@ -11,8 +11,8 @@ For every HWP 5 and HWPX document of the corpus that has drawing objects:
     (LibreOffice's own layout box of the object, stroke included);
   - on each page, drel's drawings and LibreOffice's figures are paired one to
     one, closest pairs first (the distance of two boxes is the largest of the
-    differences of their left, top, width and height, drel's box grown by
-    half its stroke), and a drawing is placed within the tolerance when its
+    differences of their left, top, width and height, drel's box turned by
+    the object's rotation and grown by half its stroke), and a drawing is placed within the tolerance when its
     pair is at most 3 pt away. A group is placed when each of its members is.
 LibreOffice writes what headers, footers and master pages hold as untagged
 artifacts, without boxes, so drawings there are listed but not measured.
@@ -29,6 +29,7 @@ when fewer than --min percent of the objects are placed.
 """
 import argparse
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -162,8 +163,16 @@ def office_figures(pdf):
 
 
 def grown(item):
+    """drel's box as LibreOffice measures it: turned by the rotation (the
+    bounding box of the turned frame) and grown by half the stroke."""
+    x, y, w, h = item["x"], item["y"], item["w"], item["h"]
+    turn = math.radians(item.get("rotation", 0) % 180)
+    if turn:
+        c, s_ = abs(math.cos(turn)), abs(math.sin(turn))
+        tw, th = w * c + h * s_, w * s_ + h * c
+        x, y, w, h = x + (w - tw) / 2, y + (h - th) / 2, tw, th
     s = item.get("stroke", 0) / 2
-    return [item["x"] - s, item["y"] - s, item["w"] + 2 * s, item["h"] + 2 * s]
+    return [x - s, y - s, w + 2 * s, h + 2 * s]
 
 
 def distance(a, b):
