@@ -11,9 +11,11 @@ For every HWP 5 and HWPX document of the corpus that has drawing objects:
     (LibreOffice's own layout box of the object, stroke included);
   - on each page, drel's drawings and LibreOffice's figures are paired one to
     one, closest pairs first (the distance of two boxes is the largest of the
-    differences of their left, top, width and height, drel's box turned by
-    the object's rotation and grown by half its stroke), and a drawing is placed within the tolerance when its
-    pair is at most 3 pt away. A group is placed when each of its members is.
+    differences of their left, top, width and height; drel's box is turned
+    by the object's rotation, for a path it is the box of the turned path
+    it draws, as LibreOffice measures paths, and it is grown by half the
+    stroke), and a drawing is placed within the tolerance when its pair is
+    at most 3 pt away. A group is placed when each of its members is.
 LibreOffice writes what headers, footers and master pages hold as untagged
 artifacts, without boxes, so drawings there are listed but not measured.
 
@@ -68,8 +70,7 @@ KNOWN_CAUSES = {
         "pictures aligned centre, right, inside or outside with an offset of 10 or 20 mm: a DOCX alignment "
         "carries no offset, so LibreOffice places them by the alignment alone while drel adds the offset "
         "(the differences are 28.3 and 56.7 pt)",
-    "hwpx/hwpxlib__SimpleArc.hwpx": "an arc LibreOffice draws 4.4 pt further left (its arc geometry)",
-    "hwpx/hwpxlib__SimpleCurve.hwpx": "a curve: LibreOffice's box is the drawn curve, drel's the frame",
+    "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): LibreOffice puts it at the line start, drel 4.4 pt in",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
         "connectors of a nested group: LibreOffice has no figures of the members' sizes on the page",
@@ -163,10 +164,11 @@ def office_figures(pdf):
 
 
 def grown(item):
-    """drel's box as LibreOffice measures it: turned by the rotation (the
-    bounding box of the turned frame) and grown by half the stroke."""
-    x, y, w, h = item["x"], item["y"], item["w"], item["h"]
-    turn = math.radians(item.get("rotation", 0) % 180)
+    """drel's box as LibreOffice measures it: for a path, the box of what it
+    draws; for other objects the frame, turned by the rotation (the bounding
+    box of the turned frame); grown by half the stroke."""
+    x, y, w, h = item.get("drawn") or (item["x"], item["y"], item["w"], item["h"])
+    turn = math.radians(item.get("rotation", 0) % 180) if "drawn" not in item else 0
     if turn:
         c, s_ = abs(math.cos(turn)), abs(math.sin(turn))
         tw, th = w * c + h * s_, w * s_ + h * c
