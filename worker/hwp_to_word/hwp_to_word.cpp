@@ -139,12 +139,44 @@ Result<void> add_page_number(HwpToWordContext& ctx) {
     return {};
 }
 
+// A master page is text and objects HWP lays over every page of its
+// section. A word document has no such layer, so the section's master pages
+// for all pages join its default header (after the header's own text): the
+// text stays with every page, and floating objects anchored to the page
+// stand where the master page puts them. Master pages of one page only
+// (the last page, a numbered page) and those of odd or even pages only are
+// left out.
+Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& section) {
+    for (const model::MasterPage& m : section.section_def.master_pages) {
+        if (m.is_ext || m.apply != model::HeaderFooterApply::Both || m.paragraphs.empty()) continue;
+        auto id = insert_word_story(ctx, doc::StoryKind::Header, m.paragraphs);
+        if (!id) return std::unexpected(std::move(id.error()));
+        doc::HeaderSet& set = ctx.section_props.headers;
+        if (!set.default_ || !ctx.document.parts.contains(*set.default_)) {
+            set.default_ = *id;
+            if (ctx.document.settings.even_and_odd_headers && !set.even) set.even = *id;
+            if (!ctx.both_header) ctx.both_header = *id;
+            continue;
+        }
+        const doc::BlockList blocks = std::move(ctx.document.parts.at(*id).blocks);
+        ctx.document.parts.erase(*id);
+        std::set<uint32_t> targets{*set.default_};
+        if (set.even && ctx.document.parts.contains(*set.even)) targets.insert(*set.even);
+        for (const uint32_t t : targets) {
+            doc::BlockList& into = ctx.document.parts.at(t).blocks;
+            into.insert(into.end(), blocks.begin(), blocks.end());
+        }
+    }
+    return {};
+}
+
 Result<void> convert_section(HwpToWordContext& ctx, const model::Section& section, bool last) {
     set_page(ctx, section);
     std::set<uint32_t> before;
     for (const auto& [id, part] : ctx.document.parts) before.insert(id);
     auto blocks = convert_paragraphs_to_word(ctx, section.paragraphs);
     if (!blocks) return std::unexpected(std::move(blocks.error()));
+    if (auto r = add_master_pages(ctx, section); !r) return r;
     const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
     const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
     if (auto r = convert_note_settings_to_word(section, ctx.section_props, footnotes, endnotes); !r) return r;

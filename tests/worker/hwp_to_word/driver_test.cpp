@@ -276,6 +276,43 @@ TEST(ConversionDriver, EvenPageHeaders) {
     }
 }
 
+// A section's master page for all pages joins its default header, after the
+// header's own text; one for a single page or for odd pages only is left out.
+TEST(ConversionDriver, MasterPagesJoinTheHeader) {
+    using A = model::HeaderFooterApply;
+    auto master = [](const char* text, A apply = A::Both, bool ext = false) {
+        model::MasterPage m;
+        m.paragraphs.push_back(text_paragraph(text));
+        m.apply = apply;
+        m.is_ext = ext;
+        return m;
+    };
+    {
+        model::HwpDocument hwp = small_document();
+        model::Section s = section_of({text_paragraph("body")});
+        s.section_def.master_pages = {master("on every page"), master("last page", A::Both, true),
+                                      master("odd pages", A::Odd)};
+        hwp.sections.push_back(std::move(s));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_EQ(story_text(d, d.final_section.headers.default_), "on every page");
+        EXPECT_EQ(d.parts.size(), 1u);
+    }
+    {
+        model::HwpDocument hwp = small_document();
+        model::Section s = section_of({header_paragraph(A::Both, "header"), text_paragraph("body")});
+        s.section_def.master_pages = {master("master")};
+        hwp.sections.push_back(std::move(s));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_TRUE(d.final_section.headers.default_);
+        const doc::BlockList& blocks = d.parts.at(*d.final_section.headers.default_).blocks;
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(shown(para_at(blocks, 0)) + "|" + shown(para_at(blocks, 1)), "header|master");
+        EXPECT_EQ(d.parts.size(), 1u);  // the master's own story went into the header
+    }
+}
+
 TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {
     model::HwpDocument hwp = small_document();
     model::ColumnDef cols;

@@ -138,7 +138,6 @@ const std::map<std::string, std::string>& text_exceptions() {
          "formats (upper Roman footnotes) and holds the endnote"},
         {"hwp5/hwplib__equation.hwp",
          "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
-        {"hwp5/hwplib__master-page.hwp", "the text stands on a master page, which the conversion does not carry"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
          "section; a word section has one start number and no page-by-page hiding"},
