@@ -3,7 +3,8 @@
 // then read, converted and written as HWPX, timed; and the memory of a
 // document of many pictures of one large compressible image, which must
 // become one BinData item whose bytes are held once.
-//   bench_docx_to_hwp_objects              the timed documents
+//   bench_docx_to_hwp_objects [--write DIR] the timed documents (written as
+//                                          DOCX files into DIR, for worker runs)
 //   bench_docx_to_hwp_objects --many OUT [N [MIB]]
 //       N pictures (5,000) of one PNG of MIB mebibytes (10): writes the DOCX
 //       to OUT (for a worker run) and reports the peak memory of reading,
@@ -105,7 +106,26 @@ struct ObjectsSpec {
     size_t pictures = 0;        // each in a paragraph of its own, every other one floating
     size_t images = 1;          // distinct media items the pictures cycle through
     size_t image_bytes = 20'000;
+    size_t shapes = 0;          // filled rectangles, ellipses and arrows, floating
+    size_t groups = 0;          // groups of an ellipse and a picture
 };
+
+doc::Paragraph object_paragraph(doc::InlineObject object) {
+    doc::Paragraph p;
+    p.text = "Object \xEF\xBF\xBC";
+    p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
+    p.objects.push_back(std::move(object));
+    return p;
+}
+
+doc::Float floating_at(float x) {
+    doc::Float f;
+    f.wrap = doc::WrapKind::Square;
+    f.h_rel = doc::RelativeFrom::Margin;
+    f.v_rel = doc::RelativeFrom::Paragraph;
+    f.x = x;
+    return f;
+}
 
 doc::WordDocument objects_document(const ObjectsSpec& spec) {
     doc::WordDocument word = doc::new_word_document();
@@ -119,17 +139,39 @@ doc::WordDocument objects_document(const ObjectsSpec& spec) {
         picture.w = 144;
         picture.h = 96;
         picture.alt = "Picture " + std::to_string(i);
-        if (i % 2) {
-            picture.float_.wrap = doc::WrapKind::Square;
-            picture.float_.h_rel = doc::RelativeFrom::Margin;
-            picture.float_.v_rel = doc::RelativeFrom::Paragraph;
-            picture.float_.x = static_cast<float>(i % 50);
-        }
-        doc::Paragraph p;
-        p.text = "Picture \xEF\xBF\xBC";
-        p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
-        p.objects.push_back({std::move(picture)});
-        word.body.push_back(doc::make_block(std::move(p)));
+        if (i % 2) picture.float_ = floating_at(static_cast<float>(i % 50));
+        word.body.push_back(doc::make_block(object_paragraph({std::move(picture)})));
+    }
+    static constexpr doc::ShapeKind kKinds[] = {doc::ShapeKind::Rectangle, doc::ShapeKind::Ellipse,
+                                                doc::ShapeKind::Arrow};
+    for (size_t i = 0; i < spec.shapes; ++i) {
+        doc::obj::Shape shape;
+        shape.kind = kKinds[i % 3];
+        shape.w = 120;
+        shape.h = 60;
+        shape.fill = doc::SolidFill{doc::Rgb{0x30, static_cast<uint8_t>(i), 0x90}, 0.25f};
+        shape.stroke = doc::Rgb{0, 0, 0};
+        shape.stroke_width = 1;
+        shape.float_ = floating_at(static_cast<float>(i % 50));
+        word.body.push_back(doc::make_block(object_paragraph({std::move(shape)})));
+    }
+    for (size_t i = 0; i < spec.groups; ++i) {
+        doc::obj::Shape ellipse;
+        ellipse.kind = doc::ShapeKind::Ellipse;
+        ellipse.w = ellipse.h = 100;
+        ellipse.fill = doc::SolidFill{doc::Rgb{0xC0, 0x40, 0x20}, 0.0f};
+        doc::obj::Image picture;
+        picture.media = "word/media/image1.png";
+        picture.w = picture.h = 100;
+        doc::obj::Group group;
+        group.w = 200;
+        group.h = 100;
+        group.ch_w = 400;
+        group.ch_h = 200;
+        group.float_ = floating_at(0);
+        group.children.push_back({0, 0, doc::InlineObject{std::move(ellipse)}});
+        group.children.push_back({200, 0, doc::InlineObject{std::move(picture)}});
+        word.body.push_back(doc::make_block(object_paragraph({std::move(group)})));
     }
     return word;
 }
@@ -165,8 +207,14 @@ Outcome docx_to_hwpx(const std::vector<uint8_t>& docx, bool reopen) {
     return {hwpx->bytes.size(), hwp->bin_data_contents.size(), report.output.pictures};
 }
 
-void bench_timed(const char* name, const ObjectsSpec& spec) {
+void bench_timed(const char* name, const ObjectsSpec& spec, const char* write_dir) {
     const std::vector<uint8_t> docx = docx_of(objects_document(spec));
+    if (write_dir) {
+        std::string path = std::string(write_dir) + "/";
+        for (const char* c = name; *c; ++c) path += *c == ' ' ? '-' : *c;
+        std::ofstream(path + ".docx", std::ios::binary)
+            .write(reinterpret_cast<const char*>(docx.data()), static_cast<std::streamsize>(docx.size()));
+    }
     double best = 1e9;
     Outcome out;
     for (int run = 0; run < 5; ++run) {
@@ -175,7 +223,7 @@ void bench_timed(const char* name, const ObjectsSpec& spec) {
         best = std::min(best, thread_cpu_seconds() - start);
     }
     std::printf("%s: %zu-byte DOCX read, converted and written as %zu bytes of HWPX (%zu BinData items, %llu "
-                "pictures): %.3f s\n",
+                "pictures): %.3f s CPU\n",
                 name, docx.size(), out.hwpx_bytes, out.bin_data_items, static_cast<unsigned long long>(out.pictures),
                 best);
 }
@@ -212,7 +260,9 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], "--many") == 0)
         return bench_many(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 5'000,
                           argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 10);
-    bench_timed("100 pictures of 10 images", ObjectsSpec{100, 10, 20'000});
-    bench_timed("100 pictures of 100 images", ObjectsSpec{100, 100, 20'000});
+    const char* write_dir = argc > 2 && std::strcmp(argv[1], "--write") == 0 ? argv[2] : nullptr;
+    bench_timed("100 pictures of 10 images", ObjectsSpec{100, 10, 20'000, 0, 0}, write_dir);
+    bench_timed("100 pictures of 100 images", ObjectsSpec{100, 100, 20'000, 0, 0}, write_dir);
+    bench_timed("100 pictures, 300 shapes and 50 groups", ObjectsSpec{100, 10, 20'000, 300, 50}, write_dir);
     return 0;
 }
