@@ -16,11 +16,6 @@ std::unexpected<std::string> unavailable(worker::ExportReport& report, std::stri
 
 }  // namespace
 
-Result<std::optional<model::FormObject>> convert_form_control_to_hwp(WordToHwpContext&, const doc::InlineObject&,
-                                                                     std::string_view, uint32_t) {
-    return std::optional<model::FormObject>{};
-}
-
 Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::InlineObject&,
                                               std::string_view source_id) {
     return unavailable(ctx.report, source_id, "picture");
