@@ -6,6 +6,8 @@
 
 #include "worker/word_to_hwp/diagram_parts.h"
 #include "worker/word_to_hwp/driver.h"
+#include "worker/word_to_hwp/graphic_frames.h"
+#include "worker/word_to_hwp/native_parts.h"
 
 namespace mirn::word_to_hwp {
 namespace {
@@ -116,6 +118,40 @@ TEST(ConsumeDiagramParts, Refusals) {
     worker::ExportReport report;
     WordToHwpContext ctx(none.word, report, initial_hwp_document());
     EXPECT_EQ(consume_diagram_parts(ctx, none.source, "x").error(), "MISSING_CHART_MANIFEST");
+}
+
+// A diagram without kept markup is written alone and read back to see
+// which kept SmartArt parts it regenerates. The word library writes no
+// diagram without its markup yet, so the document read back keeps no parts:
+// with SmartArt parts left to match that is the manifest reader's refusal,
+// without any there is nothing to do.
+TEST(ConsumeRebuiltDiagramParts, DiagramWithoutMarkup) {
+    doc::Graphic g;
+    g.kind = doc::GraphicKind::Diagram;
+    g.smart_art = doc::SmartArtSpec{};
+    g.smart_art->items = {doc::SmartArtItem{"top", 0, {}}, doc::SmartArtItem{"bottom", 0, {}}};
+    auto rebound = rebind_native_graphic(g, 200, 150);
+    ASSERT_TRUE(rebound.has_value()) << rebound.error();
+    EXPECT_FALSE(rebound->side_data.contains("tressel:embedded.parts"));
+
+    DiagramFixture f = with_parts();
+    const auto run = [&](DiagramFixture& fixture) {
+        const std::string text = fixture.parts + fixture.rels;
+        fixture.word.side_data["tressel:embedded.parts"] =
+            std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+        worker::ExportReport report;
+        WordToHwpContext ctx(fixture.word, report, initial_hwp_document());
+        return consume_rebuilt_diagram_parts(ctx, g, 200, 150);
+    };
+    EXPECT_EQ(run(f).error(), "MISSING_CHART_MANIFEST");
+
+    DiagramFixture pictures_only;
+    pictures_only.part(kImage, "image/png", "\x89PNG");
+    EXPECT_TRUE(run(pictures_only).has_value());
+    DiagramFixture nothing;
+    worker::ExportReport report;
+    WordToHwpContext ctx(nothing.word, report, initial_hwp_document());
+    EXPECT_TRUE(consume_rebuilt_diagram_parts(ctx, g, 200, 150).has_value());
 }
 
 }  // namespace
