@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,7 +221,9 @@ TEST(DrawingStoryKeptParts, InvalidPartNamesAreNotCopied) {
 }
 
 
-TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
+// A one-level bullet list whose level shows picture bullet 3, an image of
+// the numbering part.
+std::optional<doc::WordDocument> picture_bullet_document() {
     MinimalDocx m;
     m.body = R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>)";
     const std::string numbering =
@@ -238,6 +241,12 @@ TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
     m.overrides.push_back({"word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"});
     m.relationships.push_back({"rIdNum", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering", "numbering.xml"});
     auto d = read_docx(build_minimal_docx(m));
+    EXPECT_TRUE(d);
+    return d ? std::optional<doc::WordDocument>(std::move(*d)) : std::nullopt;
+}
+
+TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
+    auto d = picture_bullet_document();
     ASSERT_TRUE(d);
     ASSERT_EQ(d->numbering.pic_bullets.size(), 1u);
     EXPECT_TRUE(d->numbering.pic_bullets.contains(3));
@@ -268,6 +277,56 @@ TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
     auto twice = write_docx(*again);
     ASSERT_TRUE(twice);
     EXPECT_EQ(*twice, *bytes);
+}
+
+TEST(DrawingStoryPictureBullets, ALevelNeverNamesABulletThePackageDoesNotHold) {
+    struct Case {
+        const char* name;
+        void (*change)(doc::WordDocument&);
+        bool bullet_written;
+        bool reference_written;
+    } cases[] = {
+        {"unchanged", [](doc::WordDocument&) {}, true, true},
+        {"the level names another id",
+         [](doc::WordDocument& d) { d.numbering.abstract_nums[0].levels[0].pic_bullet_id = 9; }, true, false},
+        {"the bullet is gone from the model", [](doc::WordDocument& d) { d.numbering.pic_bullets.clear(); }, false, false},
+        {"the bullet's image is gone", [](doc::WordDocument& d) { d.side_data.erase("word/media/dot.png"); }, false, false},
+        {"an override names the bullet",
+         [](doc::WordDocument& d) {
+             doc::ListLevel l = d.numbering.abstract_nums[0].levels[0];
+             d.numbering.abstract_nums[0].levels[0].pic_bullet_id.reset();
+             d.numbering.nums[0].level_overrides.push_back({0, l});
+         },
+         true, true},
+        {"an override names a missing one",
+         [](doc::WordDocument& d) {
+             doc::ListLevel l = d.numbering.abstract_nums[0].levels[0];
+             l.pic_bullet_id = 4;
+             d.numbering.nums[0].level_overrides.push_back({0, l});
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = picture_bullet_document();
+        ASSERT_TRUE(d);
+        c.change(*d);
+        WriteReport report;
+        const auto parts = parts_of(*d, &report);
+        const std::string& written = parts.at("word/numbering.xml");
+        EXPECT_EQ(written.find("<w:numPicBullet ") != std::string::npos, c.bullet_written);
+        EXPECT_EQ(written.find("<w:lvlPicBulletId w:val=\"3\"/>") != std::string::npos, c.reference_written) << written;
+        // Every reference names a bullet of the part, and the level keeps its text bullet.
+        for (size_t at = written.find("<w:lvlPicBulletId w:val=\""); at != std::string::npos;
+             at = written.find("<w:lvlPicBulletId w:val=\"", at + 1)) {
+            const size_t from = at + 25;
+            const std::string id = written.substr(from, written.find('"', from) - from);
+            EXPECT_NE(written.find("w:numPicBulletId=\"" + id + "\""), std::string::npos) << id;
+        }
+        EXPECT_NE(written.find("<w:lvlText w:val=\"\xEF\x82\xB7\"/>"), std::string::npos);
+        const bool dropped = std::string_view(c.name) != "unchanged" && std::string_view(c.name) != "an override names the bullet";
+        EXPECT_EQ(mentions(report, "names a picture bullet the package does not hold"), dropped);
+    }
 }
 
 }  // namespace
