@@ -41,11 +41,17 @@ struct Member {
 // A text item: one paragraph in a frameless, fill-less text box.
 Result<Member> text_member(WordToHwpContext& ctx, const doc::item::Text& item, const Scale& k,
                            std::string_view diagram_id, std::string_view member_id, uint32_t depth) {
+    // A drawing's text has one size, weight and face for every script: the
+    // complex-script values and the hAnsi face follow the plain ones, so the
+    // run reads the same whatever the style sets for them.
     doc::CharProps base;
     base.font = item.font;
+    base.font_hansi = item.font;
     base.size = item.size * k.s;
+    base.size_cs = base.size;
     base.color = doc::Color{item.color};
     base.bold = item.bold;
+    base.bold_cs = item.bold;
     doc::Paragraph para = doc::paragraph_from_text(item.text, base);
     para.props.align = static_cast<doc::Justification>(item.align);
     para.props.space_before = 0.0f;
@@ -59,12 +65,16 @@ Result<Member> text_member(WordToHwpContext& ctx, const doc::item::Text& item, c
             return refuse(ctx, diagram_id, "SMARTART_TEXT_SPAN_MAPPING");
         const auto formatted = doc::para_format_range(para, span.start, span.end, [&](doc::CharProps& p) {
             p.size = span.size * k.s;
+            p.size_cs = p.size;
             p.color = doc::Color{span.color};
             p.bold = span.bold;
+            p.bold_cs = span.bold;
             p.italic = span.italic;
+            p.italic_cs = span.italic;
             p.underline = span.underline ? doc::UnderlineStyle::Single : doc::UnderlineStyle::None;
             p.strike = span.strike;
             p.font = span.font;
+            p.font_hansi = span.font;
             p.position = span.baseline_shift * k.s;
             p.spacing = span.spacing * k.s;
         });
