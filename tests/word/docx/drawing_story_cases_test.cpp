@@ -652,5 +652,240 @@ TEST(DrawingStoryCases, KeptVmlPictureOnlyWhileItsImageIsTheOneRead) {
     }
 }
 
+// ---- Pictures ---------------------------------------------------------------------------
+
+doc::WordDocument picture_document(std::vector<doc::obj::Image> images) {
+    doc::WordDocument d = doc::new_word_document();
+    const std::string png = "\x89PNG\r\n\x1A\npicture";
+    d.media["media/pic.png"] = std::make_shared<const std::vector<uint8_t>>(png.begin(), png.end());
+    std::vector<doc::InlineObject> objects;
+    for (auto& i : images) objects.push_back(doc::InlineObject{std::move(i)});
+    d.body = blocks_of(std::move(objects));
+    return d;
+}
+
+doc::obj::Image picture(std::optional<doc::PictureAppearance> appearance = std::nullopt) {
+    doc::obj::Image img;
+    img.media = "media/pic.png";
+    img.w = 40;
+    img.h = 30;
+    if (appearance) img.appearance = doc::Shared<doc::PictureAppearance>(*appearance);
+    return img;
+}
+
+TEST(DrawingStoryCases, PicturesFromTheirAppearance) {
+    struct Case {
+        const char* name;
+        doc::obj::Image img;
+        std::vector<std::string> written;
+        std::vector<std::string> absent;
+    };
+    const auto with = [](auto change) {
+        doc::PictureAppearance a;
+        change(a);
+        return picture(a);
+    };
+    doc::obj::Image cropped = picture();
+    cropped.crop = {0.1f, 0, 1.5f, kNaN};
+    doc::obj::Image uncropped = picture();
+    uncropped.crop = {0, -0.5f, 0, 0};
+    const Case cases[] = {
+        {"no appearance", picture(),
+         {"<pic:pic><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"pic.png\" descr=\"\"/><pic:cNvPicPr>"
+          "<a:picLocks noChangeArrowheads=\"1\" noChangeAspect=\"1\"/></pic:cNvPicPr></pic:nvPicPr>",
+          "<pic:blipFill><a:blip r:embed=\"rId", "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>",
+          "<pic:spPr bwMode=\"auto\"><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"508000\" cy=\"381000\"/></a:xfrm>"
+          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"},
+         {"<a:ln", "<a:srcRect"}},
+        {"cropped", cropped, {"<a:srcRect l=\"10000\" t=\"0\" r=\"100000\" b=\"0\"/>"}, {}},
+        {"a negative crop is none", uncropped, {}, {"<a:srcRect"}},
+        {"30 % transparent", with([](doc::PictureAppearance& a) { a.transparency = 30; }),
+         {"\"><a:alphaModFix amt=\"70000\"/></a:blip>"}, {}},
+        {"transparency not a number", with([](doc::PictureAppearance& a) { a.transparency = kNaN; }), {}, {"alphaModFix"}},
+        {"an appearance without stroke", with([](doc::PictureAppearance&) {}),
+         {"<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:ln w=\"0\"><a:noFill/></a:ln></pic:spPr>"}, {"<a:effectLst"}},
+        {"a heart is a rectangle", with([](doc::PictureAppearance& a) { a.geometry = doc::ShapeKind::Heart; }),
+         {"prst=\"rect\""}, {}},
+        {"a flowchart or is a rectangle", with([](doc::PictureAppearance& a) { a.geometry = doc::ShapeKind::FlowchartOr; }),
+         {"prst=\"rect\""}, {}},
+        {"rounded, corner too large",
+         with([](doc::PictureAppearance& a) { a.geometry = doc::ShapeKind::RoundedRectangle; a.corner = 80000; }),
+         {"<a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 50000\"/></a:avLst></a:prstGeom>"}, {}},
+        {"an outline with its line",
+         with([](doc::PictureAppearance& a) {
+             a.stroke = doc::Rgb{1, 2, 3};
+             a.stroke_width = 150;
+             a.line.cap = doc::LineCap::Round;
+             a.line.compound = doc::LineCompound::ThinThick;
+             a.line.dash = doc::PresetDash::LgDashDot;
+             a.line.join = doc::LineJoinMiter{400000000};
+         }),
+         {"<a:ln w=\"1270000\" cap=\"rnd\" cmpd=\"thinThick\"><a:solidFill><a:srgbClr val=\"010203\"><a:alpha val=\"100000\"/></a:srgbClr></a:solidFill>"
+          "<a:prstDash val=\"lgDashDot\"/><a:miter lim=\"100000000\"/></a:ln>"}, {}},
+        {"a reflection of size 40", with([](doc::PictureAppearance& a) { a.reflection = doc::Reflection{20, 40, 2, 1}; }),
+         {"<a:effectLst><a:reflection blurRad=\"12700\" stA=\"80000\" stPos=\"0\" endA=\"0\" endPos=\"40000\" dist=\"25400\" "
+          "dir=\"5400000\" fadeDir=\"5400000\" sx=\"100000\" sy=\"-100000\" kx=\"0\" ky=\"0\" algn=\"bl\" rotWithShape=\"0\"/></a:effectLst>"}, {}},
+        {"a reflection whose transparency is not a number",
+         with([](doc::PictureAppearance& a) { a.reflection = doc::Reflection{kNaN, 40, kNaN, 1}; }),
+         {"stA=\"50000\"", "dist=\"0\""}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = main_part(picture_document({c.img}));
+        for (const auto& w : c.written) EXPECT_TRUE(has(body, w)) << w << "\n" << body;
+        for (const auto& a : c.absent) EXPECT_FALSE(has(body, a)) << a;
+    }
+    // Two pictures of one media share one relationship.
+    const std::string two = main_part(picture_document({picture(), picture()}));
+    const size_t first = two.find("r:embed=\"");
+    const size_t second = two.find("r:embed=\"", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(two.substr(first, 16), two.substr(second, 16));
+}
+
+// ---- Shapes -----------------------------------------------------------------------------
+
+TEST(DrawingStoryCases, ShapesFromTheirModel) {
+    struct Case {
+        const char* name;
+        doc::obj::Shape shape;
+        std::vector<std::string> written;
+        std::vector<std::string> absent;
+    };
+    const auto shape = [](doc::ShapeKind kind, auto change) {
+        doc::obj::Shape s = rectangle(100, 50);
+        s.kind = kind;
+        change(s);
+        return s;
+    };
+    const auto path_of = [](size_t n, bool closed) {
+        doc::FreePath p;
+        for (size_t i = 0; i < n; ++i) p.pts.push_back({static_cast<float>(i % 50), 1});
+        p.closed = closed;
+        return p;
+    };
+    doc::Freeform one_point;
+    one_point.paths = {path_of(1, false)};
+    doc::Freeform closed;
+    closed.paths = {path_of(3, true)};
+    doc::Freeform long_path;
+    long_path.paths = {path_of(6000, false)};
+    doc::Freeform ink;
+    ink.paths = {path_of(3, true)};
+    ink.ink = doc::InkTool::Pen;
+    ink.alpha = 0.5f;
+    const Case cases[] = {
+        {"rectangle, solid fill, black outline",
+         shape(doc::ShapeKind::Rectangle, [](doc::obj::Shape& s) {
+             s.fill = doc::ShapeFill(doc::SolidFill{{0x10, 0x20, 0x30}, 0});
+             s.stroke = doc::Rgb{0, 0, 0};
+             s.stroke_width = 1;
+         }),
+         {"<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm>"
+          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill>"
+          "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wps:spPr><wps:bodyPr/></wps:wsp>"},
+         {"<wps:cNvPr"}},
+        {"text box kind", shape(doc::ShapeKind::TextBox, [](doc::obj::Shape&) {}),
+         {"<wps:cNvSpPr txBox=\"1\"/>", "prst=\"rect\""}, {}},
+        {"straight connector", shape(doc::ShapeKind::StraightConnector, [](doc::obj::Shape& s) {
+             s.fill = doc::ShapeFill(doc::SolidFill{{1, 1, 1}, 0});
+         }),
+         {"<wps:cNvCnPr/>", "prst=\"straightConnector1\"", "</a:prstGeom><a:noFill/>"}, {"<a:solidFill>"}},
+        {"connected connector", shape(doc::ShapeKind::ElbowConnector, [](doc::obj::Shape& s) {
+             s.extra.start = doc::ConnEnd{5, 2};
+         }),
+         {"<wps:cNvCnPr><a:stCxn id=\"5\" idx=\"2\"/></wps:cNvCnPr>", "prst=\"bentConnector3\""}, {"a:endCxn"}},
+        {"rounded, corner too large", shape(doc::ShapeKind::RoundedRectangle, [](doc::obj::Shape& s) { s.extra.corner = 70000; }),
+         {"<a:gd name=\"adj\" fmla=\"val 50000\"/>"}, {}},
+        {"free form of one point", shape(doc::ShapeKind::Freeform, [&](doc::obj::Shape& s) { s.freeform = doc::Shared<doc::Freeform>(one_point); }),
+         {"<a:path w=\"1270000\" h=\"635000\" fill=\"none\"><a:moveTo><a:pt x=\"0\" y=\"12700\"/></a:moveTo>"
+          "<a:lnTo><a:pt x=\"0\" y=\"12700\"/></a:lnTo></a:path>"}, {}},
+        {"closed free form", shape(doc::ShapeKind::Freeform, [&](doc::obj::Shape& s) { s.freeform = doc::Shared<doc::Freeform>(closed); }),
+         {"<a:path w=\"1270000\" h=\"635000\"><a:moveTo>", "<a:close/></a:path>"}, {"fill=\"none\""}},
+        {"ink, half transparent", shape(doc::ShapeKind::Freeform, [&](doc::obj::Shape& s) {
+             s.freeform = doc::Shared<doc::Freeform>(ink);
+             s.fill = doc::ShapeFill(doc::SolidFill{{1, 1, 1}, 0});
+             s.stroke = doc::Rgb{0xFF, 0, 0};
+             s.stroke_width = 2;
+         }),
+         {"name=\"Ink Pen ", "fill=\"none\"", "<a:noFill/><a:ln w=\"25400\" cap=\"rnd\"><a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/>"
+          "</a:srgbClr></a:solidFill><a:round/></a:ln>"}, {}},
+        {"no stroke, a preset dash", shape(doc::ShapeKind::Rectangle, [](doc::obj::Shape& s) { s.extra.line.dash = doc::PresetDash::SysDot; }),
+         {"<a:ln><a:noFill/><a:prstDash val=\"sysDot\"/></a:ln>"}, {}},
+        {"custom dash of 70 pairs", shape(doc::ShapeKind::Rectangle, [](doc::obj::Shape& s) {
+             doc::CustomDash d;
+             d.segments.assign(70, {300000, 100000});
+             s.extra.dash = doc::LineDash(d);
+         }),
+         {"<a:custDash><a:ds d=\"300000\" sp=\"100000\"/>"}, {}},
+        {"unknown warp, no auto fit", shape(doc::ShapeKind::Rectangle, [](doc::obj::Shape& s) { s.extra.warp = doc::TextWarp{"textNoSuchWarp", {}}; }),
+         {"<wps:bodyPr/>"}, {"prstTxWarp"}},
+        {"known warp", shape(doc::ShapeKind::Rectangle, [](doc::obj::Shape& s) {
+             s.extra.warp = doc::TextWarp{"textArchUp", {{"adj", -5}}};
+         }),
+         {"<wps:bodyPr><a:prstTxWarp prst=\"textArchUp\"><a:avLst><a:gd name=\"adj\" fmla=\"val -5\"/></a:avLst></a:prstTxWarp></wps:bodyPr>"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = body_with({doc::InlineObject{c.shape}});
+        for (const auto& w : c.written) EXPECT_TRUE(has(body, w)) << w << "\n" << body.substr(0, 4000);
+        for (const auto& a : c.absent) EXPECT_FALSE(has(body, a)) << a;
+        if (std::string_view(c.name) == "custom dash of 70 pairs") EXPECT_EQ(count(body, "<a:ds "), 64u);
+    }
+    doc::obj::Shape long_one = rectangle();
+    long_one.kind = doc::ShapeKind::Freeform;
+    long_one.freeform = doc::Shared<doc::Freeform>(long_path);
+    const std::string long_body = body_with({doc::InlineObject{long_one}});
+    EXPECT_EQ(count(long_body, "<a:moveTo>") + count(long_body, "<a:lnTo>"), 5000u);
+}
+
+// ---- Equations ----------------------------------------------------------------------------
+
+doc::InlineObject equation_array(std::vector<std::vector<std::string>> rows, bool display = true) {
+    doc::math::EqArr array;
+    for (const auto& texts : rows) {
+        doc::MList row;
+        for (const auto& t : texts) {
+            doc::MRun r;
+            r.text = t;
+            row.push_back(doc::MNode{r});
+        }
+        array.rows.push_back(std::move(row));
+    }
+    doc::obj::Equation e;
+    e.display = display;
+    e.math.nodes.push_back(doc::MNode{std::move(array)});
+    e.math.omml = "<m:oMath><m:r><m:t>kept</m:t></m:r></m:oMath>";
+    return doc::InlineObject{std::move(e)};
+}
+
+// The texts of the OMML runs of the body, one string per equation.
+std::vector<std::string> equation_texts(const std::string& body) {
+    std::vector<std::string> out;
+    for (size_t at = body.find("<m:oMath>"); at != std::string::npos; at = body.find("<m:oMath>", at + 1)) {
+        const size_t end = body.find("</m:oMath>", at);
+        std::string texts;
+        for (size_t t = body.find("<m:t", at); t != std::string::npos && t < end; t = body.find("<m:t", t + 1)) {
+            const size_t from = body.find('>', t) + 1;
+            texts += body.substr(from, body.find("</m:t>", from) - from) + "|";
+        }
+        out.push_back(texts);
+    }
+    return out;
+}
+
+TEST(DrawingStoryCases, NumberedEquationRows) {
+    const std::string body = body_with({
+        equation_array({{"E=mc^2#"}, {"a=b"}}),     // numbered 1; the second row has no mark
+        equation_array({{"x#y"}}),                   // advances to 2 without a number
+        equation_array({{"p#", "q"}, {"r", "z#"}}),  // the mark is not last in its row: 3; then 4
+        equation_array({{"inline#"}}, false),        // not displayed: not counted
+        equation_array({{"w#"}}),                    // 5
+    });
+    EXPECT_EQ(equation_texts(body),
+              (std::vector<std::string>{"E=mc^2#|1|a=b|", "kept|", "p#|q|r|z#|4|", "kept|", "w#|5|"}))
+        << body;
+}
+
 }  // namespace
 }  // namespace tressel::docx

@@ -61,6 +61,12 @@ doc::Paragraph& first_paragraph(doc::WordDocument& d) {
     return std::get<doc::Paragraph>(d.body.front()->v);
 }
 
+size_t count_of(std::string_view hay, std::string_view needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
 bool mentions(const WriteReport& r, std::string_view text) {
     for (const auto& e : r.entries)
         if (e.reason.find(text) != std::string::npos || e.story.find(text) != std::string::npos) return true;
@@ -114,6 +120,65 @@ TEST(DrawingStoryPicture, KeptPropertiesAndImageElementOnlyWhileTheyReadAsThePic
         EXPECT_EQ(main.find("val=\"FF0000\"") != std::string::npos, c.kept_properties);
         EXPECT_EQ(main.find("<a:lum bright=\"20000\"") != std::string::npos, c.kept_blip);
         for (const auto& w : c.written) EXPECT_NE(main.find(w), std::string::npos) << w;
+    }
+}
+
+TEST(DrawingStoryPicture, KeptMarkupFollowsTheModel) {
+    // Kept shape properties keep their fill but take the model's transform.
+    {
+        doc::WordDocument d = read_body(std::string(kKeptPicture), true);
+        auto* img = std::get_if<doc::obj::Image>(&first_paragraph(d).objects.front().v);
+        ASSERT_TRUE(img);
+        img->float_.rot = 90;
+        img->w = 10;
+        const std::string main = parts_of(d).at("word/document.xml");
+        EXPECT_NE(main.find("val=\"FF0000\""), std::string::npos);
+        EXPECT_NE(main.find("<a:xfrm rot=\"5400000\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"127000\" cy=\"914400\"/></a:xfrm>"),
+                  std::string::npos) << main;
+        EXPECT_EQ(main.find("<a:xfrm>"), std::string::npos);
+    }
+    // A kept image element of another picture is not used.
+    {
+        doc::WordDocument d = read_body(std::string(kKeptPicture), true);
+        const std::string other = "\x89PNG\r\n\x1A\nother";
+        d.media["media/other.png"] = shared_bytes(other);
+        auto* img = std::get_if<doc::obj::Image>(&first_paragraph(d).objects.front().v);
+        ASSERT_TRUE(img);
+        img->media = "media/other.png";
+        const std::string main = parts_of(d).at("word/document.xml");
+        EXPECT_EQ(main.find("<a:lum bright=\"20000\""), std::string::npos) << main;
+        EXPECT_NE(main.find("<a:alphaModFix amt=\"60000\"/>"), std::string::npos) << "the transparency still holds";
+    }
+    // A kept non-visual element (kept for an extension the model does not
+    // hold) loses the decorative mark the picture no longer has, and the
+    // extension list that leaves empty; its name and other extension stay.
+    {
+        std::string xml(kKeptPicture);
+        const std::string from = R"(<pic:cNvPr id="0" name="p.png"/>)";
+        xml.replace(xml.find(from), from.size(),
+                    R"(<pic:cNvPr id="0" name="kept name.png"><a:extLst><a:ext uri="{C183D7F6-B498-43B3-948B-1728B52AA6E4}">)"
+                    R"(<adec:decorative xmlns:adec="http://schemas.microsoft.com/office/drawing/2017/decorative" val="1"/></a:ext></a:extLst>)"
+                    R"(<a:extLst><a:ext uri="{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}"><a16:creationId )"
+                    R"(xmlns:a16="http://schemas.microsoft.com/office/drawing/2014/main" id="{00000000-0000-0000-0000-000000000001}"/>)"
+                    R"(</a:ext></a:extLst></pic:cNvPr>)");
+        const std::string docpr = R"(<wp:docPr id="1" name="Picture 1"/>)";
+        xml.replace(xml.find(docpr), docpr.size(),
+                    R"(<wp:docPr id="1" name="Picture 1"><a:extLst><a:ext uri="{C183D7F6-B498-43B3-948B-1728B52AA6E4}">)"
+                    R"(<adec:decorative xmlns:adec="http://schemas.microsoft.com/office/drawing/2017/decorative" val="1"/></a:ext></a:extLst></wp:docPr>)");
+        doc::WordDocument d = read_body(xml, true);
+        auto* img = std::get_if<doc::obj::Image>(&first_paragraph(d).objects.front().v);
+        ASSERT_TRUE(img && img->appearance);
+        EXPECT_TRUE(img->float_.alt.decorative);
+        const std::string kept = parts_of(d).at("word/document.xml");
+        EXPECT_NE(kept.find("name=\"kept name.png\""), std::string::npos) << kept;
+        EXPECT_EQ(count_of(kept, "<adec:decorative"), 2u) << kept;
+        img->float_.alt.decorative = false;
+        const std::string plain = parts_of(d).at("word/document.xml");
+        EXPECT_NE(plain.find("name=\"kept name.png\""), std::string::npos) << plain;
+        EXPECT_EQ(plain.find("decorative"), std::string::npos) << plain;
+        EXPECT_NE(plain.find(":creationId id=\"{00000000-0000-0000-0000-000000000001}\""), std::string::npos) << "the other extension stays\n" << plain;
+        EXPECT_EQ(plain.find("<a:extLst/>"), std::string::npos);
+        EXPECT_EQ(plain.find("<a:extLst></a:extLst>"), std::string::npos);
     }
 }
 

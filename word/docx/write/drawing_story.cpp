@@ -235,11 +235,13 @@ void write_preset_dash(std::string& out, doc::PresetDash d) {
     write_xml_empty_element(out, "a:prstDash", val);
 }
 
-void write_join(std::string& out, const doc::LineJoin& j) {
+// A picture's miter limit is held to 100000000 (1000 %); a shape's is
+// written as it is.
+void write_join(std::string& out, const doc::LineJoin& j, uint32_t max_limit = UINT32_MAX) {
     if (std::holds_alternative<doc::LineJoinRound>(j)) out.append("<a:round/>");
     else if (std::holds_alternative<doc::LineJoinBevel>(j)) out.append("<a:bevel/>");
     else if (const auto& m = std::get<doc::LineJoinMiter>(j); m.limit) {
-        const XmlAttribute lim[] = {{"lim", std::to_string(*m.limit)}};
+        const XmlAttribute lim[] = {{"lim", std::to_string(std::min(*m.limit, max_limit))}};
         write_xml_empty_element(out, "a:miter", lim);
     } else {
         out.append("<a:miter/>");
@@ -1047,7 +1049,7 @@ void write_picture(DocxWriteContext& ctx, std::string& out, const doc::obj::Imag
         out.append("<a:noFill/>");
     }
     if (a->line.dash) write_preset_dash(out, *a->line.dash);
-    if (a->line.join) write_join(out, *a->line.join);
+    if (a->line.join) write_join(out, *a->line.join, 100'000'000);
     out.append("</a:ln>");
     const doc::ShapeEffects e = doc::sanitize_shape_effects(a->effects);
     std::optional<doc::Reflection> r = a->reflection;
