@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "docx/write/chart_part.h"
+#include "parser/hwp5.h"
+#include "serializer/hwpx/package.h"
 #include "support/conversion_fixture.h"
 #include "worker/word_to_hwp/graphic_frames.h"
 #include "worker/word_to_hwp/native_parts.h"
@@ -187,6 +189,45 @@ TEST(GraphicFrames, KeptChartTravelsOnceForEveryFrame) {
     EXPECT_EQ(contents[0].bin_data_shared_bytes().get(), k.c.word.side_data[k.part].get());
     EXPECT_EQ(k.c.ctx().document.extra_entries.size(), entries);
     EXPECT_EQ(k.c.report.output.charts, 2u);
+}
+
+// Two chart objects showing one chart item write and reopen as such.
+TEST(GraphicFrames, SharedChartItemWritesAndReopens) {
+    KeptChart k;
+    model::HwpParagraph paragraph = model::HwpParagraph::new_empty();
+    paragraph.char_shapes = {model::CharShapeRef{0, 0}};
+    for (const char* id : {"s0/b0/o0", "s0/b0/o1"}) {
+        auto chart = convert_chart_frame_to_hwp(k.c.ctx(), k.frame(), id);
+        ASSERT_TRUE(chart.has_value()) << chart.error();
+        paragraph.controls.push_back(model::Control::make<model::ControlKind::Shape>(std::move(*chart)));
+        paragraph.char_count += 8;
+    }
+    model::HwpDocument hwp = std::move(k.c.ctx().document);
+    model::FontFace face;
+    face.name = "Batang";
+    for (auto& faces : hwp.doc_info.font_faces) faces.push_back(face);
+    hwp.doc_info.char_shapes.push_back(model::CharShape{});
+    hwp.doc_info.char_shapes.back().base_size = 1000;
+    hwp.doc_info.para_shapes.push_back(model::ParaShape{});
+    model::Section section;
+    section.section_def.page_def.width = 59'528;
+    section.section_def.page_def.height = 84'188;
+    section.paragraphs.push_back(std::move(paragraph));
+    hwp.sections.push_back(std::move(section));
+    hwp.doc_properties.section_count = 1;
+    const auto written = drel::serializer::hwpx::serialize_hwpx(hwp);
+    ASSERT_TRUE(written.has_value()) << drel::serializer::fmt_serialize_error(written.error());
+    const auto problems = drel::serializer::hwpx::check_hwpx_package(written->bytes, hwp);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    const auto reopened = drel::parser::parse_document(written->bytes);
+    ASSERT_TRUE(reopened.has_value());
+    size_t charts = 0;
+    for (const auto& c : reopened->sections.at(0).paragraphs.at(0).controls)
+        if (const auto* shape = c.shape(); shape && shape->get_if<model::OleShape>()) {
+            EXPECT_EQ(shape->get_if<model::OleShape>()->bin_data_id, 60'001u);
+            ++charts;
+        }
+    EXPECT_EQ(charts, 2u);
 }
 
 TEST(GraphicFrames, KeptChartRefusals) {
