@@ -211,6 +211,34 @@ TEST(SmartArtNative, Refusals) {
     }
 }
 
+TEST(SmartArtNative, ShapeMembers) {
+    // A rounded rectangle through the shape mapper: half size, half line.
+    Diagram d;
+    doc::item::Shape box;
+    box.rect = {100, 60, 80, 40};
+    box.kind = doc::ShapeKind::RoundedRectangle;
+    box.fill = doc::Rgb{0x44, 0x72, 0xC4};
+    box.stroke = doc::Rgb{0xFF, 0xFF, 0xFF};
+    box.stroke_width = 2;
+    d.graphic.items.insert(d.graphic.items.begin(), box);
+    auto got = d.run();
+    ASSERT_TRUE(got.has_value()) << got.error();
+    const auto* rect = got->get_if<model::GroupShape>()->children[0].get_if<model::RectangleShape>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->drawing.component.offset_x, 5000);
+    EXPECT_EQ(rect->drawing.component.offset_y, 3000);
+    EXPECT_EQ(rect->x, (std::array<int32_t, 4>{0, 4000, 4000, 0}));
+    EXPECT_EQ(rect->drawing.line.width, 100);
+    EXPECT_EQ(rect->round_ratio, 16);
+
+    // A star reaches the shape mapper and is refused there, under its own id.
+    Diagram star;
+    box.kind = doc::ShapeKind::Star;
+    star.graphic.items.push_back(box);
+    EXPECT_EQ(star.run().error(), gap("SHAPE_PRESET_MAPPING"));
+    EXPECT_EQ(star.c.last_item(), (worker::ReportItem{"s0/b0/o0/item3", "shape", "blocked", "SHAPE_PRESET_MAPPING"}));
+}
+
 TEST(SmartArtNative, TextsFoundAcrossDrawingTexts) {
     // White space does not count, and an item may run across two shapes.
     Diagram d;

@@ -74,6 +74,7 @@ TEST(DrawingObjectsCorpus, DiagramsBecomeGroupsWithTheirTexts) {
     } cases[] = {
         {"oxmlsdk__complex01-everything.docx", {}, "SMARTART_NATIVE_MODEL_MISSING"},
         {"pandoc__smartart-diagram.docx", {"top", "middle", "bottom"}, ""},
+        {"pydocx__inline-shapes-chart-smartart.docx", {"foo", "bar", "baz"}, ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.file);
