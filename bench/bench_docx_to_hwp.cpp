@@ -3,9 +3,7 @@
 // paragraphs, 200 tables of 20 × 10 cells and 500 list paragraphs (in two
 // documents, as one would pass the conversion's step budget); and the
 // corpus DOCX files through the DOCX reader and the conversion, the largest
-// that converts timed on its own; chart frames: 200 spec charts each
-// finding its kept twin among 200 kept chart packages, and 20 kept charts
-// carried with their related parts.
+// that converts timed on its own.
 //   bench_docx_to_hwp [CORPUS_DIR]
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +16,6 @@
 #include "word/doc/paragraph.h"
 #include "worker/word_to_hwp/driver.h"
 #include "worker/word_to_hwp/export_markers.h"
-#include "worker/word_to_hwp/graphic_frames.h"
-#include "worker/word_to_hwp/native_parts.h"
 
 using namespace mirn::word_to_hwp;
 using drel::bench::thread_cpu_seconds;
@@ -174,113 +170,11 @@ void bench_corpus(const std::filesystem::path& dir) {
                 largest_size, best * 1e3);
 }
 
-// ---- Chart frames -----------------------------------------------------------
-
-doc::ChartSpec bench_chart_spec(size_t i) {
-    doc::ChartSpec spec;
-    spec.categories = {"Category 1", "Category 2", "Category 3", "Category 4"};
-    for (size_t s = 0; s < 3; ++s) {
-        doc::ChartSeries series{"Series " + std::to_string(s + 1), {}};
-        for (size_t c = 0; c < 4; ++c) series.values.push_back(double(i) + double(s * 4 + c) / 10.0);
-        spec.series.push_back(std::move(series));
-    }
-    return spec;
-}
-
-doc::Graphic bench_chart_graphic(doc::ChartSpec spec) {
-    doc::Graphic g;
-    g.kind = doc::GraphicKind::Chart;
-    g.chart = std::move(spec);
-    g.w = 360;
-    g.h = 216;
-    return g;
-}
-
-// The kept parts of a one-chart document written by this system, every
-// part name moved under `folder`; the chart part's new name in `chart`.
-void add_kept_chart(doc::WordDocument& word, std::string& manifest, const doc::ChartSpec& spec,
-                    const std::string& folder, std::string& chart) {
-    auto rebound = rebind_native_graphic(bench_chart_graphic(spec), 360, 216);
-    if (!rebound) std::abort();
-    auto parts = read_native_part_manifest(rebound->side_data);
-    if (!parts) std::abort();
-    for (const auto& [name, entry] : *parts) {
-        manifest += "P\t" + folder + name + "\t" + entry.content_type + "\n";
-        word.side_data[folder + name] = rebound->side_data.at(name);
-        if (entry.content_type == kChartContentType) chart = folder + name;
-    }
-    for (const auto& [name, entry] : *parts)
-        for (const auto& r : entry.refs)
-            manifest += "R\t" + folder + name + "\t" + r.id + "\t" + r.kind + "\t" + folder + r.target + "\tI\n";
-}
-
-doc::BlockRef frame_paragraph(doc::Graphic g) {
-    doc::obj::Graphic frame;
-    frame.w = g.w;
-    frame.h = g.h;
-    frame.graphic = doc::Shared<doc::Graphic>(std::move(g));
-    doc::Paragraph p = doc::paragraph_from_text("", {});
-    if (!doc::para_insert_object(p, 0, doc::InlineObject{std::move(frame)}, {})) std::abort();
-    return doc::make_block(std::move(p));
-}
-
-// `spec_charts` frames holding only their specs, each with a kept twin;
-// `kept_charts` frames naming their kept chart parts.
-doc::WordDocument chart_document(size_t spec_charts, size_t kept_charts) {
-    doc::WordDocument word = doc::new_word_document();
-    word.body.clear();
-    std::string manifest;
-    for (size_t i = 0; i < spec_charts + kept_charts; ++i) {
-        std::string chart;
-        add_kept_chart(word, manifest, bench_chart_spec(i), "kept" + std::to_string(i) + "/", chart);
-        doc::Graphic g = bench_chart_graphic(bench_chart_spec(i));
-        if (i >= spec_charts) {
-            doc::Embedded source;
-            source.xml = "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId1\"/>";
-            source.refs = {{"rId1", std::string(kChartRelationshipType), chart, false}};
-            g.chart.reset();
-            g.source = doc::Shared<doc::Embedded>(std::move(source));
-        }
-        word.body.push_back(frame_paragraph(std::move(g)));
-    }
-    word.side_data[std::string(kKeptManifestKey)] =
-        std::make_shared<const std::vector<uint8_t>>(manifest.begin(), manifest.end());
-    return word;
-}
-
-void bench_charts() {
-    const WordToHwpMappers mappers = body_mappers();
-    const struct {
-        const char* name;
-        size_t spec, kept;
-    } runs[] = {{"200 spec charts with kept twins", 200, 0}, {"20 kept charts", 0, 20}};
-    for (const auto& r : runs) {
-        const doc::WordDocument word = chart_document(r.spec, r.kept);
-        double best = 1e9;
-        size_t extra = 0;
-        for (int run = 0; run < 3; ++run) {
-            mirn::worker::ExportReport report;
-            const double start = thread_cpu_seconds();
-            const auto hwp = convert_word_to_hwp(word, report, mappers);
-            best = std::min(best, thread_cpu_seconds() - start);
-            if (!hwp) {
-                std::printf("charts: %s: %s\n", r.name, hwp.error().c_str());
-                return;
-            }
-            extra = hwp->extra_entries.size();
-            if (report.output.charts != r.spec + r.kept) std::abort();
-        }
-        std::printf("charts: %s: %.3f ms (%zu package entries)\n", r.name, best * 1e3, extra);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     bench_markers();
     bench_body();
-    bench_charts();
     const auto dir = drel::bench::corpus_dir(argc, argv);
     if (!dir.empty()) bench_corpus(dir);
     return 0;

@@ -202,19 +202,8 @@ TEST(GraphicFrames, SharedChartItemWritesAndReopens) {
         paragraph.controls.push_back(model::Control::make<model::ControlKind::Shape>(std::move(*chart)));
         paragraph.char_count += 8;
     }
-    model::HwpDocument hwp = std::move(k.c.ctx().document);
-    model::FontFace face;
-    face.name = "Batang";
-    for (auto& faces : hwp.doc_info.font_faces) faces.push_back(face);
-    hwp.doc_info.char_shapes.push_back(model::CharShape{});
-    hwp.doc_info.char_shapes.back().base_size = 1000;
-    hwp.doc_info.para_shapes.push_back(model::ParaShape{});
-    model::Section section;
-    section.section_def.page_def.width = 59'528;
-    section.section_def.page_def.height = 84'188;
-    section.paragraphs.push_back(std::move(paragraph));
-    hwp.sections.push_back(std::move(section));
-    hwp.doc_properties.section_count = 1;
+    const model::HwpDocument hwp =
+        testing::one_paragraph_document(std::move(k.c.ctx().document), std::move(paragraph));
     const auto written = drel::serializer::hwpx::serialize_hwpx(hwp);
     ASSERT_TRUE(written.has_value()) << drel::serializer::fmt_serialize_error(written.error());
     const auto problems = drel::serializer::hwpx::check_hwpx_package(written->bytes, hwp);

@@ -20,6 +20,7 @@
 #include "docx/read/reader.h"
 #include "parser/hwp5.h"
 #include "serializer/hwpx/package.h"
+#include "worker/word_to_hwp/support/conversion_fixture.h"
 #include "worker/word_to_hwp/driver.h"
 #include "worker/word_to_hwp/graphic_frames.h"
 #include "worker/word_to_hwp/native_parts.h"
@@ -157,20 +158,8 @@ TEST(DrawingObjectsCorpus, ChartsTravelNatively) {
             paragraph.char_count += 8;
         }
         if (paragraph.controls.empty()) continue;
-        model::HwpDocument hwp = std::move(ctx.document);
-        auto& info = hwp.doc_info;
-        model::FontFace face;
-        face.name = "Batang";
-        for (auto& faces : info.font_faces) faces.push_back(face);
-        info.char_shapes.push_back(model::CharShape{});
-        info.char_shapes.back().base_size = 1000;
-        info.para_shapes.push_back(model::ParaShape{});
-        model::Section section;
-        section.section_def.page_def.width = 59'528;
-        section.section_def.page_def.height = 84'188;
-        section.paragraphs.push_back(std::move(paragraph));
-        hwp.sections.push_back(std::move(section));
-        hwp.doc_properties.section_count = 1;
+        const model::HwpDocument hwp =
+            testing::one_paragraph_document(std::move(ctx.document), std::move(paragraph));
 
         // The kept chart parts, byte for byte: the chart part is the chart
         // item, its related parts sit under Chart/Resources/.
