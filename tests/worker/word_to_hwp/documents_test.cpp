@@ -14,6 +14,7 @@
 namespace mirn::word_to_hwp {
 namespace {
 
+using testing::document_with_notes;
 using testing::text_paragraph;
 
 const std::string kObjectMark = "\xEF\xBF\xBC";
@@ -44,21 +45,6 @@ Converted convert(const doc::WordDocument& word) {
     EXPECT_TRUE(written);
     if (written) out.hwpx = written->bytes;
     return out;
-}
-
-// The document's body holds one paragraph with a footnote and an endnote
-// reference; the notes' text is plain.
-doc::WordDocument document_with_notes() {
-    doc::WordDocument word = doc::new_word_document();
-    const uint32_t footnote = doc::add_story_part(word, doc::StoryKind::Footnote, {doc::make_block(text_paragraph("Footnote text"))});
-    const uint32_t endnote = doc::add_story_part(word, doc::StoryKind::Endnote, {doc::make_block(text_paragraph("Endnote text"))});
-    doc::Paragraph body;
-    body.text = "Body" + kObjectMark + " and" + kObjectMark;
-    body.runs.push_back(doc::Run{body.text.size(), doc::CharProps{}});
-    body.objects = {{doc::obj::NoteRef{doc::NoteKind::Footnote, footnote, ""}},
-                    {doc::obj::NoteRef{doc::NoteKind::Endnote, endnote, ""}}};
-    word.body = {doc::make_block(std::move(body))};
-    return word;
 }
 
 const model::Control* find_control(const model::HwpParagraph& p, model::ControlKind kind) {
@@ -141,6 +127,54 @@ TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->cells.size(), 4u);
     EXPECT_EQ(t->cells[1].width, 5000u);
+}
+
+// A protected document written and read again by our DOCX library keeps its
+// protection, which HWP has no form for: the conversion refuses it as a
+// document setting before any mapping.
+TEST(WordDocuments, ProtectionWrittenByOurDocxWriterRefusesAsASetting) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        std::optional<std::string> edit;
+        bool formatting;
+        Pairs hashes;
+    };
+    const Case cases[] = {
+        {"read-only", "readOnly", false, {}},
+        {"formatting only", "none", true, {}},
+        {"comments with a password", "comments", false,
+         {{"w:algorithmName", "SHA-512"}, {"w:hashValue", "aGFzaA=="}, {"w:saltValue", "c2FsdA=="}, {"w:spinCount", "100000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument source = doc::new_word_document();
+        source.body = {doc::make_block(text_paragraph("Protected"))};
+        source.settings.protection_edit = c.edit;
+        source.settings.protection_formatting = c.formatting;
+        source.settings.protection_attributes = c.hashes;
+        const doc::WordDocument word = reread(source);
+        EXPECT_EQ(word.settings.protection_edit, c.edit);
+        EXPECT_EQ(word.settings.protection_formatting, c.formatting);
+        EXPECT_EQ(word.settings.protection_attributes, c.hashes);
+        const Converted got = convert(word);
+        EXPECT_EQ(got.failure, "EXPORT_MAPPER_GAP:DOCUMENT_SETTING_MAPPING");
+        EXPECT_EQ(got.report.items,
+                  (std::vector<worker::ReportItem>{{"document", "settings", "blocked", "DOCUMENT_SETTING_MAPPING"}}));
+    }
+    // A protection that is not enforced stays in the kept settings part,
+    // which the conversion refuses rather than dropping it.
+    doc::WordDocument source = doc::new_word_document();
+    source.body = {doc::make_block(text_paragraph("Unenforced"))};
+    const std::string kept =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"0\" w:hashValue=\"aGFzaA==\"/></w:settings>";
+    source.side_data["tressel:settings.orig"] = std::make_shared<const std::vector<uint8_t>>(kept.begin(), kept.end());
+    const doc::WordDocument word = reread(source);
+    EXPECT_FALSE(word.settings.protection_edit);
+    const Converted got = convert(word);
+    EXPECT_EQ(got.failure, "EXPORT_MAPPER_GAP:SOURCE_SETTING_CACHE_MAPPING");
 }
 
 // A tiny PNG (1 × 1, grey).
