@@ -108,6 +108,7 @@ struct ObjectsSpec {
     size_t image_bytes = 20'000;
     size_t shapes = 0;          // filled rectangles, ellipses and arrows, floating
     size_t groups = 0;          // groups of an ellipse and a picture
+    size_t charts = 0;          // column charts of 3 series × 4 categories, each its own values
 };
 
 doc::Paragraph object_paragraph(doc::InlineObject object) {
@@ -125,6 +126,17 @@ doc::Float floating_at(float x) {
     f.v_rel = doc::RelativeFrom::Paragraph;
     f.x = x;
     return f;
+}
+
+doc::ChartSpec column_chart(size_t i) {
+    doc::ChartSpec spec;
+    spec.categories = {"Category 1", "Category 2", "Category 3", "Category 4"};
+    for (size_t s = 0; s < 3; ++s) {
+        doc::ChartSeries series{"Series " + std::to_string(s + 1), {}};
+        for (size_t c = 0; c < 4; ++c) series.values.push_back(double(i) + double(s * 4 + c) / 10.0);
+        spec.series.push_back(std::move(series));
+    }
+    return spec;
 }
 
 doc::WordDocument objects_document(const ObjectsSpec& spec) {
@@ -173,6 +185,25 @@ doc::WordDocument objects_document(const ObjectsSpec& spec) {
         group.children.push_back({200, 0, doc::InlineObject{std::move(picture)}});
         word.body.push_back(doc::make_block(object_paragraph({std::move(group)})));
     }
+    // The charts written by our writer read back as specs beside their kept
+    // chart parts: the conversion finds each one's twin and carries it.
+    for (size_t i = 0; i < spec.charts; ++i) {
+        doc::Graphic g;
+        g.kind = doc::GraphicKind::Chart;
+        g.chart = column_chart(i);
+        g.w = 360;
+        g.h = 216;
+        doc::obj::Graphic frame;
+        frame.w = g.w;
+        frame.h = g.h;
+        frame.alt = "Chart " + std::to_string(i);
+        frame.graphic = doc::Shared<doc::Graphic>(std::move(g));
+        doc::Paragraph p;
+        p.text = "Chart \xEF\xBF\xBC";
+        p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
+        p.objects.push_back({std::move(frame)});
+        word.body.push_back(doc::make_block(std::move(p)));
+    }
     return word;
 }
 
@@ -186,6 +217,8 @@ struct Outcome {
     size_t hwpx_bytes = 0;
     size_t bin_data_items = 0;
     uint64_t pictures = 0;
+    uint64_t charts = 0;
+    size_t extra_entries = 0;
 };
 
 // Read, convert, write as HWPX; with `reopen`, read the HWPX back too.
@@ -204,7 +237,8 @@ Outcome docx_to_hwpx(const std::vector<uint8_t>& docx, bool reopen) {
         const auto back = drel::parser::parse_document(hwpx->bytes);
         if (!back || back->bin_data_contents.size() != hwp->bin_data_contents.size()) std::abort();
     }
-    return {hwpx->bytes.size(), hwp->bin_data_contents.size(), report.output.pictures};
+    return {hwpx->bytes.size(), hwp->bin_data_contents.size(), report.output.pictures, report.output.charts,
+            hwp->extra_entries.size()};
 }
 
 void bench_timed(const char* name, const ObjectsSpec& spec, const char* write_dir) {
@@ -223,9 +257,9 @@ void bench_timed(const char* name, const ObjectsSpec& spec, const char* write_di
         best = std::min(best, thread_cpu_seconds() - start);
     }
     std::printf("%s: %zu-byte DOCX read, converted and written as %zu bytes of HWPX (%zu BinData items, %llu "
-                "pictures): %.3f s CPU\n",
+                "pictures, %llu charts, %zu extra package entries): %.3f s CPU\n",
                 name, docx.size(), out.hwpx_bytes, out.bin_data_items, static_cast<unsigned long long>(out.pictures),
-                best);
+                static_cast<unsigned long long>(out.charts), out.extra_entries, best);
 }
 
 long peak_rss_kib() {
@@ -261,8 +295,10 @@ int main(int argc, char** argv) {
         return bench_many(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 5'000,
                           argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 10);
     const char* write_dir = argc > 2 && std::strcmp(argv[1], "--write") == 0 ? argv[2] : nullptr;
-    bench_timed("100 pictures of 10 images", ObjectsSpec{100, 10, 20'000, 0, 0}, write_dir);
-    bench_timed("100 pictures of 100 images", ObjectsSpec{100, 100, 20'000, 0, 0}, write_dir);
-    bench_timed("100 pictures, 300 shapes and 50 groups", ObjectsSpec{100, 10, 20'000, 300, 50}, write_dir);
+    bench_timed("100 pictures of 10 images", ObjectsSpec{100, 10, 20'000, 0, 0, 0}, write_dir);
+    bench_timed("100 pictures of 100 images", ObjectsSpec{100, 100, 20'000, 0, 0, 0}, write_dir);
+    bench_timed("100 pictures, 300 shapes and 50 groups", ObjectsSpec{100, 10, 20'000, 300, 50, 0}, write_dir);
+    bench_timed("100 pictures and 20 native charts", ObjectsSpec{100, 10, 20'000, 0, 0, 20}, write_dir);
+    bench_timed("200 native charts", ObjectsSpec{0, 1, 20'000, 0, 0, 200}, write_dir);
     return 0;
 }
