@@ -55,7 +55,8 @@ double paint_benchmark() {
     const double t = drel::bench::thread_cpu_seconds();
     auto raster = mirn::hwp_to_word::paint_fill_raster(fill, &picture, sc, object);
     const double painted = drel::bench::thread_cpu_seconds() - t;
-    auto png = raster ? drel::platform::encode_png(*raster, drel::platform::PngColor::Rgba) : std::nullopt;
+    auto png = raster ? drel::platform::encode_png(*raster, drel::platform::PngColor::Rgba, drel::platform::PngPacking::Quick)
+                      : std::nullopt;
     const double spent = drel::bench::thread_cpu_seconds() - t;
     std::printf("painted fill 3000 x 3000 pt (%u x %u px, conical over a tiled picture): %.3f s (painting %.3f s, "
                 "PNG %.3f s), %zu PNG bytes (target < 1 s)\n",

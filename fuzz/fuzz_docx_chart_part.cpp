@@ -98,6 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_spec(docx::read_chart_spec(*root, true));
     const docx::PartMap& package = fixed_package();
     check_spec(docx::recover_chart_spec(*root, package, "word/charts/chart1.xml"));
+    // The same input stored as the package's chart part, as the reader has it.
+    docx::PartMap stored = package;
+    stored.insert("word/charts/chart1.xml", std::make_shared<const std::vector<uint8_t>>(data, data + size));
+    const auto from_stored = docx::recover_chart_spec(*root, stored, "word/charts/chart1.xml");
+    check_spec(from_stored);
+    check(from_stored == docx::recover_chart_spec(*root, package, "word/charts/chart1.xml"));
     check_spec(docx::read_chart_external_data(*root, package, "word/charts/chart1.xml"));
     check_drawing(*root);
     return 0;

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "raster of %ux%u for a %gx%g frame\n", a->width, a->height, double(w), double(h));
         std::abort();
     }
-    if (!drel::platform::encode_png(*a, drel::platform::PngColor::Rgba)) {
+    if (!drel::platform::encode_png(*a, drel::platform::PngColor::Rgba, drel::platform::PngPacking::Quick)) {
         std::fprintf(stderr, "painted fill does not encode\n");
         std::abort();
     }

@@ -1,7 +1,7 @@
 // Kept package data of a DOCX on its way to HWP: the kept XML check and
 // canonical form, the strict font table, the source settings cache, web
 // settings, application metadata and package roots, the kept-parts
-// manifest and embedded workbooks. The first byte picks the reader; no
+// manifest, embedded workbooks and the kept shape properties of pictures. The first byte picks the reader; no
 // input may crash, and the results keep their promises (relationship ids
 // distinct and sorted, canonical lists of a part that passes the check,
 // font names distinct).
@@ -16,6 +16,7 @@
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/native_parts.h"
 #include "worker/word_to_hwp/native_xml.h"
+#include "worker/word_to_hwp/pictures.h"
 #include "worker/word_to_hwp/settings.h"
 
 using namespace mirn::word_to_hwp;
@@ -26,7 +27,7 @@ static void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const uint8_t pick = data[0] % 6;
+    const uint8_t pick = data[0] % 7;
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     auto bytes = std::make_shared<const std::vector<uint8_t>>(data + 1, data + size);
     switch (pick) {
@@ -84,6 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     check(entry.refs.size() <= kKeptManifestRelationshipLimit);
                 }
             }
+            break;
+        }
+        case 5: {
+            // The picture's size and placement from the second byte: plain
+            // markup must pass the kept XML check, read alone or under the
+            // package's prefixes.
+            if (text.empty()) return 0;
+            const uint8_t v = static_cast<uint8_t>(text[0]);
+            tressel::doc::Float placement;
+            placement.rot = static_cast<float>(v % 4) * 90.0f;
+            placement.flip_h = (v & 0x10) != 0;
+            const tressel::doc::Embedded source{std::string(text.substr(1)), {}};
+            const auto plain = is_plain_picture_source(source, static_cast<float>(v), 60.0f, placement);
+            if (plain && *plain) check(source.xml.size() <= kNativeXmlByteLimit);
             break;
         }
         default: {

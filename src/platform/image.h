@@ -67,8 +67,19 @@ std::optional<RgbaImage> decode_raster_image(std::span<const uint8_t> bytes, con
 // bytes are written this way).
 enum class PngColor : uint8_t { Auto, Rgba };
 
+// How the rows are packed. `Standard`: through libpng and zlib, as the
+// colour type says. `Quick`: 8-bit RGBA whatever the colour type, the Up
+// filter on every row and the whole picture deflated at once by libdeflate,
+// at level 6, or at level 1 where a sample band shows level 6 gaining less
+// than a fifth: several times faster on large rasters (a painted fill of
+// eight million pixels), equal pictures still giving equal bytes. It holds
+// the filtered rows and the compressed stream in memory together, so it is
+// meant for pictures a caller has already bounded.
+enum class PngPacking : uint8_t { Standard, Quick };
+
 // PNG of a decoded picture. Nothing when the picture is empty or the
 // encoder fails.
-std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngColor color = PngColor::Auto);
+std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngColor color = PngColor::Auto,
+                                               PngPacking packing = PngPacking::Standard);
 
 }  // namespace drel::platform

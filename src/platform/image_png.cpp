@@ -1,9 +1,11 @@
 // PNG decoding and encoding through libpng.
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/image.h"
 
@@ -51,6 +53,75 @@ bool encode(const RgbaImage& image, bool with_alpha, bool fixed, std::vector<uin
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+void put_u32be(std::vector<uint8_t>* out, uint32_t v) {
+    const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                          static_cast<uint8_t>(v)};
+    out->insert(out->end(), b, b + 4);
+}
+
+void put_chunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* data, size_t size) {
+    put_u32be(out, static_cast<uint32_t>(size));
+    const size_t start = out->size();
+    out->insert(out->end(), type, type + 4);
+    if (size != 0) out->insert(out->end(), data, data + size);
+    put_u32be(out, static_cast<uint32_t>(libdeflate_crc32(0, out->data() + start, out->size() - start)));
+}
+
+// Quick packing: Up-filtered rows (each the difference from the row above,
+// the first row kept as it is) deflated in one call into a single IDAT.
+std::optional<std::vector<uint8_t>> encode_quick(const RgbaImage& image) {
+    const size_t stride = static_cast<size_t>(image.width) * 4;
+    const size_t filtered_size = (stride + 1) * image.height;
+    std::vector<uint8_t> filtered(filtered_size);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* cur = image.pixels.data() + stride * y;
+        uint8_t* out = filtered.data() + (stride + 1) * y;
+        out[0] = 2;  // Up
+        if (y == 0) {
+            std::memcpy(out + 1, cur, stride);
+        } else {
+            const uint8_t* up = cur - stride;
+            for (size_t i = 0; i < stride; ++i) out[1 + i] = static_cast<uint8_t>(cur[i] - up[i]);
+        }
+    }
+    // Level 6 searches longer than level 1 and on gradients and tiled
+    // pictures gives streams two to four times smaller; on noise (photos,
+    // dithering) it gains a tenth at three times the time. A band of about
+    // 1 MiB of rows from the middle, packed both ways, tells which this is.
+    libdeflate_compressor* fast = libdeflate_alloc_compressor(1);
+    libdeflate_compressor* thorough = libdeflate_alloc_compressor(6);
+    const size_t bound = fast && thorough ? libdeflate_zlib_compress_bound(thorough, filtered_size) : 0;
+    // Left uninitialised: only the pages the compressor writes are touched.
+    std::unique_ptr<uint8_t[]> packed(bound != 0 ? new (std::nothrow) uint8_t[bound] : nullptr);
+    size_t packed_size = 0;
+    if (packed) {
+        const size_t band_rows = std::clamp<size_t>((size_t{1} << 20) / (stride + 1), 1, image.height);
+        const size_t band_start = (image.height - band_rows) / 2 * (stride + 1), band_size = band_rows * (stride + 1);
+        const size_t by_fast = libdeflate_zlib_compress(fast, filtered.data() + band_start, band_size, packed.get(), bound);
+        const size_t by_thorough =
+            libdeflate_zlib_compress(thorough, filtered.data() + band_start, band_size, packed.get(), bound);
+        libdeflate_compressor* chosen = by_thorough != 0 && by_thorough * 5 < by_fast * 4 ? thorough : fast;
+        packed_size = libdeflate_zlib_compress(chosen, filtered.data(), filtered_size, packed.get(), bound);
+    }
+    if (fast) libdeflate_free_compressor(fast);
+    if (thorough) libdeflate_free_compressor(thorough);
+    if (packed_size == 0 || packed_size > 0x7FFFFFFF) return std::nullopt;
+    filtered = {};
+
+    std::vector<uint8_t> png;
+    png.reserve(packed_size + 64);
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.insert(png.end(), kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    put_u32be(&header, image.width);
+    put_u32be(&header, image.height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    put_chunk(&png, "IHDR", header.data(), header.size());
+    put_chunk(&png, "IDAT", packed.get(), packed_size);
+    put_chunk(&png, "IEND", nullptr, 0);
+    return png;
 }
 
 struct ReadSource {
@@ -126,11 +197,12 @@ std::optional<RgbaImage> decode_png(std::span<const uint8_t> bytes, const ImageL
     return image;
 }
 
-std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngColor color) {
+std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngColor color, PngPacking packing) {
     if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         return std::nullopt;
     }
+    if (packing == PngPacking::Quick) return encode_quick(image);
     std::vector<uint8_t> out;
     std::vector<uint8_t> row(static_cast<size_t>(image.width) * 4);
     const bool rgba = color == PngColor::Rgba;

@@ -89,5 +89,39 @@ TEST(ImageDecode, PngRoundTripThroughTheFixedEncoder) {
     EXPECT_TRUE(back->has_alpha);
 }
 
+// Quick packing: RGBA whatever the pixels, read back exactly by libpng, for
+// a raster level 1 halves (recompressed at level 6) and for noise (kept).
+TEST(ImageDecode, PngQuickPackingRoundTrip) {
+    for (const bool noisy : {false, true}) {
+        RgbaImage img;
+        img.width = 97;
+        img.height = 61;
+        img.pixels.resize(size_t{97} * 61 * 4);
+        uint32_t seed = 12345;
+        for (uint32_t y = 0; y < img.height; ++y)
+            for (uint32_t x = 0; x < img.width; ++x) {
+                uint8_t* p = &img.pixels[(size_t{y} * img.width + x) * 4];
+                seed = seed * 1103515245u + 12345u;
+                p[0] = noisy ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>(x * 2);
+                p[1] = noisy ? static_cast<uint8_t>(seed >> 16) : static_cast<uint8_t>(y * 3);
+                p[2] = static_cast<uint8_t>(x ^ y);
+                p[3] = 255;
+            }
+        auto png = encode_png(img, PngColor::Auto, PngPacking::Quick);
+        ASSERT_TRUE(png);
+        ASSERT_GT(png->size(), 33u);
+        EXPECT_EQ((*png)[25], 6) << "colour type RGBA";
+        auto back = decode_png(*png);
+        ASSERT_TRUE(back) << noisy;
+        EXPECT_EQ(back->width, 97u);
+        EXPECT_EQ(back->height, 61u);
+        EXPECT_EQ(back->pixels, img.pixels) << noisy;
+        EXPECT_FALSE(back->has_alpha);
+        if (!noisy) EXPECT_LT(png->size(), img.pixels.size() / 4);
+        EXPECT_EQ(encode_png(img, PngColor::Auto, PngPacking::Quick), png);
+    }
+    EXPECT_FALSE(encode_png(RgbaImage{}, PngColor::Rgba, PngPacking::Quick));
+}
+
 }  // namespace
 }  // namespace drel::platform

@@ -50,13 +50,17 @@ void set_page(HwpToWordContext& ctx, const model::Section& section) {
     doc::SectionProps s = default_section_props();
     s.page_w = pd.landscape ? pt(pd.height) : pt(pd.width);
     s.page_h = pd.landscape ? pt(pd.width) : pt(pd.height);
-    s.margin_top = pt(add_sat(pd.margin_top, pd.margin_header));
-    s.margin_bottom = pt(add_sat(pd.margin_bottom, pd.margin_footer));
-    s.margin_left = pt(pd.margin_left);
-    s.margin_right = pt(pd.margin_right);
-    s.header = pt(pd.margin_top);
-    s.footer = pt(pd.margin_bottom);
-    s.gutter = pt(pd.margin_gutter);
+    // A margin stored as a negative number reads as a huge unsigned one and
+    // would push the body off the page; it counts as 0, as on drel's pages.
+    auto margin = [](uint32_t v) { return v > 0x7FFFFFFFu ? 0u : v; };
+    const uint32_t top = margin(pd.margin_top), bottom = margin(pd.margin_bottom);
+    s.margin_top = pt(add_sat(top, margin(pd.margin_header)));
+    s.margin_bottom = pt(add_sat(bottom, margin(pd.margin_footer)));
+    s.margin_left = pt(margin(pd.margin_left));
+    s.margin_right = pt(margin(pd.margin_right));
+    s.header = pt(top);
+    s.footer = pt(bottom);
+    s.gutter = pt(margin(pd.margin_gutter));
     s.landscape = pd.landscape;
     if (def.page_start_number != 0) s.page_num_start = def.page_start_number;
     s.text_direction = ((def.attr >> 16) & 7) != 0 ? doc::TextDirection::Down : doc::TextDirection::Horizontal;

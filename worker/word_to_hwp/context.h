@@ -90,6 +90,9 @@ struct WordToHwpContext {
     // face, and the face record each font-table font starts from.
     std::map<EmbeddedFaceKey, uint16_t> embedded_face_ids;
     std::map<std::string, model::FontFace, std::less<>> font_table_faces;
+    // The BinData id each media item of the word document was stored under:
+    // every picture showing that item refers to the one BinData item.
+    std::map<std::string, uint16_t, std::less<>> media_bin_data_ids;
     // The note whose story is being converted (kind 0 footnote, 1 endnote;
     // story id): its own reference mark in that story is its number.
     std::optional<std::pair<uint8_t, uint32_t>> current_note;

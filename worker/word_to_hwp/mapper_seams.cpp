@@ -21,14 +21,4 @@ Result<std::optional<model::FormObject>> convert_form_control_to_hwp(WordToHwpCo
     return std::optional<model::FormObject>{};
 }
 
-Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::InlineObject&,
-                                              std::string_view source_id) {
-    return unavailable(ctx.report, source_id, "picture");
-}
-
-Result<model::ShapeObject> convert_group_to_hwp(WordToHwpContext& ctx, const doc::InlineObject&,
-                                                std::string_view source_id, uint32_t) {
-    return unavailable(ctx.report, source_id, "drawing");
-}
-
 }  // namespace mirn::word_to_hwp

@@ -273,6 +273,32 @@ TEST(ChartRecovery, OwnPartsComeBack) {
     }
 }
 
+// The part as stored in the package decides as its tree does: the same bytes
+// again, or other bytes of an equal tree, recover; a part that differs in one
+// value's text does not.
+TEST(ChartRecovery, StoredPartBytes) {
+    const doc::ChartSpec s = sample(ChartKind::ColumnStacked);
+    const std::string written = write_chart_part(s);
+    std::string indented = written;
+    for (size_t at = 0; (at = indented.find("><", at)) != std::string::npos; at += 3) indented.replace(at, 2, ">\n <");
+    ASSERT_NE(indented, written);
+    // A value written with a leading zero reads as the same number, so the
+    // spec is the same but does not write this part again.
+    std::string changed = written;
+    const size_t value = changed.find("<c:v>", changed.find("<c:numLit>"));
+    ASSERT_NE(value, std::string::npos);
+    changed.insert(value + 5, "0");
+    const struct {
+        std::string_view stored;
+        bool recovers;
+    } cases[] = {{written, true}, {indented, true}, {changed, false}};
+    for (const auto& c : cases) {
+        ChartPackage lit;
+        lit.put(lit.name, c.stored);
+        EXPECT_EQ(recover_chart_spec(tree(c.stored), lit.parts, lit.name).has_value(), c.recovers) << c.stored;
+    }
+}
+
 // Random specs on the writer's grids recover exactly; for any spec,
 // recovering what was written and writing again changes nothing.
 TEST(ChartRecovery, RandomSpecs) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ doc::Paragraph& first_paragraph(doc::WordDocument& d) {
         if (auto* p = std::get_if<doc::Paragraph>(&b->v); p && !p->objects.empty()) return *p;
     ADD_FAILURE() << "no paragraph with an object";
     return std::get<doc::Paragraph>(d.body.front()->v);
+}
+
+size_t count_of(std::string_view hay, std::string_view needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
 }
 
 bool mentions(const WriteReport& r, std::string_view text) {
@@ -113,6 +120,65 @@ TEST(DrawingStoryPicture, KeptPropertiesAndImageElementOnlyWhileTheyReadAsThePic
         EXPECT_EQ(main.find("val=\"FF0000\"") != std::string::npos, c.kept_properties);
         EXPECT_EQ(main.find("<a:lum bright=\"20000\"") != std::string::npos, c.kept_blip);
         for (const auto& w : c.written) EXPECT_NE(main.find(w), std::string::npos) << w;
+    }
+}
+
+TEST(DrawingStoryPicture, KeptMarkupFollowsTheModel) {
+    // Kept shape properties keep their fill but take the model's transform.
+    {
+        doc::WordDocument d = read_body(std::string(kKeptPicture), true);
+        auto* img = std::get_if<doc::obj::Image>(&first_paragraph(d).objects.front().v);
+        ASSERT_TRUE(img);
+        img->float_.rot = 90;
+        img->w = 10;
+        const std::string main = parts_of(d).at("word/document.xml");
+        EXPECT_NE(main.find("val=\"FF0000\""), std::string::npos);
+        EXPECT_NE(main.find("<a:xfrm rot=\"5400000\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"127000\" cy=\"914400\"/></a:xfrm>"),
+                  std::string::npos) << main;
+        EXPECT_EQ(main.find("<a:xfrm>"), std::string::npos);
+    }
+    // A kept image element of another picture is not used.
+    {
+        doc::WordDocument d = read_body(std::string(kKeptPicture), true);
+        const std::string other = "\x89PNG\r\n\x1A\nother";
+        d.media["media/other.png"] = shared_bytes(other);
+        auto* img = std::get_if<doc::obj::Image>(&first_paragraph(d).objects.front().v);
+        ASSERT_TRUE(img);
+        img->media = "media/other.png";
+        const std::string main = parts_of(d).at("word/document.xml");
+        EXPECT_EQ(main.find("<a:lum bright=\"20000\""), std::string::npos) << main;
+        EXPECT_NE(main.find("<a:alphaModFix amt=\"60000\"/>"), std::string::npos) << "the transparency still holds";
+    }
+    // A kept non-visual element (kept for an extension the model does not
+    // hold) loses the decorative mark the picture no longer has, and the
+    // extension list that leaves empty; its name and other extension stay.
+    {
+        std::string xml(kKeptPicture);
+        const std::string from = R"(<pic:cNvPr id="0" name="p.png"/>)";
+        xml.replace(xml.find(from), from.size(),
+                    R"(<pic:cNvPr id="0" name="kept name.png"><a:extLst><a:ext uri="{C183D7F6-B498-43B3-948B-1728B52AA6E4}">)"
+                    R"(<adec:decorative xmlns:adec="http://schemas.microsoft.com/office/drawing/2017/decorative" val="1"/></a:ext></a:extLst>)"
+                    R"(<a:extLst><a:ext uri="{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}"><a16:creationId )"
+                    R"(xmlns:a16="http://schemas.microsoft.com/office/drawing/2014/main" id="{00000000-0000-0000-0000-000000000001}"/>)"
+                    R"(</a:ext></a:extLst></pic:cNvPr>)");
+        const std::string docpr = R"(<wp:docPr id="1" name="Picture 1"/>)";
+        xml.replace(xml.find(docpr), docpr.size(),
+                    R"(<wp:docPr id="1" name="Picture 1"><a:extLst><a:ext uri="{C183D7F6-B498-43B3-948B-1728B52AA6E4}">)"
+                    R"(<adec:decorative xmlns:adec="http://schemas.microsoft.com/office/drawing/2017/decorative" val="1"/></a:ext></a:extLst></wp:docPr>)");
+        doc::WordDocument d = read_body(xml, true);
+        auto* img = std::get_if<doc::obj::Image>(&first_paragraph(d).objects.front().v);
+        ASSERT_TRUE(img && img->appearance);
+        EXPECT_TRUE(img->float_.alt.decorative);
+        const std::string kept = parts_of(d).at("word/document.xml");
+        EXPECT_NE(kept.find("name=\"kept name.png\""), std::string::npos) << kept;
+        EXPECT_EQ(count_of(kept, "<adec:decorative"), 2u) << kept;
+        img->float_.alt.decorative = false;
+        const std::string plain = parts_of(d).at("word/document.xml");
+        EXPECT_NE(plain.find("name=\"kept name.png\""), std::string::npos) << plain;
+        EXPECT_EQ(plain.find("decorative"), std::string::npos) << plain;
+        EXPECT_NE(plain.find(":creationId id=\"{00000000-0000-0000-0000-000000000001}\""), std::string::npos) << "the other extension stays\n" << plain;
+        EXPECT_EQ(plain.find("<a:extLst/>"), std::string::npos);
+        EXPECT_EQ(plain.find("<a:extLst></a:extLst>"), std::string::npos);
     }
 }
 
@@ -220,7 +286,9 @@ TEST(DrawingStoryKeptParts, InvalidPartNamesAreNotCopied) {
 }
 
 
-TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
+// A one-level bullet list whose level shows picture bullet 3, an image of
+// the numbering part.
+std::optional<doc::WordDocument> picture_bullet_document() {
     MinimalDocx m;
     m.body = R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>)";
     const std::string numbering =
@@ -238,6 +306,12 @@ TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
     m.overrides.push_back({"word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"});
     m.relationships.push_back({"rIdNum", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering", "numbering.xml"});
     auto d = read_docx(build_minimal_docx(m));
+    EXPECT_TRUE(d);
+    return d ? std::optional<doc::WordDocument>(std::move(*d)) : std::nullopt;
+}
+
+TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
+    auto d = picture_bullet_document();
     ASSERT_TRUE(d);
     ASSERT_EQ(d->numbering.pic_bullets.size(), 1u);
     EXPECT_TRUE(d->numbering.pic_bullets.contains(3));
@@ -268,6 +342,56 @@ TEST(DrawingStoryPictureBullets, KeptWithTheirImageAndWrittenUnderTheirId) {
     auto twice = write_docx(*again);
     ASSERT_TRUE(twice);
     EXPECT_EQ(*twice, *bytes);
+}
+
+TEST(DrawingStoryPictureBullets, ALevelNeverNamesABulletThePackageDoesNotHold) {
+    struct Case {
+        const char* name;
+        void (*change)(doc::WordDocument&);
+        bool bullet_written;
+        bool reference_written;
+    } cases[] = {
+        {"unchanged", [](doc::WordDocument&) {}, true, true},
+        {"the level names another id",
+         [](doc::WordDocument& d) { d.numbering.abstract_nums[0].levels[0].pic_bullet_id = 9; }, true, false},
+        {"the bullet is gone from the model", [](doc::WordDocument& d) { d.numbering.pic_bullets.clear(); }, false, false},
+        {"the bullet's image is gone", [](doc::WordDocument& d) { d.side_data.erase("word/media/dot.png"); }, false, false},
+        {"an override names the bullet",
+         [](doc::WordDocument& d) {
+             doc::ListLevel l = d.numbering.abstract_nums[0].levels[0];
+             d.numbering.abstract_nums[0].levels[0].pic_bullet_id.reset();
+             d.numbering.nums[0].level_overrides.push_back({0, l});
+         },
+         true, true},
+        {"an override names a missing one",
+         [](doc::WordDocument& d) {
+             doc::ListLevel l = d.numbering.abstract_nums[0].levels[0];
+             l.pic_bullet_id = 4;
+             d.numbering.nums[0].level_overrides.push_back({0, l});
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = picture_bullet_document();
+        ASSERT_TRUE(d);
+        c.change(*d);
+        WriteReport report;
+        const auto parts = parts_of(*d, &report);
+        const std::string& written = parts.at("word/numbering.xml");
+        EXPECT_EQ(written.find("<w:numPicBullet ") != std::string::npos, c.bullet_written);
+        EXPECT_EQ(written.find("<w:lvlPicBulletId w:val=\"3\"/>") != std::string::npos, c.reference_written) << written;
+        // Every reference names a bullet of the part, and the level keeps its text bullet.
+        for (size_t at = written.find("<w:lvlPicBulletId w:val=\""); at != std::string::npos;
+             at = written.find("<w:lvlPicBulletId w:val=\"", at + 1)) {
+            const size_t from = at + 25;
+            const std::string id = written.substr(from, written.find('"', from) - from);
+            EXPECT_NE(written.find("w:numPicBulletId=\"" + id + "\""), std::string::npos) << id;
+        }
+        EXPECT_NE(written.find("<w:lvlText w:val=\"\xEF\x82\xB7\"/>"), std::string::npos);
+        const bool dropped = std::string_view(c.name) != "unchanged" && std::string_view(c.name) != "an override names the bullet";
+        EXPECT_EQ(mentions(report, "names a picture bullet the package does not hold"), dropped);
+    }
 }
 
 }  // namespace

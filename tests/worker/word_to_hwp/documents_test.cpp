@@ -1,6 +1,7 @@
 // Whole documents through our DOCX writer and reader, the conversion, the
-// HWPX writer and our HWPX reader: notes, many equal paragraphs, and the
-// same document converted twice.
+// HWPX writer and our HWPX reader: notes, many equal paragraphs, the same
+// document converted twice, and drawings (pictures sharing one image,
+// shapes and a group).
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,93 @@ TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->cells.size(), 4u);
     EXPECT_EQ(t->cells[1].width, 5000u);
+}
+
+// A tiny PNG (1 × 1, grey).
+std::vector<uint8_t> tiny_png() {
+    return {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+            0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x3A, 0x7E, 0x9B,
+            0x55, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x68, 0x00, 0x00, 0x00,
+            0x82, 0x00, 0x81, 0x4C, 0x17, 0xD7, 0xDF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
+            0x42, 0x60, 0x82};
+}
+
+TEST(WordDocuments, DrawingsWrittenByOurDocxWriter) {
+    doc::WordDocument word = doc::new_word_document();
+    word.media["word/media/image1.png"] = std::make_shared<const std::vector<uint8_t>>(tiny_png());
+    doc::obj::Image picture;
+    picture.media = "word/media/image1.png";
+    picture.w = 72;
+    picture.h = 36;
+    doc::obj::Image floating = picture;
+    floating.float_.wrap = doc::WrapKind::Square;
+    floating.float_.h_rel = doc::RelativeFrom::Margin;
+    floating.float_.v_rel = doc::RelativeFrom::Paragraph;
+    floating.float_.x = 10;
+    floating.float_.y = 20;
+    doc::obj::Shape rect;
+    rect.kind = doc::ShapeKind::Rectangle;
+    rect.w = 100;
+    rect.h = 50;
+    rect.fill = doc::SolidFill{doc::Rgb{0x20, 0x40, 0x80}, 0.0f};
+    rect.stroke = doc::Rgb{0, 0, 0};
+    rect.stroke_width = 1;
+    rect.float_ = floating.float_;
+    doc::obj::Group group;
+    group.w = 100;
+    group.h = 100;
+    group.ch_w = 200;
+    group.ch_h = 200;
+    group.float_ = floating.float_;
+    doc::obj::Shape ellipse = rect;
+    ellipse.kind = doc::ShapeKind::Ellipse;
+    ellipse.float_ = {};
+    group.children.push_back({0, 0, doc::InlineObject{ellipse}});
+    group.children.push_back({100, 100, doc::InlineObject{picture}});
+    doc::Paragraph p;
+    for (int i = 0; i < 4; ++i) p.text += "x" + kObjectMark;
+    p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
+    p.objects = {{picture}, {floating}, {rect}, {group}};
+    word.body = {doc::make_block(std::move(p))};
+
+    const doc::WordDocument reread_word = reread(word);
+    const Converted got = convert(reread_word);
+    ASSERT_EQ(got.failure, "");
+    ASSERT_EQ(got.hwp.bin_data_contents.size(), 1u);  // three pictures, one image
+    EXPECT_EQ(got.hwp.doc_info.bin_data_list.size(), 1u);
+    EXPECT_EQ(got.report.output.pictures, 3u);
+    EXPECT_EQ(got.report.output.shapes, 3u);
+    const auto problems = drel::serializer::hwpx::check_hwpx_package(got.hwpx, got.hwp);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+
+    const auto reopened = drel::parser::parse_document(got.hwpx);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->bin_data_contents.size(), 1u);
+    EXPECT_EQ(*reopened->bin_data_contents[0].bin_data_shared_bytes(), tiny_png());
+    const model::HwpParagraph& back = reopened->sections.at(0).paragraphs.at(0);
+    std::vector<model::ControlKind> kinds;
+    for (const auto& c : back.controls)
+        if (c.kind() == model::ControlKind::Picture || c.kind() == model::ControlKind::Shape) kinds.push_back(c.kind());
+    ASSERT_EQ(kinds, (std::vector<model::ControlKind>{model::ControlKind::Picture, model::ControlKind::Picture,
+                                                      model::ControlKind::Shape, model::ControlKind::Shape}));
+    const model::Picture* first = find_control(back, model::ControlKind::Picture)->picture();
+    EXPECT_TRUE(first->common.treat_as_char);
+    EXPECT_EQ(first->common.width, 7200u);
+    EXPECT_EQ(first->bin_data_id, reopened->bin_data_contents[0].bin_data_id);
+    const model::ShapeObject* shape = find_control(back, model::ControlKind::Shape)->shape();
+    const auto* r = shape->get_if<model::RectangleShape>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->common.horizontal_offset, 1000);
+    EXPECT_EQ(r->common.horz_rel_to, model::HorzRelTo::Page);
+    EXPECT_EQ(r->drawing.fill.fill_type, model::FillType::Solid);
+    EXPECT_EQ(r->drawing.fill.alpha, 0u);  // opaque
+    EXPECT_EQ(r->drawing.fill.solid->background_color, 0x804020u);
+    const model::ShapeObject* container = nullptr;
+    for (const auto& c : back.controls)
+        if (c.shape() && c.shape()->get_if<model::GroupShape>()) container = c.shape();
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->get_if<model::GroupShape>()->children.size(), 2u);
+    EXPECT_EQ(container->get_if<model::GroupShape>()->children[1].kind(), model::ShapeKind::Picture);
 }
 
 }  // namespace

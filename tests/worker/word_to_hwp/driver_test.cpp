@@ -502,10 +502,13 @@ TEST(WordToHwpMappers, StandInsReportWhatTheyCannotCarry) {
          [](auto& d) {
              doc::Paragraph p;
              p.text = "\xEF\xBF\xBC";
-             p.objects = {{doc::obj::Image{}}};
+             doc::obj::Image image;
+             image.media = "media/image1.webp";
+             d.media[image.media] = std::make_shared<const std::vector<uint8_t>>(8, 0);
+             p.objects = {{image}};
              d.body = {doc::make_block(std::move(p))};
          },
-         blocked("s0/b0/o0", "picture", "MAPPER_UNAVAILABLE")},
+         blocked("s0/b0/o0", "picture", "IMAGE_FORMAT_MAPPING")},
         // The gates still come first.
         {"comment", [](auto& d) { d.comments[0] = {}; d.core.title = "x"; },
          blocked("document", "review", "REVIEW_RECORD_MAPPING")},

@@ -23,6 +23,16 @@ std::vector<doc::InlineObject> read_drawing_objects(StoryReader& story, const Xm
 // drawing of a model this system wrote; none otherwise, and the caller
 // chooses a branch as usual.
 std::optional<doc::InlineObject> read_model3d_choice(StoryReader& story, const XmlElement& alternate);
+// The objects of an `mc:AlternateContent` in a run whose branch to read
+// holds nothing the model has a form of (a choice whose requirements the
+// reader does not take, such as a 2016 chart or another 3D model; ink; a
+// drawing that stays markup) while its fallback is one picture: that
+// picture, carrying the whole alternate content (choices and fallback) as
+// its kept markup, with the parts it names kept. A skipped choice that
+// cannot be kept so is reported. None when the caller reads the branch as
+// usual.
+std::optional<std::vector<doc::InlineObject>> read_kept_alternate_content(StoryReader& story,
+                                                                          const XmlElement& alternate, size_t depth);
 // What a picture's `pic:spPr` gives its appearance: the outline, effects,
 // geometry and corner (`theme` resolves scheme colours). The writer keeps
 // the markup only while the picture still looks like this.

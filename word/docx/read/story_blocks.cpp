@@ -151,6 +151,8 @@ void StoryReader::read_blocks(const XmlElement& container, size_t depth, doc::Bl
             read_blocks(*c, depth + 1, out);
         } else if (name == "mc:AlternateContent") {
             flush_to_previous();
+            if (const auto skipped = skipped_mc_choice(*c))
+                dropped("alternate content requiring \"" + *skipped + "\" between paragraphs");
             if (const XmlElement* chosen = select_mc_choice(*c)) read_blocks(*chosen, depth + 2, out);
         } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
                    name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd" ||

@@ -1230,6 +1230,128 @@ std::optional<doc::InlineObject> read_model3d_choice(StoryReader& story, const X
     return std::nullopt;
 }
 
+namespace {
+
+// The one element child of `e`, or null.
+const XmlElement* only_element_child(const XmlElement& e) {
+    const XmlElement* only = nullptr;
+    for (const XmlNode& n : e.children)
+        if (const XmlElement* c = n.element()) {
+            if (only) return nullptr;
+            only = c;
+        }
+    return only;
+}
+
+// The drawing of a fallback that is one picture: a DrawingML frame holding a
+// picture, or VML with one shape showing an image (no text box, no embedded
+// object). Reading it adds no story.
+const XmlElement* fallback_picture(const XmlElement& fallback) {
+    const XmlElement* e = only_element_child(fallback);
+    if (!e) return nullptr;
+    if (e->name == "w:drawing") {
+        const XmlElement* frame = only_element_child(*e);
+        if (!frame || (frame->name != "wp:inline" && frame->name != "wp:anchor")) return nullptr;
+        const XmlElement* graphic = xml_find_child(*frame, "a:graphic");
+        const XmlElement* data = graphic ? xml_find_child(*graphic, "a:graphicData") : nullptr;
+        return data && xml_find_child(*data, "pic:pic") ? e : nullptr;
+    }
+    if (e->name != "w:pict" || xml_find_child(*e, "o:OLEObject")) return nullptr;
+    const XmlElement* shape = nullptr;
+    for (const XmlNode& n : e->children) {
+        const XmlElement* c = n.element();
+        if (!c || !c->name.starts_with("v:") || c->name == "v:shapetype") continue;
+        if (shape) return nullptr;
+        shape = c;
+    }
+    return shape && shape->name != "v:line" && xml_find_child(*shape, "v:imagedata") && !xml_find_child(*shape, "v:textbox")
+               ? e
+               : nullptr;
+}
+
+// Markup that is written back as it was read: every element and attribute in
+// a namespace the reader names, and every prefix a choice requires known.
+bool names_all_known(const XmlElement& e, size_t depth) {
+    if (depth > kXmlMaxWalkDepth || e.name.view().starts_with("?:")) return false;
+    for (const XmlAttribute& a : e.attributes) {
+        if (std::string_view(a.name).starts_with("?:")) return false;
+        if (e.name == "mc:Choice" && a.name == "Requires") {
+            const std::string_view v = a.value;
+            for (size_t at = 0; at < v.size();) {
+                const size_t start = v.find_first_not_of(' ', at);
+                if (start == std::string_view::npos) break;
+                const size_t end = std::min(v.find(' ', start), v.size());
+                if (v.substr(start, end - start) == "?") return false;
+                at = end;
+            }
+        }
+    }
+    for (const XmlNode& n : e.children)
+        if (const XmlElement* c = n.element(); c && !names_all_known(*c, depth + 1)) return false;
+    return true;
+}
+
+// The fallback's picture carrying the whole alternate content; none (with
+// the reason) when the markup would not go back whole: names the writer
+// cannot write, a relationship that does not resolve, a part not kept.
+std::optional<std::string> keep_alternate_on_picture(StoryReader& story, const XmlElement& alternate,
+                                                     doc::obj::Image& img) {
+    if (img.ole) return "its fallback is an embedded object";
+    if (!names_all_known(alternate, 0)) return "it names a namespace the reader does not know";
+    std::span<const Relationship> rels = story.scope().rels;
+    doc::Embedded kept = embedded_markup(alternate, rels);
+    std::vector<std::string> ids;
+    if (!collect_markup_rel_ids(alternate, ids) || ids.size() != kept.refs.size())
+        return "a relationship it names is missing";
+    for (const doc::EmbeddedRef& r : kept.refs)
+        if (!r.external && !story.doc().media.contains(r.target) && !keep_part(story.state(), story.doc(), r.target))
+            return "a part it names cannot be kept";
+    img.ole = doc::Shared<doc::Embedded>(std::move(kept));
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<doc::InlineObject>> read_kept_alternate_content(StoryReader& story,
+                                                                          const XmlElement& alternate, size_t depth) {
+    const XmlElement* chosen = select_mc_choice(alternate);
+    if (!chosen) return std::nullopt;
+    const XmlElement* fallback = xml_find_child(alternate, "mc:Fallback");
+    const XmlElement* picture = fallback ? fallback_picture(*fallback) : nullptr;
+    const std::optional<std::string> skipped = skipped_mc_choice(alternate);
+    const std::string requires_ =
+        skipped ? *skipped : std::string(chosen->name == "mc:Choice" ? xml_attr(*chosen, "Requires").value_or("") : "");
+    const std::string what = "alternate content requiring \"" + requires_ + "\"";
+    // The fallback's picture with the whole alternate content; when that
+    // cannot be, the picture alone and the choice reported.
+    auto on_picture = [&]() -> std::vector<doc::InlineObject> {
+        std::vector<doc::InlineObject> read = read_drawing_objects(story, *picture, depth + 2);
+        auto* img = read.size() == 1 ? std::get_if<doc::obj::Image>(&read.front().v) : nullptr;
+        const auto why = img ? keep_alternate_on_picture(story, alternate, *img) : std::optional<std::string>("its fallback is not one picture");
+        if (why) story.dropped(what + " (" + *why + ")");
+        else story.unread(what);
+        return read;
+    };
+    if (skipped) {
+        if (picture) return on_picture();
+        story.dropped(what + " (its fallback is not one picture)");
+        return std::nullopt;
+    }
+    // A choice is read: kept whole only when what it holds stays markup.
+    if (!picture || chosen == fallback) return std::nullopt;
+    const XmlElement* content = only_element_child(*chosen);
+    if (!content) return std::nullopt;
+    // Ink has no form in the model.
+    if (content->name == "w:contentPart") return on_picture();
+    if (content->name != "w:drawing") return std::nullopt;
+    std::vector<doc::InlineObject> read = read_drawing_objects(story, *content, depth + 2);
+    const bool markup = std::ranges::any_of(read, [](const doc::InlineObject& o) {
+        return std::holds_alternative<doc::obj::Opaque>(o.v);
+    });
+    if (!markup) return read;
+    return on_picture();
+}
+
 uint32_t StoryReader::read_text_box_story(const XmlElement& content, size_t depth) {
     const uint32_t story = doc::add_story_part(doc_, doc::StoryKind::TextBox, {});
     if (story == 0) return 0;

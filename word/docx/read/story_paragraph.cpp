@@ -124,6 +124,8 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
         } else if (name == "w:sdt") {
             control(*c, frame, depth + 1);
         } else if (name == "mc:AlternateContent") {
+            if (const auto skipped = skipped_mc_choice(*c))
+                story_.dropped("alternate content requiring \"" + *skipped + "\" in a paragraph");
             if (const XmlElement* chosen = select_mc_choice(*c)) content(*chosen, frame, depth + 2);
         } else if (name == "w:bookmarkStart") {
             const std::string id(xml_attr(*c, "w:id").value_or(""));
@@ -269,6 +271,10 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
             if (emitting()) {
                 if (auto model = read_model3d_choice(story_, *c)) {
                     object(std::move(*model), props);
+                    continue;
+                }
+                if (auto kept = read_kept_alternate_content(story_, *c, depth + 1)) {
+                    for (doc::InlineObject& o : *kept) object(std::move(o), props);
                     continue;
                 }
             }

@@ -293,7 +293,15 @@ std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
     return out;
 }
 
-void write_list_level(std::string& out, uint32_t ilvl, const doc::ListLevel& l, PropIssues* issues) {
+// The picture bullet ids the numbering part holds; a level that names
+// another keeps its text alone.
+struct PictureBullets {
+    std::set<uint32_t> written;
+    bool dropped = false;
+};
+
+void write_list_level(std::string& out, uint32_t ilvl, const doc::ListLevel& l, PropIssues* issues,
+                      PictureBullets& bullets) {
     out.append("<w:lvl");
     append_attr_int(out, "w:ilvl", ilvl);
     out.push_back('>');
@@ -307,7 +315,10 @@ void write_list_level(std::string& out, uint32_t ilvl, const doc::ListLevel& l, 
     if (l.suffix == doc::ListSuffix::Space) write_val_element(out, "w:suff", "space");
     else if (l.suffix == doc::ListSuffix::Nothing) write_val_element(out, "w:suff", "nothing");
     write_val_element(out, "w:lvlText", l.text);
-    if (l.pic_bullet_id) write_val_element_int(out, "w:lvlPicBulletId", *l.pic_bullet_id);
+    if (l.pic_bullet_id) {
+        if (bullets.written.contains(*l.pic_bullet_id)) write_val_element_int(out, "w:lvlPicBulletId", *l.pic_bullet_id);
+        else bullets.dropped = true;
+    }
     static constexpr std::array<std::string_view, 5> kJc = {"left", "center", "right", "both", "distribute"};
     const size_t jc = static_cast<size_t>(l.justification);
     if (jc >= kJc.size() && issues) issues->add("level alignment outside its table");
@@ -330,6 +341,7 @@ void write_list_level(std::string& out, uint32_t ilvl, const doc::ListLevel& l, 
 std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report, DocxWriteContext* ctx,
                                  RelationshipSet* rels) {
     PropIssues issues;
+    PictureBullets bullets;
     std::string out = root_start_tag("w:numbering");
     if (ctx && rels)
         for (const auto& [id, kept] : d.numbering.pic_bullets) {
@@ -341,6 +353,7 @@ std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report
             attrs.push_back({"w:numPicBulletId", std::to_string(id)});
             e->attributes = std::move(attrs);
             write_xml_element(*e, out);
+            bullets.written.insert(id);
         }
     std::set<std::string, std::less<>> nsids;
     for (const auto& a : d.numbering.abstract_nums) {
@@ -352,7 +365,7 @@ std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report
         else write_val_element(out, "w:multiLevelType", a.levels.size() < 2 ? "singleLevel" : "multilevel");
         if (a.tmpl) write_val_element(out, "w:tmpl", *a.tmpl);
         if (a.name) write_val_element(out, "w:name", *a.name);
-        for (size_t i = 0; i < a.levels.size() && i < 9; ++i) write_list_level(out, static_cast<uint32_t>(i), a.levels[i], &issues);
+        for (size_t i = 0; i < a.levels.size() && i < 9; ++i) write_list_level(out, static_cast<uint32_t>(i), a.levels[i], &issues, bullets);
         if (a.levels.size() > 9 && report) report->add("list level", "numbering", "levels past the ninth");
         out.append("</w:abstractNum>");
     }
@@ -380,14 +393,18 @@ std::string write_numbering_part(const doc::WordDocument& d, WriteReport* report
             append_attr_int(out, "w:ilvl", lv);
             out.push_back('>');
             if (start) write_val_element_int(out, "w:startOverride", start->start);
-            if (level) write_list_level(out, lv, level->definition, &issues);
+            if (level) write_list_level(out, lv, level->definition, &issues, bullets);
             out.append("</w:lvlOverride>");
         }
         out.append("</w:num>");
     }
     out.append("</w:numbering>");
-    if (report)
+    if (report) {
         for (const auto& t : issues.texts) report->add("property value", "numbering", t + "; the first value was written");
+        if (bullets.dropped)
+            report->add("picture bullet", "numbering",
+                        "a list level names a picture bullet the package does not hold; its text bullet is written");
+    }
     return out;
 }
 

@@ -15,6 +15,8 @@
 #include "docx/model3d/preview.h"
 #include "docx/package.h"
 #include "docx/read/story/kept_vml.h"
+#include "docx/smart_art/drawing_part.h"
+#include "docx/smart_art/parts.h"
 #include "docx/read/drawing_reader.h"
 #include "docx/styles/theme_colors.h"
 #include "docx/write/chart_part.h"
@@ -233,11 +235,13 @@ void write_preset_dash(std::string& out, doc::PresetDash d) {
     write_xml_empty_element(out, "a:prstDash", val);
 }
 
-void write_join(std::string& out, const doc::LineJoin& j) {
+// A picture's miter limit is held to 100000000 (1000 %); a shape's is
+// written as it is.
+void write_join(std::string& out, const doc::LineJoin& j, uint32_t max_limit = UINT32_MAX) {
     if (std::holds_alternative<doc::LineJoinRound>(j)) out.append("<a:round/>");
     else if (std::holds_alternative<doc::LineJoinBevel>(j)) out.append("<a:bevel/>");
     else if (const auto& m = std::get<doc::LineJoinMiter>(j); m.limit) {
-        const XmlAttribute lim[] = {{"lim", std::to_string(*m.limit)}};
+        const XmlAttribute lim[] = {{"lim", std::to_string(std::min(*m.limit, max_limit))}};
         write_xml_empty_element(out, "a:miter", lim);
     } else {
         out.append("<a:miter/>");
@@ -593,10 +597,7 @@ void write_graphic(DocxWriteContext& ctx, std::string& out, const doc::obj::Grap
         std::string markup;
         if (graphic.model3d) markup = write_model3d_graphic_parts(ctx, *graphic.model3d, g.w, g.h, transform_flags(g.float_), rels);
         else if (graphic.chart) markup = write_chart_graphic(ctx, *graphic.chart, rels);
-        else if (graphic.smart_art) {
-            ctx.left_out("graphic frame", "SmartArt diagrams without kept markup are not written yet");
-            return;
-        }
+        else if (graphic.smart_art) markup = write_smartart_graphic(ctx, *graphic.smart_art, g.w, g.h, rels);
         if (markup.empty()) return;
         auto parsed = read_xml_limited(markup);
         if (!parsed) return;
@@ -1048,7 +1049,7 @@ void write_picture(DocxWriteContext& ctx, std::string& out, const doc::obj::Imag
         out.append("<a:noFill/>");
     }
     if (a->line.dash) write_preset_dash(out, *a->line.dash);
-    if (a->line.join) write_join(out, *a->line.join);
+    if (a->line.join) write_join(out, *a->line.join, 100'000'000);
     out.append("</a:ln>");
     const doc::ShapeEffects e = doc::sanitize_shape_effects(a->effects);
     std::optional<doc::Reflection> r = a->reflection;
@@ -1441,6 +1442,48 @@ std::string write_chart_graphic(DocxWriteContext& ctx, const doc::ChartSpec& cha
     return fmt::format("<a:graphic xmlns:a=\"{}\"><a:graphicData uri=\"{}\"><c:chart xmlns:c=\"{}\" xmlns:r=\"{}\" r:id=\"{}\"/>"
                        "</a:graphicData></a:graphic>",
                        kMainUri, kChartUri, kChartUri, kRelUri, id);
+}
+
+std::string write_smartart_graphic(DocxWriteContext& ctx, const doc::SmartArtSpec& spec, float w, float h,
+                                   RelationshipSet& rels) {
+    static constexpr std::string_view kRelPrefix = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    static constexpr std::string_view kTypePrefix = "application/vnd.openxmlformats-officedocument.drawingml.";
+    struct Slot {
+        std::string_view prefix, rel_type, content_type;
+        bool prefixed;  // the relationship and content types under the common prefixes
+    };
+    static constexpr Slot kSlots[] = {
+        {"word/diagrams/data", "diagramData", "diagramData+xml", true},
+        {"word/diagrams/layout", "diagramLayout", "diagramLayout+xml", true},
+        {"word/diagrams/quickStyle", "diagramQuickStyle", "diagramStyle+xml", true},
+        {"word/diagrams/colors", "diagramColors", "diagramColors+xml", true},
+        {"word/diagrams/drawing", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+         "application/vnd.ms-office.drawingml.diagramDrawing+xml", false},
+    };
+    std::vector<std::string_view> prefixes;
+    for (const Slot& s : kSlots) prefixes.push_back(s.prefix);
+    const std::vector<std::string> names = allocate_numbered_part_names(ctx, prefixes, ".xml");
+    const auto rel_type_of = [](const Slot& s) {
+        return s.prefixed ? std::string(kRelPrefix) + std::string(s.rel_type) : std::string(s.rel_type);
+    };
+    const std::string drawing_id =
+        rels.add(rel_type_of(kSlots[4]), relative_part_target("word/document.xml", names[4]));
+    SmartArtParts parts = build_smartart_parts(spec, w, h, drawing_id);
+    std::string bytes[] = {std::move(parts.data), std::move(parts.layout_definition), std::move(parts.quick_style),
+                           std::move(parts.colors_definition), build_smartart_drawing(spec, w, h)};
+    std::string ids[5];
+    for (size_t i = 0; i < 5; ++i) {
+        const Slot& s = kSlots[i];
+        ctx.pending_parts.push_back({names[i], std::move(bytes[i]),
+                                     s.prefixed ? std::string(kTypePrefix) + std::string(s.content_type)
+                                                : std::string(s.content_type),
+                                     RelationshipSet{}});
+        ids[i] = rels.add(rel_type_of(s), relative_part_target("word/document.xml", names[i]));
+    }
+    constexpr std::string_view kDiagramUri = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+    return fmt::format("<a:graphic xmlns:a=\"{}\"><a:graphicData uri=\"{}\"><dgm:relIds xmlns:dgm=\"{}\" xmlns:r=\"{}\" "
+                       "r:dm=\"{}\" r:lo=\"{}\" r:qs=\"{}\" r:cs=\"{}\"/></a:graphicData></a:graphic>",
+                       kMainUri, kDiagramUri, kDiagramUri, kRelUri, ids[0], ids[1], ids[2], ids[3]);
 }
 
 std::string write_model3d_graphic_parts(DocxWriteContext& ctx, const doc::Model3dSpec& spec, float w, float h,

@@ -71,6 +71,10 @@ bool textbox_next_link_ok(const XmlElement& shape, std::string_view style);
 // its parts added to the pending parts; empty after a failure (recorded in
 // the context's deferred error).
 std::string write_chart_graphic(DocxWriteContext& ctx, const doc::ChartSpec& chart, RelationshipSet& rels);
+// The five parts of a diagram share one number; the data part names the
+// drawing part by the story's relationship id.
+std::string write_smartart_graphic(DocxWriteContext& ctx, const doc::SmartArtSpec& spec, float w, float h,
+                                   RelationshipSet& rels);
 std::string write_model3d_graphic_parts(DocxWriteContext& ctx, const doc::Model3dSpec& spec, float w, float h,
                                         const TransformFlags& t, RelationshipSet& rels);
 

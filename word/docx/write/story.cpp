@@ -22,10 +22,42 @@
 #include "docx/write/drawing_story.h"
 #include "docx/write/fragment_check.h"
 #include "docx/xml_write.h"
+#include "word/doc/math_ops.h"
 #include "word/doc/model_ops.h"
 #include "word/doc/paragraph.h"
 
 namespace tressel::docx {
+
+std::optional<doc::Math> number_equation_rows(DocxWriteContext& ctx, const doc::Math& math) {
+    if (math.nodes.size() != 1) return std::nullopt;
+    const auto* array = std::get_if<doc::math::EqArr>(&math.nodes.front().v);
+    if (!array) return std::nullopt;
+    doc::math::EqArr rows = *array;
+    bool appended = false;
+    for (doc::MList& row : rows.rows) {
+        if (!doc::math_runs_contain_hash(row)) continue;
+        if (ctx.equation_number != UINT32_MAX) ++ctx.equation_number;
+        // The row asks for its number when its mark ends it: the first
+        // plain run with a "#" is the row's last node and the "#" its last
+        // character.
+        size_t at = 0;
+        for (; at < row.size(); ++at) {
+            const auto* run = std::get_if<doc::MRun>(&row[at].v);
+            if (run && !run->nor && !run->lit && run->text.find('#') != std::string::npos) break;
+        }
+        const auto& run = std::get<doc::MRun>(row[at].v);
+        if (at + 1 != row.size() || run.text.find('#') + 1 != run.text.size()) continue;
+        doc::MRun number;
+        number.text = std::to_string(ctx.equation_number);
+        row.push_back(doc::MNode{std::move(number)});
+        appended = true;
+    }
+    if (!appended) return std::nullopt;
+    doc::Math numbered = math;
+    numbered.nodes.front().v = std::move(rows);
+    numbered.omml.clear();  // the kept markup has no number
+    return numbered;
+}
 
 namespace {
 
@@ -345,7 +377,8 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 std::optional<doc::Rgb> color;
                 if (props.color)
                     if (const auto* rgb = std::get_if<doc::Rgb>(&*props.color)) color = *rgb;
-                write_equation(out, o.linear, o.display, o.math, color);
+                const std::optional<doc::Math> numbered = o.display ? number_equation_rows(ctx, o.math) : std::nullopt;
+                write_equation(out, o.linear, o.display, numbered ? *numbered : o.math, color);
             } else if constexpr (std::is_same_v<T, Ruby>) {
                 const bool deleted = run_is_deleted(ctx, props);
                 auto nearest_half = [](float v) { return static_cast<long long>(std::round(v * 2.0f)); };

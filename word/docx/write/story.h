@@ -110,6 +110,7 @@ struct DocxWriteContext {
     uint64_t embedded_copy_budget = 268'435'456;
     uint64_t embedded_markup_budget = 134'217'728;
     NestedStories nested_stories;
+    uint32_t equation_number = 0;  // the last number given to a numbered equation row
     std::map<uint32_t, TextBoxLink> textbox_links;
     std::set<std::string, std::less<>> kept_parts_written;  // source names of the kept parts copied
     bool glossary_replaced = false;  // the glossary is written from the model
@@ -121,6 +122,11 @@ struct DocxWriteContext {
 // The note number a reference writes (position in its list + 1), adding the
 // note to the list on first reference.
 uint32_t note_number_for(DocxWriteContext& ctx, doc::NoteKind kind, uint32_t id);
+
+// A display equation array whose rows end in an equation number mark
+// ("#") with the running number appended to those rows; none when no row
+// asks for one. Every row holding a mark advances the count.
+std::optional<doc::Math> number_equation_rows(DocxWriteContext& ctx, const doc::Math& math);
 
 // Writes a block list; `body` marks the main document body (section breaks
 // of paragraphs are written only there).

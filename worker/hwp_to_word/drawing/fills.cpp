@@ -22,11 +22,14 @@ constexpr float kHatchPeriod = 4.5f;
 constexpr float kHatchHalfWidth = 0.375f;
 constexpr uint32_t kDefaultCorner = 16667;
 
+// round(v) (halves away from zero) clamped to 0..255, without a library
+// call: below 0.5 (NaN too) rounds to 0 or less, from 254.5 up to 255 or
+// more; between, the fraction v - trunc(v) is exact.
 uint8_t clamp_round(float v) {
-    const float r = std::round(v);
-    if (!(r > 0.0f)) return 0;
-    if (r > 255.0f) return 255;
-    return static_cast<uint8_t>(r);
+    if (!(v >= 0.5f)) return 0;
+    if (v >= 254.5f) return 255;
+    const int i = static_cast<int>(v);
+    return static_cast<uint8_t>(v - static_cast<float>(i) >= 0.5f ? i + 1 : i);
 }
 
 uint8_t colour_alpha(uint32_t word) { return (word >> 24) == 0 ? 255 : 0; }
@@ -40,19 +43,6 @@ float wrap(float x, float period) {
     float r = std::fmod(x, period);
     if (r < 0.0f) r += std::fabs(period);
     return r;
-}
-
-bool on_hatch(int32_t type, float x, float y) {
-    const float u = wrap(x, kHatchPeriod), v = wrap(y, kHatchPeriod);
-    auto hit = [](float t) { return std::fabs(t) < kHatchHalfWidth; };
-    switch (type) {
-        case 1: return hit(u - 2.25f);
-        case 2: return hit(u + v - 4.5f);
-        case 3: return hit(u - v);
-        case 4: return hit(u - 2.25f) || hit(v - 2.25f);
-        case 5: return hit(u - v) || hit(u + v - 4.5f);
-        default: return false;
-    }
 }
 
 uint32_t saturating_u32(float v) {
@@ -159,99 +149,214 @@ std::vector<std::pair<float, float>> fill_mask_row_spans(const FillMask& mask, f
     return spans;
 }
 
-Result<Rgba> paint_fill_pixel(const model::FillInfo& fill, const drel::platform::RgbaImage* picture,
-                              const model::ShapeComponent& component, float x, float y, float w, float h) {
-    Rgba base{0, 0, 0, 0};
-    if (fill.solid) {
-        base = colour_of(fill.solid->background_color);
-        const int32_t type = fill.solid->pattern_type;
-        if (type >= 1 && type <= 5 && on_hatch(type, x, y)) base = colour_of(fill.solid->pattern_color);
+namespace {
+
+// What one point's colour needs of its x or of its y alone, worked out once
+// per column or per row of a raster: the distance from the gradient centre,
+// the hatch coordinate and the picture column or row sampled (-1 outside).
+struct AxisSample {
+    float from_centre = 0;
+    float hatch = 0;
+    int32_t texel = -1;
+};
+
+// The fill's parts read once, so the per-pixel work is what depends on both
+// x and y: the hatch test, the conical angle and the picture blend. Every
+// value is computed with the same operations as one point on its own would
+// be, so a raster and a probe agree to the bit.
+class FillPainter {
+public:
+    FillPainter(const model::FillInfo& fill, const drel::platform::RgbaImage* picture,
+                const model::ShapeComponent& component, float w, float h) {
+        if (fill.solid) {
+            background_ = colour_of(fill.solid->background_color);
+            pattern_ = colour_of(fill.solid->pattern_color);
+            hatch_type_ = fill.solid->pattern_type >= 1 && fill.solid->pattern_type <= 5 ? fill.solid->pattern_type : 0;
+        }
+        if (fill.gradient) {
+            const model::GradientFill& g = *fill.gradient;
+            const size_t n = g.colors.size();
+            if (g.kind != 3 || n < 2 || n > 128) {
+                valid_ = false;
+                return;
+            }
+            conical_ = true;
+            hatch_type_ = 0;  // the gradient replaces the background and its hatch
+            cx_ = static_cast<float>(g.center_x) * w / 100.0f;
+            cy_ = static_cast<float>(g.center_y) * h / 100.0f;
+            angle_ = static_cast<float>(g.angle);
+            for (size_t i = 0; i < n; ++i) {
+                stop_pos_.push_back(i < g.positions.size() ? static_cast<float>(g.positions[i])
+                                                           : static_cast<float>(i) * 100.0f / static_cast<float>(n - 1));
+                const Rgba c = colour_of(g.colors[i]);
+                stop_colour_.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                                        static_cast<float>(c[3])});
+            }
+        }
+        if (picture && fill.image && picture->width > 0 && picture->height > 0) place_picture(*fill.image, *picture, component, w, h);
     }
-    if (fill.gradient) {
-        const model::GradientFill& g = *fill.gradient;
-        const size_t n = g.colors.size();
-        if (g.kind != 3 || n < 2 || n > 128) return fail("INVALID_RASTER_GRADIENT");
-        const float cx = static_cast<float>(g.center_x) * w / 100.0f, cy = static_cast<float>(g.center_y) * h / 100.0f;
-        const float a = std::atan2(y - cy, x - cx) * kDegreesPerRadian - static_cast<float>(g.angle);
-        float turn = std::fmod(a, 360.0f);
+
+    bool valid() const { return valid_; }
+
+    AxisSample column(float x) const {
+        AxisSample s;
+        s.from_centre = x - cx_;
+        if (hatch_type_ != 0) s.hatch = wrap(x, kHatchPeriod);
+        if (picture_) s.texel = texel(x - sx_, wrap_x_, iw_, dx_, picture_->width);
+        return s;
+    }
+    AxisSample row(float y) const {
+        AxisSample s;
+        s.from_centre = y - cy_;
+        if (hatch_type_ != 0) s.hatch = wrap(y, kHatchPeriod);
+        if (picture_) s.texel = texel(y - sy_, wrap_y_, ih_, dy_, picture_->height);
+        return s;
+    }
+
+    // Only for a valid painter.
+    Rgba colour(const AxisSample& col, const AxisSample& row) const {
+        Rgba base = background_;
+        if (hatch_type_ != 0 && on_hatch(hatch_type_, col.hatch, row.hatch)) base = pattern_;
+        if (conical_) base = conical_colour(col.from_centre, row.from_centre);
+        if (col.texel >= 0 && row.texel >= 0) blend_picture(base, col.texel, row.texel);
+        return base;
+    }
+
+private:
+    static bool on_hatch(int32_t type, float u, float v) {
+        auto hit = [](float t) { return std::fabs(t) < kHatchHalfWidth; };
+        switch (type) {
+            case 1: return hit(u - 2.25f);
+            case 2: return hit(u + v - 4.5f);
+            case 3: return hit(u - v);
+            case 4: return hit(u - 2.25f) || hit(v - 2.25f);
+            case 5: return hit(u - v) || hit(u + v - 4.5f);
+            default: return false;
+        }
+    }
+
+    static int32_t texel(float offset, bool wrapped, float period, float drawn, uint32_t pixels) {
+        if (wrapped) offset = wrap(offset, period);
+        if (!(offset >= 0.0f && offset < drawn)) return -1;
+        return static_cast<int32_t>(std::min(pixels - 1, saturating_u32(std::trunc(offset / drawn * static_cast<float>(pixels)))));
+    }
+
+    Rgba conical_colour(float dx, float dy) const {
+        const float a = std::atan2(dy, dx) * kDegreesPerRadian - angle_;
+        // The remainder is exact, and a itself below a whole turn.
+        float turn = std::fabs(a) < 360.0f ? a : std::fmod(a, 360.0f);
         if (turn < 0.0f) turn += 360.0f;
         const float p = turn / 360.0f * 100.0f;
-        auto pos = [&](size_t i) {
-            return i < g.positions.size() ? static_cast<float>(g.positions[i])
-                                          : static_cast<float>(i) * 100.0f / static_cast<float>(n - 1);
-        };
+        const size_t n = stop_pos_.size();
         size_t k = n - 1;
         for (size_t i = 1; i < n; ++i)
-            if (pos(i) >= p) {
+            if (stop_pos_[i] >= p) {
                 k = i;
                 break;
             }
-        const float lo = pos(k - 1), hi = pos(k);
+        const float lo = stop_pos_[k - 1], hi = stop_pos_[k];
         const float f = std::clamp((p - lo) / std::max(hi - lo, 0.001f), 0.0f, 1.0f);
-        const Rgba l = colour_of(g.colors[k - 1]), u = colour_of(g.colors[k]);
-        for (size_t c = 0; c < 4; ++c)
-            base[c] = clamp_round((1.0f - f) * static_cast<float>(l[c]) + f * static_cast<float>(u[c]));
+        const auto& l = stop_colour_[k - 1];
+        const auto& u = stop_colour_[k];
+        Rgba out;
+        for (size_t c = 0; c < 4; ++c) out[c] = clamp_round((1.0f - f) * l[c] + f * u[c]);
+        return out;
     }
-    if (picture && fill.image && picture->width > 0 && picture->height > 0) {
-        const model::ImageFill& img = *fill.image;
-        const float pw = static_cast<float>(picture->width), ph = static_cast<float>(picture->height);
-        const float iw = component.org_width != 0 ? hwp_pt(component.org_width) : pw * 0.75f;
-        const float ih = component.org_height != 0 ? hwp_pt(component.org_height) : ph * 0.75f;
-        float sx = 0, sy = 0, dx = iw, dy = ih;
-        bool wrap_x = false, wrap_y = false;
+
+    void place_picture(const model::ImageFill& img, const drel::platform::RgbaImage& picture,
+                       const model::ShapeComponent& component, float w, float h) {
+        picture_ = &picture;
+        effect_ = img.effect;
+        const float pw = static_cast<float>(picture.width), ph = static_cast<float>(picture.height);
+        iw_ = component.org_width != 0 ? hwp_pt(component.org_width) : pw * 0.75f;
+        ih_ = component.org_height != 0 ? hwp_pt(component.org_height) : ph * 0.75f;
+        dx_ = iw_;
+        dy_ = ih_;
         using M = model::ImageFillMode;
         switch (img.mode) {
-            case M::TileAll: wrap_x = wrap_y = true; break;
-            case M::TileHorzTop: wrap_x = true; break;
-            case M::TileHorzBottom: sy = h - ih, wrap_x = true; break;
-            case M::TileVertLeft: wrap_y = true; break;
-            case M::TileVertRight: sx = w - iw, wrap_y = true; break;
-            case M::FitToSize: dx = w, dy = h; break;
-            case M::Center: sx = (w - iw) / 2.0f, sy = (h - ih) / 2.0f; break;
-            case M::CenterTop: sx = (w - iw) / 2.0f; break;
-            case M::CenterBottom: sx = (w - iw) / 2.0f, sy = h - ih; break;
-            case M::LeftCenter: sy = (h - ih) / 2.0f; break;
+            case M::TileAll: wrap_x_ = wrap_y_ = true; break;
+            case M::TileHorzTop: wrap_x_ = true; break;
+            case M::TileHorzBottom: sy_ = h - ih_, wrap_x_ = true; break;
+            case M::TileVertLeft: wrap_y_ = true; break;
+            case M::TileVertRight: sx_ = w - iw_, wrap_y_ = true; break;
+            case M::FitToSize: dx_ = w, dy_ = h; break;
+            case M::Center: sx_ = (w - iw_) / 2.0f, sy_ = (h - ih_) / 2.0f; break;
+            case M::CenterTop: sx_ = (w - iw_) / 2.0f; break;
+            case M::CenterBottom: sx_ = (w - iw_) / 2.0f, sy_ = h - ih_; break;
+            case M::LeftCenter: sy_ = (h - ih_) / 2.0f; break;
             case M::LeftTop: break;
-            case M::LeftBottom: sy = h - ih; break;
-            case M::RightCenter: sx = w - iw, sy = (h - ih) / 2.0f; break;
-            case M::RightTop: sx = w - iw; break;
-            case M::RightBottom: sx = w - iw, sy = h - ih; break;
+            case M::LeftBottom: sy_ = h - ih_; break;
+            case M::RightCenter: sx_ = w - iw_, sy_ = (h - ih_) / 2.0f; break;
+            case M::RightTop: sx_ = w - iw_; break;
+            case M::RightBottom: sx_ = w - iw_, sy_ = h - ih_; break;
             case M::Zoom: {
                 const float z = std::min(w / pw, h / ph);
-                dx = pw * z;
-                dy = ph * z;
-                sx = (w - dx) / 2.0f;
-                sy = (h - dy) / 2.0f;
+                dx_ = pw * z;
+                dy_ = ph * z;
+                sx_ = (w - dx_) / 2.0f;
+                sy_ = (h - dy_) / 2.0f;
                 break;
             }
         }
-        float px = x - sx, py = y - sy;
-        if (wrap_x) px = wrap(px, iw);
-        if (wrap_y) py = wrap(py, ih);
-        if (px >= 0.0f && px < dx && py >= 0.0f && py < dy) {
-            const uint32_t col = std::min(picture->width - 1, saturating_u32(std::trunc(px / dx * pw)));
-            const uint32_t row = std::min(picture->height - 1, saturating_u32(std::trunc(py / dy * ph)));
-            const uint8_t* s = &picture->pixels[(static_cast<size_t>(row) * picture->width + col) * 4];
-            float c[3] = {static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2])};
-            if (img.effect == 1 || img.effect == 2) {
-                const float lum = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
-                const float v = img.effect == 1 ? lum : (lum >= 128.0f ? 255.0f : 0.0f);
-                c[0] = c[1] = c[2] = v;
-            }
-            const float ba = static_cast<float>(base[3]) / 255.0f, ia = static_cast<float>(s[3]) / 255.0f;
-            const float oa = ba * (1.0f - ia) + ia;
-            if (oa > 0.0f) {
-                const float bright = static_cast<float>(img.brightness) * 2.55f;
-                const float k = std::max(static_cast<float>(img.contrast) / 100.0f + 1.0f, 0.0f);
-                for (size_t i = 0; i < 3; ++i) {
-                    const float adjusted = std::round(std::clamp((c[i] - 128.0f) * k + 128.0f + bright, 0.0f, 255.0f));
-                    base[i] = clamp_round((static_cast<float>(base[i]) * ba * (1.0f - ia) + adjusted * ia) / oa);
-                }
-            }
-            base[3] = clamp_round(oa * 255.0f);
+        bright_ = static_cast<float>(img.brightness) * 2.55f;
+        contrast_ = std::max(static_cast<float>(img.contrast) / 100.0f + 1.0f, 0.0f);
+        for (size_t v = 0; v < 256; ++v) {
+            adjusted_[v] = adjust(static_cast<float>(v));
+            unit_[v] = static_cast<float>(v) / 255.0f;
         }
     }
-    return base;
+
+    // A sampled channel after contrast and brightness (an integer value).
+    float adjust(float c) const { return std::round(std::clamp((c - 128.0f) * contrast_ + 128.0f + bright_, 0.0f, 255.0f)); }
+
+    void blend_picture(Rgba& base, int32_t col, int32_t row) const {
+        const uint8_t* s = &picture_->pixels[(static_cast<size_t>(row) * picture_->width + static_cast<size_t>(col)) * 4];
+        float adjusted[3];
+        if (effect_ == 1 || effect_ == 2) {
+            const float lum = 0.299f * static_cast<float>(s[0]) + 0.587f * static_cast<float>(s[1]) + 0.114f * static_cast<float>(s[2]);
+            adjusted[0] = effect_ == 1 ? adjust(lum) : adjusted_[lum >= 128.0f ? 255 : 0];
+            adjusted[1] = adjusted[2] = adjusted[0];
+        } else {
+            for (size_t i = 0; i < 3; ++i) adjusted[i] = adjusted_[s[i]];
+        }
+        if (s[3] == 255) {
+            // Opaque: the blend below gives the adjusted channels exactly.
+            for (size_t i = 0; i < 3; ++i) base[i] = static_cast<uint8_t>(adjusted[i]);
+            base[3] = 255;
+            return;
+        }
+        const float ba = unit_[base[3]], ia = unit_[s[3]];
+        const float oa = ba * (1.0f - ia) + ia;
+        if (oa > 0.0f)
+            for (size_t i = 0; i < 3; ++i)
+                base[i] = clamp_round((static_cast<float>(base[i]) * ba * (1.0f - ia) + adjusted[i] * ia) / oa);
+        base[3] = clamp_round(oa * 255.0f);
+    }
+
+    bool valid_ = true;
+    Rgba background_{0, 0, 0, 0};
+    Rgba pattern_{0, 0, 0, 0};
+    int32_t hatch_type_ = 0;
+    bool conical_ = false;
+    float cx_ = 0, cy_ = 0, angle_ = 0;
+    std::vector<float> stop_pos_;
+    std::vector<std::array<float, 4>> stop_colour_;
+    const drel::platform::RgbaImage* picture_ = nullptr;
+    uint8_t effect_ = 0;
+    float iw_ = 0, ih_ = 0, sx_ = 0, sy_ = 0, dx_ = 0, dy_ = 0;
+    bool wrap_x_ = false, wrap_y_ = false;
+    float bright_ = 0, contrast_ = 1;
+    std::array<float, 256> adjusted_{};  // channel value -> after contrast and brightness
+    std::array<float, 256> unit_{};      // channel value -> value / 255
+};
+
+}  // namespace
+
+Result<Rgba> paint_fill_pixel(const model::FillInfo& fill, const drel::platform::RgbaImage* picture,
+                              const model::ShapeComponent& component, float x, float y, float w, float h) {
+    const FillPainter painter(fill, picture, component, w, h);
+    if (!painter.valid()) return fail("INVALID_RASTER_GRADIENT");
+    return painter.colour(painter.column(x), painter.row(y));
 }
 
 std::pair<uint32_t, uint32_t> fill_raster_size(float w, float h) {
@@ -271,24 +376,32 @@ Result<drel::platform::RgbaImage> paint_fill_raster(const model::FillInfo& fill,
     raster.pixels.assign(static_cast<size_t>(W) * H * 4, 0);
     raster.has_alpha = true;
     const FillMask mask = build_fill_mask(object);
+    const FillPainter painter(fill, picture, component, w, h);
+    std::vector<float> xs(W);
+    std::vector<AxisSample> columns(W);
+    for (uint32_t c = 0; c < W; ++c) {
+        xs[c] = (static_cast<float>(c) + 0.5f) / static_cast<float>(W) * w;
+        columns[c] = painter.column(xs[c]);
+    }
     const float keep = 1.0f - static_cast<float>(fill.alpha) / 255.0f;
     for (uint32_t r = 0; r < H; ++r) {
         const float y = (static_cast<float>(r) + 0.5f) / static_cast<float>(H) * h;
         const auto spans = fill_mask_row_spans(mask, y, w, h);
+        const AxisSample row = painter.row(y);
         size_t span = 0;
-        uint8_t* row = raster.pixels.data() + static_cast<size_t>(r) * W * 4;
+        uint8_t* pixels = raster.pixels.data() + static_cast<size_t>(r) * W * 4;
         for (uint32_t c = 0; c < W; ++c) {
-            const float x = (static_cast<float>(c) + 0.5f) / static_cast<float>(W) * w;
+            const float x = xs[c];
             while (span < spans.size() && spans[span].second < x) ++span;
             if (span == spans.size()) break;
             if (spans[span].first > x) continue;
-            auto colour = paint_fill_pixel(fill, picture, component, x, y, w, h);
-            if (!colour) return std::unexpected(std::move(colour.error()));
-            uint8_t* px = row + static_cast<size_t>(c) * 4;
-            px[0] = (*colour)[0];
-            px[1] = (*colour)[1];
-            px[2] = (*colour)[2];
-            px[3] = clamp_round(static_cast<float>((*colour)[3]) * keep);
+            if (!painter.valid()) return fail("INVALID_RASTER_GRADIENT");
+            const Rgba colour = painter.colour(columns[c], row);
+            uint8_t* px = pixels + static_cast<size_t>(c) * 4;
+            px[0] = colour[0];
+            px[1] = colour[1];
+            px[2] = colour[2];
+            px[3] = clamp_round(static_cast<float>(colour[3]) * keep);
         }
     }
     return raster;
@@ -309,7 +422,7 @@ Result<doc::InlineObject> convert_fill_to_word(HwpToWordContext& ctx, doc::Inlin
     }
     auto raster = paint_fill_raster(fill, picture ? &*picture : nullptr, component, object);
     if (!raster) return std::unexpected(std::move(raster.error()));
-    auto png = drel::platform::encode_png(*raster, drel::platform::PngColor::Rgba);
+    auto png = drel::platform::encode_png(*raster, drel::platform::PngColor::Rgba, drel::platform::PngPacking::Quick);
     if (!png) return fail("FILL_PNG_ENCODING");
     const std::string name = "hwp-paint-" + std::to_string(ctx.document.media.size()) + ".png";
     ctx.document.media[name] = std::make_shared<const std::vector<uint8_t>>(std::move(*png));

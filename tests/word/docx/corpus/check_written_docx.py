@@ -5,11 +5,11 @@
 
 Prints one line per figure ("name<TAB>original<TAB>written" or
 "name<TAB>value") and exits 1 when a check fails:
-  inline-shapes  python-docx finds in the written package the inline shapes
-                 of the original: those python-docx finds there (counted
-                 the same way when it cannot open a strict package), and
-                 those that are the first choice of an alternate content,
-                 which the writer writes bare;
+  inline-shapes  the written package has the inline shapes of the original:
+                 those python-docx finds (counted the same way when it
+                 cannot open a strict package), and those that are the
+                 first choice of an alternate content, which the writer
+                 writes bare or, kept whole, as they were;
   drawings       no drawing, VML picture or embedded object of a story part is
                  lost (a VML object may come back as DrawingML);
   diagrams       the relId of every written diagram data part names a
@@ -85,12 +85,14 @@ def main_part(z):
     return "word/document.xml"
 
 
-def original_inline_shapes(path):
+def inline_shapes(path, may_be_strict):
     with zipfile.ZipFile(path) as z:
         root = etree.fromstring(z.read(main_part(z)), PARSER)
     try:
         plain = len(docx.Document(path).inline_shapes)
     except Exception:  # a strict package
+        if not may_be_strict:
+            raise
         plain = len(root.xpath(INLINE))
     return plain + len(root.xpath(CHOSEN_INLINE))
 
@@ -137,8 +139,8 @@ def diagram_problems(z):
 def main():
     original, written = sys.argv[1], sys.argv[2]
     ok = True
-    a = original_inline_shapes(original)
-    b = len(docx.Document(written).inline_shapes)
+    a = inline_shapes(original, True)
+    b = inline_shapes(written, False)
     print("inline-shapes\t%d\t%d" % (a, b))
     ok &= a == b
     with zipfile.ZipFile(original) as zo, zipfile.ZipFile(written) as zw:

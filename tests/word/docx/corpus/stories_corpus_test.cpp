@@ -389,7 +389,10 @@ TEST(StoriesCorpus, DrawingsOfEveryFile) {
                 if (!r.external) EXPECT_TRUE(d->media.contains(r.target) || d->side_data.contains(r.target)) << stem << " " << r.target;
         };
         for (const auto* img : all_objects<doc::obj::Image>(*d)) {
-            ++counts[img->ole ? "embedded objects" : "pictures"];
+            // A picture may carry the alternate content it stands in for.
+            const bool alternate = img->ole && (**img->ole).xml.starts_with("<mc:AlternateContent");
+            ++counts[alternate ? "pictures with kept alternate content" : img->ole ? "embedded objects" : "pictures"];
+            if (img->ole) refs_ok(**img->ole);
             EXPECT_TRUE(d->media.contains(img->media)) << stem << " " << img->media;
             if (!img->appearance) continue;
             const doc::PictureAppearance& a = **img->appearance;
@@ -444,10 +447,12 @@ TEST(StoriesCorpus, DrawingsOfEveryFile) {
     for (const auto& [what, n] : counts) std::printf("%s: %zu\n", what.c_str(), n);
     EXPECT_GT(counts["pictures"], 0u);
     EXPECT_GT(counts["shapes"], 0u);
-    // Every chart and diagram frame of the corpus is a graphic; the chart
-    // extension frame reads through its picture fallback.
+    // Every chart and diagram frame of the corpus is a graphic; the 2016
+    // chart is its fallback picture carrying its whole alternate content.
     EXPECT_EQ(counts["charts"], 6u);
     EXPECT_EQ(counts["diagrams"], 7u);
+    EXPECT_EQ(counts["pictures with kept alternate content"], 1u);
+    EXPECT_EQ(counts["embedded objects"], 1u);
 }
 
 }  // namespace

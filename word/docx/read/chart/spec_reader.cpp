@@ -144,20 +144,34 @@ bool text_matches_tree(std::string_view xml, const XmlElement& tree) {
         }
         return nullptr;
     };
-    const auto same_tag = [](const XmlElement& e, const drel::platform::XmlEvent& ev) {
+    // Attribute lists are short (mostly one `val`), so each of the tree's
+    // attributes is looked up in the tag; values are unescaped only when they
+    // hold a reference.
+    const auto same_value = [](const drel::platform::XmlAttr& a, const std::string& want) {
+        if (a.raw_value.find('&') == std::string_view::npos) return a.raw_value == want;
+        auto v = a.value();
+        return v && *v == want;
+    };
+    const auto is_declaration = [](std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); };
+    const auto same_tag = [&](const XmlElement& e, const drel::platform::XmlEvent& ev) {
         if (e.name.view() != ev.name) return false;
-        std::vector<std::pair<std::string_view, std::string>> attrs;
+        size_t count = 0;
         for (const auto& a : ev.attributes()) {
             if (!a) return false;
-            if (a->name == "xmlns" || a->name.starts_with("xmlns:")) continue;
-            auto v = a->value();
-            if (!v) return false;
-            attrs.emplace_back(a->name, std::move(*v));
+            if (is_declaration(a->name)) continue;
+            if (a->raw_value.find('&') != std::string_view::npos && !a->value()) return false;
+            ++count;
         }
-        if (attrs.size() != e.attributes.size()) return false;
+        if (count != e.attributes.size()) return false;
         for (const XmlAttribute& x : e.attributes) {
-            const auto it = std::find_if(attrs.begin(), attrs.end(), [&](const auto& y) { return y.first == x.name; });
-            if (it == attrs.end() || it->second != x.value) return false;
+            bool found = false;
+            for (const auto& a : ev.attributes()) {
+                if (a->name != x.name) continue;
+                if (!same_value(*a, x.value)) return false;
+                found = true;
+                break;
+            }
+            if (!found) return false;
         }
         return true;
     };
@@ -457,13 +471,31 @@ std::optional<doc::ChartSpec> read_chart_spec(const XmlElement& root, bool refer
     return doc::sanitized_chart_spec(std::move(spec));
 }
 
+namespace {
+
+// Whether the regenerated text stands for the part read. A part our writer
+// wrote is usually byte for byte what it writes again, and equal bytes parse
+// to equal trees, so the stored bytes are compared first and the tree walk
+// (a parse of the whole text) is left for parts another program wrote.
+bool regenerates_part(std::string_view regenerated, const XmlElement& root, const PartMap& package,
+                      std::string_view chart_part) {
+    if (const PartBytes stored = find_part(package, chart_part);
+        stored && stored->size() == regenerated.size() &&
+        std::equal(stored->begin(), stored->end(), regenerated.begin(),
+                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
+        return true;
+    return text_matches_tree(regenerated, root);
+}
+
+}  // namespace
+
 std::optional<doc::ChartSpec> recover_chart_spec(const XmlElement& root, const PartMap& package,
                                                  std::string_view chart_part) {
     const XmlElement* external = xml_find_child(root, "c:externalData");
     if (!external) {
         auto spec = read_chart_spec(root, false);
         if (!spec) return std::nullopt;
-        if (!text_matches_tree(write_chart_part(*spec), root)) return std::nullopt;
+        if (!regenerates_part(write_chart_part(*spec), root, package, chart_part)) return std::nullopt;
         return spec;
     }
     const auto id = xml_attr(*external, "r:id");
@@ -476,7 +508,7 @@ std::optional<doc::ChartSpec> recover_chart_spec(const XmlElement& root, const P
     if (content_type_of(types, rel.target) != kSpreadsheetContentType) return std::nullopt;
     auto spec = read_chart_spec(root, true);
     if (!spec) return std::nullopt;
-    if (!text_matches_tree(write_chart_part(*spec, *id), root)) return std::nullopt;
+    if (!regenerates_part(write_chart_part(*spec, *id), root, package, chart_part)) return std::nullopt;
     const PartBytes book = find_part(package, rel.target);
     if (!book || !chart_workbook_matches(*book, *spec)) return std::nullopt;
     return spec;

@@ -223,6 +223,14 @@ const XmlElement* select_mc_choice(const XmlElement& alternate) {
     return fallback ? fallback : first_choice;
 }
 
+std::optional<std::string> skipped_mc_choice(const XmlElement& alternate) {
+    const XmlElement* chosen = select_mc_choice(alternate);
+    if (!chosen || chosen->name != "mc:Fallback") return std::nullopt;
+    const XmlElement* choice = xml_find_child(alternate, "mc:Choice");
+    if (!choice) return std::nullopt;
+    return std::string(xml_attr(*choice, "Requires").value_or(""));
+}
+
 void push_inline_object(doc::Paragraph& p, doc::InlineObject object, const doc::CharProps& props) {
     p.text.append(kPlaceholder);
     p.objects.push_back(std::move(object));

@@ -24,6 +24,9 @@ namespace tressel::docx {
 // the first `mc:Fallback`, else the first `mc:Choice`; null when there is
 // neither.
 const XmlElement* select_mc_choice(const XmlElement& alternate);
+// The `Requires` of the first choice an `mc:AlternateContent` passes over to
+// read its fallback; none when a choice is read or there is no choice.
+std::optional<std::string> skipped_mc_choice(const XmlElement& alternate);
 
 // Appends U+FFFC for the object and the object itself at the end of a
 // paragraph under construction; the last run grows when its properties

@@ -1,0 +1,35 @@
+#pragma once
+// Pictures: a word picture becomes an HWP picture control whose image bytes
+// are a BinData item of the document, carried unchanged. Every picture of
+// one media item refers to the same BinData item, which shares the media
+// bytes with the word document. The mapper itself is convert_picture_to_hwp
+// (mappers.h).
+
+#include <string_view>
+
+#include "worker/word_to_hwp/context.h"
+
+namespace mirn::word_to_hwp {
+
+// Media of at most this many bytes (and at least one) are carried.
+inline constexpr uint64_t kPictureMediaByteLimit = 52'428'800;
+// BinData ids above this one are left to native charts.
+inline constexpr uint16_t kLastPictureBinDataId = 59'999;
+
+// The BinData extension of a media name: the text after its last "." (the
+// whole name without one), ASCII lower-cased; none for a format HWP
+// pictures do not hold (png, jpg, jpeg, gif, bmp, tif, tiff, svg, emf and
+// wmf are held).
+std::optional<std::string> picture_format(std::string_view media_name);
+
+// Whether the kept markup of a picture's shape properties says nothing
+// beyond what the picture already carries: only pic:spPr (bwMode "auto"),
+// a:xfrm with the picture's own rotation and flips, a:off at 0, 0, a:ext of
+// the picture's size, a:prstGeom "rect" and an empty a:avLst, with white
+// space between them and no relationship. A fragment whose prefixes are
+// left undeclared is read with the package's usual prefixes. Failures: the
+// kept-XML check's codes, "INVALID_PICTURE_SOURCE_XML".
+Result<bool> is_plain_picture_source(const doc::Embedded& source, float width_pt, float height_pt,
+                                     const doc::Float& placement);
+
+}  // namespace mirn::word_to_hwp

@@ -1,0 +1,30 @@
+#pragma once
+// Drawing objects: convert_group_to_hwp (mappers.h) is the one entry for a
+// drawing of the word document. Pictures go to the picture mapper, graphic
+// frames to the chart and SmartArt mappers; preset shapes (with their
+// outline, solid fill and text box) and groups are built here, each placed
+// through the drawing anchor. What HWP cannot hold is refused with a
+// blocked item under the object's own source id (a group member's is the
+// group's id, "/g" and the member's index), and the conversion ends.
+
+#include <cstdint>
+
+#include "worker/word_to_hwp/context.h"
+
+namespace mirn::word_to_hwp {
+
+// Drawings nest at most this deep (the depth a paragraph's objects start
+// at included).
+inline constexpr uint32_t kDrawingDepthLimit = 25;
+
+// The round ratio (0 to 255) of a rounded rectangle: the corner adjustment
+// in 1/100,000 as a percentage, rounded; 16 without one.
+uint8_t round_ratio_of(const std::optional<uint32_t>& corner);
+
+// The fill opacity (0 transparent to 255 opaque) of a solid fill of the
+// given transparency (0 to 1) under an optional opacity in 1/100,000.
+// "INVALID_FILL_ALPHA" for a transparency outside 0 to 1 or an opacity
+// past 100,000.
+Result<uint8_t> fill_opacity(float transparency, const std::optional<uint32_t>& fill_alpha);
+
+}  // namespace mirn::word_to_hwp
