@@ -1,21 +1,26 @@
 // DOCX to HWP conversion: the export-marker readers over a mebibyte of
 // valid records (object and positional forms); the body mappers over 20,000
 // paragraphs, 200 tables of 20 × 10 cells and 500 list paragraphs (in two
-// documents, as one would pass the conversion's step budget); and the
-// corpus DOCX files through the DOCX reader and the conversion, the largest
-// that converts timed on its own.
+// documents, as one would pass the conversion's step budget); the corpus
+// DOCX files through the DOCX reader and the conversion, the largest timed
+// on its own, and the largest that converts; and the same for the DOCX the
+// HWP to DOCX road writes from the corpus HWP documents.
 //   bench_docx_to_hwp [CORPUS_DIR]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "docx/read/reader.h"
+#include "docx/write/docx_writer.h"
+#include "parser/hwp5.h"
 #include "word/doc/paragraph.h"
 #include "worker/word_to_hwp/driver.h"
 #include "worker/word_to_hwp/export_markers.h"
+#include "worker/hwp_to_word/hwp_to_word.h"
 
 using namespace mirn::word_to_hwp;
 using drel::bench::thread_cpu_seconds;
@@ -130,44 +135,93 @@ void bench_body() {
     std::printf("body: 20000 paragraphs, 200 tables of 20 x 10 cells, 500 list paragraphs: %.3f ms\n", best * 1e3);
 }
 
+// Read and convert, best of five runs; the outcome ("done" or the failure
+// text) of the last.
+double read_and_convert(const std::vector<uint8_t>& bytes, std::string& outcome) {
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const double start = thread_cpu_seconds();
+        const auto word = tressel::docx::read_docx(bytes);
+        if (!word) {
+            outcome = "unreadable";
+            return 0;
+        }
+        mirn::worker::ExportReport report;
+        const auto hwp = convert_word_to_hwp(*word, report);
+        best = std::min(best, thread_cpu_seconds() - start);
+        outcome = hwp ? "done" : hwp.error();
+    }
+    return best;
+}
+
+struct Candidate {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// The largest of the candidates, read and converted on its own.
+void time_largest(const char* what, const std::vector<Candidate>& candidates) {
+    const auto largest = std::ranges::max_element(candidates, {}, [](const Candidate& c) { return c.bytes.size(); });
+    if (largest == candidates.end()) {
+        std::printf("%s: none\n", what);
+        return;
+    }
+    std::string outcome;
+    const double took = read_and_convert(largest->bytes, outcome);
+    std::printf("%s: %s (%zu bytes): read and convert %.3f ms (target < 300 ms), %s\n", what, largest->name.c_str(),
+                largest->bytes.size(), took * 1e3, outcome.c_str());
+}
+
 void bench_corpus(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(dir / "docx"))
         if (e.path().extension() == ".docx") files.push_back(e.path());
     std::ranges::sort(files);
-    size_t converted = 0;
-    std::filesystem::path largest;
-    uintmax_t largest_size = 0;
+    std::vector<Candidate> readable, converting;
     double total = 0;
     for (const auto& file : files) {
-        const auto bytes = drel::bench::read_file(file);
+        auto bytes = drel::bench::read_file(file);
         const auto word = tressel::docx::read_docx(bytes);
         if (!word) continue;
         mirn::worker::ExportReport report;
         const double start = thread_cpu_seconds();
         const auto hwp = convert_word_to_hwp(*word, report);
         total += thread_cpu_seconds() - start;
-        if (!hwp) continue;
-        ++converted;
-        if (std::filesystem::file_size(file) > largest_size) {
-            largest_size = std::filesystem::file_size(file);
-            largest = file;
+        Candidate c{file.filename().string(), std::move(bytes)};
+        if (hwp) converting.push_back(c);
+        readable.push_back(std::move(c));
+    }
+    std::printf("corpus: %zu DOCX files, %zu read, %zu convert, conversion %.3f ms in all\n", files.size(),
+                readable.size(), converting.size(), total * 1e3);
+    time_largest("largest corpus DOCX", readable);
+    time_largest("largest converting corpus DOCX", converting);
+
+    // Our own DOCX: every HWP document of the corpus converted and written
+    // by the HWP to DOCX road, then read and converted back.
+    std::vector<Candidate> written, done;
+    for (const char* sub : {"hwp5", "hwpx", "hwp3"}) {
+        if (!std::filesystem::is_directory(dir / sub)) continue;
+        for (const auto& e : std::filesystem::directory_iterator(dir / sub)) {
+            auto bytes = std::make_shared<const std::vector<uint8_t>>(drel::bench::read_file(e.path()));
+            auto hwp = drel::parser::parse_document(bytes);
+            // Distribution documents hold only a notice: the worker refuses them.
+            if (!hwp || (hwp->header.properties & 0x4)) continue;
+            mirn::worker::ExportReport report;
+            auto word = mirn::hwp_to_word::convert_hwp_to_word(*hwp, report);
+            if (!word) continue;
+            auto docx = tressel::docx::write_docx(*word);
+            if (!docx) continue;
+            Candidate c{std::string(sub) + "/" + e.path().filename().string() + " as DOCX", std::move(*docx)};
+            const auto again = tressel::docx::read_docx(c.bytes);
+            if (!again) continue;
+            mirn::worker::ExportReport back;
+            if (convert_word_to_hwp(*again, back)) done.push_back(c);
+            written.push_back(std::move(c));
         }
     }
-    std::printf("corpus: %zu DOCX files, %zu convert, conversion %.3f ms in all\n", files.size(), converted,
-                total * 1e3);
-    if (largest.empty()) return;
-    const auto bytes = drel::bench::read_file(largest);
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const double start = thread_cpu_seconds();
-        const auto word = tressel::docx::read_docx(bytes);
-        mirn::worker::ExportReport report;
-        const auto hwp = convert_word_to_hwp(*word, report);
-        best = std::min(best, thread_cpu_seconds() - start);
-    }
-    std::printf("largest converting: %s (%ju bytes): read and convert %.3f ms\n", largest.filename().c_str(),
-                largest_size, best * 1e3);
+    std::printf("HWP to DOCX outputs: %zu written, %zu convert back to done\n", written.size(), done.size());
+    time_largest("largest HWP to DOCX output", written);
+    time_largest("largest HWP to DOCX output converting to done", done);
 }
 
 }  // namespace

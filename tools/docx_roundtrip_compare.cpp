@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "docx/protection.h"
 #include "docx/write/embed.h"
 #include "docx/write/package_parts.h"
 #include "docx/xml_write.h"
@@ -373,6 +374,22 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     settings["notes"] = Json::array({doc::serialize_note_props(t.footnote_pr), doc::serialize_note_props(t.endnote_pr)});
     settings["compatibility_mode"] = t.compatibility_mode;
     settings["math"] = optional_text(t.math_props);
+    // The protection as the writer gives it: the first value of each hash
+    // attribute in their fixed order, as digests.
+    if (t.protection_edit || t.protection_formatting || !t.protection_attributes.empty()) {
+        Json protection = Json::object();
+        protection["edit"] = optional_text(t.protection_edit);
+        protection["formatting"] = t.protection_formatting;
+        Json hashes = Json::array();
+        for (std::string_view name : tressel::docx::kProtectionHashAttributes)
+            for (const auto& [n, value] : t.protection_attributes)
+                if (n == name) {
+                    hashes.push_back(Json::array({n, doc::sha256_hex(value)}));
+                    break;
+                }
+        protection["attributes"] = std::move(hashes);
+        settings["protection"] = std::move(protection);
+    }
     if (t.color_mapping) settings["color_mapping"] = Json(std::vector<int>(t.color_mapping->begin(), t.color_mapping->end()));
     out["settings"] = std::move(settings);
     if (without_text_boxes) {

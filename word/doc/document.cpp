@@ -273,6 +273,18 @@ Json serialize_word_document(const WordDocument& doc) {
         w["color"] = serialize_rgb(wm->color);
         o["watermark"] = std::move(w);
     }
+    // Document protection, only where a document has it. The hash values
+    // appear as digests: the form is compared and shown, the hashes are not.
+    if (st.protection_edit || st.protection_formatting || !st.protection_attributes.empty()) {
+        Json p = Json::object();
+        p["edit"] = st.protection_edit ? Json(*st.protection_edit) : Json();
+        p["formatting"] = st.protection_formatting;
+        Json attributes = Json::array();
+        for (const auto& [name, value] : st.protection_attributes)
+            attributes.push_back(Json::array({name, sha256_hex(value)}));
+        p["attributes"] = std::move(attributes);
+        o["protection"] = std::move(p);
+    }
     const CoreProperties& c = doc.core;
     Json core = Json::object();
     core["title"] = c.title;

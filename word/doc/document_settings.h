@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "word/doc/model.h"
@@ -63,6 +64,14 @@ struct DocumentSettings {
     bool link_styles = false;
     bool track_revisions = false;
     bool track_moves = true;
+    // Document protection, held while it is enforced: the edit restriction
+    // as read ("readOnly", "comments", "trackedChanges", "forms"; "none"
+    // when only formatting is protected), whether formatting is protected,
+    // and the password hash attributes as read (name with its "w:" prefix,
+    // value). The hashes are written back unchanged and never shown.
+    std::optional<std::string> protection_edit;
+    bool protection_formatting = false;
+    std::vector<std::pair<std::string, std::string>> protection_attributes;
     float default_tab_stop = 0;  // points
     bool auto_hyphenation = false;
     uint32_t consecutive_hyphen_limit = 0;  // 0: no limit

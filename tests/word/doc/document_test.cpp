@@ -8,6 +8,7 @@
 
 #include "document_fixtures.h"
 #include "word/doc/document.h"
+#include "word/doc/json.h"
 
 using namespace tressel::doc;
 using namespace tressel::doc::fixtures;
@@ -368,6 +369,28 @@ TEST(TextBoxChains, Cases) {
         EXPECT_EQ(chains[0].front(), 1u);
         EXPECT_EQ(chains[0].back(), 256u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WordDocumentJson, ProtectionCarriedWithDigestsOfItsHashes) {
+    WordDocument d = new_word_document();
+    const std::string plain = json_text(d);
+    EXPECT_EQ(plain.find("\"protection\""), std::string::npos);  // only where a document has it
+    d.settings.protection_edit = "readOnly";
+    d.settings.protection_formatting = true;
+    d.settings.protection_attributes = {{"w:hashValue", "c2VjcmV0"}, {"w:spinCount", "100000"}};
+    const std::string text = json_text(d);
+    const std::string expected = R"("protection":{"attributes":[["w:hashValue",")" + sha256_hex("c2VjcmV0") +
+                                 R"("],["w:spinCount",")" + sha256_hex("100000") +
+                                 R"("]],"edit":"readOnly","formatting":true})";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_EQ(text.find("c2VjcmV0"), std::string::npos);
+    // Another hash value is another form.
+    d.settings.protection_attributes[0].second = "b3RoZXI=";
+    EXPECT_NE(json_text(d), text);
 }
 
 }  // namespace

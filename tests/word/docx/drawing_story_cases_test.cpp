@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "docx/embedded_parts.h"
 #include "docx/write/docx_writer.h"
 #include "docx/write/embed.h"
 #include "docx/xml.h"
@@ -885,6 +886,79 @@ TEST(DrawingStoryCases, NumberedEquationRows) {
     EXPECT_EQ(equation_texts(body),
               (std::vector<std::string>{"E=mc^2#|1|a=b|", "kept|", "p#|q|r|z#|4|", "kept|", "w#|5|"}))
         << body;
+}
+
+// ---- Graphic frames kept with their alternate content ---------------------------------
+
+TEST(DrawingStoryCases, KeptGraphicFramesWithAlternateContent) {
+    const std::string chart_frame =
+        R"(<w:drawing><wp:inline><wp:extent cx="1" cy="1"/><wp:docPr id="5" name="Chart 5"/><a:graphic>)"
+        R"(<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart r:id="rIdC"/></a:graphicData>)"
+        R"(</a:graphic></wp:inline></w:drawing>)";
+    const std::string picture_frame =
+        R"(<w:drawing><wp:inline><wp:extent cx="1" cy="1"/><wp:docPr id="6" name="Picture 6"/><a:graphic>)"
+        R"(<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="p"/>)"
+        R"(<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rIdP"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData>)"
+        R"(</a:graphic></wp:inline></w:drawing>)";
+    struct Case {
+        const char* name;
+        std::string xml;
+        size_t frames;  // w:drawing elements written
+        bool alternate;
+        const char* kept;  // written as it was
+    };
+    const Case cases[] = {
+        {"choice and fallback picture",
+         R"(<mc:AlternateContent><mc:Choice Requires="cx1">)" + chart_frame + "</mc:Choice><mc:Fallback>" + picture_frame +
+             "</mc:Fallback></mc:AlternateContent>",
+         2, true, nullptr},
+        {"fallback without a graphic",
+         R"(<mc:AlternateContent><mc:Choice Requires="cx1">)" + chart_frame +
+             R"(</mc:Choice><mc:Fallback><w:t>no chart</w:t></mc:Fallback></mc:AlternateContent>)",
+         1, true, "<mc:Fallback><w:t>no chart</w:t></mc:Fallback>"},
+        {"choice only", R"(<mc:AlternateContent><mc:Choice Requires="cx1">)" + chart_frame + "</mc:Choice></mc:AlternateContent>",
+         1, false, nullptr},
+        {"a choice without a graphic",
+         R"(<mc:AlternateContent><mc:Choice Requires="cx1"><w:t>x</w:t></mc:Choice><mc:Fallback>)" + picture_frame +
+             "</mc:Fallback></mc:AlternateContent>",
+         0, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument d = doc::new_word_document();
+        const auto bytes = [](std::string_view t) { return std::make_shared<const std::vector<uint8_t>>(t.begin(), t.end()); };
+        d.side_data["word/charts/chart1.xml"] = bytes("<c:chartSpace/>");
+        d.side_data["word/media/fallback.png"] = bytes("\x89PNG\r\n\x1A\nfallback");
+        EmbeddedPartsManifest manifest;
+        manifest["word/charts/chart1.xml"] = {"application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}};
+        manifest["word/media/fallback.png"] = {"image/png", {}};
+        d.side_data[std::string(kEmbeddedPartsKey)] = bytes(write_embedded_parts_manifest(manifest));
+        doc::Graphic graphic;
+        graphic.kind = doc::GraphicKind::Chart;
+        graphic.source = doc::Shared<doc::Embedded>(doc::Embedded{
+            c.xml,
+            {{"rIdC", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "word/charts/chart1.xml", false},
+             {"rIdP", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", "word/media/fallback.png", false}}});
+        doc::obj::Graphic g;
+        g.w = 100;
+        g.h = 50;
+        g.float_ = anchored();
+        g.graphic = std::move(graphic);
+        d.body = blocks_of({doc::InlineObject{g}});
+        WriteReport report;
+        const std::string body = main_part(d, &report);
+        EXPECT_EQ(count(body, "<w:drawing>"), c.frames) << body;
+        EXPECT_EQ(has(body, "<mc:AlternateContent><mc:Choice Requires=\"cx1\"><w:drawing>"), c.alternate) << body;
+        if (c.kept) EXPECT_TRUE(has(body, c.kept)) << body;
+        if (c.frames == 0) EXPECT_TRUE(mentions(report, "no graphic to choose"));
+        if (c.frames == 2) {
+            // One object in two forms: the same drawing id and stacking order.
+            EXPECT_EQ(count(body, "<wp:docPr id=\"1\" name=\"Chart 1\""), 2u) << body;
+            EXPECT_EQ(count(body, "relativeHeight=\"251658241\""), 2u);
+            EXPECT_TRUE(has(body, "<wp:extent cx=\"1270000\" cy=\"635000\"/>"));
+            EXPECT_TRUE(has(body, "<a:blip r:embed=\"rId"));
+        }
+    }
 }
 
 }  // namespace

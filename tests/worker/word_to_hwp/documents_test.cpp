@@ -143,6 +143,54 @@ TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
     EXPECT_EQ(t->cells[1].width, 5000u);
 }
 
+// A protected document written and read again by our DOCX library keeps its
+// protection, which HWP has no form for: the conversion refuses it as a
+// document setting before any mapping.
+TEST(WordDocuments, ProtectionWrittenByOurDocxWriterRefusesAsASetting) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        std::optional<std::string> edit;
+        bool formatting;
+        Pairs hashes;
+    };
+    const Case cases[] = {
+        {"read-only", "readOnly", false, {}},
+        {"formatting only", "none", true, {}},
+        {"comments with a password", "comments", false,
+         {{"w:algorithmName", "SHA-512"}, {"w:hashValue", "aGFzaA=="}, {"w:saltValue", "c2FsdA=="}, {"w:spinCount", "100000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument source = doc::new_word_document();
+        source.body = {doc::make_block(text_paragraph("Protected"))};
+        source.settings.protection_edit = c.edit;
+        source.settings.protection_formatting = c.formatting;
+        source.settings.protection_attributes = c.hashes;
+        const doc::WordDocument word = reread(source);
+        EXPECT_EQ(word.settings.protection_edit, c.edit);
+        EXPECT_EQ(word.settings.protection_formatting, c.formatting);
+        EXPECT_EQ(word.settings.protection_attributes, c.hashes);
+        const Converted got = convert(word);
+        EXPECT_EQ(got.failure, "EXPORT_MAPPER_GAP:DOCUMENT_SETTING_MAPPING");
+        EXPECT_EQ(got.report.items,
+                  (std::vector<worker::ReportItem>{{"document", "settings", "blocked", "DOCUMENT_SETTING_MAPPING"}}));
+    }
+    // A protection that is not enforced stays in the kept settings part,
+    // which the conversion refuses rather than dropping it.
+    doc::WordDocument source = doc::new_word_document();
+    source.body = {doc::make_block(text_paragraph("Unenforced"))};
+    const std::string kept =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"0\" w:hashValue=\"aGFzaA==\"/></w:settings>";
+    source.side_data["tressel:settings.orig"] = std::make_shared<const std::vector<uint8_t>>(kept.begin(), kept.end());
+    const doc::WordDocument word = reread(source);
+    EXPECT_FALSE(word.settings.protection_edit);
+    const Converted got = convert(word);
+    EXPECT_EQ(got.failure, "EXPORT_MAPPER_GAP:SOURCE_SETTING_CACHE_MAPPING");
+}
+
 // A tiny PNG (1 × 1, grey).
 std::vector<uint8_t> tiny_png() {
     return {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,

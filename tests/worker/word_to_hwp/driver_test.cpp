@@ -142,6 +142,10 @@ std::vector<Gate> gates() {
         {"glossary", [](auto& d) { d.glossary.push_back({}); }, part},
         {"bibliography", [](auto& d) { d.bibliography_sources.push_back({}); }, part},
         {"glossary and tracking", [](auto& d) { d.glossary.push_back({}); d.settings.track_revisions = true; }, part},
+        {"document protection", [](auto& d) { d.settings.protection_edit = "readOnly"; }, setting},
+        {"formatting protection", [](auto& d) { d.settings.protection_formatting = true; }, setting},
+        {"password hashes kept", [](auto& d) { d.settings.protection_attributes = {{"w:hashValue", "aGFzaA=="}}; }, setting},
+        {"protection and comment", [](auto& d) { d.settings.protection_edit = "comments"; d.comments[1] = {}; }, review},
         {"trackRevisions", [](auto& d) { d.settings.track_revisions = true; }, setting},
         {"mirrorMargins", [](auto& d) { d.settings.mirror_margins = true; }, setting},
         {"autoHyphenation", [](auto& d) { d.settings.auto_hyphenation = true; }, setting},
@@ -191,9 +195,15 @@ TEST_F(ConversionDriver, GatesPassWhenOffOrAbsent) {
              s.do_not_use_html_paragraph_auto_spacing = s.allow_space_of_same_style_in_table = false;
              s.balance_single_byte_double_byte_width = s.do_not_wrap_text_with_punct = false;
              s.attached_template.reset();
+             s.protection_edit.reset();
+             s.protection_formatting = false;
+             s.protection_attributes.clear();
              s.footnote_pr = {};
              s.endnote_pr = {};
          }},
+        {"no document protection", [](auto& d) { d.settings.protection_edit.reset(); }},
+        {"formatting protection off", [](auto& d) { d.settings.protection_formatting = false; }},
+        {"no password hashes", [](auto& d) { d.settings.protection_attributes.clear(); }},
         // Settings the gates do not look at.
         {"moves and zoom", [](auto& d) {
              d.settings.track_moves = false;

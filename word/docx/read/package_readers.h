@@ -34,10 +34,13 @@ void theme_context_from_settings(const doc::DocumentSettings& settings, ThemeCon
 
 // The settings part into the settings record and the context (colour-scheme
 // mapping, theme font languages); the whole part kept as
-// "tressel:settings.orig" when it holds what the model does not.
+// "tressel:settings.orig" when it holds what the model does not. An
+// enforced document protection is held by the model (its attributes of
+// other names are not kept, with a warning naming them); one that is not
+// enforced stays in the kept part.
 void read_settings(ReadState& state, doc::WordDocument& doc);
 void read_settings_root(const XmlElement& root, doc::DocumentSettings& settings, ThemeContext& ctx,
-                        std::span<const Relationship> settings_rels);
+                        std::span<const Relationship> settings_rels, const WarningSink& warn = {});
 
 // The styles part: document defaults, latent styles, every `w:style` in
 // document order, then the built-in quick styles the part lacks.

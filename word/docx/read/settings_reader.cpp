@@ -6,6 +6,7 @@
 
 #include "docx/read/package_readers.h"
 #include "docx/read/props/section_props.h"
+#include "docx/protection.h"
 #include "docx/read/props/value_readers.h"
 #include "docx/styles/script_tags.h"
 #include "docx/values.h"
@@ -62,11 +63,35 @@ void read_compat(const XmlElement& compat, doc::DocumentSettings& s) {
     }
 }
 
+// An enforced protection into the settings: the edit restriction
+// (trimmed; "none" when absent or empty), formatting protection and the
+// hash attributes in document order, an unprefixed name read as its "w:"
+// form. The names of other attributes are given to `warn`, never values.
+bool read_document_protection(const XmlElement& e, doc::DocumentSettings& s, const WarningSink& warn) {
+    if (!protection_enforced(e)) return false;
+    const auto edit = xml_attr(e, "w:edit");
+    const std::string_view restriction = edit ? trim_unicode_space(*edit) : std::string_view();
+    s.protection_edit = std::string(restriction.empty() ? std::string_view("none") : restriction);
+    const auto formatting = xml_attr(e, "w:formatting");
+    s.protection_formatting = formatting && protection_flag_on(*formatting);
+    s.protection_attributes.clear();
+    for (const XmlAttribute& a : e.attributes) {
+        std::string name = a.name.find(':') == std::string::npos ? "w:" + a.name : a.name;
+        if (is_protection_hash_attribute(name)) {
+            s.protection_attributes.emplace_back(std::move(name), a.value);
+        } else if (name != "w:edit" && name != "w:formatting" && name != "w:enforcement" && warn) {
+            warn("document protection attribute not kept: " + a.name);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void read_settings_root(const XmlElement& root, doc::DocumentSettings& s, ThemeContext& ctx,
-                        std::span<const Relationship> settings_rels) {
+                        std::span<const Relationship> settings_rels, const WarningSink& warn) {
     std::optional<std::string_view> east_asian_lang;
+    bool protection_seen = false;
     // A settings part without a compatibility mode is laid out by the rules
     // of the oldest mode (11), not those of a new document.
     s.compatibility_mode = 11;
@@ -93,6 +118,14 @@ void read_settings_root(const XmlElement& root, doc::DocumentSettings& s, ThemeC
             s.track_revisions = read_on_off(*c);
         } else if (name == "w:doNotTrackMoves") {
             s.track_moves = !read_on_off(*c);
+        } else if (name == "w:documentProtection") {
+            // The first one counts; a writer drops any other.
+            if (protection_seen) {
+                if (warn) warn("a second document protection is not kept");
+            } else {
+                read_document_protection(*c, s, warn);
+            }
+            protection_seen = true;
         } else if (name == "w:defaultTabStop") {
             if (const auto v = val_length(*c); v && *v >= 0) s.default_tab_stop = *v;
         } else if (name == "w:autoHyphenation") {
@@ -153,7 +186,7 @@ void read_settings(ReadState& state, doc::WordDocument& doc) {
         return;
     }
     const auto rels = read_relationships(state.parts, rel->target, state.sink());
-    read_settings_root(*root, doc.settings, state.theme, rels);
+    read_settings_root(*root, doc.settings, state.theme, rels, state.sink());
     const PartBytes bytes = find_part(state.parts, rel->target);
     if (has_unmodelled_settings(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
         doc.side_data["tressel:settings.orig"] = bytes;

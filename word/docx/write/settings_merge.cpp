@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "base/utf.h"
 #include "docx/namespaces.h"
+#include "docx/protection.h"
 #include "docx/xml.h"
 #include "docx/text_filters.h"
 #include "platform/xml_reader.h"
@@ -18,7 +20,6 @@ constexpr uint64_t kMaxElements = 8'000'000;
 constexpr size_t kMaxOpen = 256;
 
 // Replaced by the generated element, or removed when it has none.
-// The model holds no document protection: a kept one stays as it is.
 constexpr std::string_view kReplaced[] = {
     "w:removePersonalInformation", "w:removeDateAndTime",     "w:mirrorMargins",
     "w:attachedTemplate",          "w:linkStyles",            "w:trackRevisions",
@@ -30,6 +31,10 @@ constexpr std::string_view kReplaced[] = {
 };
 // The kept element stands; the generated one is only inserted when none is kept.
 constexpr std::string_view kKeptFirst[] = {"w:displayBackgroundShape", "m:mathPr"};
+// The model holds an enforced protection: the first kept one is replaced by
+// the generated one or removed. One that is not enforced is the kept part's
+// own and stays unless the model has a protection to write.
+constexpr std::string_view kProtection = "w:documentProtection";
 constexpr std::string_view kDoNotWrap = "w:doNotWrapTextWithPunct";
 constexpr std::string_view kBalance = "w:balanceSingleByteDoubleByteWidth";
 
@@ -39,7 +44,7 @@ bool one_of(std::string_view name, const std::string_view (&list)[N]) {
 }
 
 bool inserted_when_missing(std::string_view name) {
-    return one_of(name, kReplaced) || one_of(name, kKeptFirst) || name == "w:compat";
+    return one_of(name, kReplaced) || one_of(name, kKeptFirst) || name == "w:compat" || name == kProtection;
 }
 
 bool on_boundary(std::string_view s, uint64_t offset) {
@@ -147,6 +152,7 @@ std::optional<SettingsIndex> index_settings_children(std::string_view text, std:
         child.name = e.name.str();
         child.has_rel_id = has_relationship_id(e, 0);
         child.is_compat_mode = is_compat_mode_setting(e);
+        child.enforced_protection = child.name == kProtection && protection_enforced(e);
         if (child.name == "w:compat") {
             auto own = slice(text, child.start, child.end);
             if (!own) return std::nullopt;
@@ -383,6 +389,7 @@ bool has_unmodelled_settings(std::string_view bytes) {
             continue;
         }
         if (c.name == "w:zoom" || one_of(c.name, kReplaced) || one_of(c.name, kKeptFirst)) continue;
+        if (c.enforced_protection) continue;
         return true;
     }
     return false;
@@ -405,10 +412,23 @@ std::optional<std::string> merge_settings(std::string_view kept, std::string_vie
         return nullptr;
     };
     std::vector<Entry> entries;
+    bool protection_seen = false;
     for (const SettingsChild& c : k->children) {
         auto text = slice(kept, c.start, c.end);
         if (!text) return std::nullopt;
-        if (one_of(c.name, kReplaced)) {
+        if (c.name == kProtection) {
+            // Only the first protection counts; the element may occur once.
+            if (std::exchange(protection_seen, true)) continue;
+            if (const SettingsChild* gc = take(c.name)) {
+                auto gtext = slice(generated, gc->start, gc->end);
+                if (!gtext) return std::nullopt;
+                auto declared = declare_missing_prefixes(*gtext, *root);
+                if (!declared) return std::nullopt;
+                entries.push_back({c.name, std::move(*declared)});
+            } else if (!c.enforced_protection && !c.has_rel_id) {
+                entries.push_back({c.name, std::string(*text)});
+            }
+        } else if (one_of(c.name, kReplaced)) {
             const SettingsChild* gc = take(c.name);
             if (!gc) continue;
             auto gtext = slice(generated, gc->start, gc->end);

@@ -29,6 +29,8 @@ struct SettingsChild {
     std::shared_ptr<const SettingsIndex> nested;  // a w:compat that is not an empty-element tag
     bool is_compat_mode = false;
     bool has_rel_id = false;
+    // A w:documentProtection whose enforcement is on: the model holds it.
+    bool enforced_protection = false;
 };
 
 struct SettingsIndex {

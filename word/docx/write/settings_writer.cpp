@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/utf.h"
+#include "docx/protection.h"
 #include "docx/write/fragment_check.h"
 #include "docx/write/prop_writers.h"
 #include "docx/write/settings_merge.h"
@@ -38,6 +39,24 @@ void note_pr(std::string& out, std::string_view element, std::string_view note, 
     fmt::format_to(std::back_inserter(out), "</{}>", element);
 }
 
+// The protection element, while the settings hold an edit restriction:
+// `w:edit` (left out for "none"), `w:formatting`, `w:enforcement`, then the
+// first kept value of each hash attribute in their fixed order, whatever
+// order they were read in. Hashes are written as read, never computed.
+void document_protection(std::string& out, const doc::DocumentSettings& s) {
+    if (!s.protection_edit) return;
+    out.append("<w:documentProtection");
+    if (*s.protection_edit != "none") append_attr(out, "w:edit", *s.protection_edit);
+    if (s.protection_formatting) append_attr(out, "w:formatting", "1");
+    append_attr(out, "w:enforcement", "1");
+    for (std::string_view name : kProtectionHashAttributes) {
+        const auto it = std::find_if(s.protection_attributes.begin(), s.protection_attributes.end(),
+                                     [&](const auto& pair) { return pair.first == name; });
+        if (it != s.protection_attributes.end()) append_attr(out, name, it->second);
+    }
+    out.append("/>");
+}
+
 }  // namespace
 
 std::string write_settings_part(const doc::WordDocument& d, SettingsNotes notes, RelationshipSet& rels) {
@@ -67,6 +86,7 @@ std::string write_settings_part(const doc::WordDocument& d, SettingsNotes notes,
     flag(out, s.link_styles, "w:linkStyles");
     flag(out, s.track_revisions, "w:trackRevisions");
     flag(out, !s.track_moves, "w:doNotTrackMoves");
+    document_protection(out, s);
     write_val_element_int(out, "w:defaultTabStop", twentieths(s.default_tab_stop, 1, 1584));
     flag(out, s.auto_hyphenation, "w:autoHyphenation");
     if (s.consecutive_hyphen_limit != 0)
