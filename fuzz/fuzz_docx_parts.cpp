@@ -5,7 +5,7 @@
 // (but for a broken main part) and keep the model's invariants: run lengths
 // add up, one object per placeholder, every block list closed by a
 // paragraph, notes and comments pointing at stories that exist, pictures
-// with their bytes, kept VML sources equal to their shapes, graphics with
+// with their bytes and the parts their kept markup names, kept VML sources equal to their shapes, graphics with
 // their frame and with a spec or kept markup whose parts are kept. The colour services run over every element and attribute of the
 // bytes read as XML.
 #include <cmath>
@@ -154,6 +154,10 @@ static void check_blocks(const doc::WordDocument& d, const doc::BlockList& block
                 }
                 if (const auto* img = std::get_if<doc::obj::Image>(&o.v)) {
                     check(d.media.contains(img->media));
+                    // Kept object or alternate-content markup names parts that were kept.
+                    if (img->ole)
+                        for (const doc::EmbeddedRef& r : (*img->ole)->refs)
+                            check(r.external || d.media.contains(r.target) || d.side_data.contains(r.target));
                     if (img->appearance) check(!(**img->appearance == doc::PictureAppearance{}));
                 }
             }

@@ -9,11 +9,15 @@
 
 #include <zlib.h>
 
+#include "base/base64.h"
+#include "docx/write/docx_writer.h"
+#include "parser/hwp5.h"
 #include "platform/zip_writer.h"
 #include "support/deflate_zeros.h"
 #include "worker/main/build_manifest.h"
 #include "worker/main/message_stream.h"
 #include "worker/main/worker_main.h"
+#include "worker/word_to_hwp/support/conversion_fixture.h"
 #include "worker/worker_support.h"
 
 namespace mirn::testing {
@@ -423,6 +427,50 @@ TEST(WorkerExport, SampleDocumentToDocx) {
     EXPECT_EQ(done["mediaType"], "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
     // The same request again writes the same bytes.
     EXPECT_EQ(run_request(fields.text(input), input, "success").run.out, r.run.out);
+}
+
+// The output the chunks of a stream carry, in index order.
+std::vector<uint8_t> artifact_of(const std::string& stream) {
+    std::vector<uint8_t> out;
+    for (const auto& line : drel::testing::split_lines(stream)) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["type"] != "artifact_chunk") continue;
+        auto bytes = drel::base::base64_decode(j["data"].get<std::string>());
+        EXPECT_TRUE(bytes);
+        if (bytes) out.insert(out.end(), bytes->begin(), bytes->end());
+    }
+    return out;
+}
+
+// A DOCX with one footnote and one endnote, written by our DOCX writer,
+// becomes an HWPX whose body paragraph holds one footnote and one endnote
+// with their text; the report's content counts of source and output agree.
+TEST(WorkerExport, DocxWithNotesToHwpx) {
+    const auto docx = tressel::docx::write_docx(word_to_hwp::testing::document_with_notes());
+    ASSERT_TRUE(docx);
+    const RequestRun r = run_request(RequestFields::word().text(*docx), *docx, "success");
+    EXPECT_EQ(r.checked, "");
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    const auto lines = drel::testing::split_lines(r.run.out);
+    ASSERT_GE(lines.size(), 7u);
+    const auto report = nlohmann::json::parse(lines[4])["report"];
+    for (const auto& c : report["checks"]) EXPECT_TRUE(c["passed"].get<bool>()) << c["name"];
+    EXPECT_EQ(report["source"], report["output"]);
+    const auto hwpx = artifact_of(r.run.out);
+    const auto reopened = drel::parser::parse_document(hwpx);
+    ASSERT_TRUE(reopened);
+    size_t footnotes = 0, endnotes = 0;
+    for (const auto& section : reopened->sections)
+        for (const auto& p : section.paragraphs)
+            for (const auto& c : p.controls) {
+                const bool footnote = c.kind() == drel::model::ControlKind::Footnote;
+                if (!footnote && c.kind() != drel::model::ControlKind::Endnote) continue;
+                (footnote ? footnotes : endnotes) += 1;
+                ASSERT_EQ(c.note()->paragraphs.size(), 1u);
+                EXPECT_EQ(c.note()->paragraphs[0].text, footnote ? "Footnote text" : "Endnote text");
+            }
+    EXPECT_EQ(footnotes, 1u);
+    EXPECT_EQ(endnotes, 1u);
 }
 
 TEST(WorkerExport, InputsThatDoNotRead) {

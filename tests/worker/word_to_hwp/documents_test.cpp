@@ -14,6 +14,7 @@
 namespace mirn::word_to_hwp {
 namespace {
 
+using testing::document_with_notes;
 using testing::text_paragraph;
 
 const std::string kObjectMark = "\xEF\xBF\xBC";
@@ -44,21 +45,6 @@ Converted convert(const doc::WordDocument& word) {
     EXPECT_TRUE(written);
     if (written) out.hwpx = written->bytes;
     return out;
-}
-
-// The document's body holds one paragraph with a footnote and an endnote
-// reference; the notes' text is plain.
-doc::WordDocument document_with_notes() {
-    doc::WordDocument word = doc::new_word_document();
-    const uint32_t footnote = doc::add_story_part(word, doc::StoryKind::Footnote, {doc::make_block(text_paragraph("Footnote text"))});
-    const uint32_t endnote = doc::add_story_part(word, doc::StoryKind::Endnote, {doc::make_block(text_paragraph("Endnote text"))});
-    doc::Paragraph body;
-    body.text = "Body" + kObjectMark + " and" + kObjectMark;
-    body.runs.push_back(doc::Run{body.text.size(), doc::CharProps{}});
-    body.objects = {{doc::obj::NoteRef{doc::NoteKind::Footnote, footnote, ""}},
-                    {doc::obj::NoteRef{doc::NoteKind::Endnote, endnote, ""}}};
-    word.body = {doc::make_block(std::move(body))};
-    return word;
 }
 
 const model::Control* find_control(const model::HwpParagraph& p, model::ControlKind kind) {

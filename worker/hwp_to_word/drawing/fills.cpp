@@ -23,13 +23,13 @@ constexpr float kHatchHalfWidth = 0.375f;
 constexpr uint32_t kDefaultCorner = 16667;
 
 // round(v) (halves away from zero) clamped to 0..255, without a library
-// call: below 0.5 (NaN too) rounds to 0 or less, from 254.5 up to 255 or
-// more; between, the fraction v - trunc(v) is exact.
+// call or a branch: v is first clamped to [0, 255] (NaN to 0), where the
+// fraction c - trunc(c) is exact.
 uint8_t clamp_round(float v) {
-    if (!(v >= 0.5f)) return 0;
-    if (v >= 254.5f) return 255;
-    const int i = static_cast<int>(v);
-    return static_cast<uint8_t>(v - static_cast<float>(i) >= 0.5f ? i + 1 : i);
+    float c = v > 0.0f ? v : 0.0f;
+    c = c < 255.0f ? c : 255.0f;
+    const int i = static_cast<int>(c);
+    return static_cast<uint8_t>(i + (c - static_cast<float>(i) >= 0.5f));
 }
 
 uint8_t colour_alpha(uint32_t word) { return (word >> 24) == 0 ? 255 : 0; }

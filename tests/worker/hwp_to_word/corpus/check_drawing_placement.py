@@ -11,9 +11,13 @@ For every HWP 5 and HWPX document of the corpus that has drawing objects:
     (LibreOffice's own layout box of the object, stroke included);
   - on each page, drel's drawings and LibreOffice's figures are paired one to
     one, closest pairs first (the distance of two boxes is the largest of the
-    differences of their left, top, width and height, drel's box grown by
-    half its stroke), and a drawing is placed within the tolerance when its
-    pair is at most 3 pt away. A group is placed when each of its members is.
+    differences of their left, top, width and height; drel's box is turned
+    by the object's rotation, for a path it is the box of the turned path
+    it draws, as LibreOffice measures paths, and it is grown by half the
+    stroke), and a drawing is placed within the tolerance when its pair is
+    at most 3 pt away. A group is placed when each of its members is.
+LibreOffice writes what headers, footers and master pages hold as untagged
+artifacts, without boxes, so drawings there are listed but not measured.
 
 It prints one line per drawing outside the tolerance, with the nearest
 LibreOffice figure and what the difference looks like, and the totals; with
@@ -27,6 +31,7 @@ when fewer than --min percent of the objects are placed.
 """
 import argparse
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -41,13 +46,15 @@ TOLERANCE = 3.0
 PAGINATION = "LibreOffice breaks the pages elsewhere, so the anchoring paragraph falls on another page"
 FLOW = "the anchoring paragraph stands higher or lower in LibreOffice (line heights of the text above it)"
 KNOWN_CAUSES = {
-    "hwp5/hwpjs__basicsReport.hwp": FLOW + "; the page 2 rectangles fall on LibreOffice pages 1 and 3",
+    "hwp5/hwpjs__basicsReport.hwp": FLOW + " (the title's two lines are set smaller in LibreOffice)",
+    ("hwp5/hwpjs__basicsReport.hwp", 6): "a text box at the page foot that drel sets twice on page 2 and "
+                                         "LibreOffice once on pages 1 and 3",
+    ("hwp5/hwpjs__basicsReport.hwp", 7): "a text box at the page foot that drel sets twice on page 2 and "
+                                         "LibreOffice once on pages 1 and 3",
     "hwp5/hwpjs__noori.hwp": PAGINATION + " (5 pages against drel's 3)",
-    "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier); on page 1 " + FLOW,
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier), or " + FLOW,
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION + " (34 pages against 30)",
-    "hwp5/nodehwp__naver-academic_dissertation.hwp":
-        "the footer's paper-relative lines, which drel lays out below the page (y 848.9 and 989.8 on an "
-        "841.9 pt page); the page 4 rectangle and page 5 picture: " + PAGINATION,
+    "hwp5/nodehwp__naver-academic_dissertation.hwp": PAGINATION,
     ("hwp5/nodehwp__naver-annual_report.hwp", 55): "a text box LibreOffice shrinks to its text (81.7 to 65.4 pt)",
     ("hwp5/nodehwp__naver-annual_report.hwp", 119): "a text box LibreOffice shrinks to its text (81.7 to 70.8 pt)",
     "hwp5/nodehwp__naver-annual_report.hwp":
@@ -56,13 +63,14 @@ KNOWN_CAUSES = {
     "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION + " (13 pages against 11)",
     "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
     "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + " (4 pages against 3); the line on page 1: " + FLOW,
-    "hwp5/nodehwp__naver-workshop_proposal.hwp": FLOW + "; one picture on the next page",
+    "hwp5/nodehwp__naver-workshop_proposal.hwp":
+        "pictures in floating tables wrapped top and bottom: LibreOffice lets the paragraphs after the first "
+        "table run under it, so the tables holding the pictures stand higher (one on the next page)",
     "hwp5/pyhwp__sample-5017-pics.hwp":
         "pictures aligned centre, right, inside or outside with an offset of 10 or 20 mm: a DOCX alignment "
         "carries no offset, so LibreOffice places them by the alignment alone while drel adds the offset "
         "(the differences are 28.3 and 56.7 pt)",
-    "hwpx/hwpxlib__SimpleArc.hwpx": "an arc LibreOffice draws 4.4 pt further left (its arc geometry)",
-    "hwpx/hwpxlib__SimpleCurve.hwpx": "a curve: LibreOffice's box is the drawn curve, drel's the frame",
+    "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): LibreOffice puts it at the line start, drel 4.4 pt in",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
         "connectors of a nested group: LibreOffice has no figures of the members' sizes on the page",
@@ -156,8 +164,17 @@ def office_figures(pdf):
 
 
 def grown(item):
+    """drel's box as LibreOffice measures it: for a path, the box of what it
+    draws; for other objects the frame, turned by the rotation (the bounding
+    box of the turned frame); grown by half the stroke."""
+    x, y, w, h = item.get("drawn") or (item["x"], item["y"], item["w"], item["h"])
+    turn = math.radians(item.get("rotation", 0) % 180) if "drawn" not in item else 0
+    if turn:
+        c, s_ = abs(math.cos(turn)), abs(math.sin(turn))
+        tw, th = w * c + h * s_, w * s_ + h * c
+        x, y, w, h = x + (w - tw) / 2, y + (h - th) / 2, tw, th
     s = item.get("stroke", 0) / 2
-    return [item["x"] - s, item["y"] - s, item["w"] + 2 * s, item["h"] + 2 * s]
+    return [x - s, y - s, w + 2 * s, h + 2 * s]
 
 
 def distance(a, b):
@@ -257,8 +274,9 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     profile = Path(args.profile or work / "profile").resolve()
     docx_dir, pdf_dir = work / "docx", work / "pdf"
-    docx_dir.mkdir(exist_ok=True)
-    pdf_dir.mkdir(exist_ok=True)
+    for folder in (docx_dir, pdf_dir):  # nothing left from an earlier run
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
 
     docs = []
     for sub in ("hwp5", "hwpx"):
@@ -278,7 +296,7 @@ def main():
     office_pdfs([d["docx"] for d in docs if not d["refused"]], pdf_dir, profile)
 
     total = placed = leaves_total = leaves_placed = 0
-    exceptions = []
+    exceptions, unmeasured = [], []
     for d in docs:
         objects = {}
         for it in d["items"]:
@@ -302,6 +320,9 @@ def main():
         index = {id(leaf): i for i, leaf in enumerate(leaves)}
         doc_placed = 0
         for number, o in sorted(objects.items()):
+            if o["top"].get("story"):
+                unmeasured.append((d, number, o["top"]))
+                continue
             total += 1
             bad = []
             for leaf in o["leaves"]:
@@ -322,7 +343,9 @@ def main():
             top = o["top"]
             cause = KNOWN_CAUSES.get((d["name"], number)) or KNOWN_CAUSES.get(d["name"], "")
             exceptions.append((d, number, top, bad, cause))
-        print(f"{d['name']}: {doc_placed} of {len(objects)} objects placed"
+        measured = sum(1 for o in objects.values() if not o["top"].get("story"))
+        print(f"{d['name']}: {doc_placed} of {measured} objects placed"
+              + (f", {len(objects) - measured} in headers, footers or master pages" if measured != len(objects) else "")
               + (f" (refused: {d['refused']})" if d["refused"] else ""))
 
     print()
@@ -334,6 +357,9 @@ def main():
             print(f"    {part}{text}")
         if len(bad) > 4:
             print(f"    ... and {len(bad) - 4} more members")
+    for d, number, top in unmeasured:
+        print(f"NOT MEASURED {d['name']}: page {top['page']} {top['kind']} #{number} at ({top['x']:.1f}, {top['y']:.1f}) "
+              f"{top['w']:.1f} x {top['h']:.1f}, in the {top['story']}")
     if args.overlay and args.drel:
         out = Path(args.overlay)
         out.mkdir(parents=True, exist_ok=True)
@@ -353,7 +379,8 @@ def main():
 
     share = 100.0 * placed / total if total else 100.0
     print(f"\nobjects placed within {TOLERANCE:g} pt: {placed} of {total} ({share:.1f} %); "
-          f"members and single objects: {leaves_placed} of {leaves_total}; documents: {len(docs)}")
+          f"members and single objects: {leaves_placed} of {leaves_total}; not measured (headers, footers, "
+          f"master pages): {len(unmeasured)}; documents: {len(docs)}")
     return 0 if share >= args.min else 1
 
 

@@ -55,4 +55,19 @@ inline doc::Paragraph object_paragraph(std::vector<doc::InlineObject> objects, s
     return p;
 }
 
+// A body paragraph with a footnote and an endnote reference; the notes'
+// text is plain ("Footnote text", "Endnote text").
+inline doc::WordDocument document_with_notes() {
+    doc::WordDocument word = doc::new_word_document();
+    const uint32_t footnote = doc::add_story_part(word, doc::StoryKind::Footnote, {doc::make_block(text_paragraph("Footnote text"))});
+    const uint32_t endnote = doc::add_story_part(word, doc::StoryKind::Endnote, {doc::make_block(text_paragraph("Endnote text"))});
+    doc::Paragraph body;
+    body.text = "Body\xEF\xBF\xBC and\xEF\xBF\xBC";
+    body.runs.push_back(doc::Run{body.text.size(), doc::CharProps{}});
+    body.objects = {{doc::obj::NoteRef{doc::NoteKind::Footnote, footnote, ""}},
+                    {doc::obj::NoteRef{doc::NoteKind::Endnote, endnote, ""}}};
+    word.body = {doc::make_block(std::move(body))};
+    return word;
+}
+
 }  // namespace mirn::word_to_hwp::testing
