@@ -24,6 +24,7 @@
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "platform/zip_writer.h"
 #include "serializer/hwpx/package.h"
 #include "worker/word_to_hwp/driver.h"
 
@@ -32,21 +33,6 @@ using namespace mirn::word_to_hwp;
 using drel::bench::thread_cpu_seconds;
 
 namespace {
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
@@ -57,7 +43,7 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
     const size_t at = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
-    put_u32(png, crc32(png.data() + at, png.size() - at));
+    put_u32(png, drel::platform::zip_crc32(std::span<const uint8_t>(png).subspan(at)));
 }
 
 // A valid RGB PNG of about `bytes` bytes whose image data is stored without
