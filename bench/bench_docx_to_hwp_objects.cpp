@@ -105,7 +105,19 @@ struct ObjectsSpec {
     size_t pictures = 0;        // each in a paragraph of its own, every other one floating
     size_t images = 1;          // distinct media items the pictures cycle through
     size_t image_bytes = 20'000;
+    size_t charts = 0;          // column charts of 3 series × 4 categories, each its own values
 };
+
+doc::ChartSpec column_chart(size_t i) {
+    doc::ChartSpec spec;
+    spec.categories = {"Category 1", "Category 2", "Category 3", "Category 4"};
+    for (size_t s = 0; s < 3; ++s) {
+        doc::ChartSeries series{"Series " + std::to_string(s + 1), {}};
+        for (size_t c = 0; c < 4; ++c) series.values.push_back(double(i) + double(s * 4 + c) / 10.0);
+        spec.series.push_back(std::move(series));
+    }
+    return spec;
+}
 
 doc::WordDocument objects_document(const ObjectsSpec& spec) {
     doc::WordDocument word = doc::new_word_document();
@@ -131,6 +143,25 @@ doc::WordDocument objects_document(const ObjectsSpec& spec) {
         p.objects.push_back({std::move(picture)});
         word.body.push_back(doc::make_block(std::move(p)));
     }
+    // The charts written by our writer read back as specs beside their kept
+    // chart parts: the conversion finds each one's twin and carries it.
+    for (size_t i = 0; i < spec.charts; ++i) {
+        doc::Graphic g;
+        g.kind = doc::GraphicKind::Chart;
+        g.chart = column_chart(i);
+        g.w = 360;
+        g.h = 216;
+        doc::obj::Graphic frame;
+        frame.w = g.w;
+        frame.h = g.h;
+        frame.alt = "Chart " + std::to_string(i);
+        frame.graphic = doc::Shared<doc::Graphic>(std::move(g));
+        doc::Paragraph p;
+        p.text = "Chart \xEF\xBF\xBC";
+        p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
+        p.objects.push_back({std::move(frame)});
+        word.body.push_back(doc::make_block(std::move(p)));
+    }
     return word;
 }
 
@@ -144,6 +175,8 @@ struct Outcome {
     size_t hwpx_bytes = 0;
     size_t bin_data_items = 0;
     uint64_t pictures = 0;
+    uint64_t charts = 0;
+    size_t extra_entries = 0;
 };
 
 // Read, convert, write as HWPX; with `reopen`, read the HWPX back too.
@@ -162,7 +195,8 @@ Outcome docx_to_hwpx(const std::vector<uint8_t>& docx, bool reopen) {
         const auto back = drel::parser::parse_document(hwpx->bytes);
         if (!back || back->bin_data_contents.size() != hwp->bin_data_contents.size()) std::abort();
     }
-    return {hwpx->bytes.size(), hwp->bin_data_contents.size(), report.output.pictures};
+    return {hwpx->bytes.size(), hwp->bin_data_contents.size(), report.output.pictures, report.output.charts,
+            hwp->extra_entries.size()};
 }
 
 void bench_timed(const char* name, const ObjectsSpec& spec) {
@@ -175,9 +209,9 @@ void bench_timed(const char* name, const ObjectsSpec& spec) {
         best = std::min(best, thread_cpu_seconds() - start);
     }
     std::printf("%s: %zu-byte DOCX read, converted and written as %zu bytes of HWPX (%zu BinData items, %llu "
-                "pictures): %.3f s\n",
+                "pictures, %llu charts, %zu extra package entries): %.3f s\n",
                 name, docx.size(), out.hwpx_bytes, out.bin_data_items, static_cast<unsigned long long>(out.pictures),
-                best);
+                static_cast<unsigned long long>(out.charts), out.extra_entries, best);
 }
 
 long peak_rss_kib() {
@@ -214,5 +248,7 @@ int main(int argc, char** argv) {
                           argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 10);
     bench_timed("100 pictures of 10 images", ObjectsSpec{100, 10, 20'000});
     bench_timed("100 pictures of 100 images", ObjectsSpec{100, 100, 20'000});
+    bench_timed("100 pictures and 20 native charts", ObjectsSpec{100, 10, 20'000, 20});
+    bench_timed("200 native charts", ObjectsSpec{0, 1, 20'000, 200});
     return 0;
 }

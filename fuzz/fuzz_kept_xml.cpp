@@ -1,7 +1,8 @@
 // Kept package data of a DOCX on its way to HWP: the kept XML check and
 // canonical form, the strict font table, the source settings cache, web
-// settings, application metadata and package roots, the kept-parts
-// manifest, embedded workbooks and the kept shape properties of pictures. The first byte picks the reader; no
+// settings, application metadata and package roots, a form control's kept
+// run properties, the kept-parts manifest, embedded workbooks and the kept
+// shape properties of pictures. The first byte picks the reader; no
 // input may crash, and the results keep their promises (relationship ids
 // distinct and sorted, canonical lists of a part that passes the check,
 // font names distinct).
@@ -13,6 +14,7 @@
 
 #include "worker/word_to_hwp/driver.h"
 #include "worker/word_to_hwp/font_table.h"
+#include "worker/word_to_hwp/form_controls.h"
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/native_parts.h"
 #include "worker/word_to_hwp/native_xml.h"
@@ -27,7 +29,7 @@ static void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const uint8_t pick = data[0] % 7;
+    const uint8_t pick = data[0] % 8;
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     auto bytes = std::make_shared<const std::vector<uint8_t>>(data + 1, data + size);
     switch (pick) {
@@ -99,6 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const tressel::doc::Embedded source{std::string(text.substr(1)), {}};
             const auto plain = is_plain_picture_source(source, static_cast<float>(v), 60.0f, placement);
             if (plain && *plain) check(source.xml.size() <= kNativeXmlByteLimit);
+            break;
+        }
+        case 6: {
+            // Accepted only within the size bound; a refusal to read is the
+            // one failure code.
+            const auto acceptable = form_run_properties_acceptable(text);
+            if (acceptable && *acceptable) check(text.size() <= kFormRunPropertiesLimit);
+            if (!acceptable) check(acceptable.error() == "INVALID_FORM_RUN_PROPERTIES");
+            if (text.empty()) check(acceptable && *acceptable);
             break;
         }
         default: {

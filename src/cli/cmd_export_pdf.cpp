@@ -119,6 +119,9 @@ int cmd_export_pdf(Args args) {
     }
     outln("  → {} ({}KB, {}페이지)", o.output, pdf->size() / 1024, pages.size());
     outln("PDF 내보내기 완료");
+    keep_until_exit(std::move(*core));
+    keep_until_exit(std::move(svgs));
+    keep_until_exit(std::move(*pdf));
     return 0;
 }
 

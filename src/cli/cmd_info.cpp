@@ -207,6 +207,7 @@ int cmd_info(Args args) {
         return 1;
     }
     out(info_report(path, size, *core));
+    keep_until_exit(std::move(*core));
     return 0;
 }
 

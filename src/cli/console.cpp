@@ -117,6 +117,12 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& p
     return {};
 }
 
+void keep_until_exit(std::shared_ptr<void> kept) {
+    // Never destroyed, and reachable until the end (not a leak to checkers).
+    static auto* const held = new std::vector<std::shared_ptr<void>>();
+    held->push_back(std::move(kept));
+}
+
 void create_folders(const std::filesystem::path& p) {
     std::error_code ec;
     std::filesystem::create_directories(p, ec);

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,5 +54,16 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& p
                                                   const std::vector<uint8_t>& bytes);
 // Creates a folder and its missing parents; errors are ignored by callers.
 void create_folders(const std::filesystem::path& p);
+
+// Keeps what a command is done with until the process ends, never taking it
+// apart: handed over just before the command returns and the program exits,
+// a loaded document then goes back to the system with the process in one
+// piece instead of block by block (every paragraph freed, every large buffer
+// unmapped). Only for the command's last step: nothing is freed before exit.
+void keep_until_exit(std::shared_ptr<void> kept);
+template <typename T>
+void keep_until_exit(T&& value) {
+    keep_until_exit(std::shared_ptr<void>(std::make_shared<std::remove_cvref_t<T>>(std::forward<T>(value))));
+}
 
 }  // namespace drel::cli

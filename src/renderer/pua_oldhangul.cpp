@@ -19,9 +19,18 @@ void append_jamo(std::string& out, std::u16string_view jamo) {
     for (char16_t u : jamo) base::append_utf8(out, u);
 }
 
+// Every character mapped here lies at or above U+E000, whose UTF-8 form
+// starts with 0xEE or above; most texts hold none.
+bool may_hold_private_use(std::string_view text) {
+    for (char c : text)
+        if (static_cast<uint8_t>(c) >= 0xEE) return true;
+    return false;
+}
+
 template <typename Map>
 std::optional<std::string> convert(std::string_view text, Map&& map) {
     std::optional<std::string> out;
+    if (!may_hold_private_use(text)) return out;
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t start = pos;

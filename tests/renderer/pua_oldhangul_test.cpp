@@ -33,6 +33,9 @@ TEST(PuaOldHangul, TableExamples) {
 TEST(PuaOldHangul, TableShape) {
     const auto keys = detail::pua_keys();
     EXPECT_EQ(keys[2830], 0xEBCA);
+    // The converters pass over texts without a UTF-8 lead byte of 0xEE or
+    // more (below U+E000): no key may lie below.
+    EXPECT_GE(keys.front(), 0xE000);
     std::map<size_t, size_t> lengths;
     for (size_t i = 0; i < kPuaTableSize; ++i) {
         if (i > 0) {
@@ -57,6 +60,21 @@ TEST(PuaOldHangul, Convert) {
     // The table-only form keeps U+F081C.
     EXPECT_FALSE(convert_pua_table_only(utf8(U"가\U000F081C")));
     EXPECT_EQ(*convert_pua_table_only(utf8(U"\U000F012B\uE0BC")), utf8(U"(인)\u115F\u1161\u11AE"));
+}
+
+TEST(PuaOldHangul, ConvertsOnlyWhatChangesWhereverItStands) {
+    // Long Hangul texts (lead bytes up to 0xED) and damaged bytes pass
+    // unchanged; a mapped character anywhere, even after bytes that do not
+    // decode, is converted and everything around it kept byte for byte.
+    std::string hangul;
+    for (int i = 0; i < 200; ++i) hangul += "한글 ";
+    EXPECT_FALSE(convert_pua_table_only(hangul));
+    EXPECT_FALSE(convert_pua_old_hangul(hangul));
+    EXPECT_FALSE(convert_pua_table_only("\xED\x9F\xBF \xC0\xAF \xEE"));
+    EXPECT_FALSE(convert_pua_old_hangul("\xEF\xBF"));
+    const std::string damaged = "\xC0\xEE\x80" + hangul;
+    EXPECT_EQ(*convert_pua_table_only(damaged + utf8(U"\uE0BC")), damaged + utf8(U"\u115F\u1161\u11AE"));
+    EXPECT_EQ(*convert_pua_old_hangul(hangul + utf8(U"\U000F081C") + "x"), hangul + "x");
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ struct HwpToWordContext {
 
     doc::WordDocument document;
     doc::SectionProps section_props;  // of the section being converted
+    // The numbering that outline paragraphs naming none of their own count
+    // in: the current section's (0 while the styles are converted).
+    uint16_t outline_numbering_id = 0;
     model::NoteShape footnote_shape;
     model::NoteShape endnote_shape;
     std::optional<CurrentNote> current_note;  // the note story being filled

@@ -63,8 +63,16 @@ void set_page(HwpToWordContext& ctx, const model::Section& section) {
     s.gutter = pt(margin(pd.margin_gutter));
     s.landscape = pd.landscape;
     if (def.page_start_number != 0) s.page_num_start = def.page_start_number;
+    // A page-number restart in the section's first paragraph stands on the
+    // section's first page: the section's numbering starts there. (Later
+    // ones fall inside the section, which has one start number.)
+    if (!section.paragraphs.empty())
+        for (const model::Control& c : section.paragraphs.front().controls)
+            if (const model::NewNumber* n = c.new_number(); n && n->number_type == model::NumberType::Page && n->number != 0)
+                s.page_num_start = n->number;
     s.text_direction = ((def.attr >> 16) & 7) != 0 ? doc::TextDirection::Down : doc::TextDirection::Horizontal;
     ctx.section_props = std::move(s);
+    ctx.outline_numbering_id = def.outline_numbering_id;
     ctx.footnote_shape = def.footnote_shape;
     ctx.endnote_shape = def.endnote_shape;
     ctx.pending_page_number.reset();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/utf.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -97,7 +98,10 @@ std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, c
 
 std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet) {
     doc::ListLevel level = doc::default_list_level();
-    level.text = utf8_of(bullet.bullet_char);
+    // HWP keeps its symbol-font bullets at private-use code points, which a
+    // word processor shows in the level's text font as an empty box: the
+    // level takes the Unicode character HWP draws for them.
+    level.text = utf8_of(drel::layout::map_bullet_symbol(bullet.bullet_char));
     level.fmt = doc::NumFmt::Bullet;
     level.run_props = char_props_from_char_shape(ctx, bullet.char_shape_id, 0);
     level.justification = level_alignment(bullet.attr);
@@ -106,9 +110,16 @@ std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, cons
 
 Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props) {
     const model::HeadType head = shape.head_type;
-    const uint16_t k = shape.num_id;
-    if (head == model::HeadType::None || k == 0) return {};
     const model::DocInfo& di = ctx.hwp.doc_info;
+    uint16_t k = shape.num_id;
+    // An outline paragraph that names no numbering counts in its section's
+    // outline numbering; a section naming none (or one not in the document)
+    // leaves it without a number.
+    if (head == model::HeadType::Outline && k == 0) {
+        k = ctx.outline_numbering_id;
+        if (size_t{k} - 1 >= di.numberings.size()) return {};
+    }
+    if (head == model::HeadType::None || k == 0) return {};
     const bool bullet = head == model::HeadType::Bullet;
     if (head == model::HeadType::Outline && size_t{k} - 1 < di.numberings.size()) {
         const auto& formats = di.numberings[k - 1].level_formats;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "model/document.h"
 #include "word/doc/document.h"
@@ -66,6 +67,17 @@ struct CellContext {
     doc::CharProps run;
 };
 
+// The canonical form of a kept XML part with a digest of its strings, so
+// that most unequal pairs differ at the digest.
+struct CanonicalXml {
+    std::vector<std::string> strings;
+    uint64_t digest = 0;
+    bool operator==(const CanonicalXml& o) const { return digest == o.digest && strings == o.strings; }
+};
+
+// The source's kept-parts manifest once read (native_parts.h).
+struct NativePartManifestHolder;
+
 struct WordToHwpContext {
     WordToHwpContext(const doc::WordDocument& source, worker::ExportReport& export_report,
                      model::HwpDocument initial)
@@ -97,6 +109,11 @@ struct WordToHwpContext {
     // story id): its own reference mark in that story is its number.
     std::optional<std::pair<uint8_t, uint32_t>> current_note;
     std::unique_ptr<RecordIndex, RecordIndexDeleter> record_index;  // made on first use
+    // Canonical forms of the source's kept parts, made once per part name.
+    std::map<std::string, std::shared_ptr<const CanonicalXml>, std::less<>> canonical_parts;
+    // Kept chart parts already carried: root part name -> its chart's BinData id.
+    std::map<std::string, uint16_t, std::less<>> packaged_charts;
+    std::shared_ptr<const NativePartManifestHolder> source_manifest;  // read on first use
 };
 
 // The instance id of the next converted object; "OBJECT_LIMIT" once the

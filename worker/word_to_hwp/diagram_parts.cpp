@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 
+#include "worker/word_to_hwp/graphic_frames.h"
 #include "worker/word_to_hwp/native_parts.h"
 #include "worker/word_to_hwp/native_xml.h"
 
@@ -17,11 +18,14 @@ bool accepted_relationship(std::string_view kind) {
     return std::ranges::any_of(kEndings, [&](std::string_view e) { return kind.ends_with(e); });
 }
 
+bool is_diagram_type(std::string_view type) { return type.find(".diagram") != std::string_view::npos; }
+
 }  // namespace
 
 Status consume_diagram_parts(WordToHwpContext& ctx, const doc::Embedded& source, std::string_view source_id) {
-    auto manifest = read_native_part_manifest(ctx.word.side_data);
-    if (!manifest) return std::unexpected(std::move(manifest.error()));
+    auto holder = source_part_manifest(ctx);
+    if (!holder) return std::unexpected(std::move(holder.error()));
+    const NativePartManifest* manifest = &(*holder)->manifest;
     std::vector<doc::EmbeddedRef> work(source.refs.begin(), source.refs.end());
     std::set<std::string, std::less<>> visited;
     uint64_t total = 0;
@@ -49,6 +53,42 @@ Status consume_diagram_parts(WordToHwpContext& ctx, const doc::Embedded& source,
         ctx.handled_names.insert(ref.target);
     }
     if (all_manifest_parts_consumed(*manifest, ctx.handled_names)) ctx.handled_names.insert(std::string(kKeptManifestKey));
+    return {};
+}
+
+Status consume_rebuilt_diagram_parts(WordToHwpContext& ctx, const doc::Graphic& graphic, float w, float h) {
+    if (!ctx.word.side_data.contains(std::string(kKeptManifestKey))) return {};
+    auto holder = source_part_manifest(ctx);
+    if (!holder) return std::unexpected(std::move(holder.error()));
+    const NativePartManifest& manifest = (*holder)->manifest;
+    const bool unused = std::ranges::any_of(manifest, [&](const auto& e) {
+        return is_diagram_type(e.second.content_type) && !ctx.handled_names.contains(e.first);
+    });
+    if (!unused) return {};
+    auto rebuilt = rebind_native_graphic(graphic, w, h);
+    if (!rebuilt) return std::unexpected(std::move(rebuilt.error()));
+    auto rebuilt_manifest = read_native_part_manifest(rebuilt->side_data);
+    if (!rebuilt_manifest) return std::unexpected(std::move(rebuilt_manifest.error()));
+    std::vector<std::string> matched;
+    for (const auto& [x, x_entry] : *rebuilt_manifest) {
+        if (!is_diagram_type(x_entry.content_type)) continue;
+        const auto x_bytes = rebuilt->side_data.find(x);
+        if (x_bytes == rebuilt->side_data.end() || !x_bytes->second) return fail("MISSING_NATIVE_DIAGRAM_PART");
+        auto x_form = canonical_xml_of(x_bytes->second);
+        if (!x_form) return std::unexpected(std::move(x_form.error()));
+        for (const auto& [y, y_entry] : manifest) {
+            if (y_entry.content_type != x_entry.content_type || ctx.handled_names.contains(y) ||
+                !y_entry.refs.empty() || std::ranges::find(matched, y) != matched.end())
+                continue;
+            const auto y_bytes = ctx.word.side_data.find(y);
+            if (y_bytes == ctx.word.side_data.end() || !y_bytes->second) continue;
+            auto y_form = canonical_kept_part(ctx, y, y_bytes->second);
+            if (!y_form) return std::unexpected(std::move(y_form.error()));
+            if (**y_form == *x_form) matched.push_back(y);
+        }
+    }
+    for (std::string& name : matched) ctx.handled_names.insert(std::move(name));
+    if (all_manifest_parts_consumed(manifest, ctx.handled_names)) ctx.handled_names.insert(std::string(kKeptManifestKey));
     return {};
 }
 

@@ -1,10 +1,7 @@
 #pragma once
 // The mappers the driver calls, one per construct of the word document.
-// Those not written yet are stand-ins (mapper_seams.cpp): a stand-in with
-// nothing to carry succeeds, one with content records the blocked item
-// (source id, its kind, "blocked", "MAPPER_UNAVAILABLE") and fails, so no
-// content is ever dropped without a report. Each real mapper replaces its
-// stand-in with the same signature.
+// Whatever a mapper cannot carry it records as a blocked item and fails,
+// so no content is ever dropped without a report.
 
 #include <cstdint>
 #include <span>
@@ -14,9 +11,6 @@
 #include "worker/word_to_hwp/context.h"
 
 namespace mirn::word_to_hwp {
-
-// The reason code of the stand-ins' blocked items.
-inline constexpr std::string_view kMapperUnavailable = "MAPPER_UNAVAILABLE";
 
 // The custom properties of the host's export markers.
 inline constexpr std::string_view kMeasuredTextBoxesProperty = "MirnExportMeasuredTextBoxesV1";

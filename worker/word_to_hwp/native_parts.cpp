@@ -87,6 +87,15 @@ Result<NativePartManifest> read_native_part_manifest(const std::map<std::string,
     return manifest;
 }
 
+Result<std::shared_ptr<const NativePartManifestHolder>> source_part_manifest(WordToHwpContext& ctx) {
+    if (!ctx.source_manifest) {
+        auto manifest = read_native_part_manifest(ctx.word.side_data);
+        if (!manifest) return std::unexpected(std::move(manifest.error()));
+        ctx.source_manifest = std::make_shared<const NativePartManifestHolder>(std::move(*manifest));
+    }
+    return ctx.source_manifest;
+}
+
 bool is_valid_part_name(std::string_view name) {
     if (name.empty() || name.size() > 2048 || name.front() == '/') return false;
     for (size_t pos = 0; pos < name.size();) {

@@ -30,6 +30,14 @@ struct NativePartEntry {
 // Part name -> entry, ascending byte order of the names.
 using NativePartManifest = std::map<std::string, NativePartEntry, std::less<>>;
 
+struct NativePartManifestHolder {
+    NativePartManifest manifest;
+};
+
+// The source document's manifest, read once for the conversion (the
+// reader's codes).
+Result<std::shared_ptr<const NativePartManifestHolder>> source_part_manifest(WordToHwpContext& ctx);
+
 // The lines of a kept text: split at LF, a CR before the LF dropped; a
 // final LF starts no empty line, and an empty text has none.
 std::vector<std::string_view> kept_text_lines(std::string_view text);

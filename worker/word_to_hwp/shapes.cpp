@@ -6,9 +6,11 @@
 
 #include "docx/read/props/utilities.h"
 #include "worker/word_to_hwp/anchors.h"
+#include "worker/word_to_hwp/graphic_frames.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/property_checks.h"
+#include "worker/word_to_hwp/smartart.h"
 
 namespace mirn::word_to_hwp {
 
@@ -247,8 +249,12 @@ Result<model::ShapeObject> convert_group_to_hwp(WordToHwpContext& ctx, const doc
         if (!picture) return std::unexpected(std::move(picture.error()));
         return model::ShapeObject{model::Box<model::Picture>(std::move(*picture))};
     }
-    if (std::holds_alternative<doc::obj::Graphic>(object.v))
-        return fail(record_mapping_gap(ctx.report, source_id, "drawing", kMapperUnavailable));
+    if (const auto* frame = std::get_if<doc::obj::Graphic>(&object.v)) {
+        if (frame->graphic->kind == doc::GraphicKind::Diagram)
+            return convert_smartart_to_hwp(ctx, *frame->graphic, frame->w, frame->h, frame->float_, frame->alt,
+                                           source_id, depth + 1);
+        return convert_chart_frame_to_hwp(ctx, *frame, source_id);
+    }
     if (const auto* shape = std::get_if<doc::obj::Shape>(&object.v)) return convert_shape(ctx, *shape, source_id, depth);
     if (const auto* group = std::get_if<doc::obj::Group>(&object.v)) return convert_group(ctx, *group, source_id, depth);
     return fail(record_mapping_gap(ctx.report, source_id, "group-child", "GROUP_CHILD_MAPPING"));

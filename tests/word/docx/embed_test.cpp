@@ -216,6 +216,18 @@ TEST(EmbeddedObjects, FrameFitting) {
     EXPECT_EQ(text_of(plain), R"(<wp:anchor><wp:extent cx="182880000" cy="0"/><wp:docPr descr=""/></wp:anchor>)");
     EXPECT_EQ(ctx.last_drawing_id, 13u);
 
+    // The two forms of one object in alternate content carry one id.
+    XmlElement alternate = *parse_kept_markup(
+        R"(<w:r><mc:AlternateContent><mc:Choice Requires="cx1"><w:drawing><wp:inline><wp:docPr id="1"/></wp:inline></w:drawing>)"
+        R"(</mc:Choice><mc:Fallback><w:drawing><wp:inline><wp:docPr id="2"/></wp:inline></w:drawing></mc:Fallback>)"
+        R"(</mc:AlternateContent><w:drawing><wp:inline><wp:docPr id="3"/></wp:inline></w:drawing></w:r>)");
+    apply_frame_to_kept_markup(ctx, alternate, 1, 1, doc::Float{}, "");
+    const std::string ids = text_of(alternate);
+    EXPECT_NE(ids.find("<wp:docPr id=\"14\"/></wp:inline></w:drawing></mc:Choice>"), std::string::npos) << ids;
+    EXPECT_NE(ids.find("<wp:docPr id=\"14\"/></wp:inline></w:drawing></mc:Fallback>"), std::string::npos) << ids;
+    EXPECT_NE(ids.find("</mc:AlternateContent><w:drawing><wp:inline><wp:docPr id=\"15\"/>"), std::string::npos) << ids;
+    EXPECT_EQ(ctx.last_drawing_id, 15u);
+
     const struct {
         const char* name;
         std::string style;

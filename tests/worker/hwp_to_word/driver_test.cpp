@@ -98,6 +98,36 @@ TEST(ConversionDriver, StylesAndSections) {
     EXPECT_EQ(report.source.tables, 1u);
 }
 
+// A page-number restart in a section's first paragraph starts the section's
+// numbering; one further down, another kind of number, or 0 leaves it.
+TEST(ConversionDriver, PageRestartInTheFirstParagraph) {
+    auto restart = [](model::NumberType type, uint16_t number) {
+        model::NewNumber n;
+        n.number_type = type;
+        n.number = number;
+        return make_control<model::ControlKind::NewNumber>(n);
+    };
+    const struct {
+        std::vector<model::Control> first, second;
+        std::optional<uint32_t> start;
+    } cases[] = {
+        {{restart(model::NumberType::Page, 23)}, {}, 23u},
+        {{restart(model::NumberType::Page, 0)}, {}, std::nullopt},
+        {{restart(model::NumberType::Footnote, 23)}, {}, std::nullopt},
+        {{}, {restart(model::NumberType::Page, 23)}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        model::HwpDocument hwp = small_document();
+        ParaBuilder first, second;
+        for (const model::Control& k : c.first) first.control(k);
+        for (const model::Control& k : c.second) second.control(k);
+        hwp.sections.push_back(section_of({first.text("one").build(), second.text("two").build()}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_EQ(d.final_section.page_num_start, c.start);
+    }
+}
+
 TEST(ConversionDriver, DocumentWithoutSections) {
     model::HwpDocument hwp = small_document();
     worker::ExportReport report;

@@ -213,6 +213,49 @@ TEST(Lists, SharedDefinitionsAndIndents) {
     EXPECT_EQ(abs[1].levels[3].fmt, doc::NumFmt::Bullet);
 }
 
+// An outline paragraph naming no numbering counts in its section's outline
+// numbering; without one (or with one the document lacks) it has no number.
+TEST(Lists, OutlineWithoutNumberingUsesTheSectionsNumbering) {
+    model::HwpDocument hwp = list_document();
+    hwp.doc_info.para_shapes[1].num_id = 0;
+    hwp.doc_info.para_shapes[1].level = 2;
+    for (const uint16_t section_numbering : {uint16_t{0}, uint16_t{1}, uint16_t{5}}) {
+        Fixture fx(hwp);
+        fx.ctx.outline_numbering_id = section_numbering;
+        auto outline = para_props_from_para_shape(fx.ctx, 1);
+        ASSERT_TRUE(outline) << section_numbering;
+        EXPECT_EQ(outline->outline_level, 2);
+        if (section_numbering == 1) {
+            EXPECT_EQ(outline->numbering, (doc::NumRef{1, 2}));
+            EXPECT_EQ(fx.ctx.document.numbering.abstract_nums.at(0).levels[2].text, "%3.");
+        } else {
+            EXPECT_FALSE(outline->numbering) << section_numbering;
+            EXPECT_TRUE(fx.ctx.document.numbering.abstract_nums.empty());
+        }
+    }
+}
+
+// HWP's symbol-font bullets sit at private-use code points; the level text
+// is the character they stand for, other characters stay as they are.
+TEST(Lists, SymbolFontBulletsBecomeTheirCharacters) {
+    const struct {
+        char32_t source;
+        const char* level_text;
+    } cases[] = {
+        {U'\uF06C', "\u25CF"}, {U'\uF0A7', "\u25AA"}, {U'\uF0FC', "\u2714"},
+        {U'\u25A0', "\u25A0"}, {U'-', "-"},             {U'\uF021', "\uF021"},
+    };
+    for (const auto& c : cases) {
+        model::HwpDocument hwp = list_document();
+        hwp.doc_info.bullets[0].bullet_char = c.source;
+        Fixture fx(std::move(hwp));
+        ASSERT_TRUE(para_props_from_para_shape(fx.ctx, 2));
+        const auto& abs = fx.ctx.document.numbering.abstract_nums;
+        ASSERT_EQ(abs.size(), 1u);
+        EXPECT_EQ(abs[0].levels[0].text, c.level_text) << std::hex << uint32_t(c.source);
+    }
+}
+
 TEST(Lists, NumberKinds) {
     struct Case {
         uint8_t kind;

@@ -6,6 +6,8 @@
 
 #include "worker/word_to_hwp/diagram_parts.h"
 #include "worker/word_to_hwp/driver.h"
+#include "worker/word_to_hwp/graphic_frames.h"
+#include "worker/word_to_hwp/native_parts.h"
 
 namespace mirn::word_to_hwp {
 namespace {
@@ -116,6 +118,54 @@ TEST(ConsumeDiagramParts, Refusals) {
     worker::ExportReport report;
     WordToHwpContext ctx(none.word, report, initial_hwp_document());
     EXPECT_EQ(consume_diagram_parts(ctx, none.source, "x").error(), "MISSING_CHART_MANIFEST");
+}
+
+// A diagram without kept markup: the kept SmartArt parts the library
+// writes the same for it count as carried.
+TEST(ConsumeRebuiltDiagramParts, KeptTwins) {
+    doc::Graphic g;
+    g.kind = doc::GraphicKind::Diagram;
+    g.smart_art = doc::SmartArtSpec{};
+    g.smart_art->items = {doc::SmartArtItem{"top", 0, {}}, doc::SmartArtItem{"bottom", 0, {}}};
+    auto rebound = rebind_native_graphic(g, 200, 150);
+    ASSERT_TRUE(rebound.has_value()) << rebound.error();
+    auto manifest = read_native_part_manifest(rebound->side_data);
+    ASSERT_TRUE(manifest.has_value()) << manifest.error();
+    std::vector<std::string> diagram_parts;
+    for (const auto& [name, entry] : *manifest)
+        if (entry.content_type.find(".diagram") != std::string::npos && entry.refs.empty()) diagram_parts.push_back(name);
+    ASSERT_FALSE(diagram_parts.empty());
+
+    const auto consumed = [&](const std::map<std::string, doc::SideBytes>& kept) {
+        doc::WordDocument word = doc::new_word_document();
+        word.side_data = kept;
+        worker::ExportReport report;
+        WordToHwpContext ctx(word, report, initial_hwp_document());
+        const Status status = consume_rebuilt_diagram_parts(ctx, g, 200, 150);
+        EXPECT_TRUE(status.has_value()) << status.error();
+        return ctx.handled_names;
+    };
+    const NameSet all = consumed(rebound->side_data);
+    for (const std::string& name : diagram_parts) EXPECT_TRUE(all.contains(name)) << name;
+
+    // Attribute order and namespace prefixes do not count; an edited text does.
+    auto edited = rebound->side_data;
+    std::string data_part;
+    for (const std::string& name : diagram_parts) {
+        std::string text(edited[name]->begin(), edited[name]->end());
+        const size_t at = text.find(">top<");
+        if (at == std::string::npos) continue;
+        data_part = name;
+        text.replace(at + 1, 3, "TOP");
+        edited[name] = std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+    }
+    ASSERT_FALSE(data_part.empty());
+    const NameSet after_edit = consumed(edited);
+    EXPECT_FALSE(after_edit.contains(data_part));
+    EXPECT_FALSE(after_edit.contains("tressel:embedded.parts"));
+
+    // Without a manifest there is nothing to do.
+    EXPECT_TRUE(consumed({}).empty());
 }
 
 }  // namespace

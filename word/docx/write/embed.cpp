@@ -313,10 +313,20 @@ std::string rewrite_vml_style(std::string_view style, float w, float h, const do
     return joined;
 }
 
-void apply_frame_to_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, const doc::Float& f,
-                                std::string_view descr, size_t depth) {
+namespace {
+
+// Inside alternate content (`shared` set) the two forms of the one object
+// carry one drawing id, taken by the first frame.
+void fit_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, const doc::Float& f, std::string_view descr,
+                     size_t depth, std::optional<std::string>* shared) {
     if (depth > kXmlMaxWalkDepth) return;
     const std::string_view name = e.name.view();
+    if (name == "mc:AlternateContent" && !shared) {
+        std::optional<std::string> id;
+        for (auto& n : e.children)
+            if (XmlElement* c = n.element()) fit_kept_markup(ctx, *c, w, h, f, descr, depth + 1, &id);
+        return;
+    }
     if (name == "a:xfrm") {
         strip_xfrm_attrs(e.attributes);
         for (auto& a : transform_attributes({static_cast<float>(reduce_degrees(f.rot)), f.flip_h, f.flip_v}))
@@ -333,7 +343,8 @@ void apply_frame_to_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, f
             }
         set_attribute(e, "alt", descr);
     } else if (name == "wp:docPr") {
-        const std::string id = next_drawing_id(ctx);
+        if (shared && !*shared) *shared = next_drawing_id(ctx);
+        const std::string id = shared ? **shared : next_drawing_id(ctx);
         for (auto& a : e.attributes)
             if (a.name == "id") {
                 a.value = id;
@@ -366,7 +377,14 @@ void apply_frame_to_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, f
         e.attributes = std::move(kept);
     }
     for (auto& n : e.children)
-        if (XmlElement* c = n.element()) apply_frame_to_kept_markup(ctx, *c, w, h, f, descr, depth + 1);
+        if (XmlElement* c = n.element()) fit_kept_markup(ctx, *c, w, h, f, descr, depth + 1, shared);
+}
+
+}  // namespace
+
+void apply_frame_to_kept_markup(DocxWriteContext& ctx, XmlElement& e, float w, float h, const doc::Float& f,
+                                std::string_view descr, size_t depth) {
+    fit_kept_markup(ctx, e, w, h, f, descr, depth, nullptr);
 }
 
 std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc::Embedded& object, RelationshipSet& rels,

@@ -5,6 +5,7 @@
 
 #include "renderer/composer.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/layout/picture_footnote.h"
 #include "renderer/layout/shape_layout/shape_internal.h"
 
 namespace drel::shape {
@@ -21,6 +22,7 @@ void layout_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     for (const model::HwpParagraph& p : caption.paragraphs) {
         text::ComposedParagraph cp = text::compose_paragraph(p);
         text::fill_page_number_placeholders(cp.lines, p, engine.current_page_number);
+        insert_caption_number(cp, p);
         layout::ParagraphLayoutOptions opt;
         opt.section_index = section.section_index;
         opt.para_index = para_index;

@@ -283,6 +283,7 @@ void cut_fonts(Pdf* pdf) {
         std::set<hb_codepoint_t> glyphs;
         std::set<hb_codepoint_t> chars;
         std::vector<PangoFont*> fonts;
+        hb_font_t* font = nullptr;
     };
     std::unordered_map<hb_face_t*, Use> uses;
     std::set<PangoFont*> seen;
@@ -296,6 +297,7 @@ void cut_fonts(Pdf* pdf) {
             hb_font_t* hb = pango_font_get_hb_font(font);
             if (hb == nullptr) continue;
             Use& use = uses[hb_font_get_face(hb)];
+            if (use.font == nullptr) use.font = hb;
             if (seen.insert(font).second) use.fonts.push_back(font);
             for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
                 const PangoGlyph g = run->glyphs->glyphs[i].glyph;
@@ -318,11 +320,30 @@ void cut_fonts(Pdf* pdf) {
         if (table_bytes < kCutTableBytes || use.glyphs.empty()) continue;
         hb_subset_input_t* input = hb_subset_input_create_or_fail();
         if (input == nullptr) continue;
-        hb_set_t* glyphs = hb_subset_input_glyph_set(input);
-        hb_set_add(glyphs, 0);
-        for (hb_codepoint_t g : use.glyphs) hb_set_add(glyphs, g);
         hb_set_t* chars = hb_subset_input_unicode_set(input);
         for (hb_codepoint_t c : use.chars) hb_set_add(chars, c);
+        // Glyphs asked for by number make the cutter walk the face's whole
+        // character map; when the characters alone reach every glyph drawn
+        // they keep the same glyphs, found character by character.
+        bool by_chars = true;
+        {
+            std::set<hb_codepoint_t> reached;
+            for (hb_codepoint_t c : use.chars) {
+                hb_codepoint_t g = 0;
+                if (hb_font_get_nominal_glyph(use.font, c, &g)) reached.insert(g);
+            }
+            for (hb_codepoint_t g : use.glyphs) {
+                if (g != 0 && reached.count(g) == 0) {
+                    by_chars = false;
+                    break;
+                }
+            }
+        }
+        if (!by_chars) {
+            hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+            hb_set_add(glyphs, 0);
+            for (hb_codepoint_t g : use.glyphs) hb_set_add(glyphs, g);
+        }
         hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
         // Shaping is done and the text is horizontal: no layout or vertical tables.
         for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),

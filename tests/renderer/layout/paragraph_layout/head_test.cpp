@@ -107,6 +107,10 @@ TEST(HeadText, BulletsMapSymbolFontCodes) {
     EXPECT_EQ(map_bullet_symbol(0xF0854), U'\u300A');
     EXPECT_EQ(map_bullet_symbol(0xF021), U'\uF021');
     EXPECT_EQ(map_bullet_symbol(U'가'), U'가');
+    // The diamond and lozenge bullets take characters common fonts carry
+    // (a missing glyph prints its code in a box).
+    EXPECT_EQ(map_bullet_symbol(0xF077), U'\u2666');
+    EXPECT_EQ(map_bullet_symbol(0xF073), U'\u29EB');
 }
 
 TEST(HeadText, EmptyFormatStillStepsTheCounters) {

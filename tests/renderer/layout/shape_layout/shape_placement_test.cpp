@@ -112,6 +112,21 @@ TEST(ShapePlacement, TopCaptionMovesTheObjectDown) {
     EXPECT_EQ(lines[0]->bbox.y, 100.0);
 }
 
+TEST(ShapePlacement, CaptionShowsItsAutomaticNumber) {
+    model::HwpParagraph caption = paragraph("그림  ");
+    model::AutoNumber number;
+    number.number_type = model::NumberType::Picture;
+    number.number = 2;
+    caption.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(number));
+    Env env;
+    auto paras = holding(with_caption(model::CaptionDirection::Bottom, {caption}));
+    place(env, paras);
+    std::string text;
+    for (const auto* run : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun))
+        text += run->as<layout::TextRunNode>()->text;
+    EXPECT_EQ(text, "그림 2 ");
+}
+
 TEST(ShapePlacement, CaptionParagraphWithoutLinesCountsFourHundredUnits) {
     Env env;
     model::Caption cap;

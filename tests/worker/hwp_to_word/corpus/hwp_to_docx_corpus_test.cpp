@@ -131,7 +131,8 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__dutmal-ruby.hwp", "drel export-pdf draws this document's text as outlines: its PDF holds no text"},
+        {"hwp5/hwplib__dutmal-ruby.hwp",
+         "drel's layout draws no ruby (dutmal) controls, and the document's text is all ruby: its page holds no text"},
         {"hwp5/hwplib__footnote-endnote.hwp",
          "drel's PDF prints decimal note numbers and no endnote text; the DOCX numbers the notes in their shapes' "
          "formats (upper Roman footnotes) and holds the endnote"},
@@ -139,23 +140,21 @@ const std::map<std::string, std::string>& text_exceptions() {
          "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__master-page.hwp", "the text stands on a master page, which the conversion does not carry"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
-         "a page-hide control hides the page number of one page; word sections have no such setting"},
-        {"hwp5/hwplib__para-numbering-levels-1-10.hwp",
-         "LibreOffice's PDF gives its bullets as symbol-font code points (U+F0xx), which pdftotext cannot map back"},
-        {"hwp5/pyhwp__lists-bullet.hwp",
-         "LibreOffice's PDF gives its bullets as symbol-font code points (U+F0xx), which pdftotext cannot map back"},
-        {"hwp5/hwplib__realworld-142860-9images.hwp", "drel clips text in cells of fixed height; the DOCX keeps the whole text"},
+         "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
+         "section; a word section has one start number and no page-by-page hiding"},
+        {"hwp5/hwplib__realworld-142860-9images.hwp",
+         "the table is wider than the body: drel's page clips it at the body's right edge; the DOCX keeps the whole "
+         "text"},
         {"hwp5/pyhwp__table-position.hwp", "drel clips text of overlapping floating tables; the DOCX keeps the whole text"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
          "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
          "paths"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
-         "tracked deletions: drel shows the text without them, the conversion keeps their text as plain text"},
+         "tracked deletions: drel's page shows the text with the deletions taken out; the document model keeps no "
+         "revision marks, so the conversion keeps the deleted text as plain text (nothing is lost)"},
         {"hwpx/hwpxlib__SimpleEquation.hwpx",
          "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
          "placeholder box (U+2751)"},
-        {"hwpx/hwpxlib__PageFunctions.hwpx",
-         "a new-number control restarts the page numbers at 23; the conversion leaves new-number controls"},
         {"hwpx/pyhwpx__date-proofreading-mark-mac.hwpx",
          "LibreOffice recomputes the DATE field as today's date in its own format"},
     };
@@ -168,26 +167,19 @@ const std::map<std::string, std::string>& text_exceptions() {
 // figures are printed).
 const std::map<std::string, std::string>& layout_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__textbox-compressed.hwp", "drel's page shows a caption's auto-number as nothing (\"그림\", not \"그림 1\")"},
-        {"hwp5/hwplib__textbox-uncompressed.hwp", "drel's page shows a caption's auto-number as nothing (\"그림\", not \"그림 1\")"},
-        {"hwpx/hwpxlib__SimpleRectangle.hwpx", "drel's page shows a caption's auto-number as nothing (\"그림\", not \"그림 1\")"},
         {"hwp5/hwpjs__basicsReport.hwp",
-         "LibreOffice shows the header on the pages drel hides it on, and the table caption \"[표 캡션 1]\" drel does "
-         "not draw"},
+         "the header control stands on page 4: a word section's header covers the whole section, so LibreOffice shows "
+         "it on pages 1 to 3 too; and drel does not draw the caption of a table nested in a cell (\"[표 캡션 1]\")"},
         {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "LibreOffice shows the header on the first pages, where drel hides it, and the picture caption drel does not "
-         "draw; the body takes four pages there, three in drel"},
-        {"hwp5/hwpjs__noori.hwp",
-         "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
-         "3 in drel)"},
-        {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
+         "drel shows the header on page 3 only (page-hide controls hide it elsewhere), LibreOffice on every page: a "
+         "word section's header covers the whole section; drel does not draw the caption of a picture in a table "
+         "cell; the body takes four pages in LibreOffice, three in drel"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
-        {"hwp5/nodehwp__naver-dissertation.hwp",
-         "LibreOffice draws the floating contents table over the body text and takes 13 pages (11 in drel)"},
         {"hwp5/nodehwp__naver-annual_report.hwp",
-         "LibreOffice sets the paragraphs the text boxes are anchored to lower, so the last box of pages 5, 8 and 9 "
-         "falls below the page and is not drawn"},
+         "pages 5, 8 and 9 hold chains of linked text boxes: the document model keeps the chain's whole text in its "
+         "first box and no link to the next, so the DOCX holds it all in the first box, which LibreOffice cuts at its "
+         "height, while drel lays the rest out by its line positions"},
         {"hwp5/nodehwp__naver-estimate.hwp",
          "drel sets the floating price table at the foot of the page and clips its cells; LibreOffice shows it whole "
          "at the top"},
@@ -197,6 +189,20 @@ const std::map<std::string, std::string>& layout_exceptions() {
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "drel clips text in table cells of fixed height (\"(시장분석)\", \"(인)\", \"일금___원정 (₩ )\"); the DOCX keeps "
          "the whole text, on 3 pages (2 in drel)"},
+    };
+    return m;
+}
+
+// Documents whose texts agree but whose pages LibreOffice lays out apart,
+// each with what the two renders show; their page figures are printed.
+const std::map<std::string, std::string>& page_exceptions() {
+    static const std::map<std::string, std::string> m = {
+        {"hwp5/hwpjs__noori.hwp",
+         "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
+         "3 in drel)"},
+        {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
+        {"hwp5/nodehwp__naver-dissertation.hwp",
+         "LibreOffice draws the floating contents table over the body text and takes 14 pages (11 in drel)"},
     };
     return m;
 }
@@ -309,6 +315,7 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
         for (const char* c : {"pages", "text"}) {
             ASSERT_TRUE(checks.contains(c)) << c << " did not run:\n" << result;
             const bool excepted = (std::string_view(c) == "text" && text_exceptions().contains(name)) ||
+                                  (std::string_view(c) == "pages" && page_exceptions().contains(name)) ||
                                   layout_exceptions().contains(name);
             if (blocked == 0 && unwritten == 0 && !excepted) EXPECT_TRUE(checks[c].first) << c << ": " << checks[c].second;
         }

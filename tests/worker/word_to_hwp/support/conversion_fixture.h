@@ -55,6 +55,25 @@ inline doc::Paragraph object_paragraph(std::vector<doc::InlineObject> objects, s
     return p;
 }
 
+// The document under construction with what the HWPX writer needs besides
+// (one font per language, a char shape and a para shape) and one section
+// holding `paragraph`.
+inline model::HwpDocument one_paragraph_document(model::HwpDocument hwp, model::HwpParagraph paragraph) {
+    model::FontFace face;
+    face.name = "Batang";
+    for (auto& faces : hwp.doc_info.font_faces) faces.push_back(face);
+    hwp.doc_info.char_shapes.push_back(model::CharShape{});
+    hwp.doc_info.char_shapes.back().base_size = 1000;
+    hwp.doc_info.para_shapes.push_back(model::ParaShape{});
+    model::Section section;
+    section.section_def.page_def.width = 59'528;
+    section.section_def.page_def.height = 84'188;
+    section.paragraphs.push_back(std::move(paragraph));
+    hwp.sections.push_back(std::move(section));
+    hwp.doc_properties.section_count = 1;
+    return hwp;
+}
+
 // A body paragraph with a footnote and an endnote reference; the notes'
 // text is plain ("Footnote text", "Endnote text").
 inline doc::WordDocument document_with_notes() {
