@@ -3,7 +3,8 @@
 // then read, converted and written as HWPX, timed; and the memory of a
 // document of many pictures of one large compressible image, which must
 // become one BinData item whose bytes are held once.
-//   bench_docx_to_hwp_objects              the timed documents
+//   bench_docx_to_hwp_objects [--write DIR] the timed documents (written as
+//                                          DOCX files into DIR, for worker runs)
 //   bench_docx_to_hwp_objects --many OUT [N [MIB]]
 //       N pictures (5,000) of one PNG of MIB mebibytes (10): writes the DOCX
 //       to OUT (for a worker run) and reports the peak memory of reading,
@@ -23,6 +24,7 @@
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "platform/zip_writer.h"
 #include "serializer/hwpx/package.h"
 #include "worker/word_to_hwp/driver.h"
 
@@ -31,21 +33,6 @@ using namespace mirn::word_to_hwp;
 using drel::bench::thread_cpu_seconds;
 
 namespace {
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
@@ -56,7 +43,7 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
     const size_t at = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
-    put_u32(png, crc32(png.data() + at, png.size() - at));
+    put_u32(png, drel::platform::zip_crc32(std::span<const uint8_t>(png).subspan(at)));
 }
 
 // A valid RGB PNG of about `bytes` bytes whose image data is stored without
@@ -105,8 +92,27 @@ struct ObjectsSpec {
     size_t pictures = 0;        // each in a paragraph of its own, every other one floating
     size_t images = 1;          // distinct media items the pictures cycle through
     size_t image_bytes = 20'000;
+    size_t shapes = 0;          // filled rectangles, ellipses and arrows, floating
+    size_t groups = 0;          // groups of an ellipse and a picture
     size_t charts = 0;          // column charts of 3 series × 4 categories, each its own values
 };
+
+doc::Paragraph object_paragraph(doc::InlineObject object) {
+    doc::Paragraph p;
+    p.text = "Object \xEF\xBF\xBC";
+    p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
+    p.objects.push_back(std::move(object));
+    return p;
+}
+
+doc::Float floating_at(float x) {
+    doc::Float f;
+    f.wrap = doc::WrapKind::Square;
+    f.h_rel = doc::RelativeFrom::Margin;
+    f.v_rel = doc::RelativeFrom::Paragraph;
+    f.x = x;
+    return f;
+}
 
 doc::ChartSpec column_chart(size_t i) {
     doc::ChartSpec spec;
@@ -131,17 +137,39 @@ doc::WordDocument objects_document(const ObjectsSpec& spec) {
         picture.w = 144;
         picture.h = 96;
         picture.alt = "Picture " + std::to_string(i);
-        if (i % 2) {
-            picture.float_.wrap = doc::WrapKind::Square;
-            picture.float_.h_rel = doc::RelativeFrom::Margin;
-            picture.float_.v_rel = doc::RelativeFrom::Paragraph;
-            picture.float_.x = static_cast<float>(i % 50);
-        }
-        doc::Paragraph p;
-        p.text = "Picture \xEF\xBF\xBC";
-        p.runs.push_back(doc::Run{p.text.size(), doc::CharProps{}});
-        p.objects.push_back({std::move(picture)});
-        word.body.push_back(doc::make_block(std::move(p)));
+        if (i % 2) picture.float_ = floating_at(static_cast<float>(i % 50));
+        word.body.push_back(doc::make_block(object_paragraph({std::move(picture)})));
+    }
+    static constexpr doc::ShapeKind kKinds[] = {doc::ShapeKind::Rectangle, doc::ShapeKind::Ellipse,
+                                                doc::ShapeKind::Arrow};
+    for (size_t i = 0; i < spec.shapes; ++i) {
+        doc::obj::Shape shape;
+        shape.kind = kKinds[i % 3];
+        shape.w = 120;
+        shape.h = 60;
+        shape.fill = doc::SolidFill{doc::Rgb{0x30, static_cast<uint8_t>(i), 0x90}, 0.25f};
+        shape.stroke = doc::Rgb{0, 0, 0};
+        shape.stroke_width = 1;
+        shape.float_ = floating_at(static_cast<float>(i % 50));
+        word.body.push_back(doc::make_block(object_paragraph({std::move(shape)})));
+    }
+    for (size_t i = 0; i < spec.groups; ++i) {
+        doc::obj::Shape ellipse;
+        ellipse.kind = doc::ShapeKind::Ellipse;
+        ellipse.w = ellipse.h = 100;
+        ellipse.fill = doc::SolidFill{doc::Rgb{0xC0, 0x40, 0x20}, 0.0f};
+        doc::obj::Image picture;
+        picture.media = "word/media/image1.png";
+        picture.w = picture.h = 100;
+        doc::obj::Group group;
+        group.w = 200;
+        group.h = 100;
+        group.ch_w = 400;
+        group.ch_h = 200;
+        group.float_ = floating_at(0);
+        group.children.push_back({0, 0, doc::InlineObject{std::move(ellipse)}});
+        group.children.push_back({200, 0, doc::InlineObject{std::move(picture)}});
+        word.body.push_back(doc::make_block(object_paragraph({std::move(group)})));
     }
     // The charts written by our writer read back as specs beside their kept
     // chart parts: the conversion finds each one's twin and carries it.
@@ -199,8 +227,14 @@ Outcome docx_to_hwpx(const std::vector<uint8_t>& docx, bool reopen) {
             hwp->extra_entries.size()};
 }
 
-void bench_timed(const char* name, const ObjectsSpec& spec) {
+void bench_timed(const char* name, const ObjectsSpec& spec, const char* write_dir) {
     const std::vector<uint8_t> docx = docx_of(objects_document(spec));
+    if (write_dir) {
+        std::string path = std::string(write_dir) + "/";
+        for (const char* c = name; *c; ++c) path += *c == ' ' ? '-' : *c;
+        std::ofstream(path + ".docx", std::ios::binary)
+            .write(reinterpret_cast<const char*>(docx.data()), static_cast<std::streamsize>(docx.size()));
+    }
     double best = 1e9;
     Outcome out;
     for (int run = 0; run < 5; ++run) {
@@ -209,7 +243,7 @@ void bench_timed(const char* name, const ObjectsSpec& spec) {
         best = std::min(best, thread_cpu_seconds() - start);
     }
     std::printf("%s: %zu-byte DOCX read, converted and written as %zu bytes of HWPX (%zu BinData items, %llu "
-                "pictures, %llu charts, %zu extra package entries): %.3f s\n",
+                "pictures, %llu charts, %zu extra package entries): %.3f s CPU\n",
                 name, docx.size(), out.hwpx_bytes, out.bin_data_items, static_cast<unsigned long long>(out.pictures),
                 static_cast<unsigned long long>(out.charts), out.extra_entries, best);
 }
@@ -246,9 +280,11 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], "--many") == 0)
         return bench_many(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 5'000,
                           argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 10);
-    bench_timed("100 pictures of 10 images", ObjectsSpec{100, 10, 20'000});
-    bench_timed("100 pictures of 100 images", ObjectsSpec{100, 100, 20'000});
-    bench_timed("100 pictures and 20 native charts", ObjectsSpec{100, 10, 20'000, 20});
-    bench_timed("200 native charts", ObjectsSpec{0, 1, 20'000, 200});
+    const char* write_dir = argc > 2 && std::strcmp(argv[1], "--write") == 0 ? argv[2] : nullptr;
+    bench_timed("100 pictures of 10 images", ObjectsSpec{100, 10, 20'000, 0, 0, 0}, write_dir);
+    bench_timed("100 pictures of 100 images", ObjectsSpec{100, 100, 20'000, 0, 0, 0}, write_dir);
+    bench_timed("100 pictures, 300 shapes and 50 groups", ObjectsSpec{100, 10, 20'000, 300, 50, 0}, write_dir);
+    bench_timed("100 pictures and 20 native charts", ObjectsSpec{100, 10, 20'000, 0, 0, 20}, write_dir);
+    bench_timed("200 native charts", ObjectsSpec{0, 1, 20'000, 0, 0, 200}, write_dir);
     return 0;
 }

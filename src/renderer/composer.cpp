@@ -299,8 +299,8 @@ void isolate_symbols(ComposedParagraph& out) {
         bool any = false;
         for (const auto& r : line.runs) {
             if (r.char_overlap) continue;
-            for (char32_t ch : base::utf8_to_utf32(r.text))
-                if (is_isolated_symbol(ch)) any = true;
+            for (size_t pos = 0; pos < r.text.size() && !any;)
+                if (is_isolated_symbol(base::decode_utf8(r.text, pos))) any = true;
         }
         if (!any) continue;
         std::vector<ComposedRun> runs;
@@ -421,14 +421,19 @@ std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t firs
         r.char_shape_id = in_effect;
         runs.push_back(std::move(r));
     }
-    return split_runs_by_language(runs);
+    return split_runs_by_language(std::move(runs));
 }
 
-std::vector<ComposedRun> split_runs_by_language(const std::vector<ComposedRun>& runs) {
+std::vector<ComposedRun> split_runs_by_language(std::vector<ComposedRun> runs) {
     std::vector<ComposedRun> out;
-    for (const auto& run : runs) {
+    out.reserve(runs.size());
+    struct Piece {
+        size_t begin, end, slot;
+    };
+    std::vector<Piece> pieces;
+    for (auto& run : runs) {
         if (run.text.empty()) {
-            out.push_back(run);
+            out.push_back(std::move(run));
             continue;
         }
         size_t current = 0;
@@ -439,14 +444,7 @@ std::vector<ComposedRun> split_runs_by_language(const std::vector<ComposedRun>& 
                 break;
             }
         }
-        const auto emit = [&](size_t a, size_t b, size_t slot) {
-            ComposedRun r;
-            r.text = run.text.substr(a, b - a);
-            r.lang_slot = slot;
-            r.char_shape_id = run.char_shape_id;
-            r.char_overlap = run.char_overlap;
-            out.push_back(std::move(r));
-        };
+        pieces.clear();
         size_t cut = 0;
         for (size_t pos = 0; pos < run.text.size();) {
             const size_t start = pos;
@@ -454,12 +452,21 @@ std::vector<ComposedRun> split_runs_by_language(const std::vector<ComposedRun>& 
             if (is_neutral(c)) continue;
             const uint8_t slot = classify_char_language(c);
             if (slot != current) {
-                if (start > cut) emit(cut, start, current);
+                if (start > cut) pieces.push_back({cut, start, current});
                 cut = start;
                 current = slot;
             }
         }
-        emit(cut, run.text.size(), current);
+        pieces.push_back({cut, run.text.size(), current});
+        for (const Piece& piece : pieces) {
+            ComposedRun r;
+            // A run in one language keeps its text as it is.
+            r.text = pieces.size() == 1 ? std::move(run.text) : run.text.substr(piece.begin, piece.end - piece.begin);
+            r.lang_slot = piece.slot;
+            r.char_shape_id = run.char_shape_id;
+            r.char_overlap = run.char_overlap;
+            out.push_back(std::move(r));
+        }
     }
     return out;
 }

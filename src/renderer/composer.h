@@ -87,7 +87,7 @@ std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t firs
 
 // Splits runs where the font-language slot changes; punctuation, digits'
 // neighbours and spaces never split a run.
-std::vector<ComposedRun> split_runs_by_language(const std::vector<ComposedRun>& runs);
+std::vector<ComposedRun> split_runs_by_language(std::vector<ComposedRun> runs);
 
 // The inline entry of a control that takes width in a line, if it does.
 std::optional<InlineControl> inline_object_width(const model::Control& control, size_t position,

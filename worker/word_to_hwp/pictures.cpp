@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "docx/xml_write.h"
+#include "renderer/svg/svg_image.h"
 #include "worker/word_to_hwp/anchors.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/mappers.h"
@@ -35,6 +36,22 @@ bool within_one(std::string_view text, double want) {
 }
 
 bool flag_value(std::string_view text) { return text == "1" || text == "true"; }
+
+// HWP measures a picture's crop in the image's own size, 75 HWPUNIT a pixel.
+constexpr uint32_t kUnitsPerPixel = 75;
+constexpr uint32_t kPixelLimit = 0x7FFFFFFF / kUnitsPerPixel;
+
+// The image's own size in HWPUNIT, when its header tells its pixels.
+std::optional<std::pair<uint32_t, uint32_t>> own_size(const std::vector<uint8_t>& bytes) {
+    const auto px = drel::render::image_pixel_size(bytes);
+    if (!px || px->first == 0 || px->second == 0 || px->first > kPixelLimit || px->second > kPixelLimit)
+        return std::nullopt;
+    return std::pair{px->first * kUnitsPerPixel, px->second * kUnitsPerPixel};
+}
+
+int32_t crop_at(double fraction, uint32_t extent) {
+    return static_cast<int32_t>(round_half_away(fraction * static_cast<double>(extent)));
+}
 
 enum class Element { Other, PictureProperties, Transform, Offset, Extent, GeometryList, PresetGeometry };
 
@@ -225,13 +242,22 @@ Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::
     if (!w) return std::unexpected(w.error());
     const auto h = pt_to_signed_hwpunit(image->h);
     if (!h) return std::unexpected(h.error());
-    const float crop_pt[4] = {crop[0] * original_w, crop[1] * original_h, (1.0f - crop[2]) * original_w,
-                              (1.0f - crop[3]) * original_h};
     std::array<int32_t, 4> crop_units{};
-    for (size_t k = 0; k < 4; ++k) {
-        const auto v = pt_to_signed_hwpunit(crop_pt[k]);
-        if (!v) return std::unexpected(v.error());
-        crop_units[k] = *v;
+    const auto own = own_size(*bytes);
+    if (own) {
+        crop_units = {crop_at(crop[0], own->first), crop_at(crop[1], own->second),
+                      crop_at(1.0 - static_cast<double>(crop[2]), own->first),
+                      crop_at(1.0 - static_cast<double>(crop[3]), own->second)};
+    } else {
+        // No pixel size to tell (a metafile, a drawing): the crop is measured
+        // in the picture's original size.
+        const float crop_pt[4] = {crop[0] * original_w, crop[1] * original_h, (1.0f - crop[2]) * original_w,
+                                  (1.0f - crop[3]) * original_h};
+        for (size_t k = 0; k < 4; ++k) {
+            const auto v = pt_to_signed_hwpunit(crop_pt[k]);
+            if (!v) return std::unexpected(v.error());
+            crop_units[k] = *v;
+        }
     }
 
     model::Picture picture;
@@ -241,6 +267,10 @@ Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::
     picture.border = border;
     picture.image_rect = {model::Point{0, 0}, model::Point{*w, 0}, model::Point{*w, *h}, model::Point{0, *h}};
     picture.crop = crop_units;
+    if (own) {
+        picture.dim_width = own->first;
+        picture.dim_height = own->second;
+    }
     picture.bin_data_id = bin_id;
     picture.alpha = alpha;
     ++ctx.report.source.pictures;

@@ -4,6 +4,11 @@
 // one media item refers to the same BinData item, which shares the media
 // bytes with the word document. The mapper itself is convert_picture_to_hwp
 // (mappers.h).
+//
+// The crop is measured, as HWP measures it, in the image's own size (75
+// HWPUNIT a pixel, kept as the picture's image dimensions) when the image's
+// header tells its pixels (PNG, JPEG, GIF, BMP); otherwise in the picture's
+// original size (its size before cropping).
 
 #include <string_view>
 

@@ -179,22 +179,40 @@ Result<model::ShapeObject> convert_shape(WordToHwpContext& ctx, const doc::obj::
     return std::move(*out);
 }
 
+// How much a unit of a group's child coordinates is on the page, from the
+// scales of the groups around it.
+struct Scale {
+    double x = 1.0, y = 1.0;
+};
+
+Result<model::ShapeObject> convert_drawing(WordToHwpContext& ctx, const doc::InlineObject& object,
+                                           std::string_view source_id, uint32_t depth, Scale scale);
+
+Result<int32_t> scaled_offset(float pt, double scale) {
+    const double v = round_half_away(static_cast<double>(pt) * scale * 100.0);
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(kLengthLimitPt) * 100.0) return fail("INVALID_DIMENSION");
+    return static_cast<int32_t>(v);
+}
+
+Result<uint32_t> scaled_size(uint32_t hwpunit, double scale) {
+    const double v = round_half_away(static_cast<double>(hwpunit) * scale);
+    if (!std::isfinite(v) || v > static_cast<double>(kLengthLimitPt) * 100.0) return fail("INVALID_DIMENSION");
+    return static_cast<uint32_t>(v);
+}
+
+// A group keeps its members in the page's units: the scale from the child
+// coordinates to the group's size (and that of the groups around it) goes
+// into each member's offset and current size, so the container's own
+// original and current sizes are both the group's size.
 Result<model::ShapeObject> convert_group(WordToHwpContext& ctx, const doc::obj::Group& group,
-                                         std::string_view source_id, uint32_t depth) {
+                                         std::string_view source_id, uint32_t depth, Scale scale) {
     if (group.canvas || !std::isfinite(group.ch_w) || !std::isfinite(group.ch_h) || !(group.ch_w > 0.0f) ||
         !(group.ch_h > 0.0f))
         return fail(record_mapping_gap(ctx.report, source_id, "group", "GROUP_CANVAS_MAPPING"));
     auto placed = place(ctx, group.w, group.h, group.float_, source_id);
     if (!placed) return std::unexpected(std::move(placed.error()));
-    // The child coordinate space is the container's original size; its
-    // current size stays the group's, which scales the members.
-    const auto ch_w = pt_to_hwpunit(group.ch_w);
-    if (!ch_w) return std::unexpected(ch_w.error());
-    const auto ch_h = pt_to_hwpunit(group.ch_h);
-    if (!ch_h) return std::unexpected(ch_h.error());
-    placed->component.org_width = *ch_w;
-    placed->component.org_height = *ch_h;
-    build_render_matrices(placed->component);
+    const Scale members{scale.x * static_cast<double>(group.w) / static_cast<double>(group.ch_w),
+                        scale.y * static_cast<double>(group.h) / static_cast<double>(group.ch_h)};
 
     model::GroupShape container;
     container.common = std::move(placed->common);
@@ -202,15 +220,21 @@ Result<model::ShapeObject> convert_group(WordToHwpContext& ctx, const doc::obj::
     container.children.reserve(group.children.size());
     for (size_t n = 0; n < group.children.size(); ++n) {
         const doc::GroupChild& child = group.children[n];
-        auto member = convert_group_to_hwp(ctx, *child.obj, member_id(source_id, n), depth + 1);
+        auto member = convert_drawing(ctx, *child.obj, member_id(source_id, n), depth + 1, members);
         if (!member) return std::unexpected(std::move(member.error()));
-        const auto x = pt_to_signed_hwpunit(child.x);
-        if (!x) return std::unexpected(x.error());
-        const auto y = pt_to_signed_hwpunit(child.y);
-        if (!y) return std::unexpected(y.error());
         model::ShapeComponent& c = member->component();
+        const auto x = scaled_offset(child.x, members.x);
+        if (!x) return std::unexpected(x.error());
+        const auto y = scaled_offset(child.y, members.y);
+        if (!y) return std::unexpected(y.error());
+        const auto w = scaled_size(c.org_width, members.x);
+        if (!w) return std::unexpected(w.error());
+        const auto h = scaled_size(c.org_height, members.y);
+        if (!h) return std::unexpected(h.error());
         c.offset_x = *x;
         c.offset_y = *y;
+        c.cur_width = *w;
+        c.cur_height = *h;
         c.group_level = 1;
         build_render_matrices(c);
         container.children.push_back(std::move(*member));
@@ -219,6 +243,27 @@ Result<model::ShapeObject> convert_group(WordToHwpContext& ctx, const doc::obj::
     ++ctx.report.output.shapes;
     worker::record_native_item(ctx.report.items, source_id, "group");
     return model::ShapeObject{std::move(container)};
+}
+
+Result<model::ShapeObject> convert_drawing(WordToHwpContext& ctx, const doc::InlineObject& object,
+                                           std::string_view source_id, uint32_t depth, Scale scale) {
+    if (auto step = take_conversion_step(ctx, depth, kDrawingDepthLimit); !step)
+        return std::unexpected(std::move(step.error()));
+    if (std::holds_alternative<doc::obj::Image>(object.v)) {
+        auto picture = convert_picture_to_hwp(ctx, object, source_id);
+        if (!picture) return std::unexpected(std::move(picture.error()));
+        return model::ShapeObject{model::Box<model::Picture>(std::move(*picture))};
+    }
+    if (const auto* frame = std::get_if<doc::obj::Graphic>(&object.v)) {
+        if (frame->graphic->kind == doc::GraphicKind::Diagram)
+            return convert_smartart_to_hwp(ctx, *frame->graphic, frame->w, frame->h, frame->float_, frame->alt,
+                                           source_id, depth + 1);
+        return convert_chart_frame_to_hwp(ctx, *frame, source_id);
+    }
+    if (const auto* shape = std::get_if<doc::obj::Shape>(&object.v)) return convert_shape(ctx, *shape, source_id, depth);
+    if (const auto* group = std::get_if<doc::obj::Group>(&object.v))
+        return convert_group(ctx, *group, source_id, depth, scale);
+    return fail(record_mapping_gap(ctx.report, source_id, "group-child", "GROUP_CHILD_MAPPING"));
 }
 
 }  // namespace
@@ -242,22 +287,7 @@ Result<uint8_t> fill_opacity(float transparency, const std::optional<uint32_t>& 
 
 Result<model::ShapeObject> convert_group_to_hwp(WordToHwpContext& ctx, const doc::InlineObject& object,
                                                 std::string_view source_id, uint32_t depth) {
-    if (auto step = take_conversion_step(ctx, depth, kDrawingDepthLimit); !step)
-        return std::unexpected(std::move(step.error()));
-    if (std::holds_alternative<doc::obj::Image>(object.v)) {
-        auto picture = convert_picture_to_hwp(ctx, object, source_id);
-        if (!picture) return std::unexpected(std::move(picture.error()));
-        return model::ShapeObject{model::Box<model::Picture>(std::move(*picture))};
-    }
-    if (const auto* frame = std::get_if<doc::obj::Graphic>(&object.v)) {
-        if (frame->graphic->kind == doc::GraphicKind::Diagram)
-            return convert_smartart_to_hwp(ctx, *frame->graphic, frame->w, frame->h, frame->float_, frame->alt,
-                                           source_id, depth + 1);
-        return convert_chart_frame_to_hwp(ctx, *frame, source_id);
-    }
-    if (const auto* shape = std::get_if<doc::obj::Shape>(&object.v)) return convert_shape(ctx, *shape, source_id, depth);
-    if (const auto* group = std::get_if<doc::obj::Group>(&object.v)) return convert_group(ctx, *group, source_id, depth);
-    return fail(record_mapping_gap(ctx.report, source_id, "group-child", "GROUP_CHILD_MAPPING"));
+    return convert_drawing(ctx, object, source_id, depth, Scale{});
 }
 
 }  // namespace mirn::word_to_hwp

@@ -6,6 +6,11 @@
 // through the drawing anchor. What HWP cannot hold is refused with a
 // blocked item under the object's own source id (a group member's is the
 // group's id, "/g" and the member's index), and the conversion ends.
+//
+// A group's members are placed in page units, as HWP draws them: the scale
+// from the word group's child coordinates to its size (times that of the
+// groups around it) goes into each member's offset and current size; the
+// container's original and current sizes are both the group's own.
 
 #include <cstdint>
 

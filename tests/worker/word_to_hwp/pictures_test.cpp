@@ -1,4 +1,5 @@
-// Pictures: placement, original size and crop, border and transparency,
+// Pictures: placement, original size and crop (in the image's own size when
+// its header tells it), border and transparency,
 // the image formats carried, one BinData item per media item (its bytes
 // shared with the word document), the id range and package size limits,
 // and the kept shape-property markup that is plain or not.
@@ -67,6 +68,32 @@ TEST(Pictures, InlinePictureWithCrop) {
     EXPECT_EQ(info.bin_data_list[0].id, 1u);
     EXPECT_EQ(info.bin_data_list[0].data_type, model::BinDataType::Embedding);
     EXPECT_EQ(info.bin_data_list[0].extension, "png");
+}
+
+// A PNG header of 200 × 100 pixels (the rest is not read).
+doc::SideBytes png_of_200_by_100() {
+    std::vector<uint8_t> b = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0,    0,    0,    200,  0,    0,    0,    100,  8, 2, 0, 0,  0,   0,   0,   0};
+    return std::make_shared<const std::vector<uint8_t>>(std::move(b));
+}
+
+TEST(Pictures, CropInTheImagesOwnSize) {
+    Conversion c;
+    c.word.media["media/image1.png"] = png_of_200_by_100();
+    doc::obj::Image i = image();
+    i.crop = {0.1f, 0.25f, 0.1f, 0.0f};
+    const auto got = convert(c, i);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->dim_width, 15000u);  // 75 a pixel
+    EXPECT_EQ(got->dim_height, 7500u);
+    EXPECT_EQ(got->crop, (std::array<int32_t, 4>{1500, 1875, 13500, 7500}));
+    EXPECT_EQ(got->component.org_width, 10000u);  // the original size stays the picture's
+
+    Conversion whole;
+    whole.word.media["media/image1.png"] = png_of_200_by_100();
+    const auto uncropped = convert(whole, image());
+    ASSERT_TRUE(uncropped);
+    EXPECT_EQ(uncropped->crop, (std::array<int32_t, 4>{0, 0, 15000, 7500}));
 }
 
 TEST(Pictures, BorderAndTransparency) {

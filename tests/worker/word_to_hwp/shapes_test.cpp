@@ -1,7 +1,7 @@
 // Drawing objects: the geometry of each preset carried, outline and fill
 // (opacity, kept by the document as transparency), text boxes with their
-// story, groups with their members' places and ids, and the refusals, in
-// the order the mapper meets them.
+// story, groups with their members' places (in page units) and ids, and the
+// refusals, in the order the mapper meets them.
 
 #include <gtest/gtest.h>
 
@@ -274,19 +274,34 @@ TEST(Shapes, Groups) {
     ASSERT_TRUE(got) << got.error();
     const auto* g = got->get_if<model::GroupShape>();
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->component.org_width, 40000u);
-    EXPECT_EQ(g->component.org_height, 20000u);
+    // Members are kept in the page's units: the child space of 400 × 200
+    // shown at 200 × 100 halves every offset and size.
+    EXPECT_EQ(g->component.org_width, 20000u);
     EXPECT_EQ(g->component.cur_width, 20000u);
+    EXPECT_EQ(g->component.org_height, 10000u);
     EXPECT_EQ(g->common.width, 20000u);
     ASSERT_EQ(g->children.size(), 3u);
+    const model::ShapeComponent& rect = g->children[0].component();
+    EXPECT_EQ(rect.org_width, 40000u);
+    EXPECT_EQ(rect.cur_width, 20000u);
+    EXPECT_EQ(rect.matrix, (model::Matrix{0.5, 0, 0, 0, 0.5, 0}));
     EXPECT_EQ(g->children[1].kind(), model::ShapeKind::Picture);
-    EXPECT_EQ(g->children[1].component().offset_x, 1250);
-    EXPECT_EQ(g->children[1].component().offset_y, -400);
+    const model::ShapeComponent& pic = g->children[1].component();
+    EXPECT_EQ(pic.offset_x, 625);
+    EXPECT_EQ(pic.offset_y, -200);
+    EXPECT_EQ(pic.cur_width, 500u);
+    EXPECT_EQ(pic.matrix.c, 625.0);
     for (const auto& member : g->children) EXPECT_EQ(member.component().group_level, 1u);
     const auto* nested = g->children[2].get_if<model::GroupShape>();
     ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(nested->children.at(0).component().group_level, 1u);
-    EXPECT_EQ(nested->children.at(0).component().offset_x, 100);
+    EXPECT_EQ(g->children[2].component().offset_x, 5000);
+    EXPECT_EQ(g->children[2].component().cur_width, 1000u);  // 20 pt at half size
+    // The nested group shows its child space of 10 at 20 pt, halved again: 1 : 1.
+    const model::ShapeComponent& inner_member = nested->children.at(0).component();
+    EXPECT_EQ(inner_member.group_level, 1u);
+    EXPECT_EQ(inner_member.offset_x, 100);
+    EXPECT_EQ(inner_member.offset_y, 200);
+    EXPECT_EQ(inner_member.cur_width, inner_member.org_width);
 
     std::vector<std::string> native;
     for (const auto& item : c.report.items) native.push_back(item.sourceId + " " + item.kind);
