@@ -57,7 +57,9 @@ Result<uint16_t> convert_borders_to_hwp(WordToHwpContext& ctx, const std::option
     if (shading) {
         fill.fill.fill_type = model::FillType::Solid;
         fill.fill.solid = model::SolidFill{hwp_color(*shading), 0, -1};
-        fill.fill.alpha = 255;
+        // Our fills keep transparency (0 opaque, 255 clear), as HWPX's
+        // alpha does: shading is opaque.
+        fill.fill.alpha = 0;
     }
     return intern_border_fill(ctx, fill);
 }

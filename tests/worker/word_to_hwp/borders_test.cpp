@@ -70,7 +70,7 @@ TEST(Borders, ShadingIsASolidFillInHwpColourOrder) {
     EXPECT_EQ(g.solid->background_color, 0xFF00u);
     EXPECT_EQ(g.solid->pattern_color, 0u);
     EXPECT_EQ(g.solid->pattern_type, -1);
-    EXPECT_EQ(g.alpha, 255);
+    EXPECT_EQ(g.alpha, 0);  // opaque: the fill's alpha is its transparency
     EXPECT_EQ(c.info().border_fills.at(*blue - 1).fill.solid->background_color, 0xFF0000u);
 }
 

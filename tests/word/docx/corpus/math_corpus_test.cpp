@@ -2,6 +2,7 @@
 // written back unchanged (byte-equal to the kept markup) and from their
 // nodes (checked by xmllint and read back to the same nodes), and their
 // linear text parsed again.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +43,7 @@ doc::MList comparable(doc::MList nodes) {
 }
 
 bool xmllint_accepts(const std::string& fragments) {
-    const fs::path file = fs::temp_directory_path() / "drel_math_corpus.xml";
+    const fs::path file = fs::temp_directory_path() / ("drel_math_corpus_" + std::to_string(::getpid()) + ".xml");
     std::ofstream(file, std::ios::binary) << xml_declaration() << wrap_omml_fragment(fragments);
     const int rc = std::system(("xmllint --noout " + file.string()).c_str());
     fs::remove(file);

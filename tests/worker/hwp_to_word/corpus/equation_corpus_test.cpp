@@ -4,6 +4,7 @@
 // by an independent reading of its parts (python's zipfile and ElementTree),
 // whose math our DOCX reader reads back equal to the converted math.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,8 +91,8 @@ TEST_P(EquationCorpus, EveryEquationBecomesOfficeMath) {
     if (report.source.equations == 0) return;
     auto docx = tressel::docx::write_docx(*word);
     ASSERT_TRUE(docx);
-    const fs::path out = fs::temp_directory_path() / ("equation-corpus-" + fs::path(name).stem().string() + ".docx");
-    const fs::path script = fs::temp_directory_path() / "equation-corpus-count.py";
+    const fs::path out = fs::temp_directory_path() / ("equation-corpus-" + std::to_string(::getpid()) + "-" + fs::path(name).stem().string() + ".docx");
+    const fs::path script = fs::temp_directory_path() / ("equation-corpus-count-" + std::to_string(::getpid()) + ".py");
     {
         std::ofstream o(out, std::ios::binary);
         o.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));

@@ -5,6 +5,7 @@
 // conversion refuses for its metadata is refused with the code that reading
 // expects.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,7 +95,7 @@ TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
     }
     auto docx = tressel::docx::write_docx(*word);
     ASSERT_TRUE(docx);
-    const fs::path out = fs::temp_directory_path() / ("metadata-corpus-" + fs::path(GetParam()).stem().string() + ".docx");
+    const fs::path out = fs::temp_directory_path() / ("metadata-corpus-" + std::to_string(::getpid()) + "-" + fs::path(GetParam()).stem().string() + ".docx");
     {
         std::ofstream o(out, std::ios::binary);
         o.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
