@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -141,6 +142,84 @@ TEST(ShapeLayoutCorpus, EveryDrawingObjectOnAPageIsDrawn) {
         return "";
     });
     std::printf("shape layout corpus: %zu drawing objects checked\n", objects);
+}
+
+// Top-level drawing nodes per body control on one page (a group's members, a
+// text box's content and objects in table cells, whose locations name the
+// cell's host paragraph, are not counted).
+void count_drawings(const RenderNode& n, std::map<Key, size_t>& counts) {
+    if (n.is(RenderNodeKind::Table)) return;
+    if (drawing_kind(n.kind())) {
+        std::visit(
+            [&](const auto& p) {
+                if constexpr (requires { p.source; }) {
+                    const auto& s = p.source;
+                    if (s.section_index && s.para_index && s.control_index)
+                        ++counts[{*s.section_index, *s.para_index, *s.control_index}];
+                }
+            },
+            n.payload);
+        return;
+    }
+    for (const auto& c : n.children) count_drawings(c, counts);
+}
+
+// No drawing control of the body is drawn twice on one page, whatever its
+// anchor; two controls of one look at one place (basicsReport's page-foot text
+// boxes of paragraphs 57 and 58, both on page 2 in the document's own line
+// positions) are two objects, each drawn once.
+TEST(ShapeLayoutCorpus, EachDrawingControlIsDrawnOncePerPage) {
+    DREL_REQUIRE_CORPUS();
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = core::load_document(read_file(path));
+        if (!core) return "";
+        uint32_t pages = 0;
+        for (const auto& section : core->pagination) pages += static_cast<uint32_t>(section.pages.size());
+        for (uint32_t g = 0; g < pages; ++g) {
+            auto tree = core::build_page_tree(*core, g, false);
+            if (!tree) continue;
+            std::map<Key, size_t> counts;
+            for (const auto& child : tree->root.children)
+                if (!child.is(RenderNodeKind::Header) && !child.is(RenderNodeKind::Footer) &&
+                    !child.is(RenderNodeKind::MasterPage))
+                    count_drawings(child, counts);
+            for (const auto& [k, n] : counts)
+                if (n > 1)
+                    return fmt::format("page {}: control {}/{}/{} drawn {} times", g, std::get<0>(k), std::get<1>(k),
+                                       std::get<2>(k), n);
+            if (path.filename() == "hwpjs__basicsReport.hwp" && g == 1 &&
+                !(counts.contains({0, 57, 0}) && counts.contains({0, 58, 0})))
+                return "page 2: the text boxes of paragraphs 57 and 58 are not both drawn";
+        }
+        return "";
+    });
+}
+
+// Objects of a header or footer anchored to the paper are placed from the
+// header or footer area: naver-academic_dissertation's two footer lines
+// (offsets 1.28 pt across, 69.4 and 210.3 pt down) line up with the body's
+// left edge and fall below the paper, where the document's own first-page
+// preview shows no line either.
+TEST(ShapeLayoutCorpus, FooterObjectsArePlacedFromTheFooterArea) {
+    DREL_REQUIRE_CORPUS();
+    const auto path = corpus_dir() / "hwp5" / "nodehwp__naver-academic_dissertation.hwp";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "naver-academic_dissertation not in the corpus";
+    auto core = core::load_document(read_file(path));
+    ASSERT_TRUE(core.has_value());
+    auto tree = core::build_page_tree(*core, 0, false);
+    ASSERT_TRUE(tree.has_value());
+    const double paper_height = tree->root.bbox.height;
+    size_t lines = 0;
+    for (const auto& child : tree->root.children) {
+        if (!child.is(RenderNodeKind::Footer)) continue;
+        walk_render_nodes(child, [&](const RenderNode& n, int) {
+            if (!n.is(RenderNodeKind::Line)) return;
+            ++lines;
+            EXPECT_NEAR(n.bbox.x - child.bbox.x, 128 * 96.0 / 7200.0, 0.05);
+            EXPECT_GT(n.bbox.y, paper_height);
+        });
+    }
+    EXPECT_EQ(lines, 2u);
 }
 
 }  // namespace

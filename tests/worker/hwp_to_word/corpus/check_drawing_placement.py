@@ -45,12 +45,13 @@ TOLERANCE = 3.0
 # drawings land elsewhere in LibreOffice.
 PAGINATION = "LibreOffice breaks the pages elsewhere, so the anchoring paragraph falls on another page"
 FLOW = "the anchoring paragraph stands higher or lower in LibreOffice (line heights of the text above it)"
+FOOT_BOXES = ("one of the two text boxes of paragraphs 57 and 58, which stand at one place at the foot of page 2 "
+              "(both paragraphs are on page 2 in the document's own line positions); " + PAGINATION +
+              " (page 3)")
 KNOWN_CAUSES = {
     "hwp5/hwpjs__basicsReport.hwp": FLOW + " (the title's two lines are set smaller in LibreOffice)",
-    ("hwp5/hwpjs__basicsReport.hwp", 6): "a text box at the page foot that drel sets twice on page 2 and "
-                                         "LibreOffice once on pages 1 and 3",
-    ("hwp5/hwpjs__basicsReport.hwp", 7): "a text box at the page foot that drel sets twice on page 2 and "
-                                         "LibreOffice once on pages 1 and 3",
+    ("hwp5/hwpjs__basicsReport.hwp", 6): FOOT_BOXES,
+    ("hwp5/hwpjs__basicsReport.hwp", 7): FOOT_BOXES,
     "hwp5/hwpjs__noori.hwp": PAGINATION + " (5 pages against drel's 3)",
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier), or " + FLOW,
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION + " (34 pages against 30)",
