@@ -60,6 +60,7 @@ struct HwpToWordContext {
     uint64_t depth = 0;
     std::optional<model::PageNumberPos> pending_page_number;
     bool in_header_footer = false;
+    bool in_footer = false;  // of the two, a footer
     // The last header and footer of the current section that apply to
     // both even and odd pages, and those of each section already converted:
     // they fill the even slots once a later control asks for distinct even
@@ -176,6 +177,9 @@ doc::Float float_from_object_attr(const model::CommonObjAttr& attr);
 // recorded as blocked: charts and OLE objects).
 Result<std::optional<doc::InlineObject>> convert_graphic_to_word(HwpToWordContext& ctx, const model::ShapeObject& shape);
 Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContext& ctx, const model::Picture& picture);
+// Places a top-level object of a header or footer as drel does: paper- and
+// page-relative positions count from the header or footer area.
+void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object);
 
 // A character overlap as an inline group of text-box shapes; nothing when
 // it has no characters.

@@ -113,10 +113,14 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
             ctx.depth += 1;
             auto r = convert_graphic_to_word(ctx, *control.shape());
             ctx.depth -= 1;
+            if (r && *r) place_from_furniture_area(ctx, **r);
             return r;
         }
-        case K::Picture:
-            return convert_picture_to_word(ctx, *control.picture());
+        case K::Picture: {
+            auto r = convert_picture_to_word(ctx, *control.picture());
+            if (r && *r) place_from_furniture_area(ctx, **r);
+            return r;
+        }
         case K::Header:
         case K::Footer: {
             if (auto r = convert_header_footer(ctx, *control.header_footer(), control.kind() == K::Footer); !r)

@@ -42,12 +42,17 @@ Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
     parts[id] = std::move(reserved);
 
     const bool old_in_header_footer = ctx.in_header_footer;
+    const bool old_in_footer = ctx.in_footer;
     const std::optional<CurrentNote> old_note = ctx.current_note;
-    if (kind == doc::StoryKind::Header || kind == doc::StoryKind::Footer) ctx.in_header_footer = true;
+    if (kind == doc::StoryKind::Header || kind == doc::StoryKind::Footer) {
+        ctx.in_header_footer = true;
+        ctx.in_footer = kind == doc::StoryKind::Footer;
+    }
     if (kind == doc::StoryKind::Footnote) ctx.current_note = CurrentNote{doc::NoteKind::Footnote, id};
     if (kind == doc::StoryKind::Endnote) ctx.current_note = CurrentNote{doc::NoteKind::Endnote, id};
     auto blocks = convert_paragraphs_to_word(ctx, paragraphs);
     ctx.in_header_footer = old_in_header_footer;
+    ctx.in_footer = old_in_footer;
     ctx.current_note = old_note;
     if (!blocks) return std::unexpected(std::move(blocks.error()));
 

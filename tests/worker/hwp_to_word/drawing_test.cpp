@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "support/ir_builder.h"
 #include "worker/hwp_to_word/drawing/drawing.h"
 
@@ -799,6 +801,68 @@ TEST(ImageFillLayers, LayersBetweenFillAndOutline) {
     auto bad = convert_image_fill_layer(fx.ctx, picture_object(), 1);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "IMAGE_FILL_SHAPE");
+}
+
+// Objects of headers and footers placed against the paper or the page count
+// from their area, as on drel's pages: across from the body's left edge, down
+// from the area's top. Aligned objects and objects of the body keep theirs.
+TEST(Placement, HeaderAndFooterObjectsCountFromTheirArea) {
+    struct Case {
+        std::optional<doc::StoryKind> story;  // none: the object stands in the body
+        model::VertRelTo v;
+        bool v_aligned;
+        doc::RelativeFrom h_rel, v_rel;
+        float y;
+    };
+    // A4, header distance 42.5 pt, bottom margin + footer 70.9 pt.
+    const Case cases[] = {
+        {doc::StoryKind::Footer, model::VertRelTo::Paper, false, doc::RelativeFrom::Margin, doc::RelativeFrom::Page,
+         20.0f + 841.9f - 70.9f},
+        {doc::StoryKind::Footer, model::VertRelTo::Page, false, doc::RelativeFrom::Margin, doc::RelativeFrom::Page,
+         20.0f + 841.9f - 70.9f},
+        {doc::StoryKind::Header, model::VertRelTo::Paper, false, doc::RelativeFrom::Margin, doc::RelativeFrom::Page,
+         20.0f + 42.5f},
+        {doc::StoryKind::Header, model::VertRelTo::Paper, true, doc::RelativeFrom::Margin, doc::RelativeFrom::Page,
+         20.0f},
+        {std::nullopt, model::VertRelTo::Paper, false, doc::RelativeFrom::Page, doc::RelativeFrom::Page, 20.0f},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        fx.ctx.section_props.page_h = 841.9f;
+        fx.ctx.section_props.margin_bottom = 70.9f;
+        fx.ctx.section_props.header = 42.5f;
+        model::ShapeObject r = rectangle();
+        r.common().horz_rel_to = model::HorzRelTo::Paper;
+        r.common().vert_rel_to = c.v;
+        r.common().horizontal_offset = 128;
+        r.common().vertical_offset = 2000;
+        if (c.v_aligned) r.common().vert_align = model::VertAlign::Bottom;
+        std::vector<model::HwpParagraph> list{ParaBuilder().control(make_control<model::ControlKind::Shape>(r)).build()};
+        const doc::BlockList* blocks = nullptr;
+        doc::BlockList body;
+        if (!c.story) {
+            auto converted = convert_paragraphs_to_word(fx.ctx, list);
+            ASSERT_TRUE(converted) << converted.error();
+            body = std::move(*converted);
+            blocks = &body;
+        } else {
+            auto id = insert_word_story(fx.ctx, *c.story, list);
+            ASSERT_TRUE(id) << id.error();
+            blocks = &fx.ctx.document.parts.at(*id).blocks;
+        }
+        const doc::obj::Shape* shape = nullptr;
+        for (const auto& b : *blocks)
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v))
+                for (const auto& o : p->objects)
+                    if (const auto* s = std::get_if<doc::obj::Shape>(&o.v)) shape = s;
+        ASSERT_NE(shape, nullptr);
+        const std::string label = fmt::format("story {} v {} aligned {}", c.story ? static_cast<int>(*c.story) : -1,
+                                              static_cast<int>(c.v), c.v_aligned);
+        EXPECT_EQ(shape->float_.h_rel, c.h_rel) << label;
+        EXPECT_EQ(shape->float_.v_rel, c.v_rel) << label;
+        EXPECT_FLOAT_EQ(shape->float_.x, 1.28f) << label;
+        EXPECT_NEAR(shape->float_.y, c.y, 1e-3) << label;
+    }
 }
 
 }  // namespace

@@ -355,6 +355,28 @@ Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, c
     return f;
 }
 
+void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object) {
+    if (!ctx.in_header_footer) return;
+    doc::Float* f = std::visit(
+        [](auto& o) -> doc::Float* {
+            if constexpr (requires { o.float_; }) return &o.float_;
+            return nullptr;
+        },
+        object.v);
+    if (!f || f->wrap == doc::WrapKind::Inline) return;
+    // A header or footer object placed against the paper or the page is
+    // measured from its own area: across from the body's left edge (the word
+    // processor's margin box), down from the area's top, which the word
+    // processor can only say as a distance from the page's top. Aligned
+    // objects keep their alignment.
+    if (f->h_rel == doc::RelativeFrom::Page) f->h_rel = doc::RelativeFrom::Margin;
+    if ((f->v_rel == doc::RelativeFrom::Page || f->v_rel == doc::RelativeFrom::Margin) && !f->v_align) {
+        const doc::SectionProps& s = ctx.section_props;
+        f->v_rel = doc::RelativeFrom::Page;
+        f->y += ctx.in_footer ? s.page_h - s.margin_bottom : s.header;
+    }
+}
+
 std::vector<doc::PointF> scale_points_to_pt(const std::vector<model::Point>& points) {
     std::vector<doc::PointF> out;
     out.reserve(points.size());
