@@ -152,11 +152,12 @@ Result<Member> path_member(WordToHwpContext& ctx, const doc::item::Path& item, c
     if (item.fill) {
         fill.fill_type = model::FillType::Solid;
         fill.solid = model::SolidFill{hwp_color(*item.fill), 0, -1};
-        fill.alpha = 255;
+        fill.alpha = 0;  // the fill's alpha is its transparency: opaque
     }
     if (item.fill_alpha) {
+        // The item's alpha is an opacity in thousandths of a percent.
         if (*item.fill_alpha > 100'000) return fail("INVALID_FILL_ALPHA");
-        fill.alpha = static_cast<uint8_t>(uint64_t{*item.fill_alpha} * 255 / 100'000);
+        fill.alpha = static_cast<uint8_t>(255 - uint64_t{*item.fill_alpha} * 255 / 100'000);
     }
     const doc::Float placement;
     auto component = new_shape_component(bw, bh, placement);

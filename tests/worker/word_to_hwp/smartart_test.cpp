@@ -79,7 +79,14 @@ TEST(SmartArtNative, HalfScale) {
     EXPECT_EQ(curve->drawing.line.width, 100);
     EXPECT_EQ(curve->drawing.line.color, 0xFFFFFFu);
     EXPECT_EQ(curve->drawing.fill.solid->background_color, 0xC47244u);
-    EXPECT_EQ(curve->drawing.fill.alpha, 255);
+    EXPECT_EQ(curve->drawing.fill.alpha, 0);  // opaque
+
+    // An item's opacity of 75 % is a transparency of 64 of 255.
+    Diagram faded;
+    std::get<doc::item::Path>(faded.graphic.items[0]).fill_alpha = 75'000;
+    auto f = faded.run();
+    ASSERT_TRUE(f.has_value()) << f.error();
+    EXPECT_EQ(f->get_if<model::GroupShape>()->children[0].get_if<model::CurveShape>()->drawing.fill.alpha, 64);
 
     // The first text: a 40 × 20 pt box at (50, 30), its text at 6 pt.
     const auto* text = group->children[1].get_if<model::RectangleShape>();
