@@ -541,17 +541,20 @@ std::vector<ComposedParagraph> compose_paragraphs(const std::vector<model::HwpPa
 }
 
 std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::optional<char32_t> suffix) {
-    std::string out;
-    if (number_shape == 1 && number >= 1 && number <= 20)
-        base::append_utf8(out, static_cast<char32_t>(0x2460 + number - 1));
-    else if (number_shape == 4 && number >= 1 && number <= 26)
-        out.push_back(static_cast<char>('A' + number - 1));
-    else if (number_shape == 5 && number >= 1 && number <= 26)
-        out.push_back(static_cast<char>('a' + number - 1));
-    else
-        out = std::to_string(number);
+    std::string out = format_hwp_number(number, number_shape);
     if (suffix && *suffix != 0)
         base::append_utf8(out, *suffix);
+    else
+        out.push_back(')');
+    return out;
+}
+
+std::string note_number_text(uint32_t number, const model::NoteShape& shape) {
+    std::string out;
+    if (shape.prefix_char != 0) base::append_utf8(out, shape.prefix_char);
+    out += format_hwp_number(number, shape.number_format, shape.user_symbol);
+    if (shape.suffix_char != 0)
+        base::append_utf8(out, shape.suffix_char);
     else
         out.push_back(')');
     return out;
@@ -614,14 +617,7 @@ void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model
     for (size_t k = 0; k < numbers.size(); ++k) {
         const model::AutoNumber& n = *numbers[k];
         if (n.number_type != model::NumberType::Page) continue;
-        std::string t;
-        if (n.format == 129 && n.user_symbol != 0)
-            base::append_utf8(t, n.user_symbol);
-        else if (page >= 65536)
-            t = std::to_string(page);
-        else
-            t = format_number(static_cast<uint16_t>(page), number_format_kind_from_hwp(n.format));
-        texts[k] = std::move(t);
+        texts[k] = format_hwp_number(page, n.format, n.user_symbol);
     }
 
     for (auto& line : lines) {

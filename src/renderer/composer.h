@@ -14,6 +14,10 @@
 
 #include "model/paragraph.h"
 
+namespace drel::model {
+struct NoteShape;
+}
+
 namespace drel::text {
 
 struct FootnoteRef;
@@ -93,9 +97,14 @@ std::vector<ComposedRun> split_runs_by_language(std::vector<ComposedRun> runs);
 std::optional<InlineControl> inline_object_width(const model::Control& control, size_t position,
                                                  const model::HwpParagraph& paragraph);
 
-// A note number as shown: circled digits (shape 1), letters (4, 5) or decimal,
-// then the suffix (')' when the suffix is 0).
+// A note number as shown: the number in the HWP number-format code
+// `number_shape`, then the suffix (')' when the suffix is 0).
 std::string format_auto_number_text(uint32_t number, uint8_t number_shape, std::optional<char32_t> suffix);
+
+// A note number as a note shape shows it, in the body mark and before the
+// note's text: prefix, the number in the shape's format, suffix (')' when the
+// shape has none).
+std::string note_number_text(uint32_t number, const model::NoteShape& shape);
 
 // The paragraphs of the footnote a reference names; empty when the path does
 // not lead to a footnote.

@@ -128,4 +128,14 @@ NumberFormatKind number_format_kind_from_hwp(uint32_t code) {
     return NumberFormatKind::Digit;
 }
 
+std::string format_hwp_number(uint32_t number, uint32_t code, char32_t user_symbol) {
+    if (code == 0x81 && user_symbol != 0) {
+        std::string out;
+        base::append_utf8(out, user_symbol);
+        return out;
+    }
+    if (number >= 65536) return std::to_string(number);
+    return format_number(static_cast<uint16_t>(number), number_format_kind_from_hwp(code));
+}
+
 }  // namespace drel::text

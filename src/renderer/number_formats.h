@@ -29,4 +29,9 @@ std::string format_roman(uint16_t number, bool upper);
 // without a kind of their own give Digit.
 NumberFormatKind number_format_kind_from_hwp(uint32_t code);
 
+// `number` written as an HWP number-format code asks: the user symbol for
+// code 0x81 (when one is set), decimal digits for numbers past 65535, else
+// format_number of the code's kind.
+std::string format_hwp_number(uint32_t number, uint32_t code, char32_t user_symbol = 0);
+
 }  // namespace drel::text

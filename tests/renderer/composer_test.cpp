@@ -237,8 +237,25 @@ TEST(Composer, AutoNumberText) {
     EXPECT_EQ(format_auto_number_text(1, 1, std::nullopt), "①)");
     EXPECT_EQ(format_auto_number_text(21, 1, U'.'), "21.");
     EXPECT_EQ(format_auto_number_text(3, 5, U'.'), "c.");
-    EXPECT_EQ(format_auto_number_text(27, 4, U'.'), "27.");
+    EXPECT_EQ(format_auto_number_text(27, 4, U'.'), "AA.");
     EXPECT_EQ(format_auto_number_text(2, 4, U'\0'), "B)");
+    EXPECT_EQ(format_auto_number_text(3, 2, U'.'), "III.");
+}
+
+TEST(Composer, NoteNumberTextUsesTheWholeShape) {
+    model::NoteShape shape;
+    shape.number_format = 2;
+    shape.prefix_char = U'<';
+    shape.suffix_char = U'>';
+    EXPECT_EQ(note_number_text(2, shape), "<II>");
+    shape.number_format = 5;
+    shape.prefix_char = 0;
+    shape.suffix_char = 0;
+    EXPECT_EQ(note_number_text(3, shape), "c)");
+    shape.number_format = 0x81;
+    shape.user_symbol = U'*';
+    shape.suffix_char = U'.';
+    EXPECT_EQ(note_number_text(1, shape), "*.");
 }
 
 TEST(Composer, PuaDigits) {

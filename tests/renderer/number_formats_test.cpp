@@ -66,5 +66,20 @@ TEST(NumberFormats, HwpCodes) {
     EXPECT_EQ(number_format_kind_from_hwp(255), K::Digit);
 }
 
+TEST(NumberFormats, HwpNumberText) {
+    struct Case {
+        uint32_t n;
+        uint32_t code;
+        char32_t symbol;
+        const char* want;
+    };
+    const Case cases[] = {
+        {2, 2, 0, "II"},      {4, 3, 0, "iv"},  {3, 1, 0, "\u2462"}, {28, 4, 0, "AB"},
+        {5, 0x81, U'*', "*"}, {5, 0x81, 0, "5"}, {70000, 2, 0, "70000"}, {9, 0, U'*', "9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_hwp_number(c.n, c.code, c.symbol), c.want) << c.n << " code " << c.code;
+}
+
 }  // namespace
 }  // namespace drel::text

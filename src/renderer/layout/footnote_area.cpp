@@ -59,9 +59,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
     double y = ys + s + b;
     for (size_t i = 0; i < refs.size(); ++i) {
         auto paras = footnote_paragraphs(refs[i], ctx.paragraphs);
-        std::optional<char32_t> suffix;
-        if (shape.suffix_char != 0) suffix = shape.suffix_char;
-        std::string number = text::format_auto_number_text(refs[i].number(), shape.number_format, suffix);
+        std::string number = text::note_number_text(refs[i].number(), shape);
         for (size_t k = 0; k < paras.size(); ++k) {
             const model::HwpParagraph& p = paras[k];
             text::ComposedParagraph cp = text::compose_paragraph(p);

@@ -148,7 +148,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
     auto place_mark = [&](size_t index, uint32_t cs) {
         const text::TextStyle st = text::resolve_text_style(ctx.styles, cs, 0);
         FootnoteMarkerNode fm;
-        fm.text = std::to_string(marks[index].second) + ")";
+        fm.text = note_mark_text(engine, marks[index].second);
         fm.font_family = st.font_family;
         fm.font_size = st.font_size;
         fm.section_index = ctx.section_index;

@@ -17,6 +17,7 @@
 
 namespace drel::model {
 struct HwpParagraph;
+struct NoteShape;
 }
 
 namespace drel::layout {
@@ -66,6 +67,10 @@ struct LayoutEngine {
     bool show_transparent_borders = false;
     bool clip_body = true;
     bool show_control_codes = false;
+    // The note shapes of the page being laid out: the look of the note marks
+    // in the body (none: decimal).
+    const model::NoteShape* footnote_shape = nullptr;
+    const model::NoteShape* endnote_shape = nullptr;
 
     // Read by table and picture layout: the width of the page being laid out
     // (0 when unset) and the top of the outermost table being laid out.

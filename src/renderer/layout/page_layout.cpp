@@ -320,6 +320,13 @@ std::expected<RenderTree, PageOutOfRange> build_page_tree(LayoutEngine& engine, 
     SectionContext ctx{paragraphs, composed, tables, wrap, doc.styles, doc.bin_data, f, outline_id};
     PageLayoutInputs in{page, ctx, furniture_paras(page.header), furniture_paras(page.footer), note_shape, border,
                         own_master};
+    // The shape is the document's: hold it only while this page is laid out.
+    struct NoteShapeScope {
+        LayoutEngine& e;
+        ~NoteShapeScope() { e.footnote_shape = e.endnote_shape = nullptr; }
+    } note_scope{engine};
+    engine.footnote_shape = &note_shape;
+    engine.endnote_shape = f_valid ? &doc.sections[f].section_def.endnote_shape : nullptr;
     RenderTree tree = layout_page(engine, in);
 
     const PageGeometry geo = page_geometry(page.areas);

@@ -12,6 +12,7 @@
 #include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/number_formats.h"
 #include "renderer/pagination/line_metrics.h"
 
 namespace drel::layout {
@@ -75,7 +76,6 @@ const std::string& shown_text(const text::ComposedRun& r) {
     return (r.display_text && !contains_f081c(r.text)) ? *r.display_text : r.text;
 }
 
-std::string note_mark_text(uint16_t number) { return std::to_string(number) + ")"; }
 
 double note_mark_size(double run_size) { return std::max(0.55 * positive_size(run_size), 7.0); }
 
@@ -334,7 +334,12 @@ double ParagraphLayouter::place_endnote_prefixes(double y) {
     for (const auto& c : src_->controls) {
         if (c.kind() != ControlKind::Endnote) continue;
         const auto* note = c.note();
-        std::string text = "문" + std::to_string(note ? note->number : 0) + ") ";
+        const uint16_t number = note ? note->number : 0;
+        std::string text = "문" +
+                           (engine_.endnote_shape ? text::format_hwp_number(number, engine_.endnote_shape->number_format,
+                                                                            engine_.endnote_shape->user_symbol)
+                                                  : std::to_string(number)) +
+                           ") ";
         const uint32_t cs = src_->char_shapes.empty() ? 0 : src_->char_shapes.front().char_shape_id;
         text::TextStyle st = text::resolve_text_style(styles_, cs, 0);
         const double w = text::measure_text_width(text, st);
@@ -518,7 +523,7 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
             text::TextStyle ms = st;
             ms.font_size = note_mark_size(st.font_size);
             ms.superscript = ms.subscript = false;
-            w += text::measure_text_width(note_mark_text(m.number), ms);
+            w += text::measure_text_width(note_mark_text(engine_, m.number), ms);
         }
     return w;
 }
@@ -677,7 +682,7 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
             emit_text(at, byte, false);
         }
         FootnoteMarkerNode fm;
-        fm.text = note_mark_text(mk.number);
+        fm.text = note_mark_text(engine_, mk.number);
         fm.font_family = st.font_family;
         fm.font_size = st.font_size;
         fm.section_index = opt_.section_index.value_or(0);
@@ -1321,6 +1326,11 @@ double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
                         const ParagraphLayoutOptions& options) {
     ParagraphLayouter layouter(engine, tree, parent, composed, styles, area, options);
     return layouter.run(y, start_line, end_line);
+}
+
+std::string note_mark_text(const LayoutEngine& engine, uint16_t number) {
+    if (engine.footnote_shape) return text::note_number_text(number, *engine.footnote_shape);
+    return std::to_string(number) + ")";
 }
 
 }  // namespace drel::layout

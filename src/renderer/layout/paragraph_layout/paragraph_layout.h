@@ -49,4 +49,8 @@ double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
 // for controls without one.
 std::string control_code_label(const model::Control& control);
 
+// The text of a footnote mark in the body: its number as the footnote shape
+// of the page being laid out shows it.
+std::string note_mark_text(const LayoutEngine& engine, uint16_t number);
+
 }  // namespace drel::layout
