@@ -204,7 +204,8 @@ void compose_controls(const model::HwpParagraph& p, ComposedParagraph& out) {
     }
 }
 
-// Places the runs of overlapped characters at their positions.
+// Places the runs of overlapped characters and of ruby controls at their
+// positions; neither belongs to the paragraph's text.
 void place_overlaps(const model::HwpParagraph& p, ComposedParagraph& out) {
     struct Pending {
         size_t position;
@@ -214,17 +215,35 @@ void place_overlaps(const model::HwpParagraph& p, ComposedParagraph& out) {
     std::vector<size_t> positions;
     for (size_t k = 0; k < p.controls.size(); ++k) {
         const auto* ov = p.controls[k].get_if<model::ControlKind::CharOverlap>();
-        if (!ov || ov->chars.empty()) continue;
+        const auto* dm = p.controls[k].get_if<model::ControlKind::Dutmal>();
+        if (ov && ov->chars.empty()) continue;
+        if (dm && dm->main_text.empty() && dm->sub_text.empty()) continue;
+        if (!ov && !dm) continue;
         if (positions.empty()) positions = control_char_indices(p);
         ComposedRun r;
-        for (char32_t ch : ov->chars) base::append_utf8(r.text, ch);
-        r.char_shape_id = 0;
-        for (uint32_t id : ov->char_shape_ids)
-            if (id != 0xFFFFFFFFu) {
-                r.char_shape_id = id;
-                break;
+        if (ov) {
+            for (char32_t ch : ov->chars) base::append_utf8(r.text, ch);
+            r.char_shape_id = 0;
+            for (uint32_t id : ov->char_shape_ids)
+                if (id != 0xFFFFFFFFu) {
+                    r.char_shape_id = id;
+                    break;
+                }
+            r.char_overlap = ComposedRun::Overlap{ov->border_type, ov->inner_char_size};
+        } else {
+            r.text = dm->main_text;
+            // The char shape in effect where the control stands; set below
+            // from the neighbouring run when the control lands in a line.
+            r.char_shape_id = p.char_shapes.empty() ? 0 : p.char_shapes.front().char_shape_id;
+            for (size_t pos = 0; pos < r.text.size();) {
+                const uint8_t slot = classify_char_language(base::decode_utf8(r.text, pos));
+                if (slot != 0) {
+                    r.lang_slot = slot;
+                    break;
+                }
             }
-        r.char_overlap = ComposedRun::Overlap{ov->border_type, ov->inner_char_size};
+            r.ruby = ComposedRun::Ruby{dm->sub_text, dm->position_bottom, dm->alignment, dm->size_ratio};
+        }
         pending.push_back({k < positions.size() ? positions[k] : 0, std::move(r)});
     }
     if (pending.empty()) return;
@@ -251,7 +270,7 @@ void place_overlaps(const model::HwpParagraph& p, ComposedParagraph& out) {
     for (size_t li = 0; li < out.lines.size(); ++li) {
         size_t len = 0;
         for (const auto& r : out.lines[li].runs)
-            if (!r.char_overlap) len += char_length(r.text);
+            if (!r.char_overlap && !r.ruby) len += char_length(r.text);
         before[li + 1] = before[li] + len;
     }
     for (auto& pr : pending) {
@@ -269,15 +288,21 @@ void place_overlaps(const model::HwpParagraph& p, ComposedParagraph& out) {
         size_t c = before[line_index];  // characters before the line
         auto& runs = out.lines[line_index].runs;
         bool placed = false;
+        // A ruby's main text takes the char shape of the text it stands in.
+        const auto take_shape = [&](const ComposedRun& from) {
+            if (pr.run.ruby) pr.run.char_shape_id = from.char_shape_id;
+        };
         for (size_t ri = 0; ri < runs.size(); ++ri) {
-            if (runs[ri].char_overlap) continue;
+            if (runs[ri].char_overlap || runs[ri].ruby) continue;
             const size_t len = char_length(runs[ri].text);
             if (pr.position == c) {
+                take_shape(ri > 0 && !runs[ri - 1].char_overlap && !runs[ri - 1].ruby ? runs[ri - 1] : runs[ri]);
                 runs.insert(runs.begin() + ri, std::move(pr.run));
                 placed = true;
                 break;
             }
             if (pr.position > c && pr.position < c + len) {
+                take_shape(runs[ri]);
                 ComposedRun tail = runs[ri];
                 const size_t cut = base::utf8_offset_of_char(runs[ri].text, pr.position - c);
                 tail.text = runs[ri].text.substr(cut);
@@ -289,7 +314,14 @@ void place_overlaps(const model::HwpParagraph& p, ComposedParagraph& out) {
             }
             c += len;
         }
-        if (!placed) runs.push_back(std::move(pr.run));
+        if (!placed) {
+            for (size_t ri = runs.size(); ri-- > 0;)
+                if (!runs[ri].char_overlap && !runs[ri].ruby) {
+                    take_shape(runs[ri]);
+                    break;
+                }
+            runs.push_back(std::move(pr.run));
+        }
     }
 }
 
@@ -298,14 +330,14 @@ void isolate_symbols(ComposedParagraph& out) {
     for (auto& line : out.lines) {
         bool any = false;
         for (const auto& r : line.runs) {
-            if (r.char_overlap) continue;
+            if (r.char_overlap || r.ruby) continue;
             for (size_t pos = 0; pos < r.text.size() && !any;)
                 if (is_isolated_symbol(base::decode_utf8(r.text, pos))) any = true;
         }
         if (!any) continue;
         std::vector<ComposedRun> runs;
         for (auto& r : line.runs) {
-            if (r.char_overlap) {
+            if (r.char_overlap || r.ruby) {
                 runs.push_back(std::move(r));
                 continue;
             }

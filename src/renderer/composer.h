@@ -28,11 +28,21 @@ struct ComposedRun {
         uint8_t inner_char_size = 0;
         friend bool operator==(const Overlap&, const Overlap&) = default;
     };
+    // Ruby text set over (or under) the run's text; the run's text is the
+    // main text of a ruby control, not text of the paragraph.
+    struct Ruby {
+        std::string text;
+        bool below = false;
+        uint8_t alignment = 0;    // 0 left, 1 right, 2 centre
+        uint32_t size_ratio = 0;  // percent of the main text's size; 0 for the usual half
+        friend bool operator==(const Ruby&, const Ruby&) = default;
+    };
     std::string text;                          // as in the paragraph (line feeds at a line end removed)
     std::optional<std::string> display_text;  // the text to draw when it differs
     size_t lang_slot = 0;
     uint32_t char_shape_id = 0;
     std::optional<Overlap> char_overlap;  // drawn as overlapped characters
+    std::optional<Ruby> ruby;
     friend bool operator==(const ComposedRun&, const ComposedRun&) = default;
 };
 

@@ -72,7 +72,7 @@ std::string check_document(const std::filesystem::path& path) {
         std::string rebuilt;
         for (const auto& line : c.lines)
             for (const auto& run : line.runs)
-                if (!run.char_overlap || is_isolated_symbol_run(run)) rebuilt += run.text;
+                if ((!run.char_overlap || is_isolated_symbol_run(run)) && !run.ruby) rebuilt += run.text;
         if (without_line_feeds(rebuilt) != without_line_feeds(p.text))
             failure = fmt::format("paragraph {}: runs give {:?}, text is {:?}", checked, rebuilt.substr(0, 80),
                                   p.text.substr(0, 80));

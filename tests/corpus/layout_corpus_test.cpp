@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -50,6 +51,40 @@ TEST(LayoutCorpus, EveryPageBuildsATree) {
         return "";
     });
     std::printf("layout corpus: %zu pages built\n", pages);
+}
+
+TEST(LayoutCorpus, RubyControlsShowBothTheirTexts) {
+    DREL_REQUIRE_CORPUS();
+    size_t rubies = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = load(path);
+        if (!core) return "";
+        std::vector<std::string> wanted;
+        for (const auto& section : core->document.sections)
+            for (const auto& p : section.paragraphs)
+                for (const auto& c : p.controls)
+                    if (const auto* d = c.dutmal()) {
+                        if (!d->main_text.empty()) wanted.push_back(d->main_text);
+                        if (!d->sub_text.empty()) wanted.push_back(d->sub_text);
+                    }
+        if (wanted.empty()) return "";
+        std::multiset<std::string> drawn;
+        const uint32_t n = pages_of(*core);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto tree = core::build_page_tree(*core, i, false);
+            if (!tree) return fmt::format("page {}: {}", i, core::to_string(tree.error()));
+            for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextRun))
+                drawn.insert(node->as<layout::TextRunNode>()->text);
+        }
+        for (const auto& text : wanted) {
+            auto it = drawn.find(text);
+            if (it == drawn.end()) return fmt::format("ruby text {:?} is drawn on no page", text);
+            drawn.erase(it);
+            ++rubies;
+        }
+        return "";
+    });
+    std::printf("ruby texts drawn: %zu\n", rubies);
 }
 
 TEST(LayoutCorpus, APageBuiltAgainAfterAnotherIsTheSame) {

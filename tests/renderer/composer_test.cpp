@@ -201,6 +201,34 @@ TEST(Composer, OverlapInsideRun) {
     EXPECT_FALSE(c.lines[0].runs[2].char_overlap);
 }
 
+TEST(Composer, RubyMainTextIsARunOfItsOwnAtTheControlWithTheShapeOfItsText) {
+    model::HwpParagraph p = para(U"abcd", {2});
+    p.char_shapes = {{0, 3}, {4, 5}};
+    model::Dutmal d;
+    d.main_text = "漢字";
+    d.sub_text = "한자";
+    d.position_bottom = true;
+    d.alignment = 2;
+    d.size_ratio = 60;
+    p.controls.push_back(model::Control::make<ControlKind::Dutmal>(d));
+    p.line_segs = {seg(0)};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"ab", "漢字", "cd"}));
+    const ComposedRun& r = c.lines[0].runs[1];
+    EXPECT_EQ(r.ruby, (ComposedRun::Ruby{"한자", true, 2, 60}));
+    EXPECT_EQ(r.char_shape_id, 3u);
+    EXPECT_FALSE(c.lines[0].runs[0].ruby);
+
+    // A paragraph of nothing but a ruby still shows it.
+    model::HwpParagraph only;
+    only.controls.push_back(model::Control::make<ControlKind::Dutmal>(d));
+    const ComposedParagraph o = compose_paragraph(only);
+    ASSERT_EQ(o.lines.size(), 1u);
+    ASSERT_EQ(o.lines[0].runs.size(), 1u);
+    EXPECT_EQ(o.lines[0].runs[0].text, "漢字");
+}
+
 TEST(Composer, OverlapAtLineBoundaryAndEnd) {
     model::HwpParagraph p = para(U"abcd", {2});
     p.controls.push_back(overlap(U"가"));

@@ -79,6 +79,16 @@ const std::string& shown_text(const text::ComposedRun& r) {
 
 double note_mark_size(double run_size) { return std::max(0.55 * positive_size(run_size), 7.0); }
 
+// The style of a ruby text: the main text's, at the control's size ratio
+// (its low byte, in percent; none gives half the size).
+text::TextStyle ruby_style(const text::TextStyle& main, const text::ComposedRun::Ruby& ruby) {
+    text::TextStyle st = main;
+    const uint32_t ratio = ruby.size_ratio & 0xFFu;
+    st.font_size = positive_size(main.font_size) * (ratio == 0 ? 0.5 : double(ratio) / 100.0);
+    st.superscript = st.subscript = false;
+    return st;
+}
+
 const model::BinDataContent* find_bin(std::span<const model::BinDataContent> items, uint16_t id) {
     if (id == 0) return nullptr;
     if (id - 1u < items.size()) return &items[id - 1];
@@ -145,6 +155,7 @@ private:
     // ---- one line ----
     double lay_line(size_t k, double y, size_t range_start, size_t range_end);
     double measure_content(Line& ln);
+    void place_ruby_run(Line& ln, size_t i, std::vector<Entry*>& entries);
     double measure_run_width(const text::ComposedRun& r, const text::TextStyle& st, size_t run_first,
                              size_t run_end, uint64_t lo, uint64_t hi);
     void place_runs(Line& ln);
@@ -509,7 +520,9 @@ void ParagraphLayouter::apply_pending_tab(Line& ln, double width) {
 double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const text::TextStyle& st, size_t,
                                             size_t, uint64_t lo, uint64_t hi) {
     double w;
-    if (r.char_overlap) {
+    if (r.ruby) {
+        return std::max(text::measure_text_width(r.text, st), text::measure_text_width(r.ruby->text, ruby_style(st, *r.ruby)));
+    } else if (r.char_overlap) {
         std::u32string chars;
         size_t pos = 0;
         while (pos < r.text.size()) chars.push_back(base::decode_utf8(r.text, pos));
@@ -574,6 +587,53 @@ void ParagraphLayouter::place_labels_before(Line& ln, uint64_t position) {
         ln.node.children.push_back(std::move(n));
         ln.x += w;
     }
+}
+
+// A ruby control: its main text set in the line at the run's char shape,
+// the ruby text at its size ratio (half by default) over the main text, or
+// under it when the control says so; the narrower of the two is aligned in
+// the wider.
+void ParagraphLayouter::place_ruby_run(Line& ln, size_t i, std::vector<Entry*>& entries) {
+    for (Entry* e : entries) place_entry(ln, *e);
+    const text::ComposedRun& r = ln.cl->runs[i];
+    const text::ComposedRun::Ruby& ruby = *r.ruby;
+    text::TextStyle st = run_style(ln, i, ln.x);
+    text::TextStyle sub = ruby_style(st, ruby);
+    const double main_w = text::measure_text_width(r.text, st);
+    const double sub_w = text::measure_text_width(ruby.text, sub);
+    const double width = std::max(main_w, sub_w);
+    apply_pending_tab(ln, width);
+    const auto offset_in = [&](double w) {
+        const double room = width - w;
+        return ruby.alignment == 1 ? room : ruby.alignment == 2 ? room * 0.5 : 0.0;
+    };
+    const bool last_run = (i + 1 == ln.styles.size());
+    if (!ln.suppress_text) {
+        st.line_x_offset = ln.x + offset_in(main_w) - area_.x;
+        RenderNode n = text_run_node(ln, r.text, st, ln.x + offset_in(main_w), main_w, std::nullopt, r.char_shape_id);
+        auto* tr = n.as<TextRunNode>();
+        if (last_run) {
+            tr->ends_paragraph = ln.last_of_paragraph;
+            tr->ends_with_line_break = ln.cl->has_line_break;
+        }
+        ln.node.children.push_back(std::move(n));
+        if (!ruby.text.empty()) {
+            const double size = positive_size(st.font_size), sub_size = positive_size(sub.font_size);
+            // Above: the ruby's descent rests on the main text's ascent;
+            // below: its ascent hangs from the main text's descent.
+            const double baseline_y = ln.top + ln.baseline;
+            const double sub_baseline = ruby.below ? baseline_y + size * 0.2 + sub_size * 0.85
+                                                   : baseline_y - size * 0.8 - sub_size * 0.15;
+            sub.line_x_offset = ln.x + offset_in(sub_w) - area_.x;
+            RenderNode s = text_run_node(ln, ruby.text, sub, ln.x + offset_in(sub_w), sub_w, std::nullopt, r.char_shape_id);
+            s.bbox.y = sub_baseline - sub_size * 0.85;
+            s.bbox.height = sub_size;
+            s.as<TextRunNode>()->baseline = sub_size * 0.85;
+            ln.node.children.push_back(std::move(s));
+        }
+    }
+    ln.x += width;
+    ln.pending_tab.reset();
 }
 
 void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
@@ -1026,7 +1086,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     size_t c = cl.char_start;
     for (const auto& r : cl.runs) {
         ln.run_first.push_back(c);
-        c += base::char_count(r.text);
+        if (!r.ruby) c += base::char_count(r.text);  // a ruby's texts are not the paragraph's
     }
     const bool by_segments = src_ && src_->line_segs.size() == cp_.lines.size();
     if (by_segments) {
@@ -1225,7 +1285,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
             std::vector<Entry*> in_run;
             for (Entry* e : ln.entries)
                 if (!e->placed && e->position >= ln.run_lo[i] && e->position < ln.run_hi[i]) in_run.push_back(e);
-            if (in_run.empty()) place_plain_run(ln, i);
+            if (cl.runs[i].ruby) place_ruby_run(ln, i, in_run);
+            else if (in_run.empty()) place_plain_run(ln, i);
             else place_run_with_entries(ln, i, in_run);
             ln.positions.emplace_back(ln.run_hi[i], ln.x);
         }

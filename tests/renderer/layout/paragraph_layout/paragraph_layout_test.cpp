@@ -264,6 +264,51 @@ TEST(ParagraphLayout, InlineObjectsStandAtTheirPlaceAfterAnAstralCharacterAndACo
     EXPECT_EQ(runs[1]->as<TextRunNode>()->char_offset, 4u);
 }
 
+model::Control ruby_control(std::string main, std::string sub, bool below, uint8_t alignment) {
+    model::Dutmal d;
+    d.main_text = std::move(main);
+    d.sub_text = std::move(sub);
+    d.position_bottom = below;
+    d.alignment = alignment;
+    return model::Control::make<model::ControlKind::Dutmal>(std::move(d));
+}
+
+TEST(ParagraphLayout, RubyMainTextStandsInTheLineWithItsTextHalfSizeOverOrUnderIt) {
+    // 가, a ruby slot (8 units), 나다: the ruby's texts are drawn where the control stands.
+    for (const bool below : {false, true}) {
+        Fixture f;
+        model::HwpParagraph p = paragraph("가나다", {0}, {0, 9, 10});
+        p.controls.push_back(ruby_control("漢字", "한자 읽기", below, 2));
+        f.lay(p);
+        const RenderNode& line = *f.lines()[0];
+        const auto runs = runs_of(line);
+        ASSERT_EQ(runs.size(), 4u) << below;
+        const auto* main = runs[1]->as<TextRunNode>();
+        const auto* sub = runs[2]->as<TextRunNode>();
+        EXPECT_EQ(runs[0]->as<TextRunNode>()->text, "가");
+        EXPECT_EQ(main->text, "漢字");
+        EXPECT_EQ(sub->text, "한자 읽기");
+        EXPECT_EQ(runs[3]->as<TextRunNode>()->text, "나다");
+        EXPECT_DOUBLE_EQ(main->style.font_size, 10.0);
+        EXPECT_DOUBLE_EQ(sub->style.font_size, 5.0);
+        // Main text on the line's baseline; the ruby text above or below it.
+        const double main_base = runs[1]->bbox.y + main->baseline;
+        const double sub_base = runs[2]->bbox.y + sub->baseline;
+        EXPECT_DOUBLE_EQ(main_base, runs[0]->bbox.y + runs[0]->as<TextRunNode>()->baseline);
+        if (below) EXPECT_GT(sub_base, main_base);
+        else EXPECT_LT(sub_base, main_base - 8.0);
+        // Centred on each other; the text after them starts past the wider.
+        const double left = std::min(runs[1]->bbox.x, runs[2]->bbox.x);
+        const double right = std::max(runs[1]->bbox.x + runs[1]->bbox.width, runs[2]->bbox.x + runs[2]->bbox.width);
+        EXPECT_NEAR(runs[1]->bbox.x + runs[1]->bbox.width * 0.5, runs[2]->bbox.x + runs[2]->bbox.width * 0.5, 1e-9);
+        EXPECT_DOUBLE_EQ(left, runs[0]->bbox.x + runs[0]->bbox.width);
+        EXPECT_DOUBLE_EQ(runs[3]->bbox.x, right);
+        // The ruby's texts are not the paragraph's: the editing positions go on as without them.
+        EXPECT_EQ(runs[3]->as<TextRunNode>()->char_offset, 1u);
+        EXPECT_FALSE(main->char_offset.has_value());
+    }
+}
+
 TEST(ParagraphLayout, AnInlinePictureNeverRisesAboveItsLine) {
     Fixture f;
     model::HwpParagraph p = paragraph("a", {0}, {8});
