@@ -22,44 +22,16 @@
 #include "docx/write/docx_writer.h"
 #include "model/document.h"
 #include "parser/hwp5.h"
+#include "support/corpus.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing;
 namespace model = drel::model;
 
-fs::path corpus_dir() {
-    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return env;
-    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
-
-std::vector<std::string> corpus_files() {
-    std::vector<std::string> out;
-    for (const char* sub : {"hwp5", "hwpx"}) {
-        const fs::path dir = corpus_dir() / sub;
-        if (!fs::exists(dir)) continue;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".hwp" || e.path().extension() == ".hwpx")
-                out.push_back(std::string(sub) + "/" + e.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string run(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
 
 // What the source holds, wherever it stands (body, cells, text boxes,
 // groups, captions, headers, footers and notes): the picture references and

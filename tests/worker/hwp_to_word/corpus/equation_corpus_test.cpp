@@ -17,31 +17,15 @@
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "support/corpus.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing;
 namespace doc = tressel::doc;
-
-fs::path corpus_dir() {
-    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return env;
-    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
-
-std::vector<std::string> corpus_files() {
-    std::vector<std::string> out;
-    for (const char* sub : {"hwp5", "hwpx"}) {
-        const fs::path dir = corpus_dir() / sub;
-        if (!fs::exists(dir)) continue;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".hwp" || e.path().extension() == ".hwpx")
-                out.push_back(std::string(sub) + "/" + e.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 constexpr const char* kCountMath =
     "import sys, zipfile, xml.etree.ElementTree as ET\n"

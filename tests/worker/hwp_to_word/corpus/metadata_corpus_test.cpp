@@ -18,6 +18,7 @@
 
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "support/corpus.h"
 #include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
@@ -25,11 +26,7 @@ namespace mirn::hwp_to_word {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path corpus_dir() {
-    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return env;
-    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
+using namespace testing;
 
 std::vector<std::string> hwpx_files() {
     std::vector<std::string> out;
@@ -41,16 +38,9 @@ std::vector<std::string> hwpx_files() {
     return out;
 }
 
-std::string run(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    status = ::pclose(p);
+// The command's output without its closing line breaks.
+std::string run_line(const std::string& cmd, int& status) {
+    std::string out = run(cmd, status);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
@@ -90,7 +80,7 @@ TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
         word = std::move(ctx.document);
     }
     if (!word) {
-        EXPECT_EQ(run(script + " 2>&1", status), word.error());
+        EXPECT_EQ(run_line(script + " 2>&1", status), word.error());
         return;
     }
     auto docx = tressel::docx::write_docx(*word);
@@ -100,7 +90,7 @@ TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
         std::ofstream o(out, std::ios::binary);
         o.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
     }
-    EXPECT_EQ(run(script + " '" + out.string() + "' 2>&1", status), "ok");
+    EXPECT_EQ(run_line(script + " '" + out.string() + "' 2>&1", status), "ok");
     EXPECT_EQ(status, 0);
     fs::remove(out);
 }

@@ -19,17 +19,14 @@
 #include "parser/hwp5.h"
 #include "parser/ole_container.h"
 #include "wmf/converter/player.h"
+#include "support/corpus.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path corpus_dir() {
-    if (const char* env = std::getenv("DREL_CORPUS_DIR"); env && *env) return env;
-    return fs::path(DREL_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
+using namespace testing;
 
 struct Converted {
     std::shared_ptr<drel::model::HwpDocument> hwp;
