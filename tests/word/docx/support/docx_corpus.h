@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/command_output.h"
 #include "docx/xml.h"
 #include "platform/zip_reader.h"
 
@@ -71,20 +72,7 @@ void each_element(const XmlElement& e, F&& f, size_t depth = 0) {
         if (const XmlElement* c = n.element()) each_element(*c, f, depth + 1);
 }
 
-// What a shell command prints on its standard output; `status` gets its
-// wait status (-1 when it could not be started).
-inline std::string command_output(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
+using drel::testing::command_output;
 
 // The wait status of a shell command; `out` (when given) gets what it prints.
 inline int run_command(const std::string& cmd, std::string* out = nullptr) {

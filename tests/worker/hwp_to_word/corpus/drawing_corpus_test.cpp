@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 using namespace testing;
 namespace model = drel::model;
 
-
 // What the source holds, wherever it stands (body, cells, text boxes,
 // groups, captions, headers, footers and notes): the picture references and
 // the characters of character overlaps.

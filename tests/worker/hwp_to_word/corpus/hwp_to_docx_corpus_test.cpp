@@ -41,7 +41,6 @@ namespace fs = std::filesystem;
 using namespace testing;
 namespace model = drel::model;
 
-
 // What python-docx should find of the source: body tables in document order
 // (a caption's layout table before the table it holds), and the notes.
 struct Expectation {

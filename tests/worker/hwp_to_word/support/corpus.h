@@ -3,11 +3,12 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/command_output.h"
 
 namespace mirn::hwp_to_word::testing {
 
@@ -31,19 +32,7 @@ inline std::vector<std::string> corpus_files() {
     return out;
 }
 
-// What `cmd` prints on standard output; `status` is its exit status as
-// pclose gives it (-1 when it could not be started).
-inline std::string run(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
+// What `cmd` prints on standard output; `status` is its wait status.
+inline std::string run(const std::string& cmd, int& status) { return drel::testing::command_output(cmd, status); }
 
 }  // namespace mirn::hwp_to_word::testing
