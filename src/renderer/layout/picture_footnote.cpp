@@ -163,12 +163,12 @@ BoundingBox area_beside_caption(const LayoutEngine& engine, const model::Caption
     return out;
 }
 
-double layout_picture_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
-                              const model::Caption& caption, const BoundingBox& picture,
+double layout_object_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                              const model::Caption& caption, const BoundingBox& object,
                               const text::ResolvedStyleSet& styles, const CellPath& path,
                               std::optional<uint64_t> section_index) {
     const CaptionRoom room = caption_room(engine, caption);
-    const double px = picture.x, py = picture.y, w = picture.width, h = picture.height;
+    const double px = object.x, py = object.y, w = object.width, h = object.height;
     if (caption.paragraphs.empty()) return py + h;
     const uint8_t va = static_cast<uint8_t>(caption.vertical_align);
     const double free = std::max(h - room.height, 0.0);
@@ -220,6 +220,12 @@ void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& paren
         }
         y = place_along(vb, ve, h, engine.px(c.vertical_offset), v_center(c.vert_align), v_far(c.vert_align));
     }
+    const model::Caption* caption = shape.caption();
+    if (caption) {
+        const CaptionRoom room = caption_room(engine, *caption);
+        if (caption->direction == model::CaptionDirection::Left) x += room.width + room.gap;
+        if (caption->direction == model::CaptionDirection::Top) y += room.height + room.gap;
+    }
     const size_t before = parent.children.size();
     ShapeContext ctx{engine, tree, styles, bin_data, section_index, 0, 0};
     ShapeSource source;
@@ -228,6 +234,15 @@ void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& paren
     source.cell_path = path;
     layout_shape_object(ctx, parent, shape, BoundingBox{x, y, w, h}, source, layout::TextBoxContinuations{});
     if (!c.treat_as_char && c.text_wrap == TextWrap::BehindText) move_to_front(parent, before);
+    if (caption) {
+        CellPath caption_path = path;
+        std::vector<layout::CellPathEntry> entries;
+        if (path.entries) entries.assign(path.entries->begin(), path.entries->end());
+        entries.push_back(layout::CellPathEntry{control_index, 0xFFFE, 0, 0});
+        caption_path.entries = std::move(entries);
+        layout_object_caption(engine, tree, parent, *caption, BoundingBox{x, y, w, h}, styles, caption_path,
+                              section_index);
+    }
 }
 
 std::pair<double, double> compute_object_position(double dpi, const model::CommonObjAttr& c, double width,
@@ -303,7 +318,7 @@ double layout_picture_with_caption(LayoutEngine& engine, RenderTree& tree, Rende
         path.entries.emplace();
         path.entries->push_back(layout::CellPathEntry{control_index, 0, 0, 0});
         path.root_para_index = para_index;
-        layout_picture_caption(engine, tree, parent, *caption, BoundingBox{px, py, w, h}, styles, path, section_index);
+        layout_object_caption(engine, tree, parent, *caption, BoundingBox{px, py, w, h}, styles, path, section_index);
     }
     if (c.text_wrap == TextWrap::BehindText || c.text_wrap == TextWrap::InFrontOfText ||
         c.vert_rel_to != model::VertRelTo::Para)

@@ -41,7 +41,8 @@ layout::ImageNode picture_image_payload(const model::Picture& picture, std::span
                                         std::optional<uint64_t> section_index, std::optional<uint64_t> para_index,
                                         std::optional<uint64_t> control_index);
 
-// Places a drawing object of a table cell and hands its box to the shape layout.
+// Places a drawing object of a table cell and hands its box to the shape
+// layout; its caption goes beside it as a body object's does.
 void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::ShapeObject& shape,
                        const BoundingBox& area, double y, uint8_t alignment, const text::ResolvedStyleSet& styles,
                        std::span<const model::BinDataContent> bin_data, uint64_t section_index, uint64_t para_index,
@@ -67,11 +68,11 @@ CaptionRoom caption_room(const LayoutEngine& engine, const model::Caption& capti
 // caption on the left or down below one on top.
 BoundingBox area_beside_caption(const LayoutEngine& engine, const model::Caption& caption, const BoundingBox& area);
 
-// The caption of a picture standing at `picture` (already past its caption, see
-// area_beside_caption): above, below or beside it, as body pictures have it.
-// Returns the bottom of picture and caption together.
-double layout_picture_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
-                              const model::Caption& caption, const BoundingBox& picture,
+// The caption of a picture or drawing object standing at `object` (already
+// past its caption, see area_beside_caption): above, below or beside it, as
+// body pictures have it. Returns the bottom of object and caption together.
+double layout_object_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                              const model::Caption& caption, const BoundingBox& object,
                               const text::ResolvedStyleSet& styles, const CellPath& path,
                               std::optional<uint64_t> section_index);
 

@@ -387,7 +387,7 @@ struct CellContent {
                     const BoundingBox at = layout_picture(engine, tree, cell_node, *pic,
                                                           area_beside_caption(engine, *caption, area), bin_data,
                                                           alignment, std::nullopt, std::nullopt);
-                    const double below = layout_picture_caption(engine, tree, cell_node, *caption, at, styles,
+                    const double below = layout_object_caption(engine, tree, cell_node, *caption, at, styles,
                                                                 caption_path(path, c), section_index);
                     return BoundingBox{at.x, at.y, at.width, std::max(below - at.y, at.height)};
                 };
@@ -476,7 +476,7 @@ struct CellContent {
             image->bbox.y += room.height + room.gap;
         }
         const BoundingBox at = image->bbox;
-        return layout_picture_caption(engine, tree, cell_node, caption, at, styles, caption_path(path, control_index),
+        return layout_object_caption(engine, tree, cell_node, caption, at, styles, caption_path(path, control_index),
                                       section_index);
     }
 

@@ -476,6 +476,36 @@ TEST(TableLayout, CaptionOfAPictureInACellStandsAsAtTopLevel) {
         }
 }
 
+TEST(TableLayout, CaptionOfADrawingObjectInACellStandsAsAtTopLevel) {
+    for (const CaptionCase& k : kCaptionCases) {
+        SCOPED_TRACE(static_cast<int>(k.direction));
+        Env env;
+        model::HwpTable t = grid(1, 1, 400, 200);
+        model::ShapeObject shape = fixture::rectangle(50, 20);
+        shape.drawing()->caption = caption_of(k.direction);
+        shape.common().text_wrap = model::TextWrap::TopAndBottom;
+        shape.common().vert_rel_to = model::VertRelTo::Para;
+        shape.common().horz_rel_to = model::HorzRelTo::Para;
+        t.cells[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Shape>(std::move(shape)));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 600, 800};
+        a.y = 100;
+        a.source = std::pair<uint64_t, uint64_t>{0, 0};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto rects = layout::find_render_nodes(env.tree.root, RenderNodeKind::Rectangle);
+        ASSERT_FALSE(rects.empty()) << env.dump();
+        const BoundingBox box = rects.back()->bbox;
+        const RenderNode* run = run_with_text(env.tree.root, "캡션");
+        ASSERT_NE(run, nullptr) << env.dump();
+        const double dx = k.direction == model::CaptionDirection::Right ? 53 : k.dx;
+        const double dy = k.direction == model::CaptionDirection::Bottom ? 23 : k.dy;
+        EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
+        EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+        EXPECT_GE(run->bbox.y, 100 - 0.01);
+        EXPECT_GE(run->bbox.x, -0.01);
+    }
+}
+
 TEST(TableLayout, OversizedGridDrawsNothing) {
     Env env;
     model::HwpTable t = grid(1, 1);
