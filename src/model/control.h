@@ -271,7 +271,7 @@ struct AutoNumber {
 // Attribute bits 0-3 of an automatic or new number: 6-15 read as Page.
 constexpr NumberType number_type_from_bits(uint32_t v) {
     v &= 0xF;
-    return v <= 5 ? NumberType(v) : NumberType::Page;
+    return v <= 6 ? NumberType(v) : NumberType::Page;
 }
 
 struct NewNumber {

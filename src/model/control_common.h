@@ -25,7 +25,8 @@ enum class SizeRelTo : uint8_t { Paper, Page, Column, Para, Absolute };
 enum class TablePageBreak : uint8_t { None, CellBreak, RowBreak };
 enum class CaptionDirection : uint8_t { Left, Right, Top, Bottom };
 enum class HeaderFooterApply : uint8_t { Both, Even, Odd };
-enum class NumberType : uint8_t { Page, Footnote, Endnote, Picture, Table, Equation };
+// TotalPage: the document's page count (an automatic number only).
+enum class NumberType : uint8_t { Page, Footnote, Endnote, Picture, Table, Equation, TotalPage };
 enum class BindingType : uint8_t { SingleSided, DuplexSided, TopFlip };
 enum class FormType : uint8_t { PushButton, CheckBox, ComboBox, RadioButton, Edit };
 enum class FieldType : uint8_t {

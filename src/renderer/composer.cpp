@@ -624,13 +624,15 @@ const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef&
     return kNone;
 }
 
-void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page) {
+void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page,
+                                   uint32_t total) {
     std::vector<const model::AutoNumber*> numbers;
     bool any_page = false;
     for (const auto& c : p.controls)
         if (const auto* n = c.get_if<model::ControlKind::AutoNumber>()) {
             numbers.push_back(n);
-            any_page = any_page || n->number_type == model::NumberType::Page;
+            any_page = any_page || n->number_type == model::NumberType::Page ||
+                       (n->number_type == model::NumberType::TotalPage && total != 0);
         }
     if (!any_page) return;
 
@@ -648,8 +650,9 @@ void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model
     std::vector<std::optional<std::string>> texts(numbers.size());
     for (size_t k = 0; k < numbers.size(); ++k) {
         const model::AutoNumber& n = *numbers[k];
-        if (n.number_type != model::NumberType::Page) continue;
-        texts[k] = format_hwp_number(page, n.format, n.user_symbol);
+        if (n.number_type == model::NumberType::Page) texts[k] = format_hwp_number(page, n.format, n.user_symbol);
+        else if (n.number_type == model::NumberType::TotalPage && total != 0)
+            texts[k] = format_hwp_number(total, n.format, n.user_symbol);
     }
 
     for (auto& line : lines) {

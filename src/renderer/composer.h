@@ -122,9 +122,11 @@ const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef&
                                                               std::span<const model::HwpParagraph> paragraphs);
 
 // Writes page number `page` into the space placeholders that page-number
-// auto-number controls left in the paragraph's text, in the composed runs.
+// auto-number controls left in the paragraph's text, in the composed runs,
+// and the page count `total` into those of total-page auto numbers (left as
+// they are when `total` is 0, not known).
 void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
-                                   uint32_t page);
+                                   uint32_t page, uint32_t total = 0);
 
 // Digits drawn with the private-use digit glyphs, as ASCII text.
 std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars);

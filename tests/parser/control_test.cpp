@@ -34,6 +34,9 @@ TEST(SmallControls, Numbers) {
 
     auto short_atno = control("atno", Bytes().u16(4));
     EXPECT_EQ(short_atno.auto_number()->number_type, model::NumberType::Page);
+    // Type 6 counts the document's pages; types past it read as page numbers.
+    EXPECT_EQ(control("atno", Bytes().u32(6).u16(1)).auto_number()->number_type, model::NumberType::TotalPage);
+    EXPECT_EQ(control("atno", Bytes().u32(7).u16(1)).auto_number()->number_type, model::NumberType::Page);
 
     auto nwno = control("nwno", Bytes().u32(4).u16(3));
     EXPECT_EQ(nwno.new_number()->number_type, model::NumberType::Table);

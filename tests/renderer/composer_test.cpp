@@ -367,6 +367,24 @@ TEST(Composer, PageNumberPlaceholders) {
     EXPECT_EQ(joined(composed.lines), "-  -");
 }
 
+TEST(Composer, TotalPagePlaceholdersShowThePageCount) {
+    // A page-number slot, a space, "/" and a total-page slot.
+    model::HwpParagraph p = para(U"  / ");
+    p.char_offsets = {0, 8, 9, 10};
+    p.char_count = 19;
+    p.line_segs = {seg(0)};
+    model::AutoNumber total;
+    total.number_type = model::NumberType::TotalPage;
+    p.controls = {page_number(0), model::Control::make<ControlKind::AutoNumber>(total)};
+    ComposedParagraph composed = compose_paragraph(p);
+    fill_page_number_placeholders(composed.lines, p, 2, 9);
+    EXPECT_EQ(joined(composed.lines), "2 /9");
+    // Without a known count the total's place stays as it is.
+    composed = compose_paragraph(p);
+    fill_page_number_placeholders(composed.lines, p, 2);
+    EXPECT_EQ(joined(composed.lines), "2 / ");
+}
+
 TEST(Composer, FootnotePaths) {
     std::vector<model::HwpParagraph> body(2);
     model::Note note;

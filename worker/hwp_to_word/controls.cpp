@@ -52,6 +52,7 @@ std::string_view auto_number_instr(model::NumberType t) {
         case model::NumberType::Picture: return "SEQ Figure";
         case model::NumberType::Table: return "SEQ Table";
         case model::NumberType::Equation: return "SEQ Equation";
+        case model::NumberType::TotalPage: return "NUMPAGES";
     }
     return "PAGE";
 }

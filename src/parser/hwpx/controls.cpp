@@ -165,6 +165,7 @@ model::NumberType parse_number_type(std::string_view s) {
     if (s == "PICTURE" || s == "FIGURE") return model::NumberType::Picture;
     if (s == "TABLE") return model::NumberType::Table;
     if (s == "EQUATION") return model::NumberType::Equation;
+    if (s == "TOTAL_PAGE") return model::NumberType::TotalPage;
     return model::NumberType::Page;
 }
 

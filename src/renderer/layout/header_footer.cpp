@@ -86,7 +86,7 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
     composed.reserve(paragraphs.size());
     for (const model::HwpParagraph& p : paragraphs) {
         composed.push_back(text::compose_paragraph(p));
-        text::fill_page_number_placeholders(composed.back().lines, p, page_num);
+        text::fill_page_number_placeholders(composed.back().lines, p, page_num, engine.total_page_count);
         substitute_page_fields(engine, composed.back().lines, page_num);
     }
     // The header's own paragraphs in place of the section's, for the layouts

@@ -96,10 +96,9 @@ CellPath extend_path(const CellPath& base, const layout::CellPathEntry& step) {
 }
 
 void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::span<const model::HwpParagraph> paragraphs,
-                            uint32_t page_number) {
+                            uint32_t page_number, uint32_t total_pages) {
     if (page_number == 0) return;
-    const std::string number = std::to_string(page_number);
-    auto fill = [&](std::string& t) {
+    auto fill = [](std::string& t, const std::string& number, char marker) {
         bool blank = true;
         for (size_t pos = 0; pos < t.size();) {
             const char32_t c = base::decode_utf8(t, pos);
@@ -109,18 +108,27 @@ void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::sp
             t = number;
             return;
         }
-        for (size_t at; (at = t.find('\x15')) != std::string::npos;) t.replace(at, 1, number);
+        for (size_t at; (at = t.find(marker)) != std::string::npos;) t.replace(at, 1, number);
     };
+    const std::string page = std::to_string(page_number), total = std::to_string(total_pages);
     const size_t n = std::min(composed.size(), paragraphs.size());
     for (size_t i = 0; i < n; ++i) {
-        bool has_page_number = false;
+        bool has_page_number = false, has_total = false;
         for (const auto& c : paragraphs[i].controls)
-            if (const auto* an = c.auto_number(); an && an->number_type == model::NumberType::Page) has_page_number = true;
-        if (!has_page_number) continue;
+            if (const auto* an = c.auto_number()) {
+                has_page_number = has_page_number || an->number_type == model::NumberType::Page;
+                has_total = has_total || an->number_type == model::NumberType::TotalPage;
+            }
+        // A paragraph showing the page count (and not the page number) shows it
+        // where the page number would stand.
+        const bool show_total = !has_page_number && has_total && total_pages != 0;
+        if (!has_page_number && !show_total) continue;
+        const std::string& number = show_total ? total : page;
+        const char marker = show_total ? '\x16' : '\x15';
         for (auto& line : composed[i].lines)
             for (auto& run : line.runs) {
-                fill(run.text);
-                if (run.display_text) fill(*run.display_text);
+                fill(run.text, number, marker);
+                if (run.display_text) fill(*run.display_text, number, marker);
             }
     }
 }
@@ -771,7 +779,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
 
         const CellPadding pad = cell_padding(engine, cell, table);
         std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, cell.paragraphs, styles);
-        fill_cell_page_numbers(composed, cell.paragraphs, engine.current_page_number);
+        fill_cell_page_numbers(composed, cell.paragraphs, engine.current_page_number, engine.total_page_count);
         const double content_h = measure_cell_content_height(engine, composed, cell.paragraphs, styles, a.depth);
 
         const double inner_w = std::max(box.width - pad.left - pad.right, 0.0);

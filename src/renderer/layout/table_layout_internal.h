@@ -76,9 +76,11 @@ bool drawn_by_line_layout(const RenderNode& parent, size_t from, size_t to, uint
 // The path one nesting step below `base`.
 CellPath extend_path(const CellPath& base, const layout::CellPathEntry& step);
 
-// Fills the page number into the runs of paragraphs holding a page-number auto number.
+// Fills the page number into the runs of paragraphs holding a page-number
+// auto number, and the page count (when known, not 0) into those of
+// paragraphs holding only a total-page one.
 void fill_cell_page_numbers(std::span<text::ComposedParagraph> composed, std::span<const model::HwpParagraph> paragraphs,
-                            uint32_t page_number);
+                            uint32_t page_number, uint32_t total_pages);
 
 // The text drawn for a composed run.
 inline const std::string& run_text(const text::ComposedRun& r) { return r.display_text ? *r.display_text : r.text; }

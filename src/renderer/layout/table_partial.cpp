@@ -369,7 +369,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
     base_path.entries->push_back(layout::CellPathEntry{a.control_index, a.cell_index, 0, 0});
     base_path.root_para_index = a.para_index;
     std::vector<text::ComposedParagraph> composed = compose_cell_paragraphs(engine, paragraphs, styles);
-    fill_cell_page_numbers(composed, paragraphs, engine.current_page_number);
+    fill_cell_page_numbers(composed, paragraphs, engine.current_page_number, engine.total_page_count);
 
     const bool cut = a.cut_top || a.cut_bottom;
     const double window_start = a.cut_top.value_or(0.0);

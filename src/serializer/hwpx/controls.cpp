@@ -29,7 +29,7 @@ namespace words = drel::hwpx::words;
 using model::ControlKind;
 
 std::string_view number_type_name(model::NumberType t) {
-    static constexpr std::string_view k[] = {"PAGE", "FOOTNOTE", "ENDNOTE", "PICTURE", "TABLE", "EQUATION"};
+    static constexpr std::string_view k[] = {"PAGE", "FOOTNOTE", "ENDNOTE", "PICTURE", "TABLE", "EQUATION", "TOTAL_PAGE"};
     return size_t(t) < std::size(k) ? k[size_t(t)] : k[0];
 }
 

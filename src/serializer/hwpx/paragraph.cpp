@@ -295,7 +295,8 @@ std::string write_text_element_xml(std::string_view text, std::span<const model:
 }
 
 std::string write_auto_num_ctrl_xml(const model::AutoNumber& an) {
-    static constexpr std::string_view kTypes[] = {"PAGE", "FOOTNOTE", "ENDNOTE", "PICTURE", "TABLE", "EQUATION"};
+    static constexpr std::string_view kTypes[] = {"PAGE",  "FOOTNOTE", "ENDNOTE",   "PICTURE",
+                                                  "TABLE", "EQUATION", "TOTAL_PAGE"};
     static constexpr std::string_view kFormats[] = {"DIGIT",       "CIRCLE_DIGIT", "ROMAN_CAPITAL", "ROMAN_SMALL",
                                                     "LATIN_CAPITAL", "LATIN_SMALL", "HANGUL",        "HANJA"};
     const size_t t = size_t(an.number_type);

@@ -203,6 +203,7 @@ TEST(HwpxSection, ControlsOfCtrl) {
     EXPECT_FALSE(ph->hide_page_number);
     EXPECT_EQ(p.controls[4].bookmark()->name, "a&b");
     EXPECT_EQ(p.controls[5].new_number()->number_type, model::NumberType::Picture);
+    EXPECT_EQ(parse_number_type("TOTAL_PAGE"), model::NumberType::TotalPage);
     const auto* an = p.controls[6].auto_number();
     EXPECT_EQ(an->format, 3);
     EXPECT_EQ(an->suffix_char, U')');

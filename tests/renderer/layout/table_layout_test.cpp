@@ -506,6 +506,34 @@ TEST(TableLayout, CaptionOfADrawingObjectInACellStandsAsAtTopLevel) {
     }
 }
 
+// A cell of two paragraphs, each only an automatic number's slot: the page
+// number and the page count, as page boxes in footers show them.
+TEST(TableLayout, CellNumbersShowThePageAndThePageCount) {
+    Env env;
+    env.engine.current_page_number = 2;
+    env.engine.total_page_count = 5;
+    model::HwpTable t = grid(1, 1, 100, 60);
+    t.cells[0].paragraphs.clear();
+    for (const auto type : {model::NumberType::Page, model::NumberType::TotalPage}) {
+        model::HwpParagraph p = text_paragraph(" ");
+        p.char_offsets = {0};
+        p.char_count = 9;
+        p.char_shapes.push_back(model::CharShapeRef{0, 0});
+        model::AutoNumber an;
+        an.number_type = type;
+        p.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(an));
+        t.cells[0].paragraphs.push_back(std::move(p));
+    }
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 0, 400, 800};
+    a.source = std::pair<uint64_t, uint64_t>{0, 0};
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    std::string texts;
+    for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun))
+        texts += n->as<layout::TextRunNode>()->text;
+    EXPECT_EQ(texts, "25") << env.dump();
+}
+
 TEST(TableLayout, OversizedGridDrawsNothing) {
     Env env;
     model::HwpTable t = grid(1, 1);

@@ -43,6 +43,11 @@ TEST(Controls, AutoNumbersAndHyperlinks) {
     auto f = std::get<doc::obj::Field>((*r)->v);
     EXPECT_EQ(f.instr, "SEQ Figure");
     EXPECT_EQ(f.result, "12");
+    an.number_type = model::NumberType::TotalPage;
+    r = dispatch(fx, make_control<model::ControlKind::AutoNumber>(an));
+    ASSERT_TRUE(r && *r);
+    EXPECT_EQ(std::get<doc::obj::Field>((*r)->v).instr, "NUMPAGES");
+    an.number_type = model::NumberType::Picture;
 
     // A footnote number inside an endnote story is a field, not a mark.
     fx.ctx.current_note = CurrentNote{doc::NoteKind::Endnote, 4};

@@ -21,7 +21,7 @@ void layout_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const BoundingBox area{x, y, width, height};
     for (const model::HwpParagraph& p : caption.paragraphs) {
         text::ComposedParagraph cp = text::compose_paragraph(p);
-        text::fill_page_number_placeholders(cp.lines, p, engine.current_page_number);
+        text::fill_page_number_placeholders(cp.lines, p, engine.current_page_number, engine.total_page_count);
         insert_caption_number(cp, p);
         layout::ParagraphLayoutOptions opt;
         opt.section_index = section.section_index;

@@ -70,14 +70,17 @@ text::ResolvedStyleSet scaled_styles(const text::ResolvedStyleSet& styles, doubl
 
 bool has_page_auto_number(const model::HwpParagraph& p) {
     for (const auto& c : p.controls)
-        if (const auto* n = c.get_if<model::ControlKind::AutoNumber>(); n && n->number_type == model::NumberType::Page)
+        if (const auto* n = c.get_if<model::ControlKind::AutoNumber>();
+            n && (n->number_type == model::NumberType::Page || n->number_type == model::NumberType::TotalPage))
             return true;
     return false;
 }
 
 // The page number written into a composed paragraph: U+0015 in any run, and
-// the page-number auto number's own place in the text.
-void substitute_page_number(std::vector<text::ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page) {
+// the page-number auto number's own place in the text (the page count in a
+// total-page auto number's).
+void substitute_page_number(std::vector<text::ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page,
+                            uint32_t total) {
     const std::string digits = std::to_string(page);
     for (auto& line : lines)
         for (auto& run : line.runs) {
@@ -91,7 +94,7 @@ void substitute_page_number(std::vector<text::ComposedLine>& lines, const model:
             run.text = std::move(out);
             run.display_text.reset();
         }
-    text::fill_page_number_placeholders(lines, p, page);
+    text::fill_page_number_placeholders(lines, p, page, total);
 }
 
 layout::SectionContext picture_context(const ShapeContext& ctx) {
@@ -311,7 +314,8 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
     if (engine.current_page_number != 0)
         for (size_t i = 0; i < paras.size(); ++i)
             if (has_page_auto_number(paras[i]))
-                substitute_page_number(composed[i].lines, paras[i], engine.current_page_number);
+                substitute_page_number(composed[i].lines, paras[i], engine.current_page_number,
+                                       engine.total_page_count);
 
     const std::optional<layout::ListColumns> columns = layout::list_columns(paras, inner, engine.dpi, ctx.styles);
     double offset = 0.0;

@@ -103,8 +103,9 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
         {"hwp5/hwplib__footnote-endnote.hwp",
-         "drel's PDF prints decimal note numbers and no endnote text; the DOCX numbers the notes in their shapes' "
-         "formats (upper Roman footnotes) and holds the endnote"},
+         "drel lays out no endnote: the endnote's text (\"sssd\") is on no page of drel's PDF, and drel draws the "
+         "endnote's mark as \"문1)\" at full size before the footnote marks, where LibreOffice shows \"1)\" raised "
+         "after them; the footnote marks and texts agree"},
         {"hwp5/hwplib__equation.hwp",
          "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
