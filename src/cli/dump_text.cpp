@@ -58,7 +58,7 @@ std::string_view name(model::HeaderFooterApply v) {
     return pick(n, size_t(v));
 }
 std::string_view name(model::NumberType v) {
-    static constexpr std::string_view n[] = {"Page", "Footnote", "Endnote", "Picture", "Table", "Equation"};
+    static constexpr std::string_view n[] = {"Page", "Footnote", "Endnote", "Picture", "Table", "Equation", "TotalPage"};
     return pick(n, size_t(v));
 }
 std::string_view name(model::FieldType v) {

@@ -50,6 +50,8 @@ void number_controls(std::span<model::Control> controls, AutoNumberCounters& cou
             case K::Endnote: number_paragraphs(c.note()->paragraphs, counters, depth + 1); break;
             case K::AutoNumber: {
                 auto* a = c.auto_number();
+                // The page count is known only when the pages are: nothing to count here.
+                if (a->number_type == model::NumberType::TotalPage) break;
                 auto& counter = counters[static_cast<size_t>(a->number_type)];
                 counter = static_cast<uint16_t>(counter + 1);
                 a->number = counter;
@@ -77,6 +79,7 @@ void assign_auto_numbers(model::HwpDocument& doc) {
         start_counter(props.page_start_num),    start_counter(props.footnote_start_num),
         start_counter(props.endnote_start_num), start_counter(props.picture_start_num),
         start_counter(props.table_start_num),   start_counter(props.equation_start_num),
+        0,
     };
     using model::NumberType;
     for (auto& section : doc.sections) {

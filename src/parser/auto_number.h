@@ -12,8 +12,9 @@
 namespace drel::parser {
 
 // The last number given per NumberType (Page, Footnote, Endnote, Picture,
-// Table, Equation); the next automatic number of a type is its counter + 1.
-using AutoNumberCounters = std::array<uint16_t, 6>;
+// Table, Equation, and a TotalPage slot that is never counted); the next
+// automatic number of a type is its counter + 1.
+using AutoNumberCounters = std::array<uint16_t, 7>;
 
 void assign_auto_numbers(model::HwpDocument& doc);
 

@@ -76,6 +76,12 @@ TEST(AutoNumbers, NewNumberRestartsAndCountersWrap) {
     EXPECT_EQ(num(controls[1]), 3);
     EXPECT_EQ(num(controls[3]), 1);
 
+    // A total-page number is not counted and moves no counter.
+    std::vector<Control> totals{atno(NumberType::TotalPage), atno(NumberType::Footnote)};
+    assign_auto_numbers_in_controls(totals, counters);
+    EXPECT_EQ(num(totals[0]), 0);
+    EXPECT_EQ(num(totals[1]), 2);
+
     counters[size_t(NumberType::Table)] = 65535;
     std::vector<Control> wrap{atno(NumberType::Table)};
     assign_auto_numbers_in_controls(wrap, counters);
