@@ -1,5 +1,6 @@
 #include "renderer/pdf/pdf_page_plan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -202,6 +203,8 @@ std::optional<Tree> read_tree(std::string_view svg) {
     options.max_depth = kMaxDepth;
     platform::XmlReader reader(svg, options);
     Tree tree;
+    // At most one element per '<'.
+    tree.nodes.reserve(static_cast<size_t>(std::count(svg.begin(), svg.end(), '<')));
     std::vector<int> open;
     bool root_done = false;
     while (true) {
@@ -276,8 +279,7 @@ public:
         collect_ids();
         collect_clips();
         fast_.assign(tree_.nodes.size(), 0);
-        runs_.resize(tree_.nodes.size());
-        images_.resize(tree_.nodes.size());
+        item_.assign(tree_.nodes.size(), 0);
         mark(0);
         if (fast_[0] == 0) return std::nullopt;
         plan_.clips.emplace_back();
@@ -315,6 +317,7 @@ private:
 
     void collect_ids() {
         for (const Node& n : tree_.nodes) {
+            if (n.attrs.area().find("id") == std::string_view::npos) continue;
             if (auto id = n.attrs.find("id")) ++id_counts_[id->raw_value];
         }
     }
@@ -386,6 +389,16 @@ private:
         return count == 1 ? rect : std::nullopt;
     }
 
+    // A font-family value read once per page: the texts of a page share a
+    // few family lists.
+    const std::optional<std::string>& family_list(std::string_view raw) const {
+        auto [it, fresh] = families_.try_emplace(raw);
+        if (fresh) {
+            if (auto value = platform::xml_unescape(raw)) it->second = css_family_list(*value);
+        }
+        return it->second;
+    }
+
     std::optional<PdfTextRun> fast_text(const Node& n) const {
         if (n.name != "text" || n.has_elements || n.bad_text || n.text.empty()) return std::nullopt;
         for (unsigned char c : n.text) {
@@ -406,11 +419,9 @@ private:
                 if (!translate_scale(a->raw_value, run)) return std::nullopt;
                 has_transform = true;
             } else if (name == "font-family") {
-                auto value = a->value();
-                if (!value) return std::nullopt;
-                auto family = css_family_list(*value);
+                const std::optional<std::string>& family = family_list(a->raw_value);
                 if (!family) return std::nullopt;
-                run.family = std::move(*family);
+                run.family = *family;
                 has_family = true;
             } else if (name == "font-size") {
                 const auto v = plain_number(a->raw_value);
@@ -554,12 +565,14 @@ private:
         if (index != 0) {
             if (auto run = fast_text(n)) {
                 fast_[static_cast<size_t>(index)] = 1;
-                runs_[static_cast<size_t>(index)] = std::move(*run);
+                item_[static_cast<size_t>(index)] = static_cast<uint32_t>(runs_.size());
+                runs_.push_back(std::move(*run));
                 return;
             }
             if (auto image = n.name == "svg" ? fast_viewed_image(n) : fast_image(n)) {
                 fast_[static_cast<size_t>(index)] = 1;
-                images_[static_cast<size_t>(index)] = std::move(*image);
+                item_[static_cast<size_t>(index)] = static_cast<uint32_t>(images_.size());
+                images_.push_back(std::move(*image));
                 return;
             }
             if (!clip_group(n)) return;
@@ -614,7 +627,7 @@ private:
             if (n.name == "text") {
                 copy_to(n.begin);
                 copied_ = n.end;
-                PdfTextRun run = std::move(*runs_[static_cast<size_t>(c)]);
+                PdfTextRun run = std::move(runs_[item_[static_cast<size_t>(c)]]);
                 run.clip = chain;
                 plan_.steps.push_back(
                     PdfPageStep{PdfPageStep::Kind::Text, static_cast<uint32_t>(plan_.texts.size())});
@@ -622,7 +635,7 @@ private:
             } else if (n.name == "image" || n.name == "svg") {
                 copy_to(n.begin);
                 copied_ = n.end;
-                PdfImage image = std::move(*images_[static_cast<size_t>(c)]);
+                PdfImage image = std::move(images_[item_[static_cast<size_t>(c)]]);
                 image.clip = chain;
                 plan_.steps.push_back(
                     PdfPageStep{PdfPageStep::Kind::Image, static_cast<uint32_t>(plan_.images.size())});
@@ -641,9 +654,13 @@ private:
     Tree tree_;
     std::unordered_map<std::string_view, int> id_counts_;
     std::unordered_map<std::string_view, PdfClipRect> clips_by_id_;
+    mutable std::unordered_map<std::string_view, std::optional<std::string>> families_;
     std::vector<uint8_t> fast_;
-    std::vector<std::optional<PdfTextRun>> runs_;
-    std::vector<std::optional<PdfImage>> images_;
+    // The texts and pictures drawn apart, in document order; item_ holds
+    // each one's place in its list by node.
+    std::vector<PdfTextRun> runs_;
+    std::vector<PdfImage> images_;
+    std::vector<uint32_t> item_;
     PdfPagePlan plan_;
     size_t copied_ = 0;
 };
