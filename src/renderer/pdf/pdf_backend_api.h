@@ -15,7 +15,7 @@
 extern "C" {
 #endif
 
-#define DREL_PDF_BACKEND_ABI 4u
+#define DREL_PDF_BACKEND_ABI 5u
 #define DREL_PDF_BACKEND_ENTRY "drel_pdf_backend_v1"
 
 typedef struct DrelPdfMessage {
@@ -129,6 +129,13 @@ typedef struct DrelPdfBackendApi {
     // Draws the SVG on a transparent background into `width` x `height`
     // pixels of 8-bit R, G, B, A (not premultiplied), `stride` bytes per row.
     int (*raster_rgba)(void* svg, int width, int height, unsigned char* pixels, size_t stride);
+
+    // ---- the process ----
+    // For a program that ends after its exports: from now on fonts_close,
+    // pdf_finish and pdf_discard leave the memory they would free (font
+    // configurations, font maps, text layouts, cairo's document) to the
+    // process's end, still reachable; the default font map stays as it is.
+    void (*keep_until_exit)(void);
 } DrelPdfBackendApi;
 
 typedef const DrelPdfBackendApi* (*DrelPdfBackendEntry)(void);

@@ -49,6 +49,18 @@ void say_error(DrelPdfMessage m, GError* error, const char* fallback) {
     if (error != nullptr) g_error_free(error);
 }
 
+// ---- what is left to the process's end ----
+
+bool g_keep_until_exit = false;
+
+// Reachable until the end, never freed.
+std::vector<void*>& kept() {
+    static auto* const held = new std::vector<void*>();
+    return *held;
+}
+
+void keep_until_exit() { g_keep_until_exit = true; }
+
 // ---- fonts ----
 
 struct Fonts {
@@ -99,6 +111,10 @@ void fonts_families(void* handle, void (*each)(void* ctx, const char* family), v
 void fonts_close(void* handle) {
     auto* f = static_cast<Fonts*>(handle);
     if (f == nullptr) return;
+    if (g_keep_until_exit) {
+        kept().push_back(f);
+        return;
+    }
     if (f->font_map != nullptr) {
         // Back to a fresh default font map built from the global configuration.
         if (pango_cairo_font_map_get_default() == f->font_map) pango_cairo_font_map_set_default(nullptr);
@@ -877,12 +893,18 @@ int pdf_page_steps(void* handle, void* svg, double page_width, double page_heigh
 
 int pdf_finish(void* handle, DrelPdfMessage message) {
     auto* pdf = static_cast<Pdf*>(handle);
-    drop_text_layouts(pdf);
-    drop_images(pdf);
+    if (!g_keep_until_exit) {
+        drop_text_layouts(pdf);
+        drop_images(pdf);
+    }
     cairo_surface_finish(pdf->surface);
     const cairo_status_t status = cairo_surface_status(pdf->surface);
-    cairo_surface_destroy(pdf->surface);
-    delete pdf;
+    if (g_keep_until_exit) {
+        kept().push_back(pdf);
+    } else {
+        cairo_surface_destroy(pdf->surface);
+        delete pdf;
+    }
     if (status != CAIRO_STATUS_SUCCESS) {
         say(message, cairo_status_to_string(status));
         return 0;
@@ -893,6 +915,10 @@ int pdf_finish(void* handle, DrelPdfMessage message) {
 void pdf_discard(void* handle) {
     auto* pdf = static_cast<Pdf*>(handle);
     if (pdf == nullptr) return;
+    if (g_keep_until_exit) {
+        kept().push_back(pdf);
+        return;
+    }
     drop_text_layouts(pdf);
     drop_images(pdf);
     cairo_surface_destroy(pdf->surface);
@@ -970,7 +996,7 @@ constexpr DrelPdfBackendApi kApi = {
     svg_free,             pdf_open,
     pdf_page,             pdf_lay_out,          pdf_page_steps,       pdf_finish,
     pdf_discard,          raster_bgra,
-    raster_rgba,
+    raster_rgba,          keep_until_exit,
 };
 
 }  // namespace
