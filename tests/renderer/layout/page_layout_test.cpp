@@ -213,6 +213,54 @@ TEST(PageLayout, ObjectsWhollyOutsideThePaperAreKeptButNotDrawn) {
     }
 }
 
+// A one-row top-and-bottom table of `cols` cells `w_px` wide each.
+model::Control wide_table(uint16_t cols, double w_px) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = cols;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.width = static_cast<uint32_t>(w_px * cols * 75);
+    for (uint16_t c = 0; c < cols; ++c) {
+        model::HwpCell cell;
+        cell.col = c;
+        cell.row_span = cell.col_span = 1;
+        cell.width = static_cast<uint32_t>(w_px * 75);
+        cell.height = 3000;
+        cell.paragraphs.push_back(text_paragraph("cell", 0));
+        t.cells.push_back(std::move(cell));
+    }
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+// The body clip keeps the body's top and bottom; sideways it takes in a
+// table standing out of the body, as far as the paper (793.7 px) reaches.
+TEST(PageLayout, BodyClipWidensToTablesStandingOutOfTheBodySideways) {
+    struct Case {
+        uint16_t cols;
+        double cell_width, clip_width;
+    } cases[] = {{2, 240, 642.5}, {2, 340, 680}, {3, 240, 793.7 - 75.6}};
+    for (const Case& c : cases) {
+        Doc d = paged_doc(1, 1);
+        auto& para = d.sections[0].paragraphs[0];
+        para.controls.push_back(wide_table(c.cols, c.cell_width));
+        d.pagination[0].pages[0].columns[0].items = {PageItem::Table{0, 0}};
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        auto tree = build_page_tree(engine, in, 0, false);
+        ASSERT_TRUE(tree);
+        const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
+        ASSERT_EQ(bodies.size(), 1u);
+        const auto& clip = bodies[0]->as<BodyNode>()->clip;
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->x, 75.6, 1e-6) << c.cols;
+        EXPECT_NEAR(clip->width, c.clip_width, 1e-6) << c.cols;
+        EXPECT_NEAR(clip->y, 113.4, 1e-6);
+        EXPECT_NEAR(clip->height, 907.1, 1e-6);
+    }
+}
+
 TEST(PageLayout, HideHeaderRemovesTheHeaderAndKeepsThePageNumber) {
     Doc d = paged_doc(1, 1);
     auto& page = d.pagination[0].pages[0];
@@ -520,6 +568,61 @@ TEST(PageLayout, HeaderFooterAndMasterPageTextShowsOldHangulAndPageNumbersLikeTh
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Header), "A" + jamo + "7B");
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Footer), "A" + jamo + "7B");
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::MasterPage), body);
+}
+
+// A footer control stored in a table cell of the body, its one paragraph
+// holding "학교" and a table standing as a character that shows "7": the
+// paragraph's text and its table go side by side, as in the body.
+TEST(PageLayout, FooterTextBesideATableStandingInItsLineIsDrawn) {
+    model::HwpTable number;
+    number.rows = number.cols = 1;
+    number.common.treat_as_char = true;
+    number.common.width = 2250;  // 30 px
+    number.common.height = 1500;
+    model::HwpCell cell;
+    cell.width = 2250;
+    cell.height = 1500;
+    cell.paragraphs.push_back(text_paragraph("7", 0));
+    number.cells.push_back(cell);
+
+    model::HwpParagraph line = text_paragraph("학교", 0);
+    line.char_offsets = {0, 1};
+    line.char_count = 11;  // the table's 8 units after "학교", then the paragraph's end
+    line.char_shapes.push_back(model::CharShapeRef{0, 0});
+    line.controls.push_back(model::Control::make<model::ControlKind::Table>(number));
+    model::HeaderFooter footer;
+    footer.paragraphs.push_back(line);
+
+    model::HwpTable holder;
+    holder.rows = holder.cols = 1;
+    model::HwpCell holder_cell;
+    holder_cell.paragraphs.push_back(text_paragraph("", 0));
+    holder_cell.paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Footer>(std::move(footer)));
+    holder.cells.push_back(std::move(holder_cell));
+
+    Doc d = paged_doc(1, 1);
+    d.sections[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(holder)));
+    d.pagination[0].pages[0].footer = text::HeaderFooterRef{{text::CellPathStep{0, 0, 0}}, 0, 0, 0};
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Footer), "학교7") << dump_render_tree(*tree);
+    const auto footers = children_of_kind(tree->root, RenderNodeKind::Footer);
+    ASSERT_EQ(footers.size(), 1u);
+    double text_right = 0.0, table_left = 0.0;
+    for (const auto* run : find_render_nodes(*footers[0], RenderNodeKind::TextRun)) {
+        const auto* r = run->as<TextRunNode>();
+        if (r->text.starts_with("학교")) {
+            text_right = run->bbox.x + run->bbox.width;
+            EXPECT_GE(run->bbox.y, 1020.5 - 0.01);  // in the footer area
+        }
+    }
+    const auto tables = find_render_nodes(*footers[0], RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    table_left = tables[0]->bbox.x;
+    EXPECT_GT(text_right, 75.6);
+    EXPECT_GE(table_left, text_right - 0.01);
 }
 
 TEST(PageLayout, HiddenMasterPageAddsNoNodes) {
