@@ -8,6 +8,7 @@
 #include "corpus/corpus.h"
 #include "document_core/document_core.h"
 #include "document_core/document_loading.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/page_tree.h"
 #include "model/walk.h"
 #include "renderer/layout/render_tree.h"
@@ -88,43 +89,60 @@ TEST(NoteNumbersCorpus, EndnoteFollowsTheBodyWithItsNumber) {
     EXPECT_GT(note_run->bbox.y, separator_y);
 }
 
+// Where an endnote's text is missing from the pages of a loaded document, in
+// reading order; empty when all are there (or the document has none).
+std::string missing_endnote(core::DocumentCore& core, size_t& notes) {
+    std::vector<std::string> texts;
+    for (const auto& section : core.document.sections)
+        model::for_each_paragraph_deep(section.paragraphs, [&](const model::HwpParagraph& p) {
+            for (const model::Control& c : p.controls) {
+                if (c.kind() != model::ControlKind::Endnote) continue;
+                std::string t;
+                for (const model::HwpParagraph& q : c.note()->paragraphs) t += squeezed(q.text);
+                texts.push_back(t);
+            }
+        });
+    if (texts.empty()) return {};
+    std::string pages;
+    for (uint32_t i = 0; i < core::page_count(core); ++i) {
+        auto tree = core::build_page_tree(core, i, false);
+        if (!tree) return "page " + std::to_string(i) + ": " + core::to_string(tree.error());
+        layout::walk_render_nodes(tree->root, [&](const layout::RenderNode& n, int) {
+            if (const auto* r = std::get_if<layout::TextRunNode>(&n.payload)) pages += squeezed(r->text);
+        });
+    }
+    size_t from = 0;
+    for (const std::string& t : texts) {
+        ++notes;
+        const size_t at = pages.find(t, from);
+        if (at == std::string::npos) return "endnote text \"" + t + "\" is not on the pages";
+        from = at + t.size();
+    }
+    return {};
+}
+
 // Every endnote of every document: its text, without white space, stands on
-// the pages, the notes in reading order.
+// the pages, the notes in reading order; likewise once the document is
+// written as HWPX and read back (no HWPX document of the corpus holds an
+// endnote of its own).
 TEST(NoteNumbersCorpus, EveryEndnoteTextReachesThePages) {
     DREL_REQUIRE_CORPUS();
-    size_t notes = 0;
+    size_t notes = 0, hwpx_notes = 0;
     expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
         auto core = core::load_document(read_file(path));
         if (!core) return {};  // unreadable files are the readers' tests' concern
-        std::vector<std::string> texts;
-        for (const auto& section : core->document.sections)
-            model::for_each_paragraph_deep(section.paragraphs, [&](const model::HwpParagraph& p) {
-                for (const model::Control& c : p.controls) {
-                    if (c.kind() != model::ControlKind::Endnote) continue;
-                    std::string t;
-                    for (const model::HwpParagraph& q : c.note()->paragraphs) t += squeezed(q.text);
-                    texts.push_back(t);
-                }
-            });
-        if (texts.empty()) return {};
-        std::string pages;
-        for (uint32_t i = 0; i < core::page_count(*core); ++i) {
-            auto tree = core::build_page_tree(*core, i, false);
-            if (!tree) return "page " + std::to_string(i) + ": " + core::to_string(tree.error());
-            layout::walk_render_nodes(tree->root, [&](const layout::RenderNode& n, int) {
-                if (const auto* r = std::get_if<layout::TextRunNode>(&n.payload)) pages += squeezed(r->text);
-            });
-        }
-        size_t from = 0;
-        for (const std::string& t : texts) {
-            ++notes;
-            const size_t at = pages.find(t, from);
-            if (at == std::string::npos) return "endnote text \"" + t + "\" is not on the pages";
-            from = at + t.size();
-        }
+        const size_t before = notes;
+        if (std::string m = missing_endnote(*core, notes); !m.empty()) return m;
+        if (notes == before) return {};
+        auto saved = core::save_hwpx_keeping_review(core->document);
+        if (!saved) return "not written as HWPX";
+        auto copy = core::load_document(saved->bytes);
+        if (!copy) return "its HWPX copy does not load: " + core::to_string(copy.error());
+        if (std::string m = missing_endnote(*copy, hwpx_notes); !m.empty()) return "HWPX copy: " + m;
         return {};
     });
     EXPECT_GE(notes, 1u);
+    EXPECT_EQ(hwpx_notes, notes);
 }
 
 }  // namespace
