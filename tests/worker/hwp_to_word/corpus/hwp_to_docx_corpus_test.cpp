@@ -102,8 +102,6 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__dutmal-ruby.hwp",
-         "drel's layout draws no ruby (dutmal) controls, and the document's text is all ruby: its page holds no text"},
         {"hwp5/hwplib__equation.hwp",
          "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
@@ -162,15 +160,10 @@ const std::map<std::string, std::string>& layout_exceptions() {
 
 // Documents whose texts agree but whose pages LibreOffice lays out apart,
 // each with what the two renders show; their page figures are printed.
+// None at present: with the line pitches written in points the corpus's
+// page counts agree.
 const std::map<std::string, std::string>& page_exceptions() {
-    static const std::map<std::string, std::string> m = {
-        {"hwp5/hwpjs__noori.hwp",
-         "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
-         "3 in drel)"},
-        {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
-        {"hwp5/nodehwp__naver-dissertation.hwp",
-         "LibreOffice draws the floating contents table over the body text and takes 14 pages (11 in drel)"},
-    };
+    static const std::map<std::string, std::string> m = {};
     return m;
 }
 
