@@ -133,12 +133,14 @@ const std::map<std::string, std::string>& text_exceptions() {
 const std::map<std::string, std::string>& layout_exceptions() {
     static const std::map<std::string, std::string> m = {
         {"hwp5/hwpjs__basicsReport.hwp",
-         "the header control stands on page 4: a word section's header covers the whole section, so LibreOffice shows "
-         "it on pages 1 to 3 too; and drel does not draw the caption of a table nested in a cell (\"[표 캡션 1]\")"},
+         "the header control stands on page 4 and takes effect from there, as the document's own page image of page 1 "
+         "(no header) shows; a word section's header covers the whole section, so LibreOffice shows it on pages 1 to 3 "
+         "too"},
         {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "drel shows the header on page 3 only (page-hide controls hide it elsewhere), LibreOffice on every page: a "
-         "word section's header covers the whole section; drel does not draw the caption of a picture in a table "
-         "cell; the body takes four pages in LibreOffice, three in drel"},
+         "the header control stands in a table cell on page 3 and takes effect from there, and page-hide controls hide "
+         "the header and footer of page 2 and the footer and page number of page 1; a word section's header and page "
+         "numbers cover the whole section and have no page-by-page hiding, so LibreOffice shows the header on every "
+         "page; the body takes four pages in LibreOffice, three in drel"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
         {"hwp5/nodehwp__naver-annual_report.hwp",
@@ -150,7 +152,6 @@ const std::map<std::string, std::string>& layout_exceptions() {
          "at the top"},
         {"hwp5/nodehwp__naver-newrecruit_resume.hwp",
          "LibreOffice keeps the long table on the first page and cuts it at the page foot (1 page, 2 in drel)"},
-        {"hwpx/pyhwpx__exam-form-2col.hwpx", "LibreOffice shows the footer's school name, which drel's pages do not"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "drel clips text in table cells of fixed height (\"(시장분석)\", \"(인)\", \"일금___원정 (₩ )\"); the DOCX keeps "
          "the whole text, on 3 pages (2 in drel)"},
