@@ -355,6 +355,51 @@ Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, c
     return f;
 }
 
+void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonObjAttr& a, doc::Float& f) {
+    if (a.treat_as_char || ctx.in_header_footer || ctx.paragraph_lists != 1) return;
+    const doc::SectionProps& s = ctx.section_props;
+    const float body_w = s.page_w - s.margin_left - s.margin_right;
+    const float body_h = s.page_h - s.margin_top - s.margin_bottom;
+    const uint32_t n = std::max<uint32_t>(s.columns.count, 1);
+    const float column_w = (body_w - static_cast<float>(n - 1) * s.columns.space) / static_cast<float>(n);
+    // The word processor has no paragraph reference across the page: a
+    // paragraph's objects count from the column, and the paragraph's own
+    // area lies within its indents.
+    float para_left = 0, para_w = column_w;
+    if (f.h_rel == doc::RelativeFrom::Paragraph && ctx.para_shape_id < ctx.hwp.doc_info.para_shapes.size()) {
+        const model::ParaShape& ps = ctx.hwp.doc_info.para_shapes[ctx.para_shape_id];
+        para_left = static_cast<float>(ps.margin_left) / 200.0f;
+        para_w = column_w - para_left - static_cast<float>(ps.margin_right) / 200.0f;
+    }
+    // Start of the object from the reference's start edge: centred objects
+    // move by the offset, end-aligned (and outside) ones in from the far edge,
+    // inside ones by the offset from the start, as drel lays them out.
+    auto resolve = [](std::optional<doc::AnchorAlign>& align, float& pos, float extent, float size, bool always) {
+        if (!align || (pos == 0 && !always) || !(extent > 0)) return;
+        switch (*align) {
+            case doc::AnchorAlign::Center: pos += (extent - size) / 2.0f; break;
+            case doc::AnchorAlign::End:
+            case doc::AnchorAlign::Outside: pos = extent - size - pos; break;
+            default: break;
+        }
+        align.reset();
+    };
+    float reference_w = 0;
+    if (f.h_rel == doc::RelativeFrom::Page) reference_w = s.page_w;
+    else if (f.h_rel == doc::RelativeFrom::Margin) reference_w = body_w;
+    else if (f.h_rel == doc::RelativeFrom::Column) reference_w = column_w;
+    if (f.h_rel == doc::RelativeFrom::Paragraph) {
+        resolve(f.h_align, f.x, para_w, hwp_pt(a.width), para_left != 0 || para_w != column_w);
+        if (!f.h_align) f.x += para_left;
+    } else {
+        resolve(f.h_align, f.x, reference_w, hwp_pt(a.width), false);
+    }
+    float reference_h = 0;
+    if (f.v_rel == doc::RelativeFrom::Page) reference_h = s.page_h;
+    else if (f.v_rel == doc::RelativeFrom::Margin) reference_h = body_h;
+    resolve(f.v_align, f.y, reference_h, hwp_pt(a.height), false);
+}
+
 void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object) {
     if (!ctx.in_header_footer) return;
     doc::Float* f = std::visit(
@@ -388,6 +433,7 @@ Result<std::optional<doc::InlineObject>> convert_graphic_to_word(HwpToWordContex
     if (const model::Picture* picture = shape.get_if<model::Picture>()) return convert_picture_to_word(ctx, *picture);
     auto placement = convert_drawing_placement(shape.common(), shape.component());
     if (!placement) return std::unexpected(std::move(placement.error()));
+    place_aligned_with_offset(ctx, shape.common(), *placement);
     if (const model::ChartShape* chart = shape.get_if<model::ChartShape>())
         return convert_chart_object_to_word(ctx, *chart, std::move(*placement));
     if (const model::OleShape* ole = shape.get_if<model::OleShape>())

@@ -67,10 +67,6 @@ KNOWN_CAUSES = {
     "hwp5/nodehwp__naver-workshop_proposal.hwp":
         "pictures in floating tables wrapped top and bottom: LibreOffice lets the paragraphs after the first "
         "table run under it, so the tables holding the pictures stand higher (one on the next page)",
-    "hwp5/pyhwp__sample-5017-pics.hwp":
-        "pictures aligned centre, right, inside or outside with an offset of 10 or 20 mm: a DOCX alignment "
-        "carries no offset, so LibreOffice places them by the alignment alone while drel adds the offset "
-        "(the differences are 28.3 and 56.7 pt)",
     "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): LibreOffice puts it at the line start, drel 4.4 pt in",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
