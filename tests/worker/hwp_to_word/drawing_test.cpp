@@ -865,6 +865,62 @@ TEST(Placement, HeaderAndFooterObjectsCountFromTheirArea) {
     }
 }
 
+// A turned (or flipped) drawing's attributes give the box that holds the
+// turned frame; the frame itself has the current size, centred in that box.
+// Unturned objects, and objects whose current size is unknown, keep the
+// attributes' size; an aligned axis keeps its alignment.
+TEST(Placement, TurnedDrawingsKeepTheirCurrentFrame) {
+    struct Case {
+        int16_t rotation;
+        bool flip, group, aligned;
+        uint32_t cur_w, cur_h;
+        float w, h, x, y;
+    };
+    // The attribute box is 151.8 x 148.6 pt at (10, 20); the frame 114 x 103.1.
+    const Case cases[] = {
+        {147, false, false, false, 11403, 10310, 114.03f, 103.1f, 10.0f + 18.885f, 20.0f + 22.75f},
+        {147, false, true, false, 11403, 10310, 114.03f, 103.1f, 10.0f + 18.885f, 20.0f + 22.75f},
+        {0, true, false, false, 11403, 10310, 114.03f, 103.1f, 10.0f + 18.885f, 20.0f + 22.75f},
+        {147, false, false, true, 11403, 10310, 114.03f, 103.1f, 0.0f, 20.0f + 22.75f},
+        {0, false, false, false, 11403, 10310, 151.8f, 148.6f, 10.0f, 20.0f},
+        {147, false, false, false, 0, 0, 151.8f, 148.6f, 10.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        model::ShapeObject object = rectangle(15180, 14860);
+        if (c.group) {
+            model::GroupShape g;
+            g.common = sized(15180, 14860);
+            g.children.push_back(rectangle(1000, 1000));
+            object = model::ShapeObject{std::move(g)};
+        }
+        model::CommonObjAttr& a = object.common();
+        a.horz_rel_to = model::HorzRelTo::Paper;
+        a.vert_rel_to = model::VertRelTo::Paper;
+        a.horizontal_offset = 1000;
+        a.vertical_offset = 2000;
+        if (c.aligned) {
+            a.horz_align = model::HorzAlign::Center;
+            a.horizontal_offset = 0;
+        }
+        model::ShapeComponent& sc = object.component();
+        sc.rotation = c.rotation;
+        sc.horz_flip = c.flip;
+        sc.cur_width = c.cur_w;
+        sc.cur_height = c.cur_h;
+        const doc::InlineObject converted = convert_ok(fx, object);
+        const auto [w, h] = object_frame_size(converted);
+        const doc::Float& f = c.group ? as_group(converted).float_ : as_shape(converted).float_;
+        const std::string label = fmt::format("rotation {} flip {} group {} aligned {} cur {}", c.rotation, c.flip,
+                                              c.group, c.aligned, c.cur_w);
+        EXPECT_NEAR(w, c.w, 1e-3) << label;
+        EXPECT_NEAR(h, c.h, 1e-3) << label;
+        EXPECT_NEAR(f.x, c.x, 1e-3) << label;
+        EXPECT_NEAR(f.y, c.y, 1e-3) << label;
+        EXPECT_EQ(f.h_align.has_value(), c.aligned) << label;
+    }
+}
+
 // The body's objects aligned with an offset as well get the position the two
 // give, from the start edge of the same reference; an offset of 0 keeps the
 // alignment, and so does an object in a text box. A paragraph's objects count

@@ -50,6 +50,12 @@ const model::BinDataContent* find_bin_data_by_reference(const model::HwpDocument
 // "INVALID_DRAWING_TRANSFORM" when a rendering-matrix value is not finite.
 Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, const model::ShapeComponent& component);
 std::vector<doc::PointF> scale_points_to_pt(const std::vector<model::Point>& points);
+// The frame a turned or flipped drawing is drawn in: its current size,
+// centred in the box its attributes give (for a turned object the box that
+// holds the turned frame); moves an unaligned position by the difference.
+// The attributes' size when the current size is unknown.
+std::pair<float, float> settle_turned_frame(const model::CommonObjAttr& attr, const model::ShapeComponent& component,
+                                            doc::Float& placement);
 
 // Charts and OLE objects: their own conversions.
 Result<std::optional<doc::InlineObject>> convert_chart_object_to_word(HwpToWordContext& ctx, const model::ChartShape& chart,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "worker/hwp_to_word/drawing/drawing.h"
 
@@ -146,8 +147,7 @@ Result<std::optional<doc::InlineObject>> convert_native_shape(HwpToWordContext& 
         s.stroke_width = std::max(hwp_pt(d.line.width), kMinStrokeWidth);
     }
     if (d.shadow.kind != 0) s.effects.shadow = shadow_from_hwp(d.shadow);
-    s.w = hwp_pt(common.width);
-    s.h = hwp_pt(common.height);
+    std::tie(s.w, s.h) = settle_turned_frame(common, d.component, placement);
     s.float_ = std::move(placement);
 
     const model::FillInfo& fill = d.fill;
@@ -204,9 +204,8 @@ Result<std::optional<doc::InlineObject>> convert_group(HwpToWordContext& ctx, co
         g.children.push_back(std::move(*child));
     }
     record_drawing_item(ctx.report, "group", "native", "NATIVE_GROUP");
+    std::tie(g.w, g.h) = settle_turned_frame(group.common, group.component, placement);
     g.float_ = std::move(placement);
-    g.w = hwp_pt(group.common.width);
-    g.h = hwp_pt(group.common.height);
     g.ch_w = group_child_extent(group.component.cur_width, group.common.width, group.component.org_width);
     g.ch_h = group_child_extent(group.component.cur_height, group.common.height, group.component.org_height);
     auto done = convert_caption_to_word(ctx, doc::InlineObject{std::move(g)}, group.caption ? &*group.caption : nullptr);
@@ -344,6 +343,17 @@ doc::Float float_from_object_attr(const model::CommonObjAttr& a) {
     f.wrap_text = static_cast<doc::WrapTextSide>(std::min<uint8_t>(a.text_flow, 3));
     f.alt.text = a.description;
     return f;
+}
+
+std::pair<float, float> settle_turned_frame(const model::CommonObjAttr& a, const model::ShapeComponent& c, doc::Float& f) {
+    const float w = hwp_pt(a.width), h = hwp_pt(a.height);
+    if ((c.rotation == 0 && !c.horz_flip && !c.vert_flip) || c.cur_width == 0 || c.cur_height == 0) return {w, h};
+    const float cw = hwp_pt(c.cur_width), ch = hwp_pt(c.cur_height);
+    if (f.wrap != doc::WrapKind::Inline) {
+        if (!f.h_align) f.x += (w - cw) / 2.0f;
+        if (!f.v_align) f.y += (h - ch) / 2.0f;
+    }
+    return {cw, ch};
 }
 
 Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, const model::ShapeComponent& component) {
