@@ -868,7 +868,8 @@ TEST(Placement, HeaderAndFooterObjectsCountFromTheirArea) {
 // A turned (or flipped) drawing's attributes give the box that holds the
 // turned frame; the frame itself has the current size, centred in that box.
 // Unturned objects, and objects whose current size is unknown, keep the
-// attributes' size; an aligned axis keeps its alignment.
+// attributes' size unless the current size is larger (a grown text box); an
+// aligned axis keeps its alignment.
 TEST(Placement, TurnedDrawingsKeepTheirCurrentFrame) {
     struct Case {
         int16_t rotation;
@@ -883,6 +884,7 @@ TEST(Placement, TurnedDrawingsKeepTheirCurrentFrame) {
         {0, true, false, false, 11403, 10310, 114.03f, 103.1f, 10.0f + 18.885f, 20.0f + 22.75f},
         {147, false, false, true, 11403, 10310, 114.03f, 103.1f, 0.0f, 20.0f + 22.75f},
         {0, false, false, false, 11403, 10310, 151.8f, 148.6f, 10.0f, 20.0f},
+        {0, false, false, false, 16000, 10000, 160.0f, 148.6f, 10.0f, 20.0f},
         {147, false, false, false, 0, 0, 151.8f, 148.6f, 10.0f, 20.0f},
     };
     for (const Case& c : cases) {

@@ -50,10 +50,11 @@ const model::BinDataContent* find_bin_data_by_reference(const model::HwpDocument
 // "INVALID_DRAWING_TRANSFORM" when a rendering-matrix value is not finite.
 Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, const model::ShapeComponent& component);
 std::vector<doc::PointF> scale_points_to_pt(const std::vector<model::Point>& points);
-// The frame a turned or flipped drawing is drawn in: its current size,
-// centred in the box its attributes give (for a turned object the box that
-// holds the turned frame); moves an unaligned position by the difference.
-// The attributes' size when the current size is unknown.
+// The frame a drawing is drawn in. Its box has the attributes' size, or the
+// current size where that is larger (a text box grown past its size); a
+// turned or flipped drawing has its current size, centred in that box (for
+// a turned object the box that holds the turned frame), and an unaligned
+// position moves by the difference.
 std::pair<float, float> settle_turned_frame(const model::CommonObjAttr& attr, const model::ShapeComponent& component,
                                             doc::Float& placement);
 

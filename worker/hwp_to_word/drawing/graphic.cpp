@@ -346,7 +346,9 @@ doc::Float float_from_object_attr(const model::CommonObjAttr& a) {
 }
 
 std::pair<float, float> settle_turned_frame(const model::CommonObjAttr& a, const model::ShapeComponent& c, doc::Float& f) {
-    const float w = hwp_pt(a.width), h = hwp_pt(a.height);
+    // The object's box: its size, or its current size where that is larger
+    // (a text box grown past the size it was given).
+    const float w = std::max(hwp_pt(a.width), hwp_pt(c.cur_width)), h = std::max(hwp_pt(a.height), hwp_pt(c.cur_height));
     if ((c.rotation == 0 && !c.horz_flip && !c.vert_flip) || c.cur_width == 0 || c.cur_height == 0) return {w, h};
     const float cw = hwp_pt(c.cur_width), ch = hwp_pt(c.cur_height);
     if (f.wrap != doc::WrapKind::Inline) {

@@ -56,8 +56,6 @@ KNOWN_CAUSES = {
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier), or " + FLOW,
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION + " (34 pages against 30)",
     "hwp5/nodehwp__naver-academic_dissertation.hwp": PAGINATION,
-    ("hwp5/nodehwp__naver-annual_report.hwp", 55): "a text box LibreOffice shrinks to its text (81.7 to 65.4 pt)",
-    ("hwp5/nodehwp__naver-annual_report.hwp", 119): "a text box LibreOffice shrinks to its text (81.7 to 70.8 pt)",
     "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION + " (13 pages against 11)",
     "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
     "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + " (4 pages against 3); the line on page 1: " + FLOW,
