@@ -102,9 +102,6 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__footnote-endnote.hwp",
-         "drel's PDF prints decimal note numbers and no endnote text; the DOCX numbers the notes in their shapes' "
-         "formats (upper Roman footnotes) and holds the endnote"},
         {"hwp5/hwplib__equation.hwp",
          "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
