@@ -125,8 +125,6 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwpx/hwpxlib__SimpleEquation.hwpx",
          "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
          "placeholder box (U+2751)"},
-        {"hwpx/pyhwpx__date-proofreading-mark-mac.hwpx",
-         "LibreOffice recomputes the DATE field as today's date in its own format"},
     };
     return m;
 }
@@ -146,10 +144,6 @@ const std::map<std::string, std::string>& layout_exceptions() {
          "cell; the body takes four pages in LibreOffice, three in drel"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
-        {"hwp5/nodehwp__naver-annual_report.hwp",
-         "pages 5, 8 and 9 hold chains of linked text boxes: the document model keeps the chain's whole text in its "
-         "first box and no link to the next, so the DOCX holds it all in the first box, which LibreOffice cuts at its "
-         "height, while drel lays the rest out by its line positions"},
         {"hwp5/nodehwp__naver-estimate.hwp",
          "drel sets the floating price table at the foot of the page and clips its cells; LibreOffice shows it whole "
          "at the top"},
