@@ -273,6 +273,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     auto props = para_props_from_para_shape(ctx, src.para_shape_id);
     if (!props) return std::unexpected(std::move(props.error()));
     para.props = std::move(*props);
+    apply_paragraph_line_spacing(ctx, src, para.props);
     if (src.style_id < ctx.hwp.doc_info.styles.size()) para.props.style = "HwpStyle" + std::to_string(src.style_id);
     if (src.break_type == 3) para.props.page_break_before = true;
 
@@ -377,6 +378,10 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
         }
     }
     if (auto r = appender->flush(); !r) return r;
+    // The paragraph mark takes the char shape in effect at the paragraph's
+    // end: it sets the height of an empty paragraph and counts in its last
+    // line's.
+    para.mark = char_props_from_char_shape(ctx, src.char_shapes.empty() ? 0 : src.char_shape_id_at(n).value_or(0), 0);
     if (!para.text.empty() || !held_table) out.push_paragraph(std::move(para));
     else out.drop(std::move(para));
     return {};

@@ -40,6 +40,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
     if (!para) return r.cursor;
     const model::HwpParagraph& p = *para;
     const text::ComposedParagraph* cp = ctx.composed_of(r.para_index);
+    const uint64_t run_para = r.run_para_index.value_or(r.para_index);
 
     // 1. The counters step for the paragraph's head, which is not drawn here.
     (void)build_paragraph_head_text(engine.numbering, cp, p, ctx.styles, ctx.outline_numbering_id);
@@ -133,7 +134,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         TextRunNode run;
         run.style = st;
         run.section_index = ctx.section_index;
-        run.para_index = r.para_index;
+        run.para_index = run_para;
         run.text = std::move(pending);
         run.char_shape_id = cs;
         run.baseline = baseline;
@@ -152,7 +153,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         fm.font_family = st.font_family;
         fm.font_size = st.font_size;
         fm.section_index = ctx.section_index;
-        fm.para_index = r.para_index;
+        fm.para_index = run_para;
         fm.control_index = index;
         fm.number = marks[index].second;
         fm.color = st.text_color;
@@ -171,7 +172,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
             TextRunNode run;
             run.style = st;
             run.section_index = ctx.section_index;
-            run.para_index = r.para_index;
+            run.para_index = run_para;
             run.text = label_text;
             run.baseline = baseline;
             run.para_shape_id = p.para_shape_id;
@@ -251,7 +252,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
 
     // The paragraph ends with its last run.
     for (size_t i = column.children.size(); i-- > 0;)
-        if (auto* run = column.children[i].as<TextRunNode>(); run && run->para_index == r.para_index) {
+        if (auto* run = column.children[i].as<TextRunNode>(); run && run->para_index == run_para) {
             run->ends_paragraph = true;
             break;
         }

@@ -522,6 +522,61 @@ TEST(PageLayout, HeaderFooterAndMasterPageTextShowsOldHangulAndPageNumbersLikeTh
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::MasterPage), body);
 }
 
+// A footer control stored in a table cell of the body, its one paragraph
+// holding "학교" and a table standing as a character that shows "7": the
+// paragraph's text and its table go side by side, as in the body.
+TEST(PageLayout, FooterTextBesideATableStandingInItsLineIsDrawn) {
+    model::HwpTable number;
+    number.rows = number.cols = 1;
+    number.common.treat_as_char = true;
+    number.common.width = 2250;  // 30 px
+    number.common.height = 1500;
+    model::HwpCell cell;
+    cell.width = 2250;
+    cell.height = 1500;
+    cell.paragraphs.push_back(text_paragraph("7", 0));
+    number.cells.push_back(cell);
+
+    model::HwpParagraph line = text_paragraph("학교", 0);
+    line.char_offsets = {0, 1};
+    line.char_count = 11;  // the table's 8 units after "학교", then the paragraph's end
+    line.char_shapes.push_back(model::CharShapeRef{0, 0});
+    line.controls.push_back(model::Control::make<model::ControlKind::Table>(number));
+    model::HeaderFooter footer;
+    footer.paragraphs.push_back(line);
+
+    model::HwpTable holder;
+    holder.rows = holder.cols = 1;
+    model::HwpCell holder_cell;
+    holder_cell.paragraphs.push_back(text_paragraph("", 0));
+    holder_cell.paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Footer>(std::move(footer)));
+    holder.cells.push_back(std::move(holder_cell));
+
+    Doc d = paged_doc(1, 1);
+    d.sections[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(holder)));
+    d.pagination[0].pages[0].footer = text::HeaderFooterRef{{text::CellPathStep{0, 0, 0}}, 0, 0, 0};
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Footer), "학교7") << dump_render_tree(*tree);
+    const auto footers = children_of_kind(tree->root, RenderNodeKind::Footer);
+    ASSERT_EQ(footers.size(), 1u);
+    double text_right = 0.0, table_left = 0.0;
+    for (const auto* run : find_render_nodes(*footers[0], RenderNodeKind::TextRun)) {
+        const auto* r = run->as<TextRunNode>();
+        if (r->text.starts_with("학교")) {
+            text_right = run->bbox.x + run->bbox.width;
+            EXPECT_GE(run->bbox.y, 1020.5 - 0.01);  // in the footer area
+        }
+    }
+    const auto tables = find_render_nodes(*footers[0], RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    table_left = tables[0]->bbox.x;
+    EXPECT_GT(text_right, 75.6);
+    EXPECT_GE(table_left, text_right - 0.01);
+}
+
 TEST(PageLayout, HiddenMasterPageAddsNoNodes) {
     Doc d = paged_doc(1, 1);
     model::MasterPage master;

@@ -102,8 +102,6 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__dutmal-ruby.hwp",
-         "drel's layout draws no ruby (dutmal) controls, and the document's text is all ruby: its page holds no text"},
         {"hwp5/hwplib__footnote-endnote.hwp",
          "drel's PDF prints decimal note numbers and no endnote text; the DOCX numbers the notes in their shapes' "
          "formats (upper Roman footnotes) and holds the endnote"},
@@ -136,12 +134,14 @@ const std::map<std::string, std::string>& text_exceptions() {
 const std::map<std::string, std::string>& layout_exceptions() {
     static const std::map<std::string, std::string> m = {
         {"hwp5/hwpjs__basicsReport.hwp",
-         "the header control stands on page 4: a word section's header covers the whole section, so LibreOffice shows "
-         "it on pages 1 to 3 too; and drel does not draw the caption of a table nested in a cell (\"[표 캡션 1]\")"},
+         "the header control stands on page 4 and takes effect from there, as the document's own page image of page 1 "
+         "(no header) shows; a word section's header covers the whole section, so LibreOffice shows it on pages 1 to 3 "
+         "too"},
         {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "drel shows the header on page 3 only (page-hide controls hide it elsewhere), LibreOffice on every page: a "
-         "word section's header covers the whole section; drel does not draw the caption of a picture in a table "
-         "cell; the body takes four pages in LibreOffice, three in drel"},
+         "the header control stands in a table cell on page 3 and takes effect from there, and page-hide controls hide "
+         "the header and footer of page 2 and the footer and page number of page 1; a word section's header and page "
+         "numbers cover the whole section and have no page-by-page hiding, so LibreOffice shows the header on every "
+         "page; the body takes four pages in LibreOffice, three in drel"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
         {"hwp5/nodehwp__naver-estimate.hwp",
@@ -149,7 +149,6 @@ const std::map<std::string, std::string>& layout_exceptions() {
          "at the top"},
         {"hwp5/nodehwp__naver-newrecruit_resume.hwp",
          "LibreOffice keeps the long table on the first page and cuts it at the page foot (1 page, 2 in drel)"},
-        {"hwpx/pyhwpx__exam-form-2col.hwpx", "LibreOffice shows the footer's school name, which drel's pages do not"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "drel clips text in table cells of fixed height (\"(시장분석)\", \"(인)\", \"일금___원정 (₩ )\"); the DOCX keeps "
          "the whole text, on 3 pages (2 in drel)"},
@@ -159,15 +158,10 @@ const std::map<std::string, std::string>& layout_exceptions() {
 
 // Documents whose texts agree but whose pages LibreOffice lays out apart,
 // each with what the two renders show; their page figures are printed.
+// None at present: with the line pitches written in points the corpus's
+// page counts agree.
 const std::map<std::string, std::string>& page_exceptions() {
-    static const std::map<std::string, std::string> m = {
-        {"hwp5/hwpjs__noori.hwp",
-         "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
-         "3 in drel)"},
-        {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
-        {"hwp5/nodehwp__naver-dissertation.hwp",
-         "LibreOffice draws the floating contents table over the body text and takes 14 pages (11 in drel)"},
-    };
+    static const std::map<std::string, std::string> m = {};
     return m;
 }
 
