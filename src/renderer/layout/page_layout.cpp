@@ -49,6 +49,37 @@ void hide_if_off_the_paper(RenderNode& node, const BoundingBox& paper) {
         node.visible = false;
 }
 
+// The body clip hides lines that run below the body; sideways it lets the
+// objects of the columns (a table wider than the body, a picture set into the
+// margin) show as far as the paper reaches, as the authoring program shows
+// them.
+void widen_body_clip(RenderNode& body, const BoundingBox& paper) {
+    auto* payload = std::get_if<BodyNode>(&body.payload);
+    if (!payload || !payload->clip) return;
+    BoundingBox& clip = *payload->clip;
+    double left = clip.x, right = clip.x + clip.width;
+    for (const RenderNode& column : body.children) {
+        if (!column.is(RenderNodeKind::Column)) continue;
+        for (const RenderNode& item : column.children) {
+            if (!item.visible) continue;
+            bool object = false;
+            std::visit(
+                [&](const auto& p) {
+                    if constexpr (requires { p.source; }) object = p.source.control_index.has_value();
+                },
+                item.payload);
+            const BoundingBox& b = item.bbox;
+            if (!object || !(std::isfinite(b.x) && std::isfinite(b.width)) || b.width <= 0) continue;
+            left = std::min(left, b.x);
+            right = std::max(right, b.x + b.width);
+        }
+    }
+    left = std::max(left, std::min(paper.x, clip.x));
+    right = std::min(right, std::max(paper.x + paper.width, clip.x + clip.width));
+    clip.width = right - left;
+    clip.x = left;
+}
+
 const model::BinDataContent* find_bin(std::span<const model::BinDataContent> items, uint16_t id) {
     if (id == 0) return nullptr;
     if (id - 1u < items.size()) return &items[id - 1];
@@ -168,6 +199,7 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
     for (RenderNode& column : body.children)
         if (column.is(RenderNodeKind::Column))
             for (RenderNode& item : column.children) hide_if_off_the_paper(item, paper);
+    widen_body_clip(body, paper);
 
     if (!(page.page_hide && page.page_hide->hide_header))
         tree.root.children.push_back(build_furniture(engine, tree, in, true, to_box(page.areas.header_area)));

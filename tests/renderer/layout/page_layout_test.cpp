@@ -213,6 +213,54 @@ TEST(PageLayout, ObjectsWhollyOutsideThePaperAreKeptButNotDrawn) {
     }
 }
 
+// A one-row top-and-bottom table of `cols` cells `w_px` wide each.
+model::Control wide_table(uint16_t cols, double w_px) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = cols;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.width = static_cast<uint32_t>(w_px * cols * 75);
+    for (uint16_t c = 0; c < cols; ++c) {
+        model::HwpCell cell;
+        cell.col = c;
+        cell.row_span = cell.col_span = 1;
+        cell.width = static_cast<uint32_t>(w_px * 75);
+        cell.height = 3000;
+        cell.paragraphs.push_back(text_paragraph("cell", 0));
+        t.cells.push_back(std::move(cell));
+    }
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+// The body clip keeps the body's top and bottom; sideways it takes in a
+// table standing out of the body, as far as the paper (793.7 px) reaches.
+TEST(PageLayout, BodyClipWidensToTablesStandingOutOfTheBodySideways) {
+    struct Case {
+        uint16_t cols;
+        double cell_width, clip_width;
+    } cases[] = {{2, 240, 642.5}, {2, 340, 680}, {3, 240, 793.7 - 75.6}};
+    for (const Case& c : cases) {
+        Doc d = paged_doc(1, 1);
+        auto& para = d.sections[0].paragraphs[0];
+        para.controls.push_back(wide_table(c.cols, c.cell_width));
+        d.pagination[0].pages[0].columns[0].items = {PageItem::Table{0, 0}};
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        auto tree = build_page_tree(engine, in, 0, false);
+        ASSERT_TRUE(tree);
+        const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
+        ASSERT_EQ(bodies.size(), 1u);
+        const auto& clip = bodies[0]->as<BodyNode>()->clip;
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->x, 75.6, 1e-6) << c.cols;
+        EXPECT_NEAR(clip->width, c.clip_width, 1e-6) << c.cols;
+        EXPECT_NEAR(clip->y, 113.4, 1e-6);
+        EXPECT_NEAR(clip->height, 907.1, 1e-6);
+    }
+}
+
 TEST(PageLayout, HideHeaderRemovesTheHeaderAndKeepsThePageNumber) {
     Doc d = paged_doc(1, 1);
     auto& page = d.pagination[0].pages[0];
