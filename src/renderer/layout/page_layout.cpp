@@ -10,6 +10,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/column_layout.h"
+#include "renderer/layout/endnote_area.h"
 #include "renderer/layout/footnote_area.h"
 #include "renderer/layout/header_footer.h"
 #include "renderer/layout/object_hooks.h"
@@ -187,9 +188,12 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
     // Body with its columns and separators.
     RenderNode body = tree.make_node(BodyNode{engine.clip_body ? std::optional<BoundingBox>(geo.body) : std::nullopt}, geo.body);
     std::vector<PageLevelObject> objects;
-    layout_column_items(engine, tree, body, objects, page, in.ctx, geo);
+    const double body_bottom = layout_column_items(engine, tree, body, objects, page, in.ctx, geo);
     ColumnSeparator sep{page.areas.separator_type, page.areas.separator_width, page.areas.separator_color};
     for (auto& line : build_column_separators(tree, geo.columns, sep)) body.children.push_back(std::move(line));
+    if (page.endnotes && in.endnote_shape)
+        body.children.push_back(layout_endnotes(engine, tree, *page.endnotes, in.endnote_refs, in.sections, in.ctx,
+                                                geo.body, body_bottom, *in.endnote_shape));
 
     sort_page_level_objects(objects);
     for (auto& o : objects) {
@@ -352,6 +356,11 @@ std::expected<RenderTree, PageOutOfRange> build_page_tree(LayoutEngine& engine, 
     SectionContext ctx{paragraphs, composed, tables, wrap, doc.styles, doc.bin_data, f, outline_id};
     PageLayoutInputs in{page, ctx, furniture_paras(page.header), furniture_paras(page.footer), note_shape, border,
                         own_master};
+    if (f < doc.pagination.size() && f_valid) {
+        in.endnote_refs = doc.pagination[f].endnotes;
+        in.sections = doc.sections;
+        in.endnote_shape = &doc.sections[f].section_def.endnote_shape;
+    }
     // The shape is the document's: hold it only while this page is laid out.
     struct NoteShapeScope {
         LayoutEngine& e;
