@@ -68,6 +68,9 @@ struct HwpToWordContext {
     std::optional<uint32_t> both_header;
     std::optional<uint32_t> both_footer;
     std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> section_both;
+    // Set by the table conversion for the next paragraph list it converts,
+    // a cell's: HWP counts no spacing below the last line of a cell.
+    bool cell_content = false;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
     // Linked text boxes: the story of each HWP link id (the first box with
@@ -101,7 +104,10 @@ std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p);
 // line holding objects: its height, its spacing after the paragraph), else
 // the pitch its para shape gives its tallest character. Nothing changes for
 // a para shape outside the list.
-void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props);
+// `last_in_cell`: the paragraph ends a table cell, where HWP counts no
+// spacing below its last line: a paragraph of one line takes its height only.
+void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
+                                  bool last_in_cell = false);
 // HWP colour word (red in bits 0-7) as RGB.
 doc::Rgb rgb_from_hwp(uint32_t color);
 
