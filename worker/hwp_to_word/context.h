@@ -58,6 +58,10 @@ struct HwpToWordContext {
     // (bullet, HWP numbering or bullet id) -> word numbering id.
     std::map<std::pair<bool, uint16_t>, uint32_t> list_definitions;
     uint64_t depth = 0;
+    // Paragraph lists being converted: 1 in the section's own text, more in
+    // table cells, text boxes, captions, notes, headers and footers.
+    uint32_t paragraph_lists = 0;
+    uint32_t para_shape_id = 0;  // of the paragraph being converted
     std::optional<model::PageNumberPos> pending_page_number;
     bool in_header_footer = false;
     bool in_footer = false;  // of the two, a footer
@@ -218,6 +222,11 @@ Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContex
 // Places a top-level object of a header or footer as drel does: paper- and
 // page-relative positions count from the header or footer area.
 void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object);
+// An object of the section's own text aligned against the paper, the page
+// or the column with an offset as well: the word processor's alignment has
+// no offset, so the position the two give is written as a distance from the
+// reference's start edge (the width and height are the attributes' own).
+void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonObjAttr& attr, doc::Float& placement);
 
 // A character overlap as an inline group of text-box shapes; nothing when
 // it has no characters.
