@@ -668,7 +668,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         switch (cm.horz_align) {
             case model::HorzAlign::Center: x = rx + std::max(rw - W, 0.0) * 0.5 + ox; break;
             case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx + std::max(rw - W, 0.0) + ox; break;
+            case model::HorzAlign::Outside: x = rx + std::max(rw - W, 0.0) - ox; break;
             default: x = rx + ox; break;
         }
     }
@@ -727,9 +727,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             case model::VertAlign::Outside: ty = rt + rh - H - oy + cap - mb; break;
             default: ty = rt + oy + cap + mt; break;
         }
+        // A paragraph-anchored table is kept from running out below the area
+        // where it can be; one taller than the area stays where it is anchored.
         if (para)
-            ty = std::min(std::max(a.area.y, std::max(ty, a.y)),
-                          std::max(a.area.y, a.area.y + a.area.height - H));
+            ty = H > a.area.height ? std::max(a.area.y, std::max(ty, a.y))
+                                   : std::min(std::max(a.area.y, std::max(ty, a.y)), a.area.y + a.area.height - H);
     }
     if (a.rows && !a.x) ty -= a.rows->y_offset;
 

@@ -244,6 +244,27 @@ TEST(TableLayout, NestedTablesReturnTheirHeightWithOuterMargins) {
     EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 46, 1e-6);
 }
 
+// A paragraph-anchored floating table is pulled up to end within the area;
+// one taller than the area stays at its anchor (it cannot end within it).
+TEST(TableLayout, ParagraphAnchoredTableTallerThanTheAreaStaysAtItsAnchor) {
+    struct Case {
+        uint16_t rows;
+        double y, top;
+    } cases[] = {{2, 300, 300}, {2, 860, 820}, {30, 300, 300}};
+    for (const Case& c : cases) {
+        Env env;
+        model::HwpTable t = grid(c.rows, 1, 100, 40);
+        t.common.text_wrap = model::TextWrap::InFrontOfText;
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 400, 800};
+        a.y = c.y;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.y, c.top, 1e-6) << c.rows << " rows at " << c.y;
+    }
+}
+
 TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     Env env;
     model::HwpTable inner = grid(1, 1, 50, 20);
@@ -699,6 +720,36 @@ TEST(SplitTable, TreatAsCharPieceStandsAtTheParagraphMargin) {
     const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_NEAR(tables[0]->bbox.x, 62, 1e-6);
+}
+
+// A 200 px table in a 500 px column at x 50, 10 px offset: from the near
+// edge for left, from the far edge for right and outside, past the middle
+// for centre. Whole tables and pieces of split ones stand alike.
+TEST(TableLayout, HorizontalOffsetCountsFromTheEdgeTheTableIsAlignedTo) {
+    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 60},
+                                                                 {model::HorzAlign::Right, 340},
+                                                                 {model::HorzAlign::Outside, 340},
+                                                                 {model::HorzAlign::Center, 210}};
+    for (const auto& [align, x] : cases) {
+        model::HwpTable t = grid(2, 2, 100, 40);
+        t.common.horz_align = align;
+        t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        {
+            Env env;
+            TableLayoutArgs a;
+            a.area = BoundingBox{50, 100, 500, 800};
+            a.y = 100;
+            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 1u);
+            EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(align);
+        }
+        SplitEnv env(t);
+        env.piece(0, 1, false);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << "piece " << int(align);
+    }
 }
 
 TEST(SplitTable, MissingTableDrawsNothing) {
