@@ -125,6 +125,19 @@ std::string format_page_dump(std::span<const DumpSection> sections, double dpi, 
                 out += fmt::format("  단 {} (items={}{})\n", k, col.items.size(), zone);
                 for (const text::PageItem& item : col.items) out += page_dump_item_line(item, s, dpi);
             }
+            if (page.endnotes) {
+                const text::PageEndnotes& e = *page.endnotes;
+                out += fmt::format("  미주 (top={}{})\n", f1(e.top), e.separator ? ", 구분선" : "");
+                for (const text::EndnoteLines& l : e.lines) {
+                    const auto& refs = s.pagination->endnotes;
+                    const std::string from =
+                        l.note < refs.size()
+                            ? fmt::format(" (구역 {}, 번호 {})", refs[l.note].section_index, refs[l.note].number)
+                            : "";
+                    out += fmt::format("    Endnote  note={}{}  pi={}  lines={}..{}\n", l.note, from, l.para_index,
+                                       l.start_line, l.end_line);
+                }
+            }
         }
     }
     return out;

@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "renderer/composer.h"
 #include "renderer/pagination/column_areas.h"
+#include "renderer/pagination/endnotes.h"
 #include "renderer/pagination/header_footer.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/pagination/page_numbering.h"
@@ -124,6 +125,28 @@ std::vector<uint16_t> column_index_of(const std::vector<PageContent>& pages, siz
     return out;
 }
 
+// The endnotes each section sets after its body: a section whose endnote
+// shape places them at the end of the section takes its own; the last section
+// takes, after its own body, those of every section that places them at the
+// end of the document, in section order.
+std::vector<text::EndnoteFlow> endnote_flows(const model::HwpDocument& doc) {
+    const size_t n = doc.sections.size();
+    std::vector<text::EndnoteFlow> flows(n);
+    if (n == 0) return flows;
+    text::EndnoteFlow& last = flows[n - 1];
+    for (size_t i = 0; i < n; ++i) {
+        const auto& paras = doc.sections[i].paragraphs;
+        const model::NoteShape& shape = doc.sections[i].section_def.endnote_shape;
+        text::EndnoteFlow& flow = text::endnotes_end_section(shape) ? flows[i] : last;
+        for (text::EndnoteRef& ref : text::collect_endnotes(paras, i)) {
+            flow.notes.push_back(text::resolve_endnote(ref, paras));
+            flow.refs.push_back(std::move(ref));
+        }
+    }
+    for (size_t i = 0; i < n; ++i) flows[i].shape = &doc.sections[i].section_def.endnote_shape;
+    return flows;
+}
+
 }  // namespace
 
 std::expected<PaginationRunStats, text::PaginationError> paginate_document_fields(PaginationFields f) {
@@ -157,6 +180,11 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
     Slots slots;
     std::optional<model::PageNumberPos> carried_pos;
     uint32_t last_page_num = 0;
+    const std::vector<text::EndnoteFlow> endnotes = endnote_flows(doc);
+    // Endnotes gathered from earlier sections change with them: the last
+    // section is laid out again whenever one of them is.
+    const bool gathers_endnotes = std::any_of(endnotes.back().refs.begin(), endnotes.back().refs.end(),
+                                              [&](const text::EndnoteRef& r) { return r.section_index + 1 < n; });
 
     for (size_t i = 0; i < n; ++i) {
         model::Section& sec = doc.sections[i];
@@ -181,7 +209,7 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
                 return t && t->dirty;
             });
         });
-        const bool reuse = !f.dirty_sections[i] && tables_clean && !f.pagination[i].pages.empty() &&
+        const bool reuse = !f.dirty_sections[i] && !(gathers_endnotes && i + 1 == n) && tables_clean && !f.pagination[i].pages.empty() &&
                            f.measured_sections[i].paragraphs.size() == paras.size() && f.dirty_paragraphs[i] &&
                            std::none_of(f.dirty_paragraphs[i]->begin(), f.dirty_paragraphs[i]->end(),
                                         [](bool d) { return d; });
@@ -199,7 +227,8 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
                                                                f.measured_sections[i], f.dirty_paragraphs[i]);
         const model::ColumnDef cd = first_column_def(paras);
         auto result = text::paginate_section(f.dpi, paras, ms, sec.section_def.page_def, cd, i, f.styles,
-                                             sec.section_def.hide_empty_line, &sec.section_def.footnote_shape);
+                                             sec.section_def.hide_empty_line, &sec.section_def.footnote_shape,
+                                             &endnotes[i]);
         if (!result) return std::unexpected(result.error());
         const uint32_t start = start_number(doc, i, last_page_num);
         finish_section(result->pages, sec, i, start, ms, f.styles, f.dpi, slots, carried_pos, last_page_num);

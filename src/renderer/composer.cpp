@@ -197,9 +197,9 @@ void compose_controls(const model::HwpParagraph& p, ComposedParagraph& out) {
             ic->control_index = k;
             out.inline_controls.push_back(*ic);
         }
-        if (c.kind() == K::Footnote) {
-            const auto* note = c.get_if<K::Footnote>();
-            out.footnote_markers.push_back({pos, note ? note->number : uint16_t{0}});
+        if (c.kind() == K::Footnote || c.kind() == K::Endnote) {
+            const auto* note = c.note();
+            out.footnote_markers.push_back({pos, note ? note->number : uint16_t{0}, c.kind() == K::Endnote});
         }
     }
 }
@@ -624,15 +624,23 @@ const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef&
     return kNone;
 }
 
-void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page) {
+namespace {
+
+// Writes the texts `text_of` gives the paragraph's auto-number controls into
+// the space placeholders they left in its text (one 8-unit slot each), in the
+// composed runs. Returns whether any text was written.
+template <typename TextOf>
+bool fill_auto_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, TextOf text_of) {
     std::vector<const model::AutoNumber*> numbers;
-    bool any_page = false;
+    std::vector<std::optional<std::string>> texts;
+    bool any = false;
     for (const auto& c : p.controls)
         if (const auto* n = c.get_if<model::ControlKind::AutoNumber>()) {
             numbers.push_back(n);
-            any_page = any_page || n->number_type == model::NumberType::Page;
+            texts.push_back(text_of(*n));
+            any = any || texts.back().has_value();
         }
-    if (!any_page) return;
+    if (!any) return false;
 
     const CharTable ct(p.text);
     std::vector<size_t> placeholders;
@@ -643,15 +651,9 @@ void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model
         const int64_t span = std::max<int64_t>(next - p.char_offsets[i], 0);
         if (span >= 8 && span % 8 == 0) placeholders.push_back(i);
     }
-    if (placeholders.size() != numbers.size()) return;
+    if (placeholders.size() != numbers.size()) return false;
 
-    std::vector<std::optional<std::string>> texts(numbers.size());
-    for (size_t k = 0; k < numbers.size(); ++k) {
-        const model::AutoNumber& n = *numbers[k];
-        if (n.number_type != model::NumberType::Page) continue;
-        texts[k] = format_hwp_number(page, n.format, n.user_symbol);
-    }
-
+    bool filled = false;
     for (auto& line : lines) {
         size_t index = line.char_start;
         for (auto& run : line.runs) {
@@ -670,7 +672,7 @@ void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model
                         for (size_t k = 0; k < placeholders.size(); ++k)
                             if (placeholders[k] == i && texts[k]) {
                                 rebuilt += *texts[k];
-                                replaced = true;
+                                replaced = filled = true;
                                 break;
                             }
                     if (!replaced) rebuilt.append(run.text, start, pos - start);
@@ -681,6 +683,26 @@ void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model
             index += count;
         }
     }
+    return filled;
+}
+
+}  // namespace
+
+void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& p, uint32_t page) {
+    fill_auto_number_placeholders(lines, p, [&](const model::AutoNumber& n) -> std::optional<std::string> {
+        if (n.number_type != model::NumberType::Page) return std::nullopt;
+        return format_hwp_number(page, n.format, n.user_symbol);
+    });
+}
+
+bool fill_note_number_placeholder(std::vector<ComposedLine>& lines, const model::HwpParagraph& p,
+                                  model::NumberType type, const std::string& number) {
+    bool first = true;
+    return fill_auto_number_placeholders(lines, p, [&](const model::AutoNumber& n) -> std::optional<std::string> {
+        if (n.number_type != type || !first) return std::nullopt;
+        first = false;
+        return number;
+    });
 }
 
 std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars) {

@@ -76,6 +76,7 @@ struct InlineControl {
 struct FootnoteMarker {
     size_t position = 0;
     uint16_t number = 0;
+    bool endnote = false;  // the mark of an endnote control
     friend bool operator==(const FootnoteMarker&, const FootnoteMarker&) = default;
 };
 
@@ -125,6 +126,13 @@ const std::vector<model::HwpParagraph>& resolve_footnote_path(const FootnoteRef&
 // auto-number controls left in the paragraph's text, in the composed runs.
 void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
                                    uint32_t page);
+
+// Writes a note's number as shown into the placeholder of the paragraph's
+// first auto-number control of the note's kind (`type`, Footnote or Endnote):
+// the number a note's own text opens with. Returns false when the paragraph
+// holds no such number, so nothing was written.
+bool fill_note_number_placeholder(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
+                                  model::NumberType type, const std::string& number);
 
 // Digits drawn with the private-use digit glyphs, as ASCII text.
 std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars);

@@ -10,9 +10,11 @@
 
 #include <fmt/format.h>
 
+#include "base/utf.h"
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
+#include "renderer/layout/layout_context.h"
 #include "renderer/layout/render_tree_dump.h"
 
 namespace drel::testing {
@@ -85,6 +87,145 @@ TEST(LayoutCorpus, RubyControlsShowBothTheirTexts) {
         return "";
     });
     std::printf("ruby texts drawn: %zu\n", rubies);
+}
+
+// The words of a paragraph list's own text (maximal runs of drawn, non-space characters).
+void add_words(const std::vector<model::HwpParagraph>& paragraphs, std::vector<std::string>& words) {
+    for (const auto& p : paragraphs) {
+        std::string word;
+        for (size_t at = 0; at <= p.text.size();) {
+            char32_t c = U' ';
+            if (at < p.text.size()) c = base::decode_utf8(p.text, at);
+            else ++at;
+            if (layout::is_visible_non_space(c)) {
+                base::append_utf8(word, c);
+            } else if (!word.empty()) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+        }
+    }
+}
+
+std::string without_spaces(std::string_view text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const char32_t c = base::decode_utf8(text, at);
+        if (layout::is_visible_non_space(c)) base::append_utf8(out, c);
+    }
+    return out;
+}
+
+// Words of the captions of tables and pictures standing in body table cells, at any depth.
+void nested_caption_words(const std::vector<model::HwpParagraph>& paragraphs, size_t depth,
+                          std::vector<std::string>& words) {
+    if (depth > 32) return;
+    for (const auto& p : paragraphs)
+        for (const auto& c : p.controls) {
+            const model::Caption* caption = nullptr;
+            if (const auto* t = c.table()) {
+                caption = t->caption ? &*t->caption : nullptr;
+                for (const auto& cell : t->cells) nested_caption_words(cell.paragraphs, depth + 1, words);
+            } else if (const auto* pic = c.picture()) {
+                caption = pic->caption ? &*pic->caption : nullptr;
+            }
+            if (caption && depth > 0) add_words(caption->paragraphs, words);
+        }
+}
+
+TEST(LayoutCorpus, CaptionsOfObjectsInTableCellsAreDrawn) {
+    DREL_REQUIRE_CORPUS();
+    size_t checked = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = load(path);
+        if (!core) return "";
+        std::vector<std::string> words;
+        for (const auto& section : core->document.sections) nested_caption_words(section.paragraphs, 0, words);
+        if (words.empty()) return "";
+        // Runs of caption lists standing in a cell: their path goes through a cell and ends in a caption slot.
+        std::string drawn;
+        const uint32_t n = pages_of(*core);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto tree = core::build_page_tree(*core, i, false);
+            if (!tree) return fmt::format("page {}: {}", i, core::to_string(tree.error()));
+            for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextRun)) {
+                const auto* run = node->as<layout::TextRunNode>();
+                const auto& entries = run->cell_path.entries;
+                if (entries && entries->size() >= 2 && entries->back().cell_index == 0xFFFE)
+                    drawn += without_spaces(run->text);
+            }
+        }
+        for (const auto& w : words) {
+            const size_t at = drawn.find(w);
+            if (at == std::string::npos) return fmt::format("caption word {:?} is drawn on no page", w);
+            drawn.erase(at, w.size());
+            ++checked;
+        }
+        return "";
+    });
+    std::printf("caption words of objects in cells drawn: %zu\n", checked);
+}
+
+// Where a page's header or footer control stands, resolved.
+const model::HeaderFooter* furniture(const model::Section& section, const text::HeaderFooterRef& ref) {
+    if (ref.para_index >= section.paragraphs.size()) return nullptr;
+    const model::HwpParagraph* p = &section.paragraphs[ref.para_index];
+    for (const auto& step : ref.cell_path) {
+        if (step.control_index >= p->controls.size()) return nullptr;
+        const auto* t = p->controls[step.control_index].table();
+        if (!t || step.cell_index >= t->cells.size()) return nullptr;
+        const auto& cell = t->cells[step.cell_index];
+        if (step.para_index >= cell.paragraphs.size()) return nullptr;
+        p = &cell.paragraphs[step.para_index];
+    }
+    if (ref.control_index >= p->controls.size()) return nullptr;
+    return p->controls[ref.control_index].header_footer();
+}
+
+// Every word of a header's or footer's own paragraphs shows in the page's
+// Header or Footer node, wherever the control stands (a table cell too) and
+// whatever the paragraph holds beside its text.
+TEST(LayoutCorpus, HeaderAndFooterTextIsDrawn) {
+    DREL_REQUIRE_CORPUS();
+    size_t pages_checked = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        auto core = load(path);
+        if (!core) return "";
+        uint32_t global = 0;
+        for (size_t s = 0; s < core->pagination.size(); ++s)
+            for (const auto& page : core->pagination[s].pages) {
+                const uint32_t index = global++;
+                if (s >= core->document.sections.size()) continue;
+                std::optional<layout::RenderTree> tree;
+                for (const bool header : {true, false}) {
+                    const auto& ref = header ? page.header : page.footer;
+                    if (!ref || (page.page_hide && (header ? page.page_hide->hide_header : page.page_hide->hide_footer)))
+                        continue;
+                    const model::HeaderFooter* hf = furniture(core->document.sections[s], *ref);
+                    if (!hf) continue;
+                    std::vector<std::string> words;
+                    add_words(hf->paragraphs, words);
+                    if (words.empty()) continue;
+                    if (!tree) {
+                        auto built = core::build_page_tree(*core, index, false);
+                        if (!built) return fmt::format("page {}: {}", index, core::to_string(built.error()));
+                        tree = std::move(*built);
+                    }
+                    std::string drawn;
+                    const auto kind = header ? layout::RenderNodeKind::Header : layout::RenderNodeKind::Footer;
+                    for (const auto& child : tree->root.children)
+                        if (child.kind() == kind)
+                            for (const auto* n : layout::find_render_nodes(child, layout::RenderNodeKind::TextRun))
+                                drawn += without_spaces(n->as<layout::TextRunNode>()->text);
+                    for (const auto& w : words)
+                        if (drawn.find(w) == std::string::npos)
+                            return fmt::format("page {}: {} word {:?} is not drawn", index, header ? "header" : "footer", w);
+                    ++pages_checked;
+                }
+            }
+        return "";
+    });
+    std::printf("header and footer texts checked: %zu\n", pages_checked);
 }
 
 TEST(LayoutCorpus, APageBuiltAgainAfterAnotherIsTheSame) {

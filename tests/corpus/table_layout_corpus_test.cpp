@@ -98,5 +98,70 @@ TEST(TableLayoutCorpus, EveryPlacedTableIsDrawnAndPiecesRepeatTheirHeader) {
     EXPECT_GT(tables, 0u);
 }
 
+// Where text of a table is cut: a text run inside a table of a body column
+// that the body clip cuts sideways (the paper's edge is the only side limit
+// of a table wider than the body), and a table in a drawing object's text that
+// runs out of the object although it is no taller than it.
+std::string cut_table_text(const layout::RenderNode& page, const layout::BoundingBox& paper) {
+    std::string out;
+    for (const auto* body : layout::find_render_nodes(page, RenderNodeKind::Body)) {
+        const auto& clip = body->as<layout::BodyNode>()->clip;
+        if (!clip) continue;
+        for (const auto& column : body->children) {
+            if (!column.is(RenderNodeKind::Column)) continue;
+            for (const auto& item : column.children) {
+                if (!item.is(RenderNodeKind::Table) || !item.visible) continue;
+                for (const auto* run : layout::find_render_nodes(item, RenderNodeKind::TextRun)) {
+                    const auto& b = run->bbox;
+                    // Runs running out of their table are the cells' to clip.
+                    const auto& t = item.bbox;
+                    if (b.width <= 0 || b.x < std::max(paper.x, t.x - 0.5) ||
+                        b.x + b.width > std::min(paper.x + paper.width, t.x + t.width + 0.5))
+                        continue;
+                    if (b.x < clip->x - 0.5 || b.x + b.width > clip->x + clip->width + 0.5)
+                        out += fmt::format("run \"{}\" at x {:.1f}-{:.1f} cut by the body clip {:.1f}-{:.1f}; ",
+                                           run->as<layout::TextRunNode>()->text, b.x, b.x + b.width, clip->x, clip->x + clip->width);
+                }
+            }
+        }
+    }
+    for (const RenderNodeKind kind : {RenderNodeKind::Rectangle, RenderNodeKind::Path, RenderNodeKind::Ellipse})
+        for (const auto* shape : layout::find_render_nodes(page, kind))
+            for (const auto& child : shape->children) {
+                if (!child.is(RenderNodeKind::Table)) continue;
+                const auto& s = shape->bbox;
+                const auto& t = child.bbox;
+                if (t.height > s.height + 0.5) continue;
+                if (t.y < s.y - 0.5 || t.y + t.height > s.y + s.height + 0.5)
+                    out += fmt::format("table at y {:.1f}-{:.1f} runs out of its box {:.1f}-{:.1f}; ", t.y,
+                                       t.y + t.height, s.y, s.y + s.height);
+            }
+    return out;
+}
+
+TEST(TableLayoutCorpus, TableTextIsNotCutByTheBodyOrItsBox) {
+    DREL_REQUIRE_CORPUS();
+    size_t pages = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        const auto bytes = read_file(path);
+        auto core = core::load_document(bytes);
+        if (!core) return "";
+        std::string failures;
+        uint32_t global = 0;
+        for (size_t s = 0; s < core->pagination.size(); ++s)
+            for (size_t k = 0; k < core->pagination[s].pages.size(); ++k) {
+                const uint32_t page_index = global++;
+                auto tree = core::build_page_tree(*core, page_index, false);
+                if (!tree) return fmt::format("page {}: {}", page_index, core::to_string(tree.error()));
+                ++pages;
+                const layout::BoundingBox paper{0, 0, tree->root.bbox.width, tree->root.bbox.height};
+                if (std::string cut = cut_table_text(tree->root, paper); !cut.empty())
+                    failures += fmt::format("page {}: {}", page_index, cut);
+            }
+        return failures;
+    });
+    EXPECT_GT(pages, 0u);
+}
+
 }  // namespace
 }  // namespace drel::testing

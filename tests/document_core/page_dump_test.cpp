@@ -48,6 +48,27 @@ TEST(PageDump, SinglePageCountsAcrossSections) {
     EXPECT_NE(all.find("  단 0 (items=0)\n"), std::string::npos);
 }
 
+TEST(PageDump, EndnoteLines) {
+    text::PaginationResult r;
+    r.pages = {page(1, {{}}), page(2, {})};
+    r.endnotes = {{0, 3, {}, 1, 7}, {1, 0, {}, 0, 8}};
+    r.pages[0].endnotes = text::PageEndnotes{40.0, true, {{0, 0, 0, 2}}};
+    r.pages[1].endnotes = text::PageEndnotes{0.0, false, {{0, 0, 2, 3}, {1, 1, 0, 1}}};
+    const DumpSection s{&r, nullptr, {}};
+    const std::string dump = format_page_dump(std::span(&s, 1), 96, false, 0);
+    EXPECT_NE(dump.find("  단 0 (items=0)\n"
+                        "  미주 (top=40.0, 구분선)\n"
+                        "    Endnote  note=0 (구역 0, 번호 7)  pi=0  lines=0..2\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("  body_area: x=56.7 y=75.6 w=680.3 h=971.3\n"
+                        "  미주 (top=0.0)\n"
+                        "    Endnote  note=0 (구역 0, 번호 7)  pi=0  lines=2..3\n"
+                        "    Endnote  note=1 (구역 1, 번호 8)  pi=1  lines=0..1\n"),
+              std::string::npos)
+        << dump;
+}
+
 TEST(PageDump, ItemLines) {
     std::vector<model::HwpParagraph> paras(4, model::HwpParagraph::new_empty());
     paras[0].text = std::string(50, 'x');

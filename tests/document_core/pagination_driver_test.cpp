@@ -94,6 +94,47 @@ TEST(PaginateDocument, EditedSectionIsTheOnlyOnePaginatedAgain) {
     EXPECT_EQ(c.page_nums(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
+// Section 0 places its endnotes at the end of the section, sections 1 and 2
+// at the end of the document: section 0 keeps its own, the last section takes
+// those of sections 1 and 2 in order, after its own body.
+TEST(PaginateDocument, EndnotesGoToTheEndOfTheirSectionOrOfTheDocument) {
+    Core c;
+    c.doc.sections = {section(1), section(1), section(1)};
+    for (size_t i = 0; i < 3; ++i) {
+        c.doc.sections[i].paragraphs[0].controls.push_back(endnote_control(uint16_t(i + 1)));
+        c.doc.sections[i].paragraphs[2].controls.push_back(endnote_control(uint16_t(i + 11)));
+    }
+    c.doc.sections[0].section_def.endnote_shape.placement = 1;
+    c.compose();
+    c.run();
+
+    auto numbers = [&](size_t s) {
+        std::vector<std::pair<size_t, uint16_t>> out;
+        for (const text::EndnoteRef& r : c.pagination[s].endnotes) out.push_back({r.section_index, r.number});
+        return out;
+    };
+    using List = std::vector<std::pair<size_t, uint16_t>>;
+    EXPECT_EQ(numbers(0), (List{{0, 1}, {0, 11}}));
+    EXPECT_EQ(numbers(1), List{});
+    EXPECT_EQ(numbers(2), (List{{1, 2}, {1, 12}, {2, 3}, {2, 13}}));
+    // Each full body page is followed by a page of its notes.
+    EXPECT_EQ(c.pagination[0].pages.size(), 2u);
+    EXPECT_EQ(c.pagination[1].pages.size(), 1u);
+    EXPECT_EQ(c.pagination[2].pages.size(), 2u);
+    ASSERT_TRUE(c.pagination[2].pages[1].endnotes);
+    EXPECT_EQ(c.pagination[2].pages[1].endnotes->lines.size(), 4u);
+    EXPECT_EQ(c.page_nums(), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+
+    // A note that grows in section 1 moves the last section's pages, which
+    // are laid out again though nothing in them changed.
+    c.doc.sections[1].paragraphs[2].controls.back() = endnote_control(12, 6);
+    c.compose();
+    c.dirty_sections[1] = true;
+    c.dirty_paragraphs[1].reset();
+    c.run();
+    EXPECT_EQ(c.pagination[2].pages.size(), 3u);
+}
+
 TEST(PaginateDocument, HeadersInheritAcrossSectionsAndHideOnFirstPage) {
     Core c;
     c.doc.sections = {section(1), section(2)};

@@ -68,6 +68,9 @@ struct HwpToWordContext {
     std::optional<uint32_t> both_header;
     std::optional<uint32_t> both_footer;
     std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> section_both;
+    // Set by the table conversion for the next paragraph list it converts,
+    // a cell's: HWP counts no spacing below the last line of a cell.
+    bool cell_content = false;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
 };
@@ -84,6 +87,23 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
 // property unset (no error) for an id outside the list.
 Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id);
 doc::Borders borders_from_border_fill(const model::BorderFill& fill);
+// The line pitch of a paragraph shape's line spacing for text whose
+// tallest character is `text_height` HWPUNIT, in points: exact, or at
+// least that when objects set in the lines (`grows`) can make them taller.
+doc::LineSpacing line_spacing_for_text(const model::ParaShape& ps, int32_t text_height, bool grows);
+// The pitch (line height plus spacing, HWPUNIT) the stored line segments of
+// a paragraph share, when every segment has the same one and holds its
+// text height.
+std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p);
+// The line spacing of one paragraph: the pitch its lines were laid out at
+// when the stored segments agree on one and hold its characters (a single
+// line holding objects: its height, its spacing after the paragraph), else
+// the pitch its para shape gives its tallest character. Nothing changes for
+// a para shape outside the list.
+// `last_in_cell`: the paragraph ends a table cell, where HWP counts no
+// spacing below its last line: a paragraph of one line takes its height only.
+void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
+                                  bool last_in_cell = false);
 // HWP colour word (red in bits 0-7) as RGB.
 doc::Rgb rgb_from_hwp(uint32_t color);
 

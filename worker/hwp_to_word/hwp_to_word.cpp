@@ -38,6 +38,10 @@ Result<void> convert_styles(HwpToWordContext& ctx) {
         w.next = "HwpStyle" + std::to_string(s.next_style_id);
         w.kind = s.kind == 1 ? tressel::docx::StyleKind::CharacterStyle : tressel::docx::StyleKind::ParagraphStyle;
         w.para = std::move(*para);
+        const auto& di = ctx.hwp.doc_info;
+        if (s.para_shape_id < di.para_shapes.size() && s.char_shape_id < di.char_shapes.size())
+            w.para.edit().line_spacing = line_spacing_for_text(di.para_shapes[s.para_shape_id],
+                                                               di.char_shapes[s.char_shape_id].base_size, false);
         w.run = char_props_from_char_shape(ctx, s.char_shape_id, 0);
         tressel::docx::upsert_style(ctx.document.styles, std::move(w));
     }

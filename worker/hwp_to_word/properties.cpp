@@ -162,6 +162,105 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
     return p;
 }
 
+std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p) {
+    if (p.line_segs.empty()) return std::nullopt;
+    const auto pitch = [](const model::LineSeg& s) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{s.line_height} + s.line_spacing, INT32_MIN, INT32_MAX));
+    };
+    const int32_t h = pitch(p.line_segs.front());
+    if (h <= 0) return std::nullopt;
+    for (const model::LineSeg& s : p.line_segs)
+        if (pitch(s) != h || s.text_height < 1 || s.text_height > h) return std::nullopt;
+    return h;
+}
+
+doc::LineSpacing line_spacing_for_text(const model::ParaShape& ps, int32_t text_height, bool grows) {
+    // HWP sets each line at the height of its tallest character (the char
+    // shape's size) and adds the line spacing below it: a percentage of
+    // that height, a fixed pitch, a gap, or a smallest pitch. A word
+    // processor's multiple of lines counts from the font's own line height
+    // instead, which is taller than the size for most fonts, so the pitch is
+    // written in points: exact where the paragraph holds only text, at least
+    // that where objects set in the line can make it taller.
+    const float size = static_cast<float>(std::max(text_height, 0)) / 100.0f;
+    const float value = static_cast<float>(ps.line_spacing) / 200.0f;
+    const auto pitch = [grows](float pt) {
+        return doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
+                                std::max(pt, 0.0f)};
+    };
+    switch (ps.line_spacing_type) {
+        case model::LineSpacingType::Percent:
+            if (size <= 0.0f || ps.line_spacing <= 0)
+                return {doc::LineSpacing::Rule::Multiple, static_cast<float>(ps.line_spacing) / 100.0f};
+            return pitch(size * static_cast<float>(ps.line_spacing) / 100.0f);
+        case model::LineSpacingType::Fixed: return {doc::LineSpacing::Rule::Exactly, value};
+        case model::LineSpacingType::SpaceOnly: return pitch(size + value);
+        case model::LineSpacingType::Minimum:
+            return grows ? doc::LineSpacing{doc::LineSpacing::Rule::AtLeast, value} : pitch(std::max(size, value));
+    }
+    return {doc::LineSpacing::Rule::Multiple, 1.0f};
+}
+
+void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
+                                  bool last_in_cell) {
+    const model::DocInfo& di = ctx.hwp.doc_info;
+    if (p.para_shape_id >= di.para_shapes.size()) return;
+    int32_t text_height = 0;
+    const auto take = [&](uint32_t id) {
+        if (id < di.char_shapes.size()) text_height = std::max(text_height, di.char_shapes[id].base_size);
+    };
+    if (p.char_shapes.empty()) take(0);
+    for (const model::CharShapeRef& r : p.char_shapes) take(r.char_shape_id);
+    // Objects set in the line make it as tall as they are; a table set in
+    // the line becomes a block of its own, whose line pitch the stored
+    // segments hold instead of the text's.
+    bool grows = false;
+    bool inline_table = false;
+    for (const model::Control& c : p.controls) {
+        switch (c.kind()) {
+            case model::ControlKind::Table: inline_table |= c.table()->common.treat_as_char; break;
+            case model::ControlKind::Shape: grows |= c.shape()->common().treat_as_char; break;
+            case model::ControlKind::Picture: grows |= c.picture()->common.treat_as_char; break;
+            case model::ControlKind::Equation: grows |= c.equation()->common.treat_as_char; break;
+            case model::ControlKind::FormObject:
+            case model::ControlKind::Dutmal:
+            case model::ControlKind::CharOverlap: grows = true; break;
+            default: break;
+        }
+    }
+    // Segments lower than the tallest character were not laid out for this
+    // text (a line is at least as high as its characters' size).
+    bool laid_out = !inline_table && !p.line_segs.empty();
+    bool one_row = true;
+    for (const model::LineSeg& s : p.line_segs) {
+        laid_out &= s.line_height >= text_height && s.text_height >= 1;
+        one_row &= s.vertical_pos == p.line_segs.front().vertical_pos;
+    }
+    if (laid_out && one_row && last_in_cell) {
+        const model::LineSeg& s = p.line_segs.front();
+        props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
+                                              static_cast<float>(s.line_height) / 100.0f};
+        return;
+    }
+    if (laid_out && grows && one_row) {
+        // A word processor gives the room a line has above its content to
+        // the space over it, where HWP sets the spacing below the line: the
+        // spacing of a paragraph's only line follows the paragraph.
+        const model::LineSeg& s = p.line_segs.front();
+        const int32_t height = std::max(s.line_height + std::min(s.line_spacing, 0), 1);
+        props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::AtLeast, static_cast<float>(height) / 100.0f};
+        props.space_after = props.space_after.value_or(0.0f) + static_cast<float>(std::max(s.line_spacing, 0)) / 100.0f;
+        return;
+    }
+    if (laid_out)
+        if (const std::optional<int32_t> h = uniform_line_pitch(p)) {
+            props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
+                                                  static_cast<float>(*h) / 100.0f};
+            return;
+        }
+    props.line_spacing = line_spacing_for_text(di.para_shapes[p.para_shape_id], text_height, grows);
+}
+
 std::expected<std::vector<model::TabItem>, std::string> tab_stops_to_hwp(const std::vector<doc::TabStop>& stops) {
     std::vector<model::TabItem> out;
     for (const doc::TabStop& s : stops) {

@@ -17,12 +17,6 @@ constexpr uint32_t kWalkDepthLimit = 64;
 
 uint32_t next_id(const auto& map) { return map.empty() ? 1 : map.rbegin()->first + 1; }
 
-int32_t add_sat32(int32_t a, int32_t b) {
-    const int64_t s = int64_t{a} + int64_t{b};
-    return static_cast<int32_t>(std::clamp<int64_t>(s, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 bool paragraph_has_note_ref(const doc::Paragraph& p, doc::NoteKind kind, uint32_t story) {
     for (const doc::InlineObject& o : p.objects)
         if (const auto* r = std::get_if<doc::obj::NoteRef>(&o.v); r && r->kind == kind && r->id == story) return true;
@@ -120,18 +114,11 @@ void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::Hwp
     if (blocks.size() != paragraphs.size() || blocks.empty()) return;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const model::HwpParagraph& p = paragraphs[i];
-        if (!p.controls.empty() || p.line_segs.empty()) continue;
-        const int32_t h = add_sat32(p.line_segs.front().line_height, p.line_segs.front().line_spacing);
-        if (h <= 0) continue;
-        bool uniform = true;
-        for (const model::LineSeg& s : p.line_segs)
-            if (add_sat32(s.line_height, s.line_spacing) != h || s.text_height < 1 || s.text_height > h) {
-                uniform = false;
-                break;
-            }
-        if (!uniform) continue;
+        if (!p.controls.empty()) continue;
+        const std::optional<int32_t> h = uniform_line_pitch(p);
+        if (!h) continue;
         if (auto* para = std::get_if<doc::Paragraph>(&doc::make_unique_block(blocks[i]).v))
-            para->props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, static_cast<float>(h) / 100.0f};
+            para->props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, static_cast<float>(*h) / 100.0f};
     }
 }
 

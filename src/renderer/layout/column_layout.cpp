@@ -1340,7 +1340,7 @@ void draw_paragraph_borders(LayoutEngine& engine, RenderTree& tree, RenderNode& 
                            std::make_move_iterator(nodes.end()));
 }
 
-void layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& body,
+double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& body,
                          std::vector<PageLevelObject>& page_objects, const text::PageContent& page,
                          const SectionContext& ctx, const PageGeometry& geometry) {
     std::map<size_t, double> page_floors;
@@ -1397,6 +1397,7 @@ void layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& bod
         body.children.push_back(std::move(column));
         greatest_y = std::max(greatest_y, st.cursor);
     }
+    return greatest_y;
 }
 
 }  // namespace drel::layout

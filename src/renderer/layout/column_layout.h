@@ -22,7 +22,8 @@ struct PageGeometry {
 
 PageGeometry page_geometry(const text::PageAreas& areas);
 
-void layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& body,
+// Returns the lowest point the columns' text reached.
+double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& body,
                          std::vector<PageLevelObject>& page_objects, const text::PageContent& page,
                          const SectionContext& ctx, const PageGeometry& geometry);
 

@@ -16,6 +16,24 @@ uint64_t note_para_index(size_t k) { return static_cast<uint64_t>(-2001) - k; }
 
 }  // namespace
 
+double note_separator_thickness(const model::NoteShape& shape) {
+    return std::max(border_index_width_px(shape.separator_line_width), 0.5);
+}
+
+RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, double x, double y, double width) {
+    const double s = note_separator_thickness(shape);
+    const int32_t length = static_cast<int32_t>(shape.separator_length);
+    const double len = length <= 0 ? width / 3 : std::min(length / 50000.0, 1.0) * width;
+    LineNode sep;
+    sep.style.width = s;
+    sep.style.color = shape.separator_color;
+    sep.x1 = x;
+    sep.y1 = y;
+    sep.x2 = x + len;
+    sep.y2 = y;
+    return tree.make_node(sep, BoundingBox{x, y - s / 2, len, s});
+}
+
 std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef& ref,
                                                          std::span<const model::HwpParagraph> paras) {
     return text::resolve_footnote_path(ref, paras);
@@ -27,7 +45,7 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
     const double a = engine.px(static_cast<int16_t>(shape.separator_margin_top));
     const double b = engine.px(static_cast<int16_t>(shape.separator_margin_bottom));
     const double between = engine.px(static_cast<int16_t>(shape.note_spacing));
-    const double s = std::max(border_index_width_px(shape.separator_line_width), 0.5);
+    const double s = note_separator_thickness(shape);
 
     double total = a + s + b;
     for (size_t i = 0; i < refs.size(); ++i) {
@@ -44,17 +62,8 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
     }
     RenderNode node = tree.make_node(FootnoteAreaNode{}, area);
 
-    const int32_t length = static_cast<int32_t>(shape.separator_length);
-    const double len = length <= 0 ? area.width / 3 : std::min(length / 50000.0, 1.0) * area.width;
     const double ys = area.y + a;
-    LineNode sep;
-    sep.style.width = s;
-    sep.style.color = shape.separator_color;
-    sep.x1 = area.x;
-    sep.y1 = ys;
-    sep.x2 = area.x + len;
-    sep.y2 = ys;
-    node.children.push_back(tree.make_node(sep, BoundingBox{area.x, ys - s / 2, len, s}));
+    node.children.push_back(note_separator_line(tree, shape, area.x, ys, area.width));
 
     double y = ys + s + b;
     for (size_t i = 0; i < refs.size(); ++i) {

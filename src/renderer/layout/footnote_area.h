@@ -11,6 +11,11 @@
 
 namespace drel::layout {
 
+// The rule a note shape draws above its notes: its thickness, and the line
+// itself centred on y from x, its length the shape's share of `width`.
+double note_separator_thickness(const model::NoteShape& shape);
+RenderNode note_separator_line(RenderTree& tree, const model::NoteShape& shape, double x, double y, double width);
+
 // The paragraphs of the note a reference names; empty when it leads nowhere.
 std::span<const model::HwpParagraph> footnote_paragraphs(const text::FootnoteRef& ref,
                                                          std::span<const model::HwpParagraph> section_paragraphs);

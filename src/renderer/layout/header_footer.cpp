@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "renderer/height_measurer.h"
+#include "renderer/layout/inline_table_line.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 
@@ -31,6 +33,28 @@ ParagraphLayoutOptions furniture_options(size_t k, const model::HwpParagraph& p,
     return opt;
 }
 
+// A one-line paragraph with text whose tables all stand in its line as
+// characters, with no other inline object: its text and tables go side by
+// side, as in the body.
+bool is_inline_table_line(const model::HwpParagraph& p, const text::ComposedParagraph& cp) {
+    if (cp.lines.size() != 1 || !text_has_visible_non_space(p.text)) return false;
+    const int32_t available = p.line_segs.empty() ? 0 : p.line_segs.front().segment_width;
+    bool any_table = false;
+    for (const auto& c : p.controls) {
+        if (const auto* t = c.table()) {
+            if (!t->common.treat_as_char || !text::tables_fit_in_line(*t, available, p.text, p.controls)) return false;
+            any_table = true;
+        } else if (c.equation()) {
+            return false;
+        } else if (const auto* s = c.shape(); s && s->common().treat_as_char) {
+            return false;
+        } else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) {
+            return false;
+        }
+    }
+    return any_table;
+}
+
 }  // namespace
 
 void substitute_page_fields(const LayoutEngine& engine, std::vector<text::ComposedLine>& lines, uint32_t page_num) {
@@ -58,8 +82,20 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
                                      std::span<const model::HwpParagraph> paragraphs, const SectionContext& ctx,
                                      const BoundingBox& area, uint32_t page_num) {
     double y = area.y;
+    std::vector<text::ComposedParagraph> composed;
+    composed.reserve(paragraphs.size());
+    for (const model::HwpParagraph& p : paragraphs) {
+        composed.push_back(text::compose_paragraph(p));
+        text::fill_page_number_placeholders(composed.back().lines, p, page_num);
+        substitute_page_fields(engine, composed.back().lines, page_num);
+    }
+    // The header's own paragraphs in place of the section's, for the layouts
+    // that look paragraphs up by index.
+    const SectionContext own{paragraphs, composed, {}, {}, ctx.styles, ctx.bin_data, ctx.section_index,
+                             ctx.outline_numbering_id};
     for (size_t k = 0; k < paragraphs.size(); ++k) {
         const model::HwpParagraph& p = paragraphs[k];
+        const text::ComposedParagraph& cp = composed[k];
         bool has_table = false, has_shape = false, has_picture = false;
         for (const auto& c : p.controls) {
             has_table |= c.kind() == model::ControlKind::Table;
@@ -67,13 +103,19 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
             has_picture |= c.kind() == model::ControlKind::Picture;
         }
         auto lay_text = [&] {
-            text::ComposedParagraph cp = text::compose_paragraph(p);
-            text::fill_page_number_placeholders(cp.lines, p, page_num);
-            substitute_page_fields(engine, cp.lines, page_num);
             y = layout_paragraph(engine, tree, target, cp, ctx.styles, area, y, 0, cp.lines.size(),
                                  furniture_options(k, p, ctx));
         };
-        if (has_table) {
+        if (has_table && is_inline_table_line(p, cp)) {
+            InlineTableLineRequest req;
+            req.para_index = k;
+            req.column = area;
+            req.cursor = y;
+            req.last_item = k + 1 == paragraphs.size();
+            req.outline_numbering_id = ctx.outline_numbering_id;
+            req.run_para_index = furniture_options(k, p, ctx).para_index;
+            y = layout_inline_table_line(engine, tree, target, own, req);
+        } else if (has_table) {
             for (size_t c = 0; c < p.controls.size(); ++c) {
                 const auto* t = p.controls[c].table();
                 if (!t) continue;
@@ -87,7 +129,6 @@ void layout_header_footer_paragraphs(LayoutEngine& engine, RenderTree& tree, Ren
                 y = layout_table(engine, tree, target, *t, ctx, req);
             }
         } else if (has_picture) {
-            text::ComposedParagraph cp = text::compose_paragraph(p);
             if (cp.inline_controls.empty()) {
                 for (size_t c = 0; c < p.controls.size(); ++c) {
                     const auto* pic = p.controls[c].picture();

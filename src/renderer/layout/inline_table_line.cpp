@@ -40,6 +40,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
     if (!para) return r.cursor;
     const model::HwpParagraph& p = *para;
     const text::ComposedParagraph* cp = ctx.composed_of(r.para_index);
+    const uint64_t run_para = r.run_para_index.value_or(r.para_index);
 
     // 1. The counters step for the paragraph's head, which is not drawn here.
     (void)build_paragraph_head_text(engine.numbering, cp, p, ctx.styles, ctx.outline_numbering_id);
@@ -92,13 +93,20 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
     }
 
     // Note marks by character.
-    std::vector<std::pair<size_t, uint16_t>> marks;
+    struct Mark {
+        size_t char_index = 0;  // the character the mark follows
+        uint16_t number = 0;
+        bool endnote = false;
+    };
+    std::vector<Mark> marks;
     if (cp) {
         size_t k = 0;
         for (size_t c = 0; c < p.controls.size(); ++c) {
-            if (p.controls[c].kind() != model::ControlKind::Footnote) continue;
+            const model::ControlKind kind = p.controls[c].kind();
+            if (kind != model::ControlKind::Footnote && kind != model::ControlKind::Endnote) continue;
             if (k < cp->footnote_markers.size())
-                marks.emplace_back(units.chars_before(units.control_position(c) + 1, 0, n), cp->footnote_markers[k].number);
+                marks.push_back(Mark{units.chars_before(units.control_position(c) + 1, 0, n),
+                                     cp->footnote_markers[k].number, kind == model::ControlKind::Endnote});
             ++k;
         }
     }
@@ -133,7 +141,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         TextRunNode run;
         run.style = st;
         run.section_index = ctx.section_index;
-        run.para_index = r.para_index;
+        run.para_index = run_para;
         run.text = std::move(pending);
         run.char_shape_id = cs;
         run.baseline = baseline;
@@ -148,13 +156,13 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
     auto place_mark = [&](size_t index, uint32_t cs) {
         const text::TextStyle st = text::resolve_text_style(ctx.styles, cs, 0);
         FootnoteMarkerNode fm;
-        fm.text = note_mark_text(engine, marks[index].second);
+        fm.text = note_mark_text(engine, marks[index].number, marks[index].endnote);
         fm.font_family = st.font_family;
         fm.font_size = st.font_size;
         fm.section_index = ctx.section_index;
-        fm.para_index = r.para_index;
+        fm.para_index = run_para;
         fm.control_index = index;
-        fm.number = marks[index].second;
+        fm.number = marks[index].number;
         fm.color = st.text_color;
         text::TextStyle ms = st;
         ms.font_size = std::max(0.55 * (st.font_size > 0 ? st.font_size : 12.0), 7.0);
@@ -171,7 +179,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
             TextRunNode run;
             run.style = st;
             run.section_index = ctx.section_index;
-            run.para_index = r.para_index;
+            run.para_index = run_para;
             run.text = label_text;
             run.baseline = baseline;
             run.para_shape_id = p.para_shape_id;
@@ -207,8 +215,8 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         uint32_t pending_cs = shape_at(p, units.char_position(ps_start)).value_or(default_id);
         for (size_t j = ps_start; j < ps_end; ++j) {
             const uint32_t cs = shape_at(p, units.char_position(j)).value_or(default_id);
-            while (mark_index < marks.size() && marks[mark_index].first <= j) {
-                if (marks[mark_index].first == j) {
+            while (mark_index < marks.size() && marks[mark_index].char_index <= j) {
+                if (marks[mark_index].char_index == j) {
                     flush(pending, pending_first, pending_cs);
                     place_mark(mark_index, cs);
                 }
@@ -251,7 +259,7 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
 
     // The paragraph ends with its last run.
     for (size_t i = column.children.size(); i-- > 0;)
-        if (auto* run = column.children[i].as<TextRunNode>(); run && run->para_index == r.para_index) {
+        if (auto* run = column.children[i].as<TextRunNode>(); run && run->para_index == run_para) {
             run->ends_paragraph = true;
             break;
         }

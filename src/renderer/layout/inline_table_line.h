@@ -4,6 +4,8 @@
 // on it; text that does not fit wraps onto further lines.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/layout_engine.h"
@@ -17,6 +19,9 @@ struct InlineTableLineRequest {
     double cursor = 0.0;
     bool last_item = false;  // the paragraph is the column's last item
     uint16_t outline_numbering_id = 0;
+    // The paragraph index the drawn runs carry when it is not para_index:
+    // header and footer paragraphs keep apart from the body's.
+    std::optional<uint64_t> run_para_index;
 };
 
 // Lays the paragraph into `column` (runs and tables as its direct children)

@@ -10,6 +10,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/column_layout.h"
+#include "renderer/layout/endnote_area.h"
 #include "renderer/layout/footnote_area.h"
 #include "renderer/layout/header_footer.h"
 #include "renderer/layout/object_hooks.h"
@@ -47,6 +48,37 @@ void hide_if_off_the_paper(RenderNode& node, const BoundingBox& paper) {
     if (b.x >= paper.x + paper.width || b.x + b.width <= paper.x || b.y >= paper.y + paper.height ||
         b.y + b.height <= paper.y)
         node.visible = false;
+}
+
+// The body clip hides lines that run below the body; sideways it lets the
+// objects of the columns (a table wider than the body, a picture set into the
+// margin) show as far as the paper reaches, as the authoring program shows
+// them.
+void widen_body_clip(RenderNode& body, const BoundingBox& paper) {
+    auto* payload = std::get_if<BodyNode>(&body.payload);
+    if (!payload || !payload->clip) return;
+    BoundingBox& clip = *payload->clip;
+    double left = clip.x, right = clip.x + clip.width;
+    for (const RenderNode& column : body.children) {
+        if (!column.is(RenderNodeKind::Column)) continue;
+        for (const RenderNode& item : column.children) {
+            if (!item.visible) continue;
+            bool object = false;
+            std::visit(
+                [&](const auto& p) {
+                    if constexpr (requires { p.source; }) object = p.source.control_index.has_value();
+                },
+                item.payload);
+            const BoundingBox& b = item.bbox;
+            if (!object || !(std::isfinite(b.x) && std::isfinite(b.width)) || b.width <= 0) continue;
+            left = std::min(left, b.x);
+            right = std::max(right, b.x + b.width);
+        }
+    }
+    left = std::max(left, std::min(paper.x, clip.x));
+    right = std::min(right, std::max(paper.x + paper.width, clip.x + clip.width));
+    clip.width = right - left;
+    clip.x = left;
 }
 
 const model::BinDataContent* find_bin(std::span<const model::BinDataContent> items, uint16_t id) {
@@ -156,9 +188,12 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
     // Body with its columns and separators.
     RenderNode body = tree.make_node(BodyNode{engine.clip_body ? std::optional<BoundingBox>(geo.body) : std::nullopt}, geo.body);
     std::vector<PageLevelObject> objects;
-    layout_column_items(engine, tree, body, objects, page, in.ctx, geo);
+    const double body_bottom = layout_column_items(engine, tree, body, objects, page, in.ctx, geo);
     ColumnSeparator sep{page.areas.separator_type, page.areas.separator_width, page.areas.separator_color};
     for (auto& line : build_column_separators(tree, geo.columns, sep)) body.children.push_back(std::move(line));
+    if (page.endnotes && in.endnote_shape)
+        body.children.push_back(layout_endnotes(engine, tree, *page.endnotes, in.endnote_refs, in.sections, in.ctx,
+                                                geo.body, body_bottom, *in.endnote_shape));
 
     sort_page_level_objects(objects);
     for (auto& o : objects) {
@@ -168,6 +203,7 @@ RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in) {
     for (RenderNode& column : body.children)
         if (column.is(RenderNodeKind::Column))
             for (RenderNode& item : column.children) hide_if_off_the_paper(item, paper);
+    widen_body_clip(body, paper);
 
     if (!(page.page_hide && page.page_hide->hide_header))
         tree.root.children.push_back(build_furniture(engine, tree, in, true, to_box(page.areas.header_area)));
@@ -320,6 +356,11 @@ std::expected<RenderTree, PageOutOfRange> build_page_tree(LayoutEngine& engine, 
     SectionContext ctx{paragraphs, composed, tables, wrap, doc.styles, doc.bin_data, f, outline_id};
     PageLayoutInputs in{page, ctx, furniture_paras(page.header), furniture_paras(page.footer), note_shape, border,
                         own_master};
+    if (f < doc.pagination.size() && f_valid) {
+        in.endnote_refs = doc.pagination[f].endnotes;
+        in.sections = doc.sections;
+        in.endnote_shape = &doc.sections[f].section_def.endnote_shape;
+    }
     // The shape is the document's: hold it only while this page is laid out.
     struct NoteShapeScope {
         LayoutEngine& e;

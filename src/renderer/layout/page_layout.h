@@ -27,6 +27,12 @@ struct PageLayoutInputs {
     const model::NoteShape& footnote_shape;
     std::optional<model::PageBorderFill> page_border_fill;
     const model::MasterPage* master_page = nullptr;
+    // The endnotes the page's section sets after its body (the pages refer to
+    // them by index), the sections they stand in, and the section's endnote
+    // shape; a page shows none without the shape.
+    std::span<const text::EndnoteRef> endnote_refs = {};
+    std::span<const model::Section> sections = {};
+    const model::NoteShape* endnote_shape = nullptr;
 };
 
 RenderTree layout_page(LayoutEngine& engine, const PageLayoutInputs& in);

@@ -94,9 +94,9 @@ void add_picture_border(const LayoutEngine& engine, RenderTree& tree, RenderNode
     parent.children.push_back(tree.make_node(std::move(r), BoundingBox{x, y, w, h}));
 }
 
-void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::Picture& pic,
-                    const BoundingBox& area, std::span<const model::BinDataContent> bin_data, uint8_t alignment,
-                    std::optional<uint64_t> section_index, std::optional<uint64_t> control_index) {
+BoundingBox layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::Picture& pic,
+                           const BoundingBox& area, std::span<const model::BinDataContent> bin_data, uint8_t alignment,
+                           std::optional<uint64_t> section_index, std::optional<uint64_t> control_index) {
     const auto& c = pic.common;
     double w = engine.px(static_cast<double>(c.width)), h = engine.px(static_cast<double>(c.height));
     const bool behind_cell = !c.treat_as_char && c.text_wrap == TextWrap::BehindText &&
@@ -137,6 +137,60 @@ void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                                              BoundingBox{x, y, w, h}));
     add_picture_border(engine, tree, parent, pic, x, y, w, h);
     if (behind_cell) move_to_front(parent, before);
+    return BoundingBox{x, y, w, h};
+}
+
+CaptionRoom caption_room(const LayoutEngine& engine, const model::Caption& caption) {
+    CaptionRoom room;
+    room.height = measure_paragraph_list_height(engine, caption.paragraphs);
+    const bool stacked =
+        caption.direction == model::CaptionDirection::Top || caption.direction == model::CaptionDirection::Bottom;
+    room.gap = (stacked && !(room.height > 0)) ? 0.0 : engine.px(caption.gap);
+    room.width = engine.px(static_cast<double>(caption.width));
+    return room;
+}
+
+BoundingBox area_beside_caption(const LayoutEngine& engine, const model::Caption& caption, const BoundingBox& area) {
+    const CaptionRoom room = caption_room(engine, caption);
+    BoundingBox out = area;
+    if (caption.direction == model::CaptionDirection::Top) {
+        out.y += room.height + room.gap;
+        out.height = std::max(out.height - room.height - room.gap, 0.0);
+    } else if (caption.direction == model::CaptionDirection::Left) {
+        out.x += room.width + room.gap;
+        out.width = std::max(out.width - room.width - room.gap, 0.0);
+    }
+    return out;
+}
+
+double layout_object_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                              const model::Caption& caption, const BoundingBox& object,
+                              const text::ResolvedStyleSet& styles, const CellPath& path,
+                              std::optional<uint64_t> section_index) {
+    const CaptionRoom room = caption_room(engine, caption);
+    const double px = object.x, py = object.y, w = object.width, h = object.height;
+    if (caption.paragraphs.empty()) return py + h;
+    const uint8_t va = static_cast<uint8_t>(caption.vertical_align);
+    const double free = std::max(h - room.height, 0.0);
+    const double offset = va == 1 ? free * 0.5 : va == 2 ? free : 0.0;
+    double cx = px, cy = py, width = w;
+    switch (caption.direction) {
+        case model::CaptionDirection::Left:
+            cx = px - room.width - room.gap;
+            cy = py + offset;
+            width = room.width;
+            break;
+        case model::CaptionDirection::Right:
+            cx = px + w + room.gap;
+            cy = py + offset;
+            width = room.width;
+            break;
+        case model::CaptionDirection::Top: cy = py - room.height - room.gap; break;
+        case model::CaptionDirection::Bottom: cy = py + h + room.gap; break;
+    }
+    const double end = layout_paragraph_list(engine, tree, parent, caption.paragraphs, styles, cx, width, cy, path,
+                                             section_index);
+    return std::max(py + h, caption.direction == model::CaptionDirection::Top ? py + h : end);
 }
 
 void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::ShapeObject& shape,
@@ -166,6 +220,12 @@ void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& paren
         }
         y = place_along(vb, ve, h, engine.px(c.vertical_offset), v_center(c.vert_align), v_far(c.vert_align));
     }
+    const model::Caption* caption = shape.caption();
+    if (caption) {
+        const CaptionRoom room = caption_room(engine, *caption);
+        if (caption->direction == model::CaptionDirection::Left) x += room.width + room.gap;
+        if (caption->direction == model::CaptionDirection::Top) y += room.height + room.gap;
+    }
     const size_t before = parent.children.size();
     ShapeContext ctx{engine, tree, styles, bin_data, section_index, 0, 0};
     ShapeSource source;
@@ -174,6 +234,15 @@ void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& paren
     source.cell_path = path;
     layout_shape_object(ctx, parent, shape, BoundingBox{x, y, w, h}, source, layout::TextBoxContinuations{});
     if (!c.treat_as_char && c.text_wrap == TextWrap::BehindText) move_to_front(parent, before);
+    if (caption) {
+        CellPath caption_path = path;
+        std::vector<layout::CellPathEntry> entries;
+        if (path.entries) entries.assign(path.entries->begin(), path.entries->end());
+        entries.push_back(layout::CellPathEntry{control_index, 0xFFFE, 0, 0});
+        caption_path.entries = std::move(entries);
+        layout_object_caption(engine, tree, parent, *caption, BoundingBox{x, y, w, h}, styles, caption_path,
+                              section_index);
+    }
 }
 
 std::pair<double, double> compute_object_position(double dpi, const model::CommonObjAttr& c, double width,
@@ -215,12 +284,11 @@ double layout_picture_with_caption(LayoutEngine& engine, RenderTree& tree, Rende
     double box_w = w, box_h = h, off_x = 0.0, off_y = 0.0;
     bool beside = false;
     if (caption) {
-        s = measure_paragraph_list_height(engine, caption->paragraphs);
-        const bool stacked = caption->direction == model::CaptionDirection::Top ||
-                             caption->direction == model::CaptionDirection::Bottom;
         // A caption above or below that shows nothing reserves no gap: the box is what is drawn.
-        g = (stacked && !(s > 0)) ? 0.0 : engine.px(caption->gap);
-        cw = engine.px(static_cast<double>(caption->width));
+        const CaptionRoom room = caption_room(engine, *caption);
+        s = room.height;
+        g = room.gap;
+        cw = room.width;
         switch (caption->direction) {
             case model::CaptionDirection::Top:
                 box_h = h + s + g;
@@ -245,30 +313,12 @@ double layout_picture_with_caption(LayoutEngine& engine, RenderTree& tree, Rende
         tree.make_node(picture_image_payload(pic, bin_data, section_index, para_index, control_index),
                        BoundingBox{px, py, w, h}));
     add_picture_border(engine, tree, parent, pic, px, py, w, h);
-    if (caption && !caption->paragraphs.empty()) {
+    if (caption) {
         CellPath path;
         path.entries.emplace();
         path.entries->push_back(layout::CellPathEntry{control_index, 0, 0, 0});
         path.root_para_index = para_index;
-        const uint8_t va = static_cast<uint8_t>(caption->vertical_align);
-        const double free = std::max(h - s, 0.0);
-        const double offset = va == 1 ? free * 0.5 : va == 2 ? free : 0.0;
-        double cx = px, cy = py, width = w;
-        switch (caption->direction) {
-            case model::CaptionDirection::Left:
-                cx = bx;
-                cy = py + offset;
-                width = cw;
-                break;
-            case model::CaptionDirection::Right:
-                cx = px + w + g;
-                cy = py + offset;
-                width = cw;
-                break;
-            case model::CaptionDirection::Top: cy = by; break;
-            case model::CaptionDirection::Bottom: cy = py + h + g; break;
-        }
-        layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, cx, width, cy, path, section_index);
+        layout_object_caption(engine, tree, parent, *caption, BoundingBox{px, py, w, h}, styles, path, section_index);
     }
     if (c.text_wrap == TextWrap::BehindText || c.text_wrap == TextWrap::InFrontOfText ||
         c.vert_rel_to != model::VertRelTo::Para)

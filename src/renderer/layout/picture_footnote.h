@@ -24,10 +24,11 @@ using layout::LayoutEngine;
 using layout::RenderNode;
 using layout::RenderTree;
 
-// The picture's Image node and border into parent, sized and placed in `area`.
-// Behind-text pictures of a table cell keep their size, take the cell box as
-// reference and move to the front of the cell's children (drawn under its text).
-void layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::Picture& picture,
+// The picture's Image node and border into parent, sized and placed in `area`;
+// the box it takes. Behind-text pictures of a table cell keep their size, take
+// the cell box as reference and move to the front of the cell's children
+// (drawn under its text).
+BoundingBox layout_picture(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::Picture& picture,
                     const BoundingBox& area, std::span<const model::BinDataContent> bin_data, uint8_t alignment,
                     std::optional<uint64_t> section_index, std::optional<uint64_t> control_index);
 
@@ -40,7 +41,8 @@ layout::ImageNode picture_image_payload(const model::Picture& picture, std::span
                                         std::optional<uint64_t> section_index, std::optional<uint64_t> para_index,
                                         std::optional<uint64_t> control_index);
 
-// Places a drawing object of a table cell and hands its box to the shape layout.
+// Places a drawing object of a table cell and hands its box to the shape
+// layout; its caption goes beside it as a body object's does.
 void layout_cell_shape(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const model::ShapeObject& shape,
                        const BoundingBox& area, double y, uint8_t alignment, const text::ResolvedStyleSet& styles,
                        std::span<const model::BinDataContent> bin_data, uint64_t section_index, uint64_t para_index,
@@ -51,6 +53,28 @@ std::pair<double, double> compute_object_position(double dpi, const model::Commo
                                                   double height, const BoundingBox& para_area,
                                                   const BoundingBox& column_area, const BoundingBox& page_area,
                                                   const BoundingBox& paper_area, double y, uint8_t alignment);
+
+// What a picture's caption takes beside the picture: its height, the gap
+// (none for a caption above or below that measures nothing) and, beside the
+// picture, its width.
+struct CaptionRoom {
+    double height = 0.0;
+    double gap = 0.0;
+    double width = 0.0;
+};
+CaptionRoom caption_room(const LayoutEngine& engine, const model::Caption& caption);
+
+// Where a picture goes so that its caption has room: `area` moved right past a
+// caption on the left or down below one on top.
+BoundingBox area_beside_caption(const LayoutEngine& engine, const model::Caption& caption, const BoundingBox& area);
+
+// The caption of a picture or drawing object standing at `object` (already
+// past its caption, see area_beside_caption): above, below or beside it, as
+// body pictures have it. Returns the bottom of object and caption together.
+double layout_object_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
+                              const model::Caption& caption, const BoundingBox& object,
+                              const text::ResolvedStyleSet& styles, const CellPath& path,
+                              std::optional<uint64_t> section_index);
 
 // A body picture with its caption; the y at which the flow continues.
 double layout_picture_with_caption(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,

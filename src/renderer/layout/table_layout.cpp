@@ -151,6 +151,18 @@ double table_outer_width(const LayoutEngine& engine, const model::HwpTable& t) {
     return out.front();
 }
 
+}  // namespace
+
+double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table) {
+    if (!table.caption || (table.caption->direction != model::CaptionDirection::Top &&
+                           table.caption->direction != model::CaptionDirection::Bottom))
+        return 0.0;
+    const double h = caption_height(engine, table);
+    return h > 0 ? h + engine.px(table.caption->gap) : 0.0;
+}
+
+namespace {
+
 bool has_drawn_char(std::string_view text) {
     for (size_t pos = 0; pos < text.size();) {
         const char32_t c = base::decode_utf8(text, pos);
@@ -367,18 +379,31 @@ struct CellContent {
                 bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
             } else if (const auto* pic = ctrl.picture()) {
                 const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
+                const model::Caption* caption = pic->caption ? &*pic->caption : nullptr;
+                // Room for the caption first; the caption then goes beside the picture.
+                auto place = [&](const BoundingBox& area, uint8_t alignment) {
+                    if (!caption) return layout_picture(engine, tree, cell_node, *pic, area, bin_data, alignment,
+                                                        std::nullopt, std::nullopt);
+                    const BoundingBox at = layout_picture(engine, tree, cell_node, *pic,
+                                                          area_beside_caption(engine, *caption, area), bin_data,
+                                                          alignment, std::nullopt, std::nullopt);
+                    const double below = layout_object_caption(engine, tree, cell_node, *caption, at, styles,
+                                                                caption_path(path, c), section_index);
+                    return BoundingBox{at.x, at.y, at.width, std::max(below - at.y, at.height)};
+                };
                 if (pic->common.treat_as_char) {
                     if (!layout::find_inline_control_position(tree, section_index, i, c, path) && !line_drew(c)) {
                         move_to_inline_line(c);
-                        layout_picture(engine, tree, cell_node, *pic, BoundingBox{cursor, line_y, w, h}, bin_data,
-                                       kAlignLeft, std::nullopt, std::nullopt);
+                        const BoundingBox at = place(BoundingBox{cursor, line_y, w, h}, kAlignLeft);
+                        if (caption) bottom = std::max(bottom, at.y + at.height);
+                    } else if (caption) {
+                        bottom = std::max(bottom, caption_of_drawn_picture(*caption, lines_from, c, path));
                     }
                     cursor += w;
                 } else {
-                    layout_picture(engine, tree, cell_node, *pic, BoundingBox{content.x, start_y, inner_w, remaining},
-                                   bin_data, align, std::nullopt, std::nullopt);
+                    const BoundingBox at = place(BoundingBox{content.x, start_y, inner_w, remaining}, align);
                     if (pic->common.text_wrap != TextWrap::BehindText && pic->common.text_wrap != TextWrap::InFrontOfText)
-                        bottom = std::max(bottom, start_y + h);
+                        bottom = std::max(bottom, caption ? at.y + at.height : start_y + h);
                 }
             } else if (const auto* s = ctrl.shape()) {
                 const auto& cm = s->common();
@@ -431,6 +456,33 @@ struct CellContent {
             if (last_spacing < -0.01) return next + last_spacing;
         }
         return next;
+    }
+
+    // The caption of a picture the line layout drew among the cell's nodes from
+    // `from` on: below or beside it, or above it with the picture moved down.
+    // The bottom of the two (the cell's top when the picture is not found).
+    double caption_of_drawn_picture(const model::Caption& caption, size_t from, size_t control_index,
+                                    const CellPath& path) {
+        RenderNode* image = nullptr;
+        for (size_t k = from; k < cell_node.children.size() && !image; ++k)
+            layout::walk_render_nodes_mut(cell_node.children[k], [&](RenderNode& n) {
+                if (const auto* img = n.as<layout::ImageNode>();
+                    img && !image && img->source.control_index == control_index)
+                    image = &n;
+            });
+        if (!image) return content_top;
+        if (caption.direction == model::CaptionDirection::Top) {
+            const CaptionRoom room = caption_room(engine, caption);
+            image->bbox.y += room.height + room.gap;
+        }
+        const BoundingBox at = image->bbox;
+        return layout_object_caption(engine, tree, cell_node, caption, at, styles, caption_path(path, control_index),
+                                      section_index);
+    }
+
+    // The path of a caption list of an object in this cell paragraph.
+    static CellPath caption_path(const CellPath& paragraph_path, size_t control_index) {
+        return extend_path(paragraph_path, layout::CellPathEntry{control_index, 0xFFFE, 0, 0});
     }
 
     // The text of a paragraph holding a block table, as one line at y0; its width.
@@ -587,7 +639,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     } else if (!top_level) {
         const double ml = engine.px(table.outer_margin[0]);
         const double free = std::max(a.area.width - ml, 0.0);
-        x = a.area.x + ml + share(free - W);
+        double beside = 0.0;  // a caption to the left or right shares the cell's width with the table
+        if (table.caption && !a.rows && (table.caption->direction == model::CaptionDirection::Left ||
+                                         table.caption->direction == model::CaptionDirection::Right))
+            beside = engine.px(static_cast<double>(table.caption->width)) + engine.px(table.caption->gap);
+        x = a.area.x + ml + share(free - W - beside);
     } else if (cm.treat_as_char) {
         x = a.area.x + a.margin_left + share(a.area.width - a.margin_left - a.margin_right - W);
     } else {
@@ -604,13 +660,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         switch (cm.horz_align) {
             case model::HorzAlign::Center: x = rx + std::max(rw - W, 0.0) * 0.5 + ox; break;
             case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx + std::max(rw - W, 0.0) + ox; break;
+            case model::HorzAlign::Outside: x = rx + std::max(rw - W, 0.0) - ox; break;
             default: x = rx + ox; break;
         }
     }
 
-    // Caption size.
-    const model::Caption* caption = top_level && table.caption ? &*table.caption : nullptr;
+    // Caption size. A table in a cell has its caption as a body table has,
+    // unless only some of its rows show.
+    const model::Caption* caption = table.caption && (top_level || !a.rows) ? &*table.caption : nullptr;
     const double ch = caption ? caption_height(engine, table) : 0.0;
     const double g = caption ? engine.px(caption->gap) : 0.0;
     const double cw = caption ? engine.px(static_cast<double>(caption->width)) : 0.0;
@@ -632,7 +689,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     if (a.x) {
         ty = a.y;
     } else if (!top_level) {
-        ty = a.y + engine.px(table.outer_margin[2]);
+        ty = a.y + engine.px(table.outer_margin[2]) + (top_caption ? cap_extra : 0.0);
     } else if (!cm.treat_as_char && wrap == TextWrap::Square && cm.vert_align == model::VertAlign::Top &&
                cm.vert_rel_to == model::VertRelTo::Para) {
         ty = base + engine.px(cm.vertical_offset);
@@ -662,9 +719,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             case model::VertAlign::Outside: ty = rt + rh - H - oy + cap - mb; break;
             default: ty = rt + oy + cap + mt; break;
         }
+        // A paragraph-anchored table is kept from running out below the area
+        // where it can be; one taller than the area stays where it is anchored.
         if (para)
-            ty = std::min(std::max(a.area.y, std::max(ty, a.y)),
-                          std::max(a.area.y, a.area.y + a.area.height - H));
+            ty = H > a.area.height ? std::max(a.area.y, std::max(ty, a.y))
+                                   : std::min(std::max(a.area.y, std::max(ty, a.y)), a.area.y + a.area.height - H);
     }
     if (a.rows && !a.x) ty -= a.rows->y_offset;
 
@@ -772,7 +831,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
 
     if (caption) {
         CellPath path;
-        if (a.source) {
+        if (!top_level && a.cell_path && a.cell_path->entries && !a.cell_path->entries->empty()) {
+            // The caption list of a table in a cell: the table's own path, its cell slot marked as the caption's.
+            path = *a.cell_path;
+            path.entries->back().cell_index = 0xFFFE;
+        } else if (a.source) {
             path.entries.emplace();
             path.entries->push_back(layout::CellPathEntry{a.source->second, 0xFFFE, 0, 0});
             path.root_para_index = a.source->first;
@@ -782,7 +845,8 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double offset = va == 1 ? valign_free * 0.5 : va == 2 ? valign_free : 0.0;
         switch (caption->direction) {
             case model::CaptionDirection::Top:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, a.y, path, a.section_index);
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W,
+                                      top_level || a.x ? a.y : ty - cap_extra, path, a.section_index);
                 break;
             case model::CaptionDirection::Bottom:
                 layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, ty + H + g, path,
@@ -799,11 +863,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         }
     }
 
-    if (!top_level)
-        return std::max(H + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]), 0.0);
     const bool vertical_caption = caption && (caption->direction == model::CaptionDirection::Top ||
                                               caption->direction == model::CaptionDirection::Bottom);
     const double cap2 = vertical_caption ? cap_extra : 0.0;
+    if (!top_level)
+        return std::max(H + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + cap2, 0.0);
     if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;
     if ((wrap == TextWrap::TopAndBottom && !cm.treat_as_char) || page_square) {
         // ty already stands below a top caption; only a bottom caption adds to the table's bottom.

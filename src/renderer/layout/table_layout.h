@@ -68,8 +68,12 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                                    std::span<const model::HwpParagraph> paragraphs, const text::ResolvedStyleSet& styles,
                                    uint64_t depth = 0);
 
+// The room a caption above or below the table takes: its height and gap
+// (0 without one, for one beside the table, or for one that measures nothing).
+double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table);
+
 // The height of a table standing in a cell paragraph: its rows, the spacing
-// between them and its outer top and bottom margins.
+// between them, its outer top and bottom margins and a caption above or below.
 double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, const text::ResolvedStyleSet& styles,
                            uint64_t depth);
 

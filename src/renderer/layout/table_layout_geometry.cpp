@@ -148,7 +148,7 @@ double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, c
     double h = 0.0;
     for (double r : rows) h += r;
     if (!rows.empty()) h += double(rows.size() - 1) * engine.px(table.cell_spacing);
-    return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]);
+    return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table);
 }
 
 std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::HwpParagraph> paragraphs) {

@@ -187,7 +187,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         switch (cm.horz_align) {
             case model::HorzAlign::Center: x = rx + ox + std::max(rw - W, 0.0) * 0.5; break;
             case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx + ox + std::max(rw - W, 0.0); break;
+            case model::HorzAlign::Outside: x = rx - ox + std::max(rw - W, 0.0); break;
             default: x = rx + ox; break;
         }
     }

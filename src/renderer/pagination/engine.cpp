@@ -10,7 +10,9 @@
 #include "base/numeric.h"
 #include "base/utf.h"
 #include "renderer/height_measurer.h"
+#include "renderer/composer.h"
 #include "renderer/pagination/control_position.h"
+#include "renderer/pagination/endnotes.h"
 #include "renderer/pagination/header_footer.h"
 #include "renderer/pagination/model_access.h"
 #include "renderer/pagination/page_numbering.h"
@@ -74,9 +76,10 @@ class Paginator {
 public:
     Paginator(double dpi, const std::vector<HwpParagraph>& paras, const text::MeasuredSection& ms,
               const model::PageDef& page_def, const model::ColumnDef& col_def, size_t section,
-              const ResolvedStyleSet& styles, bool hide_empty, const model::NoteShape* note_shape)
+              const ResolvedStyleSet& styles, bool hide_empty, const model::NoteShape* note_shape,
+              const EndnoteFlow* endnotes)
         : dpi_(dpi), paras_(paras), ms_(ms), page_def_(page_def), section_(section), styles_(styles),
-          hide_empty_(hide_empty) {
+          hide_empty_(hide_empty), endnotes_(endnotes) {
         fn_separator_ = px(400);
         fn_gap_ = px(3000);
         if (note_shape) {
@@ -169,6 +172,9 @@ private:
     void count_footnote(double h);
     void push_footnote(FootnoteRef ref, const model::Note& note);
 
+    // --- endnotes ---
+    void flow_endnotes();
+
     // --- steps ---
     bool paragraph(size_t i);
     void place_text(size_t i, double h);
@@ -191,6 +197,7 @@ private:
     size_t section_;
     const ResolvedStyleSet& styles_;
     bool hide_empty_;
+    const EndnoteFlow* endnotes_;
     std::map<std::pair<size_t, size_t>, const MeasuredTable*> tables_;
 
     double fn_separator_ = 0.0;
@@ -372,7 +379,8 @@ void Paginator::new_page() {
     if (page_at_ < note_room_.size()) note_room_[page_at_] = NoteRoom{footnote_height_, first_footnote_pending_};
     // A page that received nothing before the next one starts means the
     // engine is not moving forward; a few in a row stop pagination.
-    if (!pages_.empty() && pages_.back().columns.empty() && pages_.back().footnotes.empty()) {
+    if (!pages_.empty() && pages_.back().columns.empty() && pages_.back().footnotes.empty() &&
+        !pages_.back().endnotes) {
         if (++empty_pages_in_a_row_ > 2 && !error_)
             error_ = PaginationError{section_, current_para_, pages_.size()};
     } else {
@@ -548,6 +556,78 @@ void Paginator::push_footnote(FootnoteRef ref, const model::Note& note) {
     count_footnote(footnote_height_of(note));
 }
 
+// --- endnotes ------------------------------------------------------------------
+
+// The endnotes after the body: the separator below the body's last item, then
+// each note's paragraphs line by line with the shape's spacing between two
+// notes. A line that does not fit goes to a new page, where the notes go on
+// from the body top; a page takes at least one line, so a line taller than the
+// body still moves on. A block whose separator and first line do not fit
+// below the body begins on a new page, with its separator.
+void Paginator::flow_endnotes() {
+    const EndnoteFlow& flow = *endnotes_;
+    result_.endnotes = flow.refs;
+    const model::NoteShape* shape = flow.shape;
+    const double separator =
+        shape ? px(std::max<int16_t>(int16_t(shape->separator_margin_top), 0)) + 1.0 +
+                    px(std::max<int16_t>(int16_t(shape->separator_margin_bottom), 0))
+              : px(400);
+    const double between = shape ? px(std::max<int16_t>(int16_t(shape->note_spacing), 0)) : 0.0;
+
+    // The body ends on the last page, below the deepest column of its zone.
+    if (page_at_ + 1 != pages_.size()) goto_page(pages_.size() - 1, 0.0);
+    double y = zone_y_offset_ + std::max(zone_tallest_, current_height_);
+    auto room = [&] { return body_height() - footnote_height_ - (footnote_height_ > 0.0 ? fn_gap_ : 0.0); };
+    bool block_open = false;    // the separator is placed
+    bool page_has_lines = false;
+
+    auto place = [&](size_t note, size_t para, size_t line) {
+        PageContent& page = page_here();
+        if (!page.endnotes) page.endnotes = PageEndnotes{};
+        auto& lines = page.endnotes->lines;
+        if (!lines.empty() && lines.back().note == note && lines.back().para_index == para &&
+            lines.back().end_line == line)
+            ++lines.back().end_line;
+        else
+            lines.push_back(EndnoteLines{note, para, line, line + 1});
+        page_has_lines = true;
+    };
+
+    for (size_t n = 0; n < flow.refs.size(); ++n) {
+        const model::Note* note = n < flow.notes.size() ? flow.notes[n] : nullptr;
+        if (!note) continue;
+        for (size_t k = 0; k < note->paragraphs.size(); ++k) {
+            const HwpParagraph& p = note->paragraphs[k];
+            const ComposedParagraph cp = compose_paragraph(p);
+            const MeasuredParagraph m = measure_paragraph(dpi_, p, &cp, styles_, k, false, false, 0.0);
+            // A paragraph without lines still takes its one (empty) line.
+            const size_t lines = std::max<size_t>(m.line_heights.size(), 1);
+            for (size_t j = 0; j < lines; ++j) {
+                double h = j < m.line_heights.size()
+                               ? m.line_heights[j] + (j < m.line_spacings.size() ? m.line_spacings[j] : 0.0)
+                               : std::max(m.total_height - m.spacing_before - m.spacing_after, 0.0);
+                if (j == 0) h += m.spacing_before;
+                if (j + 1 == lines) h += m.spacing_after;
+                double lead = !block_open ? separator : (k == 0 && j == 0 && page_has_lines) ? between : 0.0;
+                if (y + lead + h > room() + 0.5 && (y > 0.0 || page_has_lines)) {
+                    new_page();
+                    if (error_) return;
+                    y = 0.0;
+                    page_has_lines = false;
+                    lead = !block_open ? separator : 0.0;
+                }
+                if (!block_open) {
+                    PageContent& page = page_here();
+                    page.endnotes = PageEndnotes{y, true, {}};
+                    block_open = true;
+                }
+                place(n, k, j);
+                y += lead + h;
+            }
+        }
+    }
+}
+
 // --- the section ---------------------------------------------------------------
 
 std::expected<PaginationResult, PaginationError> Paginator::run() {
@@ -559,6 +639,10 @@ std::expected<PaginationResult, PaginationError> Paginator::run() {
     finish_column();
     balance_zone();
     ensure_page();
+    if (endnotes_ && !endnotes_->refs.empty()) {
+        flow_endnotes();
+        if (error_) return std::unexpected(*error_);
+    }
     for (PageContent& page : pages_)
         for (ColumnContent& col : page.columns) {
             for (WrapAroundPara& w : col.wrap_around_paras) result_.wrap_around_paras.push_back(w);
@@ -1573,9 +1657,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
 std::expected<PaginationResult, PaginationError> paginate_section(
     double dpi, const std::vector<HwpParagraph>& paragraphs, const text::MeasuredSection& measured,
     const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
-    const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape) {
+    const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape,
+    const EndnoteFlow* endnotes) {
     Paginator p(dpi, paragraphs, measured, page_def, column_def, section_index, styles, hide_empty_lines,
-                footnote_shape);
+                footnote_shape, endnotes);
     return p.run();
 }
 

@@ -2,6 +2,8 @@
 // The pagination engine: assigns one section's paragraphs to pages and
 // columns from heights measured beforehand, following the line positions the
 // document stores where it can and summing measured heights where it cannot.
+// The endnotes set after the body follow it line by line, from where the body
+// ends onto as many pages as they need.
 
 #include <cstddef>
 #include <expected>
@@ -14,6 +16,7 @@ namespace drel::text {
 
 struct MeasuredSection;
 struct ResolvedStyleSet;
+struct EndnoteFlow;
 
 // Pagination stops with this error instead of looping when it stops making
 // progress (a guard; well-formed and damaged documents alike never reach it
@@ -33,6 +36,7 @@ inline constexpr size_t kMaxSectionPages = 20'000;
 std::expected<PaginationResult, PaginationError> paginate_section(
     double dpi, const std::vector<model::HwpParagraph>& paragraphs, const text::MeasuredSection& measured,
     const model::PageDef& page_def, const model::ColumnDef& column_def, size_t section_index,
-    const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape = nullptr);
+    const ResolvedStyleSet& styles, bool hide_empty_lines, const model::NoteShape* footnote_shape = nullptr,
+    const EndnoteFlow* endnotes = nullptr);
 
 }  // namespace drel::text

@@ -95,11 +95,22 @@ void renumber_section_pages(std::vector<PageContent>& pages, const std::optional
         running = next_number(running);
         prev_top = top;
         page.page_number_pos = position;
-        for (const auto& [q, flags] : page_hides)
-            if (page_begins_para(page, q)) {
+        // Every page-hide control that begins on the page counts: one may
+        // hide the footer and another the page number of the same page.
+        for (const auto& [q, flags] : page_hides) {
+            if (!page_begins_para(page, q)) continue;
+            if (!page.page_hide) {
                 page.page_hide = flags;
-                break;
+                continue;
             }
+            model::PageHide& h = *page.page_hide;
+            h.hide_header |= flags.hide_header;
+            h.hide_footer |= flags.hide_footer;
+            h.hide_master_page |= flags.hide_master_page;
+            h.hide_border |= flags.hide_border;
+            h.hide_fill |= flags.hide_fill;
+            h.hide_page_number |= flags.hide_page_number;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What pagination hands to the rest of the system: for one section, its pages,
 // and for each page its columns with the body items placed in them, the
-// footnotes that fall on it, its header and footer, page number and geometry.
+// footnotes that fall on it, the endnotes set after the body, its header and footer, page number and geometry.
 //
 // Everything refers back into the document model by index (paragraph index in
 // the section, control index in the paragraph, line index, table row), so a
@@ -146,6 +146,47 @@ struct WrapAroundPara {
     bool operator==(const WrapAroundPara&) const = default;
 };
 
+// One step down from a paragraph to a paragraph it holds: a cell paragraph
+// of a table, or a paragraph of a drawing object's text box.
+struct NotePathStep {
+    size_t control_index = 0;  // the table or the drawing object
+    size_t cell_index = 0;     // the table's cell; 0 for a text box
+    size_t para_index = 0;     // the paragraph in the cell or the text box
+    bool text_box = false;
+    bool operator==(const NotePathStep&) const = default;
+};
+
+// Where an endnote control stands, with the number stored in it.
+struct EndnoteRef {
+    size_t section_index = 0;
+    size_t para_index = 0;          // top-level paragraph of the section
+    std::vector<NotePathStep> path;  // empty for a control in a top-level paragraph
+    size_t control_index = 0;       // in the innermost paragraph
+    uint16_t number = 0;
+    bool operator==(const EndnoteRef&) const = default;
+};
+
+// Lines [start_line, end_line) of paragraph `para_index` of endnote `note`
+// (an index into the result's endnote list).
+struct EndnoteLines {
+    size_t note = 0;
+    size_t para_index = 0;
+    size_t start_line = 0;
+    size_t end_line = 0;
+    bool operator==(const EndnoteLines&) const = default;
+};
+
+// The endnotes a page shows, in the body below its text. On the page where
+// they begin, `top` (below the body top) is where the body's text ends and the
+// endnote separator is drawn; on the pages they run on to they start at the
+// body top.
+struct PageEndnotes {
+    double top = 0.0;
+    bool separator = false;
+    std::vector<EndnoteLines> lines;
+    bool operator==(const PageEndnotes&) const = default;
+};
+
 // A master page chosen for a page: section index and index in its list.
 struct MasterPageRef {
     size_t section_index = 0;
@@ -171,6 +212,7 @@ struct PageContent {
     PageAreas areas;
     std::vector<ColumnContent> columns;  // all zones, top zone first
     std::vector<FootnoteRef> footnotes;
+    std::optional<PageEndnotes> endnotes;
     std::optional<HeaderFooterRef> header;
     std::optional<HeaderFooterRef> footer;
     size_t section_index = 0;
@@ -188,6 +230,11 @@ struct PaginationResult {
     std::vector<PageContent> pages;  // never empty once paginated
     std::vector<WrapAroundPara> wrap_around_paras;
     std::set<size_t> hidden_empty_paras;
+    // The endnotes set after the section's body: its own when its endnote
+    // shape places them at the end of the section, and in the document's last
+    // section those of every section that places them at the end of the
+    // document. Pages refer to them by index.
+    std::vector<EndnoteRef> endnotes;
 };
 
 }  // namespace drel::text

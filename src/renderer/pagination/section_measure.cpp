@@ -42,8 +42,13 @@ MeasuredSection measure(double dpi, const std::vector<HwpParagraph>& paras,
             double object_height = 0.0;
             for (const model::Control& c : p.controls) {
                 if (const model::HwpTable* t = text::ir::table(c)) {
-                    if (!block && (!t->common.treat_as_char ||
-                                   !text::tables_fit_in_line(*t, avail, p.text, p.controls)))
+                    // A table behind or in front of the text takes no room in
+                    // the flow: its paragraph keeps its lines.
+                    const bool floating = !t->common.treat_as_char &&
+                                          (t->common.text_wrap == model::TextWrap::BehindText ||
+                                           t->common.text_wrap == model::TextWrap::InFrontOfText);
+                    if (!block && !floating &&
+                        (!t->common.treat_as_char || !text::tables_fit_in_line(*t, avail, p.text, p.controls)))
                         block = true;
                 } else if (const model::Picture* pic = text::ir::picture(c)) {
                     pic_eq = true;

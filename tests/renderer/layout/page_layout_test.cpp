@@ -213,6 +213,54 @@ TEST(PageLayout, ObjectsWhollyOutsideThePaperAreKeptButNotDrawn) {
     }
 }
 
+// A one-row top-and-bottom table of `cols` cells `w_px` wide each.
+model::Control wide_table(uint16_t cols, double w_px) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = cols;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.width = static_cast<uint32_t>(w_px * cols * 75);
+    for (uint16_t c = 0; c < cols; ++c) {
+        model::HwpCell cell;
+        cell.col = c;
+        cell.row_span = cell.col_span = 1;
+        cell.width = static_cast<uint32_t>(w_px * 75);
+        cell.height = 3000;
+        cell.paragraphs.push_back(text_paragraph("cell", 0));
+        t.cells.push_back(std::move(cell));
+    }
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+// The body clip keeps the body's top and bottom; sideways it takes in a
+// table standing out of the body, as far as the paper (793.7 px) reaches.
+TEST(PageLayout, BodyClipWidensToTablesStandingOutOfTheBodySideways) {
+    struct Case {
+        uint16_t cols;
+        double cell_width, clip_width;
+    } cases[] = {{2, 240, 642.5}, {2, 340, 680}, {3, 240, 793.7 - 75.6}};
+    for (const Case& c : cases) {
+        Doc d = paged_doc(1, 1);
+        auto& para = d.sections[0].paragraphs[0];
+        para.controls.push_back(wide_table(c.cols, c.cell_width));
+        d.pagination[0].pages[0].columns[0].items = {PageItem::Table{0, 0}};
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        auto tree = build_page_tree(engine, in, 0, false);
+        ASSERT_TRUE(tree);
+        const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
+        ASSERT_EQ(bodies.size(), 1u);
+        const auto& clip = bodies[0]->as<BodyNode>()->clip;
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->x, 75.6, 1e-6) << c.cols;
+        EXPECT_NEAR(clip->width, c.clip_width, 1e-6) << c.cols;
+        EXPECT_NEAR(clip->y, 113.4, 1e-6);
+        EXPECT_NEAR(clip->height, 907.1, 1e-6);
+    }
+}
+
 TEST(PageLayout, HideHeaderRemovesTheHeaderAndKeepsThePageNumber) {
     Doc d = paged_doc(1, 1);
     auto& page = d.pagination[0].pages[0];
@@ -522,6 +570,61 @@ TEST(PageLayout, HeaderFooterAndMasterPageTextShowsOldHangulAndPageNumbersLikeTh
     EXPECT_EQ(texts_under(tree->root, RenderNodeKind::MasterPage), body);
 }
 
+// A footer control stored in a table cell of the body, its one paragraph
+// holding "학교" and a table standing as a character that shows "7": the
+// paragraph's text and its table go side by side, as in the body.
+TEST(PageLayout, FooterTextBesideATableStandingInItsLineIsDrawn) {
+    model::HwpTable number;
+    number.rows = number.cols = 1;
+    number.common.treat_as_char = true;
+    number.common.width = 2250;  // 30 px
+    number.common.height = 1500;
+    model::HwpCell cell;
+    cell.width = 2250;
+    cell.height = 1500;
+    cell.paragraphs.push_back(text_paragraph("7", 0));
+    number.cells.push_back(cell);
+
+    model::HwpParagraph line = text_paragraph("학교", 0);
+    line.char_offsets = {0, 1};
+    line.char_count = 11;  // the table's 8 units after "학교", then the paragraph's end
+    line.char_shapes.push_back(model::CharShapeRef{0, 0});
+    line.controls.push_back(model::Control::make<model::ControlKind::Table>(number));
+    model::HeaderFooter footer;
+    footer.paragraphs.push_back(line);
+
+    model::HwpTable holder;
+    holder.rows = holder.cols = 1;
+    model::HwpCell holder_cell;
+    holder_cell.paragraphs.push_back(text_paragraph("", 0));
+    holder_cell.paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Footer>(std::move(footer)));
+    holder.cells.push_back(std::move(holder_cell));
+
+    Doc d = paged_doc(1, 1);
+    d.sections[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(holder)));
+    d.pagination[0].pages[0].footer = text::HeaderFooterRef{{text::CellPathStep{0, 0, 0}}, 0, 0, 0};
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(texts_under(tree->root, RenderNodeKind::Footer), "학교7") << dump_render_tree(*tree);
+    const auto footers = children_of_kind(tree->root, RenderNodeKind::Footer);
+    ASSERT_EQ(footers.size(), 1u);
+    double text_right = 0.0, table_left = 0.0;
+    for (const auto* run : find_render_nodes(*footers[0], RenderNodeKind::TextRun)) {
+        const auto* r = run->as<TextRunNode>();
+        if (r->text.starts_with("학교")) {
+            text_right = run->bbox.x + run->bbox.width;
+            EXPECT_GE(run->bbox.y, 1020.5 - 0.01);  // in the footer area
+        }
+    }
+    const auto tables = find_render_nodes(*footers[0], RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    table_left = tables[0]->bbox.x;
+    EXPECT_GT(text_right, 75.6);
+    EXPECT_GE(table_left, text_right - 0.01);
+}
+
 TEST(PageLayout, HiddenMasterPageAddsNoNodes) {
     Doc d = paged_doc(1, 1);
     model::MasterPage master;
@@ -536,6 +639,78 @@ TEST(PageLayout, HiddenMasterPageAddsNoNodes) {
     auto tree = build_page_tree(engine, in, 0, false);
     ASSERT_TRUE(tree);
     EXPECT_TRUE(children_of_kind(tree->root, RenderNodeKind::MasterPage).empty()) << dump_render_tree(*tree);
+}
+
+// Two endnotes below the body text, numbered as the section's endnote shape
+// asks ('[', upper Roman, ']'): the first note's text opens with its own
+// auto-number, which shows the number in the text's size; the second has
+// none, so the number is set before its text, smaller. The body mark reads
+// the same; the separator stands below the body text.
+TEST(PageLayout, EndnotesFollowTheBodyTextWithTheirNumbers) {
+    Doc d = paged_doc(1, 1);
+    model::Section& sec = d.sections[0];
+    model::NoteShape& shape = sec.section_def.endnote_shape;
+    shape.number_format = 2;  // upper Roman
+    shape.prefix_char = U'[';
+    shape.suffix_char = U']';
+    shape.separator_margin_top = 850;
+    shape.separator_margin_bottom = 567;
+    shape.separator_length = 5000;
+
+    model::Note own;
+    own.number = 3;
+    model::HwpParagraph own_text = text_paragraph("  own", 0);
+    own_text.char_offsets = {0, 8, 9, 10, 11};
+    own_text.char_count = 13;
+    model::AutoNumber an;
+    an.number_type = model::NumberType::Endnote;
+    own_text.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(an));
+    own.paragraphs.push_back(own_text);
+    model::Note plain;
+    plain.number = 4;
+    plain.paragraphs.push_back(text_paragraph("plain", 0));
+    model::HwpParagraph& body = sec.paragraphs[0];
+    body.text = "item 0xy";
+    body.char_offsets = {0, 1, 2, 3, 4, 5, 6, 15};
+    body.char_count = 25;
+    body.controls.push_back(model::Control::make<model::ControlKind::Endnote>(own));
+    body.controls.push_back(model::Control::make<model::ControlKind::Endnote>(plain));
+
+    text::PaginationResult& r = d.pagination[0];
+    r.endnotes = {{0, 0, {}, 0, 3}, {0, 0, {}, 1, 4}};
+    r.pages[0].endnotes = text::PageEndnotes{20.0, true, {{0, 0, 0, 1}, {1, 0, 0, 1}}};
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    ASSERT_TRUE(tree);
+
+    std::vector<std::string> marks;
+    walk_render_nodes(tree->root, [&](const RenderNode& n, int) {
+        if (const auto* m = std::get_if<FootnoteMarkerNode>(&n.payload)) marks.push_back(m->text);
+    });
+    EXPECT_EQ(marks, (std::vector<std::string>{"[III]", "[IV]"})) << dump_render_tree(*tree);
+
+    const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
+    ASSERT_EQ(bodies.size(), 1u);
+    const auto columns = children_of_kind(*bodies[0], RenderNodeKind::Column);
+    ASSERT_EQ(columns.size(), 2u) << dump_render_tree(*tree);
+    double text_bottom = 0.0;
+    walk_render_nodes(*columns[0], [&](const RenderNode& n, int) {
+        if (n.is(RenderNodeKind::TextLine)) text_bottom = std::max(text_bottom, n.bbox.y + n.bbox.height);
+    });
+    const RenderNode& notes = *columns[1];
+    const auto lines = children_of_kind(notes, RenderNodeKind::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GE(lines[0]->bbox.y, text_bottom + 850 / 75.0 - 1.0);
+    EXPECT_NEAR(lines[0]->bbox.width, 642.5 / 10, 0.01);
+
+    std::vector<std::pair<std::string, double>> runs;
+    walk_render_nodes(notes, [&](const RenderNode& n, int) {
+        if (const auto* t = std::get_if<TextRunNode>(&n.payload)) runs.push_back({t->text, t->style.font_size});
+    });
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, double>>{
+                        {"[III] own", 13.333}, {"[IV]", std::max(0.9 * 13.333, 8.0)}, {"plain", 13.333}}))
+        << dump_render_tree(*tree);
 }
 
 }  // namespace

@@ -244,6 +244,27 @@ TEST(TableLayout, NestedTablesReturnTheirHeightWithOuterMargins) {
     EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 46, 1e-6);
 }
 
+// A paragraph-anchored floating table is pulled up to end within the area;
+// one taller than the area stays at its anchor (it cannot end within it).
+TEST(TableLayout, ParagraphAnchoredTableTallerThanTheAreaStaysAtItsAnchor) {
+    struct Case {
+        uint16_t rows;
+        double y, top;
+    } cases[] = {{2, 300, 300}, {2, 860, 820}, {30, 300, 300}};
+    for (const Case& c : cases) {
+        Env env;
+        model::HwpTable t = grid(c.rows, 1, 100, 40);
+        t.common.text_wrap = model::TextWrap::InFrontOfText;
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 400, 800};
+        a.y = c.y;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.y, c.top, 1e-6) << c.rows << " rows at " << c.y;
+    }
+}
+
 TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     Env env;
     model::HwpTable inner = grid(1, 1, 50, 20);
@@ -369,6 +390,141 @@ TEST(TableLayout, InlinePictureInACellIsDrawnOnce) {
     for (const auto* line : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
         in_lines += layout::find_render_nodes(*line, RenderNodeKind::Image).size();
     EXPECT_EQ(in_lines, 1u);
+}
+
+// A one-line caption "캡션" of 10 px with a 3 px gap; 60 px wide beside its object.
+model::Caption caption_of(model::CaptionDirection direction) {
+    model::Caption c;
+    c.direction = direction;
+    c.gap = static_cast<int16_t>(hu(3));
+    c.width = static_cast<uint32_t>(hu(60));
+    model::HwpParagraph p = text_paragraph("캡션", 750);
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    c.paragraphs.push_back(std::move(p));
+    return c;
+}
+
+const RenderNode* run_with_text(const RenderNode& root, const std::string& text) {
+    for (const auto* n : layout::find_render_nodes(root, RenderNodeKind::TextRun))
+        if (n->as<layout::TextRunNode>()->text == text) return n;
+    return nullptr;
+}
+
+struct CaptionCase {
+    model::CaptionDirection direction;
+    double dx, dy;  // caption run's corner less the object's corner
+};
+
+// Above, below, left or right of the object, as a caption of a body table or picture stands.
+const CaptionCase kCaptionCases[] = {
+    {model::CaptionDirection::Top, 0, -13},
+    {model::CaptionDirection::Bottom, 0, 0},  // dy: the object's height and the gap, added by the test
+    {model::CaptionDirection::Left, -63, 0},
+    {model::CaptionDirection::Right, 0, 0},  // dx: the object's width and the gap
+};
+
+TEST(TableLayout, CaptionOfATableInACellStandsAsAtTopLevel) {
+    for (const CaptionCase& k : kCaptionCases) {
+        SCOPED_TRACE(static_cast<int>(k.direction));
+        Env env;
+        model::HwpTable inner = grid(1, 1, 50, 20);
+        inner.caption = caption_of(k.direction);
+        model::HwpTable t = grid(1, 1, 400, 200);
+        t.cells[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(inner));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 600, 800};
+        a.y = 100;
+        a.source = std::pair<uint64_t, uint64_t>{0, 0};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 2u);
+        const BoundingBox box = tables[1]->bbox;
+        const RenderNode* run = run_with_text(env.tree.root, "캡션");
+        ASSERT_NE(run, nullptr) << env.dump();
+        const double dx = k.direction == model::CaptionDirection::Right ? 53 : k.dx;
+        const double dy = k.direction == model::CaptionDirection::Bottom ? 23 : k.dy;
+        EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
+        EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+        // Room for it: a caption above stands inside the cell; one on the left keeps the table off the cell's edge.
+        EXPECT_GE(run->bbox.y, 100 - 0.01);
+        EXPECT_GE(run->bbox.x, -0.01);
+
+        // A caption above or below adds to the height the table takes in its cell.
+        a.depth = 1;
+        const bool stacked =
+            k.direction == model::CaptionDirection::Top || k.direction == model::CaptionDirection::Bottom;
+        EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, inner, env.styles, env.bins, a),
+                    stacked ? 33 : 20, 0.01);
+        EXPECT_NEAR(nested_table_height(env.engine, inner, env.styles, 1), stacked ? 33 : 20, 0.01);
+    }
+}
+
+TEST(TableLayout, CaptionOfAPictureInACellStandsAsAtTopLevel) {
+    for (const bool inline_picture : {true, false})
+        for (const CaptionCase& k : kCaptionCases) {
+            SCOPED_TRACE(std::to_string(inline_picture) + " " + std::to_string(static_cast<int>(k.direction)));
+            Env env;
+            model::HwpTable t = grid(1, 1, 400, 200);
+            model::HwpParagraph& p = t.cells[0].paragraphs[0];
+            model::Picture pic;
+            pic.common.treat_as_char = inline_picture;
+            pic.common.text_wrap = model::TextWrap::TopAndBottom;
+            pic.common.width = static_cast<uint32_t>(hu(50));
+            pic.common.height = static_cast<uint32_t>(hu(20));
+            pic.caption = caption_of(k.direction);
+            if (inline_picture) {
+                // The picture's slot in the line, before the paragraph's one character.
+                p.text = "가";
+                p.char_offsets = {8};
+                p.char_shapes.push_back(model::CharShapeRef{0, 0});
+            }
+            p.controls.push_back(model::Control::make<model::ControlKind::Picture>(pic));
+            TableLayoutArgs a;
+            a.area = BoundingBox{0, 100, 600, 800};
+            a.y = 100;
+            a.source = std::pair<uint64_t, uint64_t>{0, 0};
+            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+            const auto images = layout::find_render_nodes(env.tree.root, RenderNodeKind::Image);
+            ASSERT_EQ(images.size(), 1u);
+            const BoundingBox box = images[0]->bbox;
+            const RenderNode* run = run_with_text(env.tree.root, "캡션");
+            ASSERT_NE(run, nullptr) << env.dump();
+            const double dx = k.direction == model::CaptionDirection::Right ? 53 : k.dx;
+            const double dy = k.direction == model::CaptionDirection::Bottom ? 23 : k.dy;
+            EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
+            EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+            EXPECT_GE(run->bbox.y, 100 - 0.01);
+        }
+}
+
+TEST(TableLayout, CaptionOfADrawingObjectInACellStandsAsAtTopLevel) {
+    for (const CaptionCase& k : kCaptionCases) {
+        SCOPED_TRACE(static_cast<int>(k.direction));
+        Env env;
+        model::HwpTable t = grid(1, 1, 400, 200);
+        model::ShapeObject shape = fixture::rectangle(50, 20);
+        shape.drawing()->caption = caption_of(k.direction);
+        shape.common().text_wrap = model::TextWrap::TopAndBottom;
+        shape.common().vert_rel_to = model::VertRelTo::Para;
+        shape.common().horz_rel_to = model::HorzRelTo::Para;
+        t.cells[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Shape>(std::move(shape)));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 600, 800};
+        a.y = 100;
+        a.source = std::pair<uint64_t, uint64_t>{0, 0};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto rects = layout::find_render_nodes(env.tree.root, RenderNodeKind::Rectangle);
+        ASSERT_FALSE(rects.empty()) << env.dump();
+        const BoundingBox box = rects.back()->bbox;
+        const RenderNode* run = run_with_text(env.tree.root, "캡션");
+        ASSERT_NE(run, nullptr) << env.dump();
+        const double dx = k.direction == model::CaptionDirection::Right ? 53 : k.dx;
+        const double dy = k.direction == model::CaptionDirection::Bottom ? 23 : k.dy;
+        EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
+        EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+        EXPECT_GE(run->bbox.y, 100 - 0.01);
+        EXPECT_GE(run->bbox.x, -0.01);
+    }
 }
 
 TEST(TableLayout, OversizedGridDrawsNothing) {
@@ -536,6 +692,36 @@ TEST(SplitTable, TreatAsCharPieceStandsAtTheParagraphMargin) {
     const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_NEAR(tables[0]->bbox.x, 62, 1e-6);
+}
+
+// A 200 px table in a 500 px column at x 50, 10 px offset: from the near
+// edge for left, from the far edge for right and outside, past the middle
+// for centre. Whole tables and pieces of split ones stand alike.
+TEST(TableLayout, HorizontalOffsetCountsFromTheEdgeTheTableIsAlignedTo) {
+    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 60},
+                                                                 {model::HorzAlign::Right, 340},
+                                                                 {model::HorzAlign::Outside, 340},
+                                                                 {model::HorzAlign::Center, 210}};
+    for (const auto& [align, x] : cases) {
+        model::HwpTable t = grid(2, 2, 100, 40);
+        t.common.horz_align = align;
+        t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        {
+            Env env;
+            TableLayoutArgs a;
+            a.area = BoundingBox{50, 100, 500, 800};
+            a.y = 100;
+            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 1u);
+            EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(align);
+        }
+        SplitEnv env(t);
+        env.piece(0, 1, false);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << "piece " << int(align);
+    }
 }
 
 TEST(SplitTable, MissingTableDrawsNothing) {

@@ -277,6 +277,26 @@ TEST(PaginateSection, TableThatFitsWholeIsATableItem) {
     EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::Table{0, 0}));
 }
 
+TEST(PaginateSection, ParagraphOfAFloatingTableKeepsItsLine) {
+    // A table behind or in front of the text takes no room: its paragraph's
+    // own line stays in the flow (the next paragraph goes below it) and the
+    // table comes as an object of that paragraph. A top-and-bottom table
+    // takes the paragraph's place instead.
+    for (const model::TextWrap wrap : {model::TextWrap::InFrontOfText, model::TextWrap::BehindText}) {
+        model::HwpTable t = block_table({1, 1, 1});
+        t.common.text_wrap = wrap;
+        std::vector<model::HwpParagraph> paras{table_para(std::move(t)), text_para(1, 20)};
+        const PaginationResult r = paginate(paras);
+        ASSERT_EQ(r.pages.size(), 1u);
+        EXPECT_EQ(items_of(r.pages[0]),
+                  (std::vector<PageItem>{PageItem::FullParagraph{0}, PageItem::Shape{0, 0}, PageItem::FullParagraph{1}}))
+            << int(wrap);
+    }
+    std::vector<model::HwpParagraph> paras{table_para(block_table({1})), text_para(1, 20)};
+    const PaginationResult r = paginate(paras);
+    EXPECT_EQ(items_of(r.pages[0]), (std::vector<PageItem>{PageItem::Table{0, 0}, PageItem::FullParagraph{1}}));
+}
+
 TEST(PaginateSection, HeaderDefinedOnPageThreeFirstShowsOnPageThree) {
     std::vector<model::HwpParagraph> paras;
     for (int i = 0; i < 20; ++i) paras.push_back(text_para(1, (i % 5) * 20));

@@ -54,6 +54,24 @@ TEST(RenumberSectionPages, PageHideAppliesWhereItsParagraphBegins) {
     EXPECT_FALSE(pages[1].page_hide);
 }
 
+TEST(RenumberSectionPages, PageHidesOnOnePageAllApply) {
+    model::PageHide footer, number, header;
+    footer.hide_footer = true;
+    number.hide_page_number = true;
+    header.hide_header = true;
+    auto pages = pages_of({{PageItem::FullParagraph{0}, PageItem::FullParagraph{1}, PageItem::FullParagraph{2}},
+                           {PageItem::FullParagraph{3}}});
+    renumber_section_pages(pages, std::nullopt, {{0, footer}, {2, number}, {3, header}}, {}, 1);
+    ASSERT_TRUE(pages[0].page_hide);
+    EXPECT_TRUE(pages[0].page_hide->hide_footer);
+    EXPECT_TRUE(pages[0].page_hide->hide_page_number);
+    EXPECT_FALSE(pages[0].page_hide->hide_header);
+    ASSERT_TRUE(pages[1].page_hide);
+    EXPECT_TRUE(pages[1].page_hide->hide_header);
+    EXPECT_FALSE(pages[1].page_hide->hide_footer);
+    EXPECT_FALSE(pages[1].page_hide->hide_page_number);
+}
+
 TEST(FindConvergedPage, OffsetZeroAnswersAtOnce) {
     EXPECT_EQ(find_converged_page({}, {}, 0), std::make_pair(true, size_t(0)));
 }

@@ -103,6 +103,14 @@ inline model::Control footnote_control(uint16_t number, size_t lines = 1) {
     return control<model::ControlKind::Footnote>(std::move(n));
 }
 
+// An endnote whose one paragraph holds `lines` stored lines of 20 px.
+inline model::Control endnote_control(uint16_t number, size_t lines = 1, std::string text = "note") {
+    model::Note n;
+    n.number = number;
+    n.paragraphs.push_back(text_para(lines, 0, std::move(text)));
+    return control<model::ControlKind::Endnote>(std::move(n));
+}
+
 inline model::Control new_number_control(uint16_t number) {
     model::NewNumber n;
     n.number_type = model::NumberType::Page;

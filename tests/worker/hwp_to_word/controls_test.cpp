@@ -276,7 +276,10 @@ TEST(Stories, ExactLineSpacing) {
         ASSERT_TRUE(id);
         const doc::Paragraph& p = para_at(fx.ctx.document.parts.at(*id).blocks, 0);
         if (c.exact) EXPECT_EQ(p.props.line_spacing, (doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 16.0f}));
-        else EXPECT_NE(p.props.line_spacing, (doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 16.0f}));
+        // Segments that disagree leave the paragraph's own line spacing.
+        doc::BlockList blocks{doc::make_block(doc::new_paragraph())};
+        apply_exact_line_spacing(blocks, list);
+        EXPECT_EQ(para_at(blocks, 0).props.line_spacing.has_value(), c.exact);
     }
     // A paragraph with a control never gets it.
     Fixture fx;

@@ -119,6 +119,25 @@ TEST(ParagraphText, EmptyListsAndParagraphs) {
     EXPECT_EQ(para_at(*blocks, 0).props.page_break_before, true);
 }
 
+// An empty paragraph is as high as the char shape it holds, so its mark
+// takes that shape (the shape in effect at the paragraph's end).
+TEST(ParagraphText, MarkTakesTheCharShapeAtTheEnd) {
+    model::HwpDocument hwp = small_document();
+    hwp.doc_info.char_shapes.push_back(hwp.doc_info.char_shapes[0]);
+    hwp.doc_info.char_shapes[1].base_size = 2000;
+    Fixture fx(hwp);
+    std::vector<model::HwpParagraph> list{ParaBuilder().char_shape(0, 1).build(),
+                                          ParaBuilder().text("ab").char_shape(0, 0).char_shape(2, 1).build()};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(para_at(*blocks, i).mark.size);
+        EXPECT_FLOAT_EQ(*para_at(*blocks, i).mark.size, 20.0f);
+    }
+    EXPECT_FLOAT_EQ(*para_at(*blocks, 1).runs.front().props.get().size, 10.0f);
+}
+
 model::HwpParagraph table_paragraph(model::HwpTable t, std::string_view before = "", std::string_view after = "") {
     return ParaBuilder().text(before).control(make_control<model::ControlKind::Table>(std::move(t))).text(after).build();
 }
@@ -135,6 +154,26 @@ TEST(ParagraphTables, TablesSplitTheirParagraphs) {
     EXPECT_TRUE(std::holds_alternative<doc::Table>((*blocks)[1]->v));
     EXPECT_EQ(shown(para_at(*blocks, 2)), "after");
     EXPECT_TRUE(std::holds_alternative<doc::Table>((*blocks)[3]->v));
+}
+
+// A page break before a paragraph stays before its first part: before the
+// text ahead of a table, or before the table's first cell when the
+// paragraph begins with its table; the rest after a table breaks no page.
+TEST(ParagraphTables, PageBreakBeforeStaysWithTheFirstPart) {
+    Fixture fx;
+    std::vector<model::HwpParagraph> list;
+    list.push_back(table_paragraph(grid_table(1, 1), "before", "after"));
+    list.push_back(table_paragraph(grid_table(2, 1), "", "after"));
+    for (auto& p : list) p.break_type = 3;
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 5u);
+    EXPECT_EQ(para_at(*blocks, 0).props.page_break_before, true);
+    EXPECT_FALSE(para_at(*blocks, 2).props.page_break_before);
+    const auto& table = std::get<doc::Table>((*blocks)[3]->v);
+    EXPECT_EQ(para_at(table.rows[0].cells[0].blocks, 0).props.page_break_before, true);
+    EXPECT_FALSE(para_at(table.rows[1].cells[0].blocks, 0).props.page_break_before);
+    EXPECT_FALSE(para_at(*blocks, 4).props.page_break_before);
 }
 
 TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {

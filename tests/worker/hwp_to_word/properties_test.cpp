@@ -91,6 +91,94 @@ TEST(Properties, ParaShapes) {
     EXPECT_EQ(*none, doc::ParaProps{});
 }
 
+// HWP sets a line at its tallest character's size plus the line spacing;
+// the word pitch says that in points, from the stored line segments when
+// they agree and hold the text, else from the para shape.
+TEST(Properties, LinePitchOfParagraphs) {
+    using R = doc::LineSpacing::Rule;
+    using T = model::LineSpacingType;
+    struct Seg {
+        int32_t height, spacing, vpos;
+    };
+    struct Case {
+        const char* what;
+        T type;
+        int32_t value;                 // percent, or 1/200 pt
+        std::vector<uint32_t> shapes;  // char shapes used: 0 is 10 pt, 1 is 20 pt
+        std::vector<Seg> segs;
+        int objects;  // 0 none, 1 a picture set in the line, 2 a table set in the line
+        doc::LineSpacing expected;
+        float space_after;
+        bool last_in_cell = false;
+    };
+    const Case cases[] = {
+        {"percent of the size", T::Percent, 160, {0}, {}, 0, {R::Exactly, 16.0f}, 0.0f},
+        {"percent below 100", T::Percent, 60, {1}, {}, 0, {R::Exactly, 12.0f}, 0.0f},
+        {"the tallest character", T::Percent, 160, {0, 1}, {}, 0, {R::Exactly, 32.0f}, 0.0f},
+        {"a picture in the line grows it", T::Percent, 160, {0}, {}, 1, {R::AtLeast, 16.0f}, 0.0f},
+        {"fixed", T::Fixed, 2000, {0}, {}, 1, {R::Exactly, 10.0f}, 0.0f},
+        {"space only adds to the size", T::SpaceOnly, 2000, {0}, {}, 0, {R::Exactly, 20.0f}, 0.0f},
+        {"minimum below the size", T::Minimum, 1000, {0}, {}, 0, {R::Exactly, 10.0f}, 0.0f},
+        {"minimum with a picture", T::Minimum, 1000, {0}, {}, 1, {R::AtLeast, 5.0f}, 0.0f},
+        {"stored pitch", T::Percent, 100, {0}, {{1729, 0, 0}, {1729, 0, 1729}}, 0, {R::Exactly, 17.29f}, 0.0f},
+        {"stored pitches that disagree", T::Percent, 160, {0}, {{1000, 600, 0}, {1200, 600, 1600}}, 0,
+         {R::Exactly, 16.0f}, 0.0f},
+        {"segments lower than the text", T::Percent, 160, {1}, {{1000, 600, 0}}, 0, {R::Exactly, 32.0f}, 0.0f},
+        {"one line holding a picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 8.4f},
+        {"lines holding a picture", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 1,
+         {R::AtLeast, 16.0f}, 0.0f},
+        {"a table set in the line", T::Percent, 160, {0}, {{6000, 600, 0}}, 2, {R::Exactly, 16.0f}, 0.0f},
+        // HWP counts no spacing below a cell's last line.
+        {"one line ending a cell", T::Percent, 160, {0}, {{1000, 600, 0}}, 0, {R::Exactly, 10.0f}, 0.0f, true},
+        {"a picture ending a cell", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 0.0f, true},
+        {"lines ending a cell", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 0, {R::Exactly, 16.0f},
+         0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model::HwpDocument hwp = small_document();
+        hwp.doc_info.char_shapes.push_back(hwp.doc_info.char_shapes[0]);
+        hwp.doc_info.char_shapes[1].base_size = 2000;
+        model::ParaShape& ps = hwp.doc_info.para_shapes[0];
+        ps.line_spacing_type = c.type;
+        ps.line_spacing = c.value;
+        ParaBuilder b;
+        b.text("ab");
+        for (size_t i = 0; i < c.shapes.size(); ++i) b.char_shape(static_cast<uint32_t>(i), c.shapes[i]);
+        if (c.objects == 1) {
+            model::Picture pic;
+            pic.common.treat_as_char = true;
+            b.control(make_control<model::ControlKind::Picture>(std::move(pic)));
+        } else if (c.objects == 2) {
+            model::HwpTable t = grid_table(1, 1);
+            t.common.treat_as_char = true;
+            b.control(make_control<model::ControlKind::Table>(std::move(t)));
+        }
+        model::HwpParagraph p = b.build();
+        for (const Seg& s : c.segs) {
+            model::LineSeg seg;
+            seg.line_height = seg.text_height = s.height;
+            seg.line_spacing = s.spacing;
+            seg.vertical_pos = s.vpos;
+            p.line_segs.push_back(seg);
+        }
+        Fixture fx(hwp);
+        doc::ParaProps props;
+        props.space_after = 0.0f;
+        apply_paragraph_line_spacing(fx.ctx, p, props, c.last_in_cell);
+        ASSERT_TRUE(props.line_spacing);
+        EXPECT_EQ(props.line_spacing->rule, c.expected.rule);
+        EXPECT_NEAR(props.line_spacing->value, c.expected.value, 1e-4);
+        EXPECT_NEAR(*props.space_after, c.space_after, 1e-4);
+    }
+    // A para shape outside the list leaves the properties alone.
+    Fixture fx;
+    model::HwpParagraph p = ParaBuilder().text("a").para_shape(3).build();
+    doc::ParaProps props;
+    apply_paragraph_line_spacing(fx.ctx, p, props);
+    EXPECT_FALSE(props.line_spacing);
+}
+
 TEST(Properties, BordersAndShading) {
     model::BorderFill fill;
     fill.borders[0] = {0, 0, 0};

@@ -117,6 +117,7 @@ struct Entry {
 struct NoteMark {
     uint64_t position = 0;
     uint16_t number = 0;
+    bool endnote = false;
     size_t index = 0;  // in the composed paragraph's mark list
 };
 
@@ -149,7 +150,7 @@ private:
     void build_control_lines();
     void build_labels();
     void build_inline_tabs();
-    double place_endnote_prefixes(double y);
+    double place_note_number(double y);
     double empty_paragraph_line(double y);
 
     // ---- one line ----
@@ -201,7 +202,7 @@ private:
     std::optional<HeadMeasure> head_;
     bool head_from_numbering_text_ = false;
     double head_advance0_ = 0.0, head_advance_later_ = 0.0;
-    double endnote_extra_ = 0.0;
+    double note_number_extra_ = 0.0;
     uint64_t char_offset_ = 0;  // running editing position
 
 public:
@@ -264,11 +265,13 @@ void ParagraphLayouter::build_entries() {
     std::vector<size_t> note_controls;
     if (src_)
         for (size_t c = 0; c < src_->controls.size(); ++c)
-            if (src_->controls[c].kind() == ControlKind::Footnote) note_controls.push_back(c);
+            if (src_->controls[c].kind() == ControlKind::Footnote || src_->controls[c].kind() == ControlKind::Endnote)
+                note_controls.push_back(c);
     for (size_t i = 0; i < cp_.footnote_markers.size(); ++i) {
         const auto& fm = cp_.footnote_markers[i];
         NoteMark m;
         m.number = fm.number;
+        m.endnote = fm.endnote;
         m.index = i;
         m.position = i < note_controls.size() ? units_.control_position(note_controls[i])
                                               : units_.gap_before(static_cast<size_t>(fm.position));
@@ -339,45 +342,35 @@ void ParagraphLayouter::build_inline_tabs() {
         inline_tabs_.push_back(text::InlineTab{t[0], static_cast<uint8_t>(t[1] & 0xFF), t[2]});
 }
 
-double ParagraphLayouter::place_endnote_prefixes(double y) {
-    if (!src_) return y;
-    double placed = 0.0;
-    for (const auto& c : src_->controls) {
-        if (c.kind() != ControlKind::Endnote) continue;
-        const auto* note = c.note();
-        const uint16_t number = note ? note->number : 0;
-        std::string text = "문" +
-                           (engine_.endnote_shape ? text::format_hwp_number(number, engine_.endnote_shape->number_format,
-                                                                            engine_.endnote_shape->user_symbol)
-                                                  : std::to_string(number)) +
-                           ") ";
-        const uint32_t cs = src_->char_shapes.empty() ? 0 : src_->char_shapes.front().char_shape_id;
-        text::TextStyle st = text::resolve_text_style(styles_, cs, 0);
-        const double w = text::measure_text_width(text, st);
-        double h, b;
-        if (!cp_.lines.empty()) {
-            h = engine_.px(cp_.lines[0].line_height);
-            b = engine_.px(cp_.lines[0].baseline_distance);
-        } else {
-            h = 1.2 * positive_size(st.font_size);
-            b = 0.85 * positive_size(st.font_size);
-        }
-        const double x = area_.x + ps_.margin_left + std::max(placed, ps_.indent);
-        TextRunNode run;
-        run.style = std::move(st);
-        run.section_index = opt_.section_index;
-        run.para_index = opt_.para_index;
-        run.text = std::move(text);
-        run.cell_path = opt_.cell_path;
-        run.char_shape_id = cs;
-        run.baseline = b;
-        run.para_shape_id = cp_.para_shape_id;
-        run.char_offset = 0;
-        if (cs < styles_.char_styles.size()) run.border_fill_id = styles_.char_styles[cs].border_fill_id;
-        parent_.children.push_back(tree_.make_node(std::move(run), BoundingBox{x, y, w, h}));
-        placed += w;
+double ParagraphLayouter::place_note_number(double y) {
+    if (opt_.note_number.empty()) return y;
+    std::string text = opt_.note_number;
+    const uint32_t cs = src_ && !src_->char_shapes.empty() ? src_->char_shapes.front().char_shape_id : 0;
+    text::TextStyle st = text::resolve_text_style(styles_, cs, 0);
+    if (opt_.note_number_scale != 1.0) st.font_size = std::max(opt_.note_number_scale * st.font_size, 8.0);
+    const double w = text::measure_text_width(text, st);
+    double h, b;
+    if (!cp_.lines.empty()) {
+        h = engine_.px(cp_.lines[0].line_height);
+        b = engine_.px(cp_.lines[0].baseline_distance);
+    } else {
+        h = 1.2 * positive_size(st.font_size);
+        b = 0.85 * positive_size(st.font_size);
     }
-    endnote_extra_ = placed;
+    const double x = area_.x + ps_.margin_left + std::max(0.0, ps_.indent);
+    TextRunNode run;
+    run.style = std::move(st);
+    run.section_index = opt_.section_index;
+    run.para_index = opt_.para_index;
+    run.text = std::move(text);
+    run.cell_path = opt_.cell_path;
+    run.char_shape_id = cs;
+    run.baseline = b;
+    run.para_shape_id = cp_.para_shape_id;
+    run.char_offset = 0;
+    if (cs < styles_.char_styles.size()) run.border_fill_id = styles_.char_styles[cs].border_fill_id;
+    parent_.children.push_back(tree_.make_node(std::move(run), BoundingBox{x, y, w, h}));
+    note_number_extra_ = w;
     return y;
 }
 
@@ -536,7 +529,7 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
             text::TextStyle ms = st;
             ms.font_size = note_mark_size(st.font_size);
             ms.superscript = ms.subscript = false;
-            w += text::measure_text_width(note_mark_text(engine_, m.number), ms);
+            w += text::measure_text_width(note_mark_text(engine_, m.number, m.endnote), ms);
         }
     return w;
 }
@@ -742,7 +735,7 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
             emit_text(at, byte, false);
         }
         FootnoteMarkerNode fm;
-        fm.text = note_mark_text(engine_, mk.number);
+        fm.text = note_mark_text(engine_, mk.number, mk.endnote);
         fm.font_family = st.font_family;
         fm.font_size = st.font_size;
         fm.section_index = opt_.section_index.value_or(0);
@@ -1195,7 +1188,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
                               BoundingBox{ln.line_x, y + box_shift, ln.width, height});
 
     // 9. Content width, justification and alignment.
-    ln.extra = (k == range_start) ? opt_.first_line_extra_x + endnote_extra_ : 0.0;
+    ln.extra = (k == range_start) ? opt_.first_line_extra_x + note_number_extra_ : 0.0;
     const double head_adv = (k == 0) ? head_advance0_ : head_advance_later_;
     ln.avail = ln.width - ln.extra - std::max(head_adv, 0.0);
     for (auto& st : ln.styles) st.available_width = ln.avail;
@@ -1334,7 +1327,7 @@ double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
 
     const size_t count = cp_.lines.size();
     end_line = std::min(end_line, count);
-    if (start_line == 0) y = place_endnote_prefixes(y);
+    if (start_line == 0) y = place_note_number(y);
     bool reached_end = false;
     if (count == 0) {
         if (start_line == 0) {
@@ -1389,8 +1382,9 @@ double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
     return layouter.run(y, start_line, end_line);
 }
 
-std::string note_mark_text(const LayoutEngine& engine, uint16_t number) {
-    if (engine.footnote_shape) return text::note_number_text(number, *engine.footnote_shape);
+std::string note_mark_text(const LayoutEngine& engine, uint16_t number, bool endnote) {
+    const model::NoteShape* shape = endnote ? engine.endnote_shape : engine.footnote_shape;
+    if (shape) return text::note_number_text(number, *shape);
     return std::to_string(number) + ")";
 }
 

@@ -32,6 +32,11 @@ struct ParagraphLayoutOptions {
     // segment_width from the area's left edge), as text set beside objects.
     bool follow_stored_segments = false;
     const model::HwpParagraph* source = nullptr;  // controls, runs, ranges; null for text without source
+    // A note's number set before the first line of the note's first
+    // paragraph (when the paragraph holds no number of its own), at this
+    // share of the size of the paragraph's first character.
+    std::string note_number;
+    double note_number_scale = 1.0;
     // The document's embedded items; absent: inline pictures and tables are not placed.
     std::optional<std::span<const model::BinDataContent>> bin_data;
 };
@@ -49,8 +54,8 @@ double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
 // for controls without one.
 std::string control_code_label(const model::Control& control);
 
-// The text of a footnote mark in the body: its number as the footnote shape
-// of the page being laid out shows it.
-std::string note_mark_text(const LayoutEngine& engine, uint16_t number);
+// The text of a note mark in the body: its number as the footnote (or
+// endnote) shape of the page being laid out shows it.
+std::string note_mark_text(const LayoutEngine& engine, uint16_t number, bool endnote = false);
 
 }  // namespace drel::layout

@@ -6,6 +6,7 @@
 
 #include "base/utf.h"
 #include "renderer/composer.h"
+#include "renderer/height_measurer.h"
 #include "renderer/layout/list_columns.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
@@ -104,6 +105,29 @@ std::pair<double, double> object_size(const ShapeContext& ctx, const model::Comm
     return shape_size_px(ctx.engine, common, inner, inner, inner);
 }
 
+// Where a table that is not set as a character stands in box paragraph i:
+// at its paragraph's start (the stored bottom of the paragraph before, the
+// box's top for the first) moved by its offset. A top-and-bottom table pushes
+// its paragraph's first line below itself, so that line's stored place is no
+// guide to the table's. Nothing when the table goes with its text or has no
+// stored lines to go by.
+std::optional<double> floating_table_top(const LayoutEngine& engine, std::span<const model::HwpParagraph> paras,
+                                         size_t i, const model::HwpTable& table, double content_top) {
+    const model::CommonObjAttr& cm = table.common;
+    if (cm.treat_as_char || cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top ||
+        paras[i].line_segs.empty())
+        return std::nullopt;
+    const int64_t first = paras[i].line_segs.front().vertical_pos;
+    int64_t start = 0;
+    if (i > 0) {
+        const auto& segs = paras[i - 1].line_segs;
+        if (segs.empty()) return std::nullopt;
+        const model::LineSeg& last = segs.back();
+        start = int64_t{last.vertical_pos} + last.line_height + std::max(last.line_spacing, 0);
+    }
+    return content_top + engine.px(static_cast<double>(std::min(start, first) + cm.vertical_offset));
+}
+
 // Places the tables, nested shapes, pictures and equations of the box's
 // paragraphs after their text.
 void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const model::HwpParagraph> paras,
@@ -154,11 +178,11 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                 TextBoxTableRequest req;
                 req.control_index = c;
                 req.box_para = i;
-                req.top = ptop;
+                req.top = floating_table_top(ctx.engine, paras, i, *table, content_top).value_or(ptop);
                 req.inner = inner;
                 req.alignment = alignment;
                 const std::optional<double> h = layout_text_box_table(ctx, shape_node, *table, req, source);
-                running = h ? ptop + *h : ptop;
+                running = h ? req.top + *h : req.top;
             } else if (const auto* nested = control.shape()) {
                 auto [w, h] = object_size(ctx, nested->common(), inner);
                 BoundingBox nb;
@@ -338,6 +362,20 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
                     break;
                 }
         }
+        // The tables of the paragraphs belong to the content as far down as
+        // they reach, whether or not their lines make room for them.
+        for (size_t i = 0; i < paras.size(); ++i)
+            for (size_t c = 0; c < paras[i].controls.size(); ++c) {
+                const model::HwpTable* table = paras[i].controls[c].table();
+                if (!table || table->cells.empty() || table->rows == 0 || table->cols == 0) continue;
+                const double top = floating_table_top(engine, paras, i, *table, 0.0)
+                                       .value_or(paras[i].line_segs.empty() ? 0.0 : first_vpos_px(engine, paras[i]));
+                const text::MeasuredTable m = text::measure_table(engine.dpi, *table, source.para_index, c, ctx.styles);
+                double height = 0.0;
+                for (double h : m.row_heights) height += h;
+                height += double(m.row_heights.size() > 0 ? m.row_heights.size() - 1 : 0) * engine.px(table->cell_spacing);
+                content = std::max(content, top + height);
+            }
         offset = std::max(0.0, inner.height - content);
         if (valign == 1) offset *= 0.5;
     }

@@ -606,6 +606,54 @@ TEST(TextBoxTable, ColumnsShrinkOnlyMoreThanOnePixelOverTheBox) {
     }
 }
 
+// A box paragraph holding a top-and-bottom table anchored to it: its line
+// stands below the table (stored at 1200 + the table's 1500), the table at
+// the paragraph's start, 16 px down under the first paragraph's line, moved
+// by its offset. A table set as a character stays on its line.
+TEST(TextBoxTable, FloatingTableStandsAtItsParagraphsStartNotAtItsPushedLine) {
+    struct Case {
+        bool treat_as_char;
+        int32_t offset;
+        double top;
+    } cases[] = {{false, 0, 16}, {false, 300, 20}, {true, 0, 36}};
+    for (const Case& c : cases) {
+        Env env;
+        auto host = table_paragraph({100, 100});
+        host.line_segs.front().vertical_pos = 1200 + 1500;
+        auto& t = *host.controls.front().table();
+        t.common.treat_as_char = c.treat_as_char;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.vertical_offset = c.offset;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with({paragraph("title"), host}, 300, 200),
+                            BoundingBox{0, 0, 300, 200}, kSource, {});
+        EXPECT_NEAR(only_table(env).bbox.y, c.top, 1e-9) << c.treat_as_char << " " << c.offset;
+    }
+}
+
+// A box aligned to its centre or bottom places its content by the tables of
+// its paragraphs as well as by their lines: a 40 px table 4 px below its
+// paragraph's 16 px line in a 200 px box.
+TEST(TextBoxTable, TablesCountInTheBoxesVerticalAlignment) {
+    const std::vector<std::pair<model::VertAlign, double>> cases{
+        {model::VertAlign::Top, 4}, {model::VertAlign::Center, 4 + 78}, {model::VertAlign::Bottom, 4 + 156}};
+    for (const auto& [align, top] : cases) {
+        Env env;
+        auto host = table_paragraph({100, 100});
+        auto& t = *host.controls.front().table();
+        for (auto& cell : t.cells) cell.height = static_cast<uint32_t>(hu(40));
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.vertical_offset = 300;
+        auto shape = box_with({host}, 300, 200);
+        shape.drawing()->text_box->vert_align = align;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, shape, BoundingBox{0, 0, 300, 200}, kSource, {});
+        EXPECT_NEAR(only_table(env).bbox.y, top, 1e-9) << int(align);
+    }
+}
+
 TEST(TextBoxTable, CentredParagraphCentresANarrowTable) {
     Env env;
     text::ResolvedParaStyle centred;

@@ -102,20 +102,14 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__dutmal-ruby.hwp",
-         "drel's layout draws no ruby (dutmal) controls, and the document's text is all ruby: its page holds no text"},
-        {"hwp5/hwplib__footnote-endnote.hwp",
-         "drel's PDF prints decimal note numbers and no endnote text; the DOCX numbers the notes in their shapes' "
-         "formats (upper Roman footnotes) and holds the endnote"},
         {"hwp5/hwplib__equation.hwp",
          "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
          "section; a word section has one start number and no page-by-page hiding"},
-        {"hwp5/hwplib__realworld-142860-9images.hwp",
-         "the table is wider than the body: drel's page clips it at the body's right edge; the DOCX keeps the whole "
-         "text"},
-        {"hwp5/pyhwp__table-position.hwp", "drel clips text of overlapping floating tables; the DOCX keeps the whole text"},
+        {"hwp5/nodehwp__naver-estimate.hwp",
+         "LibreOffice computes the table's formula fields again and shows \"** Expression is faulty **\" where the "
+         "document stores their results (0)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
          "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
          "paths"},
@@ -127,6 +121,11 @@ const std::map<std::string, std::string>& text_exceptions() {
          "placeholder box (U+2751)"},
         {"hwpx/pyhwpx__date-proofreading-mark-mac.hwpx",
          "LibreOffice recomputes the DATE field as today's date in its own format"},
+        {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
+         "the table in front of the text is taller than the room below its anchor: the document's own page image "
+         "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
+         "does not go on to the next page, so its last four rows (\"사업환경 (시장분석)\" to \"프로젝트 예산\") lie "
+         "below the paper, while LibreOffice flows the DOCX's table on over three pages"},
     };
     return m;
 }
@@ -138,42 +137,32 @@ const std::map<std::string, std::string>& text_exceptions() {
 const std::map<std::string, std::string>& layout_exceptions() {
     static const std::map<std::string, std::string> m = {
         {"hwp5/hwpjs__basicsReport.hwp",
-         "the header control stands on page 4: a word section's header covers the whole section, so LibreOffice shows "
-         "it on pages 1 to 3 too; and drel does not draw the caption of a table nested in a cell (\"[표 캡션 1]\")"},
+         "the header control stands on page 4 and takes effect from there, as the document's own page image of page 1 "
+         "(no header) shows; a word section's header covers the whole section, so LibreOffice shows it on pages 1 to 3 "
+         "too"},
         {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "drel shows the header on page 3 only (page-hide controls hide it elsewhere), LibreOffice on every page: a "
-         "word section's header covers the whole section; drel does not draw the caption of a picture in a table "
-         "cell; the body takes four pages in LibreOffice, three in drel"},
+         "the header control stands in a table cell on page 3 and takes effect from there, and page-hide controls hide "
+         "the header and footer of page 2 and the footer and page number of page 1; a word section's header and page "
+         "numbers cover the whole section and have no page-by-page hiding, so LibreOffice shows the header on every "
+         "page; the body takes four pages in LibreOffice, three in drel"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
         {"hwp5/nodehwp__naver-annual_report.hwp",
          "pages 5, 8 and 9 hold chains of linked text boxes: the document model keeps the chain's whole text in its "
          "first box and no link to the next, so the DOCX holds it all in the first box, which LibreOffice cuts at its "
          "height, while drel lays the rest out by its line positions"},
-        {"hwp5/nodehwp__naver-estimate.hwp",
-         "drel sets the floating price table at the foot of the page and clips its cells; LibreOffice shows it whole "
-         "at the top"},
         {"hwp5/nodehwp__naver-newrecruit_resume.hwp",
          "LibreOffice keeps the long table on the first page and cuts it at the page foot (1 page, 2 in drel)"},
-        {"hwpx/pyhwpx__exam-form-2col.hwpx", "LibreOffice shows the footer's school name, which drel's pages do not"},
-        {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
-         "drel clips text in table cells of fixed height (\"(시장분석)\", \"(인)\", \"일금___원정 (₩ )\"); the DOCX keeps "
-         "the whole text, on 3 pages (2 in drel)"},
     };
     return m;
 }
 
 // Documents whose texts agree but whose pages LibreOffice lays out apart,
 // each with what the two renders show; their page figures are printed.
+// None at present: with the line pitches written in points the corpus's
+// page counts agree.
 const std::map<std::string, std::string>& page_exceptions() {
-    static const std::map<std::string, std::string> m = {
-        {"hwp5/hwpjs__noori.hwp",
-         "LibreOffice moves the last table with its picture to a page of its own and ends with an empty page (5 pages, "
-         "3 in drel)"},
-        {"hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp", "LibreOffice breaks the long tables onto more pages (34, 30 in drel)"},
-        {"hwp5/nodehwp__naver-dissertation.hwp",
-         "LibreOffice draws the floating contents table over the body text and takes 14 pages (11 in drel)"},
-    };
+    static const std::map<std::string, std::string> m = {};
     return m;
 }
 

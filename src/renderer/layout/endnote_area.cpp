@@ -1,0 +1,72 @@
+#include "renderer/layout/endnote_area.h"
+
+#include <algorithm>
+
+#include "renderer/composer.h"
+#include "renderer/layout/footnote_area.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
+#include "renderer/pagination/endnotes.h"
+
+namespace drel::layout {
+
+namespace {
+
+// Endnote paragraphs are not body paragraphs: their runs carry -4001 - k
+// (wrapped), k the paragraph's index in its note, with the note's section.
+uint64_t endnote_para_index(size_t k) { return static_cast<uint64_t>(-4001) - k; }
+
+// A note whose text holds no number of its own shows it a little smaller, as
+// the footnote area does.
+constexpr double kAddedNumberScale = 0.9;
+
+}  // namespace
+
+RenderNode layout_endnotes(LayoutEngine& engine, RenderTree& tree, const text::PageEndnotes& endnotes,
+                           std::span<const text::EndnoteRef> refs, std::span<const model::Section> sections,
+                           const SectionContext& ctx, const BoundingBox& body, double body_bottom,
+                           const model::NoteShape& shape) {
+    const double above = std::max(engine.px(static_cast<int16_t>(shape.separator_margin_top)), 0.0);
+    const double below = std::max(engine.px(static_cast<int16_t>(shape.separator_margin_bottom)), 0.0);
+    const double between = std::max(engine.px(static_cast<int16_t>(shape.note_spacing)), 0.0);
+
+    double y = endnotes.separator ? std::max(body.y + endnotes.top, body_bottom) : body.y;
+    RenderNode node = tree.make_node(ColumnNode{0},
+                                     BoundingBox{body.x, y, body.width, std::max(body.y + body.height - y, 0.0)});
+    if (endnotes.separator) {
+        y += above;
+        node.children.push_back(note_separator_line(tree, shape, body.x, y, body.width));
+        y += note_separator_thickness(shape) + below;
+    }
+    for (size_t i = 0; i < endnotes.lines.size(); ++i) {
+        const text::EndnoteLines& piece = endnotes.lines[i];
+        if (piece.note >= refs.size()) continue;
+        const text::EndnoteRef& ref = refs[piece.note];
+        if (ref.section_index >= sections.size()) continue;
+        const model::Section& section = sections[ref.section_index];
+        const model::Note* note = text::resolve_endnote(ref, section.paragraphs);
+        if (!note || piece.para_index >= note->paragraphs.size()) continue;
+        const model::HwpParagraph& p = note->paragraphs[piece.para_index];
+        const bool opens_note = piece.para_index == 0 && piece.start_line == 0;
+        if (opens_note && i > 0) y += between;
+
+        text::ComposedParagraph cp = text::compose_paragraph(p);
+        ParagraphLayoutOptions opt;
+        opt.section_index = ref.section_index;
+        opt.para_index = endnote_para_index(piece.para_index);
+        opt.source = &p;
+        opt.bin_data = ctx.bin_data;
+        if (opens_note) {
+            // The number stands where the note's own auto-number control
+            // stands; a note without one gets it set before its text.
+            std::string number = text::note_number_text(ref.number, section.section_def.endnote_shape);
+            if (!text::fill_note_number_placeholder(cp.lines, p, model::NumberType::Endnote, number)) {
+                opt.note_number = std::move(number);
+                opt.note_number_scale = kAddedNumberScale;
+            }
+        }
+        y = layout_paragraph(engine, tree, node, cp, ctx.styles, body, y, piece.start_line, piece.end_line, opt);
+    }
+    return node;
+}
+
+}  // namespace drel::layout
