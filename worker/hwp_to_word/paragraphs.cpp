@@ -461,15 +461,23 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p) {
 Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs) {
     if (ctx.depth >= kParagraphDepthLimit) return fail("NESTING_LIMIT");
     ctx.depth += 1;
+    ctx.paragraph_lists += 1;
     const bool cell = std::exchange(ctx.cell_content, false);
+    const uint32_t outer_shape = ctx.para_shape_id;
+    auto leave = [&] {
+        ctx.depth -= 1;
+        ctx.paragraph_lists -= 1;
+        ctx.para_shape_id = outer_shape;
+    };
     BlockOutput out;
     for (const model::HwpParagraph& p : paragraphs) {
+        ctx.para_shape_id = p.para_shape_id;
         if (auto r = convert_one_paragraph(ctx, p, out, cell && &p == &paragraphs.back()); !r) {
-            ctx.depth -= 1;
+            leave();
             return std::unexpected(std::move(r.error()));
         }
     }
-    ctx.depth -= 1;
+    leave();
     return out.take();
 }
 
