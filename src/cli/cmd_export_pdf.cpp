@@ -108,6 +108,8 @@ int cmd_export_pdf(Args args) {
     }
 
     const auto fonts = core::collect_embedded_font_files(*core);
+    // The process ends after this one export.
+    render::keep_pdf_backend_state_until_exit();
     auto pdf = render::export_pdf(svgs, o.font_paths, fonts);
     if (!pdf) {
         errln("오류: PDF 변환 실패 - {}", render::format_pdf_export_error(pdf.error()));

@@ -128,7 +128,7 @@ std::string missing_endnote(core::DocumentCore& core, size_t& notes) {
 TEST(NoteNumbersCorpus, EveryEndnoteTextReachesThePages) {
     DREL_REQUIRE_CORPUS();
     size_t notes = 0, hwpx_notes = 0;
-    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+    expect_corpus_clean({"hwp5", "hwpx", "hwp3"}, [&](const std::filesystem::path& path) -> std::string {
         auto core = core::load_document(read_file(path));
         if (!core) return {};  // unreadable files are the readers' tests' concern
         const size_t before = notes;

@@ -58,6 +58,10 @@ struct HwpToWordContext {
     // (bullet, HWP numbering or bullet id) -> word numbering id.
     std::map<std::pair<bool, uint16_t>, uint32_t> list_definitions;
     uint64_t depth = 0;
+    // Paragraph lists being converted: 1 in the section's own text, more in
+    // table cells, text boxes, captions, notes, headers and footers.
+    uint32_t paragraph_lists = 0;
+    uint32_t para_shape_id = 0;  // of the paragraph being converted
     std::optional<model::PageNumberPos> pending_page_number;
     bool in_header_footer = false;
     bool in_footer = false;  // of the two, a footer
@@ -68,8 +72,15 @@ struct HwpToWordContext {
     std::optional<uint32_t> both_header;
     std::optional<uint32_t> both_footer;
     std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> section_both;
+    // Set by the table conversion for the next paragraph list it converts,
+    // a cell's: HWP counts no spacing below the last line of a cell.
+    bool cell_content = false;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
+    // Linked text boxes: the story of each HWP link id (the first box with
+    // that id), and each story whose box continues into another link id.
+    std::map<uint32_t, uint32_t> text_box_by_link;
+    std::vector<std::pair<uint32_t, uint32_t>> text_box_next_links;
 };
 
 // The section properties every section starts from.
@@ -97,7 +108,10 @@ std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p);
 // line holding objects: its height, its spacing after the paragraph), else
 // the pitch its para shape gives its tallest character. Nothing changes for
 // a para shape outside the list.
-void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props);
+// `last_in_cell`: the paragraph ends a table cell, where HWP counts no
+// spacing below its last line: a paragraph of one line takes its height only.
+void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
+                                  bool last_in_cell = false);
 // HWP colour word (red in bits 0-7) as RGB.
 doc::Rgb rgb_from_hwp(uint32_t color);
 
@@ -135,6 +149,13 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p);
 
 Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
                                    std::span<const model::HwpParagraph> paragraphs);
+// Notes the link ids of the text box converted into `story`.
+void record_text_box_link(HwpToWordContext& ctx, const model::DrawText& box, uint32_t story);
+// Chains the text-box stories of linked boxes once every box is converted:
+// a story continues into the story of its box's next link id when that one
+// holds no text of its own (a word chain shows only its first story's
+// text) and no other story continues into it.
+void link_text_box_stories(HwpToWordContext& ctx);
 Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
                                       std::span<const model::HwpParagraph> paragraphs, char32_t before, char32_t after);
 Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs);
@@ -161,6 +182,13 @@ SpanObjects convert_bookmark_to_word(const model::Bookmark& bookmark);
 Result<SpanObjects> convert_hidden_comment_to_word(HwpToWordContext& ctx, const model::HiddenComment& comment);
 // A quoted field argument: backslashes doubled, quotes escaped, enclosed in quotes.
 std::string quote_field_argument(std::string_view text);
+// Word's date picture for an HWP date format ("YYYY년 M월 D일": Y, M and D
+// runs are the year, month and day, other characters stand as they are);
+// none for a format without a date part or with letters of other meaning.
+std::optional<std::string> word_date_picture(std::string_view format);
+// The same for the digit codes of a date field's command (1 the year, 2 the
+// month, 3 the day); none when another digit code appears.
+std::optional<std::string> word_date_picture_of_codes(std::string_view codes);
 
 // ---- Note settings ------------------------------------------------------------
 
@@ -194,6 +222,11 @@ Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContex
 // Places a top-level object of a header or footer as drel does: paper- and
 // page-relative positions count from the header or footer area.
 void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object);
+// An object of the section's own text aligned against the paper, the page
+// or the column with an offset as well: the word processor's alignment has
+// no offset, so the position the two give is written as a distance from the
+// reference's start edge (the width and height are the attributes' own).
+void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonObjAttr& attr, doc::Float& placement);
 
 // A character overlap as an inline group of text-box shapes; nothing when
 // it has no characters.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "base/utf.h"
 #include "worker/hwp_to_word/context.h"
@@ -106,6 +107,8 @@ public:
     // table follows.
     void drop(doc::Paragraph p) { dropped_ = std::move(p); }
     doc::BlockList take() { return std::move(blocks_); }
+    size_t size() const { return blocks_.size(); }
+    doc::BlockRef& at(size_t i) { return blocks_.at(i); }
 
 private:
     void separate(const doc::Paragraph& separator) {
@@ -118,10 +121,26 @@ private:
     std::optional<doc::Paragraph> dropped_;
 };
 
+// The rest of a paragraph after a table: its properties but no page break,
+// which stays with the paragraph's first part.
 doc::Paragraph emptied(const doc::Paragraph& p) {
     doc::Paragraph e = doc::new_paragraph();
     e.props = p.props;
+    e.props.page_break_before.reset();
     return e;
+}
+
+// A page break before the first paragraph a block begins with (a table's
+// first cell's), for a paragraph that begins with its table.
+void break_before(doc::BlockRef& block, int depth = 0) {
+    if (depth > 32) return;
+    doc::Block& b = doc::make_unique_block(block);
+    if (auto* p = std::get_if<doc::Paragraph>(&b.v)) {
+        p->props.page_break_before = true;
+    } else if (auto* t = std::get_if<doc::Table>(&b.v)) {
+        if (!t->rows.empty() && !t->rows.front().cells.empty() && !t->rows.front().cells.front().blocks.empty())
+            break_before(t->rows.front().cells.front().blocks.front(), depth + 1);
+    }
 }
 
 float table_width(const doc::Table& t) {
@@ -141,8 +160,8 @@ doc::CellVAlign caption_valign(model::VertAlign v) {
 
 // A table and its caption: caption paragraphs stacked above or below an
 // inline table, else a layout table holding the caption cell and the table.
-Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, doc::Paragraph& current,
-                         BlockOutput& out) {
+Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, doc::Paragraph& current,
+                                BlockOutput& out) {
     if (!current.text.empty()) {
         out.push_paragraph(current);
         current = emptied(current);
@@ -247,6 +266,19 @@ Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, d
     return {};
 }
 
+Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, doc::Paragraph& current,
+                         BlockOutput& out) {
+    // A paragraph that begins with its table and a page break before it:
+    // the break goes to what the table's blocks begin with, since the
+    // paragraph's empty rest is left out.
+    const bool take_break = current.text.empty() && current.props.page_break_before.value_or(false);
+    if (take_break) current.props.page_break_before.reset();
+    const size_t first_block = out.size();
+    auto r = place_table_blocks(ctx, source, current, out);
+    if (r && take_break && out.size() > first_block) break_before(out.at(first_block));
+    return r;
+}
+
 // Anchors of the controls at one paragraph end, and the auto-number spaces
 // that stand for their numbers.
 struct Anchors {
@@ -267,13 +299,14 @@ Anchors anchor_with_spaces(const model::HwpParagraph& p, const std::vector<char3
     return a;
 }
 
-Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out) {
+Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out,
+                                   bool last_in_cell) {
     ctx.report.source.paragraphs += 1;
     doc::Paragraph para = doc::new_paragraph();
     auto props = para_props_from_para_shape(ctx, src.para_shape_id);
     if (!props) return std::unexpected(std::move(props.error()));
     para.props = std::move(*props);
-    apply_paragraph_line_spacing(ctx, src, para.props);
+    apply_paragraph_line_spacing(ctx, src, para.props, last_in_cell);
     if (src.style_id < ctx.hwp.doc_info.styles.size()) para.props.style = "HwpStyle" + std::to_string(src.style_id);
     if (src.break_type == 3) para.props.page_break_before = true;
 
@@ -428,14 +461,23 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p) {
 Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs) {
     if (ctx.depth >= kParagraphDepthLimit) return fail("NESTING_LIMIT");
     ctx.depth += 1;
+    ctx.paragraph_lists += 1;
+    const bool cell = std::exchange(ctx.cell_content, false);
+    const uint32_t outer_shape = ctx.para_shape_id;
+    auto leave = [&] {
+        ctx.depth -= 1;
+        ctx.paragraph_lists -= 1;
+        ctx.para_shape_id = outer_shape;
+    };
     BlockOutput out;
     for (const model::HwpParagraph& p : paragraphs) {
-        if (auto r = convert_one_paragraph(ctx, p, out); !r) {
-            ctx.depth -= 1;
+        ctx.para_shape_id = p.para_shape_id;
+        if (auto r = convert_one_paragraph(ctx, p, out, cell && &p == &paragraphs.back()); !r) {
+            leave();
             return std::unexpected(std::move(r.error()));
         }
     }
-    ctx.depth -= 1;
+    leave();
     return out.take();
 }
 

@@ -201,7 +201,8 @@ doc::LineSpacing line_spacing_for_text(const model::ParaShape& ps, int32_t text_
     return {doc::LineSpacing::Rule::Multiple, 1.0f};
 }
 
-void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props) {
+void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
+                                  bool last_in_cell) {
     const model::DocInfo& di = ctx.hwp.doc_info;
     if (p.para_shape_id >= di.para_shapes.size()) return;
     int32_t text_height = 0;
@@ -234,6 +235,12 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
     for (const model::LineSeg& s : p.line_segs) {
         laid_out &= s.line_height >= text_height && s.text_height >= 1;
         one_row &= s.vertical_pos == p.line_segs.front().vertical_pos;
+    }
+    if (laid_out && one_row && last_in_cell) {
+        const model::LineSeg& s = p.line_segs.front();
+        props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
+                                              static_cast<float>(s.line_height) / 100.0f};
+        return;
     }
     if (laid_out && grows && one_row) {
         // A word processor gives the room a line has above its content to

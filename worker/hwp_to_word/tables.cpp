@@ -96,6 +96,11 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.h_rel = placement.h_rel;
         f.v_rel = placement.v_rel;
         f.overlap = t.common.allow_overlap;
+        // The table's outer margins keep the text around it away.
+        const auto gap = [](int32_t v) { return static_cast<float>(std::max(v, 0)) / 100.0f; };
+        f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
+        f.h_align = placement.h_align;
+        f.v_align = placement.v_align;
         out.props.float_ = f;
     }
     const bool exact_spacing = ctx.in_header_footer || (!t.common.treat_as_char && t.common.height != 0);
@@ -126,9 +131,17 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
                     cell.props.shading = rgb_from_hwp(fill.fill.solid->background_color);
             }
             if (src.row == r) {
+                ctx.cell_content = true;
                 auto blocks = convert_paragraphs_to_word(ctx, src.paragraphs);
+                ctx.cell_content = false;
                 if (!blocks) return std::unexpected(std::move(blocks.error()));
-                if (exact_spacing) apply_exact_line_spacing(*blocks, src.paragraphs);
+                if (exact_spacing) {
+                    apply_exact_line_spacing(*blocks, src.paragraphs);
+                    // The cell's last line keeps no spacing below it.
+                    if (!blocks->empty() && !src.paragraphs.empty())
+                        if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(blocks->back()).v))
+                            apply_paragraph_line_spacing(ctx, src.paragraphs.back(), p->props, true);
+                }
                 cell.blocks = std::move(*blocks);
             }
             if (cell.blocks.empty()) cell.blocks.push_back(doc::make_block(doc::new_paragraph()));

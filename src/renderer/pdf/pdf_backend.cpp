@@ -71,6 +71,10 @@ std::expected<const DrelPdfBackendApi*, std::string> pdf_backend() {
     return loaded;
 }
 
+void keep_pdf_backend_state_until_exit() {
+    if (auto api = pdf_backend()) (*api)->keep_until_exit();
+}
+
 PdfBackendPreload::PdfBackendPreload() {
     try {
         loader_ = std::thread([] { (void)pdf_backend(); });

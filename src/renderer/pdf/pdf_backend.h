@@ -30,6 +30,12 @@ private:
     std::thread loader_;
 };
 
+// For a program that ends after its exports: the module leaves the memory of
+// each export's fonts and document to the process's end instead of taking it
+// down piece by piece (a document's own font files are still removed). Loads
+// the module; does nothing when it cannot be loaded.
+void keep_pdf_backend_state_until_exit();
+
 // The module's file name.
 inline constexpr const char* kPdfBackendFile = "libdrel_pdf.so";
 

@@ -15,7 +15,7 @@
 extern "C" {
 #endif
 
-#define DREL_PDF_BACKEND_ABI 3u
+#define DREL_PDF_BACKEND_ABI 5u
 #define DREL_PDF_BACKEND_ENTRY "drel_pdf_backend_v1"
 
 typedef struct DrelPdfMessage {
@@ -46,11 +46,28 @@ typedef struct DrelPdfText {
     size_t clip_count;
 } DrelPdfText;
 
+// A picture drawn as the SVG renderer draws an <image> element of a box,
+// preserveAspectRatio="none" and a data: URL, decoded as it decodes one.
+typedef struct DrelPdfImage {
+    const char* mime;  // "image/jpeg" or "image/png"
+    const unsigned char* data;
+    size_t size;
+    double x, y, width, height;  // the box in px
+    // When `viewed`, the picture's space is the viewport `view` on the page
+    // (which clips) showing the part `view_box` of it, stretched, as a
+    // nested <svg> with preserveAspectRatio="none" shows it.
+    int viewed;
+    DrelPdfClip view, view_box;
+    const DrelPdfClip* clips;  // outermost first
+    size_t clip_count;
+} DrelPdfImage;
+
 // One step of a page: a part of the SVG document drawn by the SVG renderer
-// (`part`, "#id" of an element), or a text.
+// (`part`, "#id" of an element), a text or a picture.
 typedef struct DrelPdfStep {
     const char* part;
     const DrelPdfText* text;
+    const DrelPdfImage* image;
 } DrelPdfStep;
 
 typedef struct DrelPdfBackendApi {
@@ -91,9 +108,12 @@ typedef struct DrelPdfBackendApi {
     // texts use, and those texts are drawn in the cut fonts.
     int (*pdf_lay_out)(void* pdf, double scale, const DrelPdfText* texts, size_t count);
     // The same page drawn step by step: the parts of `svg` (each with its
-    // place in the document, as the whole document would draw it) and the
-    // texts, in the order given. The text layouts are kept for the whole
-    // document, one for each distinct text, font, size, weight and style.
+    // place in the document, as the whole document would draw it), the
+    // texts and the pictures, in the order given. The text layouts are kept
+    // for the whole document, one for each distinct text, font, size, weight
+    // and style; so are the pictures, one for each distinct picture, drawn
+    // into the PDF once. A picture that cannot be decoded is not drawn, as
+    // by the SVG renderer.
     int (*pdf_page_steps)(void* pdf, void* svg, double page_width, double page_height, double scale,
                           double view_width, double view_height, const DrelPdfStep* steps, size_t count,
                           DrelPdfMessage message);
@@ -109,6 +129,13 @@ typedef struct DrelPdfBackendApi {
     // Draws the SVG on a transparent background into `width` x `height`
     // pixels of 8-bit R, G, B, A (not premultiplied), `stride` bytes per row.
     int (*raster_rgba)(void* svg, int width, int height, unsigned char* pixels, size_t stride);
+
+    // ---- the process ----
+    // For a program that ends after its exports: from now on fonts_close,
+    // pdf_finish and pdf_discard leave the memory they would free (font
+    // configurations, font maps, text layouts, cairo's document) to the
+    // process's end, still reachable; the default font map stays as it is.
+    void (*keep_until_exit)(void);
 } DrelPdfBackendApi;
 
 typedef const DrelPdfBackendApi* (*DrelPdfBackendEntry)(void);

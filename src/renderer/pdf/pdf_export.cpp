@@ -193,9 +193,11 @@ std::expected<ParsedPage, std::string> parse_page(const DrelPdfBackendApi* api, 
     return page;
 }
 
-// The plan's steps in the module's terms; the texts and clips stay in the plan.
+// The plan's steps in the module's terms; the texts, pictures and clips stay
+// in the plan.
 struct PlanSteps {
     std::vector<DrelPdfText> texts;
+    std::vector<DrelPdfImage> images;
     std::vector<std::vector<DrelPdfClip>> clips;
     std::vector<DrelPdfStep> steps;
 };
@@ -214,12 +216,24 @@ PlanSteps plan_steps(const PdfPagePlan& plan) {
                                         t.y, t.x_scale, t.transformed ? 1 : 0, t.red / 255.0, t.green / 255.0,
                                         t.blue / 255.0, chain.data(), chain.size()});
     }
+    out.images.reserve(plan.images.size());
+    for (const PdfImage& i : plan.images) {
+        const auto& chain = out.clips[i.clip];
+        const DrelPdfClip view{i.view.x, i.view.y, i.view.width, i.view.height};
+        const DrelPdfClip view_box{i.view_box.x, i.view_box.y, i.view_box.width, i.view_box.height};
+        out.images.push_back(DrelPdfImage{i.mime.c_str(), i.bytes.data(), i.bytes.size(), i.x, i.y, i.width, i.height,
+                                          i.in_view ? 1 : 0, view, view_box, chain.data(), chain.size()});
+    }
     out.steps.reserve(plan.steps.size());
     for (const PdfPageStep& s : plan.steps) {
-        if (s.kind == PdfPageStep::Kind::Part) {
-            out.steps.push_back(DrelPdfStep{plan.parts[s.index].c_str(), nullptr});
-        } else {
-            out.steps.push_back(DrelPdfStep{nullptr, &out.texts[s.index]});
+        switch (s.kind) {
+            case PdfPageStep::Kind::Part:
+                out.steps.push_back(DrelPdfStep{plan.parts[s.index].c_str(), nullptr, nullptr});
+                break;
+            case PdfPageStep::Kind::Text: out.steps.push_back(DrelPdfStep{nullptr, &out.texts[s.index], nullptr}); break;
+            case PdfPageStep::Kind::Image:
+                out.steps.push_back(DrelPdfStep{nullptr, nullptr, &out.images[s.index]});
+                break;
         }
     }
     return out;

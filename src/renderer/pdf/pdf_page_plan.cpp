@@ -1,5 +1,6 @@
 #include "renderer/pdf/pdf_page_plan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/base64.h"
 #include "base/utf.h"
 #include "platform/xml_reader.h"
 
@@ -48,6 +50,23 @@ std::optional<double> plain_number(std::string_view s) {
     const auto single = static_cast<float>(v);
     if (!std::isfinite(single)) return std::nullopt;
     return static_cast<double>(single);
+}
+
+// "min-x min-y width height", separated by blanks or commas.
+std::optional<PdfClipRect> view_box_of(std::string_view s) {
+    double v[4];
+    size_t i = 0;
+    for (int k = 0; k < 4; ++k) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == ',')) ++i;
+        size_t e = i;
+        while (e < s.size() && s[e] != ' ' && s[e] != ',') ++e;
+        const auto n = plain_number(s.substr(i, e - i));
+        if (!n) return std::nullopt;
+        v[k] = *n;
+        i = e;
+    }
+    if (i != s.size()) return std::nullopt;
+    return PdfClipRect{v[0], v[1], v[2], v[3]};
 }
 
 bool is_css_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -184,6 +203,8 @@ std::optional<Tree> read_tree(std::string_view svg) {
     options.max_depth = kMaxDepth;
     platform::XmlReader reader(svg, options);
     Tree tree;
+    // At most one element per '<'.
+    tree.nodes.reserve(static_cast<size_t>(std::count(svg.begin(), svg.end(), '<')));
     std::vector<int> open;
     bool root_done = false;
     while (true) {
@@ -258,7 +279,7 @@ public:
         collect_ids();
         collect_clips();
         fast_.assign(tree_.nodes.size(), 0);
-        runs_.resize(tree_.nodes.size());
+        item_.assign(tree_.nodes.size(), 0);
         mark(0);
         if (fast_[0] == 0) return std::nullopt;
         plan_.clips.emplace_back();
@@ -290,23 +311,13 @@ private:
         }
         if (!width || !height || !(*width > 0.0) || !(*height > 0.0)) return false;
         if (view_box.empty()) return true;
-        double v[4];
-        size_t i = 0;
-        for (int k = 0; k < 4; ++k) {
-            while (i < view_box.size() && (view_box[i] == ' ' || view_box[i] == ',')) ++i;
-            size_t e = i;
-            while (e < view_box.size() && view_box[e] != ' ' && view_box[e] != ',') ++e;
-            const auto n = plain_number(view_box.substr(i, e - i));
-            if (!n) return false;
-            v[k] = *n;
-            i = e;
-        }
-        if (i != view_box.size()) return false;
-        return v[0] == 0.0 && v[1] == 0.0 && v[2] == *width && v[3] == *height;
+        const auto v = view_box_of(view_box);
+        return v && v->x == 0.0 && v->y == 0.0 && v->width == *width && v->height == *height;
     }
 
     void collect_ids() {
         for (const Node& n : tree_.nodes) {
+            if (n.attrs.area().find("id") == std::string_view::npos) continue;
             if (auto id = n.attrs.find("id")) ++id_counts_[id->raw_value];
         }
     }
@@ -378,6 +389,16 @@ private:
         return count == 1 ? rect : std::nullopt;
     }
 
+    // A font-family value read once per page: the texts of a page share a
+    // few family lists.
+    const std::optional<std::string>& family_list(std::string_view raw) const {
+        auto [it, fresh] = families_.try_emplace(raw);
+        if (fresh) {
+            if (auto value = platform::xml_unescape(raw)) it->second = css_family_list(*value);
+        }
+        return it->second;
+    }
+
     std::optional<PdfTextRun> fast_text(const Node& n) const {
         if (n.name != "text" || n.has_elements || n.bad_text || n.text.empty()) return std::nullopt;
         for (unsigned char c : n.text) {
@@ -398,11 +419,9 @@ private:
                 if (!translate_scale(a->raw_value, run)) return std::nullopt;
                 has_transform = true;
             } else if (name == "font-family") {
-                auto value = a->value();
-                if (!value) return std::nullopt;
-                auto family = css_family_list(*value);
+                const std::optional<std::string>& family = family_list(a->raw_value);
                 if (!family) return std::nullopt;
-                run.family = std::move(*family);
+                run.family = *family;
                 has_family = true;
             } else if (name == "font-size") {
                 const auto v = plain_number(a->raw_value);
@@ -442,14 +461,118 @@ private:
         return run;
     }
 
-    // 1: the element is drawn apart (a text) or holds such texts under clip
-    // groups only (a group to go into); 0: drawn by the SVG renderer.
+    // A JPEG or PNG picture in a data: URL, stretched over its box, with
+    // nothing else to it. Its bytes must decode; anything unusual stays with
+    // the SVG renderer.
+    std::optional<PdfImage> fast_image(const Node& n) const {
+        if (n.name != "image" || n.has_elements || n.bad_text || !trim_css(n.text).empty()) return std::nullopt;
+        PdfImage image;
+        bool has_width = false, has_height = false, stretched = false;
+        std::string_view href;
+        for (const auto& a : n.attrs) {
+            if (!a) return std::nullopt;
+            const std::string_view name = a->name;
+            if (name == "x" || name == "y" || name == "width" || name == "height") {
+                const auto v = plain_number(a->raw_value);
+                if (!v) return std::nullopt;
+                if (name == "x") {
+                    image.x = *v;
+                } else if (name == "y") {
+                    image.y = *v;
+                } else if (name == "width") {
+                    image.width = *v;
+                    has_width = true;
+                } else {
+                    image.height = *v;
+                    has_height = true;
+                }
+            } else if (name == "preserveAspectRatio") {
+                if (a->raw_value != "none") return std::nullopt;
+                stretched = true;
+            } else if (name == "href") {
+                href = a->raw_value;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!has_width || !has_height || !stretched || !(image.width > 0.0) || !(image.height > 0.0)) {
+            return std::nullopt;
+        }
+        for (std::string_view mime : {std::string_view("image/jpeg"), std::string_view("image/png")}) {
+            const std::string head = fmt::format("data:{};base64,", mime);
+            if (!href.starts_with(head)) continue;
+            auto bytes = base::base64_decode(href.substr(head.size()));
+            if (!bytes || bytes->empty()) return std::nullopt;
+            image.mime = mime;
+            image.bytes = std::move(*bytes);
+            return image;
+        }
+        return std::nullopt;
+    }
+
+    // A picture cropped by a viewport of its own: a nested <svg> of a
+    // position, a size and a viewBox stretched over it, holding only the
+    // picture.
+    std::optional<PdfImage> fast_viewed_image(const Node& n) const {
+        if (n.name != "svg" || n.children.size() != 1 || n.bad_text || !trim_css(n.text).empty()) return std::nullopt;
+        PdfClipRect view;
+        std::optional<PdfClipRect> view_box;
+        bool has_width = false, has_height = false, stretched = false;
+        for (const auto& a : n.attrs) {
+            if (!a) return std::nullopt;
+            const std::string_view name = a->name;
+            if (name == "x" || name == "y" || name == "width" || name == "height") {
+                const auto v = plain_number(a->raw_value);
+                if (!v) return std::nullopt;
+                if (name == "x") {
+                    view.x = *v;
+                } else if (name == "y") {
+                    view.y = *v;
+                } else if (name == "width") {
+                    view.width = *v;
+                    has_width = true;
+                } else {
+                    view.height = *v;
+                    has_height = true;
+                }
+            } else if (name == "viewBox") {
+                view_box = view_box_of(a->raw_value);
+                if (!view_box) return std::nullopt;
+            } else if (name == "preserveAspectRatio") {
+                if (a->raw_value != "none") return std::nullopt;
+                stretched = true;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!has_width || !has_height || !view_box || !stretched || !(view.width > 0.0) || !(view.height > 0.0) ||
+            !(view_box->width > 0.0) || !(view_box->height > 0.0)) {
+            return std::nullopt;
+        }
+        auto image = fast_image(node(n.children[0]));
+        if (!image) return std::nullopt;
+        image->in_view = true;
+        image->view = view;
+        image->view_box = *view_box;
+        return image;
+    }
+
+    // 1: the element is drawn apart (a text or a picture) or holds such
+    // elements under clip groups only (a group to go into); 0: drawn by the
+    // SVG renderer.
     void mark(int index) {
         const Node& n = node(index);
         if (index != 0) {
             if (auto run = fast_text(n)) {
                 fast_[static_cast<size_t>(index)] = 1;
-                runs_[static_cast<size_t>(index)] = std::move(*run);
+                item_[static_cast<size_t>(index)] = static_cast<uint32_t>(runs_.size());
+                runs_.push_back(std::move(*run));
+                return;
+            }
+            if (auto image = n.name == "svg" ? fast_viewed_image(n) : fast_image(n)) {
+                fast_[static_cast<size_t>(index)] = 1;
+                item_[static_cast<size_t>(index)] = static_cast<uint32_t>(images_.size());
+                images_.push_back(std::move(*image));
                 return;
             }
             if (!clip_group(n)) return;
@@ -504,11 +627,19 @@ private:
             if (n.name == "text") {
                 copy_to(n.begin);
                 copied_ = n.end;
-                PdfTextRun run = std::move(*runs_[static_cast<size_t>(c)]);
+                PdfTextRun run = std::move(runs_[item_[static_cast<size_t>(c)]]);
                 run.clip = chain;
                 plan_.steps.push_back(
                     PdfPageStep{PdfPageStep::Kind::Text, static_cast<uint32_t>(plan_.texts.size())});
                 plan_.texts.push_back(std::move(run));
+            } else if (n.name == "image" || n.name == "svg") {
+                copy_to(n.begin);
+                copied_ = n.end;
+                PdfImage image = std::move(images_[item_[static_cast<size_t>(c)]]);
+                image.clip = chain;
+                plan_.steps.push_back(
+                    PdfPageStep{PdfPageStep::Kind::Image, static_cast<uint32_t>(plan_.images.size())});
+                plan_.images.push_back(std::move(image));
             } else {
                 std::vector<PdfClipRect> rects = plan_.clips[chain];
                 rects.push_back(*clip_group(n));
@@ -523,8 +654,13 @@ private:
     Tree tree_;
     std::unordered_map<std::string_view, int> id_counts_;
     std::unordered_map<std::string_view, PdfClipRect> clips_by_id_;
+    mutable std::unordered_map<std::string_view, std::optional<std::string>> families_;
     std::vector<uint8_t> fast_;
-    std::vector<std::optional<PdfTextRun>> runs_;
+    // The texts and pictures drawn apart, in document order; item_ holds
+    // each one's place in its list by node.
+    std::vector<PdfTextRun> runs_;
+    std::vector<PdfImage> images_;
+    std::vector<uint32_t> item_;
     PdfPagePlan plan_;
     size_t copied_ = 0;
 };

@@ -1,14 +1,18 @@
 // PDF export of page SVGs: page boxes, document structure, messages, the
-// widened family lists and textLength.
+// widened family lists, textLength, and texts and pictures drawn apart from
+// the SVG renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <iterator>
+#include <optional>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -437,6 +441,122 @@ TEST(PdfExport, AFontWithAHugeOutlineTableIsCutToTheDocumentsGlyphs) {
     EXPECT_LT(cut->size() * 4, whole->size());
     EXPECT_EQ(words_and_fonts(*cut), words_and_fonts(*whole));
     EXPECT_NE(words_and_fonts(*cut).find("NotoSerifCJKkr-Regular"), std::string::npos);
+}
+
+
+std::vector<uint8_t> image_fixture(const std::string& name) {
+    return testing::read_bytes(fs::path(DREL_SOURCE_DIR) / "tests/fixtures/images" / name);
+}
+
+struct Raster {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    std::array<int, 3> at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+                static_cast<unsigned char>(rgb[i + 2])};
+    }
+};
+
+// The first page at 96 dpi (one pixel per SVG px), as poppler draws it.
+std::optional<Raster> first_page_pixels(const std::vector<uint8_t>& pdf) {
+    const fs::path in = fs::temp_directory_path() / fmt::format("drel-pictures-{}.pdf", ::getpid());
+    const fs::path out = fs::temp_directory_path() / fmt::format("drel-pictures-{}", ::getpid());
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
+                                              static_cast<std::streamsize>(pdf.size()));
+    auto run = testing::run_tool("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-singlefile", in.string(), out.string()});
+    fs::remove(in);
+    const fs::path ppm = out.string() + ".ppm";
+    std::ifstream f(ppm, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    fs::remove(ppm);
+    if (!run || run->status != 0) return std::nullopt;
+    std::istringstream head(bytes);
+    std::string magic;
+    Raster r;
+    int max = 0;
+    head >> magic >> r.width >> r.height >> max;
+    if (magic != "P6" || max != 255) return std::nullopt;
+    const auto start = static_cast<size_t>(head.tellg()) + 1;
+    r.rgb = bytes.substr(start);
+    if (r.rgb.size() != static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 3) return std::nullopt;
+    return r;
+}
+
+void expect_colour(const Raster& r, int x, int y, std::array<int, 3> want, const std::string& what) {
+    const auto got = r.at(x, y);
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_LE(std::abs(got[c] - want[c]), 40) << what << " at " << x << "," << y << " channel " << c;
+    }
+}
+
+TEST(PdfExport, PicturesDrawnApartShowWhatTheSvgRendererShows) {
+    if (!testing::tool_available("pdftoppm") || !testing::tool_available("qpdf")) GTEST_SKIP() << "poppler-utils missing";
+    // 16 x 8 pixels, the left half red, the right half blue; the PNG's
+    // bottom-right quarter is transparent.
+    const std::vector<uint8_t> jpeg = image_fixture("halves.jpg");
+    const std::vector<uint8_t> png = image_fixture("halves.png");
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_FALSE(png.empty());
+    const std::string jpeg_href = "data:image/jpeg;base64," + base::base64_encode(jpeg);
+    const std::string png_href = "data:image/png;base64," + base::base64_encode(png);
+    const std::string body = fmt::format(
+        "<rect x=\"0\" y=\"0\" width=\"200\" height=\"100\" fill=\"#ffffff\"/>\n"
+        "<image x=\"10\" y=\"10\" width=\"80\" height=\"40\" preserveAspectRatio=\"none\" href=\"{0}\"/>\n"
+        // Only the blue half, in a viewport that clips the red half away.
+        "<svg x=\"110\" y=\"10\" width=\"40\" height=\"40\" viewBox=\"8 0 8 8\" preserveAspectRatio=\"none\">"
+        "<image width=\"16\" height=\"8\" preserveAspectRatio=\"none\" href=\"{0}\"/></svg>\n"
+        "<image x=\"10\" y=\"60\" width=\"80\" height=\"30\" preserveAspectRatio=\"none\" href=\"{1}\"/>\n",
+        jpeg_href, png_href);
+    const std::string planned = page_svg("200", "100", body);
+    const std::string whole = page_svg("200", "100", "<style></style>\n" + body);
+    auto a = export_pdf(std::vector<std::string>{planned, planned}, {}, {});
+    auto b = export_pdf(std::vector<std::string>{whole}, {}, {});
+    ASSERT_TRUE(a) << format_pdf_export_error(a.error());
+    ASSERT_TRUE(b) << format_pdf_export_error(b.error());
+    const std::string pdf = as_text(*a);
+    expect_qpdf_clean(pdf, "pictures");
+    // The JPEG goes into the PDF as it is, once for its four uses.
+    EXPECT_EQ(count_of(pdf, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())), 1u);
+    EXPECT_EQ(count_of(pdf, "/DCTDecode"), 1u);
+    EXPECT_EQ(count_of(as_text(*b), "/DCTDecode"), 0u);
+    const auto pa = first_page_pixels(*a);
+    const auto pb = first_page_pixels(*b);
+    ASSERT_TRUE(pa);
+    ASSERT_TRUE(pb);
+    const std::array<int, 3> red{200, 10, 10}, blue{10, 10, 200}, white{255, 255, 255};
+    for (const auto& [what, r] : {std::pair{"drawn apart", &*pa}, std::pair{"drawn whole", &*pb}}) {
+        ASSERT_EQ(r->width, 200) << what;
+        ASSERT_EQ(r->height, 100) << what;
+        expect_colour(*r, 30, 30, red, what);
+        expect_colour(*r, 70, 30, blue, what);
+        expect_colour(*r, 100, 30, white, what);
+        expect_colour(*r, 130, 30, blue, what);
+        expect_colour(*r, 30, 80, red, what);
+        expect_colour(*r, 70, 65, blue, what);
+        expect_colour(*r, 70, 85, white, what);
+        expect_colour(*r, 95, 30, white, what);
+    }
+}
+
+TEST(PdfExport, APictureThatCannotBeDecodedIsLeftOutAsTheSvgRendererLeavesItOut) {
+    // PNG bytes named a JPEG, and bytes that are no picture at all.
+    const std::vector<uint8_t> png = image_fixture("halves.png");
+    ASSERT_FALSE(png.empty());
+    const std::vector<uint8_t> junk = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'};
+    for (const auto& [mime, bytes] : {std::pair{"image/jpeg", &png}, std::pair{"image/png", &junk}}) {
+        SCOPED_TRACE(mime);
+        const std::string body = fmt::format(
+            "<image x=\"10\" y=\"10\" width=\"80\" height=\"40\" preserveAspectRatio=\"none\" href=\"data:{};base64,{}\"/>\n",
+            mime, base::base64_encode(*bytes));
+        auto a = export_pdf(std::vector<std::string>{page_svg("200", "100", body)}, {}, {});
+        auto b = export_pdf(std::vector<std::string>{page_svg("200", "100", "<style></style>\n" + body)}, {}, {});
+        ASSERT_TRUE(a) << format_pdf_export_error(a.error());
+        ASSERT_TRUE(b) << format_pdf_export_error(b.error());
+        EXPECT_EQ(count_of(as_text(*a), "/Subtype /Image"), 0u);
+        EXPECT_EQ(count_of(as_text(*b), "/Subtype /Image"), 0u);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Planning a page for PDF drawing: which texts the PDF module draws itself,
-// how the rest is cut into parts in painting order, and which pages are left
+// Planning a page for PDF drawing: which texts and pictures the PDF module
+// draws itself, how the rest is cut into parts in painting order, and which pages are left
 // whole to the SVG renderer.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include "base/base64.h"
 #include "renderer/pdf/pdf_page_plan.h"
 
 namespace drel::render {
@@ -92,6 +93,108 @@ TEST(PdfPagePlan, TextPropertiesAreReadAsTheSvgRendererReadsThem) {
     EXPECT_EQ(b.weight, 300);
     EXPECT_EQ(b.style, 2);
     EXPECT_EQ(b.red + b.green + b.blue, 0);  // black without a fill
+}
+
+struct ImageCase {
+    const char* name;
+    std::string element;
+    bool apart;
+};
+
+TEST(PdfPagePlan, WhichPicturesAreDrawnApart) {
+    const std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+    const std::string jpeg = "data:image/jpeg;base64," + base::base64_encode(bytes);
+    const std::string png = "data:image/png;base64," + base::base64_encode(bytes);
+    const std::string box = R"~(x="1.5" y="2" width="30" height="40.25" preserveAspectRatio="none")~";
+    const std::string view = R"~(<svg x="5" y="6" width="20" height="10" viewBox="2 0 8 4" preserveAspectRatio="none">)~";
+    const std::vector<ImageCase> cases = {
+        {"jpeg", fmt::format(R"~(<image {} href="{}"/>)~", box, jpeg), true},
+        {"png", fmt::format(R"~(<image {} href="{}"/>)~", box, png), true},
+        {"without a position", fmt::format(R"~(<image width="3" height="4" preserveAspectRatio="none" href="{}"/>)~", jpeg),
+         true},
+        {"cropped in a viewport", fmt::format(R"~({}<image width="16" height="8" preserveAspectRatio="none" href="{}"/></svg>)~",
+                                              view, jpeg),
+         true},
+        {"kept proportions", fmt::format(R"~(<image x="1" y="2" width="3" height="4" href="{}"/>)~", jpeg), false},
+        {"aligned", fmt::format(R"~(<image x="1" y="2" width="3" height="4" preserveAspectRatio="xMidYMid meet" href="{}"/>)~", jpeg),
+         false},
+        {"a filter", fmt::format(R"~(<image {} href="{}" filter="url(#f)"/>)~", box, jpeg), false},
+        {"an old link", fmt::format(R"~(<image {} xlink:href="{}"/>)~", box, jpeg), false},
+        {"no size", fmt::format(R"~(<image x="1" y="2" preserveAspectRatio="none" href="{}"/>)~", jpeg), false},
+        {"no area", fmt::format(R"~(<image x="1" y="2" width="0" height="4" preserveAspectRatio="none" href="{}"/>)~", jpeg),
+         false},
+        {"a file", fmt::format(R"~(<image {} href="file:///etc/passwd"/>)~", box), false},
+        {"a gif", fmt::format(R"~(<image {} href="data:image/gif;base64,R0lGODlh"/>)~", box), false},
+        {"broken base64", fmt::format(R"~(<image {} href="{}!"/>)~", box, jpeg), false},
+        {"empty data", fmt::format(R"~(<image {} href="data:image/png;base64,"/>)~", box), false},
+        {"a viewport keeping proportions",
+         fmt::format(R"~(<svg x="5" y="6" width="20" height="10" viewBox="2 0 8 4"><image width="16" height="8" preserveAspectRatio="none" href="{}"/></svg>)~",
+                     jpeg),
+         false},
+        {"a viewport holding more",
+         fmt::format(R"~({}<image width="16" height="8" preserveAspectRatio="none" href="{}"/><rect width="1" height="1"/></svg>)~",
+                     view, jpeg),
+         false},
+        {"a viewport without a view box",
+         fmt::format(R"~(<svg x="5" y="6" width="20" height="10" preserveAspectRatio="none"><image width="16" height="8" preserveAspectRatio="none" href="{}"/></svg>)~",
+                     jpeg),
+         false},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plan = plan_pdf_page(page(c.element));
+        if (!c.apart) {
+            EXPECT_FALSE(plan.has_value());
+            continue;
+        }
+        ASSERT_TRUE(plan.has_value());
+        ASSERT_EQ(plan->images.size(), 1u);
+        EXPECT_EQ(plan->images[0].bytes, bytes);
+        EXPECT_EQ(plan->svg.find("<image"), std::string::npos) << plan->svg;
+        EXPECT_EQ(plan->svg.find("<svg x="), std::string::npos) << plan->svg;
+    }
+}
+
+TEST(PdfPagePlan, PicturesKeepTheirBoxViewportAndPlaceInThePaintingOrder) {
+    const std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G'};
+    const std::string png = "data:image/png;base64," + base::base64_encode(bytes);
+    const auto plan = plan_pdf_page(page(fmt::format(
+        "<defs><clipPath id=\"c\"><rect x=\"1\" y=\"2\" width=\"30\" height=\"40\"/></clipPath></defs>\n"
+        "<text x=\"1\" y=\"2\" font-family=\"serif\" font-size=\"3\">A</text>\n"
+        "<rect width=\"5\" height=\"5\"/>\n"
+        "<image x=\"10.1\" y=\"20\" width=\"30\" height=\"40\" preserveAspectRatio=\"none\" href=\"{0}\"/>\n"
+        "<g clip-path=\"url(#c)\"><svg x=\"5\" y=\"6\" width=\"20\" height=\"10\" viewBox=\"2 0.5 8 4\" "
+        "preserveAspectRatio=\"none\"><image width=\"16\" height=\"8\" preserveAspectRatio=\"none\" href=\"{0}\"/></svg></g>\n",
+        png)));
+    ASSERT_TRUE(plan);
+    using K = PdfPageStep::Kind;
+    std::vector<std::pair<K, uint32_t>> order;
+    for (const PdfPageStep& s : plan->steps) order.emplace_back(s.kind, s.index);
+    const std::vector<std::pair<K, uint32_t>> want = {{K::Text, 0}, {K::Part, 0}, {K::Image, 0}, {K::Image, 1},
+                                                      {K::Part, 1}};
+    EXPECT_EQ(order, want);
+    ASSERT_EQ(plan->images.size(), 2u);
+    const PdfImage& a = plan->images[0];
+    EXPECT_EQ(a.mime, "image/png");
+    EXPECT_EQ(a.x, static_cast<double>(10.1f));
+    EXPECT_EQ(a.y, 20.0);
+    EXPECT_EQ(a.width, 30.0);
+    EXPECT_EQ(a.height, 40.0);
+    EXPECT_FALSE(a.in_view);
+    EXPECT_EQ(a.clip, 0u);
+    const PdfImage& b = plan->images[1];
+    EXPECT_EQ(b.x, 0.0);
+    EXPECT_EQ(b.width, 16.0);
+    ASSERT_TRUE(b.in_view);
+    EXPECT_EQ(b.view.x, 5.0);
+    EXPECT_EQ(b.view.height, 10.0);
+    EXPECT_EQ(b.view_box.x, 2.0);
+    EXPECT_EQ(b.view_box.y, 0.5);
+    EXPECT_EQ(b.view_box.width, 8.0);
+    EXPECT_EQ(b.view_box.height, 4.0);
+    ASSERT_EQ(plan->clips[b.clip].size(), 1u);
+    EXPECT_EQ(plan->clips[b.clip][0].width, 30.0);
+    EXPECT_EQ(plan->svg.find("base64"), std::string::npos) << plan->svg;
 }
 
 TEST(PdfPagePlan, OtherElementsAreCutIntoPartsInPaintingOrder) {

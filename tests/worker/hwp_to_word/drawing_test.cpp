@@ -229,6 +229,42 @@ TEST(NativeShapes, TextBoxesPolygonsAndReport) {
     }
 }
 
+// A chain of linked boxes keeps its whole text in its first box; the word
+// chain shows the first story's text through every box, so a box continues
+// only into an empty one.
+TEST(NativeShapes, LinkedTextBoxesChainTheirStories) {
+    Fixture fx;
+    auto boxed = [](uint32_t link, uint32_t next, const char* text) {
+        model::ShapeObject r = rectangle();
+        model::DrawText box;
+        box.paragraphs.push_back(text_paragraph(text));
+        box.link_id = link;
+        box.next_link_id = next;
+        r.drawing()->text_box = box;
+        return r;
+    };
+    struct Box {
+        uint32_t link, next;
+        const char* text;
+    };
+    const Box boxes[] = {
+        {31, 32, "the whole chain"}, {32, 0, ""},  // a chain of two
+        {40, 41, "nothing follows"},               // the next id names no box
+        {50, 51, "first"}, {51, 0, "own text"},    // the next box has text of its own
+        {60, 60, "itself"},                        // a box naming itself
+        {70, 71, "a"}, {71, 70, ""},               // a loop back to the first
+    };
+    std::vector<uint32_t> stories;
+    for (const Box& b : boxes) stories.push_back(*as_shape(convert_ok(fx, boxed(b.link, b.next, b.text))).story);
+    link_text_box_stories(fx.ctx);
+    auto next_of = [&](size_t i) { return fx.ctx.document.parts.at(stories[i]).body.next; };
+    EXPECT_EQ(next_of(0), stories[1]);
+    for (size_t i : {1, 2, 3, 4, 5, 7}) EXPECT_FALSE(next_of(i)) << "box " << i;
+    EXPECT_EQ(next_of(6), stories[7]);
+    EXPECT_EQ(doc::linked_text_box_chains(fx.ctx.document),
+              (std::vector<std::vector<uint32_t>>{{stories[0], stories[1]}, {stories[6], stories[7]}}));
+}
+
 // ---- Groups -----------------------------------------------------------------
 
 model::ShapeObject group_of(std::vector<model::ShapeObject> members) {
@@ -861,6 +897,161 @@ TEST(Placement, HeaderAndFooterObjectsCountFromTheirArea) {
         EXPECT_EQ(shape->float_.h_rel, c.h_rel) << label;
         EXPECT_EQ(shape->float_.v_rel, c.v_rel) << label;
         EXPECT_FLOAT_EQ(shape->float_.x, 1.28f) << label;
+        EXPECT_NEAR(shape->float_.y, c.y, 1e-3) << label;
+    }
+}
+
+// A turned (or flipped) drawing's attributes give the box that holds the
+// turned frame; the frame itself has the current size, centred in that box.
+// Unturned objects, and objects whose current size is unknown, keep the
+// attributes' size unless the current size is larger (a grown text box); an
+// aligned axis keeps its alignment.
+TEST(Placement, TurnedDrawingsKeepTheirCurrentFrame) {
+    struct Case {
+        int16_t rotation;
+        bool flip, group, aligned;
+        uint32_t cur_w, cur_h;
+        float w, h, x, y;
+    };
+    // The attribute box is 151.8 x 148.6 pt at (10, 20); the frame 114 x 103.1.
+    const Case cases[] = {
+        {147, false, false, false, 11403, 10310, 114.03f, 103.1f, 10.0f + 18.885f, 20.0f + 22.75f},
+        {147, false, true, false, 11403, 10310, 114.03f, 103.1f, 10.0f + 18.885f, 20.0f + 22.75f},
+        {0, true, false, false, 11403, 10310, 114.03f, 103.1f, 10.0f + 18.885f, 20.0f + 22.75f},
+        {147, false, false, true, 11403, 10310, 114.03f, 103.1f, 0.0f, 20.0f + 22.75f},
+        {0, false, false, false, 11403, 10310, 151.8f, 148.6f, 10.0f, 20.0f},
+        {0, false, false, false, 16000, 10000, 160.0f, 148.6f, 10.0f, 20.0f},
+        {147, false, false, false, 0, 0, 151.8f, 148.6f, 10.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        model::ShapeObject object = rectangle(15180, 14860);
+        if (c.group) {
+            model::GroupShape g;
+            g.common = sized(15180, 14860);
+            g.children.push_back(rectangle(1000, 1000));
+            object = model::ShapeObject{std::move(g)};
+        }
+        model::CommonObjAttr& a = object.common();
+        a.horz_rel_to = model::HorzRelTo::Paper;
+        a.vert_rel_to = model::VertRelTo::Paper;
+        a.horizontal_offset = 1000;
+        a.vertical_offset = 2000;
+        if (c.aligned) {
+            a.horz_align = model::HorzAlign::Center;
+            a.horizontal_offset = 0;
+        }
+        model::ShapeComponent& sc = object.component();
+        sc.rotation = c.rotation;
+        sc.horz_flip = c.flip;
+        sc.cur_width = c.cur_w;
+        sc.cur_height = c.cur_h;
+        const doc::InlineObject converted = convert_ok(fx, object);
+        const auto [w, h] = object_frame_size(converted);
+        const doc::Float& f = c.group ? as_group(converted).float_ : as_shape(converted).float_;
+        const std::string label = fmt::format("rotation {} flip {} group {} aligned {} cur {}", c.rotation, c.flip,
+                                              c.group, c.aligned, c.cur_w);
+        EXPECT_NEAR(w, c.w, 1e-3) << label;
+        EXPECT_NEAR(h, c.h, 1e-3) << label;
+        EXPECT_NEAR(f.x, c.x, 1e-3) << label;
+        EXPECT_NEAR(f.y, c.y, 1e-3) << label;
+        EXPECT_EQ(f.h_align.has_value(), c.aligned) << label;
+    }
+}
+
+// The body's objects aligned with an offset as well get the position the two
+// give, from the start edge of the same reference; an offset of 0 keeps the
+// alignment, and so does an object in a text box. A paragraph's objects count
+// from the column, within the paragraph's indents.
+TEST(Placement, AlignedObjectsWithAnOffsetGetTheirPosition) {
+    using H = model::HorzAlign;
+    using V = model::VertAlign;
+    struct Case {
+        model::HorzRelTo h_rel;
+        H h;
+        int32_t h_offset;
+        model::VertRelTo v_rel;
+        V v;
+        int32_t v_offset;
+        bool in_text_box;
+        std::optional<doc::AnchorAlign> h_align, v_align;
+        float x, y;
+    };
+    using R = model::HorzRelTo;
+    using VR = model::VertRelTo;
+    // A4, margins 85 / 85 / 56.7 / 56.7, two columns 200 pt wide; the object
+    // is 60 x 30 pt; the paragraph's indents are 20 pt left and 10 pt right.
+    const Case cases[] = {
+        {R::Column, H::Center, 2000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 90.0f, 0.0f},
+        {R::Column, H::Right, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 130.0f, 0.0f},
+        {R::Column, H::Center, 0, VR::Para, V::Top, 0, false, doc::AnchorAlign::Center, std::nullopt, 0.0f, 0.0f},
+        {R::Column, H::Inside, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 10.0f, 0.0f},
+        {R::Page, H::Outside, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 355.3f, 0.0f},
+        {R::Paper, H::Center, -1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 257.65f, 0.0f},
+        {R::Para, H::Right, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 120.0f, 0.0f},
+        {R::Para, H::Left, 500, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 25.0f, 0.0f},
+        {R::Para, H::Center, 0, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 75.0f, 0.0f},
+        {R::Paper, H::Left, 0, VR::Paper, V::Bottom, 2000, false, std::nullopt, std::nullopt, 0.0f, 791.9f},
+        {R::Paper, H::Left, 0, VR::Page, V::Center, 1000, false, std::nullopt, std::nullopt, 0.0f, 359.25f},
+        {R::Paper, H::Left, 0, VR::Page, V::Center, 0, false, std::nullopt, doc::AnchorAlign::Center, 0.0f, 0.0f},
+        {R::Column, H::Center, 2000, VR::Paper, V::Bottom, 2000, true, doc::AnchorAlign::Center, doc::AnchorAlign::End,
+         20.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument d = small_document();
+        model::ParaShape indented;
+        indented.margin_left = 4000;
+        indented.margin_right = 2000;
+        d.doc_info.para_shapes.push_back(indented);
+        Fixture fx(std::move(d));
+        doc::SectionProps& s = fx.ctx.section_props;
+        s.page_w = 595.3f;
+        s.page_h = 841.9f;
+        s.margin_left = s.margin_right = 85.0f;
+        s.margin_top = s.margin_bottom = 56.7f;
+        s.columns.count = 2;
+        s.columns.space = 25.3f;
+        model::ShapeObject r = rectangle();
+        r.common().horz_rel_to = c.h_rel;
+        r.common().horz_align = c.h;
+        r.common().horizontal_offset = c.h_offset;
+        r.common().vert_rel_to = c.v_rel;
+        r.common().vert_align = c.v;
+        r.common().vertical_offset = c.v_offset;
+        const uint16_t shape_id = static_cast<uint16_t>(fx.hwp.doc_info.para_shapes.size() - 1);
+        model::HwpParagraph para = ParaBuilder().para_shape(shape_id).control(make_control<model::ControlKind::Shape>(r)).build();
+        const doc::obj::Shape* shape = nullptr;
+        doc::BlockList body;
+        if (c.in_text_box) {
+            model::RectangleShape box;
+            box.common = sized(30000, 30000);
+            box.drawing.component.org_width = box.drawing.component.org_height = 30000;
+            box.drawing.text_box.emplace();
+            box.drawing.text_box->paragraphs.push_back(para);
+            para = ParaBuilder().control(make_control<model::ControlKind::Shape>(model::ShapeObject{std::move(box)})).build();
+        }
+        std::vector<model::HwpParagraph> list{para};
+        auto converted = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(converted) << converted.error();
+        body = std::move(*converted);
+        const doc::BlockList* blocks = &body;
+        if (c.in_text_box) {
+            blocks = nullptr;
+            for (const auto& [id, part] : fx.ctx.document.parts)
+                if (part.kind == doc::StoryKind::TextBox) blocks = &part.blocks;
+            ASSERT_NE(blocks, nullptr);
+        }
+        for (const auto& b : *blocks)
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v))
+                for (const auto& o : p->objects)
+                    if (const auto* sh = std::get_if<doc::obj::Shape>(&o.v)) shape = sh;
+        ASSERT_NE(shape, nullptr);
+        const std::string label = fmt::format("h {} {} {} v {} {} {} box {}", static_cast<int>(c.h_rel), static_cast<int>(c.h),
+                                              c.h_offset, static_cast<int>(c.v_rel), static_cast<int>(c.v), c.v_offset,
+                                              c.in_text_box);
+        EXPECT_EQ(shape->float_.h_align, c.h_align) << label;
+        EXPECT_EQ(shape->float_.v_align, c.v_align) << label;
+        EXPECT_NEAR(shape->float_.x, c.x, 1e-3) << label;
         EXPECT_NEAR(shape->float_.y, c.y, 1e-3) << label;
     }
 }

@@ -156,6 +156,26 @@ TEST(ParagraphTables, TablesSplitTheirParagraphs) {
     EXPECT_TRUE(std::holds_alternative<doc::Table>((*blocks)[3]->v));
 }
 
+// A page break before a paragraph stays before its first part: before the
+// text ahead of a table, or before the table's first cell when the
+// paragraph begins with its table; the rest after a table breaks no page.
+TEST(ParagraphTables, PageBreakBeforeStaysWithTheFirstPart) {
+    Fixture fx;
+    std::vector<model::HwpParagraph> list;
+    list.push_back(table_paragraph(grid_table(1, 1), "before", "after"));
+    list.push_back(table_paragraph(grid_table(2, 1), "", "after"));
+    for (auto& p : list) p.break_type = 3;
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 5u);
+    EXPECT_EQ(para_at(*blocks, 0).props.page_break_before, true);
+    EXPECT_FALSE(para_at(*blocks, 2).props.page_break_before);
+    const auto& table = std::get<doc::Table>((*blocks)[3]->v);
+    EXPECT_EQ(para_at(table.rows[0].cells[0].blocks, 0).props.page_break_before, true);
+    EXPECT_FALSE(para_at(table.rows[1].cells[0].blocks, 0).props.page_break_before);
+    EXPECT_FALSE(para_at(*blocks, 4).props.page_break_before);
+}
+
 TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
     Fixture fx;
     std::vector<model::HwpParagraph> list;

@@ -138,6 +138,19 @@ TEST(Tables, CellAndRowProperties) {
     EXPECT_EQ(r->rows[1].cells[0].props.margins, (doc::Quad{3.0f, 1.0f, 4.0f, 2.0f}));
     EXPECT_EQ(r->rows[1].cells[1].props.valign, doc::CellVAlign::Bottom);
 
+    // A floating table keeps text its outer margins away and keeps its
+    // alignment.
+    model::HwpTable f = grid_table(1, 1);
+    f.common.treat_as_char = false;
+    f.common.horz_align = model::HorzAlign::Center;
+    f.outer_margin = {100, 200, 300, -5};
+    Fixture ff;
+    auto floating = convert_table_to_word(ff.ctx, f);
+    ASSERT_TRUE(floating);
+    ASSERT_TRUE(floating->props.float_);
+    EXPECT_EQ(floating->props.float_->dist, (doc::Quad{1.0f, 3.0f, 2.0f, 0.0f}));
+    EXPECT_TRUE(floating->props.float_->h_align);
+
     // A header-cell flag without repeated header rows makes no header row.
     model::HwpTable u = grid_table(1, 1);
     u.cells[0].is_header = true;

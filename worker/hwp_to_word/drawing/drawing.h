@@ -50,6 +50,13 @@ const model::BinDataContent* find_bin_data_by_reference(const model::HwpDocument
 // "INVALID_DRAWING_TRANSFORM" when a rendering-matrix value is not finite.
 Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, const model::ShapeComponent& component);
 std::vector<doc::PointF> scale_points_to_pt(const std::vector<model::Point>& points);
+// The frame a drawing is drawn in. Its box has the attributes' size, or the
+// current size where that is larger (a text box grown past its size); a
+// turned or flipped drawing has its current size, centred in that box (for
+// a turned object the box that holds the turned frame), and an unaligned
+// position moves by the difference.
+std::pair<float, float> settle_turned_frame(const model::CommonObjAttr& attr, const model::ShapeComponent& component,
+                                            doc::Float& placement);
 
 // Charts and OLE objects: their own conversions.
 Result<std::optional<doc::InlineObject>> convert_chart_object_to_word(HwpToWordContext& ctx, const model::ChartShape& chart,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "worker/hwp_to_word/drawing/drawing.h"
 
@@ -41,6 +42,7 @@ std::optional<uint32_t> story_for_text_box(HwpToWordContext& ctx, const model::D
         }
         body.vert = (box.list_attr & 7) != 0 ? doc::TextBodyVert::Vert : doc::TextBodyVert::Horz;
     }
+    record_text_box_link(ctx, box, *id);
     return *id;
 }
 
@@ -146,8 +148,7 @@ Result<std::optional<doc::InlineObject>> convert_native_shape(HwpToWordContext& 
         s.stroke_width = std::max(hwp_pt(d.line.width), kMinStrokeWidth);
     }
     if (d.shadow.kind != 0) s.effects.shadow = shadow_from_hwp(d.shadow);
-    s.w = hwp_pt(common.width);
-    s.h = hwp_pt(common.height);
+    std::tie(s.w, s.h) = settle_turned_frame(common, d.component, placement);
     s.float_ = std::move(placement);
 
     const model::FillInfo& fill = d.fill;
@@ -204,9 +205,8 @@ Result<std::optional<doc::InlineObject>> convert_group(HwpToWordContext& ctx, co
         g.children.push_back(std::move(*child));
     }
     record_drawing_item(ctx.report, "group", "native", "NATIVE_GROUP");
+    std::tie(g.w, g.h) = settle_turned_frame(group.common, group.component, placement);
     g.float_ = std::move(placement);
-    g.w = hwp_pt(group.common.width);
-    g.h = hwp_pt(group.common.height);
     g.ch_w = group_child_extent(group.component.cur_width, group.common.width, group.component.org_width);
     g.ch_h = group_child_extent(group.component.cur_height, group.common.height, group.component.org_height);
     auto done = convert_caption_to_word(ctx, doc::InlineObject{std::move(g)}, group.caption ? &*group.caption : nullptr);
@@ -346,6 +346,19 @@ doc::Float float_from_object_attr(const model::CommonObjAttr& a) {
     return f;
 }
 
+std::pair<float, float> settle_turned_frame(const model::CommonObjAttr& a, const model::ShapeComponent& c, doc::Float& f) {
+    // The object's box: its size, or its current size where that is larger
+    // (a text box grown past the size it was given).
+    const float w = std::max(hwp_pt(a.width), hwp_pt(c.cur_width)), h = std::max(hwp_pt(a.height), hwp_pt(c.cur_height));
+    if ((c.rotation == 0 && !c.horz_flip && !c.vert_flip) || c.cur_width == 0 || c.cur_height == 0) return {w, h};
+    const float cw = hwp_pt(c.cur_width), ch = hwp_pt(c.cur_height);
+    if (f.wrap != doc::WrapKind::Inline) {
+        if (!f.h_align) f.x += (w - cw) / 2.0f;
+        if (!f.v_align) f.y += (h - ch) / 2.0f;
+    }
+    return {cw, ch};
+}
+
 Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, const model::ShapeComponent& component) {
     if (!matrix_finite(component.matrix)) return fail("INVALID_DRAWING_TRANSFORM");
     doc::Float f = float_from_object_attr(attr);
@@ -353,6 +366,51 @@ Result<doc::Float> convert_drawing_placement(const model::CommonObjAttr& attr, c
     f.flip_h = component.horz_flip;
     f.flip_v = component.vert_flip;
     return f;
+}
+
+void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonObjAttr& a, doc::Float& f) {
+    if (a.treat_as_char || ctx.in_header_footer || ctx.paragraph_lists != 1) return;
+    const doc::SectionProps& s = ctx.section_props;
+    const float body_w = s.page_w - s.margin_left - s.margin_right;
+    const float body_h = s.page_h - s.margin_top - s.margin_bottom;
+    const uint32_t n = std::max<uint32_t>(s.columns.count, 1);
+    const float column_w = (body_w - static_cast<float>(n - 1) * s.columns.space) / static_cast<float>(n);
+    // The word processor has no paragraph reference across the page: a
+    // paragraph's objects count from the column, and the paragraph's own
+    // area lies within its indents.
+    float para_left = 0, para_w = column_w;
+    if (f.h_rel == doc::RelativeFrom::Paragraph && ctx.para_shape_id < ctx.hwp.doc_info.para_shapes.size()) {
+        const model::ParaShape& ps = ctx.hwp.doc_info.para_shapes[ctx.para_shape_id];
+        para_left = static_cast<float>(ps.margin_left) / 200.0f;
+        para_w = column_w - para_left - static_cast<float>(ps.margin_right) / 200.0f;
+    }
+    // Start of the object from the reference's start edge: centred objects
+    // move by the offset, end-aligned (and outside) ones in from the far edge,
+    // inside ones by the offset from the start, as drel lays them out.
+    auto resolve = [](std::optional<doc::AnchorAlign>& align, float& pos, float extent, float size, bool always) {
+        if (!align || (pos == 0 && !always) || !(extent > 0)) return;
+        switch (*align) {
+            case doc::AnchorAlign::Center: pos += (extent - size) / 2.0f; break;
+            case doc::AnchorAlign::End:
+            case doc::AnchorAlign::Outside: pos = extent - size - pos; break;
+            default: break;
+        }
+        align.reset();
+    };
+    float reference_w = 0;
+    if (f.h_rel == doc::RelativeFrom::Page) reference_w = s.page_w;
+    else if (f.h_rel == doc::RelativeFrom::Margin) reference_w = body_w;
+    else if (f.h_rel == doc::RelativeFrom::Column) reference_w = column_w;
+    if (f.h_rel == doc::RelativeFrom::Paragraph) {
+        resolve(f.h_align, f.x, para_w, hwp_pt(a.width), para_left != 0 || para_w != column_w);
+        if (!f.h_align) f.x += para_left;
+    } else {
+        resolve(f.h_align, f.x, reference_w, hwp_pt(a.width), false);
+    }
+    float reference_h = 0;
+    if (f.v_rel == doc::RelativeFrom::Page) reference_h = s.page_h;
+    else if (f.v_rel == doc::RelativeFrom::Margin) reference_h = body_h;
+    resolve(f.v_align, f.y, reference_h, hwp_pt(a.height), false);
 }
 
 void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& object) {
@@ -388,6 +446,7 @@ Result<std::optional<doc::InlineObject>> convert_graphic_to_word(HwpToWordContex
     if (const model::Picture* picture = shape.get_if<model::Picture>()) return convert_picture_to_word(ctx, *picture);
     auto placement = convert_drawing_placement(shape.common(), shape.component());
     if (!placement) return std::unexpected(std::move(placement.error()));
+    place_aligned_with_offset(ctx, shape.common(), *placement);
     if (const model::ChartShape* chart = shape.get_if<model::ChartShape>())
         return convert_chart_object_to_word(ctx, *chart, std::move(*placement));
     if (const model::OleShape* ole = shape.get_if<model::OleShape>())

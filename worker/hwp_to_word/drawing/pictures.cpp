@@ -181,6 +181,7 @@ Result<std::optional<doc::InlineObject>> convert_picture_to_word(HwpToWordContex
     record_drawing_item(ctx.report, "picture", "native", "NATIVE_PICTURE");
     auto placement = convert_drawing_placement(pic.common, pic.component);
     if (!placement) return std::unexpected(std::move(placement.error()));
+    place_aligned_with_offset(ctx, pic.common, *placement);
 
     doc::obj::Image image;
     image.media = *media;

@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
 #include <cairo-ft.h>
 #include <hb-subset.h>
@@ -47,6 +48,18 @@ void say_error(DrelPdfMessage m, GError* error, const char* fallback) {
     say(m, error != nullptr && error->message != nullptr ? error->message : fallback);
     if (error != nullptr) g_error_free(error);
 }
+
+// ---- what is left to the process's end ----
+
+bool g_keep_until_exit = false;
+
+// Reachable until the end, never freed.
+std::vector<void*>& kept() {
+    static auto* const held = new std::vector<void*>();
+    return *held;
+}
+
+void keep_until_exit() { g_keep_until_exit = true; }
 
 // ---- fonts ----
 
@@ -98,6 +111,10 @@ void fonts_families(void* handle, void (*each)(void* ctx, const char* family), v
 void fonts_close(void* handle) {
     auto* f = static_cast<Fonts*>(handle);
     if (f == nullptr) return;
+    if (g_keep_until_exit) {
+        kept().push_back(f);
+        return;
+    }
     if (f->font_map != nullptr) {
         // Back to a fresh default font map built from the global configuration.
         if (pango_cairo_font_map_get_default() == f->font_map) pango_cairo_font_map_set_default(nullptr);
@@ -195,7 +212,17 @@ struct Pdf {
     };
     std::unordered_map<PangoFont*, CutFont> cut_fonts;
     std::vector<std::unique_ptr<std::unordered_map<uint32_t, uint32_t>>> glyph_maps;
+    // The pictures drawn, by type and bytes; null when one could not be
+    // decoded. One surface for all uses of a picture, so it is written once.
+    std::unordered_map<std::string, cairo_surface_t*> images;
 };
+
+void drop_images(Pdf* pdf) {
+    for (auto& [key, surface] : pdf->images) {
+        if (surface != nullptr) cairo_surface_destroy(surface);
+    }
+    pdf->images.clear();
+}
 
 void drop_text_layouts(Pdf* pdf) {
     for (auto& [font, cut] : pdf->cut_fonts) cairo_scaled_font_destroy(cut.scaled);
@@ -673,6 +700,149 @@ void draw_text(Pdf* pdf, cairo_t* cr, PangoContext* context, const DrelPdfText& 
     cairo_restore(cr);
 }
 
+// ---- pictures ----
+
+// Whether a PDF reader shows the JPEG's own bytes as the pixels decoded
+// from it: 8-bit Huffman-coded (baseline, extended or progressive), grey or
+// three components, the decoded size. Four-component (CMYK) pictures, often
+// stored inverted, and the rarer codings keep their decoded pixels.
+bool jpeg_passes_through(const unsigned char* d, size_t n, int width, int height) {
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (d[i] != 0xFF) return false;
+        const unsigned marker = d[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // no frame before the image data
+        const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
+        if (length < 2 || length > n - i - 2) return false;
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            if (length < 8) return false;
+            const unsigned char* f = d + i + 4;
+            const int h = f[1] << 8 | f[2], w = f[3] << 8 | f[4];
+            return f[0] == 8 && (f[5] == 1 || f[5] == 3) && w == width && h == height;
+        }
+        if (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+// The picture decoded as the SVG renderer decodes one (the picture loader,
+// asked for the type the URL names), in the surface it makes of it: opaque
+// pixels without alpha, others premultiplied.
+cairo_surface_t* decode_image(const DrelPdfImage& image) {
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(image.mime, &error);
+    if (loader == nullptr) {
+        if (error != nullptr) g_error_free(error);
+        return nullptr;
+    }
+    bool loaded = gdk_pixbuf_loader_write(loader, image.data, image.size, &error) != FALSE;
+    if (error != nullptr) g_clear_error(&error);
+    loaded = gdk_pixbuf_loader_close(loader, loaded ? &error : nullptr) != FALSE && loaded;
+    if (error != nullptr) g_error_free(error);
+    GdkPixbuf* pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    cairo_surface_t* surface = nullptr;
+    const int channels = pixbuf != nullptr ? gdk_pixbuf_get_n_channels(pixbuf) : 0;
+    const bool alpha = pixbuf != nullptr && gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
+    if (pixbuf != nullptr && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
+        gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 && channels == (alpha ? 4 : 3)) {
+        const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+        surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || width <= 0 || height <= 0) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        }
+    }
+    if (surface != nullptr) {
+        const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+        const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
+        const auto src_stride = static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+        unsigned char* dst = cairo_image_surface_get_data(surface);
+        const auto dst_stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+        for (int y = 0; y < height; ++y) {
+            const guchar* in = src + size_t(y) * src_stride;
+            auto* out = reinterpret_cast<uint32_t*>(dst + size_t(y) * dst_stride);
+            for (int x = 0; x < width; ++x, in += channels) {
+                uint32_t r = in[0], g = in[1], b = in[2], a = 255;
+                if (alpha) {
+                    a = in[3];
+                    // Premultiplied, rounded to the nearest.
+                    auto mul = [a](uint32_t c) {
+                        const uint32_t t = c * a + 128;
+                        return (t + (t >> 8)) >> 8;
+                    };
+                    r = mul(r);
+                    g = mul(g);
+                    b = mul(b);
+                }
+                out[x] = a << 24 | r << 16 | g << 8 | b;
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+        if (std::strcmp(image.mime, "image/jpeg") == 0 && jpeg_passes_through(image.data, image.size, width, height)) {
+            // The PDF takes the JPEG itself instead of compressing its pixels again.
+            auto* copy = static_cast<unsigned char*>(std::malloc(image.size));
+            if (copy != nullptr) {
+                std::memcpy(copy, image.data, image.size);
+                if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, copy, image.size, std::free, copy) !=
+                    CAIRO_STATUS_SUCCESS) {
+                    std::free(copy);
+                }
+            }
+        }
+    }
+    g_object_unref(loader);
+    return surface;
+}
+
+cairo_surface_t* picture(Pdf* pdf, const DrelPdfImage& image) {
+    std::string key(image.mime);
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(image.data), image.size);
+    auto [it, fresh] = pdf->images.try_emplace(std::move(key), nullptr);
+    if (fresh) it->second = decode_image(image);
+    return it->second;
+}
+
+// As the SVG renderer draws a stretched picture: the picture's pixel square
+// mapped onto the box and filled, smoothly scaled. It is not extended beyond
+// its edges, so a JPEG keeps its own bytes in the PDF.
+void draw_image(Pdf* pdf, cairo_t* cr, const DrelPdfImage& image, ClipState& clip) {
+    cairo_surface_t* surface = picture(pdf, image);
+    if (surface == nullptr) return;
+    const double width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    clip.set(cr, image.clips, image.clip_count);
+    cairo_save(cr);
+    if (image.viewed != 0) {
+        const DrelPdfClip& v = image.view;
+        const DrelPdfClip& b = image.view_box;
+        cairo_rectangle(cr, v.x, v.y, v.width, v.height);
+        cairo_clip(cr);
+        cairo_translate(cr, v.x, v.y);
+        cairo_scale(cr, v.width / b.width, v.height / b.height);
+        cairo_translate(cr, -b.x, -b.y);
+    }
+    cairo_translate(cr, image.x, image.y);
+    cairo_scale(cr, image.width / width, image.height / height);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_rectangle(cr, 0.0, 0.0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 int pdf_lay_out(void* handle, double scale, const DrelPdfText* texts, size_t count) {
     auto* pdf = static_cast<Pdf*>(handle);
     cairo_t* cr = cairo_create(pdf->surface);
@@ -706,6 +876,8 @@ int pdf_page_steps(void* handle, void* svg, double page_width, double page_heigh
             }
         } else if (step.text != nullptr) {
             draw_text(pdf, cr, context, *step.text, clip);
+        } else if (step.image != nullptr) {
+            draw_image(pdf, cr, *step.image, clip);
         }
     }
     clip.set(cr, nullptr, 0);
@@ -721,11 +893,18 @@ int pdf_page_steps(void* handle, void* svg, double page_width, double page_heigh
 
 int pdf_finish(void* handle, DrelPdfMessage message) {
     auto* pdf = static_cast<Pdf*>(handle);
-    drop_text_layouts(pdf);
+    if (!g_keep_until_exit) {
+        drop_text_layouts(pdf);
+        drop_images(pdf);
+    }
     cairo_surface_finish(pdf->surface);
     const cairo_status_t status = cairo_surface_status(pdf->surface);
-    cairo_surface_destroy(pdf->surface);
-    delete pdf;
+    if (g_keep_until_exit) {
+        kept().push_back(pdf);
+    } else {
+        cairo_surface_destroy(pdf->surface);
+        delete pdf;
+    }
     if (status != CAIRO_STATUS_SUCCESS) {
         say(message, cairo_status_to_string(status));
         return 0;
@@ -736,14 +915,23 @@ int pdf_finish(void* handle, DrelPdfMessage message) {
 void pdf_discard(void* handle) {
     auto* pdf = static_cast<Pdf*>(handle);
     if (pdf == nullptr) return;
+    if (g_keep_until_exit) {
+        kept().push_back(pdf);
+        return;
+    }
     drop_text_layouts(pdf);
+    drop_images(pdf);
     cairo_surface_destroy(pdf->surface);
     delete pdf;
 }
 
 // ---- raster ----
 
-int raster_bgra(void* svg, int width, int height, unsigned char* pixels, size_t stride) {
+// Draws the SVG into an image surface of `width` x `height` pixels, on
+// white when `on_white`, and hands its rows of native-endian premultiplied
+// ARGB words to `copy_row`.
+template <typename CopyRow>
+int raster(void* svg, int width, int height, bool on_white, CopyRow copy_row) {
     if (width <= 0 || height <= 0) return 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -751,8 +939,10 @@ int raster_bgra(void* svg, int width, int height, unsigned char* pixels, size_t 
         return 0;
     }
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    if (on_white) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
     const RsvgRectangle viewport{0, 0, double(width), double(height)};
     GError* error = nullptr;
     const bool drawn = rsvg_handle_render_document(static_cast<RsvgHandle*>(svg), cr, &viewport, &error);
@@ -760,56 +950,42 @@ int raster_bgra(void* svg, int width, int height, unsigned char* pixels, size_t 
     cairo_destroy(cr);
     if (drawn) {
         cairo_surface_flush(surface);
-        // Opaque (painted white first): premultiplied BGRA is plain BGRA.
         const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int src_stride = cairo_image_surface_get_stride(surface);
+        const auto src_stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
         for (int y = 0; y < height; ++y) {
-            std::memcpy(pixels + size_t(y) * stride, data + size_t(y) * size_t(src_stride), size_t(width) * 4);
+            copy_row(y, reinterpret_cast<const uint32_t*>(data + size_t(y) * src_stride));
         }
     }
     cairo_surface_destroy(surface);
     return drawn ? 1 : 0;
 }
 
+int raster_bgra(void* svg, int width, int height, unsigned char* pixels, size_t stride) {
+    // Opaque (painted white first): premultiplied BGRA is plain BGRA.
+    return raster(svg, width, height, true, [&](int y, const uint32_t* row) {
+        std::memcpy(pixels + size_t(y) * stride, row, size_t(width) * 4);
+    });
+}
+
 int raster_rgba(void* svg, int width, int height, unsigned char* pixels, size_t stride) {
-    if (width <= 0 || height <= 0) return 0;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return 0;
-    }
-    cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(width), double(height)};
-    GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(static_cast<RsvgHandle*>(svg), cr, &viewport, &error);
-    if (error != nullptr) g_error_free(error);
-    cairo_destroy(cr);
-    if (drawn) {
-        cairo_surface_flush(surface);
-        // Native-endian premultiplied ARGB words to straight R, G, B, A bytes.
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int src_stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            const auto* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(src_stride));
-            unsigned char* out = pixels + size_t(y) * stride;
-            for (int x = 0; x < width; ++x) {
-                const uint32_t v = src[x];
-                const unsigned a = v >> 24;
-                unsigned r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-                if (a != 0 && a != 255) {
-                    r = std::min(255u, (r * 255u + a / 2u) / a);
-                    g = std::min(255u, (g * 255u + a / 2u) / a);
-                    b = std::min(255u, (b * 255u + a / 2u) / a);
-                }
-                out[x * 4] = static_cast<unsigned char>(r);
-                out[x * 4 + 1] = static_cast<unsigned char>(g);
-                out[x * 4 + 2] = static_cast<unsigned char>(b);
-                out[x * 4 + 3] = static_cast<unsigned char>(a);
+    // Native-endian premultiplied ARGB words to straight R, G, B, A bytes.
+    return raster(svg, width, height, false, [&](int y, const uint32_t* row) {
+        unsigned char* out = pixels + size_t(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = row[x];
+            const unsigned a = v >> 24;
+            unsigned r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+            if (a != 0 && a != 255) {
+                r = std::min(255u, (r * 255u + a / 2u) / a);
+                g = std::min(255u, (g * 255u + a / 2u) / a);
+                b = std::min(255u, (b * 255u + a / 2u) / a);
             }
+            out[x * 4] = static_cast<unsigned char>(r);
+            out[x * 4 + 1] = static_cast<unsigned char>(g);
+            out[x * 4 + 2] = static_cast<unsigned char>(b);
+            out[x * 4 + 3] = static_cast<unsigned char>(a);
         }
-    }
-    cairo_surface_destroy(surface);
-    return drawn ? 1 : 0;
+    });
 }
 
 constexpr DrelPdfBackendApi kApi = {
@@ -820,7 +996,7 @@ constexpr DrelPdfBackendApi kApi = {
     svg_free,             pdf_open,
     pdf_page,             pdf_lay_out,          pdf_page_steps,       pdf_finish,
     pdf_discard,          raster_bgra,
-    raster_rgba,
+    raster_rgba,          keep_until_exit,
 };
 
 }  // namespace

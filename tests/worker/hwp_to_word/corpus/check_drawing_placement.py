@@ -45,38 +45,30 @@ TOLERANCE = 3.0
 # drawings land elsewhere in LibreOffice.
 PAGINATION = "LibreOffice breaks the pages elsewhere, so the anchoring paragraph falls on another page"
 FLOW = "the anchoring paragraph stands higher or lower in LibreOffice (line heights of the text above it)"
-FOOT_BOXES = ("one of the two text boxes of paragraphs 57 and 58, which stand at one place at the foot of page 2 "
-              "(both paragraphs are on page 2 in the document's own line positions); " + PAGINATION +
-              " (page 3)")
 KNOWN_CAUSES = {
     "hwp5/hwpjs__basicsReport.hwp": FLOW + " (the title's two lines are set smaller in LibreOffice)",
-    ("hwp5/hwpjs__basicsReport.hwp", 6): FOOT_BOXES,
-    ("hwp5/hwpjs__basicsReport.hwp", 7): FOOT_BOXES,
-    "hwp5/hwpjs__noori.hwp": PAGINATION + " (5 pages against drel's 3)",
+    ("hwp5/hwpjs__basicsReport.hwp", 4): PAGINATION,
+    ("hwp5/hwpjs__basicsReport.hwp", 5): PAGINATION,
+    "hwp5/hwpjs__noori.hwp": PAGINATION,
+    "hwp5/hwplib__field-clickhere.hwp": PAGINATION,
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier), or " + FLOW,
-    "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION + " (34 pages against 30)",
+    "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION,
     "hwp5/nodehwp__naver-academic_dissertation.hwp": PAGINATION,
-    ("hwp5/nodehwp__naver-annual_report.hwp", 55): "a text box LibreOffice shrinks to its text (81.7 to 65.4 pt)",
-    ("hwp5/nodehwp__naver-annual_report.hwp", 119): "a text box LibreOffice shrinks to its text (81.7 to 70.8 pt)",
-    "hwp5/nodehwp__naver-annual_report.hwp":
-        "rotated dotted arcs: LibreOffice draws them rotated into the ring through the four circles the page "
-        "shows; drel draws smaller arcs inside the unrotated frames",
-    "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION + " (13 pages against 11)",
+    "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION,
     "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
-    "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + " (4 pages against 3); the line on page 1: " + FLOW,
+    "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + ", or " + FLOW,
     "hwp5/nodehwp__naver-workshop_proposal.hwp":
         "pictures in floating tables wrapped top and bottom: LibreOffice lets the paragraphs after the first "
         "table run under it, so the tables holding the pictures stand higher (one on the next page)",
-    "hwp5/pyhwp__sample-5017-pics.hwp":
-        "pictures aligned centre, right, inside or outside with an offset of 10 or 20 mm: a DOCX alignment "
-        "carries no offset, so LibreOffice places them by the alignment alone while drel adds the offset "
-        "(the differences are 28.3 and 56.7 pt)",
-    "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): LibreOffice puts it at the line start, drel 4.4 pt in",
+    "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): the text before it is narrower in "
+                                    "LibreOffice, which puts the arc 4.4 pt further left",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
-        "connectors of a nested group: LibreOffice has no figures of the members' sizes on the page",
-    "hwpx/pyhwpx__ccl-license-mark.hwpx": "a picture LibreOffice sets 5.9 pt further left in its line",
-    "hwpx/pyhwpx__exam-form-2col.hwpx": "two-column page: " + FLOW,
+        "connectors of a nested group in a table cell: the cell's paragraph stands elsewhere in LibreOffice, "
+        "whose boxes of the connectors also hold their arrowheads",
+    "hwpx/pyhwpx__ccl-license-mark.hwpx": "a picture set in the line: the text before it is narrower in "
+                                          "LibreOffice, which puts the picture 5.9 pt further left",
+    "hwpx/pyhwpx__exam-form-2col.hwpx": "pictures set in the lines of a two-column page: " + FLOW,
     "hwpx/pyhwpx__gov-seoul-sihaengmun.hwpx": "the document is refused (an empty picture reference)",
 }
 
