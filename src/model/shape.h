@@ -83,6 +83,11 @@ struct DrawText {
     VertAlign vert_align = VertAlign::Top;  // from list_attr bits 5-6
     Margins16 margins{};                    // left, right, top, bottom
     uint32_t max_width = 0;
+    // Linked text boxes: the box's own link id and the id of the box its
+    // text flows into (0 when none). The chain's whole text is kept in its
+    // first box; the others hold an empty paragraph.
+    uint32_t link_id = 0;
+    uint32_t next_link_id = 0;
     Bytes raw;
 };
 

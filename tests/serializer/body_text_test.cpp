@@ -407,6 +407,27 @@ TEST(ObjectRecords, GroupMembersNestOneLevelPerGroup) {
     EXPECT_NE(u32_at(w.list.payload(3), 4), model::make_ctrl_id("$rec"));
 }
 
+// A text box's list header ends in its link ids, in a tail read with the
+// box or in the one written for a box built in memory.
+TEST(ObjectRecords, TextBoxLinkIdsLeadTheListHeaderTail) {
+    for (const size_t tail : {size_t{0}, size_t{9}}) {
+        model::RectangleShape rect;
+        rect.drawing.text_box.emplace();
+        rect.drawing.text_box->paragraphs.push_back(text_paragraph("x"));
+        rect.drawing.text_box->link_id = 31;
+        rect.drawing.text_box->next_link_id = 32;
+        rect.drawing.text_box->raw.assign(tail, 0xEE);
+        const Written w = write_ctrl(Control::make<ControlKind::Shape>(model::ShapeObject{rect}));
+        const auto at = w.find(body::tags::LIST_HEADER);
+        ASSERT_TRUE(at);
+        const auto payload = w.list.payload(*at);
+        ASSERT_EQ(payload.size(), 20 + (tail ? tail : 13)) << tail;
+        EXPECT_EQ(u32_at(payload, 20), 31u);
+        EXPECT_EQ(u32_at(payload, 24), 32u);
+        EXPECT_EQ(payload[28], tail ? 0xEE : 0);
+    }
+}
+
 TEST(ObjectRecords, PictureHeldAsDrawingObjectIsWrittenAsPicture) {
     model::Picture pic;
     pic.bin_data_id = 3;

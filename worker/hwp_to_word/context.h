@@ -77,6 +77,10 @@ struct HwpToWordContext {
     bool cell_content = false;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
+    // Linked text boxes: the story of each HWP link id (the first box with
+    // that id), and each story whose box continues into another link id.
+    std::map<uint32_t, uint32_t> text_box_by_link;
+    std::vector<std::pair<uint32_t, uint32_t>> text_box_next_links;
 };
 
 // The section properties every section starts from.
@@ -145,6 +149,13 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p);
 
 Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
                                    std::span<const model::HwpParagraph> paragraphs);
+// Notes the link ids of the text box converted into `story`.
+void record_text_box_link(HwpToWordContext& ctx, const model::DrawText& box, uint32_t story);
+// Chains the text-box stories of linked boxes once every box is converted:
+// a story continues into the story of its box's next link id when that one
+// holds no text of its own (a word chain shows only its first story's
+// text) and no other story continues into it.
+void link_text_box_stories(HwpToWordContext& ctx);
 Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
                                       std::span<const model::HwpParagraph> paragraphs, char32_t before, char32_t after);
 Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs);
@@ -182,6 +193,13 @@ SpanObjects convert_bookmark_to_word(const model::Bookmark& bookmark);
 Result<SpanObjects> convert_hidden_comment_to_word(HwpToWordContext& ctx, const model::HiddenComment& comment);
 // A quoted field argument: backslashes doubled, quotes escaped, enclosed in quotes.
 std::string quote_field_argument(std::string_view text);
+// Word's date picture for an HWP date format ("YYYY년 M월 D일": Y, M and D
+// runs are the year, month and day, other characters stand as they are);
+// none for a format without a date part or with letters of other meaning.
+std::optional<std::string> word_date_picture(std::string_view format);
+// The same for the digit codes of a date field's command (1 the year, 2 the
+// month, 3 the day); none when another digit code appears.
+std::optional<std::string> word_date_picture_of_codes(std::string_view codes);
 
 // ---- Note settings ------------------------------------------------------------
 

@@ -242,6 +242,7 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
         if (auto r = convert_section(ctx, hwp.sections[i], i + 1 == hwp.sections.size()); !r)
             return std::unexpected(std::move(r.error()));
     fill_even_slots(ctx);
+    link_text_box_stories(ctx);
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     doc::ensure_closing_paragraphs(ctx.document);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "worker/hwp_to_word/context.h"
 #include "worker/roundtrip/note_marks.h"
@@ -23,7 +24,37 @@ bool paragraph_has_note_ref(const doc::Paragraph& p, doc::NoteKind kind, uint32_
     return false;
 }
 
+// True when the blocks hold a table, text or an object.
+bool blocks_hold_content(const doc::BlockList& blocks) {
+    for (const doc::BlockRef& b : blocks) {
+        const auto* p = std::get_if<doc::Paragraph>(&b->v);
+        if (!p || !p->text.empty() || !p->objects.empty()) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void record_text_box_link(HwpToWordContext& ctx, const model::DrawText& box, uint32_t story) {
+    if (box.link_id != 0) ctx.text_box_by_link.try_emplace(box.link_id, story);
+    if (box.next_link_id != 0 && box.next_link_id != box.link_id) ctx.text_box_next_links.emplace_back(story, box.next_link_id);
+}
+
+void link_text_box_stories(HwpToWordContext& ctx) {
+    std::set<uint32_t> continued;
+    for (const auto& [story, next_link] : ctx.text_box_next_links) {
+        const auto target = ctx.text_box_by_link.find(next_link);
+        if (target == ctx.text_box_by_link.end() || target->second == story || continued.contains(target->second))
+            continue;
+        const auto from = ctx.document.parts.find(story);
+        const auto to = ctx.document.parts.find(target->second);
+        if (from == ctx.document.parts.end() || to == ctx.document.parts.end() || from->second.body.next ||
+            blocks_hold_content(to->second.blocks))
+            continue;
+        from->second.body.next = target->second;
+        continued.insert(target->second);
+    }
+}
 
 Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
                                    std::span<const model::HwpParagraph> paragraphs) {

@@ -51,6 +51,12 @@ model::DrawText read_draw_text(std::span<const uint8_t> data, std::vector<model:
     for (auto& m : t.margins) m = c.i16();
     t.max_width = c.u32();
     if (!c.at_end()) t.raw.assign(c.rest().begin(), c.rest().end());
+    // The tail begins with the link ids of a linked box.
+    if (t.raw.size() >= 8) {
+        ByteCursor link(t.raw);
+        t.link_id = link.u32();
+        t.next_link_id = link.u32();
+    }
     return t;
 }
 

@@ -52,6 +52,10 @@ void read_text_box_list(const XmlEvent& ev, model::DrawText& tb) {
             std::string v = attr_string(a);
             uint32_t code = v == "SQUEEZE" ? 1 : v == "KEEP" ? 2 : 0;
             tb.list_attr = (tb.list_attr & ~(3u << 3)) | (code << 3);
+        } else if (a.name == "linkListIDRef") {
+            tb.link_id = attr_u32(a);
+        } else if (a.name == "linkListNextIDRef") {
+            tb.next_link_id = attr_u32(a);
         }
     });
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1216,16 +1218,79 @@ private:
         }
     }
 
+    // The text box of a rectangle, or null.
+    const model::DrawText* rectangle_text_box(size_t p, size_t c) const {
+        const auto* ctrl = control_of(ctx_, p, c);
+        const auto* shape = ctrl ? ctrl->shape() : nullptr;
+        if (!shape || shape->kind() != model::ShapeKind::Rectangle || !shape->drawing() || !shape->drawing()->text_box)
+            return nullptr;
+        return &*shape->drawing()->text_box;
+    }
+
+    // Chains whose boxes name one another by link id: the first box keeps
+    // the whole text, and each place where the stored line positions go
+    // back up starts the next box's part. Every box of a chain found in the
+    // column shows its part (the last one the rest); boxes are marked in
+    // `routed`.
+    void route_chains_by_link(const std::vector<Floating>& recs, TextBoxContinuations& out,
+                              std::set<std::pair<size_t, size_t>>& routed) {
+        std::map<uint32_t, std::pair<size_t, size_t>> by_link;
+        std::set<uint32_t> targets;
+        for (const auto& r : recs)
+            if (const model::DrawText* box = rectangle_text_box(r.p, r.c); box && box->link_id != 0) {
+                by_link.try_emplace(box->link_id, r.p, r.c);
+                if (box->next_link_id != 0 && box->next_link_id != box->link_id) targets.insert(box->next_link_id);
+            }
+        for (const auto& r : recs) {
+            const model::DrawText* head = rectangle_text_box(r.p, r.c);
+            if (!head || head->next_link_id == 0 || targets.contains(head->link_id) || routed.contains({r.p, r.c}))
+                continue;
+            std::vector<std::pair<size_t, size_t>> chain{{r.p, r.c}};
+            std::set<uint32_t> seen{head->link_id};
+            for (const model::DrawText* at = head; at->next_link_id != 0 && seen.insert(at->next_link_id).second;) {
+                auto next = by_link.find(at->next_link_id);
+                if (next == by_link.end() || routed.contains(next->second)) break;
+                chain.push_back(next->second);
+                at = rectangle_text_box(next->second.first, next->second.second);
+            }
+            if (chain.size() < 2) continue;
+            // Split the first box's paragraphs where the line positions go back up.
+            const auto& paras = head->paragraphs;
+            std::vector<size_t> starts{0};
+            int64_t bottom = 0;
+            for (size_t k = 0; k < paras.size(); ++k) {
+                const auto& segs = paras[k].line_segs;
+                if (segs.empty()) continue;
+                if (k > 0 && segs.front().vertical_pos < bottom && starts.size() < chain.size()) {
+                    starts.push_back(k);
+                    bottom = 0;
+                }
+                bottom = std::max<int64_t>(bottom, int64_t{segs.back().vertical_pos} + segs.back().line_height);
+            }
+            for (size_t i = 0; i < chain.size(); ++i) {
+                routed.insert(chain[i]);
+                const size_t from = i < starts.size() ? starts[i] : paras.size();
+                const size_t to = i + 1 < starts.size() ? starts[i + 1] : paras.size();
+                if (from < to)
+                    out[chain[i]] = std::vector<model::HwpParagraph>(paras.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                     paras.begin() + static_cast<std::ptrdiff_t>(to));
+                else if (i > 0)
+                    out[chain[i]] = rectangle_text_box(chain[i].first, chain[i].second)->paragraphs;
+            }
+        }
+    }
+
     TextBoxContinuations route_linked_boxes(const std::vector<Floating>& recs) {
+        TextBoxContinuations out;
+        std::set<std::pair<size_t, size_t>> routed;
+        route_chains_by_link(recs, out, routed);
         struct Candidate { size_t p, c; int32_t w; };
         struct Overflow { size_t p, c; std::vector<model::HwpParagraph> paras; int32_t w; };
         std::vector<Candidate> candidates;
         std::vector<Overflow> overflows;
         for (const auto& r : recs) {
-            const auto* ctrl = control_of(ctx_, r.p, r.c);
-            const auto* shape = ctrl ? ctrl->shape() : nullptr;
-            if (!shape || shape->kind() != model::ShapeKind::Rectangle) continue;
-            const model::DrawText* box = (shape->drawing() && shape->drawing()->text_box) ? &*shape->drawing()->text_box : nullptr;
+            if (routed.contains({r.p, r.c})) continue;
+            const model::DrawText* box = rectangle_text_box(r.p, r.c);
             if (!box) continue;
             const auto& paras = box->paragraphs;
             bool all_empty = std::all_of(paras.begin(), paras.end(), [](const auto& q) { return q.text.empty(); });
@@ -1249,7 +1314,6 @@ private:
                 b = std::max<int64_t>(b, int64_t(q.line_segs.back().vertical_pos) + q.line_segs.back().line_height);
             }
         }
-        TextBoxContinuations out;
         for (auto& o : overflows) {
             if (candidates.empty()) {
                 // Nothing in this column receives the rest of the chain: say so instead of losing it quietly.

@@ -42,8 +42,8 @@ XmlResult write_draw_text(XmlWriter& w, const model::DrawText& tb, HwpxWriteCont
     w.attribute("textDirection", (tb.list_attr & 7) == 1 ? "VERTICAL" : "HORIZONTAL");
     w.attribute("lineWrap", words::word_at(words::kLineWrap, (tb.list_attr >> 3) & 3, "BREAK"));
     w.attribute("vertAlign", words::word_at(words::kListVertAlign, static_cast<uint8_t>(tb.vert_align), "TOP"));
-    w.attribute("linkListIDRef", "0");
-    w.attribute("linkListNextIDRef", "0");
+    w.attribute("linkListIDRef", fmt::format("{}", tb.link_id));
+    w.attribute("linkListNextIDRef", fmt::format("{}", tb.next_link_id));
     w.attribute("textWidth", "0");
     w.attribute("textHeight", "0");
     w.attribute("hasTextRef", "0");

@@ -273,8 +273,25 @@ TEST(ShapeControl, RectangleWithCaptionAndTextBox) {
     EXPECT_EQ(tb.margins, (model::Margins16{1, 2, 3, 4}));
     EXPECT_EQ(tb.max_width, 7000u);
     EXPECT_EQ(tb.raw, (std::vector<uint8_t>{9}));
+    EXPECT_EQ(tb.link_id, 0u);  // a tail too short for the link ids
     ASSERT_EQ(tb.paragraphs.size(), 1u);
     EXPECT_EQ(tb.paragraphs[0].text, "inside");
+}
+
+// The tail of a text box's list header begins with its link id and the id
+// of the box its text flows into.
+TEST(ShapeControl, LinkedTextBoxIds) {
+    Records r;
+    r.add(tags::SHAPE_COMPONENT, 2, component("$rec", true));
+    r.add(tags::LIST_HEADER, 3, Bytes().u32(64).u32(0).i16(0).i16(0).i16(0).i16(0).u32(7000).u32(31).u32(32));
+    r.add_all(fixture::text_paragraph(3, "chain"));
+    r.add(tags::SC_RECT, 3, Bytes().u8(0).i32(1).i32(2).i32(3).i32(4).i32(5).i32(6).i32(7).i32(8));
+    auto c = parse_shape_control(gso_header(), r.span());
+    const auto* rect = c.shape()->get_if<model::RectangleShape>();
+    ASSERT_TRUE(rect && rect->drawing.text_box);
+    EXPECT_EQ(rect->drawing.text_box->link_id, 31u);
+    EXPECT_EQ(rect->drawing.text_box->next_link_id, 32u);
+    EXPECT_EQ(rect->drawing.text_box->raw.size(), 8u);
 }
 
 TEST(ShapeControl, KindRecordDecidesTheResult) {

@@ -276,7 +276,7 @@ TEST(HwpxSection, DrawingObjectsAndContainers) {
         R"(<hc:fillBrush><hc:winBrush faceColor="#FF0000" alpha="0.5"/><hc:imgBrush mode="CENTER"/><hc:img binaryItemIDRef="image12"/></hc:fillBrush>)"
         R"(<hp:shadow type="PARELLEL_LEFTTOP" alpha="0.3"/>)"
         R"(<hp:renderingInfo><hc:transMatrix e1="1" e2="0" e3="100" e4="0" e5="1" e6="200"/><hc:scaMatrix e1="2" e2="0" e3="0" e4="0" e5="2" e6="0"/><hc:rotMatrix e1="1" e2="0" e3="0" e4="0" e5="1" e6="0"/></hp:renderingInfo>)"
-        R"(<hp:drawText><hp:subList vertAlign="BOTTOM" lineWrap="KEEP"><hp:p><hp:run><hp:t>in</hp:t></hp:run></hp:p></hp:subList><hp:textMargin left="1" right="2" top="3" bottom="4"/></hp:drawText>)"
+        R"(<hp:drawText><hp:subList vertAlign="BOTTOM" lineWrap="KEEP" linkListIDRef="31" linkListNextIDRef="32"><hp:p><hp:run><hp:t>in</hp:t></hp:run></hp:p></hp:subList><hp:textMargin left="1" right="2" top="3" bottom="4"/></hp:drawText>)"
         R"(<hc:pt0 x="1" y="2"/><hc:pt1 x="3" y="4"/><hc:pt2 x="5" y="6"/><hc:pt3 x="7" y="8"/></hp:rect>)"
         R"(<hp:curve><hc:seg type="LINE" x1="0" y1="0" x2="1" y2="1"/><hc:seg x1="1" y1="1" x2="2" y2="2"/></hp:curve>)"
         R"(<hp:connectLine type="arc_oneway"><hc:startPt x="1" y="2" subjectIDRef="5" subjectIdx="1"/><hc:endPt x="3" y="4"/></hp:connectLine>)"
@@ -312,6 +312,8 @@ TEST(HwpxSection, DrawingObjectsAndContainers) {
     EXPECT_EQ(r->drawing.text_box->vert_align, model::VertAlign::Bottom);
     EXPECT_EQ(r->drawing.text_box->list_attr, (2u << 5) | (2u << 3));
     EXPECT_EQ(r->drawing.text_box->paragraphs.at(0).text, "in");
+    EXPECT_EQ(r->drawing.text_box->link_id, 31u);
+    EXPECT_EQ(r->drawing.text_box->next_link_id, 32u);
     EXPECT_EQ(r->x, (std::array<int32_t, 4>{1, 3, 5, 7}));
     const auto* c = p.controls[1].shape()->get_if<model::CurveShape>();
     ASSERT_TRUE(c);

@@ -3,6 +3,7 @@
 #include "renderer/layout/column_layout.h"
 
 #include <functional>
+#include <map>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -298,6 +299,58 @@ TEST(ColumnLayout, LinkedTextBoxOverflowWithoutAReceivingBoxIsReported) {
         << err;
 }
 
+// A chain whose boxes name one another by link id: the first box's text
+// goes on where its stored line positions go back up, into the next box of
+// the chain, whatever the boxes' widths (all three are equal here).
+TEST(ColumnLayout, LinkedTextBoxChainFollowsItsLinkIds) {
+    ColumnFixture f;
+    auto chained = [](std::vector<model::HwpParagraph> paras, uint32_t link, uint32_t next, int32_t offset) {
+        model::Control c = text_box_rectangle(std::move(paras));
+        c.shape()->drawing()->text_box->link_id = link;
+        c.shape()->drawing()->text_box->next_link_id = next;
+        c.shape()->common().vertical_offset = offset;
+        c.shape()->common().width = c.shape()->common().height = 7500;
+        return c;
+    };
+    auto text_paragraph = [](const char* text, int32_t vpos) {
+        model::HwpParagraph p = box_paragraph(vpos, 5000);
+        p.text = text;
+        return p;
+    };
+    model::HwpParagraph host;
+    // The last box of the chain comes first in the paragraph; an unrelated
+    // empty box stays empty.
+    host.controls.push_back(chained({box_paragraph(0, 5000)}, 3, 0, 30000));
+    host.controls.push_back(chained({text_paragraph("가", 0), text_paragraph("나", 1200), text_paragraph("다", 0),
+                                     text_paragraph("라", 0), text_paragraph("마", 1200)},
+                                    1, 2, 0));
+    host.controls.push_back(chained({box_paragraph(0, 5000)}, 2, 3, 15000));
+    host.controls.push_back(text_box_rectangle({box_paragraph(0, 5000)}));
+    host.controls.back().shape()->drawing()->text_box->paragraphs[0].text.clear();
+    f.paragraphs.push_back(host);
+    const SectionContext ctx = f.ctx();
+    text::PageContent page;
+    text::ColumnContent col;
+    for (size_t c = 0; c < 4; ++c) col.items.push_back(text::PageItem::Shape{0, c});
+    page.columns.push_back(col);
+    page.areas.page_width = 800;
+    page.areas.page_height = 1000;
+    page.areas.body_area = {100, 100, 200, 800};
+    page.areas.columns.push_back({100, 100, 200, 800});
+    RenderNode body = f.tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, 800});
+    std::vector<PageLevelObject> objects;
+    layout_column_items(f.engine, f.tree, body, objects, page, ctx, page_geometry(page.areas));
+    // Each shape's runs, by the shape's top.
+    std::map<double, std::string> by_top;
+    for (const RenderNode* shape : find_render_nodes(body, RenderNodeKind::Rectangle)) {
+        std::string text;
+        for (const RenderNode* run : find_render_nodes(*shape, RenderNodeKind::TextRun)) text += run->as<TextRunNode>()->text;
+        by_top[shape->bbox.y] += text;
+    }
+    std::vector<std::string> texts;
+    for (const auto& [top, text] : by_top) texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"가나", "다", "라마"})) << dump_render_node(body);
+}
 
 // A paragraph holding only a 40 px treat-as-char picture with a one-line caption "가".
 struct CaptionFixture : ColumnFixture {

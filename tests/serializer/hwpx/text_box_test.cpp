@@ -76,6 +76,17 @@ TEST(HwpxTextBox, ListWords) {
     }
 }
 
+TEST(HwpxTextBox, LinkIds) {
+    HwpxWriteContext ctx;
+    model::DrawText tb = box(0, 1);
+    tb.link_id = 31;
+    tb.next_link_id = 32;
+    const auto e = elements(written([&](XmlWriter& w) { return write_draw_text(w, tb, ctx); }));
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_EQ(attr(e[1].second, "linkListIDRef"), "31");
+    EXPECT_EQ(attr(e[1].second, "linkListNextIDRef"), "32");
+}
+
 TEST(HwpxTextBox, ParagraphIdsShapesAndMargins) {
     HwpxWriteContext ctx;
     ctx.next_paragraph_id = 40;

@@ -328,6 +328,51 @@ TEST(Fields, Instructions) {
     }
 }
 
+// HWP shows the date stored with a date field: the word field is locked,
+// with the date picture of the field's format, so the stored result stays.
+TEST(Fields, DatesKeepTheirStoredResult) {
+    using T = model::FieldType;
+    auto with_format = [](std::string command, std::string format) {
+        model::Field f = field_of(T::Date, std::move(command));
+        f.hwpx_texts[1] = "<hp:parameters cnt=\"2\" name=\"\"><hp:stringParam name=\"Command\">x</hp:stringParam>"
+                          "<hp:stringParam name=\"DateFormat\">" + format + "</hp:stringParam></hp:parameters>";
+        return f;
+    };
+    struct Case {
+        model::Field field;
+        const char* instr;
+    };
+    const Case cases[] = {
+        {with_format(":1년 2월 3일", "YYYY년 M월 D일"), "DATE \\@ \"yyyy년 M월 d일\""},
+        {with_format("", "YY-MM-DD"), "DATE \\@ \"yy-MM-dd\""},
+        {with_format("", "D &amp; M"), "DATE \\@ \"d & M\""},
+        // The format wins over the command's codes.
+        {with_format(":3.2", "YYYY/MM"), "DATE \\@ \"yyyy/MM\""},
+        // Letters of no date meaning, odd year lengths, no date part: no picture.
+        {with_format(":1", "YYYY hh:mm"), "DATE"},
+        {with_format(":1", "YYY"), "DATE"},
+        {with_format(":1", "년월일"), "DATE"},
+        // Without a format, the command's digit codes.
+        {field_of(T::Date, ":1년 2월 3일"), "DATE \\@ \"yyyy년 M월 d일\""},
+        {field_of(T::Date, ":3/2/1"), "DATE \\@ \"d/M/yyyy\""},
+        {field_of(T::Date, ":1년 2월 3일 5요일"), "DATE"},
+        {field_of(T::Date, "1-2-3"), "DATE"},
+        {field_of(T::Date, ""), "DATE"},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        auto r = convert_field_to_word(fx.ctx, c.field);
+        ASSERT_TRUE(r);
+        const auto& start = std::get<doc::obj::FieldStart>(r->start.v);
+        EXPECT_EQ(start.instr, c.instr) << c.field.command;
+        EXPECT_TRUE(start.locked) << c.field.command;
+        EXPECT_FALSE(start.dirty);
+    }
+    Fixture fx;
+    auto created = convert_field_to_word(fx.ctx, field_of(T::DocDate, ":1"));
+    EXPECT_FALSE(std::get<doc::obj::FieldStart>(created->start.v).locked);
+}
+
 TEST(Fields, ControlsCommentsAndBookmarks) {
     using T = model::FieldType;
     Fixture fx;

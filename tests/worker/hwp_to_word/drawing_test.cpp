@@ -229,6 +229,42 @@ TEST(NativeShapes, TextBoxesPolygonsAndReport) {
     }
 }
 
+// A chain of linked boxes keeps its whole text in its first box; the word
+// chain shows the first story's text through every box, so a box continues
+// only into an empty one.
+TEST(NativeShapes, LinkedTextBoxesChainTheirStories) {
+    Fixture fx;
+    auto boxed = [](uint32_t link, uint32_t next, const char* text) {
+        model::ShapeObject r = rectangle();
+        model::DrawText box;
+        box.paragraphs.push_back(text_paragraph(text));
+        box.link_id = link;
+        box.next_link_id = next;
+        r.drawing()->text_box = box;
+        return r;
+    };
+    struct Box {
+        uint32_t link, next;
+        const char* text;
+    };
+    const Box boxes[] = {
+        {31, 32, "the whole chain"}, {32, 0, ""},  // a chain of two
+        {40, 41, "nothing follows"},               // the next id names no box
+        {50, 51, "first"}, {51, 0, "own text"},    // the next box has text of its own
+        {60, 60, "itself"},                        // a box naming itself
+        {70, 71, "a"}, {71, 70, ""},               // a loop back to the first
+    };
+    std::vector<uint32_t> stories;
+    for (const Box& b : boxes) stories.push_back(*as_shape(convert_ok(fx, boxed(b.link, b.next, b.text))).story);
+    link_text_box_stories(fx.ctx);
+    auto next_of = [&](size_t i) { return fx.ctx.document.parts.at(stories[i]).body.next; };
+    EXPECT_EQ(next_of(0), stories[1]);
+    for (size_t i : {1, 2, 3, 4, 5, 7}) EXPECT_FALSE(next_of(i)) << "box " << i;
+    EXPECT_EQ(next_of(6), stories[7]);
+    EXPECT_EQ(doc::linked_text_box_chains(fx.ctx.document),
+              (std::vector<std::vector<uint32_t>>{{stories[0], stories[1]}, {stories[6], stories[7]}}));
+}
+
 // ---- Groups -----------------------------------------------------------------
 
 model::ShapeObject group_of(std::vector<model::ShapeObject> members) {

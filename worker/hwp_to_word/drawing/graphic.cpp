@@ -42,6 +42,7 @@ std::optional<uint32_t> story_for_text_box(HwpToWordContext& ctx, const model::D
         }
         body.vert = (box.list_attr & 7) != 0 ? doc::TextBodyVert::Vert : doc::TextBodyVert::Horz;
     }
+    record_text_box_link(ctx, box, *id);
     return *id;
 }
 

@@ -82,11 +82,12 @@ void* fonts_open(const char* head, const char* tail, const char* const* files, s
     // The font map starts fontconfig's own initialisation in a thread of
     // its own, which reads the whole system configuration and its caches
     // once more, only to be replaced by this one. With this configuration
-    // the current one, there is nothing left for it to do.
+    // the current one, there is nothing left for it to do; and a font map
+    // given no configuration of its own uses the current one, without
+    // clearing its caches as naming one does.
     FcConfigSetCurrent(f->config);
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (map != nullptr) {
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), f->config);
         pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
         f->font_map = map;
     }
@@ -118,10 +119,6 @@ void fonts_close(void* handle) {
     if (f->font_map != nullptr) {
         // Back to a fresh default font map built from the global configuration.
         if (pango_cairo_font_map_get_default() == f->font_map) pango_cairo_font_map_set_default(nullptr);
-        // The font map keeps its reference to the configuration when it is
-        // finalised (pango 1.50): without this every export leaked the whole
-        // configuration, about 10 KB.
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->font_map), nullptr);
         g_object_unref(f->font_map);
     }
     if (f->config != nullptr) {

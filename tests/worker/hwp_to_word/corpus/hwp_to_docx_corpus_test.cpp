@@ -119,8 +119,6 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwpx/hwpxlib__SimpleEquation.hwpx",
          "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
          "placeholder box (U+2751)"},
-        {"hwpx/pyhwpx__date-proofreading-mark-mac.hwpx",
-         "LibreOffice recomputes the DATE field as today's date in its own format"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "the table in front of the text is taller than the room below its anchor: the document's own page image "
          "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
@@ -147,10 +145,6 @@ const std::map<std::string, std::string>& layout_exceptions() {
          "page; the body takes four pages in LibreOffice, three in drel"},
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
-        {"hwp5/nodehwp__naver-annual_report.hwp",
-         "pages 5, 8 and 9 hold chains of linked text boxes: the document model keeps the chain's whole text in its "
-         "first box and no link to the next, so the DOCX holds it all in the first box, which LibreOffice cuts at its "
-         "height, while drel lays the rest out by its line positions"},
         {"hwp5/nodehwp__naver-newrecruit_resume.hwp",
          "LibreOffice keeps the long table on the first page and cuts it at the page foot (1 page, 2 in drel)"},
     };
