@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
 #include "document_core/page_tree.h"
+#include "platform/zip_reader.h"
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/render_tree_dump.h"
 
@@ -352,6 +354,78 @@ TEST(LayoutCorpus, TextLinesStandAtTheirStoredPositions) {
 // line; lines after the stored layout starts again (a stored page break the
 // pagination did not follow, or no stored layout at all) are not counted.
 // Set DREL_LAYOUT_FIGURES=1 to list the figures per file and the free lines off.
+// Page backgrounds of HWPX documents, checked against the package's own XML
+// read with regular expressions: the section's page border fill for both
+// pages names a border fill of the header; when that border fill paints a
+// picture, every page of the section carries the picture under its content,
+// on the body for fillArea="PAGE" and on the whole paper otherwise.
+TEST(LayoutCorpus, HwpxPageBorderFillPicturesLieUnderTheirPages) {
+    DREL_REQUIRE_CORPUS();
+    size_t pictured_pages = 0;
+    expect_corpus_clean({"hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        const auto bytes = read_file(path);
+        auto core = load(path);
+        if (!core) return "";
+        auto archive = platform::ZipArchive::open(std::make_shared<const std::vector<uint8_t>>(bytes));
+        if (!archive) return "zip";
+        auto header = archive->read("Contents/header.xml", 1u << 28);
+        if (!header) return "";
+        const std::string header_xml(header->begin(), header->end());
+        std::string failures;
+        uint32_t first_page = 0;
+        for (size_t s = 0; s < core->document.sections.size() && s < core->pagination.size(); ++s) {
+            const auto& pages = core->pagination[s].pages;
+            const uint32_t section_first = first_page;
+            first_page += static_cast<uint32_t>(pages.size());
+            auto raw = archive->read(fmt::format("Contents/section{}.xml", s), 1u << 28);
+            if (!raw) continue;
+            const std::string xml(raw->begin(), raw->end());
+            static const std::regex both_re(R"(<hp:pageBorderFill\b[^>]*\btype="BOTH"[^>]*>)");
+            std::smatch m;
+            if (!std::regex_search(xml, m, both_re)) continue;
+            const std::string tag = m.str();
+            std::smatch id_m, area_m;
+            static const std::regex id_re(R"re(borderFillIDRef="(\d+)")re"), area_re(R"re(fillArea="([A-Z]+)")re");
+            if (!std::regex_search(tag, id_m, id_re)) continue;
+            const int id = std::stoi(id_m[1]);
+            const auto& pbf = core->document.sections[s].section_def.page_border_fill;
+            if (pbf.border_fill_id != id)
+                failures += fmt::format("section {}: page border fill {} read as {}; ", s, id, pbf.border_fill_id);
+            const bool body = std::regex_search(tag, area_m, area_re) && area_m[1] == "PAGE";
+            const std::regex fill_re("<hh:borderFill id=\"" + std::to_string(id) + "\"[^>]*>([\\s\\S]*?)</hh:borderFill>");
+            std::smatch fill_m;
+            if (!std::regex_search(header_xml, fill_m, fill_re)) continue;
+            if (fill_m[1].str().find("imgBrush") == std::string::npos) continue;
+            for (size_t k = 0; k < pages.size(); ++k) {
+                if (pages[k].section_index != s) continue;
+                auto tree = core::build_page_tree(*core, section_first + static_cast<uint32_t>(k), false);
+                if (!tree) return fmt::format("page {}: {}", section_first + k, core::to_string(tree.error()));
+                const auto& kids = tree->root.children;
+                const auto* bg = kids.empty() ? nullptr : kids.front().as<layout::PageBackgroundNode>();
+                if (!bg || !bg->image || bg->image->empty()) {
+                    failures += fmt::format("section {} page {}: no background picture; ", s, k);
+                    continue;
+                }
+                const auto& areas = pages[k].areas;
+                const layout::BoundingBox& b = kids.front().bbox;
+                const bool on_body = std::abs(b.x - areas.body_area.x) < 0.01 && std::abs(b.y - areas.body_area.y) < 0.01 &&
+                                     std::abs(b.width - areas.body_area.width) < 0.01;
+                const bool on_paper = std::abs(b.x) < 0.01 && std::abs(b.y) < 0.01 &&
+                                      std::abs(b.width - areas.page_width) < 0.01 &&
+                                      std::abs(b.height - areas.page_height) < 0.01;
+                if (body ? !on_body : !on_paper)
+                    failures += fmt::format("section {} page {}: background at ({}, {}, {} x {}); ", s, k, b.x, b.y,
+                                            b.width, b.height);
+                ++pictured_pages;
+            }
+        }
+        return failures;
+    });
+    std::printf("pages with a page border fill picture: %zu\n", pictured_pages);
+    // The project plan template paints its navy sidebar this way on both of its pages.
+    EXPECT_GE(pictured_pages, 2u);
+}
+
 TEST(LayoutCorpus, StoredPositionAgreementFigures) {
     DREL_REQUIRE_CORPUS();
     const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;

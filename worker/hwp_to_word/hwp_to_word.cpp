@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "docx/styles/style_sheet.h"
 #include "worker/hwp_to_word/context.h"
+#include "worker/hwp_to_word/drawing/drawing.h"
 #include "worker/roundtrip/note_marks.h"
 
 namespace mirn::hwp_to_word {
@@ -218,6 +219,38 @@ void fill_even_slots(HwpToWordContext& ctx) {
     if (!ctx.section_both.empty()) fill(ctx.document.final_section, ctx.section_both.back());
 }
 
+// The page background. A document has one, so the first section's page
+// border fill gives it: a picture filling its border fill becomes the
+// background picture, stretched over the page or tiled as the fill says; a
+// coloured fill the background colour. A fill meant for the body alone would
+// cover the whole page and is left out, as is a gradient.
+void convert_page_background(HwpToWordContext& ctx) {
+    if (ctx.hwp.sections.empty()) return;
+    const model::PageBorderFill& pbf = ctx.hwp.sections.front().section_def.page_border_fill;
+    const auto& fills = ctx.hwp.doc_info.border_fills;
+    if (pbf.border_fill_id == 0 || size_t{pbf.border_fill_id} > fills.size()) return;
+    const model::FillInfo& fill = fills[pbf.border_fill_id - 1].fill;
+    const bool has_image = fill.image && fill.image->bin_id != 0;
+    const bool has_colour = fill.solid && fill.solid->background_color < 0x1000000u;
+    if (!has_image && !has_colour && !fill.gradient) return;
+    if (((pbf.attr >> 3) & 3u) == 1u) {
+        record_item(ctx.report, "section/", "pageBackground", "excluded", "BODY_AREA_FILL");
+        return;
+    }
+    if (has_colour) ctx.document.settings.background_color = rgb_from_hwp(fill.solid->background_color);
+    if (has_image) {
+        auto media = convert_picture_asset_to_word(ctx, fill.image->bin_id);
+        if (!media) {
+            record_item(ctx.report, "section/", "pageBackground", "excluded", media.error());
+        } else {
+            const bool tiled = fill.image->mode == model::ImageFillMode::TileAll;
+            ctx.document.settings.background_picture = doc::BackgroundPicture{*media, tiled ? "tile" : "frame", ""};
+        }
+    } else if (fill.gradient && !has_colour) {
+        record_item(ctx.report, "section/", "pageBackground", "excluded", "GRADIENT_FILL");
+    }
+}
+
 }  // namespace
 
 doc::SectionProps default_section_props() {
@@ -243,6 +276,7 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
             return std::unexpected(std::move(r.error()));
     fill_even_slots(ctx);
     link_text_box_stories(ctx);
+    convert_page_background(ctx);
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     doc::ensure_closing_paragraphs(ctx.document);

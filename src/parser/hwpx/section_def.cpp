@@ -1,6 +1,8 @@
-// hp:secPr children (paper, margins, start numbers, visibility, notes) and
-// column definitions.
+// hp:secPr children (paper, margins, start numbers, visibility, notes, page
+// borders and fills) and column definitions.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include "parser/hwpx/note_settings.h"
 #include "parser/hwpx/section_readers.h"
 
@@ -70,6 +72,63 @@ void read_visibility_attributes(const XmlEvent& ev, model::SectionDef& def) {
         else if (a.name == "hideFirstEmptyLine") def.hide_empty_line = attr_string(a) == "1";
     });
 }
+
+// The page border fill's settings as the binary record keeps them: bit 0
+// offsets from the paper (else from the body), bit 1 header inside, bit 2
+// footer inside, bits 3-4 the filled area (0 paper, 1 page, 2 border).
+void read_page_border_fill_attributes(const XmlEvent& ev, model::PageBorderFill& f) {
+    for_each_attr(ev, [&](const XmlAttr& a) {
+        if (a.name == "borderFillIDRef") {
+            f.border_fill_id = attr_u16(a);
+        } else if (a.name == "textBorder") {
+            f.attr = (f.attr & ~1u) | (upper_equals(attr_string(a), "PAPER") ? 1u : 0u);
+        } else if (a.name == "headerInside") {
+            f.attr = (f.attr & ~2u) | (attr_string(a) == "1" ? 2u : 0u);
+        } else if (a.name == "footerInside") {
+            f.attr = (f.attr & ~4u) | (attr_string(a) == "1" ? 4u : 0u);
+        } else if (a.name == "fillArea") {
+            const std::string v = attr_string(a);
+            const uint32_t area = upper_equals(v, "PAGE") ? 1u : upper_equals(v, "BORDER") ? 2u : 0u;
+            f.attr = (f.attr & ~(3u << 3)) | (area << 3);
+        }
+    });
+}
+
+void read_page_border_offset_attributes(const XmlEvent& ev, model::PageBorderFill& f) {
+    for_each_attr(ev, [&](const XmlAttr& a) {
+        const auto v = static_cast<uint16_t>(attr_i16(a));
+        if (a.name == "left") f.offset_left = v;
+        else if (a.name == "right") f.offset_right = v;
+        else if (a.name == "top") f.offset_top = v;
+        else if (a.name == "bottom") f.offset_bottom = v;
+    });
+}
+
+// The three page border fills of a section (both, even and odd pages) in the
+// order the binary form stores them: the one for both pages leads, the even
+// and odd ones follow. A missing one takes the leading one's place.
+struct PageBorderFills {
+    std::optional<model::PageBorderFill> both, even, odd;
+
+    model::PageBorderFill* start(const XmlEvent& ev) {
+        std::optional<model::PageBorderFill>* slot = &both;
+        if (auto t = ev.attributes().find("type")) {
+            const std::string v = attr_string(*t);
+            if (upper_equals(v, "EVEN")) slot = &even;
+            else if (upper_equals(v, "ODD")) slot = &odd;
+        }
+        slot->emplace();
+        read_page_border_fill_attributes(ev, **slot);
+        return &**slot;
+    }
+
+    void store(model::SectionDef& def) const {
+        if (!both && !even && !odd) return;
+        const model::PageBorderFill lead = both ? *both : even ? *even : *odd;
+        def.page_border_fill = lead;
+        def.extra_page_border_fills = {even.value_or(lead), odd.value_or(lead)};
+    }
+};
 
 void read_col_sz_attributes(const XmlEvent& ev, model::ColumnDef& cd) {
     uint16_t width = 0, gap = 0;
@@ -144,18 +203,32 @@ std::expected<model::ColumnDef, model::HwpxError> read_col_pr(const XmlEvent& ev
 std::expected<std::optional<model::ColumnDef>, model::HwpxError> read_sec_pr(XmlReader& reader,
                                                                              model::SectionDef& def) {
     std::optional<model::ColumnDef> col;
+    PageBorderFills borders;
+    model::PageBorderFill* open_border = nullptr;  // the page border fill whose children are being read
     while (true) {
         auto ev = reader.next();
         if (!ev) return std::unexpected(xml_error("secPr: ", ev.error()));
-        if (ev->kind == XmlEventKind::Eof) return col;
+        if (ev->kind == XmlEventKind::Eof) {
+            borders.store(def);
+            return col;
+        }
         std::string_view l = ev->local_name();
         if (ev->kind == XmlEventKind::End) {
-            if (l == "secPr") return col;
+            if (l == "pageBorderFill") open_border = nullptr;
+            if (l == "secPr") {
+                borders.store(def);
+                return col;
+            }
             continue;
         }
         if (!ev->is_start_or_empty()) continue;
         const bool start = ev->kind == XmlEventKind::Start;
-        if (l == "colPr") {
+        if (l == "pageBorderFill") {
+            model::PageBorderFill* f = borders.start(*ev);
+            open_border = start ? f : nullptr;
+        } else if (l == "offset") {
+            if (open_border) read_page_border_offset_attributes(*ev, *open_border);
+        } else if (l == "colPr") {
             if (start) {
                 auto c = read_col_pr(*ev, reader);
                 if (!c) return std::unexpected(std::move(c.error()));

@@ -169,6 +169,52 @@ TEST(HwpxSection, BreaksRunsAndSectionDefinitions) {
     EXPECT_EQ(s.paragraphs[2].break_type, 2);
 }
 
+TEST(HwpxSection, PageBorderFillsKeepTheirSettingsInBothEvenOddOrder) {
+    struct Case {
+        const char* name;
+        std::string borders;
+        model::PageBorderFill lead;
+        std::vector<uint16_t> extra_ids;  // border fill ids of the even and odd entries
+    };
+    const std::string both =
+        R"(<hp:pageBorderFill type="BOTH" borderFillIDRef="4" textBorder="PAPER" headerInside="1" footerInside="0" )"
+        R"(fillArea="PAGE"><hp:offset left="1417" right="-20" top="3" bottom="4"/></hp:pageBorderFill>)";
+    const model::PageBorderFill both_fill{1u | 2u | (1u << 3), 1417, static_cast<uint16_t>(-20), 3, 4, 4};
+    const std::vector<Case> cases = {
+        {"all three, odd before even",
+         both +
+             R"(<hp:pageBorderFill type="ODD" borderFillIDRef="7" textBorder="CONTENT" headerInside="0" footerInside="1" fillArea="BORDER"/>)"
+             R"(<hp:pageBorderFill type="EVEN" borderFillIDRef="6" textBorder="PAPER" headerInside="0" footerInside="0" fillArea="PAPER"/>)",
+         both_fill,
+         {6, 7}},
+        {"only the one for both pages", both, both_fill, {4, 4}},
+        {"only an even one leads as well",
+         R"(<hp:pageBorderFill type="EVEN" borderFillIDRef="2" textBorder="CONTENT" headerInside="0" footerInside="1" fillArea="BORDER"/>)",
+         {4u | (2u << 3), 0, 0, 0, 0, 2},
+         {2, 2}},
+        {"none", "", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = read(R"(<hp:p><hp:run><hp:secPr><hp:pagePr width="59528" height="84188"/>)" + c.borders +
+                      R"(<hp:offset left="99" right="99" top="99" bottom="99"/></hp:secPr></hp:run></hp:p>)");
+        const auto& def = s.section_def;
+        EXPECT_EQ(def.page_border_fill.attr, c.lead.attr);
+        EXPECT_EQ(def.page_border_fill.border_fill_id, c.lead.border_fill_id);
+        EXPECT_EQ(def.page_border_fill.offset_left, c.lead.offset_left);
+        EXPECT_EQ(def.page_border_fill.offset_right, c.lead.offset_right);
+        EXPECT_EQ(def.page_border_fill.offset_top, c.lead.offset_top);
+        EXPECT_EQ(def.page_border_fill.offset_bottom, c.lead.offset_bottom);
+        std::vector<uint16_t> ids;
+        for (const auto& f : def.extra_page_border_fills) ids.push_back(f.border_fill_id);
+        EXPECT_EQ(ids, c.extra_ids);
+        if (c.extra_ids.size() == 2 && c.extra_ids[1] == 7) {
+            EXPECT_EQ(def.extra_page_border_fills[0].attr, 1u);
+            EXPECT_EQ(def.extra_page_border_fills[1].attr, 4u | (2u << 3));
+        }
+    }
+}
+
 TEST(HwpxSection, ControlsOfCtrl) {
     auto s = read(
         R"(<hp:p><hp:run><hp:ctrl>)"

@@ -625,6 +625,62 @@ TEST(PageLayout, FooterTextBesideATableStandingInItsLineIsDrawn) {
     EXPECT_GE(table_left, text_right - 0.01);
 }
 
+// A page border fill whose border fill paints a picture lays that picture
+// under everything else on the page, over the area the fill-area setting
+// names: the body for "page", the whole paper otherwise.
+TEST(PageLayout, PageBorderFillPictureLiesUnderThePageInItsArea) {
+    const model::Bytes picture = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    struct Case {
+        const char* name;
+        uint32_t attr;
+        uint16_t border_fill_id;
+        bool body_area;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"paper", 1u, 1, false, true},
+        {"page body", 1u | (1u << 3), 1, true, true},
+        {"border", 1u | (2u << 3), 1, false, true},
+        {"header and footer flags alone keep the paper", 1u | 2u | 4u, 1, false, true},
+        {"no border fill: white paper", 1u, 0, false, false},
+        {"dangling border fill", 1u, 9, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d = paged_doc(1, 2);
+        text::ResolvedBorderFill fill;
+        fill.image = text::ResolvedImageFill{.bin_id = 1, .mode = model::ImageFillMode::FitToSize};
+        d.styles.border_fills.push_back(fill);
+        d.bins.push_back(model::BinDataContent::in_memory(1, picture, "png"));
+        model::PageBorderFill& pbf = d.sections[0].section_def.page_border_fill;
+        pbf.attr = c.attr;
+        pbf.border_fill_id = c.border_fill_id;
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        auto tree = build_page_tree(engine, in, 0, false);
+        ASSERT_TRUE(tree);
+        ASSERT_FALSE(tree->root.children.empty());
+        const RenderNode& first = tree->root.children.front();
+        ASSERT_TRUE(first.is(RenderNodeKind::PageBackground)) << dump_render_tree(*tree);
+        EXPECT_EQ(children_of_kind(tree->root, RenderNodeKind::PageBackground).size(), 1u);
+        const auto& bg = std::get<PageBackgroundNode>(first.payload);
+        if (c.picture) {
+            ASSERT_TRUE(bg.image);
+            EXPECT_EQ(*bg.image, picture);
+            EXPECT_EQ(bg.image_fill_mode, static_cast<uint8_t>(model::ImageFillMode::FitToSize));
+        } else {
+            EXPECT_FALSE(bg.image);
+        }
+        const text::PageAreas a = areas(1);
+        const BoundingBox want = c.body_area ? BoundingBox{a.body_area.x, a.body_area.y, a.body_area.width, a.body_area.height}
+                                             : BoundingBox{0, 0, a.page_width, a.page_height};
+        EXPECT_DOUBLE_EQ(first.bbox.x, want.x);
+        EXPECT_DOUBLE_EQ(first.bbox.y, want.y);
+        EXPECT_DOUBLE_EQ(first.bbox.width, want.width);
+        EXPECT_DOUBLE_EQ(first.bbox.height, want.height);
+    }
+}
+
 TEST(PageLayout, HiddenMasterPageAddsNoNodes) {
     Doc d = paged_doc(1, 1);
     model::MasterPage master;

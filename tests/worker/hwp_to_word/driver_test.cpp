@@ -333,6 +333,72 @@ TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {
     EXPECT_FALSE(d.final_section.headers.default_);
 }
 
+// The first section's page border fill becomes the document's page
+// background: its picture (stretched, or tiled when the fill tiles) and its
+// colour. A fill of the body alone cannot be said and is reported.
+TEST(ConversionDriver, PageBorderFillBecomesThePageBackground) {
+    using M = model::ImageFillMode;
+    struct Case {
+        const char* name;
+        uint32_t attr;
+        std::optional<uint32_t> colour;
+        std::optional<M> picture;
+        std::string fill_type;  // empty: no background picture
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        {"stretched picture", 1, std::nullopt, M::FitToSize, "frame", {}},
+        {"tiled picture", 1, std::nullopt, M::TileAll, "tile", {}},
+        {"colour and picture", 1u | (2u << 3), 0x00402010u, M::Center, "frame", {}},
+        {"colour alone", 1, 0x00402010u, std::nullopt, "", {}},
+        {"body area", 1u | (1u << 3), std::nullopt, M::FitToSize, "", {"BODY_AREA_FILL"}},
+        {"no fill", 1, std::nullopt, std::nullopt, "", {}},
+    };
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::BinDataEntry e;
+        e.id = 1;
+        e.data_type = model::BinDataType::Embedding;
+        e.extension = "png";
+        hwp.doc_info.bin_data_list.push_back(e);
+        hwp.bin_data_contents.push_back(model::BinDataContent::in_memory(1, png, "png"));
+        model::BorderFill bf;
+        if (c.colour) bf.fill.solid = model::SolidFill{.background_color = *c.colour, .pattern_color = 0, .pattern_type = -1};
+        if (c.picture) bf.fill.image = model::ImageFill{.bin_id = 1, .mode = *c.picture};
+        hwp.doc_info.border_fills.push_back(model::BorderFill{});
+        hwp.doc_info.border_fills.push_back(bf);
+        model::Section s = section_of({text_paragraph("x")});
+        s.section_def.page_border_fill.attr = c.attr;
+        s.section_def.page_border_fill.border_fill_id = 2;
+        hwp.sections.push_back(std::move(s));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        const auto& settings = d.settings;
+        if (c.colour && c.reasons.empty()) {
+            ASSERT_TRUE(settings.background_color);
+            EXPECT_EQ(*settings.background_color, rgb_from_hwp(*c.colour));
+        } else {
+            EXPECT_FALSE(settings.background_color);
+        }
+        if (c.fill_type.empty()) {
+            EXPECT_FALSE(settings.background_picture);
+        } else {
+            ASSERT_TRUE(settings.background_picture);
+            EXPECT_EQ(settings.background_picture->fill_type, c.fill_type);
+            const auto it = d.media.find(settings.background_picture->media);
+            ASSERT_NE(it, d.media.end());
+            ASSERT_TRUE(it->second);
+            EXPECT_EQ(*it->second, png);
+        }
+        std::vector<std::string> reasons;
+        for (const auto& item : report.items)
+            if (item.kind == "pageBackground") reasons.push_back(item.reasonCode);
+        EXPECT_EQ(reasons, c.reasons);
+    }
+}
+
 TEST(ConversionDriver, EqualInputGivesEqualBytes) {
     model::HwpDocument hwp = small_document();
     model::Note note;

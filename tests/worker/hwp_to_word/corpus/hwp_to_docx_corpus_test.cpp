@@ -114,8 +114,10 @@ const std::map<std::string, std::string>& text_exceptions() {
          "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
          "paths"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
-         "tracked deletions: drel's page shows the text with the deletions taken out; the document model keeps no "
-         "revision marks, so the conversion keeps the deleted text as plain text (nothing is lost)"},
+         "tracked changes: drel loads the package through the document core's review, which takes the deleted text "
+         "out; the export worker reads it without the review, and the package reader then passes over the insert and "
+         "delete marks and the header's change list, so the model holds deleted and inserted text alike as plain "
+         "text and the DOCX keeps both (nothing is lost, no revision marks)"},
         {"hwpx/hwpxlib__SimpleEquation.hwpx",
          "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
          "placeholder box (U+2751)"},
@@ -146,7 +148,9 @@ const std::map<std::string, std::string>& layout_exceptions() {
         {"hwp5/nodehwp__naver-academic_dissertation.hwp",
          "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
         {"hwp5/nodehwp__naver-newrecruit_resume.hwp",
-         "LibreOffice keeps the long table on the first page and cuts it at the page foot (1 page, 2 in drel)"},
+         "the 50-row table wraps top and bottom and moves with its paragraph; the DOCX writes it as a floating table, "
+         "which LibreOffice 7.4 does not split across pages: it keeps the table on the first page and cuts it at the "
+         "page foot (1 page, 2 in drel)"},
     };
     return m;
 }
