@@ -124,8 +124,7 @@ Breakdown break_down(const drel::parser::SharedFile& bytes) {
             if (d.preview->image) b.streams_all += d.preview->image->size();
             if (d.preview->text) b.streams_all += d.preview->text->size();
         }
-        for (const auto& e : d.extra_streams)
-            if (e.data) b.streams_all += e.data->size();
+        for (const auto& e : d.extra_streams) b.streams_all += e.data.size();
 
         model::for_each_document_paragraph(d, [&](model::HwpParagraph& p) {
             b.paragraphs += 1;
@@ -159,7 +158,7 @@ Breakdown break_down(const drel::parser::SharedFile& bytes) {
             d.doc_info.raw_stream.reset();
             d.header.raw_data.reset();
             d.preview.reset();
-            for (auto& e : d.extra_streams) e.data.reset();
+            for (auto& e : d.extra_streams) e.data = {};
         });
         b.fonts = drop([&] { d.doc_info.font_faces = decltype(d.doc_info.font_faces){}; });
         b.doc_char_shapes = drop([&] { d.doc_info.char_shapes = decltype(d.doc_info.char_shapes){}; });
@@ -299,8 +298,7 @@ int main(int argc, char** argv) {
                     if (doc->preview->image) all += doc->preview->image->size();
                     if (doc->preview->text) all += doc->preview->text->size();
                 }
-                for (const auto& e : doc->extra_streams)
-                    if (e.data) all += e.data->size();
+                for (const auto& e : doc->extra_streams) all += e.data.size();
             }
         }
         const size_t peak = static_cast<size_t>(std::max<int64_t>(0, g_peak.load() - base));

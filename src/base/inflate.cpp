@@ -39,7 +39,7 @@ enum class Whole { Read, Rejected, NoRoom };
 // one would be faulted in page by page again before the copy out of it.
 struct WholeDecoder {
     libdeflate_decompressor* decoder = nullptr;
-    std::unique_ptr<uint8_t[]> room;
+    WriteRoom room;
     size_t room_size = 0;
     ~WholeDecoder() {
         if (decoder != nullptr) libdeflate_free_decompressor(decoder);
@@ -63,17 +63,20 @@ Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t 
         w.decoder = libdeflate_alloc_decompressor();
         if (w.decoder == nullptr) throw std::bad_alloc();
     }
-    std::unique_ptr<uint8_t[]> once;
+    WriteRoom once;
     uint8_t* buffer = nullptr;
     if (room <= kKeptRoom) {
         if (w.room_size < room) {
             w.room.reset();
-            w.room = std::make_unique_for_overwrite<uint8_t[]>(room);
+            w.room_size = 0;
+            w.room = allocate_write_room(room);
+            if (!w.room) throw std::bad_alloc();
             w.room_size = room;
         }
         buffer = w.room.get();
     } else {
-        once = std::make_unique_for_overwrite<uint8_t[]>(room);
+        once = allocate_write_room(room);
+        if (!once) throw std::bad_alloc();
         buffer = once.get();
     }
     size_t in_used = 0;

@@ -22,4 +22,15 @@ void prefault_for_write(void* data, size_t size) {
 #endif
 }
 
+WriteRoom allocate_write_room(size_t size) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (size < 2 * kHuge || size > SIZE_MAX - kHuge) return WriteRoom(static_cast<uint8_t*>(std::malloc(size ? size : 1)));
+    const size_t rounded = (size + kHuge - 1) & ~(kHuge - 1);
+    auto* p = static_cast<uint8_t*>(std::aligned_alloc(kHuge, rounded));
+#ifdef MADV_HUGEPAGE
+    if (p != nullptr) (void)::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return WriteRoom(p);
+}
+
 }  // namespace drel::base

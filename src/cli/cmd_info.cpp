@@ -195,13 +195,13 @@ int cmd_info(Args args) {
         return 0;
     }
     const std::string& path = args[0];
-    auto bytes = read_whole_file(path_from_arg(path));
+    auto bytes = read_shared_file(path_from_arg(path));
     if (!bytes) {
         errln("오류: 파일을 읽을 수 없습니다 - {}: {}", path, bytes.error());
         return 1;
     }
-    const size_t size = bytes->size();
-    auto core = core::document_from_bytes(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
+    const size_t size = bytes->bytes().size();
+    auto core = core::document_from_bytes(std::move(*bytes));
     if (!core) {
         errln("오류: HWP 파싱 실패 - {}", core::to_string(core.error()));
         return 1;

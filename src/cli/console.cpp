@@ -10,6 +10,11 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "base/prefault.h"
@@ -103,6 +108,30 @@ std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::file
     }
     bytes.resize(have);
     return bytes;
+}
+
+std::expected<platform::SharedSpan, std::string> read_shared_file(const std::filesystem::path& p) {
+#ifndef _WIN32
+    // Below this a read costs no more than setting up a mapping.
+    constexpr off_t kWorthMapping = off_t{64} << 10;
+    errno = 0;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(os_error_text(errno ? errno : ENOENT));
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kWorthMapping &&
+        static_cast<uintmax_t>(st.st_size) <= SIZE_MAX / 2)
+        mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped != MAP_FAILED) {
+        const auto size = static_cast<size_t>(st.st_size);
+        std::shared_ptr<const void> owner(mapped, [size](const void* at) { ::munmap(const_cast<void*>(at), size); });
+        return platform::SharedSpan(std::move(owner), {static_cast<const uint8_t*>(mapped), size});
+    }
+#endif
+    auto bytes = read_whole_file(p);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return platform::SharedSpan(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
 }
 
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& p,

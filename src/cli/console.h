@@ -18,6 +18,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/shared_span.h"
+
 namespace drel::cli {
 
 // Puts both standard streams in binary mode where the platform has a text mode.
@@ -49,6 +51,11 @@ std::string path_text(const std::filesystem::path& p);
 
 // Reads a whole file; the error is the operating system's description.
 std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::filesystem::path& p);
+// The bytes of a whole file for a reader that keeps views into them: a
+// regular file of some size is mapped read-only (its pages come straight
+// from the system's file cache, neither copied nor zeroed first), anything
+// else is read as read_whole_file reads it. Same errors.
+std::expected<platform::SharedSpan, std::string> read_shared_file(const std::filesystem::path& p);
 // Writes a whole file (created or truncated).
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& p,
                                                   const std::vector<uint8_t>& bytes);

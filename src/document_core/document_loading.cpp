@@ -142,9 +142,8 @@ std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uin
     return finish_load(sniff_source_format(bytes), parser::parse_document(bytes, &review));
 }
 
-std::expected<DocumentCore, DocumentCoreError> load_document(std::shared_ptr<const std::vector<uint8_t>> bytes) {
-    if (!bytes) bytes = std::make_shared<const std::vector<uint8_t>>();
-    const SourceFormat format = sniff_source_format(*bytes);
+std::expected<DocumentCore, DocumentCoreError> load_document(platform::SharedSpan bytes) {
+    const SourceFormat format = sniff_source_format(bytes.bytes());
     HwpxReview review;
     return finish_load(format, parser::parse_document(std::move(bytes), &review));
 }
@@ -157,7 +156,7 @@ std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<con
     return load_document(bytes);
 }
 
-std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+std::expected<DocumentCore, DocumentCoreError> document_from_bytes(platform::SharedSpan bytes) {
     return load_document(std::move(bytes));
 }
 

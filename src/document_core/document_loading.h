@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document_core/document_core.h"
+#include "platform/shared_span.h"
 
 namespace drel::core {
 
@@ -27,7 +28,7 @@ std::vector<LineLayoutCheck> build_line_layout_checks(const std::vector<model::S
 // pagination that cannot finish is RenderError with the engine's message.
 std::expected<DocumentCore, DocumentCoreError> load_document(std::span<const uint8_t> bytes);
 // The same over file bytes handed over without a copy (the document shares them).
-std::expected<DocumentCore, DocumentCoreError> load_document(std::shared_ptr<const std::vector<uint8_t>> bytes);
+std::expected<DocumentCore, DocumentCoreError> load_document(platform::SharedSpan bytes);
 
 // The load after parsing, over a model made elsewhere (a prepared copy, for
 // instance), as if it had been read from a file of `format`.
@@ -42,6 +43,6 @@ std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core);
 
 // The front end's entry: load_document, result passed on unchanged.
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes);
-std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
+std::expected<DocumentCore, DocumentCoreError> document_from_bytes(platform::SharedSpan bytes);
 
 }  // namespace drel::core

@@ -17,6 +17,7 @@
 #include "model/doc_info.h"
 #include "model/paragraph.h"
 #include "model/version.h"
+#include "platform/shared_span.h"
 
 namespace drel::model {
 
@@ -44,7 +45,7 @@ struct Preview {
 // A compound-file stream no reader interprets, kept verbatim for writing back.
 struct ExtraStream {
     std::string path;  // full path beginning with "/"
-    SharedBytes data;  // as stored, not decompressed; never null in a reader's output
+    platform::SharedSpan data;  // as stored, not decompressed (often a piece of the file's bytes)
 };
 
 // A named byte entry that travels with the document (review state).

@@ -92,7 +92,7 @@ std::expected<CfbStreams, CfbError> open_cfb(std::span<const uint8_t> bytes, pla
     return open_as(bytes, mode);
 }
 
-std::expected<CfbStreams, CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes,
+std::expected<CfbStreams, CfbError> open_cfb(platform::SharedSpan bytes,
                                             platform::CfbMode mode) {
     return open_as(std::move(bytes), mode);
 }

@@ -82,7 +82,7 @@ private:
 // handed over.
 std::expected<CfbStreams, model::CfbError> open_cfb(std::span<const uint8_t> bytes,
                                                     platform::CfbMode mode = platform::CfbMode::Strict);
-std::expected<CfbStreams, model::CfbError> open_cfb(std::shared_ptr<const std::vector<uint8_t>> bytes,
+std::expected<CfbStreams, model::CfbError> open_cfb(platform::SharedSpan bytes,
                                                     platform::CfbMode mode = platform::CfbMode::Strict);
 
 // Stored bytes inflated under a limit (see base::inflate_raw_or_zlib), in

@@ -161,23 +161,22 @@ std::vector<model::ExtraStream> collect_extra_streams(const platform::CompoundFi
         if (p.starts_with("/BinData/") && is_item(p)) continue;
         const bool in_body = p.starts_with("/BodyText/");
         if (in_body && read_sections.contains(e.index)) continue;
-        auto data = cfb.read(e.index);
+        auto data = cfb.read_in_place(e.index);
         if (!data) continue;
         if (in_body) base::warn(fmt::format("경고: {} 스트림은 구역으로 읽지 못해 그대로 보존합니다", p));
-        out.push_back(model::ExtraStream{p, model::make_shared_bytes(std::move(*data))});
+        out.push_back(model::ExtraStream{p, std::move(*data).share(cfb.shared_bytes())});
     }
     return out;
 }
 
 std::expected<model::HwpDocument, ParseError> parse_hwp5(std::span<const uint8_t> bytes) {
-    return parse_hwp5(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+    return parse_hwp5(SharedFile(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())));
 }
 
 std::expected<model::HwpDocument, ParseError> parse_hwp5(SharedFile file) {
     // The streams of this file size each other's decoding buffers, not those
     // of a file read before on this thread.
     const base::InflateSizingScope sizing;
-    if (!file) file = std::make_shared<const std::vector<uint8_t>>();
     auto cfb = open_cfb(file);
     if (cfb) return read_hwp5(std::move(*cfb));
     base::warn(fmt::format("표준 CFB 파서 실패: {}, lenient 파서로 재시도...", model::to_string(cfb.error())));
@@ -221,8 +220,7 @@ std::expected<model::HwpDocument, ParseError> parse_document(std::span<const uin
 }
 
 std::expected<model::HwpDocument, ParseError> parse_document(SharedFile bytes, hwpx::ReviewReader* review) {
-    if (!bytes) bytes = std::make_shared<const std::vector<uint8_t>>();
-    return parse_detected(*bytes, &bytes, review);
+    return parse_detected(bytes.bytes(), &bytes, review);
 }
 
 }  // namespace drel::parser

@@ -28,7 +28,7 @@ namespace drel::parser {
 
 // The file bytes handed to a reader without a copy; the document shares
 // them (embedded items are read from them on demand).
-using SharedFile = std::shared_ptr<const std::vector<uint8_t>>;
+using SharedFile = platform::SharedSpan;
 
 // An HWPX package is read with the track-change review given (the document
 // core supplies one); without it the package's review state is not looked at.

@@ -81,16 +81,14 @@ std::expected<CompoundFile, std::string> CompoundFile::open(std::span<const uint
     return open(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), mode);
 }
 
-std::expected<CompoundFile, std::string> CompoundFile::open(std::shared_ptr<const std::vector<uint8_t>> shared,
-                                                            CfbMode mode) {
-    if (!shared) shared = std::make_shared<const std::vector<uint8_t>>();
+std::expected<CompoundFile, std::string> CompoundFile::open(SharedSpan shared, CfbMode mode) {
     const bool strict = mode == CfbMode::Strict;
-    if (auto refusal = header_refusal(*shared, strict)) return std::unexpected(std::move(*refusal));
+    if (auto refusal = header_refusal(shared.bytes(), strict)) return std::unexpected(std::move(*refusal));
 
     CompoundFile cf;
     cf.mode_ = mode;
     cf.data_ = std::move(shared);
-    std::span<const uint8_t> d = *cf.data_;
+    std::span<const uint8_t> d = cf.data_.bytes();
     const uint16_t sector_shift = le16(d, 30);
     const uint16_t mini_shift = le16(d, 32);
     if (!strict) {
@@ -109,7 +107,7 @@ std::expected<CompoundFile, std::string> CompoundFile::open(std::shared_ptr<cons
 }
 
 std::expected<void, std::string> CompoundFile::open_strict() {
-    std::span<const uint8_t> d = *data_;
+    std::span<const uint8_t> d = data_.bytes();
     const uint16_t major = le16(d, 26);
     const uint16_t byte_order = le16(d, 28);
     const uint16_t sector_shift = le16(d, 30);
@@ -213,7 +211,7 @@ std::expected<void, std::string> CompoundFile::open_strict() {
 }
 
 void CompoundFile::open_tolerant() {
-    std::span<const uint8_t> d = *data_;
+    std::span<const uint8_t> d = data_.bytes();
     const uint64_t ss = sector_size_;
     const uint64_t file_sectors = d.size() / ss > 0 ? d.size() / ss - 1 : 0;
     auto sector_inside = [&](uint32_t s) { return uint64_t{s} < file_sectors; };
@@ -384,7 +382,7 @@ void CompoundFile::Fat::compact() {
 }
 
 uint64_t CompoundFile::file_sectors() const {
-    const uint64_t n = data_->size() / sector_size_;
+    const uint64_t n = data_.bytes().size() / sector_size_;
     return n > 0 ? n - 1 : 0;
 }
 
@@ -541,7 +539,7 @@ void CompoundFile::retain_subtree(std::string_view path) {
 template <typename Piece>
 std::expected<uint64_t, std::string> CompoundFile::walk_chain(uint32_t start, uint64_t need, bool whole_sectors,
                                                               Piece&& piece) const {
-    const uint64_t size = data_->size();
+    const uint64_t size = data_.bytes().size();
     const uint64_t ss = sector_size_;
     const uint64_t file_sectors = size / ss > 0 ? size / ss - 1 : 0;
     const bool strict = mode_ == CfbMode::Strict;
@@ -578,7 +576,7 @@ std::expected<uint64_t, std::string> CompoundFile::walk_chain(uint32_t start, ui
 
 std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_chain(uint32_t start, uint64_t need,
                                                                           bool whole_sectors) const {
-    const std::vector<uint8_t>& d = *data_;
+    const std::span<const uint8_t> d = data_.bytes();
     std::vector<uint8_t> out;
     if (need != kCfbNoLimit) {
         out.reserve(static_cast<size_t>(std::min<uint64_t>(need, d.size())));
@@ -608,7 +606,7 @@ std::expected<void, std::string> CompoundFile::locate_mini_stream(uint32_t start
 std::span<const uint8_t> CompoundFile::mini_bytes(uint64_t off, uint64_t n) const {
     const uint64_t sector = off / sector_size_;
     const uint64_t at = (uint64_t{mini_sectors_[sector]} + 1) * sector_size_ + off % sector_size_;
-    return std::span<const uint8_t>(*data_).subspan(at, n);
+    return data_.bytes().subspan(at, n);
 }
 
 std::expected<std::vector<uint8_t>, std::string> CompoundFile::read_mini_chain(uint32_t start,
@@ -722,7 +720,7 @@ std::expected<CfbStreamBytes, std::string> CompoundFile::read_in_place(size_t in
             if (!got) return std::unexpected(std::move(got.error()));
             if (one_piece) {
                 return CfbStreamBytes::in_place(
-                    std::span<const uint8_t>(*data_).subspan(static_cast<size_t>(begin), static_cast<size_t>(kept)));
+                    data_.bytes().subspan(static_cast<size_t>(begin), static_cast<size_t>(kept)));
             }
         }
     }

@@ -48,6 +48,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shared_span.h"
+
 namespace drel::platform {
 
 enum class CfbMode { Strict, Tolerant };
@@ -98,6 +100,12 @@ public:
         return b;
     }
     std::span<const uint8_t> bytes() const { return copied_ ? std::span<const uint8_t>(copy_) : in_place_; }
+    // The bytes without a copy: a piece of `file` (the container's bytes,
+    // which they were seen in) or the copy handed over.
+    SharedSpan share(const SharedSpan& file) && {
+        if (copied_) return SharedSpan(std::make_shared<const std::vector<uint8_t>>(std::move(copy_)));
+        return SharedSpan(file.owner(), in_place_);
+    }
     // The bytes in a vector of their own (a copy only when seen in place).
     std::vector<uint8_t> take() && {
         if (copied_) return std::move(copy_);
@@ -117,12 +125,12 @@ public:
     static std::expected<CompoundFile, std::string> open(std::span<const uint8_t> bytes,
                                                          CfbMode mode = CfbMode::Strict);
     // The same over bytes the caller hands over: no copy is made, the
-    // container (and every copy of it) shares the buffer.
-    static std::expected<CompoundFile, std::string> open(std::shared_ptr<const std::vector<uint8_t>> bytes,
-                                                         CfbMode mode = CfbMode::Strict);
+    // container (and every copy of it) shares them.
+    static std::expected<CompoundFile, std::string> open(SharedSpan bytes, CfbMode mode = CfbMode::Strict);
 
     // The file bytes the container reads from.
-    const std::shared_ptr<const std::vector<uint8_t>>& bytes() const { return data_; }
+    std::span<const uint8_t> bytes() const { return data_.bytes(); }
+    const SharedSpan& shared_bytes() const { return data_; }
 
     CfbMode mode() const { return mode_; }
     uint64_t sector_size() const { return sector_size_; }
@@ -242,7 +250,7 @@ private:
     uint64_t file_sectors() const;
 
     CfbMode mode_ = CfbMode::Strict;
-    std::shared_ptr<const std::vector<uint8_t>> data_;
+    SharedSpan data_;
     uint64_t sector_size_ = 512;
     uint32_t mini_cutoff_ = 4096;
     Fat fat_;

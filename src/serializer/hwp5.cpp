@@ -55,8 +55,8 @@ private:
 struct Stream {
     std::string path;
     Buffer owned;
-    model::SharedBytes shared;
-    std::span<const uint8_t> view() const { return shared ? std::span<const uint8_t>(*shared) : owned; }
+    platform::SharedSpan shared;
+    std::span<const uint8_t> view() const { return shared.owner() ? shared.bytes() : owned; }
 };
 
 std::expected<void, SerializeError> check_master_pages(const model::HwpDocument& doc) {
@@ -269,7 +269,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
     WrittenFile file;
     std::vector<Stream> streams;
     streams.reserve(3 + doc.sections.size() + doc.bin_data_contents.size() + doc.extra_streams.size());
-    streams.push_back({"/FileHeader", std::move(header), nullptr});
+    streams.push_back({"/FileHeader", std::move(header)});
 
     auto add_record_stream = [&](std::string path, Buffer plain) -> std::expected<void, SerializeError> {
         if (doc.header.compressed) {
@@ -277,7 +277,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
             if (!packed) return std::unexpected(packed.error());
             plain = std::move(*packed);
         }
-        streams.push_back({std::move(path), std::move(plain), nullptr});
+        streams.push_back({std::move(path), std::move(plain)});
         return {};
     };
 
@@ -301,8 +301,8 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
     }
 
     if (doc.preview) {
-        if (doc.preview->image) streams.push_back({"/PrvImage", *doc.preview->image, nullptr});
-        if (doc.preview->text) streams.push_back({"/PrvText", base::utf8_to_utf16le(*doc.preview->text), nullptr});
+        if (doc.preview->image) streams.push_back({"/PrvImage", *doc.preview->image});
+        if (doc.preview->text) streams.push_back({"/PrvText", base::utf8_to_utf16le(*doc.preview->text)});
     }
     // A kept stream under /BinData is one no entry named when the file was
     // read; an item written now under that name wins over it.
@@ -314,7 +314,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
             const std::string_view rest = std::string_view(kept.path).substr(9);
             if (items.contains(upper_ascii("/BinData/" + std::string(rest.substr(0, rest.find('/')))))) continue;
         }
-        streams.push_back({kept.path, {}, kept.data ? kept.data : model::make_shared_bytes({})});
+        streams.push_back({kept.path, {}, kept.data});
     }
 
     std::vector<platform::CfbStreamInput> inputs;

@@ -211,12 +211,39 @@ TEST(Hwp5Entry, SectionAfterGapIsKeptForWriting) {
     EXPECT_EQ(doc->sections.size(), 2u);
     // A BinData stream that no entry names is kept as well.
     ASSERT_EQ(doc->extra_streams.size(), 3u);
+    auto kept = [&](size_t i) {
+        const auto b = doc->extra_streams[i].data.bytes();
+        return ByteList(b.begin(), b.end());
+    };
     EXPECT_EQ(doc->extra_streams[0].path, "/BinData/BIN0009.png");
-    EXPECT_EQ(*doc->extra_streams[0].data, ByteList{4});
+    EXPECT_EQ(kept(0), ByteList{4});
     EXPECT_EQ(doc->extra_streams[1].path, "/Scripts/DefaultJScript");
+    EXPECT_EQ(kept(1), (ByteList{1, 2, 3}));
     EXPECT_EQ(doc->extra_streams[2].path, "/BodyText/Section3");
-    EXPECT_EQ(*doc->extra_streams[2].data, third);
+    EXPECT_EQ(kept(2), third);
     EXPECT_EQ(err, "경고: /BodyText/Section3 스트림은 구역으로 읽지 못해 그대로 보존합니다\n");
+}
+
+TEST(Hwp5Entry, KeptStreamsArePiecesOfTheFileBytes) {
+    Hwp5Fixture f = basic_fixture();
+    ByteList big(5000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+    f.streams = {{"/Scripts/DefaultJScript", big}, {"/Scripts/JScriptVersion", {1, 2}}};
+    const auto file = std::make_shared<const ByteList>(f.build());
+    auto doc = parse_hwp5(SharedFile(file));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->extra_streams.size(), 2u);
+    // A stream in whole sectors one after another is seen where it lies in
+    // the file; a short one (in the mini stream) is a copy of its own.
+    const auto& seen = doc->extra_streams[0];
+    EXPECT_EQ(seen.path, "/Scripts/DefaultJScript");
+    EXPECT_EQ(ByteList(seen.data.bytes().begin(), seen.data.bytes().end()), big);
+    EXPECT_EQ(seen.data.owner(), file);
+    EXPECT_TRUE(seen.data.bytes().data() >= file->data() &&
+                seen.data.bytes().data() + seen.data.size() <= file->data() + file->size());
+    const auto& small = doc->extra_streams[1];
+    EXPECT_EQ(ByteList(small.data.bytes().begin(), small.data.bytes().end()), (ByteList{1, 2}));
+    EXPECT_NE(small.data.owner(), file);
 }
 
 TEST(Hwp5Entry, BudgetLimitsLaterSections) {

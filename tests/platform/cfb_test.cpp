@@ -74,9 +74,10 @@ TEST(Cfb, HandedOverBytesAreSharedNotCopied) {
     for (auto mode : {CfbMode::Strict, CfbMode::Tolerant}) {
         auto cf = CompoundFile::open(file, mode);
         ASSERT_TRUE(cf) << cf.error();
-        EXPECT_EQ(cf->bytes(), file);
+        EXPECT_EQ(cf->bytes().data(), file->data());
+        EXPECT_EQ(cf->bytes().size(), file->size());
         const CompoundFile copy = *cf;
-        EXPECT_EQ(copy.bytes(), file);
+        EXPECT_EQ(copy.bytes().data(), file->data());
         // Mini-stream entries (under 4096 bytes) are read in place.
         auto small = copy.read("/BodyText/Section1");
         ASSERT_TRUE(small) << small.error();
@@ -500,7 +501,7 @@ std::string compare_in_place(const std::vector<uint8_t>& file) {
     return out;
 }
 
-bool lies_in(std::span<const uint8_t> part, const std::vector<uint8_t>& file) {
+bool lies_in(std::span<const uint8_t> part, std::span<const uint8_t> file) {
     return !part.empty() && part.data() >= file.data() && part.data() + part.size() <= file.data() + file.size();
 }
 
@@ -536,7 +537,7 @@ TEST(CfbInPlace, OnePieceStreamsAreSeenInTheFileOthersCopied) {
     ASSERT_TRUE(reordered);
     auto copied = reordered->read_in_place(*reordered->find("/BodyText/Section0"));
     ASSERT_TRUE(copied);
-    EXPECT_FALSE(lies_in(copied->bytes(), *reordered->bytes()));
+    EXPECT_FALSE(lies_in(copied->bytes(), reordered->bytes()));
     EXPECT_EQ(copied->bytes().size(), 5000u);
 }
 
