@@ -171,6 +171,17 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& table);
 
+// A table floated with text above and below it only, anchored to the top of
+// a paragraph that holds nothing else and standing within the column: it
+// takes the same room in the text flow as a table set between paragraphs,
+// with this much space above it (its offset and top margin), below it (its
+// bottom margin) and this indent from the column's start edge (points).
+struct TableInFlow {
+    float before = 0, after = 0, indent = 0;
+};
+std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
+                                         const model::ParaShape* host_shape, float column_width);
+
 // ---- Fields, bookmarks and memos ----------------------------------------------
 
 struct SpanObjects {

@@ -160,8 +160,30 @@ doc::CellVAlign caption_valign(model::VertAlign v) {
 
 // A table and its caption: caption paragraphs stacked above or below an
 // inline table, else a layout table holding the caption cell and the table.
-Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, doc::Paragraph& current,
-                                BlockOutput& out) {
+// A floating table that takes the room of a table between paragraphs in
+// the section's own single-column text, set in the flow: exact-height
+// empty paragraphs hold the space above and below it.
+std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::HwpTable& source,
+                                   const model::HwpParagraph& host) {
+    if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note) return std::nullopt;
+    const doc::SectionProps& s = ctx.section_props;
+    if (s.columns.count != 1 || s.page_w <= 0) return std::nullopt;
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    const model::ParaShape* shape = host.para_shape_id < shapes.size() ? &shapes[host.para_shape_id] : nullptr;
+    const float column = s.page_w - s.margin_left - s.margin_right - s.gutter;
+    return table_in_flow(source, host, shape, column);
+}
+
+doc::Paragraph spacer(const doc::Paragraph& like, float height) {
+    doc::Paragraph p = emptied(like);
+    p.props.space_before = 0.0f;
+    p.props.space_after = 0.0f;
+    p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, height};
+    return p;
+}
+
+Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
+                                doc::Paragraph& current, BlockOutput& out) {
     if (!current.text.empty()) {
         out.push_paragraph(current);
         current = emptied(current);
@@ -170,6 +192,20 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     if (!table) return std::unexpected(std::move(table.error()));
     const uint64_t n = ctx.report.source.tables;
     const doc::Paragraph separator = emptied(current);
+    if (const auto flow = flow_of(ctx, source, host)) {
+        table->props.float_.reset();
+        table->props.indent = flow->indent;
+        if (flow->before > 0.0f) {
+            doc::Paragraph above = spacer(current, flow->before);
+            above.props.keep_next = true;
+            above.props.page_break_before = current.props.page_break_before;
+            current.props.page_break_before.reset();
+            out.push_paragraph(std::move(above));
+        }
+        out.push_table(std::move(*table), separator);
+        if (flow->after > 0.0f) out.push_paragraph(spacer(current, flow->after));
+        return {};
+    }
     if (!source.caption || source.caption->paragraphs.empty()) {
         out.push_table(std::move(*table), separator);
         return {};
@@ -266,15 +302,15 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     return {};
 }
 
-Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, doc::Paragraph& current,
-                         BlockOutput& out) {
+Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
+                         doc::Paragraph& current, BlockOutput& out) {
     // A paragraph that begins with its table and a page break before it:
     // the break goes to what the table's blocks begin with, since the
     // paragraph's empty rest is left out.
     const bool take_break = current.text.empty() && current.props.page_break_before.value_or(false);
     if (take_break) current.props.page_break_before.reset();
     const size_t first_block = out.size();
-    auto r = place_table_blocks(ctx, source, current, out);
+    auto r = place_table_blocks(ctx, source, host, current, out);
     if (r && take_break && out.size() > first_block) break_before(out.at(first_block));
     return r;
 }
@@ -362,7 +398,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                 case model::ControlKind::Table: {
                     if (auto r = appender->flush(); !r) return r;
                     held_table = true;
-                    if (auto r = place_table(ctx, *control.table(), para, out); !r) return r;
+                    if (auto r = place_table(ctx, *control.table(), src, para, out); !r) return r;
                     appender = std::make_unique<TextAppender>(para);
                     break;
                 }

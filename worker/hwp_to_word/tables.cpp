@@ -71,6 +71,34 @@ doc::Quad margins_of(const model::Margins16& m) {
 
 }  // namespace
 
+std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
+                                         const model::ParaShape* host_shape, float column_width) {
+    const model::CommonObjAttr& a = t.common;
+    if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
+    if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
+        return std::nullopt;
+    if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
+        a.horz_align != model::HorzAlign::Left || a.horizontal_offset < 0)
+        return std::nullopt;
+    if (t.caption || !host.text.empty() || host.controls.size() != 1 || !host_shape) return std::nullopt;
+    // Spacing around the paragraph and a left indent it would be set in are
+    // left to the floating form.
+    if (host_shape->spacing_before != 0 || host_shape->spacing_after != 0) return std::nullopt;
+    if (a.horz_rel_to == model::HorzRelTo::Para && (host_shape->margin_left != 0 || host_shape->indent > 0))
+        return std::nullopt;
+    const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
+    const int64_t top = int64_t{a.vertical_offset} + margin(2);
+    const int64_t extent = top + int64_t{a.height} + margin(3);
+    // The paragraph's own line must not reach below the table.
+    if (!host.line_segs.empty()) {
+        const model::LineSeg& line = host.line_segs.front();
+        if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
+    }
+    const float indent = static_cast<float>(a.horizontal_offset) / 100.0f;
+    if (indent + static_cast<float>(int64_t{a.width}) / 100.0f > column_width + 0.5f) return std::nullopt;
+    return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(margin(3)) / 100.0f, indent};
+}
+
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {
     if (t.cols == 0 || t.cols >= 64 || t.rows == 0) return fail("TABLE_GRID_UNSUPPORTED");
     ctx.report.source.tables += 1;

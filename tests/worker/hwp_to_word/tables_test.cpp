@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/ir_builder.h"
 
 namespace mirn::hwp_to_word {
@@ -159,6 +161,93 @@ TEST(Tables, CellAndRowProperties) {
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->rows[0].props.header);
     EXPECT_TRUE(s->rows[0].props.cant_split);
+}
+
+// A table floated with text above and below only, at the top of a paragraph
+// of its own and within the column, flows with the text; any other table
+// stays floating.
+model::HwpTable top_and_bottom() {
+    model::HwpTable t = grid_table(1, 1);
+    t.common.treat_as_char = false;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.common.horz_rel_to = model::HorzRelTo::Column;
+    t.common.vertical_offset = 500;
+    t.common.horizontal_offset = 1848;
+    t.common.width = 46209;
+    t.common.height = 8898;
+    t.outer_margin = {283, 283, 283, 283};
+    return t;
+}
+
+TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
+    const auto host_of = [](const model::HwpTable& t) {
+        return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    };
+    const model::ParaShape plain;
+    const auto flow = table_in_flow(top_and_bottom(), host_of(top_and_bottom()), &plain, 481.88f);
+    ASSERT_TRUE(flow);
+    EXPECT_FLOAT_EQ(flow->before, 7.83f);
+    EXPECT_FLOAT_EQ(flow->after, 2.83f);
+    EXPECT_FLOAT_EQ(flow->indent, 18.48f);
+
+    struct Case {
+        const char* name;
+        std::function<void(model::HwpTable&, model::HwpParagraph&, model::ParaShape&)> change;
+    };
+    const std::vector<Case> floating = {
+        {"set as a character", [](auto& t, auto&, auto&) { t.common.treat_as_char = true; }},
+        {"text beside it", [](auto& t, auto&, auto&) { t.common.text_wrap = model::TextWrap::Square; }},
+        {"page-relative", [](auto& t, auto&, auto&) { t.common.vert_rel_to = model::VertRelTo::Page; }},
+        {"raised above its paragraph", [](auto& t, auto&, auto&) { t.common.vertical_offset = -100; }},
+        {"aligned to the bottom", [](auto& t, auto&, auto&) { t.common.vert_align = model::VertAlign::Bottom; }},
+        {"centred", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Center; }},
+        {"paper-relative across", [](auto& t, auto&, auto&) { t.common.horz_rel_to = model::HorzRelTo::Paper; }},
+        {"left of the column", [](auto& t, auto&, auto&) { t.common.horizontal_offset = -10; }},
+        {"past the column's end", [](auto& t, auto&, auto&) { t.common.width = 47000; }},
+        {"text in its paragraph", [](auto&, auto& p, auto&) { p.text = "x"; }},
+        {"another object in its paragraph",
+         [](auto&, auto& p, auto&) { p.controls.push_back(make_control<model::ControlKind::Table>(grid_table(1, 1))); }},
+        {"spacing before its paragraph", [](auto&, auto&, auto& s) { s.spacing_before = 200; }},
+        {"paragraph line taller than the table",
+         [](auto&, auto& p, auto&) { p.line_segs = {model::LineSeg{.line_height = 20000}}; }},
+    };
+    for (const Case& c : floating) {
+        model::HwpTable t = top_and_bottom();
+        model::HwpParagraph host = host_of(t);
+        model::ParaShape shape;
+        c.change(t, host, shape);
+        EXPECT_FALSE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
+    }
+
+    // Converted: an exact-height paragraph above, the table in the flow at
+    // its indent, and one below.
+    Fixture fx;
+    fx.ctx.paragraph_lists = 0;
+    fx.ctx.section_props.page_w = 595.28f;
+    fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+    std::vector<model::HwpParagraph> list{host_of(top_and_bottom()), text_paragraph("after")};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 4u);
+    const auto exact = [](const doc::Paragraph& p) {
+        return p.props.line_spacing && p.props.line_spacing->rule == doc::LineSpacing::Rule::Exactly
+                   ? p.props.line_spacing->value
+                   : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(exact(para_at(*blocks, 0)), 7.83f);
+    EXPECT_TRUE(para_at(*blocks, 0).props.keep_next);
+    EXPECT_FALSE(table_at(*blocks, 1).props.float_);
+    EXPECT_EQ(table_at(*blocks, 1).props.indent, 18.48f);
+    EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 2.83f);
+    EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+
+    // In a narrower column it floats.
+    fx.ctx.section_props.margin_left = 100.0f;
+    auto narrow = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(narrow);
+    ASSERT_EQ(narrow->size(), 2u);
+    EXPECT_TRUE(table_at(*narrow, 0).props.float_);
 }
 
 TEST(Tables, LongTables) {

@@ -58,8 +58,7 @@ KNOWN_CAUSES = {
     "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
     "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + ", or " + FLOW,
     "hwp5/nodehwp__naver-workshop_proposal.hwp":
-        "pictures in floating tables wrapped top and bottom: LibreOffice lets the paragraphs after the first "
-        "table run under it, so the tables holding the pictures stand higher (one on the next page)",
+        "pictures in tables set in the line on pages 2 and 3: " + FLOW + " (the tables above them)",
     "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): the text before it is narrower in "
                                     "LibreOffice, which puts the arc 4.4 pt further left",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",
