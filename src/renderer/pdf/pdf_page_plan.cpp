@@ -461,31 +461,44 @@ private:
         return run;
     }
 
+    enum class BoxRead { Other, Read, Bad };
+
+    // The x, y, width and height attributes of a picture or a viewport, each
+    // a plain number; any other attribute is left to the caller.
+    struct BoxAttributes {
+        PdfClipRect rect;
+        bool has_width = false;
+        bool has_height = false;
+
+        BoxRead read(std::string_view name, std::string_view value) {
+            double* target = name == "x" ? &rect.x : name == "y" ? &rect.y : name == "width" ? &rect.width
+                             : name == "height" ? &rect.height : nullptr;
+            if (!target) return BoxRead::Other;
+            const auto v = plain_number(value);
+            if (!v) return BoxRead::Bad;
+            *target = *v;
+            if (name == "width") has_width = true;
+            if (name == "height") has_height = true;
+            return BoxRead::Read;
+        }
+    };
+
     // A JPEG or PNG picture in a data: URL, stretched over its box, with
     // nothing else to it. Its bytes must decode; anything unusual stays with
     // the SVG renderer.
     std::optional<PdfImage> fast_image(const Node& n) const {
         if (n.name != "image" || n.has_elements || n.bad_text || !trim_css(n.text).empty()) return std::nullopt;
         PdfImage image;
-        bool has_width = false, has_height = false, stretched = false;
+        BoxAttributes box;
+        bool stretched = false;
         std::string_view href;
         for (const auto& a : n.attrs) {
             if (!a) return std::nullopt;
             const std::string_view name = a->name;
-            if (name == "x" || name == "y" || name == "width" || name == "height") {
-                const auto v = plain_number(a->raw_value);
-                if (!v) return std::nullopt;
-                if (name == "x") {
-                    image.x = *v;
-                } else if (name == "y") {
-                    image.y = *v;
-                } else if (name == "width") {
-                    image.width = *v;
-                    has_width = true;
-                } else {
-                    image.height = *v;
-                    has_height = true;
-                }
+            if (const BoxRead r = box.read(name, a->raw_value); r == BoxRead::Bad) {
+                return std::nullopt;
+            } else if (r == BoxRead::Read) {
+                continue;
             } else if (name == "preserveAspectRatio") {
                 if (a->raw_value != "none") return std::nullopt;
                 stretched = true;
@@ -495,9 +508,13 @@ private:
                 return std::nullopt;
             }
         }
-        if (!has_width || !has_height || !stretched || !(image.width > 0.0) || !(image.height > 0.0)) {
+        if (!box.has_width || !box.has_height || !stretched || !(box.rect.width > 0.0) || !(box.rect.height > 0.0)) {
             return std::nullopt;
         }
+        image.x = box.rect.x;
+        image.y = box.rect.y;
+        image.width = box.rect.width;
+        image.height = box.rect.height;
         for (std::string_view mime : {std::string_view("image/jpeg"), std::string_view("image/png")}) {
             const std::string head = fmt::format("data:{};base64,", mime);
             if (!href.starts_with(head)) continue;
@@ -515,26 +532,16 @@ private:
     // picture.
     std::optional<PdfImage> fast_viewed_image(const Node& n) const {
         if (n.name != "svg" || n.children.size() != 1 || n.bad_text || !trim_css(n.text).empty()) return std::nullopt;
-        PdfClipRect view;
+        BoxAttributes box;
         std::optional<PdfClipRect> view_box;
-        bool has_width = false, has_height = false, stretched = false;
+        bool stretched = false;
         for (const auto& a : n.attrs) {
             if (!a) return std::nullopt;
             const std::string_view name = a->name;
-            if (name == "x" || name == "y" || name == "width" || name == "height") {
-                const auto v = plain_number(a->raw_value);
-                if (!v) return std::nullopt;
-                if (name == "x") {
-                    view.x = *v;
-                } else if (name == "y") {
-                    view.y = *v;
-                } else if (name == "width") {
-                    view.width = *v;
-                    has_width = true;
-                } else {
-                    view.height = *v;
-                    has_height = true;
-                }
+            if (const BoxRead r = box.read(name, a->raw_value); r == BoxRead::Bad) {
+                return std::nullopt;
+            } else if (r == BoxRead::Read) {
+                continue;
             } else if (name == "viewBox") {
                 view_box = view_box_of(a->raw_value);
                 if (!view_box) return std::nullopt;
@@ -545,7 +552,8 @@ private:
                 return std::nullopt;
             }
         }
-        if (!has_width || !has_height || !view_box || !stretched || !(view.width > 0.0) || !(view.height > 0.0) ||
+        const PdfClipRect& view = box.rect;
+        if (!box.has_width || !box.has_height || !view_box || !stretched || !(view.width > 0.0) || !(view.height > 0.0) ||
             !(view_box->width > 0.0) || !(view_box->height > 0.0)) {
             return std::nullopt;
         }
