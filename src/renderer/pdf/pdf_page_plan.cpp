@@ -463,14 +463,26 @@ private:
 
     enum class BoxRead { Other, Read, Bad };
 
-    // The x, y, width and height attributes of a picture or a viewport, each
-    // a plain number; any other attribute is left to the caller.
+    // The box of a picture or a viewport: x, y, width and height, each a
+    // plain number, stretched over (preserveAspectRatio="none"); any other
+    // attribute is left to the caller.
     struct BoxAttributes {
         PdfClipRect rect;
         bool has_width = false;
         bool has_height = false;
+        bool stretched = false;
+
+        // Both sizes given and positive, and stretched.
+        bool complete() const {
+            return has_width && has_height && stretched && rect.width > 0.0 && rect.height > 0.0;
+        }
 
         BoxRead read(std::string_view name, std::string_view value) {
+            if (name == "preserveAspectRatio") {
+                if (value != "none") return BoxRead::Bad;
+                stretched = true;
+                return BoxRead::Read;
+            }
             double* target = name == "x" ? &rect.x : name == "y" ? &rect.y : name == "width" ? &rect.width
                              : name == "height" ? &rect.height : nullptr;
             if (!target) return BoxRead::Other;
@@ -490,7 +502,6 @@ private:
         if (n.name != "image" || n.has_elements || n.bad_text || !trim_css(n.text).empty()) return std::nullopt;
         PdfImage image;
         BoxAttributes box;
-        bool stretched = false;
         std::string_view href;
         for (const auto& a : n.attrs) {
             if (!a) return std::nullopt;
@@ -499,18 +510,13 @@ private:
                 return std::nullopt;
             } else if (r == BoxRead::Read) {
                 continue;
-            } else if (name == "preserveAspectRatio") {
-                if (a->raw_value != "none") return std::nullopt;
-                stretched = true;
             } else if (name == "href") {
                 href = a->raw_value;
             } else {
                 return std::nullopt;
             }
         }
-        if (!box.has_width || !box.has_height || !stretched || !(box.rect.width > 0.0) || !(box.rect.height > 0.0)) {
-            return std::nullopt;
-        }
+        if (!box.complete()) return std::nullopt;
         image.x = box.rect.x;
         image.y = box.rect.y;
         image.width = box.rect.width;
@@ -534,7 +540,6 @@ private:
         if (n.name != "svg" || n.children.size() != 1 || n.bad_text || !trim_css(n.text).empty()) return std::nullopt;
         BoxAttributes box;
         std::optional<PdfClipRect> view_box;
-        bool stretched = false;
         for (const auto& a : n.attrs) {
             if (!a) return std::nullopt;
             const std::string_view name = a->name;
@@ -545,16 +550,12 @@ private:
             } else if (name == "viewBox") {
                 view_box = view_box_of(a->raw_value);
                 if (!view_box) return std::nullopt;
-            } else if (name == "preserveAspectRatio") {
-                if (a->raw_value != "none") return std::nullopt;
-                stretched = true;
             } else {
                 return std::nullopt;
             }
         }
         const PdfClipRect& view = box.rect;
-        if (!box.has_width || !box.has_height || !view_box || !stretched || !(view.width > 0.0) || !(view.height > 0.0) ||
-            !(view_box->width > 0.0) || !(view_box->height > 0.0)) {
+        if (!box.complete() || !view_box || !(view_box->width > 0.0) || !(view_box->height > 0.0)) {
             return std::nullopt;
         }
         auto image = fast_image(node(n.children[0]));
