@@ -15,29 +15,66 @@
 namespace drel::text {
 namespace {
 
-// A paragraph's characters as the byte offsets where each opens in its
-// UTF-8 text (one more entry than characters, the last the text's size).
-struct CharTable {
+bool is_neutral(char32_t c) {
+    return c <= 0x2F || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7F) ||
+           (c >= 0xA0 && c <= 0xBF);
+}
+
+// The language class of a character: kNeutral, or its font-language slot.
+constexpr uint8_t kNeutral = 0xFF;
+uint8_t language_class(char32_t c) { return is_neutral(c) ? kNeutral : classify_char_language(c); }
+
+// A paragraph's characters: the byte offset where each opens in the UTF-8
+// text (one more entry than characters, the last the text's size) and its
+// language class. The tables live in per-thread room that keeps its size
+// from paragraph to paragraph (a table made while another is in use has its
+// own).
+class CharTable {
+public:
     std::string_view text;
-    std::vector<size_t> bytes;
+    std::span<const size_t> bytes;
+    std::span<const uint8_t> classes;
     bool white_space_only = true;  // every character is white space
 
-    explicit CharTable(std::string_view t) : text(t) {
-        bytes.reserve(text.size() + 1);
-        size_t pos = 0;
-        while (pos < text.size()) {
-            bytes.push_back(pos);
-            const auto b = static_cast<uint8_t>(text[pos]);
-            const char32_t c = b < 0x80 ? char32_t{b} : base::decode_utf8(text, pos);
-            if (b < 0x80) ++pos;
+    explicit CharTable(std::string_view t) : text(t), room_(t_room.busy ? own_ : t_room) {
+        room_.busy = true;
+        if (room_.bytes.size() < text.size() + 1) {
+            room_.bytes.resize(text.size() + 1);
+            room_.classes.resize(text.size());
+        }
+        size_t* out = room_.bytes.data();
+        uint8_t* cls = room_.classes.data();
+        size_t n = 0;
+        for (size_t pos = 0; pos < text.size(); ++n) {
+            out[n] = pos;
+            const char32_t c = base::decode_utf8(text, pos);
+            cls[n] = language_class(c);
             if (white_space_only && !is_white_space(c)) white_space_only = false;
         }
-        bytes.push_back(text.size());
+        out[n] = text.size();
+        bytes = std::span<const size_t>(out, n + 1);
+        classes = std::span<const uint8_t>(cls, n);
     }
-    size_t size() const { return bytes.size() - 1; }
+    ~CharTable() { room_.busy = false; }
+    CharTable(const CharTable&) = delete;
+    CharTable& operator=(const CharTable&) = delete;
+
+    size_t size() const { return classes.size(); }
     // Whether character `i` is the ASCII character `c`.
     bool is(size_t i, char c) const { return text[bytes[i]] == c; }
+
+private:
+    struct Room {
+        std::vector<size_t> bytes;
+        std::vector<uint8_t> classes;
+        bool busy = false;
+    };
+    static thread_local Room t_room;
+    Room own_;
+    Room& room_;
 };
+
+thread_local CharTable::Room CharTable::t_room;
 
 // Index of the first character whose offset is at least `pos`.
 size_t first_offset_at_least(const model::CharOffsets& offsets, uint64_t pos) {
@@ -57,11 +94,6 @@ size_t first_offset_at_least(const model::CharOffsets& offsets, uint64_t pos) {
 size_t position_to_index(const model::CharOffsets& offsets, uint64_t pos, size_t count) {
     if (!offsets.empty()) return std::min(first_offset_at_least(offsets, pos), count);
     return static_cast<size_t>(std::min<uint64_t>(pos, count));
-}
-
-bool is_neutral(char32_t c) {
-    return c <= 0x2F || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7F) ||
-           (c >= 0xA0 && c <= 0xBF);
 }
 
 bool is_isolated_symbol(char32_t c) { return c >= 0xF02CE && c <= 0xF02E1; }
@@ -85,14 +117,15 @@ ComposedLine line_from_segment(const model::LineSeg& seg, int32_t line_height) {
 }
 
 std::vector<ComposedRun> line_runs(std::string_view line_text, std::string_view text, std::span<const size_t> bytes,
-                                   size_t first, size_t end, const model::CharOffsets& char_offsets,
+                                   std::span<const uint8_t> classes, size_t first, size_t end,
+                                   const model::CharOffsets& char_offsets,
                                    std::span<const model::CharShapeRef> char_shapes);
 
 std::vector<ComposedRun> runs_for(const CharTable& ct, size_t a, size_t b, const model::HwpParagraph& p) {
     if (a >= b) return {};
     const std::string_view line = ct.text.substr(ct.bytes[a], ct.bytes[b] - ct.bytes[a]);
-    return line_runs(line, ct.text, std::span<const size_t>(ct.bytes).subspan(a, b - a + 1), a, b, p.char_offsets,
-                     p.char_shapes);
+    return line_runs(line, ct.text, ct.bytes.subspan(a, b - a + 1), ct.classes.subspan(a, b - a), a, b,
+                     p.char_offsets, p.char_shapes);
 }
 
 std::vector<size_t> used_segments(const model::HwpParagraph& p, const CharTable& ct) {
@@ -397,25 +430,47 @@ struct LanguagePiece {
     size_t begin, end, slot;
 };
 
-// Cuts `text` where the font-language slot changes, in one pass. The slot
-// in effect at the start is that of the first character with a slot other
-// than 0 (neutral characters never have one); characters of slot 0 before
-// it open a stretch of their own, after any neutral characters leading the
-// text, which keep that first slot.
-void language_pieces(std::string_view text, std::vector<LanguagePiece>& pieces) {
+// The characters of a text one after another: where each opens and its
+// language class, decoded as they come or read from a paragraph's tables.
+struct DecodedChars {
+    std::string_view text;
+    size_t pos = 0;
+    bool next(size_t& start, uint8_t& cls) {
+        if (pos >= text.size()) return false;
+        start = pos;
+        cls = language_class(base::decode_utf8(text, pos));
+        return true;
+    }
+};
+struct TabledChars {
+    std::span<const size_t> bytes;  // one more entry than classes
+    std::span<const uint8_t> classes;
+    size_t i = 0;
+    bool next(size_t& start, uint8_t& cls) {
+        if (i >= classes.size()) return false;
+        start = bytes[i] - bytes[0];
+        cls = classes[i++];
+        return true;
+    }
+};
+
+// Cuts a text of `size` bytes where the font-language slot changes, in one
+// pass. The slot in effect at the start is that of the first character with
+// a slot other than 0 (neutral characters never have one); characters of
+// slot 0 before it open a stretch of their own, after any neutral
+// characters leading the text, which keep that first slot.
+template <class Chars>
+void language_pieces(Chars chars, size_t size, std::vector<LanguagePiece>& pieces) {
     pieces.clear();
     size_t current = 0;
     size_t cut = 0;
     bool first_slot_known = false;  // a character with a slot other than 0 was seen
     bool any_language = false;      // a character that is not neutral was seen
     size_t lead_end = 0;            // end of the neutral characters before the first of slot 0
-    for (size_t pos = 0; pos < text.size();) {
-        const size_t start = pos;
-        const auto b = static_cast<uint8_t>(text[pos]);
-        const char32_t c = b < 0x80 ? char32_t{b} : base::decode_utf8(text, pos);
-        if (b < 0x80) ++pos;
-        if (is_neutral(c)) continue;
-        const uint8_t slot = classify_char_language(c);
+    size_t start = 0;
+    uint8_t slot = 0;
+    while (chars.next(start, slot)) {
+        if (slot == kNeutral) continue;
         if (!first_slot_known) {
             if (slot == 0) {
                 if (!any_language) lead_end = start;
@@ -438,14 +493,20 @@ void language_pieces(std::string_view text, std::vector<LanguagePiece>& pieces) 
             current = slot;
         }
     }
-    pieces.push_back({cut, text.size(), current});
+    pieces.push_back({cut, size, current});
 }
 
 // Appends the runs of `text` in one char shape, one a language stretch.
-void append_language_runs(std::string_view text, uint32_t char_shape_id,
-                          const std::optional<ComposedRun::Overlap>& overlap, std::vector<ComposedRun>& out) {
+// With `classes` (and `bytes`, one more entry), the characters of `text`
+// are read from the paragraph's tables.
+void append_language_runs(std::string_view text, std::span<const size_t> bytes, std::span<const uint8_t> classes,
+                          uint32_t char_shape_id, const std::optional<ComposedRun::Overlap>& overlap,
+                          std::vector<ComposedRun>& out) {
     thread_local std::vector<LanguagePiece> pieces;
-    language_pieces(text, pieces);
+    if (classes.empty())
+        language_pieces(DecodedChars{text}, text.size(), pieces);
+    else
+        language_pieces(TabledChars{bytes, classes}, text.size(), pieces);
     for (const LanguagePiece& piece : pieces) {
         ComposedRun& r = out.emplace_back();
         r.text.assign(text.substr(piece.begin, piece.end - piece.begin));
@@ -456,13 +517,15 @@ void append_language_runs(std::string_view text, uint32_t char_shape_id,
 }
 
 // build_line_runs over the byte offsets of the line's characters and the
-// one after them (`bytes`, into `text`, of which `line_text` is a part).
+// one after them (`bytes`, into `text`, of which `line_text` is a part) and,
+// when known, the characters' language classes.
 std::vector<ComposedRun> line_runs(std::string_view line_text, std::string_view text, std::span<const size_t> bytes,
-                                   size_t first, size_t end, const model::CharOffsets& char_offsets,
+                                   std::span<const uint8_t> classes, size_t first, size_t end,
+                                   const model::CharOffsets& char_offsets,
                                    std::span<const model::CharShapeRef> char_shapes) {
     std::vector<ComposedRun> runs;
     if (char_shapes.empty()) {
-        append_language_runs(line_text, 0, std::nullopt, runs);
+        append_language_runs(line_text, bytes, classes, 0, std::nullopt, runs);
         return runs;
     }
     const size_t len = end - first;
@@ -495,28 +558,30 @@ std::vector<ComposedRun> line_runs(std::string_view line_text, std::string_view 
     for (const auto& ref : char_shapes)
         if (ref.start <= start_pos) in_effect = ref.char_shape_id;
 
-    const auto slice = [&](size_t a, size_t b) { return text.substr(bytes[a], bytes[b] - bytes[a]); };
-    const auto add = [&](std::string_view piece, uint32_t id) {
+    // The characters [a, b) of the line in char shape `id`.
+    const auto add = [&](size_t a, size_t b, uint32_t id) {
+        const std::string_view piece = text.substr(bytes[a], bytes[b] - bytes[a]);
         if (piece.empty()) {
             ComposedRun& r = runs.emplace_back();
             r.char_shape_id = id;
         } else {
-            append_language_runs(piece, id, std::nullopt, runs);
+            append_language_runs(piece, bytes.subspan(a, b - a + 1),
+                                 classes.empty() ? classes : classes.subspan(a, b - a), id, std::nullopt, runs);
         }
     };
     bool any = false;
     if (!bounds.empty() && bounds.front().offset > 0) {
-        add(slice(0, std::min(bounds.front().offset, len)), in_effect);
+        add(0, std::min(bounds.front().offset, len), in_effect);
         any = true;
     }
     for (size_t i = 0; i < bounds.size(); ++i) {
         const size_t a = std::min(bounds[i].offset, len);
         const size_t b = i + 1 < bounds.size() ? std::min(bounds[i + 1].offset, len) : len;
         if (a >= b) continue;
-        add(slice(a, b), bounds[i].id);
+        add(a, b, bounds[i].id);
         any = true;
     }
-    if (!any) add(line_text, in_effect);
+    if (!any) append_language_runs(line_text, bytes, classes, in_effect, std::nullopt, runs);
     return runs;
 }
 
@@ -535,7 +600,7 @@ std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t firs
         base::decode_utf8(line_text, pos);
     }
     bytes.resize(len + 1, line_text.size());
-    return line_runs(line_text, line_text, bytes, first, end, char_offsets, char_shapes);
+    return line_runs(line_text, line_text, bytes, {}, first, end, char_offsets, char_shapes);
 }
 
 std::vector<ComposedRun> split_runs_by_language(std::vector<ComposedRun> runs) {
@@ -547,7 +612,7 @@ std::vector<ComposedRun> split_runs_by_language(std::vector<ComposedRun> runs) {
             out.push_back(std::move(run));
             continue;
         }
-        language_pieces(run.text, pieces);
+        language_pieces(DecodedChars{run.text}, run.text.size(), pieces);
         for (const LanguagePiece& piece : pieces) {
             ComposedRun& r = out.emplace_back();
             // A run in one language keeps its text as it is.
