@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "renderer/layout/table_layout.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -69,6 +70,31 @@ doc::Quad margins_of(const model::Margins16& m) {
             static_cast<float>(m[1]) / 100.0f};
 }
 
+// The heights of the rows their cells set taller than the text they hold
+// (0 for the others, which grow with their text): a row is as tall as its
+// tallest single-row cell, and its text needs the cell's padding and the
+// extent of the cell's laid-out lines. Cells of vertical text leave their
+// row to the text.
+std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
+    std::vector<uint32_t> height(t.rows, 0);
+    std::vector<int64_t> need(t.rows, 0);
+    std::vector<uint8_t> vertical(t.rows, 0);
+    for (const model::HwpCell& cell : t.cells) {
+        if (cell.row_span != 1 || cell.row >= t.rows || static_cast<int32_t>(cell.height) <= 0) continue;
+        height[cell.row] = std::max(height[cell.row], cell.height);
+        vertical[cell.row] |= cell.text_direction != 0;
+        const model::Margins16& pad = cell.has_margin ? cell.padding : t.padding;
+        int64_t text = 0;
+        for (const model::HwpParagraph& p : cell.paragraphs)
+            if (!p.line_segs.empty())
+                text = std::max(text, int64_t{p.line_segs.back().vertical_pos} + p.line_segs.back().line_height);
+        need[cell.row] = std::max(need[cell.row], int64_t{pad[2]} + pad[3] + text);
+    }
+    for (uint32_t r = 0; r < t.rows; ++r)
+        if (vertical[r] || int64_t{height[r]} <= need[r]) height[r] = 0;
+    return height;
+}
+
 }  // namespace
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
@@ -104,13 +130,13 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     ctx.report.source.tables += 1;
 
     doc::Table out;
-    std::vector<uint32_t> widths(t.cols, 0);
-    for (const model::HwpCell& cell : t.cells)
-        if (cell.col_span == 1 && cell.col < t.cols) widths[cell.col] = std::max(widths[cell.col], cell.width);
-    for (uint32_t& w : widths)
-        if (w == 0) w = 1800;
+    // The columns as drel lays them out: the widths of single-column cells,
+    // then what the spanning cells leave to the columns no single cell sets.
+    drel::layout::LayoutEngine hwp_units;
+    hwp_units.dpi = 7200.0;
+    const std::vector<double> widths = drel::shape::compute_table_column_widths(hwp_units, t, t.cols);
     out.grid.reserve(widths.size());
-    for (uint32_t w : widths) out.grid.push_back(static_cast<float>(w) / 100.0f);
+    for (double w : widths) out.grid.push_back(static_cast<float>(w / 100.0));
 
     out.props.width = static_cast<float>(t.common.width) / 100.0f;
     out.props.cell_margins = margins_of(t.padding);
@@ -134,9 +160,16 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     const bool exact_spacing = ctx.in_header_footer || (!t.common.treat_as_char && t.common.height != 0);
 
     const CoveringIndex index(t);
+    // A table laid out at its stored size keeps the rows it sets taller
+    // than their text at their heights, as drel lays them out.
+    const std::vector<uint32_t> row_heights = exact_spacing ? set_row_heights(t) : std::vector<uint32_t>(t.rows, 0);
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
         row.props.cant_split = t.page_break != model::TablePageBreak::CellBreak;
+        if (row_heights[r] > 0) {
+            row.props.height = static_cast<float>(row_heights[r]) / 100.0f;
+            row.props.height_rule = doc::HeightRule::AtLeast;
+        }
         uint32_t c = 0;
         while (c < t.cols) {
             const uint32_t i = index.at(r, c);
