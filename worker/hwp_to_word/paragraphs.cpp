@@ -181,9 +181,25 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
 std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model::HwpTable& source,
                                         const model::HwpParagraph& host) {
     if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note) return std::nullopt;
-    if (!source.common.treat_as_char || source.caption || !host.text.empty() || host.controls.size() != 1 ||
-        host.line_segs.size() != 1)
+    if (!source.common.treat_as_char || source.caption || !host.text.empty() || host.line_segs.size() != 1)
         return std::nullopt;
+    // Besides the table, only controls that take no room in the line.
+    size_t tables = 0;
+    for (const model::Control& c : host.controls) {
+        switch (c.kind()) {
+            case model::ControlKind::Table: ++tables; break;
+            case model::ControlKind::SectionDef:
+            case model::ControlKind::ColumnDef:
+            case model::ControlKind::Header:
+            case model::ControlKind::Footer:
+            case model::ControlKind::NewNumber:
+            case model::ControlKind::PageNumberPos:
+            case model::ControlKind::PageHide:
+            case model::ControlKind::Bookmark: break;
+            default: return std::nullopt;
+        }
+    }
+    if (tables != 1) return std::nullopt;
     const model::LineSeg& line = host.line_segs.front();
     const auto margin = [&](size_t i) { return std::max<int32_t>(source.outer_margin[i], 0); };
     // Only a line laid out around this table tells its room.
@@ -218,6 +234,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     if (const auto flow = flow_of(ctx, source, host)) {
         table->props.float_.reset();
         table->props.indent = flow->indent;
+        keep_set_row_heights(*table, source);
         if (flow->before > 0.0f) {
             doc::Paragraph above = spacer(current, flow->before);
             above.props.keep_next = true;

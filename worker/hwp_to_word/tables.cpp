@@ -125,6 +125,15 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(margin(3)) / 100.0f, indent};
 }
 
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& t) {
+    const std::vector<uint32_t> heights = set_row_heights(t);
+    for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r)
+        if (heights[r] > 0) {
+            out.rows[r].props.height = static_cast<float>(heights[r]) / 100.0f;
+            out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
+        }
+}
+
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {
     if (t.cols == 0 || t.cols >= 64 || t.rows == 0) return fail("TABLE_GRID_UNSUPPORTED");
     ctx.report.source.tables += 1;
@@ -160,16 +169,9 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     const bool exact_spacing = ctx.in_header_footer || (!t.common.treat_as_char && t.common.height != 0);
 
     const CoveringIndex index(t);
-    // A table laid out at its stored size keeps the rows it sets taller
-    // than their text at their heights, as drel lays them out.
-    const std::vector<uint32_t> row_heights = exact_spacing ? set_row_heights(t) : std::vector<uint32_t>(t.rows, 0);
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
         row.props.cant_split = t.page_break != model::TablePageBreak::CellBreak;
-        if (row_heights[r] > 0) {
-            row.props.height = static_cast<float>(row_heights[r]) / 100.0f;
-            row.props.height_rule = doc::HeightRule::AtLeast;
-        }
         uint32_t c = 0;
         while (c < t.cols) {
             const uint32_t i = index.at(r, c);

@@ -187,7 +187,7 @@ TEST(Tables, CellAndRowProperties) {
     EXPECT_TRUE(s->rows[0].props.cant_split);
 }
 
-TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
+TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeightInTheFlow) {
     // Row 0 is set to 25 pt around one 8.5 pt line, row 1 is as tall as its
     // text, row 2's cell has vertical text.
     model::HwpTable t = grid_table(3, 2);
@@ -201,22 +201,16 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     }
     t.cells[2].paragraphs[0].line_segs[0].line_height = 1000;
     t.cells[4].text_direction = 1;
-    {
-        Fixture fx;
-        auto r = convert_table_to_word(fx.ctx, t);
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->rows[0].props.height, 25.0f);
-        EXPECT_EQ(r->rows[0].props.height_rule, doc::HeightRule::AtLeast);
-        EXPECT_FALSE(r->rows[1].props.height);
-        EXPECT_FALSE(r->rows[2].props.height);
-    }
-    // A table set in the line lays out at the size of its text: its rows
-    // grow with the text in the word processor as well.
-    t.common.treat_as_char = true;
-    Fixture fy;
-    auto inline_table = convert_table_to_word(fy.ctx, t);
-    ASSERT_TRUE(inline_table);
-    EXPECT_FALSE(inline_table->rows[0].props.height);
+    Fixture fx;
+    auto r = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(r);
+    // Floating, the rows grow with their text.
+    for (const doc::Row& row : r->rows) EXPECT_FALSE(row.props.height);
+    keep_set_row_heights(*r, t);
+    EXPECT_EQ(r->rows[0].props.height, 25.0f);
+    EXPECT_EQ(r->rows[0].props.height_rule, doc::HeightRule::AtLeast);
+    EXPECT_FALSE(r->rows[1].props.height);
+    EXPECT_FALSE(r->rows[2].props.height);
 }
 
 // A table floated with text above and below only, at the top of a paragraph
@@ -282,7 +276,10 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     fx.ctx.paragraph_lists = 0;
     fx.ctx.section_props.page_w = 595.28f;
     fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
-    std::vector<model::HwpParagraph> list{host_of(top_and_bottom()), text_paragraph("after")};
+    // Its one row is set to the table's height around one line of text.
+    model::HwpTable flowing = top_and_bottom();
+    flowing.cells[0].height = 8898;
+    std::vector<model::HwpParagraph> list{host_of(flowing), text_paragraph("after")};
     auto blocks = convert_paragraphs_to_word(fx.ctx, list);
     ASSERT_TRUE(blocks);
     ASSERT_EQ(blocks->size(), 4u);
@@ -295,6 +292,7 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_TRUE(para_at(*blocks, 0).props.keep_next);
     EXPECT_FALSE(table_at(*blocks, 1).props.float_);
     EXPECT_EQ(table_at(*blocks, 1).props.indent, 18.48f);
+    EXPECT_EQ(table_at(*blocks, 1).rows[0].props.height, 88.98f);
     EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 2.83f);
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
 
