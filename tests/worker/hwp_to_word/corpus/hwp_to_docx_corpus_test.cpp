@@ -107,9 +107,6 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
          "section; a word section has one start number and no page-by-page hiding"},
-        {"hwp5/nodehwp__naver-estimate.hwp",
-         "LibreOffice computes the table's formula fields again and shows \"** Expression is faulty **\" where the "
-         "document stores their results (0)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
          "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
          "paths"},
