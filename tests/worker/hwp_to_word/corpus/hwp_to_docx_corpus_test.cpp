@@ -102,11 +102,12 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__equation.hwp",
-         "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
          "section; a word section has one start number and no page-by-page hiding"},
+        {"hwpx/hwpxlib__SimpleEquation.hwpx",
+         "the equation's radical sign: drel draws it as lines that reach over the radicand, LibreOffice as the "
+         "character \u221A (1 of the 16 characters)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
          "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
          "paths"},
@@ -115,9 +116,6 @@ const std::map<std::string, std::string>& text_exceptions() {
          "out; the export worker reads it without the review, and the package reader then passes over the insert and "
          "delete marks and the header's change list, so the model holds deleted and inserted text alike as plain "
          "text and the DOCX keeps both (nothing is lost, no revision marks)"},
-        {"hwpx/hwpxlib__SimpleEquation.hwpx",
-         "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
-         "placeholder box (U+2751)"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "the table in front of the text is taller than the room below its anchor: the document's own page image "
          "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
