@@ -109,8 +109,10 @@ const std::map<std::string, std::string>& text_exceptions() {
          "the equation's radical sign: drel draws it as lines that reach over the radicand, LibreOffice as the "
          "character \u221A (1 of the 16 characters)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
-         "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
-         "paths"},
+         "a 3-D bar chart (c:bar3DChart): drel's chart reader leaves 3-D chart groups unsupported and draws its "
+         "placeholder box labelled \"차트 (미지원)\" there; the DOCX carries the chart part as it is, and LibreOffice "
+         "draws the chart with its title (\"Chart Title\" for the title without text), axis labels, categories and "
+         "legend as text"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
          "tracked changes: drel loads the package through the document core's review, which takes the deleted text "
          "out; the export worker reads it without the review, and the package reader then passes over the insert and "
