@@ -167,7 +167,8 @@ std::optional<std::string> word_formula_expression(std::string_view command, con
             const size_t start = i;
             bool point = false;
             for (; i < e.size() && (is_digit(e[i]) || (e[i] == '.' && !point)); ++i) point = point || e[i] == '.';
-            if (i - start == 1 && c == '.') return std::nullopt;
+            // A lone point, a second point, or letters run on: no number.
+            if ((i - start == 1 && c == '.') || (i < e.size() && (e[i] == '.' || is_letter(e[i])))) return std::nullopt;
             out.append(e.substr(start, i - start));
         } else if (is_letter(c)) {
             size_t end = i;
@@ -208,7 +209,7 @@ std::optional<std::string> word_formula_expression(std::string_view command, con
             out += *name;
         } else if (c == '(' || c == ')' || c == ',' || c == '+' || c == '-' || c == '*' || c == '/' || c == '^') {
             depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-            if (depth < 0) return std::nullopt;
+            if (depth < 0 || (c == ')' && out.ends_with('('))) return std::nullopt;
             out.push_back(c);
             ++i;
         } else {

@@ -380,6 +380,10 @@ TEST(Fields, TableFormulas) {
         {"=SUM(A2", nullptr},
         {"=SUM(A2))", nullptr},
         {"=A2&B2", nullptr},
+        {"=1.2.3", nullptr},
+        {"=2A1", nullptr},
+        {"=SUM()", nullptr},
+        {"=LOG10(A2)", nullptr},
         {"==A2", nullptr},
         {"=", nullptr},
     };
