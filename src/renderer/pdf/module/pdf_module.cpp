@@ -23,16 +23,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -60,6 +64,196 @@ std::vector<void*>& kept() {
 }
 
 void keep_until_exit() { g_keep_until_exit = true; }
+
+// ---- font sorts shared between sizes ----
+//
+// The text library sorts all fonts against each font description it meets,
+// once per size: a few million instructions each, a fifth to a third of a
+// text-heavy document's time. The order depends on the description's size
+// only through the fonts that carry a size themselves; where none does, the
+// sort of one size is the sort of all. This library defines fontconfig's
+// sort function, so that the text library's calls come here (the module is
+// first in the search order of the libraries it brings in); each distinct
+// description, its size left out where no font carries one, is sorted once
+// by fontconfig and the text library gets a copy of that list every time.
+
+using SortFunction = FcFontSet* (*)(FcConfig*, FcFontSet**, int, FcPattern*, FcBool, FcCharSet**, FcResult*);
+
+// fontconfig's own sort, from the library this module's calls go to.
+SortFunction fontconfig_sort() {
+    static const SortFunction sort = [] {
+        Dl_info info{};
+        void* own = reinterpret_cast<void*>(&FcConfigGetFonts);
+        if (dladdr(own, &info) == 0 || info.dli_fname == nullptr) return SortFunction{};
+        void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+        if (lib == nullptr) return SortFunction{};
+        auto found = reinterpret_cast<SortFunction>(dlsym(lib, "FcFontSetSort"));
+        dlclose(lib);  // still loaded: this module needs it
+        return found;
+    }();
+    return sort;
+}
+
+struct SortCache {
+    // The fonts sorted: the text library hands over a list of its own each
+    // time, holding the same fonts.
+    struct Sets {
+        FcConfig* config = nullptr;
+        std::vector<int> counts;       // fonts in each set
+        std::vector<FcPattern*> fonts;  // all sets' fonts in order
+        bool sized = false;             // some font carries a size
+        bool pixel_sized = false;       // some font carries a pixel size
+
+        bool same(FcConfig* c, FcFontSet** s, int n) const {
+            if (c != config || size_t(n) != counts.size()) return false;
+            size_t at = 0;
+            for (int i = 0; i < n; ++i) {
+                const int count = s[i] != nullptr ? s[i]->nfont : 0;
+                if (count != counts[size_t(i)]) return false;
+                if (count > 0 && !std::equal(s[i]->fonts, s[i]->fonts + count, fonts.begin() + std::ptrdiff_t(at))) {
+                    return false;
+                }
+                at += size_t(count);
+            }
+            return true;
+        }
+    };
+    struct Entry {
+        size_t sets = 0;
+        FcPattern* key = nullptr;
+        FcChar32 hash = 0;
+        FcBool trim = FcFalse;
+        bool with_chars = false;
+        FcFontSet* fonts = nullptr;
+        FcCharSet* chars = nullptr;
+        FcResult result = FcResultNoMatch;
+        bool ready = false;  // else being sorted by another thread
+        bool shared = true;  // false: the list could not be kept
+    };
+    std::mutex lock;
+    std::condition_variable sorted;
+    std::vector<Sets> sets;
+    std::deque<Entry> entries;  // stay in place while others are added
+
+    void clear() {
+        std::lock_guard<std::mutex> hold(lock);
+        for (Entry& e : entries) {
+            FcPatternDestroy(e.key);
+            if (e.fonts != nullptr) FcFontSetDestroy(e.fonts);
+            if (e.chars != nullptr) FcCharSetDestroy(e.chars);
+        }
+        entries.clear();
+        sets.clear();
+    }
+};
+
+SortCache& sort_cache() {
+    static auto* const cache = new SortCache();
+    return *cache;
+}
+
+bool any_font_carries(FcFontSet** sets, int count, const char* object) {
+    FcValue v;
+    for (int i = 0; i < count; ++i) {
+        if (sets[i] == nullptr) continue;
+        for (int k = 0; k < sets[i]->nfont; ++k) {
+            if (FcPatternGet(sets[i]->fonts[k], object, 0, &v) == FcResultMatch) return true;
+        }
+    }
+    return false;
+}
+
+FcFontSet* copy_font_list(const FcFontSet* fonts) {
+    FcFontSet* copy = FcFontSetCreate();
+    if (copy == nullptr) return nullptr;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPatternReference(fonts->fonts[i]);
+        if (!FcFontSetAdd(copy, fonts->fonts[i])) {
+            FcPatternDestroy(fonts->fonts[i]);
+            FcFontSetDestroy(copy);
+            return nullptr;
+        }
+    }
+    return copy;
+}
+
+FcFontSet* shared_sort(FcConfig* config, FcFontSet** sets, int nsets, FcPattern* p, FcBool trim, FcCharSet** csp,
+                       FcResult* result) {
+    const SortFunction sort = fontconfig_sort();
+    if (sort == nullptr) {
+        if (result != nullptr) *result = FcResultNoMatch;
+        return nullptr;
+    }
+    if (p == nullptr || sets == nullptr || nsets <= 0) return sort(config, sets, nsets, p, trim, csp, result);
+    SortCache& cache = sort_cache();
+    SortCache::Entry* entry = nullptr;
+    {
+        std::unique_lock<std::mutex> hold(cache.lock);
+        auto it = std::find_if(cache.sets.begin(), cache.sets.end(),
+                               [&](const SortCache::Sets& s) { return s.same(config, sets, nsets); });
+        if (it == cache.sets.end()) {
+            SortCache::Sets s;
+            s.config = config;
+            for (int i = 0; i < nsets; ++i) {
+                const int count = sets[i] != nullptr ? sets[i]->nfont : 0;
+                s.counts.push_back(count);
+                if (count > 0) s.fonts.insert(s.fonts.end(), sets[i]->fonts, sets[i]->fonts + count);
+            }
+            s.sized = any_font_carries(sets, nsets, FC_SIZE);
+            s.pixel_sized = any_font_carries(sets, nsets, FC_PIXEL_SIZE);
+            cache.sets.push_back(std::move(s));
+            it = cache.sets.end() - 1;
+        }
+        const size_t set_index = size_t(it - cache.sets.begin());
+        FcPattern* key = FcPatternDuplicate(p);
+        if (key == nullptr) {
+            hold.unlock();
+            return sort(config, sets, nsets, p, trim, csp, result);
+        }
+        if (!it->sized) FcPatternDel(key, FC_SIZE);
+        if (!it->pixel_sized) FcPatternDel(key, FC_PIXEL_SIZE);
+        const FcChar32 hash = FcPatternHash(key);
+        for (SortCache::Entry& e : cache.entries) {
+            if (e.sets != set_index || e.hash != hash || e.trim != trim || e.with_chars != (csp != nullptr) ||
+                !FcPatternEqual(e.key, key)) {
+                continue;
+            }
+            FcPatternDestroy(key);
+            // Sorts started together for several sizes wait for the first.
+            cache.sorted.wait(hold, [&] { return e.ready; });
+            FcFontSet* copy = e.shared && e.fonts != nullptr ? copy_font_list(e.fonts) : nullptr;
+            if (!e.shared || (e.fonts != nullptr && copy == nullptr)) {  // out of memory: sort afresh
+                hold.unlock();
+                return sort(config, sets, nsets, p, trim, csp, result);
+            }
+            if (csp != nullptr) *csp = e.chars != nullptr ? FcCharSetCopy(e.chars) : nullptr;
+            if (result != nullptr) *result = e.result;
+            return copy;
+        }
+        entry = &cache.entries.emplace_back();
+        entry->sets = set_index;
+        entry->key = key;
+        entry->hash = hash;
+        entry->trim = trim;
+        entry->with_chars = csp != nullptr;
+    }
+    FcCharSet* chars = nullptr;
+    FcResult got = FcResultNoMatch;
+    FcFontSet* fonts = sort(config, sets, nsets, p, trim, csp != nullptr ? &chars : nullptr, &got);
+    if (result != nullptr) *result = got;
+    if (csp != nullptr) *csp = chars;
+    FcFontSet* kept = fonts != nullptr ? copy_font_list(fonts) : nullptr;
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        entry->fonts = kept;
+        entry->chars = chars != nullptr ? FcCharSetCopy(chars) : nullptr;
+        entry->result = got;
+        entry->shared = fonts == nullptr || kept != nullptr;
+        entry->ready = true;
+    }
+    cache.sorted.notify_all();
+    return fonts;
+}
 
 // ---- fonts ----
 
@@ -116,6 +310,7 @@ void fonts_close(void* handle) {
         kept().push_back(f);
         return;
     }
+    sort_cache().clear();  // its fonts belong to the configuration going away
     if (f->font_map != nullptr) {
         // Back to a fresh default font map built from the global configuration.
         if (pango_cairo_font_map_get_default() == f->font_map) pango_cairo_font_map_set_default(nullptr);
@@ -999,3 +1194,10 @@ constexpr DrelPdfBackendApi kApi = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const DrelPdfBackendApi* drel_pdf_backend_v1(void) { return &kApi; }
+
+// The text library's font sorts (see shared_sort).
+extern "C" __attribute__((visibility("default"))) FcFontSet* FcFontSetSort(FcConfig* config, FcFontSet** sets,
+                                                                          int nsets, FcPattern* p, FcBool trim,
+                                                                          FcCharSet** csp, FcResult* result) {
+    return shared_sort(config, sets, nsets, p, trim, csp, result);
+}
