@@ -102,25 +102,22 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__equation.hwp",
-         "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
          "section; a word section has one start number and no page-by-page hiding"},
-        {"hwp5/nodehwp__naver-estimate.hwp",
-         "LibreOffice computes the table's formula fields again and shows \"** Expression is faulty **\" where the "
-         "document stores their results (0)"},
+        {"hwpx/hwpxlib__SimpleEquation.hwpx",
+         "the equation's radical sign: drel draws it as lines that reach over the radicand, LibreOffice as the "
+         "character \u221A (1 of the 16 characters)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
-         "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
-         "paths"},
+         "a 3-D bar chart (c:bar3DChart): drel's chart reader leaves 3-D chart groups unsupported and draws its "
+         "placeholder box labelled \"차트 (미지원)\" there; the DOCX carries the chart part as it is, and LibreOffice "
+         "draws the chart with its title (\"Chart Title\" for the title without text), axis labels, categories and "
+         "legend as text"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
          "tracked changes: drel loads the package through the document core's review, which takes the deleted text "
          "out; the export worker reads it without the review, and the package reader then passes over the insert and "
          "delete marks and the header's change list, so the model holds deleted and inserted text alike as plain "
          "text and the DOCX keeps both (nothing is lost, no revision marks)"},
-        {"hwpx/hwpxlib__SimpleEquation.hwpx",
-         "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
-         "placeholder box (U+2751)"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "the table in front of the text is taller than the room below its anchor: the document's own page image "
          "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
