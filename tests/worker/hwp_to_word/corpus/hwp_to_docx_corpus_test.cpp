@@ -105,8 +105,8 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwp5/hwplib__equation.hwp",
          "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
-         "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
-         "section; a word section has one start number and no page-by-page hiding"},
+         "the page number restarted at 33 in capital letters: a word letter number repeats the letter (GG), drel "
+         "counts on in letters (AG); the hidden number of page 1 and the restart on page 2 are carried"},
         {"hwp5/nodehwp__naver-estimate.hwp",
          "LibreOffice computes the table's formula fields again and shows \"** Expression is faulty **\" where the "
          "document stores their results (0)"},
@@ -145,12 +145,6 @@ const std::map<std::string, std::string>& layout_exceptions() {
          "the header and footer of page 2 and the footer and page number of page 1; a word section's header and page "
          "numbers cover the whole section and have no page-by-page hiding, so LibreOffice shows the header on every "
          "page; the body takes four pages in LibreOffice, three in drel"},
-        {"hwp5/nodehwp__naver-academic_dissertation.hwp",
-         "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
-        {"hwp5/nodehwp__naver-newrecruit_resume.hwp",
-         "the 50-row table wraps top and bottom and moves with its paragraph; the DOCX writes it as a floating table, "
-         "which LibreOffice 7.4 does not split across pages: it keeps the table on the first page and cuts it at the "
-         "page foot (1 page, 2 in drel)"},
     };
     return m;
 }
