@@ -223,16 +223,25 @@ Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& secti
 }
 
 // Where the paragraphs of a section stand in the document's own layout: the
-// page (counted from the section's first) each one's first line is on. A
-// page begins at an explicit page break or where a line's stored position
-// goes back up. Empty for a section set in more than one column, where the
-// position also goes back up at a column's top.
-std::vector<uint32_t> paragraph_pages(const model::Section& section) {
+// page (counted from the section's first) each one's first line is on, and
+// whether that line begins the page. A page begins at an explicit page
+// break or where a line's stored position goes back up. Empty for a section
+// set in more than one column, where the position also goes back up at a
+// column's top.
+struct ParagraphPages {
+    std::vector<uint32_t> page;
+    std::vector<uint8_t> begins;
+    bool empty() const { return page.empty(); }
+};
+
+ParagraphPages paragraph_pages(const model::Section& section) {
     const auto& ps = section.paragraphs;
     for (const model::HwpParagraph& p : ps)
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* d = c.column_def(); d && d->column_count > 1) return {};
-    std::vector<uint32_t> page(ps.size(), 0);
+    ParagraphPages out;
+    out.page.assign(ps.size(), 0);
+    out.begins.assign(ps.size(), 0);
     uint32_t current = 0;
     std::optional<int32_t> last;
     for (size_t i = 0; i < ps.size(); ++i) {
@@ -240,12 +249,13 @@ std::vector<uint32_t> paragraph_pages(const model::Section& section) {
         bool starts = i > 0 && ps[i].break_type == 3;
         if (!segs.empty() && last && segs.front().vertical_pos < *last) starts = true;
         if (starts) ++current;
-        page[i] = current;
+        out.page[i] = current;
+        out.begins[i] = starts;
         for (size_t k = 1; k < segs.size(); ++k)
             if (segs[k].vertical_pos < segs[k - 1].vertical_pos) ++current;
         if (!segs.empty()) last = segs.back().vertical_pos;
     }
-    return page;
+    return out;
 }
 
 // Calls `visit` with each control of a paragraph and of the paragraphs of
@@ -265,11 +275,11 @@ void visit_page_controls(const model::HwpParagraph& p, F&& visit, int depth = 0)
 // begins a page: a word section begins there (on a new page), carrying the
 // new header or footer and start number, since a word section has one of
 // each for all its pages.
-std::vector<size_t> section_splits(const model::Section& section, const std::vector<uint32_t>& pages) {
+std::vector<size_t> section_splits(const model::Section& section, const ParagraphPages& pages) {
     std::vector<size_t> starts{0};
     if (pages.empty()) return starts;
     for (size_t i = 1; i < section.paragraphs.size(); ++i) {
-        if (pages[i] == pages[i - 1]) continue;
+        if (!pages.begins[i]) continue;
         bool splits = false;
         visit_page_controls(section.paragraphs[i], [&](const model::Control& c) {
             const model::NewNumber* n = c.new_number();
@@ -284,11 +294,11 @@ std::vector<size_t> section_splits(const model::Section& section, const std::vec
 
 // What the page-hide controls on the first page of the paragraphs
 // [begin, end) hide there.
-FirstPageHides first_page_hides(const model::Section& section, const std::vector<uint32_t>& pages, size_t begin,
+FirstPageHides first_page_hides(const model::Section& section, const ParagraphPages& pages, size_t begin,
                                 size_t end) {
     FirstPageHides h;
     if (pages.empty()) return h;
-    for (size_t i = begin; i < end && pages[i] == pages[begin]; ++i)
+    for (size_t i = begin; i < end && pages.page[i] == pages.page[begin]; ++i)
         visit_page_controls(section.paragraphs[i], [&](const model::Control& c) {
             if (const model::PageHide* ph = c.page_hide()) {
                 h.header |= ph->hide_header;
@@ -332,7 +342,7 @@ void drop_leading_break(doc::BlockList& list) {
 Result<void> convert_section(HwpToWordContext& ctx, const model::Section& section, bool last) {
     set_page(ctx, section);
     ctx.kept_stories.clear();
-    const std::vector<uint32_t> pages = paragraph_pages(section);
+    const ParagraphPages pages = paragraph_pages(section);
     const std::vector<size_t> starts = section_splits(section, pages);
     const std::span<const model::HwpParagraph> paragraphs(section.paragraphs);
     SectionRun run;

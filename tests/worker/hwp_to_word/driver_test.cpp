@@ -422,14 +422,26 @@ TEST(ConversionDriver, HeaderOnANewPageBeginsAWordSection) {
         EXPECT_EQ(story_text(d, d.final_section.headers.default_), "two");
         EXPECT_EQ(d.final_section.page_num_start, 5u);
     }
-    // On the same page: one word section, the later header wins.
-    worker::ExportReport report;
-    const doc::WordDocument d = convert_ok(document(false, 31600), report);
-    ASSERT_EQ(d.body.size(), 2u);
-    EXPECT_FALSE(para_at(d.body, 0).section);
-    EXPECT_EQ(story_text(d, d.final_section.headers.default_), "two");
-    EXPECT_FALSE(d.final_section.page_num_start);
-    EXPECT_EQ(d.parts.size(), 1u);
+    // On the same page, on a page the paragraph above began, or in two
+    // columns (whose tops the stored positions cannot tell from pages'): one
+    // word section, the later header wins.
+    model::HwpDocument running_on = document(false, 1600);
+    running_on.sections[0].paragraphs[0].line_segs.push_back(model::LineSeg{.vertical_pos = 0, .line_height = 1000});
+    model::HwpDocument two_columns = document(true, 0);
+    model::ColumnDef columns;
+    columns.column_count = 2;
+    two_columns.sections[0].paragraphs[0].controls.insert(two_columns.sections[0].paragraphs[0].controls.begin(),
+                                                          make_control<model::ControlKind::ColumnDef>(columns));
+    two_columns.sections[0].paragraphs[0].char_offsets = {16};
+    for (const model::HwpDocument& hwp : {document(false, 31600), running_on, two_columns}) {
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_EQ(d.body.size(), 2u);
+        EXPECT_FALSE(para_at(d.body, 0).section);
+        EXPECT_EQ(story_text(d, d.final_section.headers.default_), "two");
+        EXPECT_FALSE(d.final_section.page_num_start);
+        EXPECT_EQ(d.parts.size(), 1u);
+    }
 }
 
 TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {
