@@ -56,6 +56,9 @@ ResolvedCharStyle resolve_char(const model::DocInfo& di, const model::CharShape&
         r.font_faces[j] = std::move(choice.face);
         r.letter_spacings[j] = cs.spacings[j] * r.font_size / 100.0;
         r.ratios[j] = cs.ratios[j] / 100.0;
+        // A stored 0 is no size at all; the text is drawn at the character size.
+        r.relative_sizes[j] = cs.rel_sizes[j] > 0 ? cs.rel_sizes[j] / 100.0 : 1.0;
+        r.baseline_offsets[j] = cs.offsets[j] * r.font_size / 100.0;
     }
     r.font_family = r.font_families[0];
     r.letter_spacing = r.letter_spacings[0];

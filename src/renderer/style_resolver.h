@@ -24,6 +24,8 @@ struct ResolvedCharStyle {
     std::array<std::shared_ptr<const EmbeddedFontFace>, kLangSlots> font_faces;
     std::array<double, kLangSlots> letter_spacings{};  // px
     std::array<double, kLangSlots> ratios{};           // 1.0 = 100 %
+    std::array<double, kLangSlots> relative_sizes{};   // 1.0 = 100 %
+    std::array<double, kLangSlots> baseline_offsets{};  // px below the baseline; negative raises
     double font_size = 0;                              // px
     double letter_spacing = 0;
     double ratio = 1.0;

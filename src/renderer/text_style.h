@@ -43,6 +43,11 @@ struct TextStyle {
     std::optional<double> space_letter_spacing;
     double ratio = 1.0;
     bool spacing_is_relative = false;
+    // The language slot's relative size (glyphs are drawn at font_size times
+    // this; the line keeps font_size) and its character offset: px the glyphs
+    // sit below the line's baseline, negative raising them.
+    double relative_size = 1.0;
+    double baseline_offset = 0.0;
 
     uint32_t text_color = 0;
     uint32_t shadow_color = 0xB2B2B2;

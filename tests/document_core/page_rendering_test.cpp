@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include <fmt/format.h>
+
+#include "document_core/document_loading.h"
 #include "document_core/page_rendering.h"
+#include "platform/zip_writer.h"
 #include "renderer/embedded_font.h"
 
 namespace drel::core {
@@ -75,6 +81,100 @@ TEST(PageRendering, EmbeddedFontsOfUsedFamiliesAndTtcOnce) {
     EXPECT_EQ(fonts[0].family, "Doc Font");
     EXPECT_EQ(fonts[1].family, "Coll");
     EXPECT_EQ(fonts[1].data->size(), 10u);
+}
+
+// An HWPX package of one section: a 10 pt shape 0 and a 20 pt shape 1 whose
+// Latin slot has `latin_size` percent and `latin_offset`; the first paragraph
+// is "가A가" in shape 1, the second "나" in shape 0. No stored line positions,
+// so the lines are measured here.
+std::vector<uint8_t> relative_size_package(int latin_size, int latin_offset) {
+    const auto slots = [](const char* name, int hangul, int latin) {
+        return fmt::format("<hh:{0} hangul=\"{1}\" latin=\"{2}\" hanja=\"{1}\" japanese=\"{1}\" other=\"{1}\" "
+                           "symbol=\"{1}\" user=\"{1}\"/>",
+                           name, hangul, latin);
+    };
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" version=\"1.4\" secCnt=\"1\">"
+        "<hh:refList><hh:charProperties itemCnt=\"2\"><hh:charPr id=\"0\" height=\"1000\"/>"
+        "<hh:charPr id=\"1\" height=\"2000\">" +
+        slots("relSz", 100, latin_size) + slots("offset", 0, latin_offset) +
+        "</hh:charPr></hh:charProperties></hh:refList></hh:head>";
+    const std::string section =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\">"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"1\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
+        "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" "
+        "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:t>가A가</hp:t></hp:run></hp:p>"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>나</hp:t></hp:run></hp:p></hs:sec>";
+    platform::ZipWriter w;
+    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
+    w.add("Contents/content.hpf",
+          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
+          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
+          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
+          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
+          "</opf:package>",
+          platform::ZipMethod::Deflated);
+    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
+    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
+    return *w.finish();
+}
+
+struct Glyph {
+    double x = 0, y = 0, size = 0;
+};
+
+// The glyphs drawn for `ch` on a page, in drawing order.
+std::vector<Glyph> glyphs_of(const std::string& svg, std::string_view ch) {
+    const auto attr = [](std::string_view element, std::string_view name) {
+        const std::string key = " " + std::string(name) + "=\"";
+        const size_t at = element.find(key);
+        return at == std::string_view::npos ? -1.0 : std::stod(std::string(element.substr(at + key.size())));
+    };
+    std::vector<Glyph> out;
+    const std::string close = ">" + std::string(ch) + "</text>";
+    for (size_t end = svg.find(close); end != std::string::npos; end = svg.find(close, end + 1)) {
+        const size_t start = svg.rfind("<text ", end);
+        const std::string_view element = std::string_view(svg).substr(start, end - start);
+        out.push_back({attr(element, "x"), attr(element, "y"), attr(element, "font-size")});
+    }
+    return out;
+}
+
+TEST(PageRendering, RelativeSizeAndOffsetMoveTheGlyphsNotTheLine) {
+    const auto page = [](int size, int offset) {
+        auto core = load_document(relative_size_package(size, offset));
+        EXPECT_TRUE(core);
+        auto svg = render_page_svg(*core, 0);
+        EXPECT_TRUE(svg);
+        return *svg;
+    };
+    const std::string plain = page(100, 0);
+    const std::string small = page(50, -10);
+    const std::string lowered = page(100, 15);
+    const double base = 2000 * 96.0 / 7200;  // px
+
+    const auto plain_ga = glyphs_of(plain, "가"), small_ga = glyphs_of(small, "가");
+    const auto plain_a = glyphs_of(plain, "A"), small_a = glyphs_of(small, "A"), lowered_a = glyphs_of(lowered, "A");
+    ASSERT_EQ(small_ga.size(), 2u);
+    ASSERT_EQ(small_a.size(), 1u);
+    ASSERT_EQ(plain_a.size(), 1u);
+    ASSERT_EQ(lowered_a.size(), 1u);
+    // The Latin letter is drawn at half the size, 10 % of the character size
+    // higher; the Hangul around it keeps size and baseline.
+    EXPECT_DOUBLE_EQ(plain_a[0].size, base);
+    EXPECT_DOUBLE_EQ(small_a[0].size, base * 0.5);
+    EXPECT_DOUBLE_EQ(small_ga[0].size, base);
+    EXPECT_DOUBLE_EQ(small_ga[0].y, plain_ga[0].y);
+    EXPECT_NEAR(small_a[0].y, small_ga[0].y - 0.1 * base, 1e-9);
+    EXPECT_NEAR(lowered_a[0].y, plain_a[0].y + 0.15 * base, 1e-9);
+    // It takes the room of its drawn size: the next syllable comes that much earlier.
+    EXPECT_NEAR((small_ga[1].x - small_a[0].x) * 2, plain_ga[1].x - plain_a[0].x, 1e-9);
+    // The line keeps the character size's height: the next paragraph stays put.
+    const auto plain_na = glyphs_of(plain, "나"), small_na = glyphs_of(small, "나");
+    ASSERT_EQ(plain_na.size(), 1u);
+    ASSERT_EQ(small_na.size(), 1u);
+    EXPECT_DOUBLE_EQ(small_na[0].y, plain_na[0].y);
+    EXPECT_GT(plain_na[0].y, plain_ga[0].y + base);
 }
 
 }  // namespace

@@ -162,6 +162,22 @@ TEST(DocInfo, OptionalTailFieldsByLength) {
     EXPECT_EQ(empty_ps.line_spacing, 160);
 }
 
+TEST(DocInfo, CharShapeLanguageGroups) {
+    // Seven font ids, then seven each of width ratios, spacings, relative sizes and offsets.
+    Bytes b(72, 0);
+    for (size_t i = 0; i < 7; ++i) {
+        b[14 + i] = static_cast<uint8_t>(90 + i);
+        b[21 + i] = static_cast<uint8_t>(-3 - static_cast<int>(i));
+        b[28 + i] = static_cast<uint8_t>(60 + 10 * i);
+        b[35 + i] = static_cast<uint8_t>(static_cast<int>(i) * 5 - 12);
+    }
+    const model::CharShape cs = parse_ok(rec(tags::CHAR_SHAPE, b)).doc_info.char_shapes.at(0);
+    EXPECT_EQ(cs.ratios, (std::array<uint8_t, 7>{90, 91, 92, 93, 94, 95, 96}));
+    EXPECT_EQ(cs.spacings, (std::array<int8_t, 7>{-3, -4, -5, -6, -7, -8, -9}));
+    EXPECT_EQ(cs.rel_sizes, (std::array<uint8_t, 7>{60, 70, 80, 90, 100, 110, 120}));
+    EXPECT_EQ(cs.offsets, (std::array<int8_t, 7>{-12, -7, -2, 3, 8, 13, 18}));
+}
+
 TEST(DocInfo, DocumentPropertiesLaterRecordReplaces) {
     Bytes full;
     for (int i = 0; i < 7; ++i) put<uint16_t>(full, 3);

@@ -114,6 +114,41 @@ TEST(StyleResolver, SizesAndSpacings) {
     EXPECT_EQ(missing.shadow_color, 0xB2B2B2u);
 }
 
+TEST(StyleResolver, RelativeSizesAndOffsetsPerSlot) {
+    model::DocInfo di = doc_with_faces();
+    model::CharShape cs;
+    cs.base_size = 5300;
+    cs.rel_sizes = {65, 100, 0, 250, 100, 100, 100};
+    cs.offsets = {-12, 0, 0, 0, 100, -100, 0};
+    di.char_shapes.push_back(cs);
+    const ResolvedStyleSet set = resolve_styles(di, 96);
+    const auto& r = set.char_styles[0];
+    const double px = 5300 * 96.0 / 7200;
+    EXPECT_DOUBLE_EQ(r.relative_sizes[0], 0.65);
+    EXPECT_DOUBLE_EQ(r.relative_sizes[1], 1.0);
+    EXPECT_DOUBLE_EQ(r.relative_sizes[2], 1.0);  // a stored 0 draws at the character size
+    EXPECT_DOUBLE_EQ(r.relative_sizes[3], 2.5);
+    EXPECT_NEAR(r.baseline_offsets[0], -0.12 * px, 1e-9);
+    EXPECT_NEAR(r.baseline_offsets[4], px, 1e-9);
+    EXPECT_NEAR(r.baseline_offsets[5], -px, 1e-9);
+    EXPECT_EQ(r.font_size, px);  // the line's size is the base size
+
+    struct Case {
+        size_t slot;
+        double relative, offset;
+    };
+    const Case cases[] = {{0, 0.65, -0.12 * px}, {1, 1.0, 0.0}, {5, 1.0, -px}, {9, 0.65, -0.12 * px}};
+    for (const Case& c : cases) {
+        const TextStyle t = resolve_text_style(set, 0, c.slot);
+        EXPECT_DOUBLE_EQ(t.relative_size, c.relative) << c.slot;
+        EXPECT_NEAR(t.baseline_offset, c.offset, 1e-9) << c.slot;
+        EXPECT_EQ(t.font_size, px) << c.slot;
+    }
+    const TextStyle missing = resolve_text_style(set, 1, 0);
+    EXPECT_EQ(missing.relative_size, 1.0);
+    EXPECT_EQ(missing.baseline_offset, 0.0);
+}
+
 TEST(StyleResolver, ParagraphStyles) {
     model::DocInfo di;
     model::TabDef td;

@@ -95,6 +95,53 @@ TEST(TextMeasurement, EdgeCases) {
     EXPECT_EQ(clusters[2].first, 4u);
 }
 
+TEST(TextMeasurement, RelativeSizeScalesTheAdvanceNotTheSpacingShare) {
+    TextStyle s = style("Missing Family", 20);
+    s.relative_size = 0.5;
+    EXPECT_DOUBLE_EQ(measure_text_width("가a", s), 10 + 5);
+    // Relative letter spacing is a share of each advance: 10 % of 20 px is 10 % of the 10 px drawn.
+    s.letter_spacing = 2;
+    s.spacing_is_relative = true;
+    EXPECT_DOUBLE_EQ(measure_text_width("가", s), 11);
+    // The default tab step keeps the character size.
+    EXPECT_EQ(compute_char_positions("\t", s).back(), 80);
+    // A figure space is half the drawn size.
+    s.letter_spacing = 0;
+    EXPECT_DOUBLE_EQ(measure_text_width("\u2007", s), 5);
+}
+
+TEST(TextMeasurement, GlyphPlacement) {
+    struct Case {
+        const char* what;
+        double size, relative, offset;
+        bool sup, sub;
+        GlyphPlacement want;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"plain", 20, 1, 0, false, false, {20, 0, 20, 0}},
+        {"relative size and raised", 20, 0.65, -2.4, false, false, {20, 0, 13, -2.4}},
+        {"lowered", 20, 1, 3, false, false, {20, 0, 20, 3}},
+        {"superscript", 20, 1, 0, true, false, {14, -6, 14, -6}},
+        {"subscript at half size", 20, 0.5, 1, false, true, {14, 3, 7, 4}},
+        {"unset size", 0, 1, 0, false, false, {12, 0, 12, 0}},
+        {"unusable relative size and offset", 10, nan, nan, false, false, {10, 0, 10, 0}},
+        {"zero relative size", 10, 0, 0, false, false, {10, 0, 10, 0}},
+    };
+    for (const Case& c : cases) {
+        TextStyle s = style("Missing Family", c.size);
+        s.relative_size = c.relative;
+        s.baseline_offset = c.offset;
+        s.superscript = c.sup;
+        s.subscript = c.sub;
+        const GlyphPlacement g = glyph_placement(s);
+        EXPECT_NEAR(g.box_size, c.want.box_size, 1e-12) << c.what;
+        EXPECT_NEAR(g.box_shift, c.want.box_shift, 1e-12) << c.what;
+        EXPECT_NEAR(g.size, c.want.size, 1e-12) << c.what;
+        EXPECT_NEAR(g.shift, c.want.shift, 1e-12) << c.what;
+    }
+}
+
 TEST(TextMeasurement, GlyphAdvanceTruncatesTo75ths) {
     const TextStyle s = style("Arial", 12);
     // 'A' 1366/2048 at 12 px = 8.00390625 -> 600.29 -> 600/75 = 8.

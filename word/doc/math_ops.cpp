@@ -1,5 +1,7 @@
 #include "word/doc/math_ops.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 
 #include "base/utf.h"
@@ -342,6 +344,16 @@ MList normalize_math_nodes(MList nodes) {
             out.push_back(std::move(n));
     }
     return out;
+}
+
+uint32_t math_list_depth(const MList& nodes, uint32_t cap) {
+    uint32_t deepest = 0;
+    for (const MNode& n : nodes)
+        each_child_list(n, [&](const MList& list) {
+            if (list.empty() || deepest > cap) return;
+            deepest = std::max(deepest, 1 + (cap == 0 ? 0 : math_list_depth(list, cap - 1)));
+        });
+    return deepest;
 }
 
 void for_each_math_run(const MList& nodes, const std::function<void(const MRun&)>& visit, uint32_t depth) {

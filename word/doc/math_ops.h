@@ -34,6 +34,10 @@ void for_each_math_run(const MList& nodes, const std::function<void(const MRun&)
 // The same walk with each run open to change.
 void for_each_math_run(MList& nodes, const std::function<void(MRun&)>& visit, uint32_t depth);
 
+// The nesting level of the deepest node list below `nodes` (0 when no node
+// has a child list that holds anything), counted up to `cap` + 1 at most.
+uint32_t math_list_depth(const MList& nodes, uint32_t cap = kMathDepthLimit);
+
 void write_linear_math(const MList& nodes, std::string& out, uint32_t depth);
 void write_math_operand(const MList& nodes, std::string& out, uint32_t depth);
 void write_script_argument(const MList& nodes, std::string& out, uint32_t depth);

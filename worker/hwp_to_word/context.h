@@ -37,6 +37,21 @@ inline constexpr uint64_t kDrawingDepthLimit = 32;
 
 struct FormScriptState;
 
+// Where the word table of an HWP table puts each grid position: the HWP
+// cell covering it and that cell's place among the word cells of the row
+// (a cell spanning columns is one word cell). Table formulas address cells
+// by these places.
+struct TableAddresses {
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    struct Slot {
+        uint32_t cell = kNone;         // index into the table's cells
+        uint32_t word_column = kNone;  // 0-based, in the word row
+    };
+    const model::HwpTable* table = nullptr;
+    std::vector<Slot> slots;  // row-major, rows × cols
+    const Slot& at(uint32_t row, uint32_t col) const { return slots[size_t{row} * table->cols + col]; }
+};
+
 struct CurrentNote {
     doc::NoteKind kind = doc::NoteKind::Footnote;
     uint32_t story = 0;
@@ -79,6 +94,8 @@ struct HwpToWordContext {
     // Set by the table conversion for the next paragraph list it converts,
     // a cell's: HWP counts no spacing below the last line of a cell.
     bool cell_content = false;
+    // The table whose cells are being converted (the innermost one).
+    const TableAddresses* table = nullptr;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
     // Linked text boxes: the story of each HWP link id (the first box with
@@ -199,6 +216,12 @@ struct SpanObjects {
 Result<SpanObjects> convert_field_to_word(HwpToWordContext& ctx, const model::Field& field);
 SpanObjects convert_bookmark_to_word(const model::Bookmark& bookmark);
 Result<SpanObjects> convert_hidden_comment_to_word(HwpToWordContext& ctx, const model::HiddenComment& comment);
+// An HWP table formula ("=SUM(A1:A3)", optionally followed by "??" and its
+// number format) as the expression of a word "=" field, with the cells
+// addressed as the word table places them; none when it uses what word
+// formulas lack (other functions, cells outside the table, cell
+// references outside a table).
+std::optional<std::string> word_formula_expression(std::string_view command, const TableAddresses* table);
 // A quoted field argument: backslashes doubled, quotes escaped, enclosed in quotes.
 std::string quote_field_argument(std::string_view text);
 // Word's date picture for an HWP date format ("YYYY년 M월 D일": Y, M and D

@@ -2,6 +2,9 @@
 
 #include "worker/hwp_to_word/equations.h"
 
+#include <algorithm>
+#include <span>
+
 #include "base/utf.h"
 #include "doc/math_ops.h"
 #include "renderer/equation/parser.h"
@@ -28,16 +31,111 @@ struct Mapper {
     uint64_t depth;
     std::optional<doc::MathSty> style;
     std::optional<doc::Rgb> color;
+    bool attach;  // scripts and big operators take their neighbours (see attach_operands)
 
-    // A child one level down, in the same style and colour. A missing child
-    // is an empty list.
+    // A node of this list one level down, in the given style and colour,
+    // its items not yet attached to each other.
+    Result<doc::MList> item(const EqNode& node, std::optional<doc::MathSty> s, std::optional<doc::Rgb> c) const {
+        return convert_equation_node_to_word(node, depth + 1, s, c, attach);
+    }
+    // A child one level down, in the same style and colour, that fills a
+    // slot of its own. A missing child is an empty list.
     Result<doc::MList> child(const EqNode* node) const { return child(node, style, color); }
     Result<doc::MList> child(const EqNode* node, std::optional<doc::MathSty> s, std::optional<doc::Rgb> c) const {
         if (!node) return doc::MList{};
-        return convert_equation_node_to_word(*node, depth + 1, s, c);
+        auto list = item(*node, s, c);
+        if (list) fill_empty_operands(*list);
+        return list;
     }
     doc::MNode run(std::string text, bool plain) const { return make_math_run(std::move(text), style, color, plain); }
+
+    // A big operator with nothing after it keeps a space as its operand: an
+    // empty operand is a placeholder, which some office suites draw.
+    void fill_empty_operands(doc::MList& list) const {
+        for (doc::MNode& n : list)
+            if (auto* op = std::get_if<doc::math::Nary>(&n.v); op && op->e.empty()) op->e.push_back(run(" ", true));
+    }
 };
+
+const doc::MRun* lone_run(const doc::MList& unit) {
+    return unit.size() == 1 ? std::get_if<doc::MRun>(&unit[0].v) : nullptr;
+}
+
+bool unit_is(const doc::MList& unit, std::string_view text) {
+    const doc::MRun* r = lone_run(unit);
+    return r && !r->brk && r->text == text;
+}
+
+// Spaces, alignment marks and line breaks stand between things, never as
+// an operand.
+bool is_spacing(const doc::MList& unit) {
+    const doc::MRun* r = lone_run(unit);
+    return r && (r->brk || r->text == " " || r->text == "\u2009" || r->text == "&");
+}
+
+// A relation, an additive operator or a separator: where the operand of a
+// big operator ends.
+bool ends_operand(const doc::MList& unit) {
+    static constexpr std::string_view kEnds[] = {
+        "+", "-", "\u2212", "\u00B1", "\u2213", "=", "\u2260", "<", ">", "\u2264", "\u2265", "\u2266", "\u2267",
+        "\u226A", "\u226B", "\u2248", "\u2261", "\u2243", "\u2245", "\u223C", "\u221D", "\u2192", "\u2190",
+        "\u2194", "\u21D2", "\u21D0", "\u21D4", "<=", ">=", "!=", "==", "->", "<-", "=>", "<=>", ",", ";"};
+    if (is_spacing(unit) && !unit_is(unit, " ") && !unit_is(unit, "\u2009")) return true;
+    const doc::MRun* r = lone_run(unit);
+    return r && std::find(std::begin(kEnds), std::end(kEnds), r->text) != std::end(kEnds);
+}
+
+bool opens(const doc::MList& u) { return unit_is(u, "(") || unit_is(u, "["); }
+bool closes(const doc::MList& u) { return unit_is(u, ")") || unit_is(u, "]"); }
+
+void append_units(doc::MList& to, std::span<doc::MList> units) {
+    for (doc::MList& u : units)
+        for (doc::MNode& n : u) to.push_back(std::move(n));
+}
+
+// The items of one row (each item's nodes one unit), with what the equation
+// engine draws next to each other put together as a word equation holds
+// it: a script written after an item with nothing of its own before it
+// ("(a+b)^2", "x^2^3") is set on that item, and after a closing bracket on
+// the whole bracketed group; a big operator takes what follows it up to the
+// next relation, additive operator or separator outside brackets (a braced
+// group counting as one item) as its operand.
+void attach_operands(std::vector<doc::MList>& units) {
+    std::vector<doc::MList> row;
+    row.reserve(units.size());
+    for (doc::MList& u : units) {
+        auto* script = u.size() == 1 ? std::get_if<doc::math::Script>(&u[0].v) : nullptr;
+        if (script && script->base.empty() && !row.empty() && !is_spacing(row.back())) {
+            size_t from = row.size() - 1;
+            if (closes(row.back())) {
+                int64_t depth = 0;
+                for (size_t j = row.size(); j-- > 0;) {
+                    depth += closes(row[j]) ? 1 : opens(row[j]) ? -1 : 0;
+                    if (depth == 0) {
+                        from = j;
+                        break;
+                    }
+                }
+            }
+            append_units(script->base, std::span(row).subspan(from));
+            row.resize(from);
+        }
+        row.push_back(std::move(u));
+    }
+    for (size_t i = row.size(); i-- > 0;) {
+        auto* op = std::get_if<doc::math::Nary>(&row[i].back().v);
+        if (!op || !op->e.empty()) continue;
+        size_t end = i + 1;
+        for (int64_t depth = 0; end < row.size(); ++end) {
+            if (opens(row[end])) ++depth;
+            else if (closes(row[end]) && depth-- == 0) break;
+            else if (depth == 0 && ends_operand(row[end])) break;
+        }
+        append_units(op->e, std::span(row).subspan(i + 1, end - i - 1));
+        row.erase(row.begin() + static_cast<ptrdiff_t>(i + 1), row.begin() + static_cast<ptrdiff_t>(end));
+    }
+    units = std::move(row);
+}
 
 doc::MList one(doc::MNode n) {
     doc::MList out;
@@ -82,9 +180,9 @@ doc::MNode make_math_delimiter(std::optional<char32_t> begin, std::optional<char
 }
 
 Result<doc::MList> convert_equation_node_to_word(const EqNode& n, uint64_t depth, std::optional<doc::MathSty> style,
-                                                 std::optional<doc::Rgb> color) {
+                                                 std::optional<doc::Rgb> color, bool attach) {
     if (depth > kEquationDepthLimit) return fail("EQUATION_DEPTH");
-    const Mapper m{depth, style, color};
+    const Mapper m{depth, style, color, attach};
 #define TRY_LIST(var, expr)                                       \
     auto var##_r = (expr);                                        \
     if (!var##_r) return std::unexpected(std::move(var##_r.error())); \
@@ -92,11 +190,15 @@ Result<doc::MList> convert_equation_node_to_word(const EqNode& n, uint64_t depth
 
     switch (n.kind) {
         case EqKind::Row: {
-            doc::MList out;
+            std::vector<doc::MList> units;
             for (const EqNode& item : n.items) {
-                TRY_LIST(part, m.child(&item));
-                for (doc::MNode& x : part) out.push_back(std::move(x));
+                TRY_LIST(part, m.item(item, style, color));
+                if (!part.empty()) units.push_back(std::move(part));
             }
+            if (attach) attach_operands(units);
+            doc::MList out;
+            append_units(out, units);
+            m.fill_empty_operands(out);
             return out;
         }
         case EqKind::Text:
@@ -276,10 +378,12 @@ Result<doc::MList> convert_equation_node_to_word(const EqNode& n, uint64_t depth
             const doc::MathSty sty = s == FontStyleKind::Roman  ? doc::MathSty::Plain
                                      : s == FontStyleKind::Bold ? doc::MathSty::Bold
                                                                 : doc::MathSty::Italic;
-            return m.child(n.a.get(), sty, color);
+            if (!n.a) return doc::MList{};
+            return m.item(*n.a, sty, color);
         }
         case EqKind::Color:
-            return m.child(n.a.get(), style, doc::Rgb{n.r, n.g, n.bl});
+            if (!n.a) return doc::MList{};
+            return m.item(*n.a, style, doc::Rgb{n.r, n.g, n.bl});
         case EqKind::Space: {
             const auto s = static_cast<SpaceKind>(n.style);
             return one(m.run(s == SpaceKind::Thin ? "\u2009" : s == SpaceKind::Tab ? "&" : " ", true));
@@ -300,7 +404,16 @@ Result<doc::MList> convert_equation_to_word(std::string_view script) {
     if (script.size() > kEquationScriptLimit) return fail("INVALID_EQUATION");
     if (!drel::equation::parse_equation_script(script)) return fail("INVALID_EQUATION");
     const EqNode root = drel::equation::parse_eq_script_tree(script);
-    return convert_equation_node_to_word(root, 0, std::nullopt, std::nullopt);
+    // Attaching nests nodes one level deeper each time; math nested deeper
+    // than a word equation holds keeps its items side by side.
+    for (const bool attach : {true, false}) {
+        auto nodes = convert_equation_node_to_word(root, 0, std::nullopt, std::nullopt, attach);
+        if (!nodes) return nodes;
+        const Mapper m{0, std::nullopt, std::nullopt, attach};
+        m.fill_empty_operands(*nodes);
+        if (!attach || doc::math_list_depth(*nodes) <= doc::kMathDepthLimit) return nodes;
+    }
+    return fail("EQUATION_DEPTH");
 }
 
 Result<std::optional<doc::InlineObject>> convert_equation_to_word(HwpToWordContext&, const model::Equation& equation) {

@@ -20,9 +20,13 @@ inline constexpr uint64_t kEquationDepthLimit = 64;
 Result<doc::MList> convert_equation_to_word(std::string_view script);
 
 // One tree node at `depth` below the root, in the run style and colour in
-// force there (both unset at the root).
+// force there (both unset at the root). With `attach`, the items of each
+// row are put together as a word equation holds them (a script on what it
+// follows, a big operator's operand in the operator); the list returned
+// itself may still hold a big operator whose operand follows it.
 Result<doc::MList> convert_equation_node_to_word(const drel::equation::EqNode& node, uint64_t depth,
-                                                 std::optional<doc::MathSty> style, std::optional<doc::Rgb> color);
+                                                 std::optional<doc::MathSty> style, std::optional<doc::Rgb> color,
+                                                 bool attach = true);
 
 // A run of `text`: upright when `plain`, else in `style`.
 doc::MNode make_math_run(std::string text, std::optional<doc::MathSty> style, std::optional<doc::Rgb> color, bool plain);

@@ -67,7 +67,158 @@ SpanObjects date_field(const model::Field& field) {
     return {doc::InlineObject{doc::obj::FieldStart{std::move(instr), true, false}}, doc::InlineObject{doc::obj::FieldEnd{}}};
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The column letters of a 0-based column: A to Z, then AA, AB, …
+std::string column_letters(uint32_t c) {
+    std::string s;
+    for (++c; c != 0; c /= 26) {
+        --c;
+        s.insert(s.begin(), static_cast<char>('A' + c % 26));
+    }
+    return s;
+}
+
+// A cell reference at `pos` ("B12": up to three letters, then the 1-based
+// row), moving past it; 0-based row and column.
+std::optional<std::pair<uint32_t, uint32_t>> read_cell_ref(std::string_view e, size_t& pos) {
+    size_t i = pos;
+    uint32_t col = 0, row = 0;
+    for (; i < e.size() && is_letter(e[i]) && i - pos < 3; ++i) col = col * 26 + static_cast<uint32_t>(upper(e[i]) - 'A' + 1);
+    const size_t digits = i;
+    for (; i < e.size() && is_digit(e[i]) && i - digits < 6; ++i) row = row * 10 + static_cast<uint32_t>(e[i] - '0');
+    if (digits == pos || i == digits || row == 0 || (i < e.size() && (is_letter(e[i]) || is_digit(e[i]))))
+        return std::nullopt;
+    pos = i;
+    return std::pair(row - 1, col - 1);
+}
+
+// The word address (first row, word column) of the cell covering an HWP
+// grid position: the top row of a merged cell, its place in that row.
+std::optional<std::pair<uint32_t, uint32_t>> word_place(const TableAddresses& t, uint32_t row, uint32_t col) {
+    if (row >= t.table->rows || col >= t.table->cols) return std::nullopt;
+    const uint32_t cell = t.at(row, col).cell;
+    if (cell == TableAddresses::kNone) return std::nullopt;
+    const uint32_t top = t.table->cells[cell].row;
+    if (top >= t.table->rows || t.at(top, col).cell != cell) return std::nullopt;
+    return std::pair(top, t.at(top, col).word_column);
+}
+
+std::string word_address(std::pair<uint32_t, uint32_t> place) {
+    return column_letters(place.second) + std::to_string(place.first + 1);
+}
+
+// An HWP range as a word range: both hold the same cells when no merged
+// cell crosses the range's edges and every row places its first and last
+// columns at the same word columns.
+std::optional<std::string> word_range(const TableAddresses& t, std::pair<uint32_t, uint32_t> a,
+                                      std::pair<uint32_t, uint32_t> b) {
+    const uint32_t r1 = std::min(a.first, b.first), r2 = std::max(a.first, b.first);
+    const uint32_t c1 = std::min(a.second, b.second), c2 = std::max(a.second, b.second);
+    if (r2 >= t.table->rows || c2 >= t.table->cols) return std::nullopt;
+    const auto& cells = t.table->cells;
+    const auto covering = [&](uint32_t r, uint32_t c) -> const model::HwpCell* {
+        const uint32_t i = t.at(r, c).cell;
+        return i == TableAddresses::kNone ? nullptr : &cells[i];
+    };
+    const uint32_t first = t.at(r1, c1).word_column, last = t.at(r1, c2).word_column;
+    for (uint32_t r = r1; r <= r2; ++r) {
+        const model::HwpCell* left = covering(r, c1);
+        const model::HwpCell* right = covering(r, c2);
+        if (!left || !right || left->col != c1 || uint32_t{right->col} + right->col_span - 1 != c2 ||
+            t.at(r, c1).word_column != first || t.at(r, c2).word_column != last)
+            return std::nullopt;
+    }
+    for (uint32_t c = c1; c <= c2; ++c) {
+        const model::HwpCell* top = covering(r1, c);
+        const model::HwpCell* bottom = covering(r2, c);
+        if (!top || !bottom || top->row != r1 || uint32_t{bottom->row} + bottom->row_span - 1 != r2) return std::nullopt;
+    }
+    return word_address({r1, first}) + ":" + word_address({r2, last});
+}
+
+// HWP's formula functions that word formulas compute alike, by word name.
+std::optional<std::string_view> word_function(std::string_view hwp) {
+    static constexpr std::pair<std::string_view, std::string_view> kFunctions[] = {
+        {"ABS", "ABS"}, {"AVERAGE", "AVERAGE"}, {"AVG", "AVERAGE"}, {"COUNT", "COUNT"}, {"INT", "INT"},
+        {"MAX", "MAX"}, {"MIN", "MIN"},         {"MOD", "MOD"},     {"PRODUCT", "PRODUCT"},
+        {"ROUND", "ROUND"}, {"SIGN", "SIGN"},   {"SUM", "SUM"},
+    };
+    for (const auto& [name, word] : kFunctions)
+        if (name == hwp) return word;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> word_formula_expression(std::string_view command, const TableAddresses* table) {
+    std::string_view e = command.substr(0, command.find("??"));
+    while (!e.empty() && (e.front() == ' ' || e.front() == '\t')) e.remove_prefix(1);
+    if (e.starts_with('=')) e.remove_prefix(1);
+    std::string out;
+    int64_t depth = 0;
+    for (size_t i = 0; i < e.size();) {
+        const char c = e[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (is_digit(c) || c == '.') {
+            const size_t start = i;
+            bool point = false;
+            for (; i < e.size() && (is_digit(e[i]) || (e[i] == '.' && !point)); ++i) point = point || e[i] == '.';
+            // A lone point, a second point, or letters run on: no number.
+            if ((i - start == 1 && c == '.') || (i < e.size() && (e[i] == '.' || is_letter(e[i])))) return std::nullopt;
+            out.append(e.substr(start, i - start));
+        } else if (is_letter(c)) {
+            size_t end = i;
+            while (end < e.size() && is_letter(e[end])) ++end;
+            if (end < e.size() && is_digit(e[end])) {
+                // A cell, or a range of cells.
+                if (!table) return std::nullopt;
+                const auto a = read_cell_ref(e, i);
+                if (!a) return std::nullopt;
+                size_t j = i;
+                while (j < e.size() && e[j] == ' ') ++j;
+                if (j < e.size() && e[j] == ':') {
+                    for (++j; j < e.size() && e[j] == ' ';) ++j;
+                    const auto b = read_cell_ref(e, j);
+                    if (!b) return std::nullopt;
+                    auto range = word_range(*table, *a, *b);
+                    if (!range) return std::nullopt;
+                    out += *range;
+                    i = j;
+                } else {
+                    const auto place = word_place(*table, a->first, a->second);
+                    if (!place) return std::nullopt;
+                    out += word_address(*place);
+                }
+                continue;
+            }
+            std::string word;
+            for (; i < end; ++i) word.push_back(upper(e[i]));
+            if (word == "LEFT" || word == "RIGHT" || word == "ABOVE" || word == "BELOW") {
+                if (!table) return std::nullopt;
+                out += word;
+                continue;
+            }
+            size_t j = i;
+            while (j < e.size() && e[j] == ' ') ++j;
+            const auto name = word_function(word);
+            if (!name || j == e.size() || e[j] != '(') return std::nullopt;
+            out += *name;
+        } else if (c == '(' || c == ')' || c == ',' || c == '+' || c == '-' || c == '*' || c == '/' || c == '^') {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+            if (depth < 0 || (c == ')' && out.ends_with('('))) return std::nullopt;
+            out.push_back(c);
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (depth != 0 || out.empty()) return std::nullopt;
+    return out;
+}
 
 std::optional<std::string> word_date_picture(std::string_view format) {
     std::string out;
@@ -125,7 +276,17 @@ Result<SpanObjects> convert_field_to_word(HwpToWordContext& ctx, const model::Fi
         case T::Path: return field_span("FILENAME \\p");
         case T::MailMerge: return field_span("MERGEFIELD " + quote_field_argument(command));
         case T::CrossRef: return field_span("REF " + quote_field_argument(command));
-        case T::Formula: return field_span("= " + command);
+        case T::Formula: {
+            // Word and LibreOffice compute a formula field again; one they
+            // cannot read would show an error where HWP shows its result,
+            // so such a formula keeps its result text in a content control
+            // that names the HWP formula.
+            if (auto expression = word_formula_expression(command, ctx.table)) return field_span("= " + *expression);
+            doc::ContentControl cc;
+            cc.title = field.name ? *field.name : std::string("HWP formula");
+            cc.tag = command;
+            return control_span(std::move(cc));
+        }
         case T::Summary: return field_span("DOCPROPERTY Title");
         case T::UserInfo: return field_span("USERNAME");
         case T::Hyperlink: {

@@ -40,7 +40,8 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
     p.size = static_cast<float>(cs.rel_sizes[slot]) * base / 100.0f;
     p.spacing = static_cast<float>(cs.spacings[slot]) * base / 100.0f;
     p.scale = static_cast<float>(cs.ratios[slot]);
-    p.position = static_cast<float>(cs.offsets[slot]) * base / 100.0f;
+    // A negative offset raises the text, a positive word position does.
+    p.position = static_cast<float>(-cs.offsets[slot]) * base / 100.0f;
     p.kern = cs.use_kerning ? 1.0f : 0.0f;
     p.bold = cs.bold;
     p.italic = cs.italic;

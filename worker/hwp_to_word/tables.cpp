@@ -158,6 +158,26 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     const bool exact_spacing = ctx.in_header_footer || (!t.common.treat_as_char && t.common.height != 0);
 
     const CoveringIndex index(t);
+    // The word place of every grid position, walked as the rows below are
+    // built; the cells' formulas address their table through it.
+    TableAddresses addresses;
+    addresses.table = &t;
+    addresses.slots.resize(size_t{t.rows} * t.cols);
+    for (uint32_t r = 0; r < t.rows; ++r) {
+        uint32_t word_column = 0;
+        for (uint32_t c = 0; c < t.cols; ++word_column) {
+            const uint32_t i = index.at(r, c);
+            if (i == kNoCell || t.cells[i].col_span == 0) break;
+            const uint32_t end = std::min<uint32_t>(c + t.cells[i].col_span, t.cols);
+            for (; c < end; ++c) addresses.slots[size_t{r} * t.cols + c] = {i, word_column};
+        }
+    }
+    struct Restore {
+        HwpToWordContext& ctx;
+        const TableAddresses* outer;
+        ~Restore() { ctx.table = outer; }
+    } restore{ctx, ctx.table};
+    ctx.table = &addresses;
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
         row.props.cant_split = t.page_break != model::TablePageBreak::CellBreak;

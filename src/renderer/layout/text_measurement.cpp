@@ -92,7 +92,7 @@ class Measurer {
 public:
     explicit Measurer(const TextStyle& st) : st_(st), src_(st) {
         size_ = positive_finite(st.font_size) ? st.font_size : 12.0;
-        eff_size_ = (st.superscript || st.subscript) ? size_ * 0.7 : size_;
+        eff_size_ = glyph_placement(st).size;
         ratio_ = st.ratio > 0 ? st.ratio : 1.0;
         double step = st.default_tab_width > 0 ? st.default_tab_width
                                                 : (positive_finite(st.font_size) ? 4 * st.font_size : 48.0);
@@ -225,6 +225,19 @@ bool debug_tab_positions_enabled() {
     return enabled;
 }
 
+GlyphPlacement glyph_placement(const TextStyle& style) {
+    GlyphPlacement g;
+    const double size = positive_finite(style.font_size) ? style.font_size : 12.0;
+    g.box_size = (style.superscript || style.subscript) ? size * 0.7 : size;
+    if (style.superscript)
+        g.box_shift = -0.3 * size;
+    else if (style.subscript)
+        g.box_shift = 0.15 * size;
+    g.size = positive_finite(style.relative_size) ? g.box_size * style.relative_size : g.box_size;
+    g.shift = std::isfinite(style.baseline_offset) ? g.box_shift + style.baseline_offset : g.box_shift;
+    return g;
+}
+
 TextStyle resolve_text_style(const ResolvedStyleSet& styles, uint32_t char_shape_id, size_t slot) {
     TextStyle t;
     if (char_shape_id >= styles.char_styles.size()) return t;
@@ -236,6 +249,8 @@ TextStyle resolve_text_style(const ResolvedStyleSet& styles, uint32_t char_shape
     t.letter_spacing = in_range ? cs.letter_spacings[slot] : cs.letter_spacing;
     t.space_letter_spacing = cs.letter_spacings[1];
     t.ratio = in_range ? cs.ratios[slot] : cs.ratio;
+    t.relative_size = cs.relative_sizes[in_range ? slot : 0];
+    t.baseline_offset = cs.baseline_offsets[in_range ? slot : 0];
     t.spacing_is_relative = true;
     t.text_color = cs.text_color;
     t.shadow_color = cs.shadow_color;

@@ -22,6 +22,18 @@ struct ResolvedStyleSet;
 // inputs (tab stops, widths, offsets) are left for the caller to set.
 TextStyle resolve_text_style(const ResolvedStyleSet& styles, uint32_t char_shape_id, size_t slot);
 
+// Where a style's glyphs go, in px. The character box is the character size
+// (12 when unset), 0.7 of it for super- and subscripts, whose baseline moves up
+// by 0.3 or down by 0.15 of the character size. The glyphs are the box scaled by
+// the relative size, their baseline a further character offset down.
+struct GlyphPlacement {
+    double box_size = 12;
+    double box_shift = 0;  // box baseline below the line's baseline
+    double size = 12;
+    double shift = 0;      // glyph baseline below the line's baseline
+};
+GlyphPlacement glyph_placement(const TextStyle& style);
+
 // The font-backed advance of one character in px (a multiple of 1/75 px), or
 // nothing when neither the embedded face nor the metrics database knows it.
 std::optional<double> glyph_advance(const TextStyle& style, char32_t c, double size);

@@ -277,15 +277,9 @@ void draw_rotated_glyphs(SvgRenderer& r, const layout::TextRunNode& run, const l
     const text::TextStyle& style = run.style;
     const double cx = box.x + box.width * 0.5;
     const double cy = box.y + box.height * 0.5;
-    const bool valid = style.font_size > 0.0 && std::isfinite(style.font_size);
-    double s = valid ? style.font_size : 12.0;
-    if (style.superscript || style.subscript) s *= 0.7;
-    double gy = cy;
-    if (style.superscript) {
-        gy = cy - (valid ? style.font_size * 0.3 : 3.6);
-    } else if (style.subscript) {
-        gy = cy + (valid ? style.font_size * 0.15 : 1.8);
-    }
+    const text::GlyphPlacement place = text::glyph_placement(style);
+    const double s = place.size;
+    const double gy = cy + place.shift;
     std::string attrs = fmt::format(R"~(font-family="{}" font-size="{}" fill="{}" text-anchor="middle" )~"
                                     R"~(dominant-baseline="central")~",
                                     escape_svg_text(svg_font_family_value(style)), num(s),

@@ -111,15 +111,12 @@ void draw_text_run(SvgRenderer& r, std::string_view raw_text, double x, double b
     const std::string_view txt = converted ? std::string_view(*converted) : raw_text;
 
     const std::string color = svg_color_hex(style.text_color);
-    const bool valid_size = style.font_size > 0.0 && std::isfinite(style.font_size);
-    const double base_size = valid_size ? style.font_size : 12.0;
-    const bool scripted = style.superscript || style.subscript;
-    const double size = scripted ? base_size * 0.7 : base_size;
-    if (style.superscript) {
-        baseline -= valid_size ? 0.3 * style.font_size : 3.6;
-    } else if (style.subscript) {
-        baseline += valid_size ? 0.15 * style.font_size : 1.8;
-    }
+    // The shade covers the character's box, which neither the relative size
+    // nor the character offset changes; the glyphs and their lines follow both.
+    const text::GlyphPlacement place = text::glyph_placement(style);
+    const double size = place.size;
+    const double box_baseline = baseline + place.box_shift;
+    baseline += place.shift;
 
     const std::string fonts = detail::font_attributes(style, num(size));
     const std::vector<double> positions = text::compute_char_positions(txt, style);
@@ -131,7 +128,8 @@ void draw_text_run(SvgRenderer& r, std::string_view raw_text, double x, double b
     if (shade >= 0x000001 && shade <= 0xFFFFFE && width > 0.0) {
         r.output += fmt::format(R"~(<rect x="{}" y="{}" width="{}" height="{}" fill="{}"/>)~"
                                 "\n",
-                                num(x), num(baseline - size), num(width), num(size * 1.2), svg_color_hex(shade));
+                                num(x), num(box_baseline - place.box_size), num(width), num(place.box_size * 1.2),
+                                svg_color_hex(shade));
     }
 
     const double scale = style.ratio > 0.0 ? style.ratio : 1.0;

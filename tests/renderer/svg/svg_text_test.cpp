@@ -66,6 +66,25 @@ TEST(SvgTextRun, InvalidSizeAndScripts) {
     EXPECT_NE(draw(sub).find("y=\"21.5\""), std::string::npos);
 }
 
+TEST(SvgTextRun, RelativeSizeAndOffsetMoveTheGlyphsAndTheirLinesNotTheShade) {
+    layout::TextRunNode run = run_of("ab", 20);
+    run.style.font_family = "Missing Family";  // half an em a letter
+    run.style.relative_size = 0.5;
+    run.style.baseline_offset = -3;
+    run.style.shade_color = 0x00FFFF;
+    run.style.underline_type = 1;
+    run.style.strikeout = true;
+    const std::string svg = draw(run);
+    EXPECT_EQ(count(svg, "font-size=\"10\""), 2u);
+    EXPECT_NE(svg.find("<text x=\"0\" y=\"17\""), std::string::npos);
+    EXPECT_NE(svg.find("<text x=\"5\" y=\"17\""), std::string::npos);
+    // The shade is the 20 px character's box on the line's baseline.
+    EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"10\" height=\"24\""), std::string::npos);
+    // Underline 2 px below the glyphs' baseline, strikeout at 0.3 of their size.
+    EXPECT_NE(svg.find("y1=\"19\""), std::string::npos);
+    EXPECT_NE(svg.find("y1=\"14\""), std::string::npos);
+}
+
 TEST(SvgTextRun, RatioScaleForm) {
     layout::TextRunNode run = run_of("x");
     run.style.ratio = 1.005;

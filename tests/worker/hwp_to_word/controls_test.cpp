@@ -317,7 +317,7 @@ TEST(Fields, Instructions) {
         {field_of(T::Path, ""), "FILENAME \\p"},
         {field_of(T::MailMerge, "name\"x"), "MERGEFIELD \"name\\\"x\""},
         {field_of(T::CrossRef, "C:\\dir\\"), "REF \"C:\\\\dir\\\\\""},
-        {field_of(T::Formula, "SUM(LEFT)\"q\""), "= SUM(LEFT)\"q\""},
+        {field_of(T::Formula, "=round(2.5*4, 0)??%g,;;10"), "= ROUND(2.5*4,0)"},
         {field_of(T::Summary, ""), "DOCPROPERTY Title"},
         {field_of(T::UserInfo, ""), "USERNAME"},
         {field_of(T::Hyperlink, "http://a/\"b;1;0;0"), "HYPERLINK \"http://a/\\\"b\""},
@@ -331,6 +331,94 @@ TEST(Fields, Instructions) {
         EXPECT_EQ(std::get<doc::obj::FieldStart>(r->start.v).instr, c.instr);
         EXPECT_TRUE(std::holds_alternative<doc::obj::FieldEnd>(r->end.v));
     }
+}
+
+// A table formula as word writes it, its cells addressed as the word table
+// places them: three columns, the first two merged in row 1, the third
+// merged over rows 2 and 3. Formulas word cannot compute alike keep their
+// result in a content control.
+TEST(Fields, TableFormulas) {
+    model::HwpTable t = grid_table(3, 3);
+    t.cells[0].col_span = 2;
+    t.cells.erase(t.cells.begin() + 1);  // (0, 1)
+    t.cells[4].row_span = 2;             // (1, 2)
+    t.cells.erase(t.cells.begin() + 7);  // (2, 2)
+    Fixture fx;
+    auto converted = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(converted) << converted.error();
+    EXPECT_EQ(fx.ctx.table, nullptr);
+    TableAddresses addresses;
+    addresses.table = &t;
+    addresses.slots = {{0, 0}, {0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 2}, {5, 0}, {6, 1}, {4, 2}};
+
+    struct Case {
+        const char* command;
+        const char* expression;  // null: none
+    };
+    const Case cases[] = {
+        {"=SUM(ABOVE)??%g,;;0", "SUM(ABOVE)"},
+        {" =avg(left) + 1", "AVERAGE(LEFT)+1"},
+        {"=sum(a2, b2)*2", "SUM(A2,B2)*2"},
+        {"=PRODUCT(A2:B3)", "PRODUCT(A2:B3)"},
+        // HWP's C1 is the second word cell of the first row; B1 lies in the merged A1.
+        {"=C1+C2-B1", "B1+C2-A1"},
+        // A position inside a vertical merge is the merged cell's.
+        {"=C3", "C2"},
+        {"=SUM(A1:C1)", "SUM(A1:B1)"},
+        {"=SUM(C2:C3)", "SUM(C2:C3)"},
+        {"=MAX(A3:B2)", "MAX(A2:B3)"},
+        // The word rectangle would hold other cells.
+        {"=SUM(A1:B2)", nullptr},
+        {"=SUM(C1:C2)", nullptr},
+        {"=SUM(A3:C3)", nullptr},
+        // Outside the grid, functions word lacks, malformed expressions.
+        {"=D1", nullptr},
+        {"=A4", nullptr},
+        {"=A0", nullptr},
+        {"=SQRT(4)", nullptr},
+        {"=SUM", nullptr},
+        {"=SUM(A2", nullptr},
+        {"=SUM(A2))", nullptr},
+        {"=A2&B2", nullptr},
+        {"=1.2.3", nullptr},
+        {"=2A1", nullptr},
+        {"=SUM()", nullptr},
+        {"=LOG10(A2)", nullptr},
+        {"==A2", nullptr},
+        {"=", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto e = word_formula_expression(c.command, &addresses);
+        if (c.expression) EXPECT_EQ(e, std::optional<std::string>(c.expression)) << c.command;
+        else EXPECT_FALSE(e) << c.command << " gave " << *e;
+    }
+    // Outside a table nothing refers to cells.
+    EXPECT_FALSE(word_formula_expression("=SUM(LEFT)", nullptr));
+    EXPECT_FALSE(word_formula_expression("=A1+1", nullptr));
+    EXPECT_EQ(word_formula_expression("=ABS(-3)", nullptr), std::optional<std::string>("ABS(-3)"));
+
+    // Through the field mapping: inside the table's cells, and the refusal.
+    model::HwpTable with_formulas = grid_table(2, 2);
+    with_formulas.cells[2].col_span = 2;
+    with_formulas.cells.erase(with_formulas.cells.begin() + 3);
+    for (auto [cell, command] : {std::pair{1, "=A1*2"}, std::pair{2, "=SUM(B1:B1)+SIN(1)"}}) {
+        model::Field f;
+        f.field_type = model::FieldType::Formula;
+        f.command = command;
+        with_formulas.cells[cell].paragraphs = {
+            ParaBuilder().control(make_control<model::ControlKind::Field>(f)).text("0").field_end(0, 0).build()};
+    }
+    Fixture fx2;
+    auto table = convert_table_to_word(fx2.ctx, with_formulas);
+    ASSERT_TRUE(table) << table.error();
+    const doc::Paragraph& live = para_at(table->rows[0].cells[1].blocks, 0);
+    EXPECT_EQ(shown(live), "[fieldStart]0[fieldEnd]");
+    EXPECT_EQ(std::get<doc::obj::FieldStart>(live.objects.at(0).v).instr, "= A1*2");
+    const doc::Paragraph& kept = para_at(table->rows[1].cells[0].blocks, 0);
+    EXPECT_EQ(shown(kept), "[controlStart]0[controlEnd]");
+    const auto& control = std::get<doc::obj::ControlStart>(kept.objects.at(0).v).control;
+    EXPECT_EQ(control.title, "HWP formula");
+    EXPECT_EQ(control.tag, "=SUM(B1:B1)+SIN(1)");
 }
 
 // HWP shows the date stored with a date field: the word field is locked,

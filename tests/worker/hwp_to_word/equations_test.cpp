@@ -107,17 +107,17 @@ TEST(EquationConversion, Scripts) {
     };
     const Case cases[] = {
         {"a over b", "frac['a'|'b']"},
-        // A script after ")" has an empty base (the run stays before it).
-        {"(a+b) ^{2} =a ^{2}", "'(' 'a' '+' 'b' ')' sup[||'2'] '=' sup['a'||'2']"},
+        // A script after ")" is set on the bracketed group.
+        {"(a+b) ^{2} =a ^{2}", "sup['(' 'a' '+' 'b' ')'||'2'] '=' sup['a'||'2']"},
         {"a atop b", "atop['a'|'b']"},
         {"sqrt x", "rad[|'x']"},
         {"sqrt {2} of x", "rad+deg['2'|'x']"},
         {"x^2", "sup['x'||'2']"},
         {"x_i", "sub['x'|'i'|]"},
         {"x_i^2", "subsup['x'|'i'|'2']"},
-        // The operand follows the operator in the row.
-        {"sum_{i=1}^n i", "nary \xE2\x88\x91['i' '=' '1'|'n'|] 'i'"},
-        {"prod_i x", "nary \xE2\x88\x8F -sup['i'||] 'x'"},
+        // The operand that follows the operator is its operand.
+        {"sum_{i=1}^n i", "nary \xE2\x88\x91['i' '=' '1'|'n'|'i']"},
+        {"prod_i x", "nary \xE2\x88\x8F -sup['i'||'x']"},
         {"lim_{x -> 0} x", "limlow['lim'p|'x' '\xE2\x86\x92' '0'] 'x'"},
         // A capital L is only the letter written: the condition stays below.
         {"Lim_{n} a", "limlow['Lim'p|'n'] 'a'"},
@@ -145,6 +145,53 @@ TEST(EquationConversion, Scripts) {
         {"{a", "error INVALID_EQUATION"},
     };
     for (const Case& c : cases) EXPECT_EQ(converted(c.script), c.want) << c.script;
+}
+
+// What the equation engine draws next to each other, put together as a
+// word equation holds it, so that no slot stays empty where the drawing
+// has something.
+TEST(EquationConversion, NeighboursAttach) {
+    struct Case {
+        std::string_view script, want;
+    };
+    const Case cases[] = {
+        // A script after an item with no base of its own is set on the item;
+        // after a closing bracket, on the bracketed group.
+        {"left ( a right ) ^2", "sup[delim ()['a']||'2']"},
+        {"((a)+b)^2 c", "sup['(' '(' 'a' ')' '+' 'b' ')'||'2'] 'c'"},
+        {"x [a] _i", "'x' sub['[' 'a' ']'|'i'|]"},
+        {"x ^2 ^3", "sup[sup['x'||'2']||'3']"},
+        {"a) ^2", "'a' sup[')'||'2']"},
+        {"= ^2", "sup['='||'2']"},
+        // Nothing before it, or a space: the drawing has no base either.
+        {"^2 x", "sup[||'2'] 'x'"},
+        {"a ~ ^2", "'a' ' 'p sup[||'2']"},
+        {"a lsub {i} x", "'a' sub[|'i'|] 'x'"},
+        // A big operator's operand runs to the next relation, additive
+        // operator or separator outside brackets; a braced group is one item.
+        {"sum_i a_i + b", "nary \xE2\x88\x91 -sup['i'||sub['a'|'i'|]] '+' 'b'"},
+        {"sum_i {a_i + b}", "nary \xE2\x88\x91 -sup['i'||sub['a'|'i'|] '+' 'b']"},
+        {"sum (a+b) c = d", "nary \xE2\x88\x91 -sub -sup[||'(' 'a' '+' 'b' ')' 'c'] '=' 'd'"},
+        {"sum (a+b)^2", "nary \xE2\x88\x91 -sub -sup[||sup['(' 'a' '+' 'b' ')'||'2']]"},
+        {"(sum x) y", "'(' nary \xE2\x88\x91 -sub -sup[||'x'] ')' 'y'"},
+        {"sum_i sum_j a, b", "nary \xE2\x88\x91 -sup['i'||nary \xE2\x88\x91 -sup['j'||'a']] ',' 'b'"},
+        {"sum_i ~ x", "nary \xE2\x88\x91 -sup['i'||' 'p 'x']"},
+        {"sum_i x # y", "nary \xE2\x88\x91 -sup['i'||'x'] BR 'y'"},
+        // Without an operand it holds a space, not an empty placeholder.
+        {"{\"1\"} over {2} sum _{34} ^{12}", "frac['1'p|'2'] nary \xE2\x88\x91['34'|'12'|' 'p]"},
+        {"sum = x", "nary \xE2\x88\x91 -sub -sup[||' 'p] '=' 'x'"},
+        {"a over {sum_i}", "frac['a'|nary \xE2\x88\x91 -sup['i'||' 'p]]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(converted(c.script), c.want) << c.script;
+
+    // Math nested deeper than a word equation holds keeps its items side by side.
+    std::string chain = "x";
+    for (int i = 0; i < 70; ++i) chain += " ^" + std::to_string(i);
+    auto deep = convert_equation_to_word(chain);
+    ASSERT_TRUE(deep);
+    ASSERT_EQ(deep->size(), 70u);
+    EXPECT_EQ(shape_node((*deep)[0]), "sup['x'||'0']");
+    EXPECT_EQ(shape_node((*deep)[69]), "sup[||'69']");
 }
 
 EqNode leaf(EqKind k, std::string text) { return EqNode(k, std::move(text)); }

@@ -32,7 +32,7 @@ TEST(Properties, CharShapes) {
     EXPECT_FLOAT_EQ(*hangul.size, 10.0f);
     EXPECT_FLOAT_EQ(*latin.size, 9.0f);
     EXPECT_FLOAT_EQ(*latin.spacing, -1.0f);
-    EXPECT_FLOAT_EQ(*hangul.position, 2.0f);
+    EXPECT_FLOAT_EQ(*hangul.position, -2.0f);  // offset 20 % lowers the text by 2 pt
     EXPECT_FLOAT_EQ(*latin.scale, 95.0f);
     EXPECT_EQ(hangul.font, latin.font);
     EXPECT_EQ(hangul.font, "Latin Face");

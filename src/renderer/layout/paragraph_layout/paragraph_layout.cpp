@@ -529,6 +529,7 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
             text::TextStyle ms = st;
             ms.font_size = note_mark_size(st.font_size);
             ms.superscript = ms.subscript = false;
+            ms.relative_size = 1.0;  // measured as the marker is drawn
             w += text::measure_text_width(note_mark_text(engine_, m.number, m.endnote), ms);
         }
     return w;
@@ -746,6 +747,7 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         text::TextStyle ms = st;
         ms.font_size = note_mark_size(st.font_size);
         ms.superscript = ms.subscript = false;
+        ms.relative_size = 1.0;  // measured as the marker is drawn
         const double mw = text::measure_text_width(fm.text, ms);
         ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
         ln.x += mw;

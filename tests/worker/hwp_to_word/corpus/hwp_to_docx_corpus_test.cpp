@@ -102,25 +102,22 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__equation.hwp",
-         "a script after \")\" has an empty base, which LibreOffice draws as a placeholder box (U+2751)"},
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "the page number restarted at 33 in capital letters: a word letter number repeats the letter (GG), drel "
          "counts on in letters (AG); the hidden number of page 1 and the restart on page 2 are carried"},
-        {"hwp5/nodehwp__naver-estimate.hwp",
-         "LibreOffice computes the table's formula fields again and shows \"** Expression is faulty **\" where the "
-         "document stores their results (0)"},
+        {"hwpx/hwpxlib__SimpleEquation.hwpx",
+         "the equation's radical sign: drel draws it as lines that reach over the radicand, LibreOffice as the "
+         "character \u221A (1 of the 16 characters)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
-         "the office suite draws the chart's axis labels and legend as text of their own; drel draws the chart as "
-         "paths"},
+         "a 3-D bar chart (c:bar3DChart): drel's chart reader leaves 3-D chart groups unsupported and draws its "
+         "placeholder box labelled \"차트 (미지원)\" there; the DOCX carries the chart part as it is, and LibreOffice "
+         "draws the chart with its title (\"Chart Title\" for the title without text), axis labels, categories and "
+         "legend as text"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
          "tracked changes: drel loads the package through the document core's review, which takes the deleted text "
          "out; the export worker reads it without the review, and the package reader then passes over the insert and "
          "delete marks and the header's change list, so the model holds deleted and inserted text alike as plain "
          "text and the DOCX keeps both (nothing is lost, no revision marks)"},
-        {"hwpx/hwpxlib__SimpleEquation.hwpx",
-         "a big operator's operand follows it in the row, and LibreOffice draws the operator's empty operand as a "
-         "placeholder box (U+2751)"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "the table in front of the text is taller than the room below its anchor: the document's own page image "
          "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
@@ -137,14 +134,14 @@ const std::map<std::string, std::string>& text_exceptions() {
 const std::map<std::string, std::string>& layout_exceptions() {
     static const std::map<std::string, std::string> m = {
         {"hwp5/hwpjs__basicsReport.hwp",
-         "the header control stands on page 4 and takes effect from there, as the document's own page image of page 1 "
-         "(no header) shows; a word section's header covers the whole section, so LibreOffice shows it on pages 1 to 3 "
-         "too"},
+         "the header control stands within a page (not where a page begins) and takes effect from there, as the "
+         "document's own page image of page 1 (no header) shows; a word section's header covers the whole section, so "
+         "LibreOffice shows it on the pages before too"},
         {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "the header control stands in a table cell on page 3 and takes effect from there, and page-hide controls hide "
-         "the header and footer of page 2 and the footer and page number of page 1; a word section's header and page "
-         "numbers cover the whole section and have no page-by-page hiding, so LibreOffice shows the header on every "
-         "page; the body takes four pages in LibreOffice, three in drel"},
+         "the header control stands in a table cell within page 3 (not where a page begins) and takes effect from "
+         "there, and page-hide controls hide the header and footer of page 2; a word section's header covers all its "
+         "pages after the first (page 1's hidden footer and page number are carried, by a first-page footer), so "
+         "LibreOffice shows the header on every page; the body takes four pages in LibreOffice, three in drel"},
     };
     return m;
 }
