@@ -130,7 +130,6 @@ Result<std::optional<doc::Paragraph>> page_number_paragraph(HwpToWordContext& ct
 // What a page-hide control on a word section's first page leaves out there.
 struct FirstPageHides {
     bool header = false, footer = false, master = false, page_number = false;
-    bool any() const { return header || footer || master || page_number; }
 };
 
 // State of one HWP section converted as one or more word sections: the
@@ -311,12 +310,17 @@ FirstPageHides first_page_hides(const model::Section& section, const ParagraphPa
 }
 
 // A copy of a header or footer story for the first page, empty when the
-// page hides it.
+// page hides it; without the page number paragraph an earlier word section
+// gave the story when the page hides the number.
 Result<uint32_t> first_page_story(HwpToWordContext& ctx, const std::optional<uint32_t>& from, bool hidden,
-                                  doc::StoryKind kind) {
+                                  doc::StoryKind kind, const doc::Paragraph* number) {
     doc::BlockList blocks;
     if (!hidden && from)
-        if (auto it = ctx.document.parts.find(*from); it != ctx.document.parts.end()) blocks = it->second.blocks;
+        if (auto it = ctx.document.parts.find(*from); it != ctx.document.parts.end())
+            for (const doc::BlockRef& b : it->second.blocks) {
+                const auto* p = std::get_if<doc::Paragraph>(&b->v);
+                if (!(number && p && *p == *number)) blocks.push_back(b);
+            }
     if (blocks.empty()) blocks.push_back(doc::make_block(doc::new_paragraph()));
     auto id = doc::add_part_with_free_id(ctx.document, kind, std::move(blocks));
     if (!id) return std::unexpected(edit_error_text(id.error()));
@@ -372,9 +376,10 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
         const bool number_hidden = hides.page_number && ctx.pending_page_number && ctx.pending_page_number->position != 0;
         if (hides.header || hides.footer || (hides.master && !section.section_def.master_pages.empty()) || number_hidden) {
             doc::SectionProps& s = ctx.section_props;
-            auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header);
+            const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
+            auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
             if (!h) return std::unexpected(std::move(h.error()));
-            auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer);
+            auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
             if (!f) return std::unexpected(std::move(f.error()));
             s.headers.first = *h;
             s.footers.first = *f;
@@ -382,8 +387,9 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
             // The copies already hold what the default stories were given.
             if (s.headers.default_ && run.mastered.contains(*s.headers.default_) && !hides.master && !hides.header)
                 run.mastered.insert(*h);
-            for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
-                if (from && run.numbered.contains(*from)) run.numbered.insert(copy);
+            if (!hides.page_number)
+                for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
+                    if (from && run.numbered.contains(*from)) run.numbered.insert(copy);
         }
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
         const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);

@@ -422,6 +422,29 @@ TEST(ConversionDriver, HeaderOnANewPageBeginsAWordSection) {
         EXPECT_EQ(story_text(d, d.final_section.headers.default_), "two");
         EXPECT_EQ(d.final_section.page_num_start, 5u);
     }
+    {
+        // A page-hide control on the new word section's first page: its
+        // first-page footer leaves out the page number the earlier section's
+        // footer, still the same story, was given.
+        model::HwpDocument hwp = document(true, 0);
+        model::HwpParagraph& first = hwp.sections[0].paragraphs[0];
+        model::PageNumberPos pos;
+        pos.position = 5;
+        first.controls.push_back(header_paragraph(A::Both, "foot", true).controls.front());
+        first.controls.push_back(make_control<model::ControlKind::PageNumberPos>(pos));
+        first.char_offsets = {24};
+        hwp.sections[0].paragraphs[1].controls.push_back(page_hide(false, false, true));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_TRUE(para_at(d.body, 0).section);
+        EXPECT_FALSE(para_at(d.body, 0).section->title_page);
+        EXPECT_EQ(story_texts(d, para_at(d.body, 0).section->footers.default_),
+                  (std::vector<std::string>{"foot", "[field]"}));
+        EXPECT_TRUE(d.final_section.title_page);
+        EXPECT_EQ(d.final_section.footers.default_, para_at(d.body, 0).section->footers.default_);
+        EXPECT_EQ(story_texts(d, d.final_section.footers.first), std::vector<std::string>{"foot"});
+        EXPECT_EQ(story_texts(d, d.final_section.headers.first), std::vector<std::string>{"two"});
+    }
     // On the same page, on a page the paragraph above began, or in two
     // columns (whose tops the stored positions cannot tell from pages'): one
     // word section, the later header wins.
