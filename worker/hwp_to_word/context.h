@@ -207,6 +207,13 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const mod
                                          const model::ParaShape* host_shape, float column_width,
                                          float body_height = 0.0f);
 
+// A floating table set in the flow stands at its stored size there, as drel
+// lays it out: the rows its cells set taller than their text keep those
+// heights (at least), the others grow with their text. (A table that goes
+// on floating keeps rows that grow with the text: a word processor carries
+// a floating table on over the page foot, which HWP does not.)
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& table);
+
 // ---- Fields, bookmarks and memos ----------------------------------------------
 
 struct SpanObjects {

@@ -174,6 +174,40 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
     return table_in_flow(source, host, shape, column, s.page_h - s.margin_top - s.margin_bottom);
 }
 
+// The room of the line a table set in the line takes when it is all its
+// paragraph holds, in the section's own text: the table's outer margins
+// above and below it, and the line's spacing below them. The table becomes
+// a block of its own, so empty exact-height paragraphs keep that room.
+std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model::HwpTable& source,
+                                        const model::HwpParagraph& host) {
+    if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note) return std::nullopt;
+    if (!source.common.treat_as_char || source.caption || !host.text.empty() || host.line_segs.size() != 1)
+        return std::nullopt;
+    // Besides the table, only controls that take no room in the line.
+    size_t tables = 0;
+    for (const model::Control& c : host.controls) {
+        switch (c.kind()) {
+            case model::ControlKind::Table: ++tables; break;
+            case model::ControlKind::SectionDef:
+            case model::ControlKind::ColumnDef:
+            case model::ControlKind::Header:
+            case model::ControlKind::Footer:
+            case model::ControlKind::NewNumber:
+            case model::ControlKind::PageNumberPos:
+            case model::ControlKind::PageHide:
+            case model::ControlKind::Bookmark: break;
+            default: return std::nullopt;
+        }
+    }
+    if (tables != 1) return std::nullopt;
+    const model::LineSeg& line = host.line_segs.front();
+    const auto margin = [&](size_t i) { return std::max<int32_t>(source.outer_margin[i], 0); };
+    // Only a line laid out around this table tells its room.
+    if (int64_t{line.line_height} != int64_t{source.common.height} + margin(2) + margin(3)) return std::nullopt;
+    const int32_t below = margin(3) + std::max<int32_t>(line.line_spacing, 0);
+    return TableInFlow{static_cast<float>(margin(2)) / 100.0f, static_cast<float>(below) / 100.0f, 0.0f};
+}
+
 doc::Paragraph spacer(const doc::Paragraph& like, float height) {
     doc::Paragraph p = emptied(like);
     p.props.space_before = 0.0f;
@@ -227,11 +261,17 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     }
     auto table = convert_table_to_word(ctx, source);
     if (!table) return std::unexpected(std::move(table.error()));
+    // A table set in the line of a paragraph that holds nothing else stands
+    // where the paragraph's alignment puts that line.
+    if (source.common.treat_as_char && host.text.empty() && current.props.align &&
+        (*current.props.align == doc::Justification::Center || *current.props.align == doc::Justification::Right))
+        table->props.align = current.props.align;
     const uint64_t n = ctx.report.source.tables;
     const doc::Paragraph separator = emptied(current);
     if (flow) {
         table->props.float_.reset();
         table->props.indent = flow->indent;
+        keep_set_row_heights(*table, source);
         if (objects_above) {
             doc::Paragraph above = std::move(current);
             current = emptied(above);
@@ -250,6 +290,18 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
         }
         out.push_table(std::move(*table), separator);
         if (flow->after > 0.0f) out.push_paragraph(spacer(current, flow->after));
+        return {};
+    }
+    if (const auto room = line_room_of(ctx, source, host)) {
+        if (room->before > 0.0f) {
+            doc::Paragraph above = spacer(current, room->before);
+            above.props.keep_next = true;
+            above.props.page_break_before = current.props.page_break_before;
+            current.props.page_break_before.reset();
+            out.push_paragraph(std::move(above));
+        }
+        out.push_table(std::move(*table), separator);
+        if (room->after > 0.0f) out.push_paragraph(spacer(current, room->after));
         return {};
     }
     if (!source.caption || source.caption->paragraphs.empty()) {
@@ -287,6 +339,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     const float c = side ? std::max(static_cast<float>(caption.width) / 100.0f, 1.0f) : w;
     std::optional<doc::TableFloat> placement = std::move(table->props.float_);
     table->props.float_.reset();
+    const std::optional<doc::Justification> table_align = std::exchange(table->props.align, std::nullopt);
 
     doc::Cell table_cell = doc::new_empty_cell();
     table_cell.props.width = w;
@@ -340,6 +393,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     layout.props.cell_margins = doc::Quad{0, 0, 0, 0};
     layout.props.fixed = true;
     layout.props.float_ = std::move(placement);
+    layout.props.align = table_align;
     layout.props.look.header_row = true;
     layout.props.look.banded_rows = true;
     layout.props.look.first_column = true;

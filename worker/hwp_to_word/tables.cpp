@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "renderer/layout/table_layout.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -80,6 +81,31 @@ int64_t rows_height(const model::HwpTable& t) {
     return std::max<int64_t>(std::accumulate(rows.begin(), rows.end(), int64_t{0}), t.common.height);
 }
 
+// The heights of the rows their cells set taller than the text they hold
+// (0 for the others, which grow with their text): a row is as tall as its
+// tallest single-row cell, and its text needs the cell's padding and the
+// extent of the cell's laid-out lines. Cells of vertical text leave their
+// row to the text.
+std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
+    std::vector<uint32_t> height(t.rows, 0);
+    std::vector<int64_t> need(t.rows, 0);
+    std::vector<uint8_t> vertical(t.rows, 0);
+    for (const model::HwpCell& cell : t.cells) {
+        if (cell.row_span != 1 || cell.row >= t.rows || static_cast<int32_t>(cell.height) <= 0) continue;
+        height[cell.row] = std::max(height[cell.row], cell.height);
+        vertical[cell.row] |= cell.text_direction != 0;
+        const model::Margins16& pad = cell.has_margin ? cell.padding : t.padding;
+        int64_t text = 0;
+        for (const model::HwpParagraph& p : cell.paragraphs)
+            if (!p.line_segs.empty())
+                text = std::max(text, int64_t{p.line_segs.back().vertical_pos} + p.line_segs.back().line_height);
+        need[cell.row] = std::max(need[cell.row], int64_t{pad[2]} + pad[3] + text);
+    }
+    for (uint32_t r = 0; r < t.rows; ++r)
+        if (vertical[r] || int64_t{height[r]} <= need[r]) height[r] = 0;
+    return height;
+}
+
 }  // namespace
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
@@ -123,18 +149,27 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(margin(3)) / 100.0f, indent};
 }
 
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& t) {
+    const std::vector<uint32_t> heights = set_row_heights(t);
+    for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r)
+        if (heights[r] > 0) {
+            out.rows[r].props.height = static_cast<float>(heights[r]) / 100.0f;
+            out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
+        }
+}
+
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {
     if (t.cols == 0 || t.cols >= 64 || t.rows == 0) return fail("TABLE_GRID_UNSUPPORTED");
     ctx.report.source.tables += 1;
 
     doc::Table out;
-    std::vector<uint32_t> widths(t.cols, 0);
-    for (const model::HwpCell& cell : t.cells)
-        if (cell.col_span == 1 && cell.col < t.cols) widths[cell.col] = std::max(widths[cell.col], cell.width);
-    for (uint32_t& w : widths)
-        if (w == 0) w = 1800;
+    // The columns as drel lays them out: the widths of single-column cells,
+    // then what the spanning cells leave to the columns no single cell sets.
+    drel::layout::LayoutEngine hwp_units;
+    hwp_units.dpi = 7200.0;
+    const std::vector<double> widths = drel::shape::compute_table_column_widths(hwp_units, t, t.cols);
     out.grid.reserve(widths.size());
-    for (uint32_t w : widths) out.grid.push_back(static_cast<float>(w) / 100.0f);
+    for (double w : widths) out.grid.push_back(static_cast<float>(w / 100.0));
 
     out.props.width = static_cast<float>(t.common.width) / 100.0f;
     out.props.cell_margins = margins_of(t.padding);

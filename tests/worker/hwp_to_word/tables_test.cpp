@@ -84,14 +84,38 @@ TEST(Tables, SpansMergesAndWidths) {
     EXPECT_EQ(r->rows[1].cells[0].blocks.size(), 1u);
     EXPECT_EQ(fx.report.source.tables, 1u);
 
-    // A column only spanning cells touch is 18 pt wide.
+    // Columns only spanning cells touch take what those cells leave: the
+    // one a single cell leaves open takes the rest of the span, columns
+    // touched by nothing else share the span evenly.
     model::HwpTable spanned = grid_table(1, 1);
     spanned.cols = 2;
     spanned.cells[0].col_span = 2;
     Fixture fy;
     auto s = convert_table_to_word(fy.ctx, spanned);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->grid, (std::vector<float>{18.0f, 18.0f}));
+    EXPECT_EQ(s->grid, (std::vector<float>{5.0f, 5.0f}));
+    // A form's grid: row 0 sets columns 0 and 3, row 1 spans 0-1 and 2-3,
+    // row 2 spans 1-2; column boundaries stay where the rows put them.
+    model::HwpTable form;
+    form.rows = 3;
+    form.cols = 4;
+    form.common.treat_as_char = true;
+    const auto at = [](uint16_t r, uint16_t c, uint16_t cs, uint32_t w) {
+        model::HwpCell x;
+        x.row = r;
+        x.col = c;
+        x.row_span = 1;
+        x.col_span = cs;
+        x.width = w;
+        x.paragraphs.push_back(text_paragraph("x"));
+        return x;
+    };
+    form.cells = {at(0, 0, 1, 2000), at(0, 1, 2, 6000), at(0, 3, 1, 4000), at(1, 0, 2, 5000),
+                  at(1, 2, 2, 7000), at(2, 0, 1, 2000), at(2, 1, 2, 6000), at(2, 3, 1, 4000)};
+    Fixture fz;
+    auto g = convert_table_to_word(fz.ctx, form);
+    ASSERT_TRUE(g) << g.error();
+    EXPECT_EQ(g->grid, (std::vector<float>{20.0f, 30.0f, 30.0f, 40.0f}));
 }
 
 TEST(Tables, FirstCoveringCellInListOrderWins) {
@@ -163,6 +187,32 @@ TEST(Tables, CellAndRowProperties) {
     EXPECT_TRUE(s->rows[0].props.cant_split);
 }
 
+TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeightInTheFlow) {
+    // Row 0 is set to 25 pt around one 8.5 pt line, row 1 is as tall as its
+    // text, row 2's cell has vertical text.
+    model::HwpTable t = grid_table(3, 2);
+    t.common.treat_as_char = false;
+    t.common.height = 9000;
+    t.padding = {100, 100, 100, 100};
+    const uint32_t heights[] = {2500, 2500, 1200, 1200, 3000, 3000};
+    for (size_t i = 0; i < t.cells.size(); ++i) {
+        t.cells[i].height = heights[i];
+        t.cells[i].paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
+    }
+    t.cells[2].paragraphs[0].line_segs[0].line_height = 1000;
+    t.cells[4].text_direction = 1;
+    Fixture fx;
+    auto r = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(r);
+    // Floating, the rows grow with their text.
+    for (const doc::Row& row : r->rows) EXPECT_FALSE(row.props.height);
+    keep_set_row_heights(*r, t);
+    EXPECT_EQ(r->rows[0].props.height, 25.0f);
+    EXPECT_EQ(r->rows[0].props.height_rule, doc::HeightRule::AtLeast);
+    EXPECT_FALSE(r->rows[1].props.height);
+    EXPECT_FALSE(r->rows[2].props.height);
+}
+
 // A table floated with text above and below only, at the top of a paragraph
 // of its own and within the column, flows with the text; any other table
 // stays floating.
@@ -226,7 +276,10 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     fx.ctx.paragraph_lists = 0;
     fx.ctx.section_props.page_w = 595.28f;
     fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
-    std::vector<model::HwpParagraph> list{host_of(top_and_bottom()), text_paragraph("after")};
+    // Its one row is set to the table's height around one line of text.
+    model::HwpTable flowing = top_and_bottom();
+    flowing.cells[0].height = 8898;
+    std::vector<model::HwpParagraph> list{host_of(flowing), text_paragraph("after")};
     auto blocks = convert_paragraphs_to_word(fx.ctx, list);
     ASSERT_TRUE(blocks);
     ASSERT_EQ(blocks->size(), 4u);
@@ -239,6 +292,7 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_TRUE(para_at(*blocks, 0).props.keep_next);
     EXPECT_FALSE(table_at(*blocks, 1).props.float_);
     EXPECT_EQ(table_at(*blocks, 1).props.indent, 18.48f);
+    EXPECT_EQ(table_at(*blocks, 1).rows[0].props.height, 88.98f);
     EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 2.83f);
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
 
@@ -248,6 +302,60 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     ASSERT_TRUE(narrow);
     ASSERT_EQ(narrow->size(), 2u);
     EXPECT_TRUE(table_at(*narrow, 0).props.float_);
+}
+
+TEST(Tables, TablesSetInTheLineKeepTheRoomAndPlaceOfTheirLine) {
+    // A paragraph holding only a centred table set in the line, laid out
+    // with the table's outer margins and 6 pt of line spacing below.
+    model::HwpDocument hwp = small_document();
+    model::ParaShape centred;
+    centred.alignment = model::Alignment::Center;
+    hwp.doc_info.para_shapes.push_back(centred);
+    model::HwpTable t = grid_table(1, 1);
+    t.common.height = 4112;
+    t.outer_margin = {283, 283, 283, 283};
+    model::HwpParagraph host = ParaBuilder().para_shape(1).control(make_control<model::ControlKind::Table>(t)).build();
+    host.line_segs = {model::LineSeg{.line_height = 4678, .line_spacing = 600}};
+    Fixture fx(std::move(hwp));
+    fx.ctx.paragraph_lists = 0;
+    std::vector<model::HwpParagraph> list{host, text_paragraph("after")};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks) << blocks.error();
+    ASSERT_EQ(blocks->size(), 4u);
+    const auto exact = [](const doc::Paragraph& p) {
+        return p.props.line_spacing && p.props.line_spacing->rule == doc::LineSpacing::Rule::Exactly
+                   ? p.props.line_spacing->value
+                   : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(exact(para_at(*blocks, 0)), 2.83f);
+    EXPECT_TRUE(para_at(*blocks, 0).props.keep_next);
+    EXPECT_EQ(table_at(*blocks, 1).props.align, doc::Justification::Center);
+    EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 8.83f);
+    EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+
+    // A line not laid out around the table (text beside it, another
+    // height) tells nothing of its room; a left-aligned paragraph leaves
+    // the table at the start of the line.
+    struct Case {
+        const char* name;
+        std::function<void(model::HwpParagraph&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"another line height", [](auto& p) { p.line_segs[0].line_height = 5000; }},
+        {"two lines", [](auto& p) { p.line_segs.push_back(p.line_segs[0]); }},
+        {"left-aligned", [](auto& p) { p.para_shape_id = 0; p.line_segs[0].line_height = 5000; }},
+    };
+    for (const Case& c : cases) {
+        model::HwpParagraph changed = host;
+        c.change(changed);
+        std::vector<model::HwpParagraph> one{changed};
+        auto out = convert_paragraphs_to_word(fx.ctx, one);
+        ASSERT_TRUE(out) << c.name;
+        ASSERT_EQ(out->size(), 1u) << c.name;
+        EXPECT_EQ(table_at(*out, 0).props.align,
+                  changed.para_shape_id == 1 ? std::optional(doc::Justification::Center) : std::nullopt)
+            << c.name;
+    }
 }
 
 // A splittable table taller than the room below its paragraph's line (or

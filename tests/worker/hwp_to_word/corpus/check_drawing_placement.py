@@ -51,14 +51,19 @@ KNOWN_CAUSES = {
     ("hwp5/hwpjs__basicsReport.hwp", 5): PAGINATION,
     "hwp5/hwpjs__noori.hwp": PAGINATION,
     "hwp5/hwplib__field-clickhere.hwp": PAGINATION,
-    "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (one page earlier), or " + FLOW,
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
+        FLOW + " (the forms' header tables are set in the line with rows set taller than their text, which "
+        "LibreOffice shrinks to the text; the lines under the titles are set in the line, and LibreOffice stands them "
+        "higher in their lines than drel, which puts them on the baseline), or " + PAGINATION,
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION,
     "hwp5/nodehwp__naver-academic_dissertation.hwp": PAGINATION,
     "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION,
     "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
     "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + ", or " + FLOW,
     "hwp5/nodehwp__naver-workshop_proposal.hwp":
-        "pictures in tables set in the line on pages 2 and 3: " + FLOW + " (the tables above them)",
+        "pictures in the table below the first page's title table: LibreOffice makes that table's last row 4.4 pt "
+        "taller than its cells need (each cell's text stands below the largest top margin of the row, and the border "
+        "above the row adds to it)",
     "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): the text before it is narrower in "
                                     "LibreOffice, which puts the arc 4.4 pt further left",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",
