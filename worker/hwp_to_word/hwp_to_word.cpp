@@ -157,12 +157,16 @@ Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const First
     ctx.section_props.page_num_format = list_num_fmt(pos.format);
     const bool header = pos.position <= 3;
     doc::HeaderSet& set = header ? ctx.section_props.headers : ctx.section_props.footers;
-    const auto append = [&](uint32_t id) {
+    // A first page that hides the number keeps an empty paragraph in its
+    // place, so its body keeps the room of the other pages.
+    const auto append = [&](uint32_t id, bool blank = false) {
         if (!run.numbered.insert(id).second) return;
+        doc::Paragraph empty = doc::new_paragraph();
+        empty.props = run.page_number->props;
         if (auto it = ctx.document.parts.find(id); it != ctx.document.parts.end())
-            it->second.blocks.push_back(doc::make_block(*run.page_number));
+            it->second.blocks.push_back(doc::make_block(blank ? std::move(empty) : *run.page_number));
     };
-    if (set.first && !hides.page_number) append(*set.first);
+    if (set.first) append(*set.first, hides.page_number);
     if (set.default_ && ctx.document.parts.contains(*set.default_)) {
         append(*set.default_);
         return {};
@@ -309,17 +313,28 @@ FirstPageHides first_page_hides(const model::Section& section, const ParagraphPa
     return h;
 }
 
-// A copy of a header or footer story for the first page, empty when the
-// page hides it; without the page number paragraph an earlier word section
-// gave the story when the page hides the number.
+// A copy of a header or footer story for the first page. What the page
+// hides (the whole story, or the page number paragraph an earlier word
+// section gave it) leaves empty paragraphs of the same properties: the
+// page's body keeps the room it has on the other pages, as on drel's pages,
+// where a header or footer never moves the body.
 Result<uint32_t> first_page_story(HwpToWordContext& ctx, const std::optional<uint32_t>& from, bool hidden,
                                   doc::StoryKind kind, const doc::Paragraph* number) {
     doc::BlockList blocks;
-    if (!hidden && from)
+    if (from)
         if (auto it = ctx.document.parts.find(*from); it != ctx.document.parts.end())
             for (const doc::BlockRef& b : it->second.blocks) {
                 const auto* p = std::get_if<doc::Paragraph>(&b->v);
-                if (!(number && p && *p == *number)) blocks.push_back(b);
+                if (!hidden && !(number && p && *p == *number)) {
+                    blocks.push_back(b);
+                    continue;
+                }
+                doc::Paragraph empty = doc::new_paragraph();
+                if (p) {
+                    empty.props = p->props;
+                    empty.mark = p->mark;
+                }
+                blocks.push_back(doc::make_block(std::move(empty)));
             }
     if (blocks.empty()) blocks.push_back(doc::make_block(doc::new_paragraph()));
     auto id = doc::add_part_with_free_id(ctx.document, kind, std::move(blocks));
@@ -387,9 +402,8 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
             // The copies already hold what the default stories were given.
             if (s.headers.default_ && run.mastered.contains(*s.headers.default_) && !hides.master && !hides.header)
                 run.mastered.insert(*h);
-            if (!hides.page_number)
-                for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
-                    if (from && run.numbered.contains(*from)) run.numbered.insert(copy);
+            for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
+                if (from && run.numbered.contains(*from)) run.numbered.insert(copy);
         }
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
         const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);

@@ -336,8 +336,9 @@ std::vector<std::string> story_texts(const doc::WordDocument& d, std::optional<u
 }
 
 // A page-hide control on the section's first page gives a distinct first
-// page whose header and footer leave out what it hides; one on a later page
-// cannot be said (a word section has one header set for its later pages).
+// page whose header and footer leave out what it hides, empty paragraphs
+// keeping its room (the body keeps its height); one on a later page cannot
+// be said (a word section has one header set for its later pages).
 TEST(ConversionDriver, PageHideOnTheFirstPage) {
     using A = model::HeaderFooterApply;
     const auto document = [](model::Control hide, int32_t second_top) {
@@ -361,8 +362,8 @@ TEST(ConversionDriver, PageHideOnTheFirstPage) {
         std::vector<std::string> first_header, first_footer;
     };
     const std::vector<Case> cases = {
-        {"footer and number", page_hide(false, true, true), 31600, true, {"head"}, {""}},
-        {"number only", page_hide(false, false, true), 31600, true, {"head"}, {"foot"}},
+        {"footer and number", page_hide(false, true, true), 31600, true, {"head"}, {"", ""}},
+        {"number only", page_hide(false, false, true), 31600, true, {"head"}, {"foot", ""}},
         {"header only", page_hide(true, false, false), 31600, true, {""}, foot_and_number},
         {"nothing hidden", page_hide(false, false, false), 31600, false, {}, {}},
         {"on the second page", page_hide(true, true, true), 0, false, {}, {}},
@@ -442,7 +443,7 @@ TEST(ConversionDriver, HeaderOnANewPageBeginsAWordSection) {
                   (std::vector<std::string>{"foot", "[field]"}));
         EXPECT_TRUE(d.final_section.title_page);
         EXPECT_EQ(d.final_section.footers.default_, para_at(d.body, 0).section->footers.default_);
-        EXPECT_EQ(story_texts(d, d.final_section.footers.first), std::vector<std::string>{"foot"});
+        EXPECT_EQ(story_texts(d, d.final_section.footers.first), (std::vector<std::string>{"foot", ""}));
         EXPECT_EQ(story_texts(d, d.final_section.headers.first), std::vector<std::string>{"two"});
     }
     // On the same page, on a page the paragraph above began, or in two
