@@ -58,6 +58,7 @@ std::expected<std::string, DocumentCoreError> render_page_svg_for_pdf(DocumentCo
     if (!tree) return std::unexpected(tree.error());
     core.layout_engine.overflows.clear();
     render::SvgRenderer r = render::create_svg_renderer();
+    r.picture_use = render::PictureUse::DrawnHere;
     render::write_svg_node(r, tree->root);
     return std::move(r.output);
 }

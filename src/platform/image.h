@@ -74,8 +74,11 @@ enum class PngColor : uint8_t { Auto, Rgba };
 // than a fifth: several times faster on large rasters (a painted fill of
 // eight million pixels), equal pictures still giving equal bytes. It holds
 // the filtered rows and the compressed stream in memory together, so it is
-// meant for pictures a caller has already bounded.
-enum class PngPacking : uint8_t { Standard, Quick };
+// meant for pictures a caller has already bounded. `Passing`: for pictures
+// decoded again at once in the same process, whose bytes are not kept: the
+// colour type as for `Standard`, no filter, deflated at once by libdeflate at
+// level 1 (the quickest to write and to read again; the same pixels).
+enum class PngPacking : uint8_t { Standard, Quick, Passing };
 
 // PNG of a decoded picture. Nothing when the picture is empty or the
 // encoder fails.

@@ -69,40 +69,55 @@ void put_chunk(std::vector<uint8_t>* out, const char (&type)[5], const uint8_t* 
     put_u32be(out, static_cast<uint32_t>(libdeflate_crc32(0, out->data() + start, out->size() - start)));
 }
 
-// Quick packing: Up-filtered rows (each the difference from the row above,
-// the first row kept as it is) deflated in one call into a single IDAT.
-std::optional<std::vector<uint8_t>> encode_quick(const RgbaImage& image) {
-    const size_t stride = static_cast<size_t>(image.width) * 4;
+// The rows filtered (Up: each the difference from the row above, the first
+// row kept as it is; else no filter), `channels` of each RGBA pixel, and
+// deflated in one call into a single IDAT, at `level`, or for a negative
+// level at 6 or 1 as a sample band tells.
+std::optional<std::vector<uint8_t>> encode_packed(const RgbaImage& image, size_t channels, bool up, int level) {
+    const size_t stride = static_cast<size_t>(image.width) * channels;
     const size_t filtered_size = (stride + 1) * image.height;
     std::vector<uint8_t> filtered(filtered_size);
+    const size_t source_stride = static_cast<size_t>(image.width) * 4;
     for (uint32_t y = 0; y < image.height; ++y) {
-        const uint8_t* cur = image.pixels.data() + stride * y;
+        const uint8_t* cur = image.pixels.data() + source_stride * y;
         uint8_t* out = filtered.data() + (stride + 1) * y;
-        out[0] = 2;  // Up
-        if (y == 0) {
+        if (channels == 3) {
+            out[0] = 0;  // None
+            for (uint32_t x = 0; x < image.width; ++x) std::memcpy(out + 1 + x * 3, cur + x * 4, 3);
+            continue;
+        }
+        out[0] = up ? 2 : 0;
+        if (!up || y == 0) {
             std::memcpy(out + 1, cur, stride);
         } else {
-            const uint8_t* up = cur - stride;
-            for (size_t i = 0; i < stride; ++i) out[1 + i] = static_cast<uint8_t>(cur[i] - up[i]);
+            const uint8_t* above = cur - stride;
+            for (size_t i = 0; i < stride; ++i) out[1 + i] = static_cast<uint8_t>(cur[i] - above[i]);
         }
     }
     // Level 6 searches longer than level 1 and on gradients and tiled
     // pictures gives streams two to four times smaller; on noise (photos,
     // dithering) it gains a tenth at three times the time. A band of about
     // 1 MiB of rows from the middle, packed both ways, tells which this is.
-    libdeflate_compressor* fast = libdeflate_alloc_compressor(1);
-    libdeflate_compressor* thorough = libdeflate_alloc_compressor(6);
-    const size_t bound = fast && thorough ? libdeflate_zlib_compress_bound(thorough, filtered_size) : 0;
+    libdeflate_compressor* fast = libdeflate_alloc_compressor(level >= 0 ? level : 1);
+    libdeflate_compressor* thorough = level >= 0 ? nullptr : libdeflate_alloc_compressor(6);
+    const bool ready = fast != nullptr && (level >= 0 || thorough != nullptr);
+    const size_t bound =
+        ready ? libdeflate_zlib_compress_bound(thorough != nullptr ? thorough : fast, filtered_size) : 0;
     // Left uninitialised: only the pages the compressor writes are touched.
     std::unique_ptr<uint8_t[]> packed(bound != 0 ? new (std::nothrow) uint8_t[bound] : nullptr);
     size_t packed_size = 0;
     if (packed) {
-        const size_t band_rows = std::clamp<size_t>((size_t{1} << 20) / (stride + 1), 1, image.height);
-        const size_t band_start = (image.height - band_rows) / 2 * (stride + 1), band_size = band_rows * (stride + 1);
-        const size_t by_fast = libdeflate_zlib_compress(fast, filtered.data() + band_start, band_size, packed.get(), bound);
-        const size_t by_thorough =
-            libdeflate_zlib_compress(thorough, filtered.data() + band_start, band_size, packed.get(), bound);
-        libdeflate_compressor* chosen = by_thorough != 0 && by_thorough * 5 < by_fast * 4 ? thorough : fast;
+        libdeflate_compressor* chosen = fast;
+        if (thorough != nullptr) {
+            const size_t band_rows = std::clamp<size_t>((size_t{1} << 20) / (stride + 1), 1, image.height);
+            const size_t band_start = (image.height - band_rows) / 2 * (stride + 1),
+                         band_size = band_rows * (stride + 1);
+            const size_t by_fast =
+                libdeflate_zlib_compress(fast, filtered.data() + band_start, band_size, packed.get(), bound);
+            const size_t by_thorough =
+                libdeflate_zlib_compress(thorough, filtered.data() + band_start, band_size, packed.get(), bound);
+            if (by_thorough != 0 && by_thorough * 5 < by_fast * 4) chosen = thorough;
+        }
         packed_size = libdeflate_zlib_compress(chosen, filtered.data(), filtered_size, packed.get(), bound);
     }
     if (fast) libdeflate_free_compressor(fast);
@@ -117,7 +132,8 @@ std::optional<std::vector<uint8_t>> encode_quick(const RgbaImage& image) {
     std::vector<uint8_t> header;
     put_u32be(&header, image.width);
     put_u32be(&header, image.height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    // 8 bits, RGB or RGBA, deflate, adaptive filters, no interlace
+    header.insert(header.end(), {8, static_cast<uint8_t>(channels == 3 ? 2 : 6), 0, 0, 0});
     put_chunk(&png, "IHDR", header.data(), header.size());
     put_chunk(&png, "IDAT", packed.get(), packed_size);
     put_chunk(&png, "IEND", nullptr, 0);
@@ -202,10 +218,11 @@ std::optional<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngColor 
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         return std::nullopt;
     }
-    if (packing == PngPacking::Quick) return encode_quick(image);
+    const bool rgba = color == PngColor::Rgba;
+    if (packing == PngPacking::Quick) return encode_packed(image, 4, true, -1);
+    if (packing == PngPacking::Passing) return encode_packed(image, rgba || image.has_alpha ? 4 : 3, false, 1);
     std::vector<uint8_t> out;
     std::vector<uint8_t> row(static_cast<size_t>(image.width) * 4);
-    const bool rgba = color == PngColor::Rgba;
     if (!encode(image, rgba || image.has_alpha, rgba, &out, row.data())) return std::nullopt;
     return out;
 }

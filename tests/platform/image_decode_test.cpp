@@ -123,5 +123,37 @@ TEST(ImageDecode, PngQuickPackingRoundTrip) {
     EXPECT_FALSE(encode_png(RgbaImage{}, PngColor::Rgba, PngPacking::Quick));
 }
 
+// Passing packing: the colour type of the standard packing (RGB when opaque,
+// RGBA with alpha or when asked for), read back exactly by libpng.
+TEST(ImageDecode, PngPassingPackingKeepsColourTypeAndPixels) {
+    struct Case {
+        bool alpha;
+        PngColor color;
+        uint8_t colour_type;
+    };
+    for (const Case c : {Case{false, PngColor::Auto, 2}, Case{true, PngColor::Auto, 6}, Case{false, PngColor::Rgba, 6}}) {
+        RgbaImage img;
+        img.width = 33;
+        img.height = 17;
+        img.pixels.resize(size_t{33} * 17 * 4);
+        for (size_t i = 0; i < img.pixels.size(); ++i) {
+            img.pixels[i] = i % 4 == 3 ? (c.alpha ? static_cast<uint8_t>(i * 7) : 255) : static_cast<uint8_t>(i * 13);
+        }
+        img.has_alpha = c.alpha;
+        auto png = encode_png(img, c.color, PngPacking::Passing);
+        ASSERT_TRUE(png);
+        ASSERT_GT(png->size(), 33u);
+        EXPECT_EQ((*png)[25], c.colour_type);
+        auto standard = encode_png(img, c.color);
+        ASSERT_TRUE(standard);
+        EXPECT_EQ((*png)[25], (*standard)[25]) << "the colour type of the standard packing";
+        auto back = decode_png(*png);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pixels, img.pixels);
+        EXPECT_EQ(back->has_alpha, c.alpha);
+    }
+    EXPECT_FALSE(encode_png(RgbaImage{}, PngColor::Auto, PngPacking::Passing));
+}
+
 }  // namespace
 }  // namespace drel::platform

@@ -93,7 +93,15 @@ bool is_displayable_image_mime(std::string_view mime) {
            mime == "image/svg+xml";
 }
 
-std::optional<std::vector<uint8_t>> reencode_image_png(std::span<const uint8_t> bytes) {
+namespace {
+
+platform::PngPacking packing_for(PictureUse use) {
+    return use == PictureUse::DrawnHere ? platform::PngPacking::Passing : platform::PngPacking::Standard;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> reencode_image_png(std::span<const uint8_t> bytes, PictureUse use) {
     std::optional<platform::RgbaImage> img;
     const std::string_view mime = detect_image_mime(bytes);
     if (mime == "image/bmp") {
@@ -102,16 +110,16 @@ std::optional<std::vector<uint8_t>> reencode_image_png(std::span<const uint8_t> 
         img = platform::decode_pcx(bytes, false);
     }
     if (!img) return std::nullopt;
-    return platform::encode_png(*img);
+    return platform::encode_png(*img, platform::PngColor::Auto, packing_for(use));
 }
 
-std::optional<std::vector<uint8_t>> pcx_to_png(std::span<const uint8_t> bytes) {
+std::optional<std::vector<uint8_t>> pcx_to_png(std::span<const uint8_t> bytes, PictureUse use) {
     auto img = platform::decode_pcx(bytes, true);
     if (!img) return std::nullopt;
-    return platform::encode_png(*img);
+    return platform::encode_png(*img, platform::PngColor::Auto, packing_for(use));
 }
 
-PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes) {
+PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes, PictureUse use) {
     PreparedImage p;
     p.mime = detect_image_mime(bytes);
     // EMF pictures are played into an SVG document of their own; one that
@@ -124,12 +132,12 @@ PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes) {
         return p;
     }
     if (p.mime == "image/bmp") {
-        if (auto png = reencode_image_png(bytes)) {
+        if (auto png = reencode_image_png(bytes, use)) {
             p.converted = std::move(*png);
             p.mime = "image/png";
         }
     } else if (p.mime == "image/x-pcx") {
-        if (auto png = pcx_to_png(bytes)) {
+        if (auto png = pcx_to_png(bytes, use)) {
             p.converted = std::move(*png);
             p.mime = "image/png";
         }
@@ -144,9 +152,10 @@ PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes) {
     return p;
 }
 
-std::string image_data_uri(std::span<const uint8_t> bytes) {
-    const PreparedImage p = prepare_image_for_svg(bytes);
-    return data_uri(p.mime, bytes_of(p, bytes));
+std::string image_data_uri(std::span<const uint8_t> bytes) { return image_data_uri(prepare_image_for_svg(bytes), bytes); }
+
+std::string image_data_uri(const PreparedImage& prepared, std::span<const uint8_t> bytes) {
+    return data_uri(prepared.mime, bytes_of(prepared, bytes));
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> image_pixel_size(std::span<const uint8_t> b) {
@@ -214,7 +223,7 @@ void draw_image(SvgRenderer& r, const layout::ImageNode& image, const layout::Bo
         return;
     }
     const std::vector<uint8_t>& input = *image.data;
-    const PreparedImage prepared = prepare_image_for_svg(input);
+    const PreparedImage prepared = prepare_image_for_svg(input, r.picture_use);
     // A format that no viewer draws (TIFF, an unconverted metafile, unknown
     // bytes) would leave an empty frame: show the placeholder instead.
     if (!is_displayable_image_mime(prepared.mime)) {

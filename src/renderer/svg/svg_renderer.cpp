@@ -384,14 +384,15 @@ void draw_page_background(SvgRenderer& r, const layout::PageBackgroundNode& bg, 
                                 num(b.x), num(b.y), num(b.width), num(b.height), id);
     }
     if (bg.image) {
-        const PreparedImage prepared = prepare_image_for_svg(*bg.image);
+        const PreparedImage prepared = prepare_image_for_svg(*bg.image, r.picture_use);
         // A background that no viewer can draw is left out rather than
         // covering the page with a placeholder.
         if (is_displayable_image_mime(prepared.mime)) {
             r.output += fmt::format(R"~(<image x="{}" y="{}" width="{}" height="{}" preserveAspectRatio="none" )~"
                                     R"~(href="{}"/>)~"
                                     "\n",
-                                    num(b.x), num(b.y), num(b.width), num(b.height), image_data_uri(*bg.image));
+                                    num(b.x), num(b.y), num(b.width), num(b.height),
+                                    image_data_uri(prepared, *bg.image));
         }
     }
 }

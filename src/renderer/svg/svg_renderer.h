@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "renderer/layout/render_tree.h"
+#include "renderer/svg/svg_image.h"
 
 namespace drel::render {
 
@@ -58,6 +59,7 @@ struct SvgRenderer {
     bool show_control_codes = false;
     bool debug_overlay = false;
     SvgFontMode font_mode = SvgFontMode::Off;
+    PictureUse picture_use = PictureUse::Kept;
 };
 
 SvgRenderer create_svg_renderer();

@@ -4,6 +4,7 @@
 
 #include "base/base64.h"
 #include "emf/emf_bytes.h"
+#include "platform/image.h"
 #include "platform/image_fixture.h"
 #include "renderer/layout/render_tree.h"
 #include "renderer/svg/svg_check.h"
@@ -85,6 +86,27 @@ TEST(SvgImagePrepare, BmpAndPcxBecomePng) {
     const Bytes broken_pcx = {0x0A, 0x05, 1, 8};
     EXPECT_EQ(prepare_image_for_svg(broken_pcx).mime, "image/x-pcx");
     EXPECT_EQ(image_data_uri(Bytes{7}), "data:application/octet-stream;base64,Bw==");
+}
+
+// Pictures of an SVG drawn at once (the PDF export's pages) are packed the
+// quick way: other bytes, the same pixels and colour type as those written out.
+TEST(SvgImagePrepare, PicturesDrawnHereKeepThePixels) {
+    const Bytes bmp = testing::make_bmp24(3, 2, {0xFFFFFF, 0x102030, 0xA0B0C0, 0x000000, 0x7F7F7F, 0x010203});
+    const Bytes pcx = testing::make_pcx8(2, 1, {0, 1}, {0xFFFFFF, 0x000000});
+    for (const Bytes& input : {bmp, pcx}) {
+        const PreparedImage kept = prepare_image_for_svg(input);
+        const PreparedImage here = prepare_image_for_svg(input, PictureUse::DrawnHere);
+        EXPECT_EQ(here.mime, "image/png");
+        ASSERT_GT(here.converted.size(), 25u);
+        EXPECT_NE(here.converted, kept.converted);
+        EXPECT_EQ(here.converted[25], kept.converted[25]);
+        const auto a = platform::decode_png(kept.converted);
+        const auto b = platform::decode_png(here.converted);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->pixels, b->pixels);
+    }
+    // Written out, a picture keeps the standard bytes.
+    EXPECT_EQ(prepare_image_for_svg(bmp, PictureUse::Kept).converted, prepare_image_for_svg(bmp).converted);
 }
 
 std::string draw(const layout::ImageNode& img, layout::BoundingBox box = {10, 20, 100, 50}, SvgRenderer* rr = nullptr) {

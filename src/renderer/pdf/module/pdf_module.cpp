@@ -23,16 +23,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -60,6 +64,276 @@ std::vector<void*>& kept() {
 }
 
 void keep_until_exit() { g_keep_until_exit = true; }
+
+// ---- font choices shared between sizes ----
+//
+// The text library matches and sorts all fonts against each font description
+// it meets, once per size: a few million instructions each time, a fifth to a
+// third of a text-heavy document's time. The choice depends on the
+// description's size only through the fonts that carry a size themselves;
+// where none does, the choice made for one size is the choice for all. This
+// library defines fontconfig's match and sort functions, so that the text
+// library's calls come here (the module is first in the search order of the
+// libraries it brings in). Each distinct description, its size left out where
+// no font carries one, is matched and sorted once by fontconfig: a sort gives
+// a copy of the same list every time; a match gives the same font, prepared
+// for the description as asked (its size included) as fontconfig prepares it.
+
+using SortFunction = FcFontSet* (*)(FcConfig*, FcFontSet**, int, FcPattern*, FcBool, FcCharSet**, FcResult*);
+using MatchFunction = FcPattern* (*)(FcConfig*, FcFontSet**, int, FcPattern*, FcResult*);
+
+// fontconfig's own function, from the library this module's calls go to.
+void* fontconfig_function(const char* name) {
+    Dl_info info{};
+    void* own = reinterpret_cast<void*>(&FcConfigGetFonts);
+    if (dladdr(own, &info) == 0 || info.dli_fname == nullptr) return nullptr;
+    void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (lib == nullptr) return nullptr;
+    void* found = dlsym(lib, name);
+    dlclose(lib);  // still loaded: this module needs it
+    return found;
+}
+
+SortFunction fontconfig_sort() {
+    static const auto sort = reinterpret_cast<SortFunction>(fontconfig_function("FcFontSetSort"));
+    return sort;
+}
+
+MatchFunction fontconfig_match() {
+    static const auto match = reinterpret_cast<MatchFunction>(fontconfig_function("FcFontSetMatch"));
+    return match;
+}
+
+struct ChoiceCache {
+    // The fonts chosen from: the text library hands over a list of its own
+    // each time, holding the same fonts.
+    struct Sets {
+        FcConfig* config = nullptr;
+        std::vector<int> counts;        // fonts in each set
+        std::vector<FcPattern*> fonts;  // all sets' fonts in order
+        bool sized = false;             // some font carries a size
+        bool pixel_sized = false;       // some font carries a pixel size
+
+        bool same(FcConfig* c, FcFontSet** s, int n) const {
+            if (c != config || size_t(n) != counts.size()) return false;
+            size_t at = 0;
+            for (int i = 0; i < n; ++i) {
+                const int count = s[i] != nullptr ? s[i]->nfont : 0;
+                if (count != counts[size_t(i)]) return false;
+                if (count > 0 && !std::equal(s[i]->fonts, s[i]->fonts + count, fonts.begin() + std::ptrdiff_t(at))) {
+                    return false;
+                }
+                at += size_t(count);
+            }
+            return true;
+        }
+    };
+    // What is asked: a match, or a sort trimmed or not, with the characters
+    // covered or not.
+    enum Kind : int { kMatch = 0, kSort = 1, kTrimmed = 2, kWithChars = 4 };
+    struct Entry {
+        size_t sets = 0;
+        int kind = kMatch;
+        FcPattern* key = nullptr;
+        FcChar32 hash = 0;
+        FcFontSet* fonts = nullptr;  // a sort's list
+        FcCharSet* chars = nullptr;  // a sort's characters covered
+        FcPattern* best = nullptr;   // a match's font, from the sets
+        FcResult result = FcResultNoMatch;
+        bool ready = false;  // else being answered by another thread
+        bool shared = true;  // false: the answer could not be kept
+    };
+    std::mutex lock;
+    std::condition_variable answered;
+    std::vector<Sets> sets;
+    std::deque<Entry> entries;  // stay in place while others are added
+
+    // Under the lock: the entry answering the question, waited for while
+    // another thread answers it; or a new one for this thread to answer
+    // (`claimed`). Nothing when the question cannot be kept.
+    Entry* find(std::unique_lock<std::mutex>& hold, FcConfig* config, FcFontSet** s, int n, FcPattern* p, int kind,
+                bool& claimed) {
+        claimed = false;
+        auto it = std::find_if(sets.begin(), sets.end(), [&](const Sets& k) { return k.same(config, s, n); });
+        if (it == sets.end()) {
+            Sets k;
+            k.config = config;
+            for (int i = 0; i < n; ++i) {
+                const int count = s[i] != nullptr ? s[i]->nfont : 0;
+                k.counts.push_back(count);
+                if (count > 0) k.fonts.insert(k.fonts.end(), s[i]->fonts, s[i]->fonts + count);
+            }
+            k.sized = carried(k.fonts, FC_SIZE);
+            k.pixel_sized = carried(k.fonts, FC_PIXEL_SIZE);
+            sets.push_back(std::move(k));
+            it = sets.end() - 1;
+        }
+        const size_t set_index = size_t(it - sets.begin());
+        FcPattern* key = FcPatternDuplicate(p);
+        if (key == nullptr) return nullptr;
+        if (!it->sized) FcPatternDel(key, FC_SIZE);
+        if (!it->pixel_sized) FcPatternDel(key, FC_PIXEL_SIZE);
+        const FcChar32 hash = FcPatternHash(key);
+        for (Entry& e : entries) {
+            if (e.sets != set_index || e.kind != kind || e.hash != hash || !FcPatternEqual(e.key, key)) continue;
+            FcPatternDestroy(key);
+            // Questions asked together for several sizes wait for the first.
+            answered.wait(hold, [&] { return e.ready; });
+            return &e;
+        }
+        Entry& e = entries.emplace_back();
+        e.sets = set_index;
+        e.kind = kind;
+        e.key = key;
+        e.hash = hash;
+        claimed = true;
+        return &e;
+    }
+
+    void finish(std::unique_lock<std::mutex>& hold) {
+        hold.unlock();
+        answered.notify_all();
+    }
+
+    void clear() {
+        std::lock_guard<std::mutex> hold(lock);
+        for (Entry& e : entries) {
+            FcPatternDestroy(e.key);
+            if (e.fonts != nullptr) FcFontSetDestroy(e.fonts);
+            if (e.chars != nullptr) FcCharSetDestroy(e.chars);
+            if (e.best != nullptr) FcPatternDestroy(e.best);
+        }
+        entries.clear();
+        sets.clear();
+    }
+
+    static bool carried(const std::vector<FcPattern*>& fonts, const char* object) {
+        FcValue v;
+        for (FcPattern* f : fonts) {
+            if (FcPatternGet(f, object, 0, &v) == FcResultMatch) return true;
+        }
+        return false;
+    }
+};
+
+ChoiceCache& choice_cache() {
+    static auto* const cache = new ChoiceCache();
+    return *cache;
+}
+
+FcFontSet* copy_font_list(const FcFontSet* fonts) {
+    FcFontSet* copy = FcFontSetCreate();
+    if (copy == nullptr) return nullptr;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPatternReference(fonts->fonts[i]);
+        if (!FcFontSetAdd(copy, fonts->fonts[i])) {
+            FcPatternDestroy(fonts->fonts[i]);
+            FcFontSetDestroy(copy);
+            return nullptr;
+        }
+    }
+    return copy;
+}
+
+FcFontSet* shared_sort(FcConfig* config, FcFontSet** sets, int nsets, FcPattern* p, FcBool trim, FcCharSet** csp,
+                       FcResult* result) {
+    const SortFunction sort = fontconfig_sort();
+    if (sort == nullptr) {
+        if (result != nullptr) *result = FcResultNoMatch;
+        return nullptr;
+    }
+    if (p == nullptr || sets == nullptr || nsets <= 0) return sort(config, sets, nsets, p, trim, csp, result);
+    ChoiceCache& cache = choice_cache();
+    const int kind = ChoiceCache::kSort | (trim ? ChoiceCache::kTrimmed : 0) | (csp != nullptr ? ChoiceCache::kWithChars : 0);
+    std::unique_lock<std::mutex> hold(cache.lock);
+    bool claimed = false;
+    ChoiceCache::Entry* e = cache.find(hold, config, sets, nsets, p, kind, claimed);
+    if (e != nullptr && !claimed && e->shared) {
+        FcFontSet* copy = e->fonts != nullptr ? copy_font_list(e->fonts) : nullptr;
+        if (e->fonts == nullptr || copy != nullptr) {
+            if (csp != nullptr) *csp = e->chars != nullptr ? FcCharSetCopy(e->chars) : nullptr;
+            if (result != nullptr) *result = e->result;
+            return copy;
+        }
+    }
+    hold.unlock();
+    FcCharSet* chars = nullptr;
+    FcResult got = FcResultNoMatch;
+    FcFontSet* fonts = sort(config, sets, nsets, p, trim, csp != nullptr ? &chars : nullptr, &got);
+    if (result != nullptr) *result = got;
+    if (csp != nullptr) *csp = chars;
+    if (claimed) {
+        FcFontSet* kept = fonts != nullptr ? copy_font_list(fonts) : nullptr;
+        hold.lock();
+        e->fonts = kept;
+        e->chars = chars != nullptr ? FcCharSetCopy(chars) : nullptr;
+        e->result = got;
+        e->shared = fonts == nullptr || kept != nullptr;
+        e->ready = true;
+        cache.finish(hold);
+    }
+    return fonts;
+}
+
+FcPattern* shared_match(FcConfig* config, FcFontSet** sets, int nsets, FcPattern* p, FcResult* result) {
+    const MatchFunction match = fontconfig_match();
+    if (match == nullptr) {
+        if (result != nullptr) *result = FcResultNoMatch;
+        return nullptr;
+    }
+    if (p == nullptr || sets == nullptr || nsets <= 0 || result == nullptr) return match(config, sets, nsets, p, result);
+    ChoiceCache& cache = choice_cache();
+    std::unique_lock<std::mutex> hold(cache.lock);
+    bool claimed = false;
+    ChoiceCache::Entry* e = cache.find(hold, config, sets, nsets, p, ChoiceCache::kMatch, claimed);
+    if (e != nullptr && !claimed && e->shared) {
+        FcPattern* best = e->best;
+        const FcResult got = e->result;
+        hold.unlock();
+        *result = got;
+        return best != nullptr ? FcFontRenderPrepare(config, p, best) : nullptr;
+    }
+    hold.unlock();
+    FcPattern* prepared = match(config, sets, nsets, p, result);
+    if (claimed) {
+        // The font chosen: the one of the sets that, prepared for the
+        // description, gives what fontconfig gave.
+        FcPattern* best = nullptr;
+        if (prepared != nullptr) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(prepared, FC_FILE, 0, &file) == FcResultMatch &&
+                FcPatternGetInteger(prepared, FC_INDEX, 0, &index) == FcResultMatch) {
+                for (int i = 0; i < nsets && best == nullptr; ++i) {
+                    for (int k = 0; sets[i] != nullptr && k < sets[i]->nfont && best == nullptr; ++k) {
+                        FcPattern* font = sets[i]->fonts[k];
+                        FcChar8* font_file = nullptr;
+                        int font_index = 0;
+                        if (FcPatternGetString(font, FC_FILE, 0, &font_file) != FcResultMatch ||
+                            FcPatternGetInteger(font, FC_INDEX, 0, &font_index) != FcResultMatch ||
+                            font_index != index || std::strcmp(reinterpret_cast<const char*>(file),
+                                                               reinterpret_cast<const char*>(font_file)) != 0) {
+                            continue;
+                        }
+                        FcPattern* again = FcFontRenderPrepare(config, p, font);
+                        if (again != nullptr && FcPatternEqual(again, prepared)) {
+                            FcPatternReference(font);
+                            best = font;
+                        }
+                        if (again != nullptr) FcPatternDestroy(again);
+                    }
+                }
+            }
+        }
+        hold.lock();
+        e->best = best;
+        e->result = *result;
+        e->shared = prepared == nullptr || best != nullptr;
+        e->ready = true;
+        cache.finish(hold);
+    }
+    return prepared;
+}
 
 // ---- fonts ----
 
@@ -116,6 +390,7 @@ void fonts_close(void* handle) {
         kept().push_back(f);
         return;
     }
+    choice_cache().clear();  // its fonts belong to the configuration going away
     if (f->font_map != nullptr) {
         // Back to a fresh default font map built from the global configuration.
         if (pango_cairo_font_map_get_default() == f->font_map) pango_cairo_font_map_set_default(nullptr);
@@ -999,3 +1274,16 @@ constexpr DrelPdfBackendApi kApi = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const DrelPdfBackendApi* drel_pdf_backend_v1(void) { return &kApi; }
+
+// The text library's font choices (see "font choices shared between sizes").
+extern "C" __attribute__((visibility("default"))) FcFontSet* FcFontSetSort(FcConfig* config, FcFontSet** sets,
+                                                                          int nsets, FcPattern* p, FcBool trim,
+                                                                          FcCharSet** csp, FcResult* result) {
+    return shared_sort(config, sets, nsets, p, trim, csp, result);
+}
+
+extern "C" __attribute__((visibility("default"))) FcPattern* FcFontSetMatch(FcConfig* config, FcFontSet** sets,
+                                                                           int nsets, FcPattern* p,
+                                                                           FcResult* result) {
+    return shared_match(config, sets, nsets, p, result);
+}
