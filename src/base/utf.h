@@ -48,7 +48,7 @@ void append_utf8(std::string& out, char32_t cp);
 // Inline for ASCII and the three-byte forms (Hangul, CJK): it runs once per
 // character wherever text is composed or measured.
 char32_t decode_utf8_sequence(std::string_view s, size_t& pos);
-inline char32_t decode_utf8(std::string_view s, size_t& pos) {
+[[gnu::always_inline]] inline char32_t decode_utf8(std::string_view s, size_t& pos) {
     const auto b0 = static_cast<uint8_t>(s[pos]);
     if (b0 < 0x80) {
         ++pos;
