@@ -24,7 +24,7 @@ size_t depth_of_node(const tressel::doc::MNode& n, size_t level) {
             if constexpr (std::is_same_v<T, m::Frac>) lists(v.num), lists(v.den);
             else if constexpr (std::is_same_v<T, m::Script>) lists(v.base), lists(v.sub), lists(v.sup);
             else if constexpr (std::is_same_v<T, m::Rad>) lists(v.deg), lists(v.e);
-            else if constexpr (std::is_same_v<T, m::Nary>) lists(v.sub), lists(v.sup);
+            else if constexpr (std::is_same_v<T, m::Nary>) lists(v.sub), lists(v.sup), lists(v.e);
             else if constexpr (std::is_same_v<T, m::Delim>) for (const auto& e : v.elems) lists(e);
             else if constexpr (std::is_same_v<T, m::Lim>) lists(v.e), lists(v.lim);
             else if constexpr (std::is_same_v<T, m::Acc> || std::is_same_v<T, m::Bar> || std::is_same_v<T, m::BorderBox>) lists(v.e);

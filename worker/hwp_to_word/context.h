@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,6 +88,9 @@ struct HwpToWordContext {
     std::optional<uint32_t> both_header;
     std::optional<uint32_t> both_footer;
     std::vector<std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> section_both;
+    // Header and footer stories an earlier word section of the current HWP
+    // section names: a later control does not take them out.
+    std::set<uint32_t> kept_stories;
     // Set by the table conversion for the next paragraph list it converts,
     // a cell's: HWP counts no spacing below the last line of a cell.
     bool cell_content = false;
@@ -189,15 +193,19 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& table);
 
 // A table floated with text above and below it only, anchored to the top of
-// a paragraph that holds nothing else and standing within the column: it
-// takes the same room in the text flow as a table set between paragraphs,
-// with this much space above it (its offset and top margin), below it (its
-// bottom margin) and this indent from the column's start edge (points).
+// a paragraph that holds nothing else (or a splittable table running on
+// past the page foot, whatever else its paragraph holds) and standing within
+// the column: it takes the same room in the text flow as a table set
+// between paragraphs, with this much space above it (its offset and top
+// margin), below it (its bottom margin) and this indent from the column's
+// start edge (points). The body height (points, 0 if unknown) is the room
+// from the column's top to its foot.
 struct TableInFlow {
     float before = 0, after = 0, indent = 0;
 };
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
-                                         const model::ParaShape* host_shape, float column_width);
+                                         const model::ParaShape* host_shape, float column_width,
+                                         float body_height = 0.0f);
 
 // A floating table set in the flow stands at its stored size there, as drel
 // lays it out: the rows its cells set taller than their text keep those

@@ -39,7 +39,8 @@ Result<void> convert_header_footer(HwpToWordContext& ctx, const model::HeaderFoo
     // nothing refers to, so it goes.
     const std::optional<uint32_t>& both = footer ? ctx.both_footer : ctx.both_header;
     for (const std::optional<uint32_t>& old : before)
-        if (old && old != set.default_ && old != set.even && old != set.first && old != both)
+        if (old && old != set.default_ && old != set.even && old != set.first && old != both &&
+            !ctx.kept_stories.contains(*old))
             ctx.document.parts.erase(*old);
     return {};
 }

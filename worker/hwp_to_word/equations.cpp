@@ -101,40 +101,92 @@ void append_units(doc::MList& to, std::span<doc::MList> units) {
 // next relation, additive operator or separator outside brackets (a braced
 // group counting as one item) as its operand.
 void attach_operands(std::vector<doc::MList>& units) {
+    // Each unit's nesting added by attaching, so that a long chain
+    // ("x^1^2^3…", "sum sum sum …") stops nesting at kAttachDepth; every
+    // pass is linear in the row's length.
+    constexpr uint32_t kAttachDepth = 16;
+    constexpr size_t kNone = static_cast<size_t>(-1);
     std::vector<doc::MList> row;
+    std::vector<uint32_t> added;
+    std::vector<size_t> opener;   // per unit of `row`: a closing bracket's opening one
+    std::vector<uint32_t> inner;  // per unit: for a closing bracket, the most added inside
+    struct Open {
+        size_t at;
+        uint32_t most_added;
+    };
+    std::vector<Open> open;  // the opening brackets of `row` not closed yet
     row.reserve(units.size());
     for (doc::MList& u : units) {
         auto* script = u.size() == 1 ? std::get_if<doc::math::Script>(&u[0].v) : nullptr;
+        uint32_t nesting = 0;
         if (script && script->base.empty() && !row.empty() && !is_spacing(row.back())) {
-            size_t from = row.size() - 1;
-            if (closes(row.back())) {
-                int64_t depth = 0;
-                for (size_t j = row.size(); j-- > 0;) {
-                    depth += closes(row[j]) ? 1 : opens(row[j]) ? -1 : 0;
-                    if (depth == 0) {
-                        from = j;
-                        break;
-                    }
-                }
+            const bool group = opener.back() != kNone;
+            const size_t from = group ? opener.back() : row.size() - 1;
+            nesting = 1 + (group ? inner.back() : added.back());
+            if (nesting <= kAttachDepth) {
+                append_units(script->base, std::span(row).subspan(from));
+                row.resize(from);
+                added.resize(from);
+                opener.resize(from);
+                inner.resize(from);
+                while (!open.empty() && open.back().at >= from) open.pop_back();
+            } else {
+                nesting = 0;
             }
-            append_units(script->base, std::span(row).subspan(from));
-            row.resize(from);
+        }
+        size_t match = kNone;
+        uint32_t most = 0;
+        if (opens(u)) {
+            open.push_back({row.size(), 0});
+        } else if (closes(u) && !open.empty()) {
+            match = open.back().at;
+            most = open.back().most_added;
+            open.pop_back();
+            if (!open.empty()) open.back().most_added = std::max(open.back().most_added, most);
+        } else if (!open.empty()) {
+            open.back().most_added = std::max(open.back().most_added, nesting);
         }
         row.push_back(std::move(u));
+        added.push_back(nesting);
+        opener.push_back(match);
+        inner.push_back(most);
     }
+    // Right to left, so that an operator's operand holds the operators after
+    // it with theirs; `rest` holds the units after the current one, the next
+    // one last.
+    std::vector<doc::MList> rest;
+    std::vector<uint32_t> rest_added;
+    rest.reserve(row.size());
     for (size_t i = row.size(); i-- > 0;) {
         auto* op = std::get_if<doc::math::Nary>(&row[i].back().v);
-        if (!op || !op->e.empty()) continue;
-        size_t end = i + 1;
-        for (int64_t depth = 0; end < row.size(); ++end) {
-            if (opens(row[end])) ++depth;
-            else if (closes(row[end]) && depth-- == 0) break;
-            else if (depth == 0 && ends_operand(row[end])) break;
+        uint32_t nesting = added[i];
+        if (op && op->e.empty()) {
+            size_t take = 0;
+            uint32_t deepest = 0;
+            // The operand ends where it would nest too deep.
+            for (int64_t depth = 0; take < rest.size(); ++take) {
+                const doc::MList& next = rest[rest.size() - 1 - take];
+                const uint32_t next_added = rest_added[rest.size() - 1 - take];
+                if (next_added + 1 > kAttachDepth) break;
+                if (opens(next)) ++depth;
+                else if (closes(next) && depth-- == 0) break;
+                else if (depth == 0 && ends_operand(next)) break;
+                deepest = std::max(deepest, next_added);
+            }
+            if (take > 0) {
+                for (size_t k = 0; k < take; ++k) {
+                    for (doc::MNode& n : rest.back()) op->e.push_back(std::move(n));
+                    rest.pop_back();
+                    rest_added.pop_back();
+                }
+                nesting = std::max(nesting, deepest + 1);
+            }
         }
-        append_units(op->e, std::span(row).subspan(i + 1, end - i - 1));
-        row.erase(row.begin() + static_cast<ptrdiff_t>(i + 1), row.begin() + static_cast<ptrdiff_t>(end));
+        rest.push_back(std::move(row[i]));
+        rest_added.push_back(nesting);
     }
-    units = std::move(row);
+    std::reverse(rest.begin(), rest.end());
+    units = std::move(rest);
 }
 
 doc::MList one(doc::MNode n) {

@@ -3,6 +3,7 @@
 // HWP shows between a field's start and end is converted as ordinary text
 // and lands between the two objects.
 
+#include "docx/write/chart_workbook.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -71,16 +72,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The column letters of a 0-based column: A to Z, then AA, AB, …
-std::string column_letters(uint32_t c) {
-    std::string s;
-    for (++c; c != 0; c /= 26) {
-        --c;
-        s.insert(s.begin(), static_cast<char>('A' + c % 26));
-    }
-    return s;
-}
-
 // A cell reference at `pos` ("B12": up to three letters, then the 1-based
 // row), moving past it; 0-based row and column.
 std::optional<std::pair<uint32_t, uint32_t>> read_cell_ref(std::string_view e, size_t& pos) {
@@ -107,7 +98,7 @@ std::optional<std::pair<uint32_t, uint32_t>> word_place(const TableAddresses& t,
 }
 
 std::string word_address(std::pair<uint32_t, uint32_t> place) {
-    return column_letters(place.second) + std::to_string(place.first + 1);
+    return tressel::docx::column_letters(place.second) + std::to_string(place.first + 1);
 }
 
 // An HWP range as a word range: both hold the same cells when no merged

@@ -91,11 +91,10 @@ bool has_new_story(const HwpToWordContext& ctx, const std::set<uint32_t>& before
     return false;
 }
 
-Result<void> add_page_number(HwpToWordContext& ctx) {
-    if (!ctx.pending_page_number) return {};
-    const model::PageNumberPos pos = *ctx.pending_page_number;
-    ctx.pending_page_number.reset();
-    if (pos.position == 0) return {};
+// The page number paragraph of a page-number-position control (none for
+// position 0); the number prints in the control's own number shape.
+Result<std::optional<doc::Paragraph>> page_number_paragraph(HwpToWordContext& ctx, const model::PageNumberPos& pos) {
+    if (pos.position == 0) return std::optional<doc::Paragraph>{};
     doc::Paragraph p = doc::new_paragraph();
     switch (pos.position) {
         case 1: case 4: p.props.align = doc::Justification::Left; break;
@@ -111,36 +110,73 @@ Result<void> add_page_number(HwpToWordContext& ctx) {
         return {};
     };
     // The side character (HWPX sideChar) stands outside the prefix and suffix.
-    if (auto r = insert_char(pos.dash_char); !r) return r;
-    if (auto r = insert_char(pos.prefix_char); !r) return r;
+    if (auto r = insert_char(pos.dash_char); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = insert_char(pos.prefix_char); !r) return std::unexpected(std::move(r.error()));
     doc::obj::Field field;
     field.instr = "PAGE";
     field.result = "1";
     if (auto r = doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(field)}, none); !r)
         return std::unexpected(edit_error_text(r.error()));
-    if (auto r = insert_char(pos.suffix_char); !r) return r;
-    if (auto r = insert_char(pos.dash_char); !r) return r;
-    // The number prints in the control's own number shape.
-    ctx.section_props.page_num_format = list_num_fmt(pos.format);
+    if (auto r = insert_char(pos.suffix_char); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = insert_char(pos.dash_char); !r) return std::unexpected(std::move(r.error()));
     for (size_t i = 0; i < p.text.size();) {
         const char32_t c = drel::base::decode_utf8(p.text, i);
         if (c != 0xFFFC) ctx.report.source.textCharacters += 1;
     }
     ctx.report.source.paragraphs += 1;
+    return std::optional<doc::Paragraph>{std::move(p)};
+}
 
+// What a page-hide control on a word section's first page leaves out there.
+struct FirstPageHides {
+    bool header = false, footer = false, master = false, page_number = false;
+};
+
+// State of one HWP section converted as one or more word sections: the
+// stories already given the section's master pages and page number.
+struct SectionRun {
+    std::set<uint32_t> mastered;
+    std::set<uint32_t> numbered;
+    std::optional<doc::Paragraph> page_number;
+    bool page_number_built = false;
+};
+
+// The page number goes to the end of the section's default header
+// (positions 1 to 3) or footer (4 and above), a new story when there is
+// none, and to its first-page story unless the first page hides it.
+Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const FirstPageHides& hides) {
+    if (!ctx.pending_page_number) return {};
+    const model::PageNumberPos pos = *ctx.pending_page_number;
+    if (!run.page_number_built) {
+        auto p = page_number_paragraph(ctx, pos);
+        if (!p) return std::unexpected(std::move(p.error()));
+        run.page_number = std::move(*p);
+        run.page_number_built = true;
+    }
+    if (!run.page_number) return {};
+    ctx.section_props.page_num_format = list_num_fmt(pos.format);
     const bool header = pos.position <= 3;
     doc::HeaderSet& set = header ? ctx.section_props.headers : ctx.section_props.footers;
-    if (set.default_) {
-        if (auto it = ctx.document.parts.find(*set.default_); it != ctx.document.parts.end()) {
-            it->second.blocks.push_back(doc::make_block(std::move(p)));
-            return {};
-        }
+    // A first page that hides the number keeps an empty paragraph in its
+    // place, so its body keeps the room of the other pages.
+    const auto append = [&](uint32_t id, bool blank = false) {
+        if (!run.numbered.insert(id).second) return;
+        doc::Paragraph empty = doc::new_paragraph();
+        empty.props = run.page_number->props;
+        if (auto it = ctx.document.parts.find(id); it != ctx.document.parts.end())
+            it->second.blocks.push_back(doc::make_block(blank ? std::move(empty) : *run.page_number));
+    };
+    if (set.first) append(*set.first, hides.page_number);
+    if (set.default_ && ctx.document.parts.contains(*set.default_)) {
+        append(*set.default_);
+        return {};
     }
     doc::BlockList blocks;
-    blocks.push_back(doc::make_block(std::move(p)));
+    blocks.push_back(doc::make_block(*run.page_number));
     auto id = doc::add_part_with_free_id(ctx.document, header ? doc::StoryKind::Header : doc::StoryKind::Footer,
                                          std::move(blocks));
     set.default_ = id ? *id : 0;
+    if (id) run.numbered.insert(*id);
     return {};
 }
 
@@ -150,8 +186,10 @@ Result<void> add_page_number(HwpToWordContext& ctx) {
 // text stays with every page, and floating objects anchored to the page
 // stand where the master page puts them. Master pages of one page only
 // (the last page, a numbered page) and those of odd or even pages only are
-// left out.
-Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& section) {
+// left out. A first-page header gets them too unless its page hides them.
+Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& section, SectionRun& run,
+                              const FirstPageHides& hides) {
+    std::set<uint32_t> given;
     for (const model::MasterPage& m : section.section_def.master_pages) {
         if (m.is_ext || m.apply != model::HeaderFooterApply::Both || m.paragraphs.empty()) continue;
         auto id = insert_word_story(ctx, doc::StoryKind::Header, m.paragraphs);
@@ -161,42 +199,233 @@ Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& secti
             set.default_ = *id;
             if (ctx.document.settings.even_and_odd_headers && !set.even) set.even = *id;
             if (!ctx.both_header) ctx.both_header = *id;
+            given.insert(*id);
+            if (set.even) given.insert(*set.even);
+            if (set.first && !hides.master && !run.mastered.contains(*set.first)) {
+                doc::BlockList& into = ctx.document.parts.at(*set.first).blocks;
+                const doc::BlockList& blocks = ctx.document.parts.at(*id).blocks;
+                into.insert(into.end(), blocks.begin(), blocks.end());
+                given.insert(*set.first);
+            }
             continue;
         }
         const doc::BlockList blocks = std::move(ctx.document.parts.at(*id).blocks);
         ctx.document.parts.erase(*id);
         std::set<uint32_t> targets{*set.default_};
         if (set.even && ctx.document.parts.contains(*set.even)) targets.insert(*set.even);
+        if (set.first && !hides.master && ctx.document.parts.contains(*set.first)) targets.insert(*set.first);
         for (const uint32_t t : targets) {
+            if (run.mastered.contains(t)) continue;
             doc::BlockList& into = ctx.document.parts.at(t).blocks;
             into.insert(into.end(), blocks.begin(), blocks.end());
+            given.insert(t);
         }
     }
+    run.mastered.insert(given.begin(), given.end());
     return {};
+}
+
+// Where the paragraphs of a section stand in the document's own layout: the
+// page (counted from the section's first) each one's first line is on, and
+// whether that line begins the page. A page begins at an explicit page
+// break or where a line's stored position goes back up. Empty for a section
+// set in more than one column, where the position also goes back up at a
+// column's top.
+struct ParagraphPages {
+    std::vector<uint32_t> page;
+    std::vector<uint8_t> begins;
+    bool empty() const { return page.empty(); }
+};
+
+ParagraphPages paragraph_pages(const model::Section& section) {
+    const auto& ps = section.paragraphs;
+    for (const model::HwpParagraph& p : ps)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* d = c.column_def(); d && d->column_count > 1) return {};
+    ParagraphPages out;
+    out.page.assign(ps.size(), 0);
+    out.begins.assign(ps.size(), 0);
+    uint32_t current = 0;
+    std::optional<int32_t> last;
+    for (size_t i = 0; i < ps.size(); ++i) {
+        const auto& segs = ps[i].line_segs;
+        bool starts = i > 0 && ps[i].break_type == 3;
+        if (!segs.empty() && last && segs.front().vertical_pos < *last) starts = true;
+        if (starts) ++current;
+        out.page[i] = current;
+        out.begins[i] = starts;
+        for (size_t k = 1; k < segs.size(); ++k)
+            if (segs[k].vertical_pos < segs[k - 1].vertical_pos) ++current;
+        if (!segs.empty()) last = segs.back().vertical_pos;
+    }
+    return out;
+}
+
+// Calls `visit` with each control of a paragraph and of the paragraphs of
+// its tables' cells (a header control or a page-hide control in a cell acts
+// on the page the table stands on).
+template <typename F>
+void visit_page_controls(const model::HwpParagraph& p, F&& visit, int depth = 0) {
+    for (const model::Control& c : p.controls) {
+        visit(c);
+        if (const model::HwpTable* t = c.table(); t && depth < 4)
+            for (const model::HwpCell& cell : t->cells)
+                for (const model::HwpParagraph& q : cell.paragraphs) visit_page_controls(q, visit, depth + 1);
+    }
+}
+
+// A header or footer control, or a page-number restart, in a paragraph that
+// begins a page: a word section begins there (on a new page), carrying the
+// new header or footer and start number, since a word section has one of
+// each for all its pages.
+std::vector<size_t> section_splits(const model::Section& section, const ParagraphPages& pages) {
+    std::vector<size_t> starts{0};
+    if (pages.empty()) return starts;
+    for (size_t i = 1; i < section.paragraphs.size(); ++i) {
+        if (!pages.begins[i]) continue;
+        bool splits = false;
+        visit_page_controls(section.paragraphs[i], [&](const model::Control& c) {
+            const model::NewNumber* n = c.new_number();
+            if (c.kind() == model::ControlKind::Header || c.kind() == model::ControlKind::Footer ||
+                (n && n->number_type == model::NumberType::Page && n->number != 0))
+                splits = true;
+        });
+        if (splits) starts.push_back(i);
+    }
+    return starts;
+}
+
+// What the page-hide controls on the first page of the paragraphs
+// [begin, end) hide there.
+FirstPageHides first_page_hides(const model::Section& section, const ParagraphPages& pages, size_t begin,
+                                size_t end) {
+    FirstPageHides h;
+    if (pages.empty()) return h;
+    for (size_t i = begin; i < end && pages.page[i] == pages.page[begin]; ++i)
+        visit_page_controls(section.paragraphs[i], [&](const model::Control& c) {
+            if (const model::PageHide* ph = c.page_hide()) {
+                h.header |= ph->hide_header;
+                h.footer |= ph->hide_footer;
+                h.master |= ph->hide_master_page;
+                h.page_number |= ph->hide_page_number;
+            }
+        });
+    return h;
+}
+
+// A copy of a header or footer story for the first page. What the page
+// hides (the whole story, or the page number paragraph an earlier word
+// section gave it) leaves empty paragraphs of the same properties: the
+// page's body keeps the room it has on the other pages, as on drel's pages,
+// where a header or footer never moves the body.
+Result<uint32_t> first_page_story(HwpToWordContext& ctx, const std::optional<uint32_t>& from, bool hidden,
+                                  doc::StoryKind kind, const doc::Paragraph* number) {
+    doc::BlockList blocks;
+    if (from)
+        if (auto it = ctx.document.parts.find(*from); it != ctx.document.parts.end())
+            for (const doc::BlockRef& b : it->second.blocks) {
+                const auto* p = std::get_if<doc::Paragraph>(&b->v);
+                if (!hidden && !(number && p && *p == *number)) {
+                    blocks.push_back(b);
+                    continue;
+                }
+                doc::Paragraph empty = doc::new_paragraph();
+                if (p) {
+                    empty.props = p->props;
+                    empty.mark = p->mark;
+                }
+                blocks.push_back(doc::make_block(std::move(empty)));
+            }
+    if (blocks.empty()) blocks.push_back(doc::make_block(doc::new_paragraph()));
+    auto id = doc::add_part_with_free_id(ctx.document, kind, std::move(blocks));
+    if (!id) return std::unexpected(edit_error_text(id.error()));
+    return *id;
+}
+
+// A page break the first paragraph of a word section begins with: the
+// section already begins on a new page.
+void drop_leading_break(doc::BlockList& list) {
+    doc::BlockList* blocks = &list;
+    for (int depth = 0; depth < 32 && !blocks->empty(); ++depth) {
+        doc::Block& b = doc::make_unique_block(blocks->front());
+        if (auto* p = std::get_if<doc::Paragraph>(&b.v)) {
+            p->props.page_break_before.reset();
+            return;
+        }
+        auto* t = std::get_if<doc::Table>(&b.v);
+        if (!t || t->rows.empty() || t->rows.front().cells.empty()) return;
+        blocks = &t->rows.front().cells.front().blocks;
+    }
 }
 
 Result<void> convert_section(HwpToWordContext& ctx, const model::Section& section, bool last) {
     set_page(ctx, section);
-    std::set<uint32_t> before;
-    for (const auto& [id, part] : ctx.document.parts) before.insert(id);
-    auto blocks = convert_paragraphs_to_word(ctx, section.paragraphs);
-    if (!blocks) return std::unexpected(std::move(blocks.error()));
-    if (auto r = add_master_pages(ctx, section); !r) return r;
-    const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
-    const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
-    if (auto r = convert_note_settings_to_word(section, ctx.section_props, footnotes, endnotes); !r) return r;
-    if (auto r = add_page_number(ctx); !r) return r;
+    ctx.kept_stories.clear();
+    const ParagraphPages pages = paragraph_pages(section);
+    const std::vector<size_t> starts = section_splits(section, pages);
+    const std::span<const model::HwpParagraph> paragraphs(section.paragraphs);
+    SectionRun run;
+    for (size_t r = 0; r < starts.size(); ++r) {
+        const size_t begin = starts[r];
+        const size_t end = r + 1 < starts.size() ? starts[r + 1] : paragraphs.size();
+        const bool last_part = r + 1 == starts.size();
+        if (r > 0) {
+            doc::SectionProps& s = ctx.section_props;
+            s.page_num_start.reset();
+            s.title_page = false;
+            s.headers.first.reset();
+            s.footers.first.reset();
+            for (const model::Control& c : paragraphs[begin].controls)
+                if (const model::NewNumber* n = c.new_number();
+                    n && n->number_type == model::NumberType::Page && n->number != 0)
+                    s.page_num_start = n->number;
+        }
+        std::set<uint32_t> before;
+        for (const auto& [id, part] : ctx.document.parts) before.insert(id);
+        auto blocks = convert_paragraphs_to_word(ctx, paragraphs.subspan(begin, end - begin));
+        if (!blocks) return std::unexpected(std::move(blocks.error()));
+        if (r > 0) drop_leading_break(*blocks);
+        // A page-hide control on the word section's first page: a distinct
+        // first-page header and footer without what it hides.
+        const FirstPageHides hides = first_page_hides(section, pages, begin, end);
+        const bool number_hidden = hides.page_number && ctx.pending_page_number && ctx.pending_page_number->position != 0;
+        if (hides.header || hides.footer || (hides.master && !section.section_def.master_pages.empty()) || number_hidden) {
+            doc::SectionProps& s = ctx.section_props;
+            const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
+            auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
+            if (!h) return std::unexpected(std::move(h.error()));
+            auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
+            if (!f) return std::unexpected(std::move(f.error()));
+            s.headers.first = *h;
+            s.footers.first = *f;
+            s.title_page = true;
+            // The copies already hold what the default stories were given.
+            if (s.headers.default_ && run.mastered.contains(*s.headers.default_) && !hides.master && !hides.header)
+                run.mastered.insert(*h);
+            for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
+                if (from && run.numbered.contains(*from)) run.numbered.insert(copy);
+        }
+        if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
+        const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
+        const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
+        if (auto r2 = convert_note_settings_to_word(section, ctx.section_props, footnotes, endnotes); !r2) return r2;
+        if (auto r2 = add_page_number(ctx, run, hides); !r2) return r2;
 
-    doc::BlockList& list = *blocks;
-    if (list.empty()) list.push_back(doc::make_block(doc::new_paragraph()));
-    if (!last) {
-        if (std::holds_alternative<doc::Table>(list.back()->v)) list.push_back(doc::make_block(doc::new_paragraph()));
-        std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = ctx.section_props;
-    } else {
-        ctx.document.final_section = ctx.section_props;
+        doc::BlockList& list = *blocks;
+        if (list.empty()) list.push_back(doc::make_block(doc::new_paragraph()));
+        if (!last || !last_part) {
+            if (std::holds_alternative<doc::Table>(list.back()->v)) list.push_back(doc::make_block(doc::new_paragraph()));
+            std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = ctx.section_props;
+        } else {
+            ctx.document.final_section = ctx.section_props;
+        }
+        ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
+        for (const doc::HeaderSet* set : {&ctx.section_props.headers, &ctx.section_props.footers})
+            for (const auto& id : {set->default_, set->first, set->even})
+                if (id) ctx.kept_stories.insert(*id);
+        for (auto& b : list) ctx.document.body.push_back(std::move(b));
     }
-    ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
-    for (auto& b : list) ctx.document.body.push_back(std::move(b));
+    ctx.pending_page_number.reset();
     return {};
 }
 

@@ -171,7 +171,7 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     const model::ParaShape* shape = host.para_shape_id < shapes.size() ? &shapes[host.para_shape_id] : nullptr;
     const float column = s.page_w - s.margin_left - s.margin_right - s.gutter;
-    return table_in_flow(source, host, shape, column);
+    return table_in_flow(source, host, shape, column, s.page_h - s.margin_top - s.margin_bottom);
 }
 
 // The room of the line a table set in the line takes when it is all its
@@ -216,9 +216,46 @@ doc::Paragraph spacer(const doc::Paragraph& like, float height) {
     return p;
 }
 
+// A table that goes in the flow because it runs on to the page foot fills
+// the column from its top down: the objects of its paragraph that start
+// below its top lie over it, as on drel's pages (a floating table does not
+// move for another object). Their wrapping would push the table in the
+// flow, so they stand in front of the text.
+void lay_over_table(const HwpToWordContext& ctx, const model::HwpParagraph& host, const TableInFlow& flow,
+                    doc::Paragraph& above) {
+    const doc::SectionProps& s = ctx.section_props;
+    const float line_top = host.line_segs.empty() ? 0.0f
+                                                  : static_cast<float>(std::max(host.line_segs.front().vertical_pos, 0)) / 100.0f;
+    const float table_top = s.margin_top + line_top + flow.before;  // from the page's top
+    for (doc::InlineObject& object : above.objects) {
+        doc::Float* f = std::visit(
+            [](auto& o) -> doc::Float* {
+                if constexpr (requires { o.float_; }) return &o.float_;
+                return nullptr;
+            },
+            object.v);
+        if (!f || f->v_align) continue;
+        if (f->wrap != doc::WrapKind::TopAndBottom && f->wrap != doc::WrapKind::Square &&
+            f->wrap != doc::WrapKind::Tight && f->wrap != doc::WrapKind::Through)
+            continue;
+        float top = 0.0f;
+        switch (f->v_rel) {
+            case doc::RelativeFrom::Page: top = f->y; break;
+            case doc::RelativeFrom::Margin: top = s.margin_top + f->y; break;
+            case doc::RelativeFrom::Paragraph: top = s.margin_top + line_top + f->y; break;
+            default: continue;
+        }
+        if (top >= table_top) f->wrap = doc::WrapKind::InFrontOfText;
+    }
+}
+
 Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
                                 doc::Paragraph& current, BlockOutput& out) {
-    if (!current.text.empty()) {
+    const auto flow = flow_of(ctx, source, host);
+    // The objects of a paragraph without text whose table goes in the flow
+    // stay anchored above the table, where the paragraph begins.
+    const bool objects_above = flow && host.text.empty() && !current.text.empty();
+    if (!current.text.empty() && !objects_above) {
         out.push_paragraph(current);
         current = emptied(current);
     }
@@ -231,11 +268,20 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
         table->props.align = current.props.align;
     const uint64_t n = ctx.report.source.tables;
     const doc::Paragraph separator = emptied(current);
-    if (const auto flow = flow_of(ctx, source, host)) {
+    if (flow) {
         table->props.float_.reset();
         table->props.indent = flow->indent;
         keep_set_row_heights(*table, source);
-        if (flow->before > 0.0f) {
+        if (objects_above) {
+            doc::Paragraph above = std::move(current);
+            current = emptied(above);
+            above.props.space_before = 0.0f;
+            above.props.space_after = 0.0f;
+            above.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, std::max(flow->before, 0.1f)};
+            above.props.keep_next = true;
+            lay_over_table(ctx, host, *flow, above);
+            out.push_paragraph(std::move(above));
+        } else if (flow->before > 0.0f) {
             doc::Paragraph above = spacer(current, flow->before);
             above.props.keep_next = true;
             above.props.page_break_before = current.props.page_break_before;
@@ -407,6 +453,15 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     bool held_table = false;
     size_t next_control = 0;
     const size_t control_count = src.controls.size();
+    // In a paragraph without text, a table that goes in the flow comes after
+    // the paragraph's other objects, which stay anchored above it.
+    std::vector<size_t> order(control_count);
+    for (size_t j = 0; j < control_count; ++j) order[j] = j;
+    if (n == 0 && control_count > 1)
+        std::stable_partition(order.begin(), order.end(), [&](size_t j) {
+            const model::HwpTable* t = src.controls[j].table();
+            return !t || !flow_of(ctx, *t, src);
+        });
 
     // Run properties by (char shape id, slot), the last one kept.
     uint64_t cached_key = ~uint64_t{0};
@@ -429,8 +484,9 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             pending.erase(it);
         }
 
-        for (; next_control < control_count && anchors.at[next_control] == f; ++next_control) {
-            const model::Control& control = src.controls[next_control];
+        for (; next_control < control_count && anchors.at[order[next_control]] == f; ++next_control) {
+            const size_t index = order[next_control];
+            const model::Control& control = src.controls[index];
             switch (control.kind()) {
                 case model::ControlKind::Field: {
                     auto objects = convert_field_to_word(ctx, *control.field());
@@ -438,7 +494,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                     if (auto r = appender->insert_object(std::move(objects->start), cp); !r) return r;
                     size_t end = f;
                     for (const model::FieldRange& range : src.field_ranges)
-                        if (range.control_idx == next_control) {
+                        if (range.control_idx == index) {
                             end = std::clamp(range.end_char_idx, f, n);
                             break;
                         }

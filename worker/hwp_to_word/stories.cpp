@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "worker/hwp_to_word/context.h"
 #include "worker/roundtrip/note_marks.h"
@@ -69,6 +70,8 @@ Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
     const bool old_in_header_footer = ctx.in_header_footer;
     const bool old_in_footer = ctx.in_footer;
     const std::optional<CurrentNote> old_note = ctx.current_note;
+    // A story stands outside the table whose cell holds its anchor.
+    const TableAddresses* old_table = std::exchange(ctx.table, nullptr);
     if (kind == doc::StoryKind::Header || kind == doc::StoryKind::Footer) {
         ctx.in_header_footer = true;
         ctx.in_footer = kind == doc::StoryKind::Footer;
@@ -79,6 +82,7 @@ Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
     ctx.in_header_footer = old_in_header_footer;
     ctx.in_footer = old_in_footer;
     ctx.current_note = old_note;
+    ctx.table = old_table;
     if (!blocks) return std::unexpected(std::move(blocks.error()));
 
     if (kind != doc::StoryKind::Footnote && kind != doc::StoryKind::Endnote && kind != doc::StoryKind::Comment)

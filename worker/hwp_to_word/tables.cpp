@@ -70,6 +70,17 @@ doc::Quad margins_of(const model::Margins16& m) {
             static_cast<float>(m[1]) / 100.0f};
 }
 
+// The table's height as its rows give it: the stored height, or the sum of
+// the rows' own heights when that is more (HWP keeps the stored height of a
+// table whose rows grew with their text).
+int64_t rows_height(const model::HwpTable& t) {
+    std::vector<int64_t> rows(t.rows, 0);
+    for (const model::HwpCell& c : t.cells)
+        if (c.row_span == 1 && c.row < rows.size() && static_cast<int32_t>(c.height) > 0)
+            rows[c.row] = std::max<int64_t>(rows[c.row], c.height);
+    return std::max<int64_t>(std::accumulate(rows.begin(), rows.end(), int64_t{0}), t.common.height);
+}
+
 // The heights of the rows their cells set taller than the text they hold
 // (0 for the others, which grow with their text): a row is as tall as its
 // tallest single-row cell, and its text needs the cell's padding and the
@@ -98,7 +109,7 @@ std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
 }  // namespace
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
-                                         const model::ParaShape* host_shape, float column_width) {
+                                         const model::ParaShape* host_shape, float column_width, float body_height) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
@@ -106,7 +117,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
         a.horz_align != model::HorzAlign::Left || a.horizontal_offset < 0)
         return std::nullopt;
-    if (t.caption || !host.text.empty() || host.controls.size() != 1 || !host_shape) return std::nullopt;
+    if (t.caption || !host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
     // Spacing around the paragraph and a left indent it would be set in are
     // left to the floating form.
     if (host_shape->spacing_before != 0 || host_shape->spacing_after != 0) return std::nullopt;
@@ -115,13 +126,26 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     const int64_t top = int64_t{a.vertical_offset} + margin(2);
     const int64_t extent = top + int64_t{a.height} + margin(3);
+    // Other objects of the paragraph keep the table floating, unless it may
+    // go on over the page foot: it is taller than the room below its
+    // paragraph's line on the page (or than a page), and a word floating
+    // table stays on one page, cut at its foot.
+    if (host.controls.size() != 1) {
+        if (t.page_break == model::TablePageBreak::None || body_height <= 0.0f) return std::nullopt;
+        const int64_t line_top = host.line_segs.empty() ? 0 : std::max<int32_t>(host.line_segs.front().vertical_pos, 0);
+        const int64_t room = static_cast<int64_t>(body_height * 100.0f) - line_top;
+        if (top + rows_height(t) + margin(3) <= room) return std::nullopt;
+    }
     // The paragraph's own line must not reach below the table.
     if (!host.line_segs.empty()) {
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
+    // A table a little wider than the column (its cells' widths rounded up)
+    // reaches into the margin past the column's end, in the flow as on
+    // drel's pages.
     const float indent = static_cast<float>(a.horizontal_offset) / 100.0f;
-    if (indent + static_cast<float>(int64_t{a.width}) / 100.0f > column_width + 0.5f) return std::nullopt;
+    if (indent + static_cast<float>(int64_t{a.width}) / 100.0f > column_width * 1.01f + 0.5f) return std::nullopt;
     return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(margin(3)) / 100.0f, indent};
 }
 

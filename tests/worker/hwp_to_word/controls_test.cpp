@@ -419,6 +419,14 @@ TEST(Fields, TableFormulas) {
     const auto& control = std::get<doc::obj::ControlStart>(kept.objects.at(0).v).control;
     EXPECT_EQ(control.title, "HWP formula");
     EXPECT_EQ(control.tag, "=SUM(B1:B1)+SIN(1)");
+
+    // A text box anchored in a cell is no part of the table.
+    fx2.ctx.table = &addresses;
+    std::vector<model::HwpParagraph> box{with_formulas.cells[1].paragraphs};
+    auto story = insert_word_story(fx2.ctx, doc::StoryKind::TextBox, box);
+    ASSERT_TRUE(story);
+    EXPECT_EQ(fx2.ctx.table, &addresses);
+    EXPECT_EQ(shown(para_at(fx2.ctx.document.parts.at(*story).blocks, 0)), "[controlStart]0[controlEnd]");
 }
 
 // HWP shows the date stored with a date field: the word field is locked,

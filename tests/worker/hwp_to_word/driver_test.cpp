@@ -313,6 +313,161 @@ TEST(ConversionDriver, MasterPagesJoinTheHeader) {
     }
 }
 
+// A paragraph's lines as the document's own layout placed them: `top` the
+// first line's position from the column's top.
+model::HwpParagraph placed(model::HwpParagraph p, int32_t top) {
+    p.line_segs = {model::LineSeg{.vertical_pos = top, .line_height = 1000}};
+    return p;
+}
+
+model::Control page_hide(bool header, bool footer, bool number) {
+    model::PageHide h;
+    h.hide_header = header;
+    h.hide_footer = footer;
+    h.hide_page_number = number;
+    return make_control<model::ControlKind::PageHide>(h);
+}
+
+std::vector<std::string> story_texts(const doc::WordDocument& d, std::optional<uint32_t> id) {
+    std::vector<std::string> out;
+    if (!id) return out;
+    for (const doc::BlockRef& b : d.parts.at(*id).blocks) out.push_back(shown(std::get<doc::Paragraph>(b->v)));
+    return out;
+}
+
+// A page-hide control on the section's first page gives a distinct first
+// page whose header and footer leave out what it hides, empty paragraphs
+// keeping its room (the body keeps its height); one on a later page cannot
+// be said (a word section has one header set for its later pages).
+TEST(ConversionDriver, PageHideOnTheFirstPage) {
+    using A = model::HeaderFooterApply;
+    const auto document = [](model::Control hide, int32_t second_top) {
+        model::HwpDocument hwp = small_document();
+        model::PageNumberPos pos;
+        pos.position = 5;  // bottom centre: the footer
+        model::HwpParagraph first = header_paragraph(A::Both, "head");
+        first.controls.push_back(header_paragraph(A::Both, "foot", true).controls.front());
+        first.controls.push_back(make_control<model::ControlKind::PageNumberPos>(pos));
+        hwp.sections.push_back(section_of({placed(std::move(first), 30000),
+                                           placed(ParaBuilder().control(std::move(hide)).text("body").build(),
+                                                  second_top)}));
+        return hwp;
+    };
+    const std::vector<std::string> foot_and_number{"foot", "[field]"};
+    struct Case {
+        const char* name;
+        model::Control hide;
+        int32_t second_top;
+        bool title_page;
+        std::vector<std::string> first_header, first_footer;
+    };
+    const std::vector<Case> cases = {
+        {"footer and number", page_hide(false, true, true), 31600, true, {"head"}, {"", ""}},
+        {"number only", page_hide(false, false, true), 31600, true, {"head"}, {"foot", ""}},
+        {"header only", page_hide(true, false, false), 31600, true, {""}, foot_and_number},
+        {"nothing hidden", page_hide(false, false, false), 31600, false, {}, {}},
+        {"on the second page", page_hide(true, true, true), 0, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(document(c.hide, c.second_top), report);
+        const doc::SectionProps& s = d.final_section;
+        EXPECT_EQ(s.title_page, c.title_page) << c.name;
+        EXPECT_EQ(story_texts(d, s.headers.first), c.first_header) << c.name;
+        EXPECT_EQ(story_texts(d, s.footers.first), c.first_footer) << c.name;
+        EXPECT_EQ(story_texts(d, s.headers.default_), std::vector<std::string>{"head"}) << c.name;
+        EXPECT_EQ(story_texts(d, s.footers.default_), foot_and_number) << c.name;
+        EXPECT_EQ(report.source.paragraphs, 5u) << c.name;  // the page number counts once
+    }
+}
+
+// A header or footer control or a page-number restart in a paragraph that
+// begins a page (an explicit page break, or the stored layout going back to
+// a page's top) begins a word section there: the earlier pages keep their
+// header, the new section has the new one and the start number, and its
+// first paragraph drops the page break the section break already makes. One
+// within a page replaces the section's header as before.
+TEST(ConversionDriver, HeaderOnANewPageBeginsAWordSection) {
+    using A = model::HeaderFooterApply;
+    const auto restart = [](uint16_t number) {
+        model::NewNumber n;
+        n.number_type = model::NumberType::Page;
+        n.number = number;
+        return make_control<model::ControlKind::NewNumber>(n);
+    };
+    const auto document = [&](bool explicit_break, int32_t second_top) {
+        model::HwpDocument hwp = small_document();
+        model::HwpParagraph first = header_paragraph(A::Both, "one");
+        first.text = "a";
+        first.char_offsets = {8};
+        model::HwpParagraph second = header_paragraph(A::Both, "two");
+        second.controls.push_back(restart(5));
+        second.text = "b";
+        second.char_offsets = {16};
+        if (explicit_break) second.break_type = 3;
+        hwp.sections.push_back(section_of({placed(std::move(first), 30000), placed(std::move(second), second_top)}));
+        return hwp;
+    };
+    for (const auto& [explicit_break, top] : {std::pair{true, 31600}, std::pair{false, 0}, std::pair{true, 0}}) {
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(document(explicit_break, top), report);
+        ASSERT_EQ(d.body.size(), 2u);
+        const doc::Paragraph& a = para_at(d.body, 0);
+        const doc::Paragraph& b = para_at(d.body, 1);
+        EXPECT_EQ(shown(a), "a");
+        ASSERT_TRUE(a.section);
+        EXPECT_EQ(story_text(d, a.section->headers.default_), "one");
+        EXPECT_FALSE(a.section->page_num_start);
+        EXPECT_EQ(shown(b), "b");
+        EXPECT_FALSE(b.props.page_break_before.value_or(false));
+        EXPECT_EQ(story_text(d, d.final_section.headers.default_), "two");
+        EXPECT_EQ(d.final_section.page_num_start, 5u);
+    }
+    {
+        // A page-hide control on the new word section's first page: its
+        // first-page footer leaves out the page number the earlier section's
+        // footer, still the same story, was given.
+        model::HwpDocument hwp = document(true, 0);
+        model::HwpParagraph& first = hwp.sections[0].paragraphs[0];
+        model::PageNumberPos pos;
+        pos.position = 5;
+        first.controls.push_back(header_paragraph(A::Both, "foot", true).controls.front());
+        first.controls.push_back(make_control<model::ControlKind::PageNumberPos>(pos));
+        first.char_offsets = {24};
+        hwp.sections[0].paragraphs[1].controls.push_back(page_hide(false, false, true));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_TRUE(para_at(d.body, 0).section);
+        EXPECT_FALSE(para_at(d.body, 0).section->title_page);
+        EXPECT_EQ(story_texts(d, para_at(d.body, 0).section->footers.default_),
+                  (std::vector<std::string>{"foot", "[field]"}));
+        EXPECT_TRUE(d.final_section.title_page);
+        EXPECT_EQ(d.final_section.footers.default_, para_at(d.body, 0).section->footers.default_);
+        EXPECT_EQ(story_texts(d, d.final_section.footers.first), (std::vector<std::string>{"foot", ""}));
+        EXPECT_EQ(story_texts(d, d.final_section.headers.first), std::vector<std::string>{"two"});
+    }
+    // On the same page, on a page the paragraph above began, or in two
+    // columns (whose tops the stored positions cannot tell from pages'): one
+    // word section, the later header wins.
+    model::HwpDocument running_on = document(false, 1600);
+    running_on.sections[0].paragraphs[0].line_segs.push_back(model::LineSeg{.vertical_pos = 0, .line_height = 1000});
+    model::HwpDocument two_columns = document(true, 0);
+    model::ColumnDef columns;
+    columns.column_count = 2;
+    two_columns.sections[0].paragraphs[0].controls.insert(two_columns.sections[0].paragraphs[0].controls.begin(),
+                                                          make_control<model::ControlKind::ColumnDef>(columns));
+    two_columns.sections[0].paragraphs[0].char_offsets = {16};
+    for (const model::HwpDocument& hwp : {document(false, 31600), running_on, two_columns}) {
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_EQ(d.body.size(), 2u);
+        EXPECT_FALSE(para_at(d.body, 0).section);
+        EXPECT_EQ(story_text(d, d.final_section.headers.default_), "two");
+        EXPECT_FALSE(d.final_section.page_num_start);
+        EXPECT_EQ(d.parts.size(), 1u);
+    }
+}
+
 TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {
     model::HwpDocument hwp = small_document();
     model::ColumnDef cols;

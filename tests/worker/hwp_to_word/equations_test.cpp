@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "doc/math_ops.h"
 #include "renderer/equation/parser.h"
 #include "renderer/equation/semantic.h"
 #include "support/ir_builder.h"
@@ -184,14 +185,28 @@ TEST(EquationConversion, NeighboursAttach) {
     };
     for (const Case& c : cases) EXPECT_EQ(converted(c.script), c.want) << c.script;
 
-    // Math nested deeper than a word equation holds keeps its items side by side.
+    // A chain nests 16 levels at the most: "^1" … "^16" nest on "x^0",
+    // "^17" starts over on an empty base.
     std::string chain = "x";
     for (int i = 0; i < 70; ++i) chain += " ^" + std::to_string(i);
-    auto deep = convert_equation_to_word(chain);
-    ASSERT_TRUE(deep);
-    ASSERT_EQ(deep->size(), 70u);
-    EXPECT_EQ(shape_node((*deep)[0]), "sup['x'||'0']");
-    EXPECT_EQ(shape_node((*deep)[69]), "sup[||'69']");
+    auto chained = convert_equation_to_word(chain);
+    ASSERT_TRUE(chained);
+    ASSERT_EQ(chained->size(), 5u);
+    const auto* second = std::get_if<doc::math::Script>(&(*chained)[1].v);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(shape(second->sup), "'33'");
+    // Math nested deeper than a word equation holds keeps its items side by
+    // side: five chains of 16, each on the group of the one before.
+    std::string deep = "x";
+    for (int level = 0; level < 5; ++level) {
+        deep = "{" + deep + "}";
+        for (int i = 0; i < 16; ++i) deep += " ^" + std::to_string(i);
+    }
+    auto flat = convert_equation_to_word(deep);
+    ASSERT_TRUE(flat);
+    EXPECT_LE(doc::math_list_depth(*flat), doc::kMathDepthLimit);
+    ASSERT_EQ(flat->size(), 16u);
+    EXPECT_EQ(shape_node(flat->back()), "sup[||'15']");
 }
 
 EqNode leaf(EqKind k, std::string text) { return EqNode(k, std::move(text)); }

@@ -358,6 +358,107 @@ TEST(Tables, TablesSetInTheLineKeepTheRoomAndPlaceOfTheirLine) {
     }
 }
 
+// A splittable table taller than the room below its paragraph's line (or
+// than a page) flows with the text whatever else its paragraph holds: a
+// word floating table stays on one page. The paragraph's other objects stay
+// anchored above the table; those that start below its top lie over it.
+model::ShapeObject placed_rectangle(model::TextWrap wrap, model::VertRelTo rel, int32_t y) {
+    model::RectangleShape r;
+    r.common.width = 6000;
+    r.common.height = 3000;
+    r.common.text_wrap = wrap;
+    r.common.vert_rel_to = rel;
+    r.common.horz_rel_to = model::HorzRelTo::Paper;
+    r.common.vertical_offset = y;
+    r.drawing.component.org_width = 6000;
+    r.drawing.component.org_height = 3000;
+    return model::ShapeObject{std::move(r)};
+}
+
+TEST(Tables, TablesRunningPastThePageFootFlowWithTheText) {
+    const model::ParaShape plain;
+    const auto long_table = [](uint32_t height) {
+        model::HwpTable t = top_and_bottom();
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.common.height = height;
+        return t;
+    };
+    const auto host_of = [](const model::HwpTable& t, int32_t line_top) {
+        model::HwpParagraph p = ParaBuilder()
+                                    .control(make_control<model::ControlKind::Table>(t))
+                                    .control(make_control<model::ControlKind::PageHide>(model::PageHide{}))
+                                    .build();
+        p.line_segs = {model::LineSeg{.vertical_pos = line_top, .line_height = 1000}};
+        return p;
+    };
+    struct Case {
+        const char* name;
+        model::HwpTable table;
+        int32_t line_top;
+        float body;
+        bool flows;
+    };
+    model::HwpTable tall_rows = long_table(8898);  // stored height small, rows tall
+    tall_rows.cells[0].height = 60000;
+    model::HwpTable whole = long_table(60000);
+    whole.page_break = model::TablePageBreak::None;
+    const std::vector<Case> cases = {
+        {"taller than the room left", long_table(60000), 20000, 700.0f, true},
+        {"fits below the line", long_table(60000), 5000, 700.0f, false},
+        {"taller than a page", long_table(80000), 0, 700.0f, true},
+        {"rows taller than the stored height", tall_rows, 20000, 700.0f, true},
+        {"never split", whole, 20000, 700.0f, false},
+        {"body height unknown", long_table(60000), 20000, 0.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table_in_flow(c.table, host_of(c.table, c.line_top), &plain, 481.88f, c.body).has_value(), c.flows)
+            << c.name;
+
+    // A table a little wider than the column (up to 1 %) reaches into the
+    // margin; a wider one floats.
+    model::HwpTable wide = top_and_bottom();
+    wide.common.width = 46500;
+    const auto alone = [](const model::HwpTable& t) {
+        return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    };
+    EXPECT_TRUE(table_in_flow(wide, alone(wide), &plain, 481.88f));
+    wide.common.width = 48500;
+    EXPECT_FALSE(table_in_flow(wide, alone(wide), &plain, 481.88f));
+
+    // Converted: the rectangles stay in the paragraph above the table; the
+    // one starting below the table's top stands in front of the text, the
+    // one above it keeps its wrapping.
+    Fixture fx;
+    fx.ctx.paragraph_lists = 0;
+    fx.ctx.section_props.page_w = 595.28f;
+    fx.ctx.section_props.page_h = 841.89f;
+    fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+    fx.ctx.section_props.margin_top = fx.ctx.section_props.margin_bottom = 56.7f;
+    model::HwpTable t = long_table(60000);
+    model::HwpParagraph host = ParaBuilder()
+                                   .control(make_control<model::ControlKind::Table>(t))
+                                   .control(make_control<model::ControlKind::Shape>(
+                                       placed_rectangle(model::TextWrap::TopAndBottom, model::VertRelTo::Paper, 40000)))
+                                   .control(make_control<model::ControlKind::Shape>(
+                                       placed_rectangle(model::TextWrap::TopAndBottom, model::VertRelTo::Paper, 1000)))
+                                   .build();
+    host.line_segs = {model::LineSeg{.vertical_pos = 20000, .line_height = 1000}};
+    std::vector<model::HwpParagraph> list{host, text_paragraph("after")};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks) << blocks.error();
+    ASSERT_EQ(blocks->size(), 4u);
+    const doc::Paragraph& above = para_at(*blocks, 0);
+    ASSERT_EQ(above.objects.size(), 2u);
+    EXPECT_TRUE(above.props.keep_next);
+    ASSERT_TRUE(above.props.line_spacing);
+    EXPECT_FLOAT_EQ(above.props.line_spacing->value, 7.83f);
+    const auto wrap = [](const doc::InlineObject& o) { return std::get<doc::obj::Shape>(o.v).float_.wrap; };
+    EXPECT_EQ(wrap(above.objects[0]), doc::WrapKind::InFrontOfText);
+    EXPECT_EQ(wrap(above.objects[1]), doc::WrapKind::TopAndBottom);
+    EXPECT_FALSE(table_at(*blocks, 1).props.float_);
+    EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+}
+
 TEST(Tables, LongTables) {
     // 200 000 positions over 200 000 cells: a scan of the cell list per
     // position would not finish.

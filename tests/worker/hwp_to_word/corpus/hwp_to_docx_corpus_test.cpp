@@ -103,8 +103,8 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
         {"hwp5/hwplib__page-hide-indexmark.hwp",
-         "a page-hide control hides the first page's number and a new-number control restarts the numbers inside the "
-         "section; a word section has one start number and no page-by-page hiding"},
+         "the page number restarted at 33 in capital letters: a word letter number repeats the letter (GG), drel "
+         "counts on in letters (AG); the hidden number of page 1 and the restart on page 2 are carried"},
         {"hwpx/hwpxlib__SimpleEquation.hwpx",
          "the equation's radical sign: drel draws it as lines that reach over the radicand, LibreOffice as the "
          "character \u221A (1 of the 16 characters)"},
@@ -134,20 +134,14 @@ const std::map<std::string, std::string>& text_exceptions() {
 const std::map<std::string, std::string>& layout_exceptions() {
     static const std::map<std::string, std::string> m = {
         {"hwp5/hwpjs__basicsReport.hwp",
-         "the header control stands on page 4 and takes effect from there, as the document's own page image of page 1 "
-         "(no header) shows; a word section's header covers the whole section, so LibreOffice shows it on pages 1 to 3 "
-         "too"},
+         "the header control stands within a page (not where a page begins) and takes effect from there, as the "
+         "document's own page image of page 1 (no header) shows; a word section's header covers the whole section, so "
+         "LibreOffice shows it on the pages before too"},
         {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "the header control stands in a table cell on page 3 and takes effect from there, and page-hide controls hide "
-         "the header and footer of page 2 and the footer and page number of page 1; a word section's header and page "
-         "numbers cover the whole section and have no page-by-page hiding, so LibreOffice shows the header on every "
-         "page; the body takes four pages in LibreOffice, three in drel"},
-        {"hwp5/nodehwp__naver-academic_dissertation.hwp",
-         "LibreOffice draws the floating contents table over the abstract, its cells dark, so their text is lost"},
-        {"hwp5/nodehwp__naver-newrecruit_resume.hwp",
-         "the 50-row table wraps top and bottom and moves with its paragraph; the DOCX writes it as a floating table, "
-         "which LibreOffice 7.4 does not split across pages: it keeps the table on the first page and cuts it at the "
-         "page foot (1 page, 2 in drel)"},
+         "the header control stands in a table cell within page 3 (not where a page begins) and takes effect from "
+         "there, and page-hide controls hide the header and footer of page 2; a word section's header covers all its "
+         "pages after the first (page 1's hidden footer and page number are carried, by a first-page footer), so "
+         "LibreOffice shows the header on every page; the body takes four pages in LibreOffice, three in drel"},
     };
     return m;
 }
