@@ -217,15 +217,24 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
     // segments hold instead of the text's.
     bool grows = false;
     bool inline_table = false;
+    // The tallest object set in the line, and whether one has no height to
+    // tell (forms, ruby, overlapped characters).
+    int64_t tallest = 0;
+    bool unsized = false;
+    const auto set_in_line = [&](const model::CommonObjAttr& a) {
+        if (!a.treat_as_char) return;
+        grows = true;
+        tallest = std::max<int64_t>(tallest, a.height);
+    };
     for (const model::Control& c : p.controls) {
         switch (c.kind()) {
             case model::ControlKind::Table: inline_table |= c.table()->common.treat_as_char; break;
-            case model::ControlKind::Shape: grows |= c.shape()->common().treat_as_char; break;
-            case model::ControlKind::Picture: grows |= c.picture()->common.treat_as_char; break;
-            case model::ControlKind::Equation: grows |= c.equation()->common.treat_as_char; break;
+            case model::ControlKind::Shape: set_in_line(c.shape()->common()); break;
+            case model::ControlKind::Picture: set_in_line(c.picture()->common); break;
+            case model::ControlKind::Equation: set_in_line(c.equation()->common); break;
             case model::ControlKind::FormObject:
             case model::ControlKind::Dutmal:
-            case model::ControlKind::CharOverlap: grows = true; break;
+            case model::ControlKind::CharOverlap: grows = unsized = true; break;
             default: break;
         }
     }
@@ -247,9 +256,13 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
         // A word processor gives the room a line has above its content to
         // the space over it, where HWP sets the spacing below the line: the
         // spacing of a paragraph's only line follows the paragraph.
+        // A line laid out around objects that fit in it keeps its height
+        // exactly, as the text beside them sits on it.
         const model::LineSeg& s = p.line_segs.front();
         const int32_t height = std::max(s.line_height + std::min(s.line_spacing, 0), 1);
-        props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::AtLeast, static_cast<float>(height) / 100.0f};
+        const bool fits = !unsized && tallest < height;
+        props.line_spacing = doc::LineSpacing{fits ? doc::LineSpacing::Rule::Exactly : doc::LineSpacing::Rule::AtLeast,
+                                              static_cast<float>(height) / 100.0f};
         props.space_after = props.space_after.value_or(0.0f) + static_cast<float>(std::max(s.line_spacing, 0)) / 100.0f;
         return;
     }

@@ -106,7 +106,8 @@ TEST(Properties, LinePitchOfParagraphs) {
         int32_t value;                 // percent, or 1/200 pt
         std::vector<uint32_t> shapes;  // char shapes used: 0 is 10 pt, 1 is 20 pt
         std::vector<Seg> segs;
-        int objects;  // 0 none, 1 a picture set in the line, 2 a table set in the line
+        int objects;  // 0 none, 1 a picture set in the line (61.34 pt), 2 a table set in the line, 3 a line
+                      // set in the line (0 pt)
         doc::LineSpacing expected;
         float space_after;
         bool last_in_cell = false;
@@ -125,6 +126,7 @@ TEST(Properties, LinePitchOfParagraphs) {
          {R::Exactly, 16.0f}, 0.0f},
         {"segments lower than the text", T::Percent, 160, {1}, {{1000, 600, 0}}, 0, {R::Exactly, 32.0f}, 0.0f},
         {"one line holding a picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 8.4f},
+        {"one line holding a lower object", T::Percent, 170, {0}, {{6134, 840, 0}}, 3, {R::Exactly, 61.34f}, 8.4f},
         {"lines holding a picture", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 1,
          {R::AtLeast, 16.0f}, 0.0f},
         {"a table set in the line", T::Percent, 160, {0}, {{6000, 600, 0}}, 2, {R::Exactly, 16.0f}, 0.0f},
@@ -145,9 +147,10 @@ TEST(Properties, LinePitchOfParagraphs) {
         ParaBuilder b;
         b.text("ab");
         for (size_t i = 0; i < c.shapes.size(); ++i) b.char_shape(static_cast<uint32_t>(i), c.shapes[i]);
-        if (c.objects == 1) {
+        if (c.objects == 1 || c.objects == 3) {
             model::Picture pic;
             pic.common.treat_as_char = true;
+            pic.common.height = c.objects == 1 ? 6134 : 0;
             b.control(make_control<model::ControlKind::Picture>(std::move(pic)));
         } else if (c.objects == 2) {
             model::HwpTable t = grid_table(1, 1);

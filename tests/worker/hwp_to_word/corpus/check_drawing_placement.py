@@ -53,8 +53,7 @@ KNOWN_CAUSES = {
     "hwp5/hwplib__field-clickhere.hwp": PAGINATION,
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
         FLOW + " (the forms' header tables are set in the line with rows set taller than their text, which "
-        "LibreOffice shrinks to the text; the lines under the titles are set in the line, and LibreOffice stands them "
-        "higher in their lines than drel, which puts them on the baseline), or " + PAGINATION,
+        "LibreOffice shrinks to the text), or " + PAGINATION,
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION,
     "hwp5/nodehwp__naver-academic_dissertation.hwp": PAGINATION,
     "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION,
