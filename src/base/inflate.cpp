@@ -67,11 +67,15 @@ Whole decode_whole(std::span<const uint8_t> input, InflateFormat format, size_t 
     uint8_t* buffer = nullptr;
     if (room <= kKeptRoom) {
         if (w.room_size < room) {
+            // At least twice the old room: the streams of a document ask
+            // for rooms of about one size, and each fresh room is handed
+            // over by the system again, page by page.
+            const size_t grown = std::min(std::max(room, w.room_size * 2), kKeptRoom);
             w.room.reset();
             w.room_size = 0;
-            w.room = allocate_write_room(room);
+            w.room = allocate_write_room(grown);
             if (!w.room) throw std::bad_alloc();
-            w.room_size = room;
+            w.room_size = grown;
         }
         buffer = w.room.get();
     } else {

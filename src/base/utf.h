@@ -45,50 +45,27 @@ void append_utf8(std::string& out, char32_t cp);
 
 // Decodes one code point at pos and advances pos. Invalid or truncated
 // sequences yield U+FFFD and advance by one byte. pos must be < s.size().
-// Inline: it runs once per character wherever text is composed or measured.
+// Inline for ASCII and the three-byte forms (Hangul, CJK): it runs once per
+// character wherever text is composed or measured.
+char32_t decode_utf8_sequence(std::string_view s, size_t& pos);
 inline char32_t decode_utf8(std::string_view s, size_t& pos) {
     const auto b0 = static_cast<uint8_t>(s[pos]);
     if (b0 < 0x80) {
         ++pos;
         return b0;
     }
-    size_t len;
-    char32_t cp;
-    char32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        ++pos;
-        return 0xFFFD;
-    }
-    if (len > s.size() - pos) {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<uint8_t>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
+    if ((b0 & 0xF0) == 0xE0 && s.size() - pos >= 3) {
+        const auto b1 = static_cast<uint8_t>(s[pos + 1]);
+        const auto b2 = static_cast<uint8_t>(s[pos + 2]);
+        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+            const char32_t cp = (char32_t{b0 & 0x0Fu} << 12) | (char32_t{b1 & 0x3Fu} << 6) | char32_t{b2 & 0x3Fu};
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                pos += 3;
+                return cp;
+            }
         }
-        cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += len;
-    return cp;
+    return decode_utf8_sequence(s, pos);
 }
 
 // Converts arbitrary bytes to valid UTF-8, replacing every invalid sequence

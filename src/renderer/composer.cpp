@@ -15,23 +15,66 @@
 namespace drel::text {
 namespace {
 
-// A paragraph's characters with their byte offsets in the UTF-8 text.
-struct CharTable {
-    std::u32string chars;
-    std::vector<size_t> bytes;  // one more entry than chars
+bool is_neutral(char32_t c) {
+    return c <= 0x2F || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7F) ||
+           (c >= 0xA0 && c <= 0xBF);
+}
 
-    explicit CharTable(std::string_view text) {
-        chars.reserve(text.size());
-        bytes.reserve(text.size() + 1);
-        size_t pos = 0;
-        while (pos < text.size()) {
-            bytes.push_back(pos);
-            chars.push_back(base::decode_utf8(text, pos));
+// The language class of a character: kNeutral, or its font-language slot.
+constexpr uint8_t kNeutral = 0xFF;
+uint8_t language_class(char32_t c) { return is_neutral(c) ? kNeutral : classify_char_language(c); }
+
+// A paragraph's characters: the byte offset where each opens in the UTF-8
+// text (one more entry than characters, the last the text's size) and its
+// language class. The tables live in per-thread room that keeps its size
+// from paragraph to paragraph (a table made while another is in use has its
+// own).
+class CharTable {
+public:
+    std::string_view text;
+    std::span<const size_t> bytes;
+    std::span<const uint8_t> classes;
+    bool white_space_only = true;  // every character is white space
+
+    explicit CharTable(std::string_view t) : text(t), room_(t_room.busy ? own_ : t_room) {
+        room_.busy = true;
+        if (room_.bytes.size() < text.size() + 1) {
+            room_.bytes.resize(text.size() + 1);
+            room_.classes.resize(text.size());
         }
-        bytes.push_back(text.size());
+        size_t* out = room_.bytes.data();
+        uint8_t* cls = room_.classes.data();
+        size_t n = 0;
+        for (size_t pos = 0; pos < text.size(); ++n) {
+            out[n] = pos;
+            const char32_t c = base::decode_utf8(text, pos);
+            cls[n] = language_class(c);
+            if (white_space_only && !is_white_space(c)) white_space_only = false;
+        }
+        out[n] = text.size();
+        bytes = std::span<const size_t>(out, n + 1);
+        classes = std::span<const uint8_t>(cls, n);
     }
-    size_t size() const { return chars.size(); }
+    ~CharTable() { room_.busy = false; }
+    CharTable(const CharTable&) = delete;
+    CharTable& operator=(const CharTable&) = delete;
+
+    size_t size() const { return classes.size(); }
+    // Whether character `i` is the ASCII character `c`.
+    bool is(size_t i, char c) const { return text[bytes[i]] == c; }
+
+private:
+    struct Room {
+        std::vector<size_t> bytes;
+        std::vector<uint8_t> classes;
+        bool busy = false;
+    };
+    static thread_local Room t_room;
+    Room own_;
+    Room& room_;
 };
+
+thread_local CharTable::Room CharTable::t_room;
 
 // Index of the first character whose offset is at least `pos`.
 size_t first_offset_at_least(const model::CharOffsets& offsets, uint64_t pos) {
@@ -51,11 +94,6 @@ size_t first_offset_at_least(const model::CharOffsets& offsets, uint64_t pos) {
 size_t position_to_index(const model::CharOffsets& offsets, uint64_t pos, size_t count) {
     if (!offsets.empty()) return std::min(first_offset_at_least(offsets, pos), count);
     return static_cast<size_t>(std::min<uint64_t>(pos, count));
-}
-
-bool is_neutral(char32_t c) {
-    return c <= 0x2F || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7F) ||
-           (c >= 0xA0 && c <= 0xBF);
 }
 
 bool is_isolated_symbol(char32_t c) { return c >= 0xF02CE && c <= 0xF02E1; }
@@ -78,22 +116,22 @@ ComposedLine line_from_segment(const model::LineSeg& seg, int32_t line_height) {
     return l;
 }
 
-std::vector<ComposedRun> runs_for(const CharTable& ct, const std::string& text, size_t a, size_t b,
-                                  const model::HwpParagraph& p) {
+std::vector<ComposedRun> line_runs(std::string_view line_text, std::string_view text, std::span<const size_t> bytes,
+                                   std::span<const uint8_t> classes, size_t first, size_t end,
+                                   const model::CharOffsets& char_offsets,
+                                   std::span<const model::CharShapeRef> char_shapes);
+
+std::vector<ComposedRun> runs_for(const CharTable& ct, size_t a, size_t b, const model::HwpParagraph& p) {
     if (a >= b) return {};
-    const std::string_view line(text.data() + ct.bytes[a], ct.bytes[b] - ct.bytes[a]);
-    return build_line_runs(line, a, b, p.char_offsets, p.char_shapes);
+    const std::string_view line = ct.text.substr(ct.bytes[a], ct.bytes[b] - ct.bytes[a]);
+    return line_runs(line, ct.text, ct.bytes.subspan(a, b - a + 1), ct.classes.subspan(a, b - a), a, b,
+                     p.char_offsets, p.char_shapes);
 }
 
 std::vector<size_t> used_segments(const model::HwpParagraph& p, const CharTable& ct) {
     std::vector<size_t> used;
     const auto& segs = p.line_segs;
-    bool whitespace_only = p.controls.empty();
-    for (char32_t c : ct.chars)
-        if (!is_white_space(c)) {
-            whitespace_only = false;
-            break;
-        }
+    const bool whitespace_only = p.controls.empty() && ct.white_space_only;
     if (whitespace_only && !segs.empty()) {
         bool same_row = true;
         for (size_t i = 1; i < segs.size(); ++i)
@@ -142,10 +180,10 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
         int32_t height = table_height;
         if (inline_table) {
             size_t lf = a;
-            while (lf < b && ct.chars[lf] != U'\n') ++lf;
+            while (lf < b && !ct.is(lf, '\n')) ++lf;
             if (lf < b) {
                 if (lf > a) {
-                    auto runs = runs_for(ct, p.text, a, lf, p);
+                    auto runs = runs_for(ct, a, lf, p);
                     if (!out.lines.empty()) {
                         ComposedLine& prev = out.lines.back();
                         prev.runs.insert(prev.runs.end(), std::make_move_iterator(runs.begin()),
@@ -165,14 +203,14 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
         }
         size_t end = std::max(first, b);
         bool line_break = false;
-        while (end > first && ct.chars[end - 1] == U'\n') {
+        while (end > first && ct.is(end - 1, '\n')) {
             --end;
             line_break = true;
         }
         ComposedLine l = line_from_segment(seg, height);
         l.char_start = first;
         l.has_line_break = line_break;
-        l.runs = runs_for(ct, p.text, first, end, p);
+        l.runs = runs_for(ct, first, end, p);
         out.lines.push_back(std::move(l));
     }
 }
@@ -331,6 +369,8 @@ void isolate_symbols(ComposedParagraph& out) {
         bool any = false;
         for (const auto& r : line.runs) {
             if (r.char_overlap || r.ruby) continue;
+            // Their UTF-8 forms open with 0xF3.
+            if (r.text.find('\xF3') == std::string::npos) continue;
             for (size_t pos = 0; pos < r.text.size() && !any;)
                 if (is_isolated_symbol(base::decode_utf8(r.text, pos))) any = true;
         }
@@ -383,21 +423,118 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
-std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
-                                         const model::CharOffsets& char_offsets,
-                                         std::span<const model::CharShapeRef> char_shapes) {
-    if (line_text.empty() || end <= first) return {};
+namespace {
+
+// A stretch of a run's text in one font-language slot.
+struct LanguagePiece {
+    size_t begin, end, slot;
+};
+
+// The characters of a text one after another: where each opens and its
+// language class, decoded as they come or read from a paragraph's tables.
+struct DecodedChars {
+    std::string_view text;
+    size_t pos = 0;
+    bool next(size_t& start, uint8_t& cls) {
+        if (pos >= text.size()) return false;
+        start = pos;
+        cls = language_class(base::decode_utf8(text, pos));
+        return true;
+    }
+};
+struct TabledChars {
+    std::span<const size_t> bytes;  // one more entry than classes
+    std::span<const uint8_t> classes;
+    size_t i = 0;
+    bool next(size_t& start, uint8_t& cls) {
+        if (i >= classes.size()) return false;
+        start = bytes[i] - bytes[0];
+        cls = classes[i++];
+        return true;
+    }
+};
+
+// Cuts a text of `size` bytes where the font-language slot changes, in one
+// pass. The slot in effect at the start is that of the first character with
+// a slot other than 0 (neutral characters never have one); characters of
+// slot 0 before it open a stretch of their own, after any neutral
+// characters leading the text, which keep that first slot.
+template <class Chars>
+void language_pieces(Chars chars, size_t size, std::vector<LanguagePiece>& pieces) {
+    pieces.clear();
+    size_t current = 0;
+    size_t cut = 0;
+    bool first_slot_known = false;  // a character with a slot other than 0 was seen
+    bool any_language = false;      // a character that is not neutral was seen
+    size_t lead_end = 0;            // end of the neutral characters before the first of slot 0
+    size_t start = 0;
+    uint8_t slot = 0;
+    while (chars.next(start, slot)) {
+        if (slot == kNeutral) continue;
+        if (!first_slot_known) {
+            if (slot == 0) {
+                if (!any_language) lead_end = start;
+                any_language = true;
+                continue;
+            }
+            first_slot_known = true;
+            if (any_language) {
+                if (lead_end > 0) pieces.push_back({0, lead_end, slot});
+                if (start > lead_end) pieces.push_back({lead_end, start, 0});
+                cut = start;
+            }
+            any_language = true;
+            current = slot;
+            continue;
+        }
+        if (slot != current) {
+            if (start > cut) pieces.push_back({cut, start, current});
+            cut = start;
+            current = slot;
+        }
+    }
+    pieces.push_back({cut, size, current});
+}
+
+// Appends the runs of `text` in one char shape, one a language stretch.
+// With `classes` (and `bytes`, one more entry), the characters of `text`
+// are read from the paragraph's tables.
+void append_language_runs(std::string_view text, std::span<const size_t> bytes, std::span<const uint8_t> classes,
+                          uint32_t char_shape_id, const std::optional<ComposedRun::Overlap>& overlap,
+                          std::vector<ComposedRun>& out) {
+    thread_local std::vector<LanguagePiece> pieces;
+    if (classes.empty())
+        language_pieces(DecodedChars{text}, text.size(), pieces);
+    else
+        language_pieces(TabledChars{bytes, classes}, text.size(), pieces);
+    for (const LanguagePiece& piece : pieces) {
+        ComposedRun& r = out.emplace_back();
+        r.text.assign(text.substr(piece.begin, piece.end - piece.begin));
+        r.lang_slot = piece.slot;
+        r.char_shape_id = char_shape_id;
+        r.char_overlap = overlap;
+    }
+}
+
+// build_line_runs over the byte offsets of the line's characters and the
+// one after them (`bytes`, into `text`, of which `line_text` is a part) and,
+// when known, the characters' language classes.
+std::vector<ComposedRun> line_runs(std::string_view line_text, std::string_view text, std::span<const size_t> bytes,
+                                   std::span<const uint8_t> classes, size_t first, size_t end,
+                                   const model::CharOffsets& char_offsets,
+                                   std::span<const model::CharShapeRef> char_shapes) {
+    std::vector<ComposedRun> runs;
     if (char_shapes.empty()) {
-        ComposedRun r;
-        r.text = std::string(line_text);
-        return split_runs_by_language({r});
+        append_language_runs(line_text, bytes, classes, 0, std::nullopt, runs);
+        return runs;
     }
     const size_t len = end - first;
     struct Boundary {
         size_t offset;
         uint32_t id;
     };
-    std::vector<Boundary> bounds;
+    thread_local std::vector<Boundary> bounds;
+    bounds.clear();
     for (const auto& ref : char_shapes) {
         const size_t idx = char_offsets.empty() ? static_cast<size_t>(ref.start)
                                                 : first_offset_at_least(char_offsets, ref.start);
@@ -406,20 +543,56 @@ std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t firs
     }
     std::stable_sort(bounds.begin(), bounds.end(),
                      [](const Boundary& x, const Boundary& y) { return x.offset < y.offset; });
-    std::vector<Boundary> unique;
-    for (const auto& b : bounds) {
-        if (!unique.empty() && unique.back().offset == b.offset)
-            unique.back() = b;
+    // One boundary an offset: the last of those at the same offset.
+    size_t unique = 0;
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        if (unique > 0 && bounds[unique - 1].offset == bounds[i].offset)
+            bounds[unique - 1] = bounds[i];
         else
-            unique.push_back(b);
+            bounds[unique++] = bounds[i];
     }
+    bounds.resize(unique);
 
     const uint64_t start_pos = first < char_offsets.size() ? uint64_t{char_offsets[first]} : uint64_t{first};
     uint32_t in_effect = char_shapes.front().char_shape_id;
     for (const auto& ref : char_shapes)
         if (ref.start <= start_pos) in_effect = ref.char_shape_id;
 
+    // The characters [a, b) of the line in char shape `id`.
+    const auto add = [&](size_t a, size_t b, uint32_t id) {
+        const std::string_view piece = text.substr(bytes[a], bytes[b] - bytes[a]);
+        if (piece.empty()) {
+            ComposedRun& r = runs.emplace_back();
+            r.char_shape_id = id;
+        } else {
+            append_language_runs(piece, bytes.subspan(a, b - a + 1),
+                                 classes.empty() ? classes : classes.subspan(a, b - a), id, std::nullopt, runs);
+        }
+    };
+    bool any = false;
+    if (!bounds.empty() && bounds.front().offset > 0) {
+        add(0, std::min(bounds.front().offset, len), in_effect);
+        any = true;
+    }
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        const size_t a = std::min(bounds[i].offset, len);
+        const size_t b = i + 1 < bounds.size() ? std::min(bounds[i + 1].offset, len) : len;
+        if (a >= b) continue;
+        add(a, b, bounds[i].id);
+        any = true;
+    }
+    if (!any) append_language_runs(line_text, bytes, classes, in_effect, std::nullopt, runs);
+    return runs;
+}
+
+}  // namespace
+
+std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t first, size_t end,
+                                         const model::CharOffsets& char_offsets,
+                                         std::span<const model::CharShapeRef> char_shapes) {
+    if (line_text.empty() || end <= first) return {};
     // Byte offset of each character of the line.
+    const size_t len = end - first;
     std::vector<size_t> bytes;
     bytes.reserve(len + 1);
     for (size_t pos = 0; pos < line_text.size();) {
@@ -427,77 +600,26 @@ std::vector<ComposedRun> build_line_runs(std::string_view line_text, size_t firs
         base::decode_utf8(line_text, pos);
     }
     bytes.resize(len + 1, line_text.size());
-    const auto slice = [&](size_t a, size_t b) {
-        return std::string(line_text.substr(bytes[a], bytes[b] - bytes[a]));
-    };
-
-    std::vector<ComposedRun> runs;
-    if (!unique.empty() && unique.front().offset > 0) {
-        ComposedRun r;
-        r.text = slice(0, std::min(unique.front().offset, len));
-        r.char_shape_id = in_effect;
-        runs.push_back(std::move(r));
-    }
-    for (size_t i = 0; i < unique.size(); ++i) {
-        const size_t a = std::min(unique[i].offset, len);
-        const size_t b = i + 1 < unique.size() ? std::min(unique[i + 1].offset, len) : len;
-        if (a >= b) continue;
-        ComposedRun r;
-        r.text = slice(a, b);
-        r.char_shape_id = unique[i].id;
-        runs.push_back(std::move(r));
-    }
-    if (runs.empty()) {
-        ComposedRun r;
-        r.text = std::string(line_text);
-        r.char_shape_id = in_effect;
-        runs.push_back(std::move(r));
-    }
-    return split_runs_by_language(std::move(runs));
+    return line_runs(line_text, line_text, bytes, {}, first, end, char_offsets, char_shapes);
 }
 
 std::vector<ComposedRun> split_runs_by_language(std::vector<ComposedRun> runs) {
     std::vector<ComposedRun> out;
     out.reserve(runs.size());
-    struct Piece {
-        size_t begin, end, slot;
-    };
-    std::vector<Piece> pieces;
+    thread_local std::vector<LanguagePiece> pieces;
     for (auto& run : runs) {
         if (run.text.empty()) {
             out.push_back(std::move(run));
             continue;
         }
-        size_t current = 0;
-        for (size_t pos = 0; pos < run.text.size();) {
-            const uint8_t slot = classify_char_language(base::decode_utf8(run.text, pos));
-            if (slot != 0) {
-                current = slot;
-                break;
-            }
-        }
-        pieces.clear();
-        size_t cut = 0;
-        for (size_t pos = 0; pos < run.text.size();) {
-            const size_t start = pos;
-            const char32_t c = base::decode_utf8(run.text, pos);
-            if (is_neutral(c)) continue;
-            const uint8_t slot = classify_char_language(c);
-            if (slot != current) {
-                if (start > cut) pieces.push_back({cut, start, current});
-                cut = start;
-                current = slot;
-            }
-        }
-        pieces.push_back({cut, run.text.size(), current});
-        for (const Piece& piece : pieces) {
-            ComposedRun r;
+        language_pieces(DecodedChars{run.text}, run.text.size(), pieces);
+        for (const LanguagePiece& piece : pieces) {
+            ComposedRun& r = out.emplace_back();
             // A run in one language keeps its text as it is.
             r.text = pieces.size() == 1 ? std::move(run.text) : run.text.substr(piece.begin, piece.end - piece.begin);
             r.lang_slot = piece.slot;
             r.char_shape_id = run.char_shape_id;
             r.char_overlap = run.char_overlap;
-            out.push_back(std::move(r));
         }
     }
     return out;
@@ -645,7 +767,7 @@ bool fill_auto_number_placeholders(std::vector<ComposedLine>& lines, const model
     const CharTable ct(p.text);
     std::vector<size_t> placeholders;
     for (size_t i = 0; i < ct.size() && i < p.char_offsets.size(); ++i) {
-        if (ct.chars[i] != U' ') continue;
+        if (!ct.is(i, ' ')) continue;
         const int64_t next = i + 1 < p.char_offsets.size() ? int64_t{p.char_offsets[i + 1]}
                                                           : int64_t{p.char_count} - 1;
         const int64_t span = std::max<int64_t>(next - p.char_offsets[i], 0);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include <zlib.h>
 
@@ -164,6 +166,32 @@ TEST(Inflate, FastPathAgreesWithStreamingDecoder) {
         }
     }
     EXPECT_LT(damaged_read_whole, 20u);
+}
+
+// Measuring a run of streams on one thread, each asking for more room than
+// the last (the room held by the thread grows), then smaller and far more
+// expanding ones: every size is what inflating gives.
+TEST(Inflate, MeasuresWhileTheThreadsRoomGrows) {
+    std::vector<std::vector<uint8_t>> plains;
+    uint32_t x = 99;
+    for (size_t n : {size_t(20000), size_t(60000), size_t(61000), size_t(62000), size_t(300000), size_t(5000)}) {
+        std::vector<uint8_t> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = i % 3 == 0 ? uint8_t(i) : static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
+        plains.push_back(std::move(v));
+    }
+    plains.push_back(std::vector<uint8_t>(3 << 20, 7));  // expands a thousandfold
+    std::thread([&] {
+        for (const auto& plain : plains) {
+            const auto stored = deflate(plain, InflateFormat::Raw);
+            const auto measured = measure_raw_or_zlib(stored);
+            ASSERT_TRUE(measured);
+            EXPECT_EQ(measured->size, plain.size());
+            EXPECT_TRUE(std::equal(measured->head.begin(), measured->head.end(), plain.begin()));
+            const auto whole = inflate_raw_or_zlib(stored);
+            ASSERT_TRUE(whole);
+            EXPECT_EQ(*whole, plain);
+        }
+    }).join();
 }
 
 }  // namespace

@@ -69,6 +69,33 @@ TEST(Utf8, PositionArithmetic) {
     EXPECT_EQ(utf32_to_utf8(utf8_to_utf32(s)), s);
 }
 
+// Three-byte forms (Hangul, CJK, private use) and their flaws, each flaw
+// one U+FFFD for its first byte.
+TEST(Utf8, DecodesThreeByteFormsAndTheirFlaws) {
+    struct Case {
+        std::string in;
+        std::u32string chars;
+    };
+    const Case cases[] = {
+        {"\xEA\xB0\x80", U"\uAC00"},
+        {"\xE0\xA0\x80", U"\u0800"},
+        {"\xED\x9F\xBF", U"\uD7FF"},
+        {"\xEE\x80\x80", U"\uE000"},
+        {"\xEF\xBF\xBF", U"\uFFFF"},
+        {"\xE0\x9F\xBF", U"\uFFFD\uFFFD\uFFFD"},          // overlong
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},          // encoded surrogate
+        {"\xE2\x28\xA1", U"\uFFFD(\uFFFD"},                // bad second byte
+        {"\xE2\x82\x28", U"\uFFFD\uFFFD("},                // bad third byte
+        {"a\xE2\x82", U"a\uFFFD\uFFFD"},                    // cut short
+        {"\xF0\x9F\x98\x80\xE4\xB8\x80", U"\U0001F600\u4E00"},
+    };
+    for (const auto& c : cases) {
+        std::u32string got;
+        for (size_t pos = 0; pos < c.in.size();) got.push_back(decode_utf8(c.in, pos));
+        EXPECT_EQ(got, c.chars) << c.in;
+    }
+}
+
 TEST(Utf8, LossyRepairsInvalidBytes) {
     struct Case {
         std::string in;

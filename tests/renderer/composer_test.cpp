@@ -92,6 +92,13 @@ TEST(Composer, LanguageSplits) {
         {"1,000원", {{"1,000", 1}, {"원", 0}}},
         {"漢字와", {{"漢字", 2}, {"와", 0}}},
         {"", {{"", 0}}},
+        // Hangul (slot 0) before the first character of another slot: the
+        // neutral characters leading the run take that later slot.
+        {"  가A", {{"  ", 1}, {"가", 0}, {"A", 1}}},
+        {"가A나", {{"가", 0}, {"A", 1}, {"나", 0}}},
+        {", 가 漢", {{", ", 2}, {"가 ", 0}, {"漢", 2}}},
+        {"가 나, 다", {{"가 나, 다", 0}}},
+        {"(가)", {{"(가)", 0}}},
     };
     for (const auto& c : cases) {
         ComposedRun r;
@@ -119,6 +126,23 @@ TEST(Composer, CharShapeRuns) {
     EXPECT_EQ(c.lines[1].runs[0].char_shape_id, 3u);  // in effect at the line start
     EXPECT_EQ(c.lines[1].runs[1].char_shape_id, 4u);
     EXPECT_EQ(c.lines[1].char_start, 3u);
+}
+
+// Runs cut by char shape in multi-byte text, each cut again by language.
+TEST(Composer, CharShapeRunsOfMultiByteText) {
+    model::HwpParagraph p = para(U"가A나다B");
+    p.line_segs = {seg(0), seg(3)};
+    p.char_shapes = {{0, 1}, {2, 2}, {4, 3}};
+    const ComposedParagraph c = compose_paragraph(p);
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(texts(c.lines[0]), (std::vector<std::string>{"가", "A", "나"}));
+    EXPECT_EQ(c.lines[0].runs[1].lang_slot, 1u);
+    EXPECT_EQ(c.lines[0].runs[1].char_shape_id, 1u);
+    EXPECT_EQ(c.lines[0].runs[2].char_shape_id, 2u);
+    EXPECT_EQ(texts(c.lines[1]), (std::vector<std::string>{"다", "B"}));
+    EXPECT_EQ(c.lines[1].runs[0].char_shape_id, 2u);
+    EXPECT_EQ(c.lines[1].runs[1].char_shape_id, 3u);
+    EXPECT_EQ(c.lines[1].runs[1].lang_slot, 1u);
 }
 
 TEST(Composer, LineBreaksAndWhitespace) {
