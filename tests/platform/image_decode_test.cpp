@@ -131,7 +131,8 @@ TEST(ImageDecode, PngPassingPackingKeepsColourTypeAndPixels) {
         PngColor color;
         uint8_t colour_type;
     };
-    for (const Case c : {Case{false, PngColor::Auto, 2}, Case{true, PngColor::Auto, 6}, Case{false, PngColor::Rgba, 6}}) {
+    for (const Case c :
+         {Case{false, PngColor::Auto, 2}, Case{true, PngColor::Auto, 6}, Case{false, PngColor::Rgba, 6}}) {
         RgbaImage img;
         img.width = 33;
         img.height = 17;

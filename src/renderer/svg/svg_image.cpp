@@ -152,7 +152,9 @@ PreparedImage prepare_image_for_svg(std::span<const uint8_t> bytes, PictureUse u
     return p;
 }
 
-std::string image_data_uri(std::span<const uint8_t> bytes) { return image_data_uri(prepare_image_for_svg(bytes), bytes); }
+std::string image_data_uri(std::span<const uint8_t> bytes) {
+    return image_data_uri(prepare_image_for_svg(bytes), bytes);
+}
 
 std::string image_data_uri(const PreparedImage& prepared, std::span<const uint8_t> bytes) {
     return data_uri(prepared.mime, bytes_of(prepared, bytes));

@@ -195,8 +195,13 @@ struct ChoiceCache {
         answered.notify_all();
     }
 
+    // Once the answers under way are in: a text library thread may still be
+    // sorting for a description no text asked for.
     void clear() {
-        std::lock_guard<std::mutex> hold(lock);
+        std::unique_lock<std::mutex> hold(lock);
+        answered.wait(hold, [&] {
+            return std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ready; });
+        });
         for (Entry& e : entries) {
             FcPatternDestroy(e.key);
             if (e.fonts != nullptr) FcFontSetDestroy(e.fonts);
@@ -244,7 +249,8 @@ FcFontSet* shared_sort(FcConfig* config, FcFontSet** sets, int nsets, FcPattern*
     }
     if (p == nullptr || sets == nullptr || nsets <= 0) return sort(config, sets, nsets, p, trim, csp, result);
     ChoiceCache& cache = choice_cache();
-    const int kind = ChoiceCache::kSort | (trim ? ChoiceCache::kTrimmed : 0) | (csp != nullptr ? ChoiceCache::kWithChars : 0);
+    const int kind = ChoiceCache::kSort | (trim ? ChoiceCache::kTrimmed : 0) |
+                     (csp != nullptr ? ChoiceCache::kWithChars : 0);
     std::unique_lock<std::mutex> hold(cache.lock);
     bool claimed = false;
     ChoiceCache::Entry* e = cache.find(hold, config, sets, nsets, p, kind, claimed);
@@ -281,7 +287,9 @@ FcPattern* shared_match(FcConfig* config, FcFontSet** sets, int nsets, FcPattern
         if (result != nullptr) *result = FcResultNoMatch;
         return nullptr;
     }
-    if (p == nullptr || sets == nullptr || nsets <= 0 || result == nullptr) return match(config, sets, nsets, p, result);
+    if (p == nullptr || sets == nullptr || nsets <= 0 || result == nullptr) {
+        return match(config, sets, nsets, p, result);
+    }
     ChoiceCache& cache = choice_cache();
     std::unique_lock<std::mutex> hold(cache.lock);
     bool claimed = false;

@@ -104,8 +104,8 @@ protected:
         FcResult ra = FcResultNoMatch, rb = FcResultNoMatch;
         FcPattern* x = own_match_(config_, &a, 1, p, &ra);
         FcPattern* y = shared_match_(config_, &b, 1, p, &rb);
-        const bool same = ra == rb && (x == nullptr) == (y == nullptr) &&
-                          (x == nullptr || fc_.get<FcBool (*)(const FcPattern*, const FcPattern*)>("FcPatternEqual")(x, y));
+        auto equal = fc_.get<FcBool (*)(const FcPattern*, const FcPattern*)>("FcPatternEqual");
+        const bool same = ra == rb && (x == nullptr) == (y == nullptr) && (x == nullptr || equal(x, y));
         auto destroy = fc_.get<void (*)(FcPattern*)>("FcPatternDestroy");
         if (x != nullptr) destroy(x);
         if (y != nullptr) destroy(y);
@@ -169,7 +169,8 @@ TEST_F(PdfModuleFontChoice, SizesCountWhenFontsCarryThem) {
         add_string(face, FC_FAMILY, reinterpret_cast<const FcChar8*>("Drel Sized Test"));
         add_double(face, FC_SIZE, design);
         del(face, FC_FILE);
-        add_string(face, FC_FILE, reinterpret_cast<const FcChar8*>(design < 15.0 ? "/drel/small.otf" : "/drel/large.otf"));
+        const char* file = design < 15.0 ? "/drel/small.otf" : "/drel/large.otf";
+        add_string(face, FC_FILE, reinterpret_cast<const FcChar8*>(file));
         made_.push_back(face);
         sized.push_back(face);
     }
