@@ -2,10 +2,13 @@
 // reads it: every body paragraph in order, each followed by the cells of
 // its tables (row by row, nested tables included) with the table's caption
 // before or after them as it stands, one paragraph a line.
-// Headers, footers, notes, comments and drawing objects are not body text.
+// Headers, footers, notes, comments and drawing objects are not body text,
+// nor is text that a tracked change deleted (a DOCX keeps it as deleted
+// text, outside the body's text).
 //
 //   hwp_body_text FILE
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,9 +27,18 @@ void print_paragraphs(const std::vector<model::HwpParagraph>& paragraphs, int de
     if (depth > 64) return;
     for (const model::HwpParagraph& p : paragraphs) {
         std::string line;
-        for (size_t at = 0; at < p.text.size();) {
+        size_t index = 0;
+        for (size_t at = 0; at < p.text.size(); ++index) {
             const char32_t c = drel::base::decode_utf8(p.text, at);
-            if (c >= 0x20 && c != 0xFFFC) drel::base::append_utf8(line, c);
+            if (c < 0x20 || c == 0xFFFC) continue;
+            if (!p.track_changes.empty()) {
+                const uint32_t u = p.utf16_position_of_char(index);
+                const bool deleted = std::any_of(p.track_changes.begin(), p.track_changes.end(), [&](const auto& m) {
+                    return m.deletion && m.start <= u && u < m.end;
+                });
+                if (deleted) continue;
+            }
+            drel::base::append_utf8(line, c);
         }
         std::printf("%s\n", line.c_str());
         for (const model::Control& control : p.controls) {

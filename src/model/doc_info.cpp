@@ -60,4 +60,17 @@ const FontFace* DocInfo::font_face(size_t lang, size_t id) const {
     return &font_faces[lang][id];
 }
 
+const TrackChange* DocInfo::track_change(uint32_t id) const {
+    for (const TrackChange& c : track_changes)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+const TrackChangeAuthor* DocInfo::track_change_author(uint32_t author_id) const {
+    for (const TrackChangeAuthor& a : track_change_authors)
+        if (a.id == author_id) return &a;
+    if (author_id >= 1 && author_id <= track_change_authors.size()) return &track_change_authors[author_id - 1];
+    return nullptr;
+}
+
 }  // namespace drel::model

@@ -318,6 +318,23 @@ struct MemoShape {
     uint8_t line_width = 0;
 };
 
+// One entry of the document's list of tracked changes: its id (what the
+// marks in the text refer to), its type as written ("Insert", "Delete",
+// "CharShape"...), its date as written and the id of its author.
+struct TrackChange {
+    uint32_t id = 0;
+    std::string type;
+    std::string date;
+    uint32_t author_id = 0;
+    bool operator==(const TrackChange&) const = default;
+};
+
+struct TrackChangeAuthor {
+    uint32_t id = 0;
+    std::string name;
+    bool operator==(const TrackChangeAuthor&) const = default;
+};
+
 // Font languages, the order of DocInfo::font_faces.
 inline constexpr size_t kFontLanguageCount = 7;
 
@@ -338,6 +355,9 @@ struct DocInfo {
     std::vector<Style> styles;
     std::vector<RawRecord> extra_records;
     std::vector<MemoShape> memo_shapes;
+    // The tracked changes and their authors, in list order.
+    std::vector<TrackChange> track_changes;
+    std::vector<TrackChangeAuthor> track_change_authors;
     SharedBytes raw_stream;  // the decompressed DocInfo stream; null when absent
     std::optional<std::string> header_tail_xml;
     std::optional<std::string> header_version;
@@ -347,6 +367,12 @@ struct DocInfo {
 
     // The face of language `lang` with id `id`, or null when there is none.
     const FontFace* font_face(size_t lang, size_t id) const;
+    // The change of that id (the first one), or null.
+    const TrackChange* track_change(uint32_t id) const;
+    // The author of a change: the one with that id; else, when no author has
+    // it, the one at that 1-based place in the list (writers number authors
+    // both ways); else null.
+    const TrackChangeAuthor* track_change_author(uint32_t author_id) const;
 };
 
 }  // namespace drel::model

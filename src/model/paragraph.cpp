@@ -118,6 +118,11 @@ void insert_line_breaks(HwpParagraph& p, std::span<const size_t> idx) {
         t.start = add_sat(t.start, units_upto(t.start));
         t.end = add_sat(t.end, units_upto(t.end));
     }
+    // A break at a mark's start goes before it, one at its end after it.
+    for (TrackChangeMark& t : p.track_changes) {
+        t.start = add_sat(t.start, units_upto(t.start));
+        t.end = add_sat(t.end, t.end == 0 ? 0 : units_upto(t.end - 1));
+    }
     for (FieldRange& f : p.field_ranges) {
         f.start_char_idx += chars_below(f.start_char_idx);
         f.end_char_idx += chars_upto(f.end_char_idx);
@@ -211,6 +216,12 @@ void HwpParagraph::insert_text_utf16(size_t i, uint32_t u, std::string_view s_in
         if (t.start >= u) t.start = add_sat(t.start, d);
         if (t.end >= u) t.end = add_sat(t.end, d);
     }
+    // Tracked-change marks: text inserted at a mark's start or end is not
+    // part of the change; inside it, it is.
+    for (TrackChangeMark& t : track_changes) {
+        if (t.start >= u) t.start = add_sat(t.start, d);
+        if (t.end > u) t.end = add_sat(t.end, d);
+    }
 
     // 5, 6. Field ranges and field-end markers (character indexes).
     for (FieldRange& f : field_ranges) {
@@ -275,6 +286,11 @@ size_t HwpParagraph::delete_text_range(size_t i, size_t k) {
         move_pos(t.start);
         move_pos(t.end);
     }
+    for (TrackChangeMark& t : track_changes) {
+        move_pos(t.start);
+        move_pos(t.end);
+    }
+    erase_if(track_changes, [](const TrackChangeMark& t) { return t.end <= t.start; });
 
     // Character indexes.
     auto move_idx = [&](size_t& x) {
@@ -419,6 +435,16 @@ HwpParagraph HwpParagraph::split_paragraph_at(size_t a) {
         }
     }
     range_tags = std::move(head_tags);
+
+    // Tracked-change marks: one that spans the split goes on in the tail.
+    std::vector<TrackChangeMark> head_marks;
+    for (const TrackChangeMark& t : track_changes) {
+        if (t.start < e) head_marks.push_back(TrackChangeMark{t.start, std::min(t.end, e), t.change_id, t.deletion});
+        if (t.end > e)
+            tail.track_changes.push_back(TrackChangeMark{sub_sat(std::max(t.start, e), b), sub_sat(t.end, b), t.change_id, t.deletion});
+    }
+    erase_if(head_marks, [](const TrackChangeMark& t) { return t.end <= t.start; });
+    track_changes = std::move(head_marks);
 
     // Controls and their kept data, renumbered in both halves.
     constexpr size_t kNone = std::numeric_limits<size_t>::max();

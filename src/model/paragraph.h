@@ -59,6 +59,18 @@ struct RangeTag {
     friend constexpr bool operator==(const RangeTag&, const RangeTag&) = default;
 };
 
+// Text that a tracked change inserted or deleted, in UTF-16 positions with
+// the end exclusive; a mark whose end passes the paragraph end's position
+// (char_count - 1) takes in the paragraph end too. `change_id` is the id of
+// the change in the document's change list (DocInfo::track_changes).
+struct TrackChangeMark {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t change_id = 0;
+    bool deletion = false;
+    friend constexpr bool operator==(const TrackChangeMark&, const TrackChangeMark&) = default;
+};
+
 // The character range a field control covers (character indexes).
 struct FieldRange {
     size_t start_char_idx = 0;
@@ -87,6 +99,7 @@ struct HwpParagraph {
     ShortList<CharShapeRef> char_shapes;  // usually one run: kept in place
     std::vector<LineSeg> line_segs;
     RareList<RangeTag> range_tags;
+    RareList<TrackChangeMark> track_changes;  // ascending, not overlapping
     RareList<FieldRange> field_ranges;
     RareList<FieldEndMarker> field_end_markers;
     RareList<Control> controls;

@@ -384,6 +384,51 @@ TEST(SplitParagraph, RangeTagsSpanningTheCutAreDropped) {
     EXPECT_EQ(tail.range_tags, (std::vector<RangeTag>{{1, 3, 3}}));
 }
 
+// Tracked-change marks follow the text they cover: text typed at a mark's
+// edge stays outside it, text inside grows it; a deletion shrinks it (and
+// drops it once empty); a split cuts it in two.
+TEST(TrackChangeMarks, FollowEdits) {
+    using Marks = std::vector<TrackChangeMark>;
+    // Each edit returns the tail of a split, or nothing.
+    using Edit = std::function<HwpParagraph(HwpParagraph&)>;
+    auto insert = [](size_t at) -> Edit {
+        return [at](HwpParagraph& p) {
+            p.insert_text_at_char(at, "xy");
+            return HwpParagraph{};
+        };
+    };
+    auto erase = [](size_t at, size_t count) -> Edit {
+        return [at, count](HwpParagraph& p) {
+            p.delete_text_range(at, count);
+            return HwpParagraph{};
+        };
+    };
+    auto split = [](size_t at) -> Edit { return [at](HwpParagraph& p) { return p.split_paragraph_at(at); }; };
+    struct Case {
+        const char* what;
+        Edit edit;
+        Marks head;
+        Marks tail;
+    };
+    const Case cases[] = {
+        {"insert at the start", insert(2), {{4, 6, 1, true}}, {}},
+        {"insert inside", insert(3), {{2, 6, 1, true}}, {}},
+        {"insert at the end", insert(4), {{2, 4, 1, true}}, {}},
+        {"delete across the start", erase(1, 2), {{1, 2, 1, true}}, {}},
+        {"delete all of it", erase(2, 2), {}, {}},
+        {"split inside", split(3), {{2, 3, 1, true}}, {{0, 1, 1, true}}},
+        {"split before it", split(1), {}, {{1, 3, 1, true}}},
+        {"split after it", split(5), {{2, 4, 1, true}}, {}},
+    };
+    for (const Case& c : cases) {
+        HwpParagraph p = para("abcdef");
+        p.track_changes = {{2, 4, 1, true}};
+        const HwpParagraph tail = c.edit(p);
+        EXPECT_EQ(std::as_const(p.track_changes).vec(), c.head) << c.what;
+        EXPECT_EQ(std::as_const(tail.track_changes).vec(), c.tail) << c.what;
+    }
+}
+
 TEST(NewEmptyParagraph, Defaults) {
     const HwpParagraph p = new_empty_paragraph();
     EXPECT_TRUE(p.text.empty());
@@ -418,6 +463,10 @@ TEST(ParagraphLineBreaks, OnePassEqualsOneByOne) {
         p.range_tags.push_back(RangeTag{uint32_t(rng() % end), uint32_t(rng() % (end + 1)), 1});
         p.field_ranges.push_back(FieldRange{rng() % n, rng() % (n + 1), 0});
         p.field_end_markers.push_back(FieldEndMarker{rng() % (n + 1), 0, 0});
+        {
+            const uint32_t a = uint32_t(rng() % end);
+            p.track_changes.push_back(TrackChangeMark{a, a + 1 + uint32_t(rng() % (end - a)), 1, false});
+        }
 
         std::vector<size_t> at;
         for (size_t i = 0; i < n; ++i)
@@ -430,6 +479,7 @@ TEST(ParagraphLineBreaks, OnePassEqualsOneByOne) {
         EXPECT_TRUE(std::ranges::equal(p.char_shapes, one_by_one.char_shapes)) << p.text;
         EXPECT_EQ(p.line_segs, one_by_one.line_segs);
         EXPECT_TRUE(std::ranges::equal(p.range_tags, one_by_one.range_tags));
+        EXPECT_TRUE(std::ranges::equal(p.track_changes, one_by_one.track_changes));
         EXPECT_TRUE(std::ranges::equal(p.field_ranges, one_by_one.field_ranges));
         EXPECT_TRUE(std::ranges::equal(p.field_end_markers, one_by_one.field_end_markers));
         EXPECT_EQ(p.char_count, one_by_one.char_count);

@@ -62,6 +62,12 @@ struct DocumentSettings {
     bool mirror_margins = false;
     std::optional<std::string> attached_template;
     bool link_styles = false;
+    // Whether the document opens showing its tracked insertions and
+    // deletions marked up; off, a writer asks for the text as if they were
+    // accepted, deleted text kept but out of sight (`w:revisionView`
+    // `w:insDel` 0). A read package's own revision view stays with its
+    // kept settings, so reading leaves this on.
+    bool show_insertions_and_deletions = true;
     bool track_revisions = false;
     bool track_moves = true;
     // Document protection, held while it is enforced: the edit restriction

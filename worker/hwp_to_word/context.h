@@ -102,6 +102,8 @@ struct HwpToWordContext {
     // that id), and each story whose box continues into another link id.
     std::map<uint32_t, uint32_t> text_box_by_link;
     std::vector<std::pair<uint32_t, uint32_t>> text_box_next_links;
+    // The word revision of each tracked change, by (change id, deletion).
+    std::map<std::pair<uint32_t, bool>, uint32_t> revisions;
 };
 
 // The section properties every section starts from.
@@ -161,6 +163,16 @@ NoteRefDecoration note_ref_decoration(const model::NoteShape& shape, char32_t be
 Result<void> insert_note_ref(doc::Paragraph& p, uint64_t offset, doc::obj::NoteRef ref, doc::CharProps props,
                              const NoteRefDecoration& decoration);
 std::string edit_error_text(const doc::ModelEditError& e);
+
+// The index in the word document's revision list of one side (insertion
+// or deletion) of a tracked change, added on first use with the author and
+// date of the change's entry in the source's change list (neither when the
+// list has no entry of that id; a date that is no valid date and time is
+// left out).
+uint32_t word_revision_of(HwpToWordContext& ctx, uint32_t change_id, bool deletion);
+// An XML Schema dateTime ("2023-02-07T10:21:00Z", seconds' fraction and
+// zone optional), as word revisions carry it.
+bool is_xsd_date_time(std::string_view s);
 
 // The character index before which each control stands (controls after the
 // last character at the text's length), from the UTF-16 positions.

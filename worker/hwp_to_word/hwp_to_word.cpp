@@ -508,6 +508,9 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     convert_page_background(ctx);
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
+    // Tracked changes travel as revisions, and the document opens showing
+    // them accepted, the way the source's own pages show them.
+    if (!ctx.document.revisions.empty()) ctx.document.settings.show_insertions_and_deletions = false;
     doc::ensure_closing_paragraphs(ctx.document);
     if (auto r = roundtrip::check_note_marks(ctx.document); !r) return std::unexpected(std::move(r.error()));
     return std::move(ctx.document);

@@ -415,6 +415,33 @@ Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, c
     return r;
 }
 
+// The tracked-change marks of one paragraph (ascending, not overlapping).
+class ChangeMarks {
+public:
+    ChangeMarks(HwpToWordContext& ctx, const model::HwpParagraph& p) : ctx_(ctx), marks_(p.track_changes.vec()) {}
+    bool empty() const { return marks_.empty(); }
+    // The word revision of the mark covering UTF-16 position u, if any.
+    std::optional<uint32_t> revision_at(uint32_t u) const {
+        const auto it = std::upper_bound(marks_.begin(), marks_.end(), u,
+                                         [](uint32_t v, const model::TrackChangeMark& m) { return v < m.end; });
+        if (it == marks_.end() || it->start > u) return std::nullopt;
+        return word_revision_of(ctx_, it->change_id, it->deletion);
+    }
+
+private:
+    HwpToWordContext& ctx_;
+    const std::vector<model::TrackChangeMark>& marks_;
+};
+
+// Run properties that belong to a word revision: inserted or deleted text.
+void set_revision(const HwpToWordContext& ctx, doc::CharProps& props, std::optional<uint32_t> revision) {
+    props.ins.reset();
+    props.del.reset();
+    if (!revision) return;
+    if (ctx.document.revisions.at(*revision).kind == doc::RevisionKind::Deletion) props.del = revision;
+    else props.ins = revision;
+}
+
 // Anchors of the controls at one paragraph end, and the auto-number spaces
 // that stand for their numbers.
 struct Anchors {
@@ -463,20 +490,37 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             return !t || !flow_of(ctx, *t, src);
         });
 
-    // Run properties by (char shape id, slot), the last one kept.
+    // Run properties by (revision, char shape id, slot), the last one kept.
     uint64_t cached_key = ~uint64_t{0};
     doc::CharProps cached;
+    ChangeMarks marks(ctx, src);
+    // The paragraph end's position: controls after the last character stand
+    // just before it.
+    const uint32_t end_position = src.char_count > 0 ? src.char_count - 1 : 0;
 
     auto appender = std::make_unique<TextAppender>(para);
     for (size_t f = 0; f <= n; ++f) {
         const uint32_t id = src.char_shapes.empty() ? 0 : src.char_shape_id_at(f).value_or(0);
         const size_t slot = (f < n && text.chars[f] < 0x80) ? 1 : 0;
-        const uint64_t key = (uint64_t{id} << 1) | slot;
+        std::optional<uint32_t> revision, control_revision;
+        if (!marks.empty()) {
+            const uint32_t at = f < n ? src.utf16_position_of_char(f) : end_position;
+            // The controls anchored here take the slot just before the character.
+            if (at > 0) control_revision = marks.revision_at(at - 1);
+            revision = marks.revision_at(at);
+        }
+        const uint64_t key = (uint64_t{revision ? *revision + 1 : 0} << 33) | (uint64_t{id} << 1) | slot;
         if (key != cached_key) {
             cached = char_props_from_char_shape(ctx, id, slot);
+            set_revision(ctx, cached, revision);
             cached_key = key;
         }
-        const doc::CharProps& cp = cached;
+        doc::CharProps control_props;
+        if (control_revision != revision) {
+            control_props = cached;
+            set_revision(ctx, control_props, control_revision);
+        }
+        const doc::CharProps& cp = control_revision != revision ? control_props : cached;
 
         if (auto it = pending.find(f); it != pending.end()) {
             for (auto o = it->second.rbegin(); o != it->second.rend(); ++o)
@@ -553,14 +597,15 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             const char32_t c = text.chars[f];
             if (anchors.skip_char[f] || !keeps_char(c)) continue;
             ctx.report.source.textCharacters += 1;
-            if (auto r = appender->add(c, key, cp); !r) return r;
+            if (auto r = appender->add(c, key, cached); !r) return r;
         }
     }
     if (auto r = appender->flush(); !r) return r;
     // The paragraph mark takes the char shape in effect at the paragraph's
     // end: it sets the height of an empty paragraph and counts in its last
-    // line's.
+    // line's. A change that takes in the paragraph end takes in the mark.
     para.mark = char_props_from_char_shape(ctx, src.char_shapes.empty() ? 0 : src.char_shape_id_at(n).value_or(0), 0);
+    if (!marks.empty()) set_revision(ctx, para.mark, marks.revision_at(end_position));
     if (!para.text.empty() || !held_table) out.push_paragraph(std::move(para));
     else out.drop(std::move(para));
     return {};
@@ -659,5 +704,63 @@ Result<void> insert_note_ref(doc::Paragraph& p, uint64_t offset, doc::obj::NoteR
 }
 
 std::string edit_error_text(const doc::ModelEditError& e) { return doc::fmt_model_edit_error(e); }
+
+bool is_xsd_date_time(std::string_view s) {
+    size_t i = 0;
+    auto digits = [&](size_t count) {
+        for (size_t k = 0; k < count; ++k, ++i)
+            if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+        return true;
+    };
+    auto lit = [&](char c) {
+        if (i >= s.size() || s[i] != c) return false;
+        ++i;
+        return true;
+    };
+    auto number = [&](size_t from, size_t len) { return std::stoi(std::string(s.substr(from, len))); };
+    if (!digits(4) || !lit('-')) return false;
+    const size_t month = i;
+    if (!digits(2) || !lit('-')) return false;
+    const size_t day = i;
+    if (!digits(2) || !lit('T')) return false;
+    const size_t hour = i;
+    if (!digits(2) || !lit(':')) return false;
+    const size_t minute = i;
+    if (!digits(2) || !lit(':')) return false;
+    const size_t second = i;
+    if (!digits(2)) return false;
+    if (number(month, 2) < 1 || number(month, 2) > 12 || number(day, 2) < 1 || number(day, 2) > 31 ||
+        number(hour, 2) > 23 || number(minute, 2) > 59 || number(second, 2) > 59)
+        return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i == from) return false;
+    }
+    if (i == s.size()) return true;
+    if (lit('Z')) return i == s.size();
+    if (s[i] != '+' && s[i] != '-') return false;
+    ++i;
+    const size_t zone = i;
+    if (!digits(2) || !lit(':') || !digits(2)) return false;
+    return i == s.size() && number(zone, 2) <= 14 && number(zone + 3, 2) <= 59;
+}
+
+uint32_t word_revision_of(HwpToWordContext& ctx, uint32_t change_id, bool deletion) {
+    const auto key = std::pair{change_id, deletion};
+    if (auto it = ctx.revisions.find(key); it != ctx.revisions.end()) return it->second;
+    doc::Revision r;
+    r.kind = deletion ? doc::RevisionKind::Deletion : doc::RevisionKind::Insertion;
+    const model::DocInfo& info = ctx.hwp.doc_info;
+    if (const model::TrackChange* change = info.track_change(change_id)) {
+        if (const model::TrackChangeAuthor* author = info.track_change_author(change->author_id)) r.author = author->name;
+        if (is_xsd_date_time(change->date)) r.date = change->date;
+    }
+    const auto index = static_cast<uint32_t>(ctx.document.revisions.size());
+    ctx.document.revisions.push_back(std::move(r));
+    ctx.revisions.emplace(key, index);
+    return index;
+}
 
 }  // namespace mirn::hwp_to_word

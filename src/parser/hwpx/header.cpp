@@ -368,6 +368,29 @@ void read_memo_pr(const XmlEvent& tag, model::DocInfo& info) {
 }
 
 // ---------------------------------------------------------------------------
+// Tracked changes and their authors
+
+void read_track_change(const XmlEvent& tag, model::DocInfo& info) {
+    model::TrackChange c;
+    for_each_attr(tag, [&](const XmlAttr& a) {
+        if (a.name == "id") c.id = attr_u32(a);
+        else if (a.name == "type") c.type = attr_string(a);
+        else if (a.name == "date") c.date = attr_string(a);
+        else if (a.name == "authorID") c.author_id = attr_u32(a);
+    });
+    info.track_changes.push_back(std::move(c));
+}
+
+void read_track_change_author(const XmlEvent& tag, model::DocInfo& info) {
+    model::TrackChangeAuthor author;
+    for_each_attr(tag, [&](const XmlAttr& a) {
+        if (a.name == "id") author.id = attr_u32(a);
+        else if (a.name == "name") author.name = attr_string(a);
+    });
+    info.track_change_authors.push_back(std::move(author));
+}
+
+// ---------------------------------------------------------------------------
 // The scan
 
 std::expected<HeaderTables, model::HwpxError> read_header_xml(std::string_view text) {
@@ -415,6 +438,10 @@ std::expected<HeaderTables, model::HwpxError> read_header_xml(std::string_view t
             info.bullet_count = static_cast<uint32_t>(info.bullets.size());
         } else if (local == "memoPr") {
             read_memo_pr(*ev, info);
+        } else if (local == "trackChange") {
+            read_track_change(*ev, info);
+        } else if (local == "trackChangeAuthor") {
+            read_track_change_author(*ev, info);
         } else if (local == "beginNum") {
             read_begin_num(*ev, out.doc_properties);
         }

@@ -3,6 +3,7 @@
 #include "base/utf.h"
 #include "parser/hwpx/attrs.h"
 #include "parser/hwpx/section.h"
+#include "parser/hwpx/section_readers.h"
 
 namespace drel::hwpx {
 namespace {
@@ -48,6 +49,7 @@ void apply_master_page_attrs(const XmlEvent& ev, model::MasterPage& mp) {
 }  // namespace
 
 std::expected<model::MasterPage, model::HwpxError> read_master_page_xml(std::string_view text) {
+    TrackChangeScope changes;
     model::MasterPage mp;
     bool sublist_seen = false;
     XmlReader reader(text);

@@ -9,6 +9,9 @@ namespace drel::hwpx {
 namespace {
 
 thread_local int g_nesting = 0;
+// The tracked change open at this point of the part, and the live scopes.
+thread_local std::optional<OpenTrackChange> g_open_change;
+thread_local int g_change_scopes = 0;
 
 using model::Control;
 using model::ControlKind;
@@ -34,8 +37,27 @@ bool is_marker_piece(const std::string& p) {
                              p[0] == kMarkerAutoNumber);
 }
 
-// The content of hp:t up to its end tag; highlighter marks are noted for
-// the piece the text becomes.
+// A begin or end marker of a tracked change at byte `offset` of the piece
+// that comes next. A begin replaces any open change; an end closes the
+// open one, whichever it is.
+void note_change_marker(const XmlEvent& ev, std::string_view l, ParagraphPieces& st, size_t offset) {
+    if (l == "insertBegin" || l == "deleteBegin") {
+        OpenTrackChange c;
+        c.deletion = l == "deleteBegin";
+        if (auto a = ev.attributes().find("TcId")) c.change_id = attr_u32(*a);
+        g_open_change = c;
+    } else {
+        g_open_change.reset();
+    }
+    st.change_points.push_back({st.pieces.size(), offset, g_open_change});
+}
+
+bool is_change_marker(std::string_view l) {
+    return l == "insertBegin" || l == "deleteBegin" || l == "insertEnd" || l == "deleteEnd";
+}
+
+// The content of hp:t up to its end tag; highlighter marks and tracked
+// change markers are noted for the piece the text becomes.
 std::expected<void, model::HwpxError> read_text_element(XmlReader& reader, std::string& out,
                                                         std::vector<model::TabExt>& tabs, ParagraphPieces& st) {
     while (true) {
@@ -65,6 +87,8 @@ std::expected<void, model::HwpxError> read_text_element(XmlReader& reader, std::
                     st.markpens.push_back({st.pieces.size(), out.size(), color});
                 } else if (l == "markpenEnd") {
                     st.markpens.push_back({st.pieces.size(), out.size(), std::nullopt});
+                } else if (is_change_marker(l)) {
+                    note_change_marker(*ev, l, st, out.size());
                 }
                 break;
             }
@@ -84,30 +108,43 @@ std::expected<void, model::HwpxError> read_lineseg_array(XmlReader& reader, mode
     }
 }
 
+// Walks the pieces forward to places given as (piece, byte offset), in
+// order, and tells their UTF-16 positions.
+class PieceCursor {
+public:
+    explicit PieceCursor(const ParagraphPieces& st) : st_(st) {}
+    uint32_t advance(size_t to_piece, size_t to_offset) {
+        // Whole pieces first, then the piece's text.
+        for (; piece_ < to_piece && piece_ < st_.pieces.size(); ++piece_, bytes_ = 0) {
+            const std::string& p = st_.pieces[piece_];
+            if (is_marker_piece(p)) {
+                u_ += 8;
+                continue;
+            }
+            while (bytes_ < p.size()) u_ += model::paragraph_units(base::decode_utf8(p, bytes_));
+        }
+        if (piece_ < st_.pieces.size() && piece_ == to_piece) {
+            const std::string& p = st_.pieces[piece_];
+            while (bytes_ < std::min(to_offset, p.size())) u_ += model::paragraph_units(base::decode_utf8(p, bytes_));
+        }
+        return static_cast<uint32_t>(std::min<uint64_t>(u_, UINT32_MAX));
+    }
+
+private:
+    const ParagraphPieces& st_;
+    uint64_t u_ = 0;
+    size_t piece_ = 0, bytes_ = 0;
+};
+
 // Highlighter marks into range tags: an end closes the latest open begin,
 // and a begin left open runs to the end of the text.
 void assemble_highlights(model::HwpParagraph& para, const ParagraphPieces& st) {
     if (st.markpens.empty()) return;
     constexpr uint32_t kHighlight = 2u << 24;
     std::vector<std::pair<uint32_t, uint32_t>> open;  // (start, colour)
-    uint64_t u = 0;
-    size_t piece = 0, piece_bytes = 0;
+    PieceCursor cursor(st);
     for (const auto& m : st.markpens) {
-        // Advance to the mark: whole pieces first, then the piece's text.
-        for (; piece < m.piece && piece < st.pieces.size(); ++piece, piece_bytes = 0) {
-            const std::string& p = st.pieces[piece];
-            if (is_marker_piece(p)) {
-                u += 8;
-                continue;
-            }
-            while (piece_bytes < p.size()) u += model::paragraph_units(base::decode_utf8(p, piece_bytes));
-        }
-        if (piece < st.pieces.size() && piece == m.piece) {
-            const std::string& p = st.pieces[piece];
-            while (piece_bytes < std::min(m.offset, p.size()))
-                u += model::paragraph_units(base::decode_utf8(p, piece_bytes));
-        }
-        const uint32_t at = static_cast<uint32_t>(std::min<uint64_t>(u, UINT32_MAX));
+        const uint32_t at = cursor.advance(m.piece, m.offset);
         if (m.color) {
             open.emplace_back(at, *m.color & 0xFFFFFF);
         } else if (!open.empty()) {
@@ -120,8 +157,35 @@ void assemble_highlights(model::HwpParagraph& para, const ParagraphPieces& st) {
         para.range_tags.push_back({it->first, std::max(end, it->first), kHighlight | it->second});
 }
 
+// Tracked-change points into marks. `open` is the change open where the
+// paragraph begins; one still open at its end takes in the paragraph end.
+void assemble_track_changes(model::HwpParagraph& para, const ParagraphPieces& st,
+                            std::optional<OpenTrackChange> open) {
+    if (!open && st.change_points.empty()) return;
+    uint32_t from = 0;
+    auto close = [&](uint32_t at) {
+        if (!open || at <= from) return;
+        auto& marks = para.track_changes;
+        if (!marks.empty() && marks.back().end == from && marks.back().change_id == open->change_id &&
+            marks.back().deletion == open->deletion) {
+            marks.vec().back().end = at;
+            return;
+        }
+        marks.push_back(model::TrackChangeMark{from, at, open->change_id, open->deletion});
+    };
+    PieceCursor cursor(st);
+    for (const auto& pt : st.change_points) {
+        const uint32_t at = cursor.advance(pt.piece, pt.offset);
+        if (pt.open == open) continue;
+        close(at);
+        open = pt.open;
+        from = at;
+    }
+    close(std::max(para.char_count, uint32_t{1}));
+}
+
 // Pieces into text, positions and field ranges.
-void assemble(model::HwpParagraph& para, const ParagraphPieces& st) {
+void assemble(model::HwpParagraph& para, const ParagraphPieces& st, std::optional<OpenTrackChange> open_at_start) {
     std::vector<size_t> field_positions;
     for (size_t i = 0; i < para.controls.size(); ++i)
         if (para.controls[i].kind() == ControlKind::Field) field_positions.push_back(i);
@@ -184,6 +248,7 @@ void assemble(model::HwpParagraph& para, const ParagraphPieces& st) {
     para.char_count = u + 1;
     para.has_para_text = !para.text.empty() || !para.controls.empty();
     assemble_highlights(para, st);
+    assemble_track_changes(para, st, open_at_start);
     if (para.line_segs.empty()) {
         model::LineSeg seg;
         seg.tag = 0x60000;
@@ -325,6 +390,8 @@ std::expected<void, model::HwpxError> dispatch_empty(const XmlEvent& ev, XmlRead
         st.pieces.emplace_back("\n");
     } else if (l == "lineseg") {
         para.line_segs.push_back(read_lineseg_attrs(ev));
+    } else if (is_change_marker(l)) {
+        note_change_marker(ev, l, st, 0);
     } else if (l == "secPr") {
         return read_section_def(ev, reader, para, st, def);
     } else if (l == "ole" || l == "chart") {
@@ -351,6 +418,16 @@ NestingGuard::~NestingGuard() {
 }
 
 int NestingGuard::depth() { return g_nesting; }
+
+TrackChangeScope::TrackChangeScope() : outer_(g_change_scopes == 0) {
+    ++g_change_scopes;
+    if (outer_) g_open_change.reset();
+}
+
+TrackChangeScope::~TrackChangeScope() {
+    --g_change_scopes;
+    if (outer_) g_open_change.reset();
+}
 
 uint32_t segments_utf16_length(const std::vector<std::string>& pieces) {
     uint64_t u = 0;
@@ -399,6 +476,10 @@ ParagraphResult read_paragraph_xml(const XmlEvent& start, XmlReader& reader) {
     auto guard = NestingGuard::acquire();
     if (!guard) return std::unexpected(std::move(guard.error()));
 
+    std::optional<TrackChangeScope> own_scope;
+    if (g_change_scopes == 0) own_scope.emplace();
+    const std::optional<OpenTrackChange> open_at_start = g_open_change;
+
     model::HwpParagraph para;
     para.line_segs.clear();
     read_paragraph_attrs(start, para);
@@ -412,17 +493,25 @@ ParagraphResult read_paragraph_xml(const XmlEvent& start, XmlReader& reader) {
         if (ev->kind == XmlEventKind::Eof) break;
         if (ev->kind == XmlEventKind::End && ev->local_name() == "p") break;
         std::expected<void, model::HwpxError> r;
-        if (ev->kind == XmlEventKind::Start) r = dispatch_start(*ev, reader, para, st, char_shape, def);
-        else if (ev->kind == XmlEventKind::Empty) r = dispatch_empty(*ev, reader, para, st, char_shape, def);
+        if (ev->kind == XmlEventKind::Start) {
+            r = dispatch_start(*ev, reader, para, st, char_shape, def);
+            // Nested paragraphs (cells, notes, text boxes) may have opened
+            // or closed a change: it holds from here on in this paragraph.
+            const auto& known = st.change_points.empty() ? open_at_start : st.change_points.back().open;
+            if (r && g_open_change != known) st.change_points.push_back({st.pieces.size(), 0, g_open_change});
+        } else if (ev->kind == XmlEventKind::Empty) {
+            r = dispatch_empty(*ev, reader, para, st, char_shape, def);
+        }
         if (!r) return std::unexpected(std::move(r.error()));
     }
-    assemble(para, st);
+    assemble(para, st, open_at_start);
     if (para.break_type == 3) para.break_flags = 0x04;
     else if (para.break_type == 4) para.break_flags = 0x08;
     return std::pair{std::move(para), std::move(def)};
 }
 
 std::expected<model::Section, model::HwpxError> read_section_xml(std::string_view text) {
+    TrackChangeScope changes;
     XmlReader reader(text);
     model::Section section;
     while (true) {

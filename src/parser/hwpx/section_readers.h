@@ -30,6 +30,31 @@ inline constexpr char kMarkerFieldBegin = '\x03';
 inline constexpr char kMarkerFieldEnd = '\x04';
 inline constexpr char kMarkerAutoNumber = '\x12';
 
+// The tracked change that a begin marker opened and no end marker has
+// closed yet. Markers stand in document order, so a change runs on through
+// paragraph ends and nested paragraph lists until its end marker: the open
+// change is state of the part being read (per thread), which a
+// TrackChangeScope starts and ends.
+struct OpenTrackChange {
+    uint32_t change_id = 0;
+    bool deletion = false;
+    friend bool operator==(const OpenTrackChange&, const OpenTrackChange&) = default;
+};
+
+// While it lives, paragraphs carry an open change over to the paragraphs
+// after them. Outside any scope, each outermost paragraph starts and ends
+// with none open.
+class TrackChangeScope {
+public:
+    TrackChangeScope();
+    ~TrackChangeScope();
+    TrackChangeScope(const TrackChangeScope&) = delete;
+    TrackChangeScope& operator=(const TrackChangeScope&) = delete;
+
+private:
+    bool outer_;
+};
+
 // What a paragraph collects while it is read.
 struct ParagraphPieces {
     // A highlighter begin (with its colour) or end inside a text piece.
@@ -38,9 +63,19 @@ struct ParagraphPieces {
         size_t offset = 0;  // byte offset within the piece's text
         std::optional<uint32_t> color;
     };
+    // A place where the open tracked change of the part changes: a begin or
+    // end marker inside a text piece (at a byte offset) or between pieces
+    // (offset 0 of the next piece), or the end of a nested paragraph list
+    // that left a different change open.
+    struct ChangePoint {
+        size_t piece = 0;
+        size_t offset = 0;
+        std::optional<OpenTrackChange> open;  // what is open from here on
+    };
     std::vector<std::string> pieces;
     std::vector<std::pair<uint32_t, uint32_t>> field_end_refs;  // (beginIDRef, fieldid)
     std::vector<Markpen> markpens;
+    std::vector<ChangePoint> change_points;
 
     void marker(char c) { pieces.emplace_back(1, c); }
 };

@@ -596,5 +596,33 @@ TEST(HwpxHeader, MemoProperties) {
     EXPECT_EQ(m[3].line_type, 0);
 }
 
+// The change list and its authors; an author is found by its id, else by
+// its 1-based place in the list (the ids of one writer start at 0 while its
+// changes count authors from 1).
+TEST(HwpxHeader, TrackChangesAndAuthors) {
+    auto t = read(head(
+        "<hh:trackChanges itemCnt=\"3\"><hh:trackChange type=\"Insert\" date=\"2023-02-07T10:21:00Z\" authorID=\"1\" "
+        "hide=\"0\" id=\"1\"/><hh:trackChange type=\"Delete\" date=\"2023-02-08T01:02:03Z\" authorID=\"5\" id=\"2\"/>"
+        "<hh:trackChange type=\"CharShape\" id=\"9\" authorID=\"7\"/></hh:trackChanges>"
+        "<hh:trackChangeAuthors itemCnt=\"2\"><hh:trackChangeAuthor name=\"fff\" mark=\"1\" id=\"0\"/>"
+        "<hh:trackChangeAuthor name=\"A&amp;B\" id=\"5\"/></hh:trackChangeAuthors>"));
+    const model::DocInfo& info = t.doc_info;
+    EXPECT_EQ(info.track_changes, (std::vector<model::TrackChange>{{1, "Insert", "2023-02-07T10:21:00Z", 1},
+                                                                    {2, "Delete", "2023-02-08T01:02:03Z", 5},
+                                                                    {9, "CharShape", "", 7}}));
+    EXPECT_EQ(info.track_change_authors, (std::vector<model::TrackChangeAuthor>{{0, "fff"}, {5, "A&B"}}));
+    struct Case {
+        uint32_t author_id;
+        const char* name;  // null: none
+    };
+    for (const Case& c : {Case{0, "fff"}, Case{5, "A&B"}, Case{1, "fff"}, Case{2, "A&B"}, Case{3, nullptr}, Case{7, nullptr}}) {
+        const model::TrackChangeAuthor* a = info.track_change_author(c.author_id);
+        EXPECT_EQ(a ? a->name : "(none)", c.name ? c.name : "(none)") << c.author_id;
+    }
+    ASSERT_TRUE(info.track_change(9));
+    EXPECT_EQ(info.track_change(9)->type, "CharShape");
+    EXPECT_EQ(info.track_change(3), nullptr);
+}
+
 }  // namespace
 }  // namespace drel::hwpx

@@ -70,6 +70,66 @@ TEST(HwpxSection, HighlighterMarksBecomeRangeTags) {
     }
 }
 
+// Tracked-change markers become marks over the text between them (UTF-16
+// positions, end exclusive); a change still open at a paragraph's end takes
+// in the paragraph end (char_count) and goes on in the paragraphs after it,
+// nested ones included, until its end marker.
+TEST(HwpxSection, TrackChangeMarkersBecomeMarks) {
+    using Marks = std::vector<model::TrackChangeMark>;
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::vector<Marks> marks;  // per top-level paragraph
+    };
+    const std::string p0 = "<hp:p><hp:run>", p1 = "</hp:run></hp:p>";
+    const Case cases[] = {
+        {"insertion and deletion in one text",
+         p0 + R"(<hp:t>ab<hp:deleteBegin Id="2" TcId="2"/>cd<hp:deleteEnd Id="2" TcId="2" paraend="0"/>e)"
+              R"(<hp:insertBegin Id="1" TcId="1"/>fg<hp:insertEnd Id="1" TcId="1" paraend="0"/></hp:t>)" + p1,
+         {{{2, 4, 2, true}, {5, 7, 1, false}}}},
+        {"a tab and an astral character inside",
+         p0 + "<hp:t><hp:insertBegin Id=\"1\" TcId=\"7\"/>a<hp:tab width=\"4000\" leader=\"0\" type=\"1\"/>"
+              "\xF0\x9F\x98\x80<hp:insertEnd Id=\"1\" TcId=\"7\"/>b</hp:t>" + p1,
+         {{{0, 11, 7, false}}}},
+        {"markers between texts and around a control",
+         p0 + R"(<hp:t>a</hp:t><hp:insertBegin Id="1" TcId="3"/><hp:ctrl><hp:bookmark name="m"/></hp:ctrl>)"
+              R"(<hp:t>b</hp:t><hp:insertEnd Id="1" TcId="3"/><hp:t>c</hp:t>)" + p1,
+         {{{1, 10, 3, false}}}},
+        {"a deletion across two paragraphs",
+         p0 + R"(<hp:t>ab<hp:deleteBegin Id="1" TcId="4"/>c</hp:t>)" + p1 + p0 +
+             R"(<hp:t>d<hp:deleteEnd Id="1" TcId="4"/>e</hp:t>)" + p1 + p0 + "<hp:t>f</hp:t>" + p1,
+         {{{2, 4, 4, true}}, {{0, 1, 4, true}}, {}}},
+        {"a begin replaces the open change; an end closes whatever is open",
+         p0 + R"(<hp:t><hp:insertBegin TcId="1"/>a<hp:deleteBegin TcId="2"/>b<hp:insertEnd TcId="1"/>c</hp:t>)" + p1,
+         {{{0, 1, 1, false}, {1, 2, 2, true}}}},
+        {"an end without a begin is dropped",
+         p0 + R"(<hp:t>a<hp:insertEnd TcId="1"/>b</hp:t>)" + p1, {{}}},
+        {"an insertion opened in a table cell runs on after the table",
+         p0 + R"(<hp:t>a</hp:t><hp:tbl rowCnt="1" colCnt="1"><hp:tr><hp:tc><hp:subList><hp:p><hp:run>)"
+              R"(<hp:t>x<hp:insertBegin TcId="5"/>y</hp:t></hp:run></hp:p></hp:subList><hp:cellAddr colAddr="0" rowAddr="0"/>)"
+              R"(<hp:cellSpan colSpan="1" rowSpan="1"/></hp:tc></hp:tr></hp:tbl><hp:t>b<hp:insertEnd TcId="5"/>c</hp:t>)" + p1,
+         {{{9, 10, 5, false}}}},
+    };
+    for (const auto& c : cases) {
+        auto s = read(c.xml);
+        ASSERT_EQ(s.paragraphs.size(), c.marks.size()) << c.what;
+        for (size_t i = 0; i < c.marks.size(); ++i)
+            EXPECT_EQ(std::as_const(s.paragraphs[i].track_changes).vec(), c.marks[i]) << c.what << ", paragraph " << i;
+    }
+    // The cell paragraph of the last case: the insertion takes in its end.
+    auto s = read(cases[6].xml);
+    const model::HwpTable* t = s.paragraphs[0].controls[0].table();
+    ASSERT_TRUE(t && t->cells.size() == 1 && t->cells[0].paragraphs.size() == 1);
+    const model::HwpParagraph& cell = t->cells[0].paragraphs[0];
+    EXPECT_EQ(std::as_const(cell.track_changes).vec(), (Marks{{1, 3, 5, false}}));
+    EXPECT_EQ(cell.char_count, 3u);
+    // A part read after one left a change open starts with none open.
+    auto open = read(p0 + R"(<hp:t>a<hp:deleteBegin TcId="1"/>b</hp:t>)" + p1);
+    auto next = read(p0 + "<hp:t>c</hp:t>" + p1);
+    ASSERT_EQ(next.paragraphs.size(), 1u);
+    EXPECT_TRUE(next.paragraphs[0].track_changes.empty());
+}
+
 TEST(HwpxSection, PositionsWithMarkersTabsAndAstralCharacters) {
     struct Case {
         const char* xml;

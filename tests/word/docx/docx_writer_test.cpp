@@ -1459,6 +1459,8 @@ TEST(DocxWriterSettings, ModelledSettingsClampedAndMergedIntoTheKeptPart) {
          "<w:doNotTrackMoves/><w:defaultTabStop w:val=\"720\"/><w:doNotHyphenateCaps/>"},
         {"flags in order", [](auto& s) { s.remove_personal_information = s.mirror_margins = s.track_revisions = true; },
          "<w:removePersonalInformation/><w:mirrorMargins/><w:trackRevisions/>"},
+        {"changes shown accepted", [](auto& s) { s.show_insertions_and_deletions = false, s.track_revisions = true; },
+         "<w:revisionView w:insDel=\"0\"/><w:trackRevisions/>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -84,6 +84,7 @@ std::string write_settings_part(const doc::WordDocument& d, SettingsNotes notes,
         out.append("/>");
     }
     flag(out, s.link_styles, "w:linkStyles");
+    if (!s.show_insertions_and_deletions) out.append("<w:revisionView w:insDel=\"0\"/>");
     flag(out, s.track_revisions, "w:trackRevisions");
     flag(out, !s.track_moves, "w:doNotTrackMoves");
     document_protection(out, s);

@@ -113,11 +113,6 @@ const std::map<std::string, std::string>& text_exceptions() {
          "placeholder box labelled \"차트 (미지원)\" there; the DOCX carries the chart part as it is, and LibreOffice "
          "draws the chart with its title (\"Chart Title\" for the title without text), axis labels, categories and "
          "legend as text"},
-        {"hwpx/hwpxlib__ChangeTrack.hwpx",
-         "tracked changes: drel loads the package through the document core's review, which takes the deleted text "
-         "out; the export worker reads it without the review, and the package reader then passes over the insert and "
-         "delete marks and the header's change list, so the model holds deleted and inserted text alike as plain "
-         "text and the DOCX keeps both (nothing is lost, no revision marks)"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "the table in front of the text is taller than the room below its anchor: the document's own page image "
          "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
