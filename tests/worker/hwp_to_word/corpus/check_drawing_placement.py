@@ -59,10 +59,6 @@ KNOWN_CAUSES = {
     "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION,
     "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
     "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + ", or " + FLOW,
-    "hwp5/nodehwp__naver-workshop_proposal.hwp":
-        "pictures in the table below the first page's title table: LibreOffice makes that table's last row 4.4 pt "
-        "taller than its cells need (each cell's text stands below the largest top margin of the row, and the border "
-        "above the row adds to it)",
     "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): the text before it is narrower in "
                                     "LibreOffice, which puts the arc 4.4 pt further left",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",
