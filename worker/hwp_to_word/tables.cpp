@@ -130,14 +130,16 @@ void even_row_margins(doc::Table& out, const model::HwpTable& t, const std::vect
                 const doc::BlockList& blocks = cells[k].blocks;
                 if (blocks.empty() || !std::holds_alternative<doc::Paragraph>((top ? blocks.front() : blocks.back())->v))
                     even = false;
-                const float m = cells[k].props.margins ? (*cells[k].props.margins)[side] : table_margins[side];
+                // A word margin is never negative.
+                const float m =
+                    std::max(cells[k].props.margins ? (*cells[k].props.margins)[side] : table_margins[side], 0.0f);
                 least = k == 0 ? m : std::min(least, m);
                 most = k == 0 ? m : std::max(most, m);
             }
             if (!even || most - least < 0.01f) continue;
             for (doc::Cell& cell : cells) {
                 doc::Quad margins = cell.props.margins.value_or(table_margins);
-                const float extra = margins[side] - least;
+                const float extra = std::max(margins[side], 0.0f) - least;
                 margins[side] = least;
                 cell.props.margins = margins;
                 cell.props.margins_mask.reset();

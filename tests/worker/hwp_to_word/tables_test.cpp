@@ -255,29 +255,38 @@ TEST(Tables, RowsOfCellsWithDifferentMargins) {
     struct Case {
         const char* name;
         std::function<void(model::HwpTable&)> change;
-        bool top_even, bottom_even;  // whether the row's cells get the smallest margin
+        // Row 1's second cell: its top and bottom margins and the spacing
+        // before and after its text.
+        float top, bottom, before, after;
     };
     const std::vector<Case> cases = {
-        {"single-row cells", [](model::HwpTable&) {}, true, true},
+        {"single-row cells", [](model::HwpTable&) {}, 1, 1, 4, 4},
         // Cell 0 of row 1 goes on from row 0: row 1 is left alone.
         {"a cell going on from the row above",
          [](model::HwpTable& t) {
              t.cells[0].row_span = 2;
              t.cells.erase(t.cells.begin() + 2);
          },
-         false, false},
+         5, 5, 0, 0},
         // Cell 2 begins in row 1 and goes on below it: row 1's bottom is left alone.
         {"a cell going on below",
          [](model::HwpTable& t) {
              t.cells[2].row_span = 2;
              t.cells.erase(t.cells.begin() + 4);
          },
-         true, false},
+         1, 5, 4, 0},
+        // A negative margin is none in a word table: all 5 pt become spacing.
+        {"a negative margin",
+         [](model::HwpTable& t) {
+             t.cells[2].has_margin = true;
+             t.cells[2].padding = {100, 100, -300, -300};
+         },
+         0, 0, 5, 5},
         {"a cell beginning and ending with a table",
          [](model::HwpTable& t) {
              t.cells[3].paragraphs = {ParaBuilder().control(make_control<model::ControlKind::Table>(grid_table(1, 1))).build()};
          },
-         false, false},
+         5, 5, 0, 0},
     };
     for (const Case& c : cases) {
         // Row 1's second cell has a 5 pt top and bottom margin, the table 1 pt.
@@ -292,15 +301,12 @@ TEST(Tables, RowsOfCellsWithDifferentMargins) {
         const std::vector<doc::Cell>& row = r->rows[1].cells;
         ASSERT_EQ(row.size(), 2u) << c.name;
         ASSERT_TRUE(row[1].props.margins) << c.name;
-        EXPECT_FLOAT_EQ((*row[1].props.margins)[0], c.top_even ? 1.0f : 5.0f) << c.name;
-        EXPECT_FLOAT_EQ((*row[1].props.margins)[2], c.bottom_even ? 1.0f : 5.0f) << c.name;
-        const doc::Block& front = *row[1].blocks.front();
-        if (const auto* p = std::get_if<doc::Paragraph>(&front.v)) {
-            EXPECT_FLOAT_EQ(p->props.space_before.value_or(0.0f), c.top_even ? 4.0f : 0.0f) << c.name;
-            EXPECT_FLOAT_EQ(std::get<doc::Paragraph>(row[1].blocks.back()->v).props.space_after.value_or(0.0f),
-                            c.bottom_even ? 4.0f : 0.0f)
-                << c.name;
-        }
+        EXPECT_FLOAT_EQ((*row[1].props.margins)[0], c.top) << c.name;
+        EXPECT_FLOAT_EQ((*row[1].props.margins)[2], c.bottom) << c.name;
+        if (const auto* p = std::get_if<doc::Paragraph>(&row[1].blocks.front()->v))
+            EXPECT_FLOAT_EQ(p->props.space_before.value_or(0.0f), c.before) << c.name;
+        if (const auto* p = std::get_if<doc::Paragraph>(&row[1].blocks.back()->v))
+            EXPECT_FLOAT_EQ(p->props.space_after.value_or(0.0f), c.after) << c.name;
     }
 }
 
