@@ -323,6 +323,10 @@ std::string render_ooxml_chart_svg(const OoxmlChart& chart, double x, double y, 
         if (chart.value_axis_title)
             out.emit("<text transform=\"translate({} {}) rotate(-90)\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
                      Shortest{x + 11}, Shortest{y + h / 2}, escape_chart_text(*chart.value_axis_title));
+        // The depth axis of a 3-D chart runs off to the lower right.
+        if (chart.series_axis_title)
+            out.emit("<text x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"11\">{}</text>", Shortest{x + w - 4},
+                     Shortest{y + h - legend - 2}, escape_chart_text(*chart.series_axis_title));
     }
     draw_chart_legend(out, chart, x + 8, y + h - legend, w - 16);
     out.emit("</g>\n");
