@@ -97,7 +97,46 @@ TEST(OoxmlChartRenderer, ValueRangesAndNumbers) {
     };
     for (const Number& n : numbers) EXPECT_EQ(format_chart_number(n.v, n.code), n.text) << n.v;
 
-    // Label widths: 1,000,000 (nine characters), two characters, one.
+    // Ticks a fraction apart keep the decimals they need; whole ticks stay
+    // whole numbers.
+    struct Ticks {
+        double lo, interval;
+        int count;
+        int decimals;
+    };
+    const Ticks ticks[] = {
+        {0, 1, 6, 0},     {0, 20, 6, 0},    {0, 0.2, 6, 1},   {0.5, 1, 6, 1},   {0, 0.25, 5, 2},
+        {0, 1.4, 6, 1},   {0, 0.05, 6, 2},  {0, 2.3456, 6, 1}, {-1, 0.4, 6, 1}, {0, 1e-9, 6, 6},
+        {1e15, 1, 6, 0},  {0, 0, 6, 0},     {0, std::nan(""), 6, 0},
+    };
+    for (const Ticks& t : ticks) EXPECT_EQ(tick_decimals(t.lo, t.interval, t.count), t.decimals) << t.lo << " " << t.interval;
+    struct Label {
+        double v;
+        int decimals;
+        std::optional<std::string> code;
+        const char* text;
+    };
+    const Label labels[] = {
+        {0.6000000000000001, 1, std::nullopt, "0.6"}, {1, 1, std::nullopt, "1"},       {0.25, 2, std::nullopt, "0.25"},
+        {0.5, 2, std::nullopt, "0.5"},                {-0.04, 1, std::nullopt, "0"},   {-0.4, 1, std::nullopt, "-0.4"},
+        {12345.5, 1, std::nullopt, "12,345.5"},       {12345.5, 1, "0", "12345.5"},   {2.5, 0, std::nullopt, "3"},
+        {0.05, 2, std::nullopt, "0.05"},
+    };
+    for (const Label& l : labels) EXPECT_EQ(format_tick_label(l.v, l.decimals, l.code), l.text) << l.v;
+    ChartSvg axis;
+    draw_value_axis(axis, PlotBox{0, 0, 100, 100}, 0, 1, std::nullopt, false, false);
+    for (const char* text : {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>", ">1</text>"})
+        EXPECT_NE(axis.text.find(text), std::string::npos) << text;
+    OoxmlChart scatter = make_chart(Kind::Scatter, {make_series({1, 2, 3}, Kind::Scatter)});
+    scatter.series[0].x_values = {0, 0.5, 1};
+    ChartSvg xs;
+    draw_point_layout_chart(xs, scatter, PlotBox{0, 0, 100, 100});
+    for (const char* text : {">0</text>", ">0.25</text>", ">0.5</text>", ">0.75</text>", ">1</text>"})
+        EXPECT_NE(xs.text.find(text), std::string::npos) << text;
+
+    // Label widths: 1,000,000 (nine characters), two characters, one, and
+    // 0.25 (four: ticks 0.05 apart).
+    EXPECT_EQ(value_axis_label_width({make_series({0, 0.25})}, false), 46);
     EXPECT_EQ(value_axis_label_width({make_series({0, 1'000'000})}, false), 81);
     EXPECT_EQ(value_axis_label_width({make_series({0, 50})}, false), 32);
     EXPECT_EQ(value_axis_label_width({make_series({0, 5})}, false), 28);
