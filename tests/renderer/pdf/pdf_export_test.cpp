@@ -21,9 +21,14 @@
 
 #include "base/base64.h"
 #include "platform/image.h"
+#include "model/control.h"
 #include "renderer/embedded_font.h"
+#include "renderer/equation/layout.h"
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/render_tree.h"
 #include "renderer/pdf/pdf_export.h"
 #include "renderer/pdf/pdf_test_support.h"
+#include "renderer/svg/svg_renderer.h"
 
 namespace drel::render {
 namespace {
@@ -657,6 +662,71 @@ TEST(PdfExport, APictureThatCannotBeDecodedIsLeftOutAsTheSvgRendererLeavesItOut)
         EXPECT_EQ(count_of(as_text(*a), "/Subtype /Image"), 0u);
         EXPECT_EQ(count_of(as_text(*b), "/Subtype /Image"), 0u);
     }
+}
+
+// An equation's radical sign is drawn as lines. The PDF carries it as the
+// character U+221A as well, for text extraction, search and copying, while
+// the page looks the same as without it.
+TEST(PdfExport, ARadicalSignIsFoundAsTextAndChangesNothingSeen) {
+    if (!testing::tool_available("pdftotext") || !testing::tool_available("pdftoppm")) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    struct Place {
+        const char* script;
+        double x, y;
+    };
+    layout::RenderTree tree = layout::make_page_tree(400, 200, 0);
+    for (const Place& p : {Place{"sqrt x", 20, 20}, Place{"root 3 of {a+b}", 20, 100}, Place{"1 over sqrt{y}", 200, 20},
+                           Place{"color{255 0 0}{sqrt{z}}", 200, 110}}) {
+        model::Equation eq;
+        eq.script = p.script;
+        eq.font_size = 2400;  // 24 pt
+        const equation::EquationBox laid = equation::layout_equation_control(eq, 96);
+        tree.root.children.push_back(
+            tree.make_node(layout::equation_render_node(eq, laid), {p.x, p.y, laid.width, laid.height}));
+    }
+    SvgRenderer r = create_svg_renderer();
+    write_svg_node(r, tree.root);
+    const std::string svg = r.output;
+    // The same page without the sign characters.
+    std::string bare = svg;
+    for (size_t at = bare.find("<clipPath"); at != std::string::npos; at = bare.find("<clipPath", at)) {
+        const size_t end = bare.find("</text>\n", at);
+        ASSERT_NE(end, std::string::npos);
+        bare.erase(at, end + 8 - at);
+    }
+    ASSERT_NE(bare, svg);
+
+    auto pdf = export_pdf(std::vector<std::string>{svg}, {}, {});
+    auto bare_pdf = export_pdf(std::vector<std::string>{bare}, {}, {});
+    ASSERT_TRUE(pdf) << format_pdf_export_error(pdf.error());
+    ASSERT_TRUE(bare_pdf) << format_pdf_export_error(bare_pdf.error());
+
+    const fs::path in = fs::temp_directory_path() / fmt::format("drel-radical-{}.pdf", ::getpid());
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf->data()),
+                                              static_cast<std::streamsize>(pdf->size()));
+    auto text = testing::run_tool("pdftotext", {in.string(), "-"});
+    fs::remove(in);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(count_of(text->out, "\xE2\x88\x9A"), 4u) << text->out;
+    // Before its radicand, on its line.
+    EXPECT_NE(text->out.find("\xE2\x88\x9Ax"), std::string::npos) << text->out;
+    EXPECT_NE(text->out.find("3"), std::string::npos) << text->out;
+
+    const auto seen = first_page_pixels(*pdf);
+    const auto bare_seen = first_page_pixels(*bare_pdf);
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(bare_seen);
+    ASSERT_EQ(seen->rgb.size(), bare_seen->rgb.size());
+    int worst = 0;
+    size_t inked = 0;
+    for (size_t i = 0; i < seen->rgb.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<unsigned char>(seen->rgb[i]) -
+                                         static_cast<unsigned char>(bare_seen->rgb[i])));
+        if (static_cast<unsigned char>(seen->rgb[i]) < 128) ++inked;
+    }
+    EXPECT_GT(inked, 100u);  // the equations are drawn
+    EXPECT_EQ(worst, 0);
 }
 
 }  // namespace
