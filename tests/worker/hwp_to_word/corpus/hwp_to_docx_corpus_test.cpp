@@ -105,9 +105,6 @@ const std::map<std::string, std::string>& text_exceptions() {
         {"hwp5/hwplib__page-hide-indexmark.hwp",
          "the page number restarted at 33 in capital letters: a word letter number repeats the letter (GG), drel "
          "counts on in letters (AG); the hidden number of page 1 and the restart on page 2 are carried"},
-        {"hwpx/hwpxlib__SimpleEquation.hwpx",
-         "the equation's radical sign: drel draws it as lines that reach over the radicand, LibreOffice as the "
-         "character \u221A (1 of the 16 characters)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
          "the value axis of the 3-D bar chart (values 1.8 to 5): drel draws the chart flat with the same title "
          "(\"Chart Title\"), categories and legend as LibreOffice, and labels the axis every 1 (0 to 5); LibreOffice "
