@@ -106,10 +106,10 @@ const std::map<std::string, std::string>& text_exceptions() {
          "the page number restarted at 33 in capital letters: a word letter number repeats the letter (GG), drel "
          "counts on in letters (AG); the hidden number of page 1 and the restart on page 2 are carried"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
-         "a 3-D bar chart (c:bar3DChart): drel's chart reader leaves 3-D chart groups unsupported and draws its "
-         "placeholder box labelled \"차트 (미지원)\" there; the DOCX carries the chart part as it is, and LibreOffice "
-         "draws the chart with its title (\"Chart Title\" for the title without text), axis labels, categories and "
-         "legend as text"},
+         "the value axis of the 3-D bar chart (values 1.8 to 5): drel draws the chart flat with the same title "
+         "(\"Chart Title\"), categories and legend as LibreOffice, and labels the axis every 1 (0 to 5); LibreOffice "
+         "labels it every 0.5, so its labels 0.5, 1.5, 2.5, 3.5 and 4.5 are the only difference (15 of 1,213 "
+         "characters, 1.2 %)"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "the table in front of the text is taller than the room below its anchor: the document's own page image "
          "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
