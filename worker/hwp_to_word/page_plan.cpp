@@ -45,6 +45,18 @@ bool shows_paragraph(const drel::text::PageContent& page, size_t para) {
     return false;
 }
 
+// Whether a cut at a UTF-16 position would fall within a field (a link, for
+// instance), whose beginning and end must stay in one paragraph.
+bool within_field(const model::HwpParagraph& p, uint32_t position) {
+    if (p.field_ranges.empty()) return false;
+    const size_t n = p.text_char_count();
+    size_t f = 0;
+    while (f < n && p.utf16_position_of_char(f) < position) ++f;
+    for (const model::FieldRange& r : p.field_ranges)
+        if (r.start_char_idx <= f && f <= r.end_char_idx) return true;
+    return false;
+}
+
 // Where page `k` begins. `laid` is the paragraph drel laid out (its load
 // clears guide texts), `source` the one the conversion reads.
 void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& pages, size_t k,
@@ -62,7 +74,7 @@ void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& 
         if (control >= source[p].controls.size() || laid[p].controls.size() != source[p].controls.size()) return;
         std::vector<uint32_t> positions;
         anchor_controls(source[p], positions);
-        if (positions[control] == 0) return;
+        if (positions[control] == 0 || within_field(source[p], positions[control])) return;
         out.start = PlannedPage::Start::Inside;
         out.position = positions[control];
     };
@@ -76,7 +88,7 @@ void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& 
         // Lines are counted in the text drel laid out; it must be the source's.
         if (laid[p].text != source[p].text || part->start_line >= laid[p].line_segs.size()) return;
         const uint32_t position = laid[p].line_segs[part->start_line].text_start;
-        if (position == 0) return;
+        if (position == 0 || within_field(source[p], position)) return;
         out.start = PlannedPage::Start::Inside;
         out.position = position;
     } else if (const auto* table = first->get_if<PageItem::Table>()) {

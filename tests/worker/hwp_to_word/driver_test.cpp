@@ -603,6 +603,15 @@ TEST(ConversionDriver, PagesBeginWordSections) {
         t.common.treat_as_char = true;
         return make_control<model::ControlKind::Table>(std::move(t));
     };
+    // 120 rows of one line set in the line: the table begins on a new page
+    // and runs on over three; the control in row 60 takes effect from the
+    // table's first page, as drel shows it.
+    const auto long_table = [](model::Control c) {
+        model::HwpTable t = grid_table(120, 1);
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.cells[60].paragraphs[0].controls.push_back(std::move(c));
+        return make_control<model::ControlKind::Table>(std::move(t));
+    };
     struct Case {
         const char* name;
         std::vector<P> paragraphs;
@@ -631,6 +640,11 @@ TEST(ConversionDriver, PagesBeginWordSections) {
         {"a page beginning inside a paragraph",
          {lines_paragraph({header_control("one")}, 60), lines_paragraph({header_control("two")}, 1, 'x')},
          {{{letters('a', 41)}, "one", "-", "", "", {}}, {{letters('a', 60, 41), letters('x', 1)}, "two", "-", "", "", {}}}},
+        {"a header control in a row of a long table",
+         {lines_paragraph({header_control("one")}, 1), ParaBuilder().control(long_table(header_control("two"))).build(),
+          lines_paragraph({}, 1, 'm'), on_new_page(lines_paragraph({}, 1, 'x'))},
+         {{{letters('a', 1)}, "one", "-", "", "", {}},
+          {{"[table]", letters('m', 1), letters('x', 1)}, "two", "-", "", "", {}}}},
         {"a header control on the first page only",
          {lines_paragraph({}, 2), lines_paragraph({header_control("one")}, 1, 'x'),
           on_new_page(lines_paragraph({}, 1, 'm'))},
