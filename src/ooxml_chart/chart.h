@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drel::ooxml_chart {
@@ -41,6 +42,10 @@ struct OoxmlChartSeries {
     bool on_secondary_axis = false;
 };
 
+// The title a chart shows for a title element without text when it has not
+// exactly one named series.
+inline constexpr std::string_view kAutomaticChartTitle = "Chart Title";
+
 struct OoxmlChart {
     std::optional<double> value_min;  // `min` inside `valAx`
     std::optional<double> value_max;  // `max` inside `valAx`
@@ -50,6 +55,7 @@ struct OoxmlChart {
     std::optional<std::string> title;
     std::optional<std::string> category_axis_title;
     std::optional<std::string> value_axis_title;
+    std::optional<std::string> series_axis_title;  // the depth axis of a 3-D chart
     bool has_secondary_axis = false;
     bool stacked = false;
     bool legend_absent = true;

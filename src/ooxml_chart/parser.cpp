@@ -43,6 +43,9 @@ enum class Name : uint8_t {
     AxPos,
     CatAx,
     ValAx,
+    DateAx,
+    SerAx,
+    AutoTitleDeleted,
     BarDir,
     Grouping,
     Legend,
@@ -64,6 +67,13 @@ enum class Name : uint8_t {
     ScatterChart,
     BubbleChart,
     DoughnutChart,
+    // 3-D and surface groups, drawn by their 2-D counterparts.
+    Bar3DChart,
+    Pie3DChart,
+    Line3DChart,
+    Area3DChart,
+    SurfaceChart,
+    Surface3DChart,
 };
 
 Name classify(std::string_view n) {
@@ -92,6 +102,8 @@ Name classify(std::string_view n) {
         {"axPos", Name::AxPos},
         {"catAx", Name::CatAx},
         {"valAx", Name::ValAx},
+        {"serAx", Name::SerAx},
+        {"dateAx", Name::DateAx},
         {"dLbls", Name::DLbls},
         {"barDir", Name::BarDir},
         {"legend", Name::Legend},
@@ -109,11 +121,18 @@ Name classify(std::string_view n) {
         {"formatCode", Name::FormatCode},
         {"bubbleSize", Name::BubbleSize},
         {"radarChart", Name::RadarChart},
+        {"bar3DChart", Name::Bar3DChart},
+        {"pie3DChart", Name::Pie3DChart},
         {"bubbleChart", Name::BubbleChart},
+        {"line3DChart", Name::Line3DChart},
+        {"area3DChart", Name::Area3DChart},
         {"scatterChart", Name::ScatterChart},
+        {"surfaceChart", Name::SurfaceChart},
         {"doughnutChart", Name::DoughnutChart},
+        {"surface3DChart", Name::Surface3DChart},
+        {"autoTitleDeleted", Name::AutoTitleDeleted},
     };
-    if (n.empty() || n.size() > 13) return Name::Other;
+    if (n.empty() || n.size() > 16) return Name::Other;
     for (const Entry& e : kNames)
         if (e.text == n) return e.name;
     return Name::Other;
@@ -121,10 +140,18 @@ Name classify(std::string_view n) {
 
 std::optional<OoxmlChartKind> group_kind(Name n) {
     switch (n) {
-        case Name::BarChart: return OoxmlChartKind::Column;
-        case Name::PieChart: return OoxmlChartKind::Pie;
-        case Name::LineChart: return OoxmlChartKind::Line;
-        case Name::AreaChart: return OoxmlChartKind::Area;
+        case Name::BarChart:
+        case Name::Bar3DChart: return OoxmlChartKind::Column;
+        case Name::PieChart:
+        case Name::Pie3DChart: return OoxmlChartKind::Pie;
+        case Name::LineChart:
+        case Name::Line3DChart:
+        // A surface's series are the rows of its grid: seen from the front,
+        // each is a line across the categories.
+        case Name::SurfaceChart:
+        case Name::Surface3DChart: return OoxmlChartKind::Line;
+        case Name::AreaChart:
+        case Name::Area3DChart: return OoxmlChartKind::Area;
         case Name::RadarChart: return OoxmlChartKind::Radar;
         case Name::ScatterChart: return OoxmlChartKind::Scatter;
         case Name::BubbleChart: return OoxmlChartKind::Bubble;
@@ -228,7 +255,7 @@ std::optional<uint32_t> scheme_colour(std::string_view name) {
     return std::nullopt;
 }
 
-enum class TitleTarget : uint8_t { Chart, CategoryAxis, ValueAxis };
+enum class TitleTarget : uint8_t { Chart, CategoryAxis, ValueAxis, SeriesAxis };
 enum class BarDirection : uint8_t { Unset, Bar, Column };
 
 constexpr size_t kMissingWords = (kMaxChartPointIndex + 1 + 63) / 64;
@@ -292,12 +319,26 @@ private:
     void clear_missing();
     void begin_group(OoxmlChartKind kind);
     void end_group();
+    std::optional<std::string>& title_text() {
+        switch (title_target_) {
+            case TitleTarget::Chart: return chart_.title;
+            case TitleTarget::CategoryAxis: return chart_.category_axis_title;
+            case TitleTarget::ValueAxis: return chart_.value_axis_title;
+            case TitleTarget::SeriesAxis: break;
+        }
+        return chart_.series_axis_title;
+    }
 
     OoxmlChart chart_;
     std::string text_;
     bool in_tx_ = false, in_cat_ = false, in_val_ = false, in_x_val_ = false, in_bubble_size_ = false;
     bool in_title_ = false, in_value_text_ = false, in_rich_text_ = false, in_shape_props_ = false;
     bool in_solid_fill_ = false, in_line_ = false, in_val_ax_ = false;
+    // The chart's own `title` element was met, and `autoTitleDeleted` said
+    // whether the automatic title is off (absent when not given).
+    bool chart_title_element_ = false;
+    bool title_taken_ = false;  // the open title's place had a title already
+    std::optional<bool> auto_title_deleted_;
     // Open point, label, trend-line and error-bar elements.
     size_t in_series_part_ = 0;
     TitleTarget title_target_ = TitleTarget::Chart;
@@ -338,7 +379,19 @@ void ChartReader::start(const XmlEvent& ev, Name n) {
         case Name::BubbleSize: in_bubble_size_ = true; break;
         case Name::SpPr: in_shape_props_ = true; break;
         case Name::SolidFill: in_solid_fill_ = true; break;
-        case Name::Title: in_title_ = true; break;
+        case Name::Title:
+            in_title_ = true;
+            // A second title for the same place (a date axis beside the
+            // category axis) leaves the first as it is.
+            title_taken_ = title_text().has_value();
+            if (title_target_ == TitleTarget::Chart) chart_title_element_ = true;
+            break;
+        case Name::AutoTitleDeleted: {
+            // An element without a value is true; "0" and "false" turn it off.
+            const std::string_view v = base::trim_unicode_white_space(raw_attr(ev, "val").value_or("true"));
+            auto_title_deleted_ = !(v == "0" || v == "false");
+            break;
+        }
         case Name::Min:
         case Name::Max: {
             if (!in_val_ax_) break;
@@ -364,7 +417,9 @@ void ChartReader::start(const XmlEvent& ev, Name n) {
                 title_target_ = TitleTarget::CategoryAxis;
             break;
         }
-        case Name::CatAx: title_target_ = TitleTarget::CategoryAxis; break;
+        case Name::CatAx:
+        case Name::DateAx: title_target_ = TitleTarget::CategoryAxis; break;
+        case Name::SerAx: title_target_ = TitleTarget::SeriesAxis; break;
         case Name::ValAx:
             in_val_ax_ = true;
             title_target_ = TitleTarget::ValueAxis;
@@ -398,6 +453,8 @@ void ChartReader::start(const XmlEvent& ev, Name n) {
         case Name::ErrBars: ++in_series_part_; break;
         case Name::BarChart:
         case Name::PieChart:
+        case Name::Bar3DChart:
+        case Name::Pie3DChart:
             chart_.kind = *group_kind(n);
             begin_group(*group_kind(n));
             break;
@@ -407,6 +464,10 @@ void ChartReader::start(const XmlEvent& ev, Name n) {
         case Name::ScatterChart:
         case Name::BubbleChart:
         case Name::DoughnutChart:
+        case Name::Line3DChart:
+        case Name::Area3DChart:
+        case Name::SurfaceChart:
+        case Name::Surface3DChart:
             if (chart_.kind == OoxmlChartKind::Unsupported) chart_.kind = *group_kind(n);
             begin_group(*group_kind(n));
             break;
@@ -420,11 +481,8 @@ void ChartReader::end(Name n) {
             in_rich_text_ = false;
             std::string text = std::move(text_);
             text_.clear();
-            if (!in_title_ || text.empty()) break;
-            std::optional<std::string>& target = title_target_ == TitleTarget::Chart ? chart_.title
-                                                 : title_target_ == TitleTarget::CategoryAxis
-                                                     ? chart_.category_axis_title
-                                                     : chart_.value_axis_title;
+            if (!in_title_ || title_taken_ || text.empty()) break;
+            std::optional<std::string>& target = title_text();
             if (target) target->append(text);
             else target = std::move(text);
             break;
@@ -433,7 +491,13 @@ void ChartReader::end(Name n) {
             in_value_text_ = false;
             std::string text = std::move(text_);
             text_.clear();
-            if (!current_) break;
+            if (!current_) {
+                // A title given as a cell reference: its cached text, the
+                // first one, unless runs of text gave it already.
+                std::optional<std::string>& target = title_text();
+                if (in_title_ && !title_taken_ && in_tx_ && !text.empty() && !target) target = std::move(text);
+                break;
+            }
             if (in_tx_) {
                 if (current_->name.empty()) current_->name = std::move(text);
             } else if (!in_cat_ && (in_val_ || in_x_val_ || in_bubble_size_)) {
@@ -460,7 +524,10 @@ void ChartReader::end(Name n) {
         case Name::BubbleSize: in_bubble_size_ = false; break;
         case Name::SpPr: in_shape_props_ = false; break;
         case Name::SolidFill: in_solid_fill_ = false; break;
-        case Name::Title: in_title_ = false; break;
+        case Name::Title:
+            in_title_ = false;
+            title_taken_ = false;
+            break;
         case Name::Ser:
             if (current_) {
                 for (size_t w = 0; w * 64 < missing_limit_; ++w)
@@ -471,7 +538,9 @@ void ChartReader::end(Name n) {
                 clear_missing();
             }
             break;
-        case Name::CatAx: title_target_ = TitleTarget::Chart; break;
+        case Name::CatAx:
+        case Name::DateAx:
+        case Name::SerAx: title_target_ = TitleTarget::Chart; break;
         case Name::ValAx:
             in_val_ax_ = false;
             title_target_ = TitleTarget::Chart;
@@ -492,7 +561,13 @@ void ChartReader::end(Name n) {
         case Name::RadarChart:
         case Name::ScatterChart:
         case Name::BubbleChart:
-        case Name::DoughnutChart: end_group(); break;
+        case Name::DoughnutChart:
+        case Name::Bar3DChart:
+        case Name::Pie3DChart:
+        case Name::Line3DChart:
+        case Name::Area3DChart:
+        case Name::SurfaceChart:
+        case Name::Surface3DChart: end_group(); break;
         default: break;
     }
 }
@@ -560,6 +635,16 @@ void ChartReader::end_group() {
 
 std::optional<OoxmlChart> ChartReader::finish() {
     if (chart_.series.empty() && !chart_.title) return std::nullopt;
+
+    // The automatic title: a title element without text shows the name of a
+    // lone series, else "Chart Title"; without the element, a lone series'
+    // name is the title only while `autoTitleDeleted` is given as false.
+    if (!chart_.title) {
+        const std::string* lone = chart_.series.size() == 1 && !chart_.series[0].name.empty() ? &chart_.series[0].name
+                                                                                             : nullptr;
+        if (chart_title_element_) chart_.title = lone ? *lone : std::string(kAutomaticChartTitle);
+        else if (lone && auto_title_deleted_ == false) chart_.title = *lone;
+    }
 
     // One bar direction, the last read, for the whole part.
     auto bar_kind = [&](OoxmlChartKind k) {

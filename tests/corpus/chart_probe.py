@@ -9,7 +9,11 @@ local names: the series (`ser` elements) in document order with the name
 (first `v` under the series' own `tx`), the value points (`pt` under the
 series' `val` or `yVal`: index and number, kept when finite) and the value
 count (`ptCount` there), the categories of the first series, and the chart
-title's rich-text runs joined. Prints one JSON object.
+title: its rich-text runs joined, else the first cached text of its cell
+reference, else the automatic title (a title element without text: the name
+of a lone named series, else "Chart Title"; no title element: the name of a
+lone named series while autoTitleDeleted is given as false). Prints one JSON
+object.
 """
 import json
 import math
@@ -80,10 +84,24 @@ def read_part(data):
                     categories[str(i)] = text
     title = None
     for chart in children(root, "chart"):
-        for t in children(chart, "title"):
+        titles = children(chart, "title")
+        for t in titles:
             runs = [e.text or "" for e in descendants(t, "t")]
             if "".join(runs):
                 title = "".join(runs)
+            elif title is None:
+                for tx in children(t, "tx"):
+                    vs = descendants(tx, "v")
+                    if vs and vs[0].text:
+                        title = vs[0].text
+        if title is None and series:
+            lone = series[0]["name"] if len(series) == 1 and series[0]["name"] else None
+            flags = children(chart, "autoTitleDeleted")
+            kept = bool(flags) and flags[0].get("val", "true").strip() in ("0", "false")
+            if titles:
+                title = lone or "Chart Title"
+            elif lone and kept:
+                title = lone
     return {"series": series, "categories": categories or {}, "title": title}
 
 

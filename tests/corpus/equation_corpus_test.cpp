@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 struct EquationDoc {
     const char* kind;
     const char* name;
-    std::vector<const char*> present;  // drawn pieces
+    std::vector<const char*> present;  // drawn pieces (a radical: its path and its sign's text)
     std::vector<const char*> absent;   // script text that must not show
 };
 
@@ -36,11 +36,11 @@ TEST(EquationCorpus, PagesDrawFormulas) {
     DREL_REQUIRE_CORPUS();
     const EquationDoc docs[] = {
         {"hwp5", "nodehwp__sample-1-uncompressed-equation-ole.hwp",
-         {">±</text>", "<path d=\"M", "<line x1="},
+         {">±</text>", "<path d=\"M", ">√</text>", "<line x1="},
          {"sqrt", "over", "+-"}},
         {"hwp5", "hwplib__equation.hwp", {">2</text>", ">ab</text>"}, {"^{2}", "^"}},
         {"hwpx", "hwpxlib__SimpleEquation.hwpx",
-         {">123</text>", ">3466</text>", ">∑</text>", ">34</text>", ">12</text>", "<path d=\"M"},
+         {">123</text>", ">3466</text>", ">∑</text>", ">34</text>", ">12</text>", "<path d=\"M", ">√</text>"},
          {"sqrt", "over", "sum"}},
     };
     for (const EquationDoc& d : docs) {

@@ -126,14 +126,16 @@ TEST(OoxmlChartCorpus, HwpxThreeDimensionalBarChart) {
     ASSERT_TRUE(xml);
     auto chart = ooxml_chart::parse_ooxml_chart(*xml);
     ASSERT_TRUE(chart);
-    EXPECT_EQ(chart->kind, OoxmlChartKind::Unsupported);
-    EXPECT_FALSE(chart->title);
+    // Read as the flat column chart; the title element has no text and there
+    // are three series.
+    EXPECT_EQ(chart->kind, OoxmlChartKind::Column);
+    EXPECT_EQ(chart->title, "Chart Title");
     EXPECT_EQ(chart->categories, (std::vector<std::string>{"항목 1", "항목 2", "항목 3", "항목 4"}));
     ASSERT_EQ(chart->series.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(chart->series[i].name, fmt::format("계열 {}", i + 1));
         EXPECT_EQ(chart->series[i].values.size(), 4u);
-        EXPECT_EQ(chart->series[i].kind, OoxmlChartKind::Unsupported);
+        EXPECT_EQ(chart->series[i].kind, OoxmlChartKind::Column);
         EXPECT_TRUE(chart->series[i].missing_points.empty());
     }
     EXPECT_EQ(chart->series[0].values, (std::vector<double>{4.3, 2.5, 3.5, 4.5}));

@@ -1,5 +1,5 @@
 // Charts on pages: the corpus HWPX chart object draws as a chart (its 3-D bar
-// chart as the labelled placeholder group), a copy of that package carrying a
+// chart as flat columns with the automatic title), a copy of that package carrying a
 // clustered column chart from a word package draws its bars, labels and
 // colours in SVG and PDF, and every word-package chart part draws standalone
 // into an SVG that xmllint and rsvg-convert accept.
@@ -77,8 +77,17 @@ TEST(OoxmlChartPages, HwpxChartObjectDrawsItsChart) {
     if (!fs::exists(file)) GTEST_SKIP() << "chart package not in the corpus";
     std::string all;
     for (const auto& svg : page_svgs(read_file(file))) all += svg;
-    EXPECT_EQ(count(all, "hwp-ooxml-chart-fallback"), 1u);
-    EXPECT_NE(all.find(">차트 (미지원)</text>"), std::string::npos);
+    EXPECT_EQ(count(all, "hwp-ooxml-chart-fallback"), 0u);
+    ASSERT_EQ(count(all, "<g class=\"hwp-ooxml-chart\">"), 1u);
+    const std::string group = all.substr(all.find("<g class=\"hwp-ooxml-chart\">"));
+    // Three series of four points each, in the palette's first colours.
+    static const std::regex bar(R"re(<rect x="[-0-9.]+" y="[-0-9.]+" width="[0-9]+\.[0-9]{2}" height="[0-9]+\.[0-9]{2}" fill="(#[0-9a-f]{6})"/>)re");
+    std::map<std::string, size_t> fills;
+    for (std::sregex_iterator it(group.begin(), group.end(), bar), end; it != end; ++it) ++fills[(*it)[1]];
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(fills[fmt::format("#{:06x}", ooxml_chart::chart_palette_colour(i))], 4u) << i;
+    // The title element has no text and there are three series.
+    for (const char* text : {">Chart Title</text>", ">항목 1</text>", ">항목 4</text>", ">계열 1</text>", ">계열 3</text>"})
+        EXPECT_NE(group.find(text), std::string::npos) << text;
     EXPECT_EQ(all.find("OLE 개체"), std::string::npos);
 }
 

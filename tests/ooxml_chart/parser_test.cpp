@@ -1,5 +1,6 @@
 #include "ooxml_chart/parser.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,10 +211,23 @@ TEST(OoxmlChartReader, ChartKindFromGroups) {
         {"bar after pie", group("pieChart", one) + group("barChart", one), Kind::Column, {Kind::Pie, Kind::Column}},
         {"first of the others wins", group("areaChart", one) + group("radarChart", one), Kind::Area,
          {Kind::Area, Kind::Radar}},
-        {"3-D bar alone", group("bar3DChart", "<c:barDir val=\"bar\"/>" + one + one), Kind::Unsupported,
-         {Kind::Unsupported, Kind::Unsupported}},
-        {"3-D group beside a doughnut", group("line3DChart", one) + group("doughnutChart", one), Kind::Doughnut,
-         {Kind::Unsupported, Kind::Doughnut}},
+        // 3-D and surface groups read as their flat counterparts and rank
+        // as they do.
+        {"3-D bar, bar direction bar", group("bar3DChart", "<c:barDir val=\"bar\"/>" + one + one), Kind::Bar,
+         {Kind::Bar, Kind::Bar}},
+        {"3-D bar, columns", group("bar3DChart", "<c:barDir val=\"col\"/>" + one), Kind::Column, {Kind::Column}},
+        {"3-D line", group("line3DChart", one + one), Kind::Line, {Kind::Line, Kind::Line}},
+        {"3-D area", group("area3DChart", one), Kind::Area, {Kind::Area}},
+        {"3-D pie", group("pie3DChart", one, ""), Kind::Pie, {Kind::Pie}},
+        {"surface", group("surfaceChart", one + one), Kind::Line, {Kind::Line, Kind::Line}},
+        {"3-D surface", group("surface3DChart", one), Kind::Line, {Kind::Line}},
+        {"3-D line before a doughnut", group("line3DChart", one) + group("doughnutChart", one), Kind::Line,
+         {Kind::Line, Kind::Doughnut}},
+        {"3-D pie after a line", group("lineChart", one) + group("pie3DChart", one), Kind::Pie, {Kind::Line, Kind::Pie}},
+        {"3-D bar after a pie", group("pieChart", one) + group("bar3DChart", one), Kind::Column,
+         {Kind::Pie, Kind::Column}},
+        {"stock and pie-of-pie stay unsupported", group("stockChart", one) + group("ofPieChart", one),
+         Kind::Unsupported, {Kind::Unsupported, Kind::Unsupported}},
         {"last direction for all", group("barChart", "<c:barDir val=\"bar\"/>" + one) +
                                        group("barChart", "<c:barDir val=\"col\"/>" + one),
          Kind::Column, {Kind::Column, Kind::Column}},
@@ -235,22 +249,34 @@ TEST(OoxmlChartReader, Titles) {
     OoxmlChart joined = must_parse(part(group("barChart", one), rich_title({"매출 ", "현황", ""}) + "<c:legend/>"));
     EXPECT_EQ(joined.title, "매출 현황");
 
-    // A title given only as a cell reference with a cached value: none.
-    OoxmlChart cell = must_parse(part(group("barChart", one),
-                                      "<c:title><c:tx><c:strRef><c:f>Sheet1!$A$1</c:f><c:strCache><c:pt idx=\"0\">"
-                                      "<c:v>cached</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title>"));
-    EXPECT_FALSE(cell.title);
+    // A title given as a cell reference: its (first) cached text, for the
+    // chart as for an axis.
+    const std::string cached = "<c:title><c:tx><c:strRef><c:f>Sheet1!$A$1</c:f><c:strCache><c:ptCount val=\"2\"/>"
+                               "<c:pt idx=\"0\"><c:v>cached</c:v></c:pt><c:pt idx=\"1\"><c:v>more</c:v></c:pt>"
+                               "</c:strCache></c:strRef></c:tx></c:title>";
+    OoxmlChart cell = must_parse(part(group("barChart", one + one) + "<c:catAx><c:axId val=\"1\"/>" + cached +
+                                          "</c:catAx>",
+                                      cached));
+    EXPECT_EQ(cell.title, "cached");
+    EXPECT_EQ(cell.category_axis_title, "cached");
+    EXPECT_EQ(cell.series[0].name, "s");
 
-    // Axis titles: a category axis, a value axis, and a date axis whose title
-    // goes to the chart title.
-    OoxmlChart axes = must_parse(part(group("lineChart", one) +
+    // Axis titles: a category axis, a value axis, a date axis (a category
+    // axis: the first title stays) and the depth axis of a 3-D chart. None
+    // of them reaches the chart title.
+    OoxmlChart axes = must_parse(part(group("line3DChart", one + one) +
                                       "<c:catAx><c:axId val=\"1\"/>" + rich_title({"분기"}) + "</c:catAx>" +
                                       val_ax("2", "l", rich_title({"금액"})) + "<c:dateAx><c:axId val=\"3\"/>" +
                                       rich_title({"날짜"}) + "</c:dateAx>" + "<c:serAx>" + rich_title({"계열"}) +
                                       "</c:serAx>"));
     EXPECT_EQ(axes.category_axis_title, "분기");
     EXPECT_EQ(axes.value_axis_title, "금액");
-    EXPECT_EQ(axes.title, "날짜계열");
+    EXPECT_EQ(axes.series_axis_title, "계열");
+    EXPECT_FALSE(axes.title);
+    OoxmlChart dates = must_parse(part(group("lineChart", one + one) + "<c:dateAx><c:axId val=\"3\"/>" +
+                                       rich_title({"날짜"}) + "</c:dateAx>"));
+    EXPECT_EQ(dates.category_axis_title, "날짜");
+    EXPECT_FALSE(dates.title);
 
     // Scatter: the value axis at the bottom is the X axis.
     OoxmlChart scatter = must_parse(part(group("scatterChart", one) + val_ax("1", "b", rich_title({"X축"})) +
@@ -268,6 +294,89 @@ TEST(OoxmlChartReader, Titles) {
     // An empty title run makes no title, and then there is nothing.
     EXPECT_FALSE(parse_ooxml_chart(part("", rich_title({""}))));
     EXPECT_FALSE(parse_ooxml_chart(part("")));
+}
+
+// The title an office program shows when the part gives no title text: a
+// title element without text shows a lone series' name, else "Chart Title",
+// whatever `autoTitleDeleted` says; without a title element a lone series'
+// name shows only while `autoTitleDeleted` is given as false.
+TEST(OoxmlChartReader, AutomaticTitle) {
+    struct Case {
+        const char* name;
+        int series;
+        std::string before_plot;  // inside `chart`, before the plot area
+        std::optional<std::string> title;
+    };
+    const std::string empty_title = "<c:title><c:layout/><c:overlay val=\"0\"/></c:title>";
+    const std::string kept = "<c:autoTitleDeleted val=\"0\"/>";
+    const std::string deleted = "<c:autoTitleDeleted val=\"1\"/>";
+    const Case cases[] = {
+        {"empty title, three series", 3, empty_title + kept, "Chart Title"},
+        {"empty title, three series, deleted", 3, empty_title + deleted, "Chart Title"},
+        {"empty title, one series", 1, empty_title + kept, "s0"},
+        {"empty title, one series, deleted", 1, empty_title + deleted, "s0"},
+        {"empty title, one series, no flag", 1, empty_title, "s0"},
+        {"empty title, one unnamed series", -1, empty_title, "Chart Title"},
+        {"no title, one series, kept", 1, kept, "s0"},
+        {"no title, one series, kept as false", 1, "<c:autoTitleDeleted val=\" false \"/>", "s0"},
+        {"no title, one series, deleted", 1, deleted, std::nullopt},
+        {"no title, one series, flag without value", 1, "<c:autoTitleDeleted/>", std::nullopt},
+        {"no title, one series, no flag", 1, "", std::nullopt},
+        {"no title, three series, kept", 3, kept, std::nullopt},
+        {"no title, one unnamed series, kept", -1, kept, std::nullopt},
+        {"title text wins", 1, rich_title({"제목"}) + kept, "제목"},
+    };
+    for (const Case& c : cases) {
+        std::string body;
+        if (c.series < 0) body = "<c:ser><c:idx val=\"0\"/>" + values({"1"}) + "</c:ser>";
+        for (int i = 0; i < c.series; ++i) body += series(fmt::format("s{}", i), values({"1"}));
+        const std::string xml = fmt::format(
+            "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>{}<c:plotArea>{}"
+            "<c:catAx><c:axId val=\"1\"/>{}</c:catAx></c:plotArea></c:chart></c:chartSpace>",
+            c.before_plot, group("bar3DChart", body), empty_title);
+        EXPECT_EQ(must_parse(xml).title, c.title) << c.name;
+    }
+    // An axis title without text is no title at all.
+    OoxmlChart axis = must_parse(part(group("barChart", series("s", values({"1"}))) + "<c:catAx>" + empty_title +
+                                      "</c:catAx>" + val_ax("2", "l", empty_title)));
+    EXPECT_FALSE(axis.category_axis_title);
+    EXPECT_FALSE(axis.value_axis_title);
+    // The automatic title makes no chart of a part that has nothing else.
+    EXPECT_FALSE(parse_ooxml_chart(part("", empty_title + kept)));
+}
+
+// A whole 3-D chart part, as an office program writes it: the view, the
+// depth axis and the group's own elements change nothing of what is read.
+TEST(OoxmlChartReader, ThreeDimensionalChartPart) {
+    const std::string view = "<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/><c:rAngAx val=\"1\"/></c:view3D>"
+                             "<c:floor><c:thickness val=\"0\"/></c:floor>";
+    const std::string body = "<c:barDir val=\"col\"/><c:grouping val=\"stacked\"/><c:varyColors val=\"0\"/>" +
+                             series("가", categories({"1분기", "2분기"}) + values({"4.3", "2.5"})) +
+                             series("나", categories({"x", "y"}) + values({"2", "5"})) +
+                             "<c:gapWidth val=\"150\"/><c:gapDepth val=\"150\"/><c:shape val=\"cylinder\"/>";
+    const std::string axes = "<c:catAx><c:axId val=\"10\"/><c:axPos val=\"b\"/></c:catAx>" + val_ax("20", "l") +
+                             "<c:serAx><c:axId val=\"30\"/><c:axPos val=\"b\"/></c:serAx>";
+    const std::string xml = fmt::format(
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart>"
+        "<c:autoTitleDeleted val=\"1\"/>{}<c:plotArea><c:layout/>{}{}</c:plotArea><c:legend/></c:chart>"
+        "</c:chartSpace>",
+        view, group("bar3DChart", body, "<c:axId val=\"10\"/><c:axId val=\"20\"/><c:axId val=\"30\"/>"), axes);
+    OoxmlChart chart = must_parse(xml);
+    EXPECT_EQ(chart.kind, Kind::Column);
+    EXPECT_TRUE(chart.stacked);
+    EXPECT_FALSE(chart.legend_absent);
+    EXPECT_FALSE(chart.title);
+    EXPECT_FALSE(chart.has_secondary_axis);
+    EXPECT_EQ(chart.categories, (std::vector<std::string>{"1분기", "2분기"}));
+    ASSERT_EQ(chart.series.size(), 2u);
+    EXPECT_EQ(chart.series[0].values, (std::vector<double>{4.3, 2.5}));
+    EXPECT_EQ(chart.series[1].values, (std::vector<double>{2, 5}));
+    for (const auto& s : chart.series) {
+        EXPECT_EQ(s.kind, Kind::Column);
+        EXPECT_EQ(s.axis_ids, (std::vector<std::string>{"10", "20", "30"}));
+        EXPECT_FALSE(s.on_secondary_axis);
+    }
 }
 
 TEST(OoxmlChartReader, ValueAxisLimitsLegendAndGrouping) {

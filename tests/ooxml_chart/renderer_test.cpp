@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "ooxml_chart/parser.h"
 #include "ooxml_chart/renderer/drawing.h"
 
 namespace drel::ooxml_chart {
@@ -95,7 +97,46 @@ TEST(OoxmlChartRenderer, ValueRangesAndNumbers) {
     };
     for (const Number& n : numbers) EXPECT_EQ(format_chart_number(n.v, n.code), n.text) << n.v;
 
-    // Label widths: 1,000,000 (nine characters), two characters, one.
+    // Ticks a fraction apart keep the decimals they need; whole ticks stay
+    // whole numbers.
+    struct Ticks {
+        double lo, interval;
+        int count;
+        int decimals;
+    };
+    const Ticks ticks[] = {
+        {0, 1, 6, 0},     {0, 20, 6, 0},    {0, 0.2, 6, 1},   {0.5, 1, 6, 1},   {0, 0.25, 5, 2},
+        {0, 1.4, 6, 1},   {0, 0.05, 6, 2},  {0, 2.3456, 6, 1}, {-1, 0.4, 6, 1}, {0, 1e-9, 6, 6},
+        {1e15, 1, 6, 0},  {0, 0, 6, 0},     {0, std::nan(""), 6, 0},
+    };
+    for (const Ticks& t : ticks) EXPECT_EQ(tick_decimals(t.lo, t.interval, t.count), t.decimals) << t.lo << " " << t.interval;
+    struct Label {
+        double v;
+        int decimals;
+        std::optional<std::string> code;
+        const char* text;
+    };
+    const Label labels[] = {
+        {0.6000000000000001, 1, std::nullopt, "0.6"}, {1, 1, std::nullopt, "1"},       {0.25, 2, std::nullopt, "0.25"},
+        {0.5, 2, std::nullopt, "0.5"},                {-0.04, 1, std::nullopt, "0"},   {-0.4, 1, std::nullopt, "-0.4"},
+        {12345.5, 1, std::nullopt, "12,345.5"},       {12345.5, 1, "0", "12345.5"},   {2.5, 0, std::nullopt, "3"},
+        {0.05, 2, std::nullopt, "0.05"},
+    };
+    for (const Label& l : labels) EXPECT_EQ(format_tick_label(l.v, l.decimals, l.code), l.text) << l.v;
+    ChartSvg axis;
+    draw_value_axis(axis, PlotBox{0, 0, 100, 100}, 0, 1, std::nullopt, false, false);
+    for (const char* text : {">0</text>", ">0.2</text>", ">0.4</text>", ">0.6</text>", ">0.8</text>", ">1</text>"})
+        EXPECT_NE(axis.text.find(text), std::string::npos) << text;
+    OoxmlChart scatter = make_chart(Kind::Scatter, {make_series({1, 2, 3}, Kind::Scatter)});
+    scatter.series[0].x_values = {0, 0.5, 1};
+    ChartSvg xs;
+    draw_point_layout_chart(xs, scatter, PlotBox{0, 0, 100, 100});
+    for (const char* text : {">0</text>", ">0.25</text>", ">0.5</text>", ">0.75</text>", ">1</text>"})
+        EXPECT_NE(xs.text.find(text), std::string::npos) << text;
+
+    // Label widths: 1,000,000 (nine characters), two characters, one, and
+    // 0.25 (four: ticks 0.05 apart).
+    EXPECT_EQ(value_axis_label_width({make_series({0, 0.25})}, false), 46);
     EXPECT_EQ(value_axis_label_width({make_series({0, 1'000'000})}, false), 81);
     EXPECT_EQ(value_axis_label_width({make_series({0, 50})}, false), 32);
     EXPECT_EQ(value_axis_label_width({make_series({0, 5})}, false), 28);
@@ -285,6 +326,60 @@ TEST(OoxmlChartRenderer, PointLayouts) {
     ChartSvg ao;
     draw_point_layout_chart(ao, area, plot);
     EXPECT_EQ(count(ao.text, " Z\" fill=\"#70ad47\""), 2u);
+}
+
+// 3-D and surface chart parts draw as their flat counterparts, with the
+// automatic title, the categories, the value labels and the legend, never as
+// the placeholder.
+TEST(OoxmlChartRenderer, ThreeDimensionalPartsDrawFlat) {
+    struct Case {
+        const char* group;
+        std::string marks;  // what the flat drawing of the group writes
+        size_t count;       // as often as this
+    };
+    const Case cases[] = {
+        {"bar3DChart", "\" fill=\"#4472c4\"/>\n", 4},  // the second series' three bars, its legend square
+        {"line3DChart", "fill=\"none\" stroke=\"#4472c4\"", 1},  // its line
+        {"surfaceChart", "fill=\"none\" stroke=\"#4472c4\"", 1},
+        {"surface3DChart", "fill=\"none\" stroke=\"#4472c4\"", 1},
+        {"area3DChart", " Z\" fill=\"#4472c4\"", 1},        // its closed area
+        {"pie3DChart", "<path d=\"M", 3},                  // the first series' slices
+    };
+    auto ser = [](int n, std::string_view values) {
+        std::string s = fmt::format("<c:ser><c:idx val=\"{0}\"/><c:tx><c:strRef><c:strCache><c:pt idx=\"0\"><c:v>계열 {0}"
+                                    "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat><c:strLit><c:ptCount val=\"3\"/>"
+                                    "<c:pt idx=\"0\"><c:v>항목 1</c:v></c:pt><c:pt idx=\"1\"><c:v>항목 2</c:v></c:pt>"
+                                    "<c:pt idx=\"2\"><c:v>항목 3</c:v></c:pt></c:strLit></c:cat><c:val><c:numLit>"
+                                    "<c:ptCount val=\"3\"/>",
+                                    n);
+        int i = 0;
+        for (char c : values) s += fmt::format("<c:pt idx=\"{}\"><c:v>{}</c:v></c:pt>", i++, c);
+        return s + "</c:numLit></c:val></c:ser>";
+    };
+    for (const Case& c : cases) {
+        const std::string pie = std::string_view(c.group) == "pie3DChart" ? "1" : "";
+        const std::string xml = fmt::format(
+            "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:title/>"
+            "<c:autoTitleDeleted val=\"0\"/><c:view3D><c:rotX val=\"15\"/></c:view3D><c:plotArea><c:{0}>"
+            "<c:barDir val=\"col\"/>{1}{2}<c:axId val=\"1\"/><c:axId val=\"2\"/><c:axId val=\"3\"/></c:{0}>"
+            "<c:catAx><c:axId val=\"1\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:axPos val=\"l\"/></c:valAx>"
+            "<c:serAx><c:axId val=\"3\"/><c:title><c:tx><c:rich><a:p xmlns:a=\"a\"><a:r><a:t>깊이</a:t></a:r></a:p>"
+            "</c:rich></c:tx></c:title></c:serAx></c:plotArea><c:legend/></c:chart></c:chartSpace>",
+            c.group, ser(1, "123"), pie.empty() ? ser(2, "435") : "");
+        auto chart = parse_ooxml_chart(xml);
+        ASSERT_TRUE(chart) << c.group;
+        const std::string svg = render_ooxml_chart_svg(*chart, 0, 0, 400, 300);
+        EXPECT_EQ(svg.find("hwp-ooxml-chart-fallback"), std::string::npos) << c.group;
+        EXPECT_EQ(count(svg, c.marks), c.count) << c.group << "\n" << svg;
+        // One series: its name is the title; two: "Chart Title".
+        EXPECT_NE(svg.find(pie.empty() ? ">Chart Title</text>" : ">계열 1</text>"), std::string::npos) << c.group;
+        for (const char* text : {">항목 1</text>", ">항목 3</text>"})
+            EXPECT_NE(svg.find(text), std::string::npos) << c.group << " " << text;
+        if (pie.empty()) {
+            for (const char* text : {">계열 2</text>", ">5</text>", ">0</text>", ">깊이</text>"})
+                EXPECT_NE(svg.find(text), std::string::npos) << c.group << " " << text;
+        }
+    }
 }
 
 TEST(OoxmlChartRenderer, CombinedDrawing) {

@@ -106,6 +106,54 @@ std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
     return height;
 }
 
+
+// Word sets the text of every cell of a row below the largest top margin of
+// the row's cells and above its largest bottom margin, where HWP keeps each
+// cell's own. A row whose cells differ gets its smallest margin on every
+// cell, and what a cell's own margin has more becomes spacing before its
+// first paragraph (after its last), so each cell's text stands where its
+// own margin puts it and the row is as tall as HWP makes it. A side is left
+// as it is when a cell of the row begins above it, the bottom also when a
+// cell goes on below it, or when a cell's text begins (ends) with a table.
+void even_row_margins(doc::Table& out, const model::HwpTable& t, const std::vector<std::vector<uint32_t>>& sources) {
+    const doc::Quad table_margins = out.props.cell_margins.value_or(doc::Quad{});
+    for (size_t r = 0; r < out.rows.size() && r < sources.size(); ++r) {
+        std::vector<doc::Cell>& cells = out.rows[r].cells;
+        if (cells.size() < 2 || cells.size() != sources[r].size()) continue;
+        for (const size_t side : {size_t{0}, size_t{2}}) {
+            const bool top = side == 0;
+            float least = 0.0f, most = 0.0f;
+            bool even = true;
+            for (size_t k = 0; k < cells.size() && even; ++k) {
+                const model::HwpCell& src = t.cells[sources[r][k]];
+                if (src.row != r || (!top && src.row_span != 1)) even = false;
+                const doc::BlockList& blocks = cells[k].blocks;
+                if (blocks.empty() || !std::holds_alternative<doc::Paragraph>((top ? blocks.front() : blocks.back())->v))
+                    even = false;
+                // A word margin is never negative.
+                const float m =
+                    std::max(cells[k].props.margins ? (*cells[k].props.margins)[side] : table_margins[side], 0.0f);
+                least = k == 0 ? m : std::min(least, m);
+                most = k == 0 ? m : std::max(most, m);
+            }
+            if (!even || most - least < 0.01f) continue;
+            for (doc::Cell& cell : cells) {
+                doc::Quad margins = cell.props.margins.value_or(table_margins);
+                const float extra = std::max(margins[side], 0.0f) - least;
+                margins[side] = least;
+                cell.props.margins = margins;
+                cell.props.margins_mask.reset();
+                if (extra < 0.01f) continue;
+                doc::ParaProps& props =
+                    std::get<doc::Paragraph>(doc::make_unique_block(top ? cell.blocks.front() : cell.blocks.back()).v).props;
+                std::optional<float>& spacing = top ? props.space_before : props.space_after;
+                spacing = spacing.value_or(0.0f) + extra;
+                (top ? props.space_before_lines : props.space_after_lines).reset();
+                (top ? props.space_before_auto : props.space_after_auto).reset();
+            }
+        }
+    }
+}
 }  // namespace
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
@@ -213,6 +261,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         ~Restore() { ctx.table = outer; }
     } restore{ctx, ctx.table};
     ctx.table = &addresses;
+    std::vector<std::vector<uint32_t>> sources(t.rows);
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
         row.props.cant_split = t.page_break != model::TablePageBreak::CellBreak;
@@ -256,9 +305,11 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
             if (c + src.col_span > 65535u) return fail("TABLE_GRID_OVERFLOW");
             c += src.col_span;
             row.cells.push_back(std::move(cell));
+            sources[r].push_back(i);
         }
         out.rows.push_back(std::move(row));
     }
+    even_row_margins(out, t, sources);
     return out;
 }
 

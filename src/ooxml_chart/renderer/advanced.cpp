@@ -362,10 +362,11 @@ void draw_point_layout_chart(ChartSvg& out, const OoxmlChart& chart, const PlotB
     }
 
     if (kind == OoxmlChartKind::Scatter || kind == OoxmlChartKind::Bubble) {
+        const int decimals = tick_decimals(xmin, xspan * 0.25, 5);
         for (int k = 0; k <= 4; ++k)
             out.emit("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
                      Shortest{p.x + k * p.w * 0.25}, Shortest{bottom + 16},
-                     format_chart_number(xmin + xspan * k * 0.25, std::nullopt));
+                     format_tick_label(xmin + xspan * k * 0.25, decimals, std::nullopt));
     } else if (kind == OoxmlChartKind::Radar) {
         for (size_t k = 0; k < chart.categories.size(); ++k) {
             const double angle = static_cast<double>(k) / static_cast<double>(n) * 2 * kPi - kPi / 2;

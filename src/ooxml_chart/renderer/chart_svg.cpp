@@ -158,6 +158,42 @@ std::string format_chart_number(double value, const std::optional<std::string>& 
     return out;
 }
 
+int tick_decimals(double lo, double interval, int count) {
+    if (!std::isfinite(lo) || !std::isfinite(interval) || interval <= 0) return 0;
+    const int most = std::clamp(1 - static_cast<int>(std::floor(std::log10(interval))), 0, 6);
+    for (int k = 0; k < most; ++k) {
+        const double scale = std::pow(10.0, k);
+        bool exact = true;
+        for (int i = 0; i < count && exact; ++i) {
+            const double v = (lo + interval * i) * scale;
+            // Within a millionth of the interval: the rounding of lo + i * interval.
+            exact = std::fabs(v - std::round(v)) <= interval * scale * 1e-6 + std::fabs(v) * 1e-12;
+        }
+        if (exact) return k;
+    }
+    return most;
+}
+
+std::string format_tick_label(double value, int decimals, const std::optional<std::string>& format_code) {
+    if (decimals <= 0) return format_chart_number(value, format_code);
+    const bool grouping = format_code.value_or("#,##0").find(',') != std::string::npos;
+    uint64_t unit = 1;
+    for (int k = 0; k < decimals; ++k) unit *= 10;
+    const int64_t n = base::saturating_cast<int64_t>(std::round(value * static_cast<double>(unit)));
+    const uint64_t magnitude = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    const std::string whole = std::to_string(magnitude / unit);
+    std::string fraction = std::to_string(magnitude % unit);
+    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    std::string out = n < 0 ? "-" : "";
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (grouping && i > 0 && (whole.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(whole[i]);
+    }
+    if (!fraction.empty()) out += "." + fraction;
+    return out;
+}
+
 std::string escape_chart_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -194,8 +230,9 @@ double value_axis_label_width(const std::vector<OoxmlChartSeries>& series, bool 
     if (!first) return 16;
     auto [lo0, hi0] = value_extent(series, [&](const OoxmlChartSeries& s) { return s.on_secondary_axis == secondary; });
     auto [lo, hi] = nice_value_range(lo0, hi0);
-    const size_t n = std::max(base::char_count(format_chart_number(lo, first->format_code)),
-                              base::char_count(format_chart_number(hi, first->format_code)));
+    const int decimals = tick_decimals(lo, (hi - lo) / 5, 6);
+    const size_t n = std::max(base::char_count(format_tick_label(lo, decimals, first->format_code)),
+                              base::char_count(format_tick_label(hi, decimals, first->format_code)));
     return std::max(7.0 * static_cast<double>(n) + 18, 28.0);
 }
 
@@ -214,9 +251,11 @@ size_t chart_point_count(const OoxmlChart& chart) {
 
 void draw_value_axis(ChartSvg& out, const PlotBox& p, double lo, double hi, const std::optional<std::string>& fmt,
                      bool horizontal, bool secondary) {
+    // Ticks a fraction apart keep their decimals (0, 0.2, 0.4, not 0, 0, 0).
+    const int decimals = tick_decimals(lo, (hi - lo) / 5, 6);
     for (int i = 0; i <= 5; ++i) {
         const double t = i / 5.0;
-        const std::string label = escape_chart_text(format_chart_number(lo + t * (hi - lo), fmt));
+        const std::string label = escape_chart_text(format_tick_label(lo + t * (hi - lo), decimals, fmt));
         if (horizontal) {
             const double gx = p.x + p.w * t;
             if (!secondary)
@@ -323,6 +362,10 @@ std::string render_ooxml_chart_svg(const OoxmlChart& chart, double x, double y, 
         if (chart.value_axis_title)
             out.emit("<text transform=\"translate({} {}) rotate(-90)\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
                      Shortest{x + 11}, Shortest{y + h / 2}, escape_chart_text(*chart.value_axis_title));
+        // The depth axis of a 3-D chart runs off to the lower right.
+        if (chart.series_axis_title)
+            out.emit("<text x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"11\">{}</text>", Shortest{x + w - 4},
+                     Shortest{y + h - legend - 2}, escape_chart_text(*chart.series_axis_title));
     }
     draw_chart_legend(out, chart, x + 8, y + h - legend, w - 16);
     out.emit("</g>\n");

@@ -39,6 +39,15 @@ std::pair<double, double> chart_value_range(const OoxmlChart& chart);
 // 0), with digit grouping when the format code holds a comma ("#,##0" when
 // there is no code).
 std::string format_chart_number(double value, const std::optional<std::string>& format_code);
+// Digits after the point that the labels of `count` ticks from `lo`, one
+// `interval` apart, need: none while every tick is a whole number, else the
+// fewest that write every tick exactly, at most one past the interval's
+// first significant digit (and at most 6).
+int tick_decimals(double lo, double interval, int count);
+// A tick label: `format_chart_number` when `decimals` is 0, else the value
+// rounded to that many digits after the point, trailing zeros dropped, with
+// the same digit grouping.
+std::string format_tick_label(double value, int decimals, const std::optional<std::string>& format_code);
 // Text escaped for SVG character data and attributes; control characters
 // other than tab, line feed and carriage return, U+FFFE and U+FFFF dropped.
 std::string escape_chart_text(std::string_view text);

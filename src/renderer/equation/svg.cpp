@@ -1,5 +1,7 @@
 #include "renderer/equation/svg.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -106,6 +108,50 @@ void circle_element(std::string& out, double cx, double cy, double r, std::strin
     out += "/>\n";
 }
 
+constexpr std::string_view kRootIdPrefix = "eq-root-";
+
+// The radical sign is drawn as lines, which text extraction (search, copy,
+// screen readers, PDF text) cannot read; so the sign is also written as the
+// character U+221A, invisibly. Fully transparent text does not do: the PDF
+// drawing leaves it out of the file. The character is painted in the sign's
+// colour instead and clipped to a square of 0.01 e centred on the drawn up
+// stroke, which covers that square already. The clip must meet the glyph's
+// ink box, or the PDF drawing drops the text all the same, and the glyph's
+// own ink should stay out of the square (renderers that clip glyphs by whole
+// pixels would show it otherwise): the square sits 0.4 e right of the
+// character's origin and 0.58 e above its baseline, inside the ink box of
+// U+221A in every common face and clear of its ink in the serif faces of the
+// equation fonts (Korean and Latin). The character stands on the radicand's
+// baseline and ends over the radicand's start, where text extraction puts it
+// in its place: "√x".
+// `bx` is the radicand's left edge, `top` and `height` the sign's box,
+// `baseline` the radicand's baseline.
+void sign_as_text(std::string& out, size_t& roots, double bx, double top, double height, double baseline,
+                  std::string_view color, double e) {
+    if (!(e > 0.0) || !(height > 0.0) || !std::isfinite(e) || !std::isfinite(height) || !std::isfinite(baseline)) {
+        return;
+    }
+    // The up stroke runs from (bx - 0.25 e, top + height) to (bx - 0.1 e, top).
+    const double y = std::clamp(baseline - 0.58 * e, top, top + height);
+    const double x = bx - 0.25 * e + 0.15 * e * (top + height - y) / height;
+    const double side = 0.01 * e;
+    const std::string id = fmt::format("{}{}", kRootIdPrefix, ++roots);
+    out += "<clipPath";
+    attr(out, "id", id);
+    out += "><rect";
+    attr(out, "x", x - side / 2);
+    attr(out, "y", y - side / 2);
+    attr(out, "width", side);
+    attr(out, "height", side);
+    out += "/></clipPath>\n<text";
+    attr(out, "x", x - 0.4 * e);
+    attr(out, "y", baseline);
+    attr(out, "font-size", e);
+    attr(out, "fill", color);
+    attr(out, "clip-path", fmt::format("url(#{})", id));
+    out += ">\u221A</text>\n";
+}
+
 bool has_upright_script(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const char32_t c = base::decode_utf8(text, i);
@@ -114,21 +160,21 @@ bool has_upright_script(std::string_view text) {
     return false;
 }
 
-void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::string_view color, double e,
+void draw(std::string& out, size_t& roots, const EqLayoutBox& b, double ox, double oy, std::string_view color, double e,
           bool italic, bool bold);
 
-void draw_child(std::string& out, const EqBoxChild& c, double px, double py, std::string_view color, double e,
+void draw_child(std::string& out, size_t& roots, const EqBoxChild& c, double px, double py, std::string_view color, double e,
                 bool italic, bool bold) {
-    if (c) draw(out, *c, px, py, color, e, italic, bold);
+    if (c) draw(out, roots, *c, px, py, color, e, italic, bold);
 }
 
-void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::string_view color, double e,
+void draw(std::string& out, size_t& roots, const EqLayoutBox& b, double ox, double oy, std::string_view color, double e,
           bool italic, bool bold) {
     const double P = ox + b.x;
     const double U = oy + b.y;
     switch (b.kind) {
         case LK::Row:
-            for (const EqLayoutBox& c : b.items) draw(out, c, P, U, color, e, italic, bold);
+            for (const EqLayoutBox& c : b.items) draw(out, roots, c, P, U, color, e, italic, bold);
             break;
         case LK::Text:
             text_element(out, P, U + b.ascent, e, color, b.text, {italic && !has_upright_script(b.text), bold});
@@ -140,10 +186,10 @@ void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::str
             text_element(out, P, U + b.ascent, is_integral_sign(b.text) ? b.height : e, color, b.text, {false, bold});
             break;
         case LK::Fraction: {
-            draw_child(out, b.a, P, U, color, e, italic, bold);
+            draw_child(out, roots, b.a, P, U, color, e, italic, bold);
             const double yb = U + (b.b ? b.b->y : 0.0) - 0.02 * e;
             line_element(out, P + 0.05 * e, yb, P + b.width - 0.05 * e, yb, color, 0.04 * e);
-            draw_child(out, b.b, P, U, color, e, italic, bold);
+            draw_child(out, roots, b.b, P, U, color, e, italic, bold);
             break;
         }
         case LK::Sqrt: {
@@ -156,16 +202,17 @@ void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::str
                 .line(bx - 0.1 * e, U)
                 .line(P + b.width, U);
             path_element(out, path, color, 0.04 * e);
-            draw_child(out, b.b, P, U, color, 0.7 * e, false, false);
-            draw_child(out, b.a, P, U, color, e, italic, bold);
+            sign_as_text(out, roots, bx, U, H, U + b.ascent, color, e);
+            draw_child(out, roots, b.b, P, U, color, 0.7 * e, false, false);
+            draw_child(out, roots, b.a, P, U, color, e, italic, bold);
             break;
         }
         case LK::Superscript:
         case LK::Subscript:
         case LK::SubSup:
-            draw_child(out, b.a, P, U, color, e, italic, bold);
-            draw_child(out, b.b, P, U, color, 0.7 * e, italic, bold);
-            draw_child(out, b.c, P, U, color, 0.7 * e, italic, bold);
+            draw_child(out, roots, b.a, P, U, color, e, italic, bold);
+            draw_child(out, roots, b.b, P, U, color, 0.7 * e, italic, bold);
+            draw_child(out, roots, b.c, P, U, color, 0.7 * e, italic, bold);
             break;
         case LK::BigOp: {
             const double size = 1.5 * e;
@@ -178,13 +225,13 @@ void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::str
                 text_element(out, P + (b.width - 0.9 * e * static_cast<double>(n)) / 2, U + t + 1.2 * e, size, color,
                              b.text, {});
             }
-            draw_child(out, b.c, P, U, color, 0.7 * e, false, false);
-            draw_child(out, b.b, P, U, color, 0.7 * e, false, false);
+            draw_child(out, roots, b.c, P, U, color, 0.7 * e, false, false);
+            draw_child(out, roots, b.b, P, U, color, 0.7 * e, false, false);
             break;
         }
         case LK::Limit:
             text_element(out, P, U + 0.8 * e, e, color, b.flag ? "Lim" : "lim", {}, false);
-            draw_child(out, b.b, P, U, color, 0.7 * e, false, false);
+            draw_child(out, roots, b.b, P, U, color, 0.7 * e, false, false);
             break;
         case LK::Matrix: {
             static constexpr std::string_view kLeft[] = {"", "(", "[", "|"};
@@ -195,25 +242,25 @@ void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::str
                 draw_eq_bracket(out, kRight[b.style], P + b.width - 0.3 * e, U, 0.3 * e, b.height, color, e);
             }
             for (const auto& row : b.grid)
-                for (const EqLayoutBox& c : row) draw(out, c, P, U, color, e, italic, bold);
+                for (const EqLayoutBox& c : row) draw(out, roots, c, P, U, color, e, italic, bold);
             break;
         }
         case LK::Rel:
-            draw_child(out, b.b, P, U, color, 0.7 * e, italic, bold);
-            draw_child(out, b.a, P, U, color, e, italic, bold);
-            draw_child(out, b.c, P, U, color, 0.7 * e, italic, bold);
+            draw_child(out, roots, b.b, P, U, color, 0.7 * e, italic, bold);
+            draw_child(out, roots, b.a, P, U, color, e, italic, bold);
+            draw_child(out, roots, b.c, P, U, color, 0.7 * e, italic, bold);
             break;
         case LK::EqAlign:
             for (const auto& row : b.grid)
-                for (const EqLayoutBox& c : row) draw(out, c, P, U, color, e, italic, bold);
+                for (const EqLayoutBox& c : row) draw(out, roots, c, P, U, color, e, italic, bold);
             break;
         case LK::Paren:
             if (!b.text.empty()) draw_eq_bracket(out, b.text, P, U, 0.3 * e, b.height, color, e);
-            draw_child(out, b.a, P, U, color, e, italic, bold);
+            draw_child(out, roots, b.a, P, U, color, e, italic, bold);
             if (!b.text2.empty()) draw_eq_bracket(out, b.text2, P + b.width - 0.3 * e, U, 0.3 * e, b.height, color, e);
             break;
         case LK::Decoration:
-            draw_child(out, b.a, P, U, color, e, italic, bold);
+            draw_child(out, roots, b.a, P, U, color, e, italic, bold);
             if (b.a)
                 draw_eq_decoration(out, static_cast<DecorationKind>(b.style), P + b.a->x + b.a->width / 2,
                                    U + 0.05 * e, b.a->width, color, e);
@@ -224,12 +271,12 @@ void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::str
             if (style == FontStyleKind::Roman) it = bo = false;
             else if (style == FontStyleKind::Italic) it = true;
             else bo = true;
-            draw_child(out, b.a, P, U, color, e, it, bo);
+            draw_child(out, roots, b.a, P, U, color, e, it, bo);
             break;
         }
         case LK::Color: {
             const std::string own = fmt::format("#{:02x}{:02x}{:02x}", b.r, b.g, b.bl);
-            draw_child(out, b.a, P, U, own, e, italic, bold);
+            draw_child(out, roots, b.a, P, U, own, e, italic, bold);
             break;
         }
         case LK::Space:
@@ -242,7 +289,11 @@ void draw(std::string& out, const EqLayoutBox& b, double ox, double oy, std::str
 
 void render_eq_box_svg(std::string& out, const EqLayoutBox& box, double ox, double oy, std::string_view color,
                        double e, bool italic, bool bold) {
-    draw(out, box, ox, oy, color, e, italic, bold);
+    // Sign ids go on from those the string holds already.
+    const std::string id_attr = fmt::format(" id=\"{}", kRootIdPrefix);
+    size_t roots = 0;
+    for (size_t at = out.find(id_attr); at != std::string::npos; at = out.find(id_attr, at + 1)) ++roots;
+    draw(out, roots, box, ox, oy, color, e, italic, bold);
 }
 
 std::string render_eq_svg_string(const EqLayoutBox& root, std::string_view color, double e) {

@@ -96,7 +96,8 @@ typedef struct DrelPdfBackendApi {
     void (*svg_free)(void* svg);
 
     // ---- PDF documents ----
-    // A PDF surface whose bytes go to `write` (returns 0 to stop).
+    // A PDF surface whose bytes go to `write` (returns 0 to stop) once the
+    // document is finished.
     void* (*pdf_open)(int (*write)(void* ctx, const unsigned char* data, unsigned int size), void* ctx,
                       const char* creator, DrelPdfMessage message);
     // One page of `page_width` x `page_height` pt with the SVG drawn into a

@@ -2,10 +2,14 @@
 // layout to boxes and through the drawing to SVG.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -408,6 +412,133 @@ TEST(EquationSvg, Drawing) {
     EXPECT_EQ(escape_svg_text("a<b\x01"), "a&lt;b");
     EXPECT_EQ(color_hex(0x00FF8000), "#0080ff");
     EXPECT_EQ(color_hex(0xFF000000), "#000000");
+}
+
+// The radical sign is a path; text extraction reads it from a √ text element
+// clipped to a speck that the path's up stroke covers, one per radical.
+struct SignText {
+    std::string id;
+    double clip_x, clip_y, clip_side;
+    double x, y, size;
+    std::string fill;
+};
+
+struct SignPath {
+    double x[5], y[5];
+    double width;
+    std::string stroke;
+};
+
+std::vector<SignText> sign_texts(const std::string& svg) {
+    static const std::regex re(
+        "<clipPath id=\"([^\"]+)\"><rect x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([0-9.]+)\" "
+        "height=\"([0-9.]+)\"/></clipPath>\n<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" font-size=\"([0-9.]+)\" "
+        "fill=\"([^\"]+)\" clip-path=\"url\\(#([^\"]+)\\)\">\xE2\x88\x9A</text>\n");
+    std::vector<SignText> out;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        EXPECT_EQ(m[1], m[10]);
+        EXPECT_EQ(m[4], m[5]);
+        out.push_back({m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[6]), std::stod(m[7]),
+                       std::stod(m[8]), m[9]});
+    }
+    return out;
+}
+
+std::vector<SignPath> sign_paths(const std::string& svg) {
+    static const std::regex re(
+        "<path d=\"M([-0-9.]+),([-0-9.]+) L([-0-9.]+),([-0-9.]+) L([-0-9.]+),([-0-9.]+) L([-0-9.]+),([-0-9.]+) "
+        "L([-0-9.]+),([-0-9.]+)\" fill=\"none\" stroke=\"([^\"]+)\" stroke-width=\"([0-9.]+)\"/>");
+    std::vector<SignPath> out;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        SignPath p;
+        for (int i = 0; i < 5; ++i) {
+            p.x[i] = std::stod(m[1 + 2 * i]);
+            p.y[i] = std::stod(m[2 + 2 * i]);
+        }
+        p.stroke = m[11];
+        p.width = std::stod(m[12]);
+        out.push_back(p);
+    }
+    return out;
+}
+
+double distance_to_segment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+TEST(EquationSvg, EveryRadicalSignIsAlsoText) {
+    struct Case {
+        const char* script;
+        size_t roots;
+        std::vector<std::string> texts;  // other texts that stay as they are
+    };
+    const Case cases[] = {
+        {"sqrt x", 1, {">x</text>"}},
+        {"root 3 of x", 1, {">3</text>", ">x</text>"}},
+        {"sqrt{a over b}", 1, {">a</text>", ">b</text>"}},
+        {"sqrt{sqrt{x}} + sqrt{y}^2", 3, {">x</text>", ">y</text>", ">2</text>"}},
+        {"color{255 0 0}{sqrt 2}", 1, {">2</text>"}},
+        {"x^{sqrt{2}}", 1, {">x</text>"}},
+        {"sqrt{}", 1, {}},
+        {"x over 2", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string svg = render_eq_svg_string(lay(c.script), "#000000", 20);
+        const std::vector<SignText> signs = sign_texts(svg);
+        const std::vector<SignPath> paths = sign_paths(svg);
+        ASSERT_EQ(signs.size(), c.roots) << svg;
+        ASSERT_EQ(paths.size(), c.roots) << svg;
+        std::set<std::string> ids;
+        for (size_t i = 0; i < signs.size(); ++i) {
+            const SignText& t = signs[i];
+            const SignPath& p = paths[i];
+            ids.insert(t.id);
+            // In the sign's colour, and the clip square wholly inside the up stroke.
+            EXPECT_EQ(t.fill, p.stroke);
+            EXPECT_GT(t.clip_side, 0);
+            const double cx = t.clip_x + t.clip_side / 2, cy = t.clip_y + t.clip_side / 2;
+            EXPECT_LE(distance_to_segment(cx, cy, p.x[2], p.y[2], p.x[3], p.y[3]) + t.clip_side * M_SQRT1_2,
+                      p.width / 2 + 0.01)
+                << svg;
+            // Left of the radicand, whose left edge the bar starts from, and
+            // the square where the ink of the character is in any face.
+            EXPECT_LT(t.x, p.x[3]);
+            EXPECT_GE(cx - t.x, 0.21 * t.size - 0.01);
+            EXPECT_LE(cx - t.x, 0.47 * t.size + 0.01);
+            EXPECT_GE(t.y - cy, 0.01 * t.size - 0.01);
+            EXPECT_LE(t.y - cy, 0.61 * t.size + 0.01);
+        }
+        EXPECT_EQ(ids.size(), signs.size());
+        for (const std::string& text : c.texts) EXPECT_NE(svg.find(text), std::string::npos) << text << "\n" << svg;
+        // The page writer keeps the ids and their uses together when it makes them its own.
+        const auto checked = render::checked_svg_fragment(svg, "p-");
+        ASSERT_TRUE(checked.has_value());
+        const std::vector<SignText> prefixed = sign_texts(*checked);
+        ASSERT_EQ(prefixed.size(), c.roots);
+        for (const SignText& t : prefixed) EXPECT_TRUE(t.id.starts_with("p-eq-root-")) << t.id;
+    }
+
+    // On the radicand's baseline: the character reads as "√x".
+    const std::string one = render_eq_svg_string(lay("sqrt x"), "#000000", 20);
+    const std::vector<SignText> signs = sign_texts(one);
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_NE(one.find(fmt::format("y=\"{:.2f}\" font-size=\"20.00\" fill=\"#000000\" font-style=\"italic\">x</text>",
+                                   signs[0].y)),
+              std::string::npos)
+        << one;
+
+    // Several boxes drawn into one string keep distinct ids.
+    std::string both;
+    render_eq_box_svg(both, lay("sqrt a"), 0, 0, "#000000", 20, true, false);
+    render_eq_box_svg(both, lay("sqrt b + sqrt c"), 0, 40, "#000000", 20, true, false);
+    std::set<std::string> ids;
+    for (const SignText& t : sign_texts(both)) ids.insert(t.id);
+    EXPECT_EQ(ids.size(), 3u) << both;
 }
 
 // --- equation controls ------------------------------------------------------

@@ -2,11 +2,13 @@
 // widened family lists, textLength, and texts and pictures drawn apart from
 // the SVG renderer.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <fstream>
 #include <set>
@@ -19,9 +21,14 @@
 
 #include "base/base64.h"
 #include "platform/image.h"
+#include "model/control.h"
 #include "renderer/embedded_font.h"
+#include "renderer/equation/layout.h"
+#include "renderer/layout/object_hooks.h"
+#include "renderer/layout/render_tree.h"
 #include "renderer/pdf/pdf_export.h"
 #include "renderer/pdf/pdf_test_support.h"
+#include "renderer/svg/svg_renderer.h"
 
 namespace drel::render {
 namespace {
@@ -540,6 +547,104 @@ TEST(PdfExport, PicturesDrawnApartShowWhatTheSvgRendererShows) {
     }
 }
 
+// An 8-bit RGB or RGBA PNG of `pixels`, interlaced or not, by libpng.
+std::vector<uint8_t> encode_test_png(int width, int height, bool alpha, const std::vector<uint8_t>& pixels,
+                                     bool interlaced) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const size_t row = static_cast<size_t>(width) * (alpha ? 4 : 3);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y) rows.push_back(const_cast<png_bytep>(pixels.data() + static_cast<size_t>(y) * row));
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(PdfExport, PngsWrittenAsTheirOwnStreamsShowWhatTheirDecodedPixelsShow) {
+    if (!testing::tool_available("pdftoppm") || !testing::tool_available("qpdf")) GTEST_SKIP() << "poppler-utils missing";
+    // Interlaced, a PNG is decoded and its pixels handed to cairo; else its
+    // rows go into the PDF as they are (RGB) or split into colour and soft
+    // mask (RGBA). Both must draw the same page.
+    constexpr int kW = 24, kH = 16;
+    struct Case {
+        const char* what;
+        bool alpha;
+        std::function<std::array<uint8_t, 4>(int x, int y)> pixel;
+    };
+    const std::vector<Case> cases = {
+        {"RGB", false, [](int x, int y) { return std::array<uint8_t, 4>{uint8_t(x * 10), uint8_t(y * 15), 90, 255}; }},
+        {"RGBA, every alpha", true,
+         [](int x, int y) { return std::array<uint8_t, 4>{uint8_t(250 - x * 9), uint8_t(y * 13), 200, uint8_t((x * 16 + y * 11) % 256)}; }},
+        {"RGBA, opaque", true, [](int x, int y) { return std::array<uint8_t, 4>{uint8_t(x * 7), 40, uint8_t(y * 9), 255}; }},
+        {"RGBA, grey", true, [](int x, int y) {
+             const auto v = uint8_t(x * 10 + y);
+             return std::array<uint8_t, 4>{v, v, v, uint8_t(y < 8 ? 255 : 100)};
+         }},
+        {"RGBA, black and white, shown or not", true, [](int x, int y) {
+             const uint8_t v = (x + y) % 2 ? 255 : 0;
+             return std::array<uint8_t, 4>{v, v, v, uint8_t(x < 12 ? 255 : 0)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const auto p = c.pixel(x, y);
+                pixels.insert(pixels.end(), p.begin(), p.begin() + (c.alpha ? 4 : 3));
+            }
+        }
+        std::vector<uint8_t> pdfs[2];
+        for (bool interlaced : {false, true}) {
+            const std::vector<uint8_t> png = encode_test_png(kW, kH, c.alpha, pixels, interlaced);
+            ASSERT_FALSE(png.empty());
+            const std::string href = "data:image/png;base64," + base::base64_encode(png);
+            // Once pixel for pixel, once enlarged, and the same picture again.
+            const std::string body = fmt::format(
+                "<rect x=\"0\" y=\"0\" width=\"200\" height=\"100\" fill=\"#40a040\"/>\n"
+                "<image x=\"8\" y=\"8\" width=\"24\" height=\"16\" preserveAspectRatio=\"none\" href=\"{0}\"/>\n"
+                "<image x=\"40\" y=\"8\" width=\"96\" height=\"80\" preserveAspectRatio=\"none\" href=\"{0}\"/>\n"
+                "<image x=\"150\" y=\"50\" width=\"30\" height=\"30\" preserveAspectRatio=\"none\" href=\"{0}\"/>\n",
+                href);
+            auto r = export_pdf(std::vector<std::string>{page_svg("200", "100", body), page_svg("200", "100", body)},
+                                {}, {});
+            ASSERT_TRUE(r) << format_pdf_export_error(r.error());
+            pdfs[interlaced ? 1 : 0] = *r;
+        }
+        const std::string own = as_text(pdfs[0]);
+        expect_qpdf_clean(own, c.what);
+        EXPECT_EQ(count_of(own, "/Subtype /Image"), count_of(as_text(pdfs[1]), "/Subtype /Image"));
+        EXPECT_EQ(count_of(own, "/DCTDecode"), 0u);
+        EXPECT_EQ(count_of(own, "/Predictor 15"), c.alpha ? 0u : 1u);
+        const auto a = first_page_pixels(pdfs[0]);
+        const auto b = first_page_pixels(pdfs[1]);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(b);
+        ASSERT_EQ(a->rgb.size(), b->rgb.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < a->rgb.size(); ++i) differing += a->rgb[i] != b->rgb[i];
+        EXPECT_EQ(differing, 0u) << "colour values differing of " << a->rgb.size();
+    }
+}
+
 TEST(PdfExport, APictureThatCannotBeDecodedIsLeftOutAsTheSvgRendererLeavesItOut) {
     // PNG bytes named a JPEG, and bytes that are no picture at all.
     const std::vector<uint8_t> png = image_fixture("halves.png");
@@ -557,6 +662,71 @@ TEST(PdfExport, APictureThatCannotBeDecodedIsLeftOutAsTheSvgRendererLeavesItOut)
         EXPECT_EQ(count_of(as_text(*a), "/Subtype /Image"), 0u);
         EXPECT_EQ(count_of(as_text(*b), "/Subtype /Image"), 0u);
     }
+}
+
+// An equation's radical sign is drawn as lines. The PDF carries it as the
+// character U+221A as well, for text extraction, search and copying, while
+// the page looks the same as without it.
+TEST(PdfExport, ARadicalSignIsFoundAsTextAndChangesNothingSeen) {
+    if (!testing::tool_available("pdftotext") || !testing::tool_available("pdftoppm")) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    struct Place {
+        const char* script;
+        double x, y;
+    };
+    layout::RenderTree tree = layout::make_page_tree(400, 200, 0);
+    for (const Place& p : {Place{"sqrt x", 20, 20}, Place{"root 3 of {a+b}", 20, 100}, Place{"1 over sqrt{y}", 200, 20},
+                           Place{"color{255 0 0}{sqrt{z}}", 200, 110}}) {
+        model::Equation eq;
+        eq.script = p.script;
+        eq.font_size = 2400;  // 24 pt
+        const equation::EquationBox laid = equation::layout_equation_control(eq, 96);
+        tree.root.children.push_back(
+            tree.make_node(layout::equation_render_node(eq, laid), {p.x, p.y, laid.width, laid.height}));
+    }
+    SvgRenderer r = create_svg_renderer();
+    write_svg_node(r, tree.root);
+    const std::string svg = r.output;
+    // The same page without the sign characters.
+    std::string bare = svg;
+    for (size_t at = bare.find("<clipPath"); at != std::string::npos; at = bare.find("<clipPath", at)) {
+        const size_t end = bare.find("</text>\n", at);
+        ASSERT_NE(end, std::string::npos);
+        bare.erase(at, end + 8 - at);
+    }
+    ASSERT_NE(bare, svg);
+
+    auto pdf = export_pdf(std::vector<std::string>{svg}, {}, {});
+    auto bare_pdf = export_pdf(std::vector<std::string>{bare}, {}, {});
+    ASSERT_TRUE(pdf) << format_pdf_export_error(pdf.error());
+    ASSERT_TRUE(bare_pdf) << format_pdf_export_error(bare_pdf.error());
+
+    const fs::path in = fs::temp_directory_path() / fmt::format("drel-radical-{}.pdf", ::getpid());
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf->data()),
+                                              static_cast<std::streamsize>(pdf->size()));
+    auto text = testing::run_tool("pdftotext", {in.string(), "-"});
+    fs::remove(in);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(count_of(text->out, "\xE2\x88\x9A"), 4u) << text->out;
+    // Before its radicand, on its line.
+    EXPECT_NE(text->out.find("\xE2\x88\x9Ax"), std::string::npos) << text->out;
+    EXPECT_NE(text->out.find("3"), std::string::npos) << text->out;
+
+    const auto seen = first_page_pixels(*pdf);
+    const auto bare_seen = first_page_pixels(*bare_pdf);
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(bare_seen);
+    ASSERT_EQ(seen->rgb.size(), bare_seen->rgb.size());
+    int worst = 0;
+    size_t inked = 0;
+    for (size_t i = 0; i < seen->rgb.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<unsigned char>(seen->rgb[i]) -
+                                         static_cast<unsigned char>(bare_seen->rgb[i])));
+        if (static_cast<unsigned char>(seen->rgb[i]) < 128) ++inked;
+    }
+    EXPECT_GT(inked, 100u);  // the equations are drawn
+    EXPECT_EQ(worst, 0);
 }
 
 }  // namespace

@@ -161,7 +161,9 @@ TEST(Tables, CellAndRowProperties) {
     EXPECT_TRUE(row0.cells[1].props.borders);
     EXPECT_FALSE(row0.cells[1].props.shading);
     EXPECT_FALSE(row0.cells[2].props.borders);
-    EXPECT_EQ(r->rows[1].cells[0].props.margins, (doc::Quad{3.0f, 1.0f, 4.0f, 2.0f}));
+    // Its neighbours have no top and bottom margins: those of cell 3 go to
+    // its paragraph's spacing (see RowsOfCellsWithDifferentMargins).
+    EXPECT_EQ(r->rows[1].cells[0].props.margins, (doc::Quad{0.0f, 1.0f, 0.0f, 2.0f}));
     EXPECT_EQ(r->rows[1].cells[1].props.valign, doc::CellVAlign::Bottom);
 
     // A floating table keeps text its outer margins away and keeps its
@@ -211,6 +213,101 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeightInTheFlow) {
     EXPECT_EQ(r->rows[0].props.height_rule, doc::HeightRule::AtLeast);
     EXPECT_FALSE(r->rows[1].props.height);
     EXPECT_FALSE(r->rows[2].props.height);
+}
+
+// A word processor sets the text of all the cells of a row below the
+// row's largest top margin (above its largest bottom margin); HWP keeps
+// each cell's own, so what a cell's margin has more than the row's smallest
+// becomes spacing before (after) its text.
+TEST(Tables, RowsOfCellsWithDifferentMargins) {
+    const auto first = [](const doc::Cell& c) { return std::get<doc::Paragraph>(c.blocks.front()->v).props; };
+    const auto last = [](const doc::Cell& c) { return std::get<doc::Paragraph>(c.blocks.back()->v).props; };
+    {
+        // Row 0: a cell set 8.5 pt down and flush at the foot beside cells
+        // with the table's 1.41 pt; row 1's cells are alike.
+        model::HwpTable t = grid_table(2, 3);
+        t.padding = {510, 510, 141, 141};
+        t.cells[0].has_margin = true;
+        t.cells[0].padding = {0, 0, 850, 0};
+        t.cells[0].paragraphs.push_back(text_paragraph("second"));
+        t.cells[1].has_margin = true;
+        t.cells[1].padding = {0, 0, 141, 300};
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        const std::vector<doc::Cell>& row = r->rows[0].cells;
+        EXPECT_EQ(row[0].props.margins, (doc::Quad{1.41f, 0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(row[1].props.margins, (doc::Quad{1.41f, 0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(row[2].props.margins, (doc::Quad{1.41f, 5.1f, 0.0f, 5.1f}));
+        EXPECT_NEAR(*first(row[0]).space_before, 7.09f, 1e-4f);
+        EXPECT_EQ(last(row[0]).space_after.value_or(0.0f), 0.0f);
+        EXPECT_EQ(first(row[1]).space_before.value_or(0.0f), 0.0f);
+        EXPECT_NEAR(*last(row[1]).space_after, 3.0f, 1e-4f);
+        EXPECT_NEAR(*last(row[2]).space_after, 1.41f, 1e-4f);
+        // Spacing of a paragraph between the cell's first and last stays.
+        EXPECT_EQ(row[0].blocks.size(), 2u);
+        EXPECT_EQ(std::get<doc::Paragraph>(row[0].blocks.front()->v).props.space_after.value_or(0.0f), 0.0f);
+        for (const doc::Cell& c : r->rows[1].cells) {
+            EXPECT_FALSE(c.props.margins);
+            EXPECT_EQ(first(c).space_before.value_or(0.0f), 0.0f);
+        }
+    }
+    struct Case {
+        const char* name;
+        std::function<void(model::HwpTable&)> change;
+        // Row 1's second cell: its top and bottom margins and the spacing
+        // before and after its text.
+        float top, bottom, before, after;
+    };
+    const std::vector<Case> cases = {
+        {"single-row cells", [](model::HwpTable&) {}, 1, 1, 4, 4},
+        // Cell 0 of row 1 goes on from row 0: row 1 is left alone.
+        {"a cell going on from the row above",
+         [](model::HwpTable& t) {
+             t.cells[0].row_span = 2;
+             t.cells.erase(t.cells.begin() + 2);
+         },
+         5, 5, 0, 0},
+        // Cell 2 begins in row 1 and goes on below it: row 1's bottom is left alone.
+        {"a cell going on below",
+         [](model::HwpTable& t) {
+             t.cells[2].row_span = 2;
+             t.cells.erase(t.cells.begin() + 4);
+         },
+         1, 5, 4, 0},
+        // A negative margin is none in a word table: all 5 pt become spacing.
+        {"a negative margin",
+         [](model::HwpTable& t) {
+             t.cells[2].has_margin = true;
+             t.cells[2].padding = {100, 100, -300, -300};
+         },
+         0, 0, 5, 5},
+        {"a cell beginning and ending with a table",
+         [](model::HwpTable& t) {
+             t.cells[3].paragraphs = {ParaBuilder().control(make_control<model::ControlKind::Table>(grid_table(1, 1))).build()};
+         },
+         5, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // Row 1's second cell has a 5 pt top and bottom margin, the table 1 pt.
+        model::HwpTable t = grid_table(3, 2);
+        t.padding = {100, 100, 100, 100};
+        t.cells[3].has_margin = true;
+        t.cells[3].padding = {100, 100, 500, 500};
+        c.change(t);
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r) << c.name;
+        const std::vector<doc::Cell>& row = r->rows[1].cells;
+        ASSERT_EQ(row.size(), 2u) << c.name;
+        ASSERT_TRUE(row[1].props.margins) << c.name;
+        EXPECT_FLOAT_EQ((*row[1].props.margins)[0], c.top) << c.name;
+        EXPECT_FLOAT_EQ((*row[1].props.margins)[2], c.bottom) << c.name;
+        if (const auto* p = std::get_if<doc::Paragraph>(&row[1].blocks.front()->v))
+            EXPECT_FLOAT_EQ(p->props.space_before.value_or(0.0f), c.before) << c.name;
+        if (const auto* p = std::get_if<doc::Paragraph>(&row[1].blocks.back()->v))
+            EXPECT_FLOAT_EQ(p->props.space_after.value_or(0.0f), c.after) << c.name;
+    }
 }
 
 // A table floated with text above and below only, at the top of a paragraph

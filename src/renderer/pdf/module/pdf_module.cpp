@@ -3,6 +3,7 @@
 // prepares the SVG text and the font configuration and reads the results.
 
 #include "renderer/pdf/pdf_backend_api.h"
+#include "renderer/pdf/pdf_picture_streams.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +38,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -495,6 +497,16 @@ struct Pdf {
     // The pictures drawn, by type and bytes; null when one could not be
     // decoded. One surface for all uses of a picture, so it is written once.
     std::unordered_map<std::string, cairo_surface_t*> images;
+    // The document's bytes, handed to the writer when it is finished, once
+    // the pictures' stand-ins are replaced by their streams.
+    std::vector<uint8_t> bytes;
+    bool stand_ins = false;  // cairo writes the file as the replacement reads it
+    std::string stand_in_tag;  // random, so that no other stream holds a stand-in's bytes
+    struct StandIn {
+        std::string jpeg;
+        std::unique_ptr<drel::render::PdfPictureStreams> streams;
+    };
+    std::vector<StandIn> stand_in_pictures;
 };
 
 void drop_images(Pdf* pdf) {
@@ -790,9 +802,10 @@ void draw_plain_layout(Pdf* pdf, cairo_t* cr, PangoLayout* layout, bool in_cut_f
     }
 }
 
-cairo_status_t forward_bytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* w = static_cast<Writer*>(closure);
-    return w->write(w->ctx, data, length) != 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+cairo_status_t collect_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* pdf = static_cast<Pdf*>(closure);
+    pdf->bytes.insert(pdf->bytes.end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 // While it writes the font subsets, cairo reads the whole outline table of
@@ -832,7 +845,16 @@ void* pdf_open(int (*write)(void* ctx, const unsigned char* data, unsigned int s
     prepare_heap_for_font_tables();
     auto* pdf = new Pdf;
     pdf->writer = Writer{write, ctx};
-    pdf->surface = cairo_pdf_surface_create_for_stream(forward_bytes, &pdf->writer, 595.5, 842.25);
+    // The stand-ins' objects are found as cairo 1.16 writes them: a classic
+    // cross-reference table and plain object dictionaries.
+    pdf->stand_ins = cairo_version() >= CAIRO_VERSION_ENCODE(1, 16, 0) && cairo_version() < CAIRO_VERSION_ENCODE(1, 17, 0);
+    if (pdf->stand_ins) {
+        std::random_device seed;
+        char tag[64];
+        std::snprintf(tag, sizeof tag, "drel picture %08x%08x%08x", seed(), seed(), seed());
+        pdf->stand_in_tag = tag;
+    }
+    pdf->surface = cairo_pdf_surface_create_for_stream(collect_bytes, pdf, 595.5, 842.25);
     if (cairo_surface_status(pdf->surface) != CAIRO_STATUS_SUCCESS) {
         say(message, cairo_status_to_string(cairo_surface_status(pdf->surface)));
         cairo_surface_destroy(pdf->surface);
@@ -1084,12 +1106,72 @@ cairo_surface_t* decode_image(const DrelPdfImage& image) {
     return surface;
 }
 
+// An empty surface of the picture's size carrying a stand-in JPEG that
+// cairo writes as it is; its pixels are never read, so its memory is never
+// touched.
+cairo_surface_t* stand_in(Pdf* pdf, std::unique_ptr<drel::render::PdfPictureStreams> streams) {
+    const int width = static_cast<int>(streams->width), height = static_cast<int>(streams->height);
+    if (width > 32767 || height > 32767) return nullptr;  // cairo's largest image surface
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    if (stride <= 0) return nullptr;
+    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(memory), CAIRO_FORMAT_RGB24, width, height, stride);
+    struct Mapping {
+        void* at;
+        size_t size;
+    };
+    static const cairo_user_data_key_t kMappingKey{};
+    auto* mapping = new Mapping{memory, size};
+    const auto unmap = [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        munmap(m->at, m->size);
+        delete m;
+    };
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kMappingKey, mapping, unmap) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        unmap(mapping);
+        return nullptr;
+    }
+    Pdf::StandIn s;
+    s.jpeg = drel::render::pdf_stand_in_jpeg(streams->width, streams->height,
+                                             pdf->stand_in_tag + " " + std::to_string(pdf->stand_in_pictures.size()));
+    s.streams = std::move(streams);
+    auto* copy = static_cast<unsigned char*>(std::malloc(s.jpeg.size()));
+    if (copy == nullptr) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    std::memcpy(copy, s.jpeg.data(), s.jpeg.size());
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, copy, s.jpeg.size(), std::free, copy) !=
+        CAIRO_STATUS_SUCCESS) {
+        std::free(copy);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    pdf->stand_in_pictures.push_back(std::move(s));
+    return surface;
+}
+
 cairo_surface_t* picture(Pdf* pdf, const DrelPdfImage& image) {
     std::string key(image.mime);
     key += '\0';
     key.append(reinterpret_cast<const char*>(image.data), image.size);
     auto [it, fresh] = pdf->images.try_emplace(std::move(key), nullptr);
-    if (fresh) it->second = decode_image(image);
+    if (!fresh) return it->second;
+    if (pdf->stand_ins && std::strcmp(image.mime, "image/png") == 0) {
+        // A PNG the decoder reads as it is: its streams go into the PDF
+        // without its pixels being decoded into a surface and compressed
+        // again by cairo.
+        if (auto streams = drel::render::pdf_picture_streams_from_png({image.data, image.size})) {
+            it->second = stand_in(pdf, std::make_unique<drel::render::PdfPictureStreams>(std::move(*streams)));
+            if (it->second != nullptr) return it->second;
+        }
+    }
+    it->second = decode_image(image);
     return it->second;
 }
 
@@ -1179,14 +1261,29 @@ int pdf_finish(void* handle, DrelPdfMessage message) {
     }
     cairo_surface_finish(pdf->surface);
     const cairo_status_t status = cairo_surface_status(pdf->surface);
+    const char* failure = status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : nullptr;
+    if (failure == nullptr && !pdf->stand_in_pictures.empty()) {
+        std::vector<drel::render::PdfStreamSwap> swaps;
+        swaps.reserve(pdf->stand_in_pictures.size());
+        for (const Pdf::StandIn& s : pdf->stand_in_pictures) swaps.push_back({s.jpeg, s.streams.get()});
+        if (!drel::render::swap_pdf_image_streams(pdf->bytes, swaps)) failure = "그림을 PDF에 넣지 못했습니다";
+    }
+    for (size_t at = 0; failure == nullptr && at < pdf->bytes.size();) {
+        const auto n = static_cast<unsigned int>(std::min<size_t>(pdf->bytes.size() - at, size_t{1} << 30));
+        if (pdf->writer.write(pdf->writer.ctx, pdf->bytes.data() + at, n) == 0) {
+            failure = cairo_status_to_string(CAIRO_STATUS_WRITE_ERROR);
+        }
+        at += n;
+    }
+    pdf->bytes = {};
     if (g_keep_until_exit) {
         kept().push_back(pdf);
     } else {
         cairo_surface_destroy(pdf->surface);
         delete pdf;
     }
-    if (status != CAIRO_STATUS_SUCCESS) {
-        say(message, cairo_status_to_string(status));
+    if (failure != nullptr) {
+        say(message, failure);
         return 0;
     }
     return 1;

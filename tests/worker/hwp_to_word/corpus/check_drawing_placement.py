@@ -45,24 +45,25 @@ TOLERANCE = 3.0
 # drawings land elsewhere in LibreOffice.
 PAGINATION = "LibreOffice breaks the pages elsewhere, so the anchoring paragraph falls on another page"
 FLOW = "the anchoring paragraph stands higher or lower in LibreOffice (line heights of the text above it)"
+GOV_FORM_HEADER = (FLOW + " (the form's header table is set in the line with its row set taller than its text, "
+                   "which LibreOffice shrinks to the text; kept at its height, the line lands within 1 pt, but the "
+                   "same for every table set so in the line pushes tables of other documents that fill their page "
+                   "to the next)")
 KNOWN_CAUSES = {
     "hwp5/hwpjs__basicsReport.hwp": FLOW + " (the title's two lines are set smaller in LibreOffice)",
     ("hwp5/hwpjs__basicsReport.hwp", 4): PAGINATION,
     ("hwp5/hwpjs__basicsReport.hwp", 5): PAGINATION,
-    "hwp5/hwpjs__noori.hwp": PAGINATION,
+    "hwp5/hwpjs__noori.hwp": FLOW + " (the picture is in the box at the foot of page 2, below text LibreOffice "
+                                    "breaks into lines elsewhere)",
     "hwp5/hwplib__field-clickhere.hwp": PAGINATION,
-    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
-        FLOW + " (the forms' header tables are set in the line with rows set taller than their text, which "
-        "LibreOffice shrinks to the text), or " + PAGINATION,
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp": PAGINATION + " (12 pages against drel's 13)",
+    ("hwp5/hwplib__gov-award-forms-uncompressed.hwp", 1): FLOW,
+    ("hwp5/hwplib__gov-award-forms-uncompressed.hwp", 2): GOV_FORM_HEADER,
+    ("hwp5/hwplib__gov-award-forms-uncompressed.hwp", 3): GOV_FORM_HEADER,
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp": PAGINATION,
     "hwp5/nodehwp__naver-academic_dissertation.hwp": PAGINATION,
     "hwp5/nodehwp__naver-dissertation.hwp": PAGINATION,
-    "hwp5/nodehwp__naver-estimate.hwp": FLOW + " (the first, empty paragraph is 5.7 pt lower in LibreOffice)",
     "hwp5/nodehwp__naver-experiment_report.hwp": PAGINATION + ", or " + FLOW,
-    "hwp5/nodehwp__naver-workshop_proposal.hwp":
-        "pictures in the table below the first page's title table: LibreOffice makes that table's last row 4.4 pt "
-        "taller than its cells need (each cell's text stands below the largest top margin of the row, and the border "
-        "above the row adds to it)",
     "hwpx/hwpxlib__SimpleArc.hwpx": "an arc set in the line (as a character): the text before it is narrower in "
                                     "LibreOffice, which puts the arc 4.4 pt further left",
     "hwpx/hwpxlib__SimplePicture.hwpx": "LibreOffice's box holds the picture's glow (5 pt) and shadow",

@@ -102,14 +102,11 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwpx/hwpxlib__SimpleEquation.hwpx",
-         "the equation's radical sign: drel draws it as lines that reach over the radicand, LibreOffice as the "
-         "character \u221A (1 of the 16 characters)"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
-         "a 3-D bar chart (c:bar3DChart): drel's chart reader leaves 3-D chart groups unsupported and draws its "
-         "placeholder box labelled \"차트 (미지원)\" there; the DOCX carries the chart part as it is, and LibreOffice "
-         "draws the chart with its title (\"Chart Title\" for the title without text), axis labels, categories and "
-         "legend as text"},
+         "the value axis of the 3-D bar chart (values 1.8 to 5): drel draws the chart flat with the same title "
+         "(\"Chart Title\"), categories and legend as LibreOffice, and labels the axis every 1 (0 to 5); LibreOffice "
+         "labels it every 0.5, so its labels 0.5, 1.5, 2.5, 3.5 and 4.5 are the only difference (15 of 1,213 "
+         "characters, 1.2 %)"},
         {"hwpx/hwpxlib__ChangeTrack.hwpx",
          "tracked changes: drel loads the package through the document core's review, which takes the deleted text "
          "out; the export worker reads it without the review, and the package reader then passes over the insert and "
