@@ -50,14 +50,13 @@ void compose(Loaded& l) {
 struct State {
     std::vector<text::PaginationResult> pagination;
     std::vector<text::MeasuredSection> measured;
-    std::vector<std::vector<text::MeasuredTable>> tables;
     std::vector<bool> dirty;
     std::vector<std::optional<std::vector<bool>>> dirty_paras;
     std::vector<std::vector<uint16_t>> columns;
 
     core::PaginationRunStats run(Loaded& l) {
         auto r = core::paginate_document_fields(core::PaginationFields{l.doc, l.composed, l.styles, 96.0, pagination,
-                                                                       measured, tables, dirty, dirty_paras, columns});
+                                                                       measured, dirty, dirty_paras, columns});
         if (!r) {
             std::fprintf(stderr, "%s: %s\n", l.name.c_str(), r.error().to_string().c_str());
             return {};

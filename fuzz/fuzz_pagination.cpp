@@ -193,11 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<text::PaginationResult> pagination;
     std::vector<text::MeasuredSection> measured;
-    std::vector<std::vector<text::MeasuredTable>> tables;
     std::vector<bool> dirty;
     std::vector<std::optional<std::vector<bool>>> dirty_paras;
     std::vector<std::vector<uint16_t>> columns;
-    core::PaginationFields f{doc, composed, styles, 96.0, pagination, measured, tables, dirty, dirty_paras, columns};
+    core::PaginationFields f{doc, composed, styles, 96.0, pagination, measured, dirty, dirty_paras, columns};
     (void)core::paginate_document_fields(f);
     if (!dirty.empty()) {
         dirty[0] = true;

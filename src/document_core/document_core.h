@@ -54,9 +54,10 @@ struct DocumentCore {
     text::ResolvedStyleSet styles;                   // resolved at `dpi`
     std::vector<std::vector<text::ComposedParagraph>> composed;  // per section, one per paragraph
     std::string fallback_font_path = kDefaultFallbackFontPath;
-    std::vector<std::vector<text::MeasuredTable>> measured_tables;  // owned by pagination
     std::vector<bool> dirty_sections;                // all true after load
-    std::vector<text::MeasuredSection> measured_sections;  // incremental measurement cache of pagination
+    // Pagination's measurements, one per section: kept for measuring again
+    // incrementally, and their tables are what page layout reads.
+    std::vector<text::MeasuredSection> measured_sections;
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
     std::vector<std::vector<uint16_t>> para_column_index;
     std::vector<DocumentEvent> events;  // queued by editing commands, emptied by begin/end_batch

@@ -51,7 +51,7 @@ void for_each_section_list(model::Section& section, F&& f) {
 std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core) {
     PaginationFields fields{core.document,          core.composed,         core.styles,
                             core.dpi,               core.pagination,       core.measured_sections,
-                            core.measured_tables,   core.dirty_sections,   core.dirty_paragraphs,
+                            core.dirty_sections,    core.dirty_paragraphs,
                             core.para_column_index};
     auto run = paginate_document_fields(fields);
     if (!run) return std::unexpected(DocumentCoreError{DocumentCoreError::RenderError{run.error().to_string()}});

@@ -30,7 +30,6 @@ std::expected<std::string, DocumentCoreError> create_blank_document(DocumentCore
     core.styles = std::move(styles);
     core.composed = std::move(composed);
     core.dirty_sections.assign(core.document.sections.size(), true);
-    core.measured_tables.clear();
     core.measured_sections.clear();
     core.dirty_paragraphs.clear();
     core.para_column_index.clear();

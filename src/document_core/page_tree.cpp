@@ -14,7 +14,7 @@ layout::DocumentLayoutInputs layout_inputs(const DocumentCore& core) {
         core.document.sections,
         core.pagination,
         core.composed,
-        core.measured_tables,
+        core.measured_sections,
         core.styles,
         core.document.bin_data_contents,
         core.show_transparent_borders,

@@ -156,13 +156,11 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
 
     if (n == 0) {
         f.pagination.clear();
-        f.measured_tables.clear();
         f.measured_sections.clear();
         text::MeasuredSection ms = text::measure_section(f.dpi, {}, {}, f.styles);
         auto r = text::paginate_section(f.dpi, {}, ms, model::PageDef{}, model::ColumnDef{}, 0, f.styles, false);
         if (!r) return std::unexpected(r.error());
         f.pagination.push_back(std::move(*r));
-        f.measured_tables.push_back(ms.tables);
         f.measured_sections.push_back(std::move(ms));
         ++stats.paginated;
         return stats;
@@ -170,7 +168,6 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
 
     f.pagination.resize(n);
     f.para_column_index.resize(n);
-    f.measured_tables.resize(n);
     f.measured_sections.resize(n);
     f.dirty_sections.resize(n, true);
     f.dirty_paragraphs.resize(n);
@@ -232,7 +229,6 @@ std::expected<PaginationRunStats, text::PaginationError> paginate_document_field
         if (!result) return std::unexpected(result.error());
         const uint32_t start = start_number(doc, i, last_page_num);
         finish_section(result->pages, sec, i, start, ms, f.styles, f.dpi, slots, carried_pos, last_page_num);
-        f.measured_tables[i] = ms.tables;
         f.measured_sections[i] = std::move(ms);
         f.para_column_index[i] = column_index_of(result->pages, paras.size());
         f.pagination[i] = std::move(*result);

@@ -38,7 +38,6 @@ struct PaginationFields {
     double dpi;
     std::vector<text::PaginationResult>& pagination;
     std::vector<text::MeasuredSection>& measured_sections;
-    std::vector<std::vector<text::MeasuredTable>>& measured_tables;
     std::vector<bool>& dirty_sections;
     std::vector<std::optional<std::vector<bool>>>& dirty_paragraphs;
     std::vector<std::vector<uint16_t>>& para_column_index;

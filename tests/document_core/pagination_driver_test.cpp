@@ -17,7 +17,6 @@ struct Core {
     text::ResolvedStyleSet st = styles();
     std::vector<text::PaginationResult> pagination;
     std::vector<text::MeasuredSection> measured_sections;
-    std::vector<std::vector<text::MeasuredTable>> measured_tables;
     std::vector<bool> dirty_sections;
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
     std::vector<std::vector<uint16_t>> para_column_index;
@@ -31,7 +30,7 @@ struct Core {
     }
     PaginationRunStats run() {
         auto r = paginate_document_fields(PaginationFields{doc, composed, st, kDpi, pagination, measured_sections,
-                                                           measured_tables, dirty_sections, dirty_paragraphs,
+                                                           dirty_sections, dirty_paragraphs,
                                                            para_column_index});
         EXPECT_TRUE(r.has_value());
         return r ? *r : PaginationRunStats{};

@@ -46,5 +46,26 @@ TEST(LazyLibrary, ProgramStartsWithoutTheLateLibraries) {
         EXPECT_EQ(dump.find(late), std::string::npos) << late;
 }
 
+// Built with DREL_STATIC_RUNTIME, the program carries the C++ run-time and
+// the libraries every command uses: the C library's objects are all it
+// needs, so a start looks up no symbol of theirs.
+TEST(LazyLibrary, ProgramNeedsOnlyTheCLibrary) {
+    if (!DREL_STATIC_RUNTIME_BUILT) GTEST_SKIP() << "the program was linked with the shared libraries";
+    std::FILE* pipe = ::popen("objdump -p '" DREL_BINARY "' 2>/dev/null", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string dump;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) dump.append(buf, n);
+    if (::pclose(pipe) != 0 || dump.find("NEEDED") == std::string::npos) GTEST_SKIP() << "objdump not usable";
+    size_t needed = 0;
+    for (size_t at = dump.find("NEEDED"); at != std::string::npos; at = dump.find("NEEDED", at + 1)) {
+        const size_t name = dump.find_first_not_of(' ', at + 6);
+        const std::string library = dump.substr(name, dump.find('\n', name) - name);
+        EXPECT_TRUE(library == "libc.so.6" || library == "libm.so.6" || library.starts_with("ld-linux")) << library;
+        ++needed;
+    }
+    EXPECT_GE(needed, 1u);
+}
+
 }  // namespace
 }  // namespace drel::platform

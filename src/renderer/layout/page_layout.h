@@ -16,6 +16,7 @@
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/page_layers.h"
 #include "renderer/layout/render_tree.h"
+#include "renderer/pagination/section_measure.h"
 
 namespace drel::layout {
 
@@ -42,7 +43,7 @@ struct DocumentLayoutInputs {
     std::span<const model::Section> sections;
     std::span<const text::PaginationResult> pagination;  // one per section
     std::span<const std::vector<text::ComposedParagraph>> composed;
-    std::span<const std::vector<text::MeasuredTable>> measured_tables;
+    std::span<const text::MeasuredSection> measured_sections;  // one per section
     const text::ResolvedStyleSet& styles;
     std::span<const model::BinDataContent> bin_data;
     bool show_transparent_borders = false;

@@ -74,7 +74,10 @@ MeasuredSection measure(double dpi, const std::vector<HwpParagraph>& paras,
                         break;
                     }
             }
-            out.tables.push_back(reused ? *reused : text::measure_table(dpi, *t, i, k, styles, 0));
+            if (reused)
+                out.tables.push_back(*reused);
+            else
+                out.tables.push_back(text::measure_table(dpi, *t, i, k, styles, 0));
         }
     }
     return out;

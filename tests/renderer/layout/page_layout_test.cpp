@@ -47,7 +47,7 @@ struct Doc {
     std::vector<model::Section> sections;
     std::vector<text::PaginationResult> pagination;
     std::vector<std::vector<text::ComposedParagraph>> composed;
-    std::vector<std::vector<text::MeasuredTable>> tables;
+    std::vector<text::MeasuredSection> measured;
     text::ResolvedStyleSet styles;
     std::vector<model::BinDataContent> bins;
 
@@ -72,8 +72,8 @@ struct Doc {
             for (const auto& p : s.paragraphs) list.push_back(text::compose_paragraph(p));
             composed.push_back(std::move(list));
         }
-        tables.resize(sections.size());
-        DocumentLayoutInputs in{sections, pagination, composed, tables, styles, bins, false, true, false, std::nullopt, nullptr, {}};
+        measured.resize(sections.size());
+        DocumentLayoutInputs in{sections, pagination, composed, measured, styles, bins, false, true, false, std::nullopt, nullptr, {}};
         return in;
     }
 };
