@@ -52,6 +52,46 @@ struct TableAddresses {
     const Slot& at(uint32_t row, uint32_t col) const { return slots[size_t{row} * table->cols + col]; }
 };
 
+// One page of a section as drel lays it out: where it begins in the
+// section's text, its number, what it hides, and the header and footer
+// controls of the section it shows (none when it shows none of this
+// section's).
+struct PlannedPage {
+    enum class Start : uint8_t {
+        Paragraph,  // before paragraph `para`
+        Inside,     // inside paragraph `para`, at UTF-16 position `position`
+        Unclean,    // inside a table row or elsewhere a word section cannot begin
+    };
+    Start start = Start::Paragraph;
+    size_t para = 0;
+    uint32_t position = 0;
+    uint32_t number = 1;
+    bool restarts = false;  // a page-number restart takes effect on this page
+    bool hide_header = false, hide_footer = false, hide_master = false, hide_number = false;
+    // What the page shows where it hides nothing (also what earlier
+    // sections carry on to it).
+    bool has_header = false, has_footer = false, has_number = false;
+    // A header or footer control of the section takes effect on this page.
+    bool new_furniture = false;
+    // The header and footer an odd [0] and an even [1] page would show here.
+    const model::HeaderFooter* header[2] = {nullptr, nullptr};
+    const model::HeaderFooter* footer[2] = {nullptr, nullptr};
+};
+
+// The pages of one section.
+struct SectionPages {
+    std::vector<PlannedPage> pages;
+};
+
+// Whether a section holds a header, footer, page-number restart or
+// page-hide control that can take effect on a page past its first: only
+// drel's pagination tells where those pages begin.
+bool section_needs_pages(const model::Section& section);
+
+// drel's pagination of the document for each section that needs it (none
+// for the others, and none at all when pagination fails).
+std::vector<std::optional<SectionPages>> plan_section_pages(const model::HwpDocument& hwp);
+
 struct CurrentNote {
     doc::NoteKind kind = doc::NoteKind::Footnote;
     uint32_t story = 0;
@@ -91,6 +131,11 @@ struct HwpToWordContext {
     // Header and footer stories an earlier word section of the current HWP
     // section names: a later control does not take them out.
     std::set<uint32_t> kept_stories;
+    // While a section laid out by drel's pages is converted: header and
+    // footer controls only make their stories, recorded here, and the
+    // section's pages choose which ones each word section names.
+    bool stories_by_pages = false;
+    std::map<const model::HeaderFooter*, uint32_t> furniture_stories;
     // Set by the table conversion for the next paragraph list it converts,
     // a cell's: HWP counts no spacing below the last line of a cell.
     bool cell_content = false;
@@ -177,6 +222,19 @@ bool is_xsd_date_time(std::string_view s);
 // The character index before which each control stands (controls after the
 // last character at the text's length), from the UTF-16 positions.
 std::vector<size_t> anchor_controls(const model::HwpParagraph& p);
+// The same with the UTF-16 position of each control.
+std::vector<size_t> anchor_controls(const model::HwpParagraph& p, std::vector<uint32_t>& positions);
+
+// One paragraph of a section's own text cut at the given UTF-16 positions
+// (ascending, past 0), where pages begin that begin word sections: the
+// blocks of each part. The part before a cut fills its last line, which is
+// not the paragraph's last (justified text stays justified), and keeps no
+// spacing below it; the part after a cut continues the paragraph's lines
+// (no number, no first-line indent, no spacing above it). Objects that float
+// stay with the paragraph's first part, where they are placed from.
+Result<std::vector<doc::BlockList>> convert_cut_paragraph_to_word(HwpToWordContext& ctx,
+                                                                  const model::HwpParagraph& paragraph,
+                                                                  std::span<const uint32_t> cuts);
 
 // ---- Stories and notes --------------------------------------------------------
 

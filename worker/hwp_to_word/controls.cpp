@@ -16,9 +16,15 @@ constexpr size_t kFormNameLimit = 1024;
 Result<void> convert_header_footer(HwpToWordContext& ctx, const model::HeaderFooter& hf, bool footer) {
     auto id = insert_word_story(ctx, footer ? doc::StoryKind::Footer : doc::StoryKind::Header, hf.paragraphs);
     if (!id) return std::unexpected(std::move(id.error()));
+    bool& even_and_odd = ctx.document.settings.even_and_odd_headers;
+    // The section's pages choose the word sections' stories.
+    if (ctx.stories_by_pages) {
+        ctx.furniture_stories[&hf] = *id;
+        if (hf.apply != model::HeaderFooterApply::Both) even_and_odd = true;
+        return {};
+    }
     doc::HeaderSet& set = footer ? ctx.section_props.footers : ctx.section_props.headers;
     const std::optional<uint32_t> before[] = {set.default_, set.even};
-    bool& even_and_odd = ctx.document.settings.even_and_odd_headers;
     switch (hf.apply) {
         case model::HeaderFooterApply::Both:
             set.default_ = *id;

@@ -113,7 +113,10 @@ Result<std::optional<doc::Paragraph>> page_number_paragraph(HwpToWordContext& ct
     if (auto r = insert_char(pos.dash_char); !r) return std::unexpected(std::move(r.error()));
     if (auto r = insert_char(pos.prefix_char); !r) return std::unexpected(std::move(r.error()));
     doc::obj::Field field;
-    field.instr = "PAGE";
+    // HWP counts on in letters past Z (AA, AB, ..., AZ, BA), as LibreOffice
+    // does for a page field of the alphabetic format; the section's letter
+    // format repeats the letter there (AA, BB, ...).
+    field.instr = pos.format == 4 ? "PAGE \\* ALPHABETIC" : pos.format == 5 ? "PAGE \\* alphabetic" : "PAGE";
     field.result = "1";
     if (auto r = doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(field)}, none); !r)
         return std::unexpected(edit_error_text(r.error()));
@@ -429,6 +432,239 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
     return {};
 }
 
+// A place where a word section begins in a section laid out by drel's
+// pages: before a paragraph (position 0) or inside it.
+struct Cut {
+    size_t page = 0;
+    size_t para = 0;
+    uint32_t position = 0;
+};
+
+bool numbers_pages(const model::Section& section) {
+    for (const model::HwpParagraph& p : section.paragraphs)
+        for (const model::Control& c : p.controls)
+            if (const model::PageNumberPos* pos = c.page_number_pos(); pos && pos->position != 0) return true;
+    return false;
+}
+
+// The pages word sections begin on: where a header or footer control takes
+// effect or the page numbers restart (on the next page a word section can
+// begin on, when that page begins inside a table row), and a page that
+// hides its header, footer, master page or number (its word section's
+// first page, then, as long as a word section can begin there).
+std::vector<Cut> page_cuts(const SectionPages& plan, bool master_pages, bool numbered) {
+    std::vector<Cut> cuts{Cut{}};
+    const auto& pages = plan.pages;
+    bool waiting = false;
+    for (size_t k = 1; k < pages.size(); ++k) {
+        const PlannedPage& p = pages[k];
+        const uint32_t previous = pages[k - 1].number;
+        const bool restart = previous == 0xFFFFFFFFu ? p.number != previous : p.number != previous + 1;
+        waiting = waiting || p.new_furniture || restart;
+        const bool hides = (p.hide_header && p.has_header) || (p.hide_footer && p.has_footer) ||
+                           (p.hide_master && master_pages) || (p.hide_number && p.has_number && numbered);
+        if ((!waiting && !hides) || p.start == PlannedPage::Start::Unclean) continue;
+        const Cut c{k, p.para, p.start == PlannedPage::Start::Inside ? p.position : 0u};
+        const Cut& last = cuts.back();
+        if (c.para < last.para || (c.para == last.para && c.position <= last.position)) continue;
+        cuts.push_back(c);
+        waiting = false;
+    }
+    return cuts;
+}
+
+// A paragraph without text whose objects, if any, float at places given
+// from the page (not from the paragraph or its line).
+bool blank_page_filler(const doc::Paragraph& p) {
+    for (size_t i = 0; i < p.text.size();) {
+        if (drel::base::decode_utf8(p.text, i) != 0xFFFC) return false;
+    }
+    if (p.objects.size() * 3 != p.text.size()) return false;
+    for (const doc::InlineObject& object : p.objects) {
+        const bool placed_on_page = std::visit(
+            [](const auto& o) {
+                if constexpr (requires { o.float_; })
+                    return o.float_.wrap != doc::WrapKind::Inline && o.float_.v_rel != doc::RelativeFrom::Paragraph &&
+                           o.float_.v_rel != doc::RelativeFrom::Line;
+                return false;
+            },
+            object.v);
+        if (!placed_on_page) return false;
+    }
+    return true;
+}
+
+// The empty paragraphs a run of pages ends with take no room to speak of:
+// they stay on the page drel lays them on, with the objects placed on that
+// page they hold, though word's lines measure a little taller than drel's
+// (the next word section begins on a new page, so one line too many would
+// make a page of its own).
+void keep_last_blanks_on_the_page(doc::BlockList& list) {
+    for (size_t i = list.size(); i-- > 0;) {
+        const auto* p = std::get_if<doc::Paragraph>(&list[i]->v);
+        if (!p || !blank_page_filler(*p)) return;
+        auto& q = std::get<doc::Paragraph>(doc::make_unique_block(list[i]).v);
+        q.props.space_before = 0.0f;
+        q.props.space_after = 0.0f;
+        q.props.space_before_lines.reset();
+        q.props.space_after_lines.reset();
+        q.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 1.0f};
+    }
+}
+
+bool distinct_even_pages(const model::HwpDocument& hwp) {
+    bool distinct = false;
+    for (const model::Section& s : hwp.sections)
+        for (const model::HwpParagraph& p : s.paragraphs)
+            visit_page_controls(p, [&](const model::Control& c) {
+                if (const model::HeaderFooter* hf = c.header_footer(); hf && hf->apply != model::HeaderFooterApply::Both)
+                    distinct = true;
+            });
+    return distinct;
+}
+
+// A section whose pages drel laid out, converted as one word section for
+// each run of pages from one cut to the next, each naming the header and
+// footer its pages show.
+Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Section& section, bool last,
+                                      const SectionPages& plan, bool distinct_even) {
+    set_page(ctx, section);
+    ctx.kept_stories.clear();
+    ctx.furniture_stories.clear();
+    const bool master_pages = !section.section_def.master_pages.empty();
+    const std::vector<Cut> cuts = page_cuts(plan, master_pages, numbers_pages(section));
+    const std::span<const model::HwpParagraph> paragraphs(section.paragraphs);
+    SectionRun run;
+    std::set<uint32_t> named;  // the stories some word section of this section names
+    // The parts after the cuts inside a paragraph, for the word sections
+    // that begin with them.
+    std::vector<doc::BlockList> carried;
+    size_t next_carried = 0;
+    std::optional<size_t> cut_paragraph;
+    uint32_t word_number = plan.pages.front().number;
+    // A restart further down the first page numbers it too.
+    if (!ctx.section_props.page_num_start && plan.pages.front().restarts) ctx.section_props.page_num_start = word_number;
+    struct Restore {
+        HwpToWordContext& ctx;
+        ~Restore() { ctx.stories_by_pages = false; }
+    } restore{ctx};
+    ctx.stories_by_pages = true;
+    for (size_t r = 0; r < cuts.size(); ++r) {
+        const Cut& cut = cuts[r];
+        const Cut* next = r + 1 < cuts.size() ? &cuts[r + 1] : nullptr;
+        doc::SectionProps& s = ctx.section_props;
+        if (r > 0) {
+            s.page_num_start.reset();
+            s.title_page = false;
+            s.headers.first.reset();
+            s.footers.first.reset();
+            // Word counts on from the last start; HWP's number is kept.
+            const uint32_t counted = word_number + static_cast<uint32_t>(cut.page - cuts[r - 1].page);
+            word_number = plan.pages[cut.page].number;
+            if (word_number != counted) s.page_num_start = word_number;
+        }
+        std::set<uint32_t> before;
+        for (const auto& [id, part] : ctx.document.parts) before.insert(id);
+        doc::BlockList list;
+        if (cut.position > 0 && next_carried < carried.size()) list = std::move(carried[next_carried++]);
+        const size_t from = cut.position > 0 ? cut.para + 1 : cut.para;
+        const size_t to = next ? std::max(next->para, from) : paragraphs.size();
+        if (from < to) {
+            auto blocks = convert_paragraphs_to_word(ctx, paragraphs.subspan(from, to - from));
+            if (!blocks) return std::unexpected(std::move(blocks.error()));
+            for (auto& b : *blocks) list.push_back(std::move(b));
+        }
+        if (next && next->position > 0 && next->para >= from && cut_paragraph != next->para) {
+            std::vector<uint32_t> at;
+            for (size_t j = r + 1; j < cuts.size() && cuts[j].para == next->para; ++j) at.push_back(cuts[j].position);
+            auto parts = convert_cut_paragraph_to_word(ctx, paragraphs[next->para], at);
+            if (!parts) return std::unexpected(std::move(parts.error()));
+            for (auto& b : parts->front()) list.push_back(std::move(b));
+            carried.assign(std::make_move_iterator(parts->begin() + 1), std::make_move_iterator(parts->end()));
+            next_carried = 0;
+            cut_paragraph = next->para;
+        }
+        if (r > 0) drop_leading_break(list);
+        if (next) keep_last_blanks_on_the_page(list);
+
+        // The stories the run's pages show: an odd and an even page's when
+        // the document tells them apart.
+        const PlannedPage& first = plan.pages[cut.page];
+        auto story = [&](const model::HeaderFooter* hf) -> std::optional<uint32_t> {
+            if (!hf) return std::nullopt;
+            auto it = ctx.furniture_stories.find(hf);
+            if (it == ctx.furniture_stories.end()) return std::nullopt;
+            return it->second;
+        };
+        // Without one of this section's, the stories of the word section
+        // before (the same HWP section's master pages and number) go on.
+        const auto assign = [&](std::optional<uint32_t>& slot, const model::HeaderFooter* hf) {
+            if (auto id = story(hf)) slot = id;
+        };
+        assign(s.headers.default_, first.header[0]);
+        assign(s.footers.default_, first.footer[0]);
+        if (distinct_even) {
+            assign(s.headers.even, first.header[1]);
+            assign(s.footers.even, first.footer[1]);
+        }
+        // What the run's first page hides: a first-page header and footer.
+        FirstPageHides hides;
+        hides.header = first.hide_header && first.has_header;
+        hides.footer = first.hide_footer && first.has_footer;
+        hides.master = first.hide_master;
+        hides.page_number = first.hide_number && first.has_number;
+        const bool number_hidden = hides.page_number && ctx.pending_page_number && ctx.pending_page_number->position != 0;
+        if (hides.header || hides.footer || (hides.master && master_pages) || number_hidden) {
+            const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
+            auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
+            if (!h) return std::unexpected(std::move(h.error()));
+            auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
+            if (!f) return std::unexpected(std::move(f.error()));
+            s.headers.first = *h;
+            s.footers.first = *f;
+            s.title_page = true;
+            if (s.headers.default_ && run.mastered.contains(*s.headers.default_) && !hides.master && !hides.header)
+                run.mastered.insert(*h);
+            for (const auto& [copy, from_story] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
+                if (from_story && run.numbered.contains(*from_story)) run.numbered.insert(copy);
+        }
+        if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
+        const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
+        const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
+        if (auto r2 = convert_note_settings_to_word(section, s, footnotes, endnotes); !r2) return r2;
+        // Notes numbered from each HWP section's start count on over the
+        // word sections that continue it.
+        if (r > 0)
+            for (doc::NoteProps* pr : {&s.footnote_pr, &s.endnote_pr})
+                if (pr->num_restart == doc::NoteNumRestart::EachSect) {
+                    pr->num_restart = doc::NoteNumRestart::Continuous;
+                    pr->num_start.reset();
+                }
+        if (auto r2 = add_page_number(ctx, run, hides); !r2) return r2;
+
+        if (list.empty()) list.push_back(doc::make_block(doc::new_paragraph()));
+        const bool last_part = next == nullptr;
+        if (!last || !last_part) {
+            if (std::holds_alternative<doc::Table>(list.back()->v)) list.push_back(doc::make_block(doc::new_paragraph()));
+            std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = s;
+        } else {
+            ctx.document.final_section = s;
+        }
+        ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
+        for (const doc::HeaderSet* set : {&s.headers, &s.footers})
+            for (const auto& id : {set->default_, set->first, set->even})
+                if (id) named.insert(*id);
+        for (auto& b : list) ctx.document.body.push_back(std::move(b));
+    }
+    // A story of a control whose pages show another one (a later control on
+    // the same page) would stay in the package as a part nothing refers to.
+    for (const auto& [hf, id] : ctx.furniture_stories)
+        if (!named.contains(id)) ctx.document.parts.erase(id);
+    ctx.furniture_stories.clear();
+    ctx.pending_page_number.reset();
+    return {};
+}
+
 // Once distinct even pages are asked for, a section's empty even header or
 // footer takes the last one of the section that applies to both.
 void fill_even_slots(HwpToWordContext& ctx) {
@@ -500,9 +736,14 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     HwpToWordContext ctx(hwp, report);
     set_up(ctx);
     if (auto r = convert_styles(ctx); !r) return std::unexpected(std::move(r.error()));
-    for (size_t i = 0; i < hwp.sections.size(); ++i)
-        if (auto r = convert_section(ctx, hwp.sections[i], i + 1 == hwp.sections.size()); !r)
-            return std::unexpected(std::move(r.error()));
+    const std::vector<std::optional<SectionPages>> plans = plan_section_pages(hwp);
+    const bool distinct_even = distinct_even_pages(hwp);
+    for (size_t i = 0; i < hwp.sections.size(); ++i) {
+        const bool last = i + 1 == hwp.sections.size();
+        auto r = plans[i] ? convert_section_by_pages(ctx, hwp.sections[i], last, *plans[i], distinct_even)
+                          : convert_section(ctx, hwp.sections[i], last);
+        if (!r) return std::unexpected(std::move(r.error()));
+    }
     fill_even_slots(ctx);
     link_text_box_stories(ctx);
     convert_page_background(ctx);

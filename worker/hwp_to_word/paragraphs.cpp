@@ -106,6 +106,9 @@ public:
     // The empty rest of a paragraph that held a table, left out unless a
     // table follows.
     void drop(doc::Paragraph p) { dropped_ = std::move(p); }
+    // Where a word section begins: a table after it is kept apart from one
+    // before it by the section's break.
+    void cut() { dropped_.reset(); }
     doc::BlockList take() { return std::move(blocks_); }
     size_t size() const { return blocks_.size(); }
     doc::BlockRef& at(size_t i) { return blocks_.at(i); }
@@ -462,8 +465,52 @@ Anchors anchor_with_spaces(const model::HwpParagraph& p, const std::vector<char3
     return a;
 }
 
+// The cuts of one paragraph where word sections begin, and where in the
+// output the part after each cut begins.
+struct ParagraphCuts {
+    std::span<const uint32_t> at;  // UTF-16 positions, ascending
+    std::vector<size_t> blocks;
+};
+
+bool floats(const doc::InlineObject& object) {
+    return std::visit(
+        [](const auto& o) {
+            if constexpr (requires { o.float_; }) return o.float_.wrap != doc::WrapKind::Inline;
+            return false;
+        },
+        object.v);
+}
+
+// The part of a paragraph before a cut: its last line is not the
+// paragraph's last, the spacing below the paragraph comes after its last
+// part, and word may not move its lines over the cut.
+void end_before_cut(doc::ParaProps& props) {
+    props.space_after = 0.0f;
+    props.space_after_lines.reset();
+    props.space_after_auto.reset();
+    props.keep_next = false;
+    props.keep_lines = false;
+    props.widow_control = false;
+}
+
+// The part after a cut goes on with the paragraph's lines: no number, no
+// first-line indent, no spacing above it and no page break (its word
+// section begins on a new page).
+doc::ParaProps continue_after_cut(const doc::ParaProps& head) {
+    doc::ParaProps props = head;
+    props.page_break_before.reset();
+    props.space_before = 0.0f;
+    props.space_before_lines.reset();
+    props.space_before_auto.reset();
+    if (props.indent_first) props.indent_first = 0.0f;
+    props.indent_first_chars.reset();
+    if (props.numbering) props.numbering = doc::NumRef{0, 0};
+    props.widow_control = false;
+    return props;
+}
+
 Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out,
-                                   bool last_in_cell) {
+                                   bool last_in_cell, ParagraphCuts* cuts = nullptr) {
     ctx.report.source.paragraphs += 1;
     doc::Paragraph para = doc::new_paragraph();
     auto props = para_props_from_para_shape(ctx, src.para_shape_id);
@@ -499,6 +546,36 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     const uint32_t end_position = src.char_count > 0 ? src.char_count - 1 : 0;
 
     auto appender = std::make_unique<TextAppender>(para);
+
+    // Cuts where word sections begin: the paragraph so far goes out as one
+    // part and the next part begins.
+    std::vector<uint32_t> control_position;
+    if (cuts) anchor_controls(src, control_position);
+    size_t next_cut = 0;
+    bool part_held_table = false;
+    std::optional<size_t> first_part;  // its paragraph's index in the output
+    std::vector<std::pair<doc::InlineObject, doc::CharProps>> floating;  // met after the first cut
+    const doc::ParaProps whole = para.props;
+    auto cut_before = [&](uint32_t position, size_t f) -> Result<void> {
+        for (; cuts && next_cut < cuts->at.size() && position >= cuts->at[next_cut]; ++next_cut) {
+            if (auto r = appender->flush(); !r) return r;
+            doc::Paragraph part = std::move(para);
+            part.mark = char_props_from_char_shape(ctx, src.char_shapes.empty() ? 0 : src.char_shape_id_at(f).value_or(0), 0);
+            end_before_cut(part.props);
+            if (!part.text.empty() || !part_held_table) {
+                if (next_cut == 0) first_part = out.size();
+                out.push_paragraph(std::move(part));
+            }
+            out.cut();
+            cuts->blocks.push_back(out.size());
+            para = doc::new_paragraph();
+            para.props = continue_after_cut(whole);
+            appender = std::make_unique<TextAppender>(para);
+            part_held_table = false;
+        }
+        return {};
+    };
+
     for (size_t f = 0; f <= n; ++f) {
         const uint32_t id = src.char_shapes.empty() ? 0 : src.char_shape_id_at(f).value_or(0);
         const size_t slot = (f < n && text.chars[f] < 0x80) ? 1 : 0;
@@ -531,6 +608,8 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
         for (; next_control < control_count && anchors.at[order[next_control]] == f; ++next_control) {
             const size_t index = order[next_control];
             const model::Control& control = src.controls[index];
+            if (cuts)
+                if (auto r = cut_before(control_position[index], f); !r) return r;
             switch (control.kind()) {
                 case model::ControlKind::Field: {
                     auto objects = convert_field_to_word(ctx, *control.field());
@@ -552,6 +631,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                 case model::ControlKind::Table: {
                     if (auto r = appender->flush(); !r) return r;
                     held_table = true;
+                    part_held_table = true;
                     if (auto r = place_table(ctx, *control.table(), src, para, out); !r) return r;
                     appender = std::make_unique<TextAppender>(para);
                     break;
@@ -585,6 +665,8 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                             ctx.current_note->kind == doc::NoteKind::Footnote ? ctx.footnote_shape : ctx.endnote_shape;
                         const auto deco = note_ref_decoration(shape, an->prefix_char, an->suffix_char, an->superscript);
                         if (auto r = appender->insert_note_ref(*ref, cp, deco); !r) return r;
+                    } else if (first_part && floats(obj)) {
+                        floating.emplace_back(std::move(obj), cp);
                     } else {
                         if (auto r = appender->insert_object(std::move(obj), cp); !r) return r;
                     }
@@ -593,6 +675,8 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             }
         }
 
+        if (f < n && cuts)
+            if (auto r = cut_before(src.utf16_position_of_char(f), f); !r) return r;
         if (f < n) {
             const char32_t c = text.chars[f];
             if (anchors.skip_char[f] || !keeps_char(c)) continue;
@@ -605,17 +689,35 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     // end: it sets the height of an empty paragraph and counts in its last
     // line's. A change that takes in the paragraph end takes in the mark.
     para.mark = char_props_from_char_shape(ctx, src.char_shapes.empty() ? 0 : src.char_shape_id_at(n).value_or(0), 0);
+    // Cuts past the paragraph's end leave empty parts.
+    if (cuts)
+        if (auto r = cut_before(~uint32_t{0}, n); !r) return r;
     if (!marks.empty()) set_revision(ctx, para.mark, marks.revision_at(end_position));
-    if (!para.text.empty() || !held_table) out.push_paragraph(std::move(para));
+    const bool last_held_table = cuts ? part_held_table : held_table;
+    if (!para.text.empty() || !last_held_table) out.push_paragraph(std::move(para));
     else out.drop(std::move(para));
+    // Objects that float are placed from the paragraph's start: they stay
+    // with its first part.
+    if (!floating.empty()) {
+        auto& first = std::get<doc::Paragraph>(doc::make_unique_block(out.at(*first_part)).v);
+        for (auto& [object, props] : floating)
+            if (auto r = doc::para_insert_object(first, first.text.size(), std::move(object), props); !r)
+                return std::unexpected(edit_error_text(r.error()));
+    }
     return {};
 }
 
 }  // namespace
 
 std::vector<size_t> anchor_controls(const model::HwpParagraph& p) {
+    std::vector<uint32_t> positions;
+    return anchor_controls(p, positions);
+}
+
+std::vector<size_t> anchor_controls(const model::HwpParagraph& p, std::vector<uint32_t>& positions) {
     const size_t controls = p.controls.size();
     std::vector<size_t> at(controls, 0);
+    positions.assign(controls, 0);
     std::vector<char32_t> chars;
     for (size_t pos = 0; pos < p.text.size();) chars.push_back(drel::base::decode_utf8(p.text, pos));
     const size_t n = chars.size();
@@ -631,6 +733,7 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p) {
         uint32_t a = r;
         if (auto it = marks.find(i); it != marks.end()) a = r > it->second ? r - it->second : 0;
         while (j < controls && a >= add_sat(expected, 8)) {
+            positions[j] = expected;
             at[j++] = i;
             expected = add_sat(expected, 8);
         }
@@ -639,13 +742,18 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p) {
             expected = add_sat(r, 8);
         } else if (c == U' ' && j < controls && p.controls[j].kind() == model::ControlKind::AutoNumber &&
                    (i + 1 >= m || p.char_offsets[i + 1] >= add_sat(r, 8))) {
+            positions[j] = r;
             at[j++] = i;
             expected = add_sat(r, 8);
         } else {
             expected = add_sat(r, c > 0xFFFF ? 2 : 1);
         }
     }
-    for (; j < controls; ++j) at[j] = n;
+    for (; j < controls; ++j) {
+        positions[j] = expected;
+        at[j] = n;
+        expected = add_sat(expected, 8);
+    }
     return at;
 }
 
@@ -670,6 +778,36 @@ Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::sp
     }
     leave();
     return out.take();
+}
+
+Result<std::vector<doc::BlockList>> convert_cut_paragraph_to_word(HwpToWordContext& ctx,
+                                                                  const model::HwpParagraph& paragraph,
+                                                                  std::span<const uint32_t> at) {
+    if (ctx.depth >= kParagraphDepthLimit) return fail("NESTING_LIMIT");
+    ctx.depth += 1;
+    ctx.paragraph_lists += 1;
+    const bool cell = std::exchange(ctx.cell_content, false);
+    const uint32_t outer_shape = ctx.para_shape_id;
+    ctx.para_shape_id = paragraph.para_shape_id;
+    BlockOutput out;
+    ParagraphCuts cuts{at, {}};
+    auto r = convert_one_paragraph(ctx, paragraph, out, cell, &cuts);
+    ctx.depth -= 1;
+    ctx.paragraph_lists -= 1;
+    ctx.para_shape_id = outer_shape;
+    if (!r) return std::unexpected(std::move(r.error()));
+    doc::BlockList blocks = out.take();
+    std::vector<doc::BlockList> parts;
+    size_t from = 0;
+    for (size_t to : cuts.blocks) {
+        to = std::clamp(to, from, blocks.size());
+        parts.emplace_back(std::make_move_iterator(blocks.begin() + static_cast<std::ptrdiff_t>(from)),
+                           std::make_move_iterator(blocks.begin() + static_cast<std::ptrdiff_t>(to)));
+        from = to;
+    }
+    parts.emplace_back(std::make_move_iterator(blocks.begin() + static_cast<std::ptrdiff_t>(from)),
+                       std::make_move_iterator(blocks.end()));
+    return parts;
 }
 
 NoteRefDecoration note_ref_decoration(const model::NoteShape& shape, char32_t before, char32_t after, bool superscript) {

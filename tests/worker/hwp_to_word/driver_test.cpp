@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
+
 #include "docx/write/docx_writer.h"
 #include "support/ir_builder.h"
 
@@ -15,6 +18,18 @@ doc::WordDocument convert_ok(const model::HwpDocument& hwp, worker::ExportReport
     auto r = convert_hwp_to_word(hwp, report);
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
     return r ? std::move(*r) : doc::WordDocument{};
+}
+
+// An A4 section: 41 lines of 16 pt pitch fill a page's body.
+model::Section a4_section(std::vector<model::HwpParagraph> paragraphs) {
+    model::Section s = section_of(std::move(paragraphs));
+    model::PageDef& pd = s.section_def.page_def;
+    pd.width = 59528;
+    pd.height = 84188;
+    pd.margin_left = pd.margin_right = 8504;
+    pd.margin_top = 5668;
+    pd.margin_bottom = pd.margin_header = pd.margin_footer = 4252;
+    return s;
 }
 
 TEST(ConversionDriver, PageSetup) {
@@ -99,7 +114,8 @@ TEST(ConversionDriver, StylesAndSections) {
 }
 
 // A page-number restart in a section's first paragraph starts the section's
-// numbering; one further down, another kind of number, or 0 leaves it.
+// numbering, and so does one further down its first page (drel numbers the
+// page from it); another kind of number, or 0, leaves it.
 TEST(ConversionDriver, PageRestartInTheFirstParagraph) {
     auto restart = [](model::NumberType type, uint16_t number) {
         model::NewNumber n;
@@ -114,14 +130,14 @@ TEST(ConversionDriver, PageRestartInTheFirstParagraph) {
         {{restart(model::NumberType::Page, 23)}, {}, 23u},
         {{restart(model::NumberType::Page, 0)}, {}, std::nullopt},
         {{restart(model::NumberType::Footnote, 23)}, {}, std::nullopt},
-        {{}, {restart(model::NumberType::Page, 23)}, std::nullopt},
+        {{}, {restart(model::NumberType::Page, 23)}, 23u},
     };
     for (const auto& c : cases) {
         model::HwpDocument hwp = small_document();
         ParaBuilder first, second;
         for (const model::Control& k : c.first) first.control(k);
         for (const model::Control& k : c.second) second.control(k);
-        hwp.sections.push_back(section_of({first.text("one").build(), second.text("two").build()}));
+        hwp.sections.push_back(a4_section({first.text("one").build(), second.text("two").build()}));
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         EXPECT_EQ(d.final_section.page_num_start, c.start);
@@ -183,6 +199,21 @@ TEST(ConversionDriver, PageNumberParagraph) {
         EXPECT_EQ(story_text(d, d.final_section.headers.default_), "-([field])-");
         EXPECT_EQ(d.final_section.page_num_format, doc::NumFmt::UpperLetter);
     }
+    // Letters count on past Z as HWP counts them (AA, AB, ...), which the
+    // section's letter format does not say (AA, BB, ...): the field's own
+    // switch does.
+    for (const auto& [format, instr] : {std::pair<uint8_t, const char*>{0, "PAGE"}, {2, "PAGE"},
+                                        {4, "PAGE \\* ALPHABETIC"}, {5, "PAGE \\* alphabetic"}}) {
+        model::HwpDocument hwp = small_document();
+        model::HwpParagraph p = page_number_paragraph(2, 0, 0);
+        p.controls[0].page_number_pos()->format = format;
+        hwp.sections.push_back(section_of({std::move(p)}));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_TRUE(d.final_section.headers.default_);
+        const doc::Paragraph& number = para_at(d.parts.at(*d.final_section.headers.default_).blocks, 0);
+        EXPECT_EQ(std::get<doc::obj::Field>(number.objects.at(0).v).instr, instr) << int(format);
+    }
     {
         // Position 0 adds nothing; of two controls the last counts.
         model::HwpDocument hwp = small_document();
@@ -224,7 +255,7 @@ TEST(ConversionDriver, EvenPageHeaders) {
     {
         // A Both header after an Even one fills both slots; before any, only the default.
         model::HwpDocument hwp = small_document();
-        hwp.sections.push_back(section_of({header_paragraph(A::Even, "even"), header_paragraph(A::Both, "both")}));
+        hwp.sections.push_back(a4_section({header_paragraph(A::Even, "even"), header_paragraph(A::Both, "both")}));
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         EXPECT_TRUE(d.settings.even_and_odd_headers);
@@ -237,7 +268,7 @@ TEST(ConversionDriver, EvenPageHeaders) {
         // A second footer of a section replaces the first; a replaced story
         // still named by another slot stays.
         model::HwpDocument hwp = small_document();
-        hwp.sections.push_back(section_of({header_paragraph(A::Both, "one", true), text_paragraph("a"),
+        hwp.sections.push_back(a4_section({header_paragraph(A::Both, "one", true), text_paragraph("a"),
                                            header_paragraph(A::Both, "two", true), header_paragraph(A::Even, "even"),
                                            header_paragraph(A::Odd, "odd")}));
         worker::ExportReport report;
@@ -253,8 +284,8 @@ TEST(ConversionDriver, EvenPageHeaders) {
         // An Odd footer turns distinct even pages on: the earlier Both footer
         // of the section fills its even slot, also in an earlier section.
         model::HwpDocument hwp = small_document();
-        hwp.sections.push_back(section_of({header_paragraph(A::Both, "first both", true), text_paragraph("a")}));
-        hwp.sections.push_back(section_of({header_paragraph(A::Both, "both", true), header_paragraph(A::Odd, "odd", true)}));
+        hwp.sections.push_back(a4_section({header_paragraph(A::Both, "first both", true), text_paragraph("a")}));
+        hwp.sections.push_back(a4_section({header_paragraph(A::Both, "both", true), header_paragraph(A::Odd, "odd", true)}));
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         EXPECT_TRUE(d.settings.even_and_odd_headers);
@@ -268,7 +299,7 @@ TEST(ConversionDriver, EvenPageHeaders) {
     {
         // Without distinct even pages nothing fills the even slot.
         model::HwpDocument hwp = small_document();
-        hwp.sections.push_back(section_of({header_paragraph(A::Both, "both")}));
+        hwp.sections.push_back(a4_section({header_paragraph(A::Both, "both")}));
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         EXPECT_FALSE(d.settings.even_and_odd_headers);
@@ -337,20 +368,21 @@ std::vector<std::string> story_texts(const doc::WordDocument& d, std::optional<u
 
 // A page-hide control on the section's first page gives a distinct first
 // page whose header and footer leave out what it hides, empty paragraphs
-// keeping its room (the body keeps its height); one on a later page cannot
-// be said (a word section has one header set for its later pages).
+// keeping its room (the body keeps its height); one on a later page, the
+// first page of a word section of its own.
 TEST(ConversionDriver, PageHideOnTheFirstPage) {
     using A = model::HeaderFooterApply;
-    const auto document = [](model::Control hide, int32_t second_top) {
+    const auto document = [](model::Control hide, int32_t second_top, bool new_page) {
         model::HwpDocument hwp = small_document();
         model::PageNumberPos pos;
         pos.position = 5;  // bottom centre: the footer
         model::HwpParagraph first = header_paragraph(A::Both, "head");
         first.controls.push_back(header_paragraph(A::Both, "foot", true).controls.front());
         first.controls.push_back(make_control<model::ControlKind::PageNumberPos>(pos));
-        hwp.sections.push_back(section_of({placed(std::move(first), 30000),
+        hwp.sections.push_back(a4_section({placed(std::move(first), 30000),
                                            placed(ParaBuilder().control(std::move(hide)).text("body").build(),
                                                   second_top)}));
+        hwp.sections[0].paragraphs[1].break_type = new_page ? 3 : 0;
         return hwp;
     };
     const std::vector<std::string> foot_and_number{"foot", "[field]"};
@@ -358,19 +390,20 @@ TEST(ConversionDriver, PageHideOnTheFirstPage) {
         const char* name;
         model::Control hide;
         int32_t second_top;
+        bool new_page;
         bool title_page;
         std::vector<std::string> first_header, first_footer;
     };
     const std::vector<Case> cases = {
-        {"footer and number", page_hide(false, true, true), 31600, true, {"head"}, {"", ""}},
-        {"number only", page_hide(false, false, true), 31600, true, {"head"}, {"foot", ""}},
-        {"header only", page_hide(true, false, false), 31600, true, {""}, foot_and_number},
-        {"nothing hidden", page_hide(false, false, false), 31600, false, {}, {}},
-        {"on the second page", page_hide(true, true, true), 0, false, {}, {}},
+        {"footer and number", page_hide(false, true, true), 31600, false, true, {"head"}, {"", ""}},
+        {"number only", page_hide(false, false, true), 31600, false, true, {"head"}, {"foot", ""}},
+        {"header only", page_hide(true, false, false), 31600, false, true, {""}, foot_and_number},
+        {"nothing hidden", page_hide(false, false, false), 31600, false, false, {}, {}},
+        {"on the second page", page_hide(true, true, true), 0, true, true, {""}, {"", ""}},
     };
     for (const Case& c : cases) {
         worker::ExportReport report;
-        const doc::WordDocument d = convert_ok(document(c.hide, c.second_top), report);
+        const doc::WordDocument d = convert_ok(document(c.hide, c.second_top, c.new_page), report);
         const doc::SectionProps& s = d.final_section;
         EXPECT_EQ(s.title_page, c.title_page) << c.name;
         EXPECT_EQ(story_texts(d, s.headers.first), c.first_header) << c.name;
@@ -382,11 +415,11 @@ TEST(ConversionDriver, PageHideOnTheFirstPage) {
 }
 
 // A header or footer control or a page-number restart in a paragraph that
-// begins a page (an explicit page break, or the stored layout going back to
-// a page's top) begins a word section there: the earlier pages keep their
-// header, the new section has the new one and the start number, and its
-// first paragraph drops the page break the section break already makes. One
-// within a page replaces the section's header as before.
+// begins a page of drel's pagination (also in two columns) begins a word
+// section there: the earlier pages keep their header, the new section has
+// the new one and the start number, and its first paragraph drops the page
+// break the section break already makes. One within the first page replaces
+// the section's header as before.
 TEST(ConversionDriver, HeaderOnANewPageBeginsAWordSection) {
     using A = model::HeaderFooterApply;
     const auto restart = [](uint16_t number) {
@@ -405,12 +438,18 @@ TEST(ConversionDriver, HeaderOnANewPageBeginsAWordSection) {
         second.text = "b";
         second.char_offsets = {16};
         if (explicit_break) second.break_type = 3;
-        hwp.sections.push_back(section_of({placed(std::move(first), 30000), placed(std::move(second), second_top)}));
+        hwp.sections.push_back(a4_section({placed(std::move(first), 30000), placed(std::move(second), second_top)}));
         return hwp;
     };
-    for (const auto& [explicit_break, top] : {std::pair{true, 31600}, std::pair{false, 0}, std::pair{true, 0}}) {
+    model::HwpDocument two_columns = document(true, 0);
+    model::ColumnDef columns;
+    columns.column_count = 2;
+    two_columns.sections[0].paragraphs[0].controls.insert(two_columns.sections[0].paragraphs[0].controls.begin(),
+                                                          make_control<model::ControlKind::ColumnDef>(columns));
+    two_columns.sections[0].paragraphs[0].char_offsets = {16};
+    for (const model::HwpDocument& hwp : {document(true, 31600), document(true, 0), two_columns}) {
         worker::ExportReport report;
-        const doc::WordDocument d = convert_ok(document(explicit_break, top), report);
+        const doc::WordDocument d = convert_ok(hwp, report);
         ASSERT_EQ(d.body.size(), 2u);
         const doc::Paragraph& a = para_at(d.body, 0);
         const doc::Paragraph& b = para_at(d.body, 1);
@@ -446,26 +485,247 @@ TEST(ConversionDriver, HeaderOnANewPageBeginsAWordSection) {
         EXPECT_EQ(story_texts(d, d.final_section.footers.first), (std::vector<std::string>{"foot", ""}));
         EXPECT_EQ(story_texts(d, d.final_section.headers.first), std::vector<std::string>{"two"});
     }
-    // On the same page, on a page the paragraph above began, or in two
-    // columns (whose tops the stored positions cannot tell from pages'): one
-    // word section, the later header wins.
+    // On the same page of drel's pagination (whatever the stored positions
+    // say): one word section, the later header wins and the restart numbers
+    // the page.
     model::HwpDocument running_on = document(false, 1600);
     running_on.sections[0].paragraphs[0].line_segs.push_back(model::LineSeg{.vertical_pos = 0, .line_height = 1000});
-    model::HwpDocument two_columns = document(true, 0);
-    model::ColumnDef columns;
-    columns.column_count = 2;
-    two_columns.sections[0].paragraphs[0].controls.insert(two_columns.sections[0].paragraphs[0].controls.begin(),
-                                                          make_control<model::ControlKind::ColumnDef>(columns));
-    two_columns.sections[0].paragraphs[0].char_offsets = {16};
-    for (const model::HwpDocument& hwp : {document(false, 31600), running_on, two_columns}) {
+    for (const model::HwpDocument& hwp : {document(false, 31600), document(false, 0), running_on}) {
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         ASSERT_EQ(d.body.size(), 2u);
         EXPECT_FALSE(para_at(d.body, 0).section);
         EXPECT_EQ(story_text(d, d.final_section.headers.default_), "two");
-        EXPECT_FALSE(d.final_section.page_num_start);
+        EXPECT_EQ(d.final_section.page_num_start, 5u);
         EXPECT_EQ(d.parts.size(), 1u);
     }
+}
+
+// ---- Word sections where drel's pages change the header, footer or number --
+
+// A paragraph of `lines` lines of two characters each, after its controls.
+model::HwpParagraph lines_paragraph(std::vector<model::Control> controls, size_t lines, char first = 'a') {
+    ParaBuilder b;
+    for (model::Control& c : controls) b.control(std::move(c));
+    std::string text;
+    for (size_t i = 0; i < lines; ++i) text += {static_cast<char>(first + i % 26), static_cast<char>(first + i % 26)};
+    model::HwpParagraph p = b.text(text).build();
+    const uint32_t start = static_cast<uint32_t>(8 * p.controls.size());
+    for (size_t i = 0; i < lines; ++i)
+        p.line_segs.push_back(model::LineSeg{.text_start = i == 0 ? 0u : start + static_cast<uint32_t>(2 * i),
+                                             .vertical_pos = static_cast<int32_t>(1600 * i),
+                                             .line_height = 1000,
+                                             .text_height = 1000,
+                                             .baseline_distance = 850,
+                                             .line_spacing = 600,
+                                             .segment_width = 42520,
+                                             .tag = 0x60000});
+    return p;
+}
+
+model::Control header_control(std::string_view text, bool footer = false,
+                              model::HeaderFooterApply apply = model::HeaderFooterApply::Both) {
+    return header_paragraph(apply, text, footer).controls.front();
+}
+
+model::Control new_page_number(uint16_t number) {
+    model::NewNumber n;
+    n.number_type = model::NumberType::Page;
+    n.number = number;
+    return make_control<model::ControlKind::NewNumber>(n);
+}
+
+model::HwpParagraph on_new_page(model::HwpParagraph p) {
+    p.break_type = 3;
+    return p;
+}
+
+// The word sections of a converted document: the text of their paragraphs
+// and their header, footer and start number.
+struct WordSection {
+    std::vector<std::string> text;
+    std::string header, footer, first_header, first_footer;
+    std::optional<uint32_t> start;
+    bool operator==(const WordSection&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const WordSection& w) {
+    os << "{";
+    for (const std::string& t : w.text) os << "'" << t << "' ";
+    os << "header '" << w.header << "' footer '" << w.footer << "' first '" << w.first_header << "'/'"
+       << w.first_footer << "' start " << (w.start ? std::to_string(*w.start) : "-") << "}";
+    return os;
+}
+
+std::vector<WordSection> word_sections(const doc::WordDocument& d) {
+    const auto joined = [&](std::optional<uint32_t> id) {
+        std::string out;
+        for (const std::string& t : story_texts(d, id)) out += (out.empty() ? "" : "|") + t;
+        return id ? out : "-";
+    };
+    const auto props_of = [&](const doc::SectionProps& s, WordSection& w) {
+        w.header = joined(s.headers.default_);
+        w.footer = joined(s.footers.default_);
+        w.first_header = s.title_page ? joined(s.headers.first) : "";
+        w.first_footer = s.title_page ? joined(s.footers.first) : "";
+        w.start = s.page_num_start;
+    };
+    std::vector<WordSection> out(1);
+    for (const doc::BlockRef& b : d.body) {
+        const auto* p = std::get_if<doc::Paragraph>(&b->v);
+        out.back().text.push_back(p ? shown(*p) : "[table]");
+        if (p && p->section) {
+            props_of(*p->section, out.back());
+            out.emplace_back();
+        }
+    }
+    props_of(d.final_section, out.back());
+    return out;
+}
+
+std::string letters(char c, size_t lines, size_t from = 0) {
+    std::string out;
+    for (size_t i = from; i < lines; ++i) out += {static_cast<char>(c + i % 26), static_cast<char>(c + i % 26)};
+    return out;
+}
+
+// Where a header or footer control takes effect (the page it stands on, in
+// drel's pagination) or the page numbers restart, a word section begins on
+// that page's first paragraph, wherever on the page the control stands;
+// the word sections before keep theirs, and the numbers count on unless
+// HWP restarts them. A page that begins inside a paragraph cuts the
+// paragraph at the page's first line.
+TEST(ConversionDriver, PagesBeginWordSections) {
+    using P = model::HwpParagraph;
+    const auto table_with = [](model::Control c) {
+        model::HwpTable t = grid_table(1, 1);
+        t.cells[0].paragraphs[0].controls.push_back(std::move(c));
+        t.common.treat_as_char = true;
+        return make_control<model::ControlKind::Table>(std::move(t));
+    };
+    // 120 rows of one line set in the line: the table begins on a new page
+    // and runs on over three; the control in row 60 takes effect from the
+    // table's first page, as drel shows it.
+    const auto long_table = [](model::Control c) {
+        model::HwpTable t = grid_table(120, 1);
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.cells[60].paragraphs[0].controls.push_back(std::move(c));
+        return make_control<model::ControlKind::Table>(std::move(t));
+    };
+    struct Case {
+        const char* name;
+        std::vector<P> paragraphs;
+        std::vector<WordSection> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a header control further down a later page",
+         {lines_paragraph({header_control("one")}, 2), on_new_page(lines_paragraph({}, 2, 'm')),
+          lines_paragraph({header_control("two")}, 1, 'x')},
+         {{{letters('a', 2)}, "one", "-", "", "", {}}, {{letters('m', 2), letters('x', 1)}, "two", "-", "", "", {}}}},
+        {"a header control in a table cell on a later page",
+         {lines_paragraph({header_control("one")}, 2), on_new_page(lines_paragraph({}, 2, 'm')),
+          ParaBuilder().control(table_with(header_control("two"))).build()},
+         {{{letters('a', 2)}, "one", "-", "", "", {}}, {{letters('m', 2), "[table]", ""}, "two", "-", "", "", {}}}},
+        {"a footer control on a later page keeps the header",
+         {lines_paragraph({header_control("one")}, 2), on_new_page(lines_paragraph({}, 1, 'm')),
+          lines_paragraph({header_control("foot", true)}, 1, 'x')},
+         {{{letters('a', 2)}, "one", "-", "", "", {}}, {{letters('m', 1), letters('x', 1)}, "one", "foot", "", "", {}}}},
+        {"a page-number restart further down a later page",
+         {lines_paragraph({header_control("one")}, 2), on_new_page(lines_paragraph({}, 1, 'm')),
+          lines_paragraph({new_page_number(7)}, 1, 'x')},
+         {{{letters('a', 2)}, "one", "-", "", "", {}}, {{letters('m', 1), letters('x', 1)}, "one", "-", "", "", 7u}}},
+        {"a restart to the number the page has anyway",
+         {lines_paragraph({header_control("one")}, 2), on_new_page(lines_paragraph({new_page_number(2)}, 1, 'm'))},
+         {{{letters('a', 2), letters('m', 1)}, "one", "-", "", "", {}}}},
+        {"a page beginning inside a paragraph",
+         {lines_paragraph({header_control("one")}, 60), lines_paragraph({header_control("two")}, 1, 'x')},
+         {{{letters('a', 41)}, "one", "-", "", "", {}}, {{letters('a', 60, 41), letters('x', 1)}, "two", "-", "", "", {}}}},
+        {"a header control in a row of a long table",
+         {lines_paragraph({header_control("one")}, 1), ParaBuilder().control(long_table(header_control("two"))).build(),
+          lines_paragraph({}, 1, 'm'), on_new_page(lines_paragraph({}, 1, 'x'))},
+         {{{letters('a', 1)}, "one", "-", "", "", {}},
+          {{"[table]", letters('m', 1), letters('x', 1)}, "two", "-", "", "", {}}}},
+        {"a header control on the first page only",
+         {lines_paragraph({}, 2), lines_paragraph({header_control("one")}, 1, 'x'),
+          on_new_page(lines_paragraph({}, 1, 'm'))},
+         {{{letters('a', 2), letters('x', 1), letters('m', 1)}, "one", "-", "", "", {}}}},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(a4_section(c.paragraphs));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_EQ(word_sections(d), c.expected) << c.name;
+        // Every story some word section names, and no other.
+        std::set<uint32_t> named;
+        for (const doc::SectionProps* s : {&d.final_section})
+            for (const doc::HeaderSet* set : {&s->headers, &s->footers})
+                for (const auto& id : {set->default_, set->first, set->even})
+                    if (id) named.insert(*id);
+        for (const doc::BlockRef& b : d.body)
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && p->section)
+                for (const doc::HeaderSet* set : {&p->section->headers, &p->section->footers})
+                    for (const auto& id : {set->default_, set->first, set->even})
+                        if (id) named.insert(*id);
+        EXPECT_EQ(named.size(), d.parts.size()) << c.name;
+    }
+}
+
+// The two parts of a paragraph a page cuts: the first fills its last line
+// and leaves the spacing below to the second, which goes on with the
+// paragraph's lines (no first-line indent, no number, no spacing above);
+// objects that float stay with the first part, where they are placed from.
+TEST(ConversionDriver, ParagraphCutByAPage) {
+    model::HwpDocument hwp = small_document();
+    model::ParaShape shape;
+    shape.indent = 2000;
+    shape.spacing_before = 1000;
+    shape.spacing_after = 1000;
+    hwp.doc_info.para_shapes.push_back(shape);
+    model::HwpParagraph long_one = lines_paragraph({header_control("one")}, 60);
+    long_one.para_shape_id = 1;
+    long_one.line_segs[0].vertical_pos = 0;
+    hwp.sections.push_back(a4_section({std::move(long_one), lines_paragraph({header_control("two")}, 1, 'x')}));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    ASSERT_EQ(d.body.size(), 3u);
+    const doc::Paragraph& head = para_at(d.body, 0);
+    const doc::Paragraph& tail = para_at(d.body, 1);
+    ASSERT_TRUE(head.section);
+    EXPECT_EQ(shown(head) + shown(tail), letters('a', 60));
+    EXPECT_EQ(head.props.indent_first, 10.0f);
+    EXPECT_EQ(head.props.space_before, 5.0f);
+    EXPECT_EQ(head.props.space_after, 0.0f);
+    EXPECT_EQ(head.props.widow_control, false);
+    EXPECT_EQ(tail.props.indent_first, 0.0f);
+    EXPECT_EQ(tail.props.space_before, 0.0f);
+    EXPECT_EQ(tail.props.space_after, 5.0f);
+    EXPECT_FALSE(tail.props.page_break_before.value_or(false));
+    EXPECT_EQ(report.source.paragraphs, 4u);  // two body paragraphs and two stories
+}
+
+// A page-hide control on a later page: that page begins a word section of
+// its own first page, whose header and footer leave out what it hides; the
+// pages after it show the section's as before.
+TEST(ConversionDriver, PageHideOnALaterPage) {
+    model::HwpDocument hwp = small_document();
+    model::PageNumberPos pos;
+    pos.position = 5;
+    hwp.sections.push_back(a4_section(
+        {lines_paragraph({header_control("head"), header_control("foot", true),
+                          make_control<model::ControlKind::PageNumberPos>(pos)},
+                         1),
+         on_new_page(lines_paragraph({page_hide(true, false, true)}, 1, 'm')), on_new_page(lines_paragraph({}, 1, 'x'))}));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    const std::vector<WordSection> expected = {
+        {{letters('a', 1)}, "head", "foot|[field]", "", "", {}},
+        {{letters('m', 1), letters('x', 1)}, "head", "foot|[field]", "", "foot|", {}},
+    };
+    // The hidden header keeps its room: an empty paragraph.
+    EXPECT_EQ(word_sections(d), expected);
+    EXPECT_TRUE(d.final_section.title_page);
+    EXPECT_EQ(story_texts(d, d.final_section.headers.first), std::vector<std::string>{""});
 }
 
 TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {

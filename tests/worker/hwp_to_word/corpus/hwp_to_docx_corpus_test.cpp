@@ -102,9 +102,6 @@ void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
 // text, each with the reason; their text figures are printed, not checked.
 const std::map<std::string, std::string>& text_exceptions() {
     static const std::map<std::string, std::string> m = {
-        {"hwp5/hwplib__page-hide-indexmark.hwp",
-         "the page number restarted at 33 in capital letters: a word letter number repeats the letter (GG), drel "
-         "counts on in letters (AG); the hidden number of page 1 and the restart on page 2 are carried"},
         {"hwpx/hwpxlib__err20230426-chart.hwpx",
          "the value axis of the 3-D bar chart (values 1.8 to 5): drel draws the chart flat with the same title "
          "(\"Chart Title\"), categories and legend as LibreOffice, and labels the axis every 1 (0 to 5); LibreOffice "
@@ -122,19 +119,10 @@ const std::map<std::string, std::string>& text_exceptions() {
 // Documents whose drawings convert but whose pages LibreOffice and drel lay
 // out apart for reasons outside the drawings' conversion, each with what the
 // two renders show; the page and text checks do not hold for them (their
-// figures are printed).
+// figures are printed). None at present: headers, footers and page numbers
+// that change within a section begin word sections on drel's pages.
 const std::map<std::string, std::string>& layout_exceptions() {
-    static const std::map<std::string, std::string> m = {
-        {"hwp5/hwpjs__basicsReport.hwp",
-         "the header control stands within a page (not where a page begins) and takes effect from there, as the "
-         "document's own page image of page 1 (no header) shows; a word section's header covers the whole section, so "
-         "LibreOffice shows it on the pages before too"},
-        {"hwp5/nodehwp__naver-experiment_report.hwp",
-         "the header control stands in a table cell within page 3 (not where a page begins) and takes effect from "
-         "there, and page-hide controls hide the header and footer of page 2; a word section's header covers all its "
-         "pages after the first (page 1's hidden footer and page number are carried, by a first-page footer), so "
-         "LibreOffice shows the header on every page; the body takes four pages in LibreOffice, three in drel"},
-    };
+    static const std::map<std::string, std::string> m = {};
     return m;
 }
 
