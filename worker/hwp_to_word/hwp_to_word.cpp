@@ -345,6 +345,29 @@ Result<uint32_t> first_page_story(HwpToWordContext& ctx, const std::optional<uin
     return *id;
 }
 
+// A page-hide control on the word section's first page: a distinct
+// first-page header and footer without what it hides.
+Result<void> add_first_page_stories(HwpToWordContext& ctx, SectionRun& run, const FirstPageHides& hides,
+                                    bool master_pages) {
+    const bool number_hidden = hides.page_number && ctx.pending_page_number && ctx.pending_page_number->position != 0;
+    if (!hides.header && !hides.footer && !(hides.master && master_pages) && !number_hidden) return {};
+    doc::SectionProps& s = ctx.section_props;
+    const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
+    auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
+    if (!h) return std::unexpected(std::move(h.error()));
+    auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
+    if (!f) return std::unexpected(std::move(f.error()));
+    s.headers.first = *h;
+    s.footers.first = *f;
+    s.title_page = true;
+    // The copies already hold what the default stories were given.
+    if (s.headers.default_ && run.mastered.contains(*s.headers.default_) && !hides.master && !hides.header)
+        run.mastered.insert(*h);
+    for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
+        if (from && run.numbered.contains(*from)) run.numbered.insert(copy);
+    return {};
+}
+
 // A page break the first paragraph of a word section begins with: the
 // section already begins on a new page.
 void drop_leading_break(doc::BlockList& list) {
@@ -388,26 +411,9 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
         auto blocks = convert_paragraphs_to_word(ctx, paragraphs.subspan(begin, end - begin));
         if (!blocks) return std::unexpected(std::move(blocks.error()));
         if (r > 0) drop_leading_break(*blocks);
-        // A page-hide control on the word section's first page: a distinct
-        // first-page header and footer without what it hides.
         const FirstPageHides hides = first_page_hides(section, pages, begin, end);
-        const bool number_hidden = hides.page_number && ctx.pending_page_number && ctx.pending_page_number->position != 0;
-        if (hides.header || hides.footer || (hides.master && !section.section_def.master_pages.empty()) || number_hidden) {
-            doc::SectionProps& s = ctx.section_props;
-            const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
-            auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
-            if (!h) return std::unexpected(std::move(h.error()));
-            auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
-            if (!f) return std::unexpected(std::move(f.error()));
-            s.headers.first = *h;
-            s.footers.first = *f;
-            s.title_page = true;
-            // The copies already hold what the default stories were given.
-            if (s.headers.default_ && run.mastered.contains(*s.headers.default_) && !hides.master && !hides.header)
-                run.mastered.insert(*h);
-            for (const auto& [copy, from] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
-                if (from && run.numbered.contains(*from)) run.numbered.insert(copy);
-        }
+        if (auto r2 = add_first_page_stories(ctx, run, hides, !section.section_def.master_pages.empty()); !r2)
+            return r2;
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
         const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
         const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
@@ -613,21 +619,7 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
         hides.footer = first.hide_footer && first.has_footer;
         hides.master = first.hide_master;
         hides.page_number = first.hide_number && first.has_number;
-        const bool number_hidden = hides.page_number && ctx.pending_page_number && ctx.pending_page_number->position != 0;
-        if (hides.header || hides.footer || (hides.master && master_pages) || number_hidden) {
-            const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
-            auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
-            if (!h) return std::unexpected(std::move(h.error()));
-            auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
-            if (!f) return std::unexpected(std::move(f.error()));
-            s.headers.first = *h;
-            s.footers.first = *f;
-            s.title_page = true;
-            if (s.headers.default_ && run.mastered.contains(*s.headers.default_) && !hides.master && !hides.header)
-                run.mastered.insert(*h);
-            for (const auto& [copy, from_story] : {std::pair{*h, s.headers.default_}, std::pair{*f, s.footers.default_}})
-                if (from_story && run.numbered.contains(*from_story)) run.numbered.insert(copy);
-        }
+        if (auto r2 = add_first_page_stories(ctx, run, hides, master_pages); !r2) return r2;
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
         const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
         const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
