@@ -66,11 +66,36 @@ def bin_data_entries(ole, compressed):
     return out
 
 
+def first_page_copies(docx):
+    """Header and footer parts that only a section's first page shows.
+
+    The conversion makes them as copies of the section's own header or footer
+    with what the first page hides left out, so their drawings are the same
+    objects drawn again, not objects of their own."""
+    try:
+        rels = docx.read("word/_rels/document.xml.rels")
+        body = docx.read("word/document.xml")
+    except KeyError:
+        return set()
+    targets = {m.group(1): m.group(2) for m in re.finditer(rb'<Relationship [^>]*?Id="([^"]+)"[^>]*?Target="([^"]+)"', rels)}
+    first, other = set(), set()
+    for m in re.finditer(rb'<w:(?:header|footer)Reference ([^>]*)/>', body):
+        attrs = m.group(1)
+        kind = re.search(rb'w:type="([^"]+)"', attrs)
+        rid = re.search(rb'r:id="([^"]+)"', attrs)
+        if not rid or rid.group(1) not in targets:
+            continue
+        part = "word/" + targets[rid.group(1)].decode()
+        (first if kind and kind.group(1) == b"first" else other).add(part)
+    return first - other
+
+
 def main():
     docx = zipfile.ZipFile(sys.argv[1])
     totals = {"pictures": 0, "shapes": 0, "groups": 0, "nested": 0}
+    copies = first_page_copies(docx)
     for name in docx.namelist():
-        if not STORY.match(name):
+        if not STORY.match(name) or name in copies:
             continue
         xml = FALLBACK.sub(b"", docx.read(name))
         totals["pictures"] += count(xml, b"pic:pic")
