@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace drel::platform {
@@ -33,15 +34,25 @@ TEST(LazyLibrary, OpensOrNamesWhatIsMissing) {
     EXPECT_EQ(api.strlen("four"), 4u);
 }
 
-// The program itself names none of the libraries that only some commands
-// open: starting it maps none of them.
-TEST(LazyLibrary, ProgramStartsWithoutTheLateLibraries) {
+// What objdump prints of the program's headers: nothing when no pipe could
+// be opened, an empty text when objdump failed.
+std::optional<std::string> program_headers() {
     std::FILE* pipe = ::popen("objdump -p '" DREL_BINARY "' 2>/dev/null", "r");
-    ASSERT_NE(pipe, nullptr);
+    if (!pipe) return std::nullopt;
     std::string dump;
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) dump.append(buf, n);
-    if (::pclose(pipe) != 0 || dump.find("NEEDED") == std::string::npos) GTEST_SKIP() << "objdump not usable";
+    if (::pclose(pipe) != 0) dump.clear();
+    return dump;
+}
+
+// The program itself names none of the libraries that only some commands
+// open: starting it maps none of them.
+TEST(LazyLibrary, ProgramStartsWithoutTheLateLibraries) {
+    const std::optional<std::string> headers = program_headers();
+    ASSERT_TRUE(headers);
+    const std::string& dump = *headers;
+    if (dump.find("NEEDED") == std::string::npos) GTEST_SKIP() << "objdump not usable";
     for (const char* late : {"libzip", "libcrypto", "libharfbuzz", "libfontconfig", "libfreetype", "librsvg", "libcairo"})
         EXPECT_EQ(dump.find(late), std::string::npos) << late;
 }
@@ -51,12 +62,10 @@ TEST(LazyLibrary, ProgramStartsWithoutTheLateLibraries) {
 // needs, so a start looks up no symbol of theirs.
 TEST(LazyLibrary, ProgramNeedsOnlyTheCLibrary) {
     if (!DREL_STATIC_RUNTIME_BUILT) GTEST_SKIP() << "the program was linked with the shared libraries";
-    std::FILE* pipe = ::popen("objdump -p '" DREL_BINARY "' 2>/dev/null", "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string dump;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) dump.append(buf, n);
-    if (::pclose(pipe) != 0 || dump.find("NEEDED") == std::string::npos) GTEST_SKIP() << "objdump not usable";
+    const std::optional<std::string> headers = program_headers();
+    ASSERT_TRUE(headers);
+    const std::string& dump = *headers;
+    if (dump.find("NEEDED") == std::string::npos) GTEST_SKIP() << "objdump not usable";
     size_t needed = 0;
     for (size_t at = dump.find("NEEDED"); at != std::string::npos; at = dump.find("NEEDED", at + 1)) {
         const size_t name = dump.find_first_not_of(' ', at + 6);
