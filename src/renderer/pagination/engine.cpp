@@ -817,7 +817,14 @@ bool Paginator::paragraph(size_t i) {
     // in: a column that has just started (the previous paragraph ended in the
     // column before, whose stored positions run on from the page's base) does
     // not follow it.
-    if (table_placed_ && i > 0 && vpos_base_ && column_has_items()) {
+    // Nor does a column that the previous paragraph opened itself after the
+    // column before ran full: its stored positions lie in that other column.
+    const auto prev_opened_column = [&] {
+        return column_index_ > 0 && std::all_of(items_.begin(), items_.end(), [&](const PageItem& it) {
+                   return it.para_index() + 1 == i;
+               });
+    };
+    if (table_placed_ && i > 0 && vpos_base_ && column_has_items() && !prev_opened_column()) {
         const HwpParagraph& prev = paras_[i - 1];
         bool floating = false;
         for (const model::Control& c : prev.controls) {
