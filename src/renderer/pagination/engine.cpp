@@ -261,6 +261,18 @@ private:
     // move. `stored_columns_`: the stored layout moved to another column in
     // the current zone on this page, so its columns need no balancing.
     std::pair<size_t, uint16_t> stored_move_at_{0, 0};
+    // The pieces of the current paragraph's text: lines [start, end) on page
+    // `page` in its column `slot` (the column's place in the page's list once
+    // finished). An inline object goes with the piece that holds its line.
+    struct TextPiece {
+        size_t start = 0, end = 0, page = 0, slot = 0;
+    };
+    std::vector<TextPiece> text_pieces_;
+    void note_piece(size_t start, size_t end) {
+        ensure_page();
+        text_pieces_.push_back(TextPiece{start, end, page_at_, page_here().columns.size()});
+    }
+    bool place_with_its_line(size_t i, size_t k);
     bool stored_columns_ = false;
     void follow_stored_column(size_t i);
     // Parallel columns: each column runs on to the same column of the next
@@ -688,6 +700,7 @@ std::expected<PaginationResult, PaginationError> Paginator::run() {
 // beside a wrapped object instead of being placed.
 bool Paginator::paragraph(size_t i) {
     const HwpParagraph& p = paras_[i];
+    text_pieces_.clear();
     const MeasuredParagraph* m = measured(i);
     double h = m ? m->total_height : 0.0;
     const bool block = m && m->has_block_table;
@@ -1025,6 +1038,7 @@ void Paginator::place_text(size_t i, double h) {
             for (size_t n = 0; n < pieces; ++n) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
+                note_piece(a, b);
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
                 if (n + 1 < pieces) {
                     if (column_index_ + 1 < column_count_) stored_columns_ = true;
@@ -1080,6 +1094,7 @@ void Paginator::place_text(size_t i, double h) {
             return;
         }
         items_.push_back(PageItem::PartialParagraph{i, s, e});
+        note_piece(s, e);
         if (!vpos_base_ && s < segs.size()) vpos_base_ = segs[s].vertical_pos;
         current_height_ += piece;
         if (e == lines || error_) return;
@@ -1101,6 +1116,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
     const size_t start_page = page_at_;
     const size_t start_slot = page_here().columns.size();
     auto place_object = [&](size_t k, bool inline_object) {
+        if (inline_object && place_with_its_line(i, k)) return false;
         if (!inline_object && (page_at_ != start_page || pages_[start_page].columns.size() != start_slot) &&
             start_slot < pages_[start_page].columns.size()) {
             pages_[start_page].columns[start_slot].items.push_back(PageItem::Shape{i, k});
@@ -1137,6 +1153,33 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
         }
     }
+}
+
+// An inline object of a paragraph whose text was cut over columns or pages
+// stands in its line: its item goes to the column of the piece that holds
+// that line, right after the piece (and the objects already placed with
+// it), not to the column where the paragraph ends. False when the line is
+// in the current column (or unknown): the object is placed as usual.
+bool Paginator::place_with_its_line(size_t i, size_t k) {
+    if (text_pieces_.size() < 2) return false;
+    const std::optional<size_t> line = control_line_index(paras_[i], k);
+    if (!line) return false;
+    for (const TextPiece& piece : text_pieces_) {
+        if (*line < piece.start || *line >= piece.end) continue;
+        if (piece.page >= pages_.size() || piece.slot >= pages_[piece.page].columns.size()) return false;
+        std::vector<PageItem>& items = pages_[piece.page].columns[piece.slot].items;
+        size_t at = items.size();
+        for (size_t j = 0; j < items.size(); ++j)
+            if (items[j] == PageItem(PageItem::PartialParagraph{i, piece.start, piece.end})) {
+                at = j + 1;
+                while (at < items.size() && items[at].get_if<PageItem::Shape>() && items[at].para_index() == i) ++at;
+                break;
+            }
+        if (at == items.size() && (items.empty() || items.back().para_index() != i)) return false;
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), PageItem::Shape{i, k});
+        return true;
+    }
+    return false;
 }
 
 void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0) {

@@ -598,6 +598,32 @@ TEST(PaginateSection, ColumnsEndWhereTheStoredLayoutEndedThem) {
     }
 }
 
+TEST(PaginateSection, InlineObjectGoesToThePageOfItsLine) {
+    // Seven 20 px lines on 100 px pages: lines 0-4 on page 1, 5-6 on page 2.
+    // A treat-as-char picture and drawing object standing in line 0 go with
+    // page 1 (after the piece that holds their line), not with the page
+    // where the paragraph ends; one in line 5 goes with page 2.
+    model::HwpParagraph p = text_para(7, 0, "abcdefg");
+    p.char_offsets = {0, 17, 18, 19, 20, 21, 30};  // slots 1-8, 9-16 and 22-29 hold the objects
+    for (uint32_t j = 1; j < 7; ++j) p.line_segs[j].text_start = p.char_offsets[j];
+    p.char_count = 32;
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.height = 15 * kPx;
+    p.controls.push_back(control<model::ControlKind::Picture>(pic));
+    model::RectangleShape r;
+    r.common.treat_as_char = true;
+    r.common.height = 15 * kPx;
+    p.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{r}));
+    p.controls.push_back(control<model::ControlKind::Picture>(pic));
+    const std::vector<model::HwpParagraph> paras{p};
+    const PaginationResult res = paginate(paras, measure(paras, styles()));
+    ASSERT_EQ(res.pages.size(), 2u);
+    EXPECT_EQ(items_of(res.pages[0]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 0, 5}, PageItem::Shape{0, 0},
+                                                              PageItem::Shape{0, 1}}));
+    EXPECT_EQ(items_of(res.pages[1]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 5, 7}, PageItem::Shape{0, 2}}));
+}
+
 TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDeepest) {
     // Two parallel columns on 100 px pages. The first column of the first
     // row holds six 20 px paragraphs: five on page 1, the sixth goes on in
