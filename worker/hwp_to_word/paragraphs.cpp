@@ -83,6 +83,20 @@ private:
     doc::CharProps props_;
 };
 
+// The objects where a span begins, in order, and where it ends, last first
+// (as the pending ends go in).
+Result<void> insert_span_starts(TextAppender& appender, SpanObjects& span, const doc::CharProps& props) {
+    for (doc::InlineObject& o : span.start)
+        if (auto r = appender.insert_object(std::move(o), props); !r) return r;
+    return {};
+}
+
+Result<void> insert_span_ends(TextAppender& appender, SpanObjects& span, const doc::CharProps& props) {
+    for (auto o = span.end.rbegin(); o != span.end.rend(); ++o)
+        if (auto r = appender.insert_object(std::move(*o), props); !r) return r;
+    return {};
+}
+
 // Output block list of one call, keeping table blocks apart: word
 // consumers join two adjacent tables into one.
 class BlockOutput {
@@ -614,7 +628,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                 case model::ControlKind::Field: {
                     auto objects = convert_field_to_word(ctx, *control.field());
                     if (!objects) return std::unexpected(std::move(objects.error()));
-                    if (auto r = appender->insert_object(std::move(objects->start), cp); !r) return r;
+                    if (auto r = insert_span_starts(*appender, *objects, cp); !r) return r;
                     size_t end = f;
                     for (const model::FieldRange& range : src.field_ranges)
                         if (range.control_idx == index) {
@@ -622,9 +636,9 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                             break;
                         }
                     if (end == f) {
-                        if (auto r = appender->insert_object(std::move(objects->end), cp); !r) return r;
+                        if (auto r = insert_span_ends(*appender, *objects, cp); !r) return r;
                     } else {
-                        pending[end].push_back(std::move(objects->end));
+                        for (doc::InlineObject& o : objects->end) pending[end].push_back(std::move(o));
                     }
                     break;
                 }
@@ -642,8 +656,8 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                                                       ? Result<SpanObjects>(convert_bookmark_to_word(*control.bookmark()))
                                                       : convert_hidden_comment_to_word(ctx, *control.hidden_comment());
                     if (!objects) return std::unexpected(std::move(objects.error()));
-                    if (auto r = appender->insert_object(std::move(objects->start), cp); !r) return r;
-                    if (auto r = appender->insert_object(std::move(objects->end), cp); !r) return r;
+                    if (auto r = insert_span_starts(*appender, *objects, cp); !r) return r;
+                    if (auto r = insert_span_ends(*appender, *objects, cp); !r) return r;
                     break;
                 }
                 default: {

@@ -254,6 +254,15 @@ private:
     // The zone's columns are balanced: where it ends, its last page's columns
     // are filled to equal height.
     bool balanced_ = false;
+    // Columns of a multi-column zone as the stored layout filled them: where
+    // its positions go back up between two paragraphs it began the next
+    // column (or page). The place (page, column) the flow stood at the last
+    // such point: when the flow has moved on since, it already made that
+    // move. `stored_columns_`: the stored layout moved to another column in
+    // the current zone on this page, so its columns need no balancing.
+    std::pair<size_t, uint16_t> stored_move_at_{0, 0};
+    bool stored_columns_ = false;
+    void follow_stored_column(size_t i);
     // Parallel columns: each column runs on to the same column of the next
     // page; a column break goes to the next column at the top of the row
     // (the page and height where the row's first column started), and from
@@ -402,6 +411,7 @@ void Paginator::new_page() {
     zone_areas_.reset();
     wraps_.clear();
     picture_band_.reset();
+    stored_columns_ = false;
 }
 
 void Paginator::finish_column() {
@@ -440,12 +450,32 @@ void Paginator::advance(bool full) {
     }
 }
 
+// In a zone of two or more columns the stored layout says where each column
+// ends: the first line of paragraph i stands higher than the last line of the
+// paragraph before it. The flow moves on to the next column there (from the
+// last column to a new page), unless it has moved on by itself since the
+// last such point, which then was this move. Balanced columns end where the
+// stored layout ended them, parallel columns keep their own rules.
+void Paginator::follow_stored_column(size_t i) {
+    if (column_count_ < 2 || parallel_ || i == 0) return;
+    const HwpParagraph& p = paras_[i];
+    const HwpParagraph& prev = paras_[i - 1];
+    if (p.line_segs.empty() || prev.line_segs.empty() || p.line_segs_reflowed || prev.line_segs_reflowed) return;
+    if (p.line_segs.front().vertical_pos >= prev.line_segs.back().vertical_pos) return;
+    const std::pair<size_t, uint16_t> here{page_at_, column_index_};
+    if (here == stored_move_at_ && column_has_items()) {
+        if (column_index_ + 1 < column_count_) stored_columns_ = true;
+        advance(false);
+    }
+    stored_move_at_ = {page_at_, column_index_};
+}
+
 // The end of a balanced zone: the text of its columns on the last page is
 // spread over all its columns, top to bottom, so that they come out of equal
 // height, the first ones taking the odd line. Only columns of whole and cut
 // paragraphs are spread (objects and text beside them keep their places).
 void Paginator::balance_zone() {
-    if (!balanced_ || column_count_ < 2 || pages_.empty()) return;
+    if (!balanced_ || column_count_ < 2 || pages_.empty() || stored_columns_) return;
     PageContent& page = pages_.back();
     size_t first = page.columns.size();
     while (first > 0 && std::abs(page.columns[first - 1].zone_y_offset - zone_y_offset_) < 0.01) --first;
@@ -725,6 +755,7 @@ bool Paginator::paragraph(size_t i) {
         current_height_ = 0.0;
         page_floor_ = 0.0;
         zone_started_ = true;
+        stored_columns_ = false;
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* cd = ir::column_def(c)) {
                 column_count_ = std::max<uint16_t>(cd->column_count, 1);
@@ -743,11 +774,14 @@ bool Paginator::paragraph(size_t i) {
             zone_areas_ = page_areas_;
         }
         row_start_ = row_end_ = RowMark{page_at_, zone_y_offset_};
+        stored_move_at_ = {page_at_, column_index_};
     }
 
     // C5: page break.
     if ((p.break_type == 3 || p.break_type == 1 || (style && style->page_break_before)) && column_has_items())
         break_page();
+
+    follow_stored_column(i);
 
     // C6: a full-page picture behind the text.
     bool background = false;
@@ -981,7 +1015,7 @@ void Paginator::place_text(size_t i, double h) {
     const auto& segs = p.line_segs;
 
     // C12.1: lines that the stored layout already spread over columns.
-    if (column_count_ >= 2 && column_index_ == 0 && zone_started_) {
+    if (column_count_ >= 2 && !parallel_ && !p.line_segs_reflowed) {
         std::vector<size_t> cuts;
         for (size_t k = 1; k < segs.size(); ++k)
             if (segs[k].vertical_pos < segs[k - 1].vertical_pos) cuts.push_back(k);
@@ -992,7 +1026,11 @@ void Paginator::place_text(size_t i, double h) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
-                if (n + 1 < pieces) advance(false);
+                if (n + 1 < pieces) {
+                    if (column_index_ + 1 < column_count_) stored_columns_ = true;
+                    advance(false);
+                    stored_move_at_ = {page_at_, column_index_};
+                }
                 a = b;
             }
             return;
