@@ -1305,8 +1305,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     parent_.children.push_back(std::move(ln.node));
 
     // 11. Advance; a piece with another piece of its row after it does not.
+    // A line raised by an inline drawing object is as tall as its stored
+    // line (the object stands in it) although its text keeps a line of the
+    // font's height: the next line comes below the object, not over it.
     if (pieces_ && text::piece_continues_row(src_->line_segs, k) && k + 1 < range_end) return y;
-    y += height;
+    y += height + box_shift;
     // The column's last item ends its column with this range's last line,
     // also when the paragraph goes on in the next column: the spacing below
     // that line is not part of this column.
