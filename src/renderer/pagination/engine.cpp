@@ -273,6 +273,8 @@ private:
         text_pieces_.push_back(TextPiece{start, end, page_at_, page_here().columns.size()});
     }
     bool place_with_its_line(size_t i, size_t k);
+    double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
+    void place_top_bottom_shape(size_t i, const model::CommonObjAttr& cm, double h, double c0);
     bool stored_columns_ = false;
     void follow_stored_column(size_t i);
     // Parallel columns: each column runs on to the same column of the next
@@ -1143,7 +1145,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (!t->common.treat_as_char && page_at_ * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
-            place_object(k, ir::shape_common(*s).treat_as_char);
+            if (place_object(k, ir::shape_common(*s).treat_as_char)) place_top_bottom_shape(i, ir::shape_common(*s), h, c0);
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -1160,6 +1162,41 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
         }
     }
+}
+
+// The advances of lines [a, b) of paragraph i set from the paragraph's top,
+// a line that would reach into the band [top, bottom) (an object the text
+// does not run beside) going below it.
+double Paginator::lines_around(size_t i, size_t a, size_t b, double top, double bottom) const {
+    const MeasuredParagraph* m = measured(i);
+    if (!m) return 0.0;
+    b = std::min(b, m->line_heights.size());
+    double y = 0.0;
+    for (size_t j = a; j < b; ++j) {
+        if (y < bottom && y + m->line_heights[j] > top) y = bottom;
+        y += m->line_heights[j] + m->line_spacings[j];
+    }
+    return y;
+}
+
+// A drawing object set top-and-bottom against its paragraph, whose lines
+// (placed whole in this column, h tall, ending at c0) go below it where they
+// would run into it: the column reaches below those lines and the object.
+void Paginator::place_top_bottom_shape(size_t i, const model::CommonObjAttr& cm, double h, double c0) {
+    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+        return;
+    const MeasuredParagraph* m = measured(i);
+    size_t at = items_.size();
+    while (at > 0 && items_[at - 1].get_if<PageItem::Shape>() && items_[at - 1].para_index() == i) --at;
+    if (!m || !text_pieces_.empty() || at == 0 || items_[at - 1] != PageItem(PageItem::FullParagraph{i})) return;
+    const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
+    const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + px(cm.margins[3]);
+    const double lines = m->total_height - m->spacing_before - m->spacing_after;
+    if (!(top < lines) || !(bottom > top)) return;
+    const double para_top = c0 - h;
+    const double banded = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
+    current_height_ = std::max(current_height_, para_top + std::max(banded, m->spacing_before + bottom));
 }
 
 // An inline object of a paragraph whose text was cut over columns or pages
@@ -1523,6 +1560,12 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         if (tac && line_feeds > 0) {
             for (size_t j = 0; j < L && j < segs.size(); ++j)
                 current_height_ += px(segs[j].text_height) + px(segs[j].line_spacing);
+        } else if (!tac && cm.text_wrap == model::TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+                   cm.vert_align == model::VertAlign::Top && int32_t(cm.vertical_offset) > 0) {
+            // The lines that would run into the table go below it.
+            const double top = px(int32_t(cm.vertical_offset)) - std::max(px(t.outer_margin[2]), 0.0);
+            current_height_ += lines_around(i, 0, L, top, top + th + cap + std::max(px(t.outer_margin[2]), 0.0) +
+                                                             std::max(px(t.outer_margin[3]), 0.0));
         } else {
             current_height_ += advances(i, 0, L);
         }

@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "renderer/layout/page_layout.h"
+#include "renderer/layout/paginated_page.h"
 #include "renderer/layout/render_tree_dump.h"
-#include "renderer/layout/ten_px_styles.h"
-#include "renderer/pagination/engine.h"
-#include "renderer/pagination/section_measure.h"
 
 namespace drel::layout {
 namespace {
@@ -47,51 +44,6 @@ model::HwpParagraph line_paragraph(int32_t vpos, int32_t width, int32_t start = 
 
 model::Control column_control(model::ColumnDef d) {
     return model::Control::make<model::ControlKind::ColumnDef>(std::move(d));
-}
-
-struct Laid {
-    text::PaginationResult pagination;
-    std::vector<RenderTree> pages;
-};
-
-Laid paginate_and_lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& first) {
-    model::PageDef page;
-    page.width = 48000;   // 640 px, no margins
-    page.height = 30000;  // 400 px
-    const text::ResolvedStyleSet styles = ten_px_styles();
-    std::vector<text::ComposedParagraph> composed;
-    for (const auto& p : paras) composed.push_back(text::compose_paragraph(p));
-    const text::MeasuredSection ms = text::measure_section(96.0, paras, composed, styles);
-    auto r = text::paginate_section(96.0, paras, ms, page, first, 0, styles, false);
-    EXPECT_TRUE(r.has_value());
-    Laid out;
-    if (!r) return out;
-    out.pagination = *r;
-    std::vector<model::Section> sections(1);
-    sections[0].paragraphs = paras;
-    std::vector<text::PaginationResult> pagination{out.pagination};
-    std::vector<std::vector<text::ComposedParagraph>> comp{composed};
-    std::vector<text::MeasuredSection> measured{ms};
-    const DocumentLayoutInputs in{sections, pagination, comp, measured, styles, {}, false, true, false,
-                                  std::nullopt, nullptr, {}};
-    LayoutEngine engine = create_layout_engine(96);
-    for (uint32_t k = 0; k < out.pagination.pages.size(); ++k)
-        if (auto t = build_page_tree(engine, in, k, false)) out.pages.push_back(std::move(*t));
-    return out;
-}
-
-// (paragraph, x, y of the line box, width) of every body text line of a page.
-std::vector<std::tuple<uint64_t, double, double, double>> body_lines(const RenderTree& tree) {
-    std::vector<std::tuple<uint64_t, double, double, double>> out;
-    for (const auto& body : tree.root.children) {
-        if (!body.is(RenderNodeKind::Body)) continue;
-        for (const auto& column : body.children)
-            for (const auto& n : column.children)
-                if (const auto* tl = n.as<TextLineNode>(); tl && tl->para_index)
-                    out.emplace_back(*tl->para_index, n.bbox.x, n.bbox.y, n.bbox.width);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
