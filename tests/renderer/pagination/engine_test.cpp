@@ -624,6 +624,32 @@ TEST(PaginateSection, InlineObjectGoesToThePageOfItsLine) {
     EXPECT_EQ(items_of(res.pages[1]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 5, 7}, PageItem::Shape{0, 2}}));
 }
 
+TEST(PaginateSection, LinesBesideASquarePictureTakeNoRoomBelowIt) {
+    // Five 20 px lines narrowed to 300 px beside a Square picture 100 px
+    // tall at its paragraph's top: the paragraph reaches 100 px down, not
+    // 200, so the next paragraph still fits a 140 px page. Set top-and-
+    // bottom instead, the lines go below the picture: 200 px, page 2.
+    for (const auto& [wrap, pages] : std::vector<std::pair<model::TextWrap, std::vector<size_t>>>{
+             {model::TextWrap::Square, {0, 0}}, {model::TextWrap::TopAndBottom, {0, 1}}}) {
+        model::HwpParagraph host = text_para(5, 0, "abcde");
+        if (wrap == model::TextWrap::Square)
+            for (auto& seg : host.line_segs) {
+                seg.column_start = 180 * kPx;
+                seg.segment_width = 300 * kPx;
+            }
+        model::Picture pic;
+        pic.common.text_wrap = wrap;
+        pic.common.vert_rel_to = model::VertRelTo::Para;
+        pic.common.vert_align = model::VertAlign::Top;
+        pic.common.width = 170 * kPx;
+        pic.common.height = 100 * kPx;
+        host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        const std::vector<model::HwpParagraph> paras{host, text_para(1, 100)};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(140));
+        EXPECT_EQ(first_pages(r, 2), pages) << int(wrap);
+    }
+}
+
 TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDeepest) {
     // Two parallel columns on 100 px pages. The first column of the first
     // row holds six 20 px paragraphs: five on page 1, the sixth goes on in
