@@ -1662,17 +1662,24 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (c.row == r && c.row_span == 1 && c.line_heights.size() > 1) return true;
         return false;
     };
-    // Smallest height of the first line not yet shown after `shown` px.
+    // Smallest height of the first line not yet shown after `shown` px (the
+    // line with its spacing: the paragraph's spacing after need not fit).
     auto first_unshown_line = [&](size_t r, double shown) {
         double best = INFINITY;
         for (const MeasuredCell& c : mt.cells) {
             if (c.row != r || c.row_span != 1) continue;
-            double x = shown;
-            size_t j = 0;
-            while (j < c.line_heights.size() && x > 0.0 && x >= c.line_heights[j]) x -= c.line_heights[j++];
-            if (j < c.line_heights.size()) best = std::min(best, c.line_heights[j]);
+            const size_t j = text::resume_cell_lines(c, shown).line;
+            if (j >= c.line_heights.size()) continue;
+            const double below = j < c.line_trailing.size() ? c.line_trailing[j] : 0.0;
+            best = std::min(best, c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]));
         }
         return best;
+    };
+    auto declared_row_height = [&](size_t r) {
+        double h = 0.0;
+        for (const model::HwpCell& c : t.cells)
+            if (c.row == r && c.row_span == 1) h = std::max(h, px(int32_t(c.height)));
+        return h;
     };
     // Height of rows [a, r] for a piece starting at row a whose first row
     // takes `first` px.
@@ -1722,7 +1729,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
         }
         const bool at_start = a == 0 && o == 0.0;
-        const double first_h = o == 0.0 ? rh[a] : rem + row_padding(a);
+        // A row that goes on from an earlier piece takes what its cells still
+        // show, and at least what is left of the height its cells declare.
+        const double first_h =
+            o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o);
         double budget;
         if (!cont) {
             budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
@@ -1786,7 +1796,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
         advance();
         if (split_end > 0.0) {
-            const double prev_o = (end - 1 == a) ? o : 0.0;
+            // A piece that went on inside its first row shows each cell from
+            // its first line not yet shown; the next piece goes on from the
+            // highest of those lines plus what this piece showed, so that no
+            // line falls between two pieces.
+            const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
             last_rem_row = end - 1;
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;

@@ -932,20 +932,24 @@ TEST(PaginateSection, ParagraphMovedToANewPageGivesThatPageItsStoredBase) {
     EXPECT_EQ(first_pages(r, 11), (std::vector<size_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2}));
 }
 
-TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShows) {
-    // A one-row table whose cell is declared 90 px tall but holds four 20 px
-    // lines is cut after two lines at the bottom of page 1; on page 2 the
-    // row shows its last two lines (40 px, as table layout draws them), so
-    // three 20 px paragraphs still fit below it.
-    model::HwpTable t = block_table({4});
-    t.cells[0].height = 90 * kPx;
-    std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
-                                           text_para(1, 60), text_para(1, 80)};
-    const PaginationResult r = paginate(paras);
-    ASSERT_EQ(r.pages.size(), 2u);
-    const auto second = items_of(r.pages[1]);
-    ASSERT_EQ(second.size(), 4u);
-    EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
+TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShowsOrWhatIsLeftOfItsHeight) {
+    // A one-row table whose cell holds four 20 px lines is cut after two
+    // lines at the bottom of page 1. On page 2 the row takes what its cell
+    // still shows (40 px, as table layout draws them) or, when the cell
+    // declares more, what is left of that height beyond the 40 px already
+    // shown (the stored layout of documents keeps it so): declared 70 px,
+    // three 20 px paragraphs still fit below it; declared 90 px, two do.
+    for (const auto& [declared, below] : std::vector<std::pair<int32_t, size_t>>{{70, 3}, {90, 2}}) {
+        model::HwpTable t = block_table({4});
+        t.cells[0].height = declared * kPx;
+        std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
+                                               text_para(1, 60), text_para(1, 80)};
+        const PaginationResult r = paginate(paras);
+        ASSERT_GE(r.pages.size(), 2u) << declared;
+        const auto second = items_of(r.pages[1]);
+        ASSERT_EQ(second.size(), below + 1) << declared;
+        EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0})) << declared;
+    }
 }
 
 TEST(PaginateSection, FullWidthLinesPassANarrowSquarePictureAndGoBelowAWideOne) {
