@@ -37,6 +37,7 @@ model::HwpParagraph paragraph(std::string text, std::vector<model::LineSeg> segs
     for (size_t pos = 0; pos < p.text.size(); pos += 3) p.char_offsets.push_back(uint32_t(n++));
     p.char_shapes.push_back(model::CharShapeRef{0, 0});
     p.line_segs = std::move(segs);
+    p.char_count = uint32_t(n + 1);
     return p;
 }
 
@@ -128,6 +129,43 @@ TEST(ObjectsInFlow, StoredPieceOutsideTheMarginsOrOfLinesWeComposedIsNotFollowed
         ASSERT_EQ(lines.size(), 1u) << dump_render_tree(f.tree);
         EXPECT_NEAR(lines[0]->bbox.x, 100.0 + 2000 * kPx, 1e-6) << reflowed;
         EXPECT_NEAR(lines[0]->bbox.width, (kColumn - 2000) * kPx, 1e-6) << reflowed;
+    }
+}
+
+TEST(ObjectsInFlow, LineRaisedByAnInlineObjectKeepsTheNextLineBelowIt) {
+    // pyhwpx ccl-license-mark: a 6925 x 2350 treat-as-char object after two
+    // letters raises the first line to 2350 (baseline 1997); the second line
+    // is stored at 2950. For a picture and for a drawing object (whose own
+    // line keeps the font's height) the second line stands there, below the
+    // object, and so does the next paragraph.
+    for (const bool picture : {true, false}) {
+        Flow f;
+        model::HwpParagraph p = paragraph("가가가가가", {segment(0, 2350, 600), segment(2950, 1000, 600, 0, kColumn, 11)});
+        p.line_segs[0].baseline_distance = 1997;
+        p.char_offsets = {0, 1, 10, 11, 12};
+        p.char_count = 14;
+        model::CommonObjAttr common;
+        common.treat_as_char = true;
+        common.width = 6925;
+        common.height = 2350;
+        if (picture) {
+            model::Picture pic;
+            pic.common = common;
+            p.controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        } else {
+            model::RectangleShape r;
+            r.common = common;
+            p.controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(r)}));
+        }
+        f.paragraphs = {p, paragraph(letters(2), {segment(4550, 1000, 600)})};
+        f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}, text::PageItem::FullParagraph{1}};
+        const RenderNode body = f.run();
+        const auto first = lines_of(body, 0);
+        const auto next = lines_of(body, 1);
+        ASSERT_EQ(first.size(), 2u) << dump_render_tree(f.tree);
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_NEAR(first[1]->bbox.y, 100.0 + 2950 * kPx, 1e-6) << picture;
+        EXPECT_NEAR(next[0]->bbox.y, 100.0 + 4550 * kPx, 1e-6) << picture;
     }
 }
 
