@@ -505,9 +505,22 @@ private:
         r.end_line = end;
         r.para_index = p;
         r.last_item = last;
-        r.uneven = st.uneven;
+        r.uneven = st.uneven && spans_columns(r.paragraph, start, end);
         r.column_width_hwpunit = st.width_hwp;
         return r;
+    }
+
+    // Whether lines [start, end) of a paragraph may hold lines the stored
+    // layout set in another column: its positions go back up inside the
+    // range (or it has no stored lines to tell). Only then are lines composed
+    // for another width left out; a narrower line of one column is set
+    // beside an object and stays.
+    static bool spans_columns(const model::HwpParagraph* p, size_t start, size_t end) {
+        if (!p || p->line_segs_reflowed || p->line_segs.empty()) return true;
+        end = std::min(end, p->line_segs.size());
+        for (size_t k = start + 1; k < end; ++k)
+            if (p->line_segs[k].vertical_pos < p->line_segs[k - 1].vertical_pos) return true;
+        return false;
     }
 
     double lay_lines(RenderNode& column, const ColumnState& st, size_t p, const text::ComposedParagraph& cp,
@@ -516,7 +529,7 @@ private:
         opt.section_index = ctx_.section_index;
         opt.para_index = p;
         opt.source = ctx_.paragraph(p);
-        opt.filter_segment_width = st.uneven;
+        opt.filter_segment_width = st.uneven && spans_columns(opt.source, start, end);
         opt.expected_segment_width = st.width_hwp;
         opt.bin_data = ctx_.bin_data;
         return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);

@@ -49,7 +49,9 @@ model::Control column_control(model::ColumnDef d) {
 TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
     // A balanced three-column zone (two lines in each column), a two-column
     // zone of uneven widths (12000 and 36000) and a one-column zone, all on
-    // one page; the stored layout counts from the page top.
+    // one page; the stored layout counts from the page top. The second line
+    // of the wide column was set beside an object, in a piece 16000 wide
+    // 20000 in: it is no line of the narrow column's width, and stays.
     for (const uint8_t type : {uint8_t{1}, uint8_t{0}}) {
         std::vector<model::HwpParagraph> paras;
         for (int32_t v : {0, 1600, 0, 1600, 0, 1600}) paras.push_back(line_paragraph(v, 16000));
@@ -58,7 +60,7 @@ TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
         paras.push_back(line_paragraph(3200, 12000));
         paras.push_back(line_paragraph(4800, 12000));
         paras.push_back(line_paragraph(3200, 36000));
-        paras.push_back(line_paragraph(4800, 36000));
+        paras.push_back(line_paragraph(4800, 16000, 20000));
         paras[6].break_type = 2;
         paras[6].controls.push_back(column_control(columns(2, 0, {12000, 36000})));
         paras[6].char_offsets = {8, 9, 10};
@@ -77,7 +79,7 @@ TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
         want.emplace_back(6, 0.0, 3200 * kPx, 12000 * kPx);
         want.emplace_back(7, 0.0, 4800 * kPx, 12000 * kPx);
         want.emplace_back(8, 12000 * kPx, 3200 * kPx, 36000 * kPx);
-        want.emplace_back(9, 12000 * kPx, 4800 * kPx, 36000 * kPx);
+        want.emplace_back(9, 32000 * kPx, 4800 * kPx, 16000 * kPx);
         want.emplace_back(10, 0.0, 6400 * kPx, 48000 * kPx);
         want.emplace_back(11, 0.0, 8000 * kPx, 48000 * kPx);
         const auto got = body_lines(laid.pages[0]);
