@@ -11,6 +11,7 @@
 #include "base/inflate.h"
 #include "base/utf.h"
 #include "model/bin_data.h"
+#include "model/walk.h"
 #include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 #include "serializer/doc_info.h"
@@ -247,6 +248,25 @@ void drop_kept_forms(model::HwpDocument& doc, KeptForms which) {
         for (auto& section : doc.sections) drop_kept_blocks(section);
 }
 
+namespace {
+
+// Text marked as inserted or deleted has no form in this writer: written
+// plain, deleted text would read as the document's own. Such a document is
+// refused rather than written without its marks.
+std::expected<void, SerializeError> check_tracked_changes(const model::HwpDocument& doc) {
+    size_t marks = 0;
+    auto count = [&marks](const model::HwpParagraph& p) { marks += p.track_changes.size(); };
+    for (const auto& s : doc.sections) {
+        model::for_each_paragraph_deep(s.paragraphs, count);
+        for (const auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, count);
+    }
+    if (marks == 0) return {};
+    return std::unexpected(SerializeError::unsupported(
+        fmt::format("{} tracked-change mark(s) have no HWP 5 form; accept or reject the changes first", marks)));
+}
+
+}  // namespace
+
 std::expected<Buffer, SerializeError> compress_stream(std::span<const uint8_t> bytes) {
     Compressor c;
     return c.compress(bytes);
@@ -259,6 +279,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
 
 std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocument& doc, const DeflateStep& compress) {
     if (auto r = check_master_pages(doc); !r) return std::unexpected(r.error());
+    if (auto r = check_tracked_changes(doc); !r) return std::unexpected(r.error());
     Buffer header = file_header_bytes(doc.header);
     if (header.size() < 36) return std::unexpected(SerializeError::unsupported("invalid FileHeader version"));
     if (doc.sections.size() > 0xFFFF)

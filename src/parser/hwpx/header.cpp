@@ -377,6 +377,8 @@ void read_track_change(const XmlEvent& tag, model::DocInfo& info) {
         else if (a.name == "type") c.type = attr_string(a);
         else if (a.name == "date") c.date = attr_string(a);
         else if (a.name == "authorID") c.author_id = attr_u32(a);
+        else if (a.name == "hide") c.hide = attr_bool(a);
+        else if (a.name == "charshapeID") c.char_shape_id = attr_u32(a);
     });
     info.track_changes.push_back(std::move(c));
 }
@@ -386,6 +388,7 @@ void read_track_change_author(const XmlEvent& tag, model::DocInfo& info) {
     for_each_attr(tag, [&](const XmlAttr& a) {
         if (a.name == "id") author.id = attr_u32(a);
         else if (a.name == "name") author.name = attr_string(a);
+        else if (a.name == "mark") author.mark = attr_bool(a);
     });
     info.track_change_authors.push_back(std::move(author));
 }

@@ -180,6 +180,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
     else
         deflated("version.xml", fixed_version_xml());
 
+    note_header_losses(doc.doc_info, ctx.losses);
     auto header = write_header_xml(doc, ctx);
     if (!header) return std::unexpected(header.error());
     deflated("Contents/header.xml", *header);
@@ -294,6 +295,10 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
 
     auto bytes = zip.finish();
     if (!bytes) return std::unexpected(SerializeError::zip_write(bytes.error()));
+    if (ctx.tables_with_unwritten_bits > 0)
+        ctx.losses.push_back(WriteLoss{"table property bits", std::nullopt, std::nullopt,
+                                       fmt::format("{} table(s) hold property bits hp:tbl has no place for",
+                                                   ctx.tables_with_unwritten_bits)});
     return WrittenFile{std::move(*bytes), std::move(ctx.losses)};
 }
 
