@@ -208,6 +208,18 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         prepared = std::move(*loaded);
         reference = &*prepared;
     }
+    // Both writers put a section definition at the head of a section that
+    // has none (HWP 3 documents keep theirs elsewhere): the file is
+    // compared with the document as written.
+    if (auto written = drel::cli::with_section_controls(reference->document)) {
+        auto loaded = drel::core::load_model(std::move(*written), reference->source_format);
+        if (!loaded) {
+            fmt::print("with section definitions: {}\n", drel::core::to_string(loaded.error()));
+            return 1;
+        }
+        prepared = std::move(*loaded);
+        reference = &*prepared;
+    }
     const std::string name_in = drel::cli::path_text(o.in.filename());
     const std::string name_out = drel::cli::path_text(o.out.filename());
     const std::string report = drel::cli::ir_diff_report(name_in, name_out, reference->document, out_core->document, {});
@@ -219,7 +231,8 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     }
     // Field by field. Between formats the kept forms cannot survive; within
     // one they are written back and must read back the same.
-    const bool same_format = hwpx_out == (in_core.source_format == drel::core::SourceFormat::Hwpx);
+    const bool same_format = in_core.source_format == (hwpx_out ? drel::core::SourceFormat::Hwpx
+                                                                 : drel::core::SourceFormat::Hwp5);
     drel::cli::ModelCompareOptions compare;
     compare.ignored_fields = {"modified", "dirty"};
     if (!same_format) {

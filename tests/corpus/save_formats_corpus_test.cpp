@@ -157,19 +157,24 @@ TEST(SaveFormatsCorpus, EverySaveReadsBackAsItsSource) {
                 out += fmt::format("{}: reload: {}; ", ext, core::to_string(back.error()));
                 continue;
             }
-            const model::HwpDocument& reference = prepared ? prepared->document : source->document;
-            const std::string report = cli::ir_diff_report("source", ext, reference, back->document, {});
+            const model::HwpDocument* reference = prepared ? &prepared->document : &source->document;
+            // Both writers give a section without a definition the one they
+            // insert: the file is compared with the document as written.
+            const std::optional<model::HwpDocument> as_written = cli::with_section_controls(*reference);
+            if (as_written) reference = &*as_written;
+            const std::string report = cli::ir_diff_report("source", ext, *reference, back->document, {});
             if (cli::ir_diff_count(report) != 0 && saved->losses.empty())
                 out += fmt::format("{}: ir-diff without a listed loss:\n{}", ext, report);
 
-            const bool same_format = (format == Format::Hwpx) == from_hwpx;
+            const bool same_format =
+                source->source_format == (format == Format::Hwpx ? core::SourceFormat::Hwpx : core::SourceFormat::Hwp5);
             cli::ModelCompareOptions options;
             options.ignored_fields = same_format
                                          ? std::vector<std::string>{"modified", "dirty", "line_segs_reflowed",
                                                                     "extra_entries"}
                                          : cli::kept_form_fields();
             options.single_precision_floats = !same_format;
-            const auto diffs = cli::compare_models(reference, back->document, options);
+            const auto diffs = cli::compare_models(*reference, back->document, options);
             if (same_format) {
                 if (!diffs.empty())
                     out += fmt::format("{}: {} model differences, first: {}; ", ext, diffs.size(),

@@ -2,6 +2,8 @@
 // elements after the lists.
 #include "serializer/hwpx/header.h"
 
+#include "parser/hwpx/header.h"
+
 #include <array>
 
 #include "base/warnings.h"
@@ -211,7 +213,8 @@ void note_header_losses(const model::DocInfo& info, LossReport& losses) {
     for (const auto& faces : info.font_faces)
         for (const auto& f : faces) {
             if (f.default_name && !f.default_name->empty()) ++default_names;
-            if (f.type_info && (*f.type_info)[1] != 0) ++serif_styles;
+            if (f.type_info && (*f.type_info)[1] != ::drel::hwpx::derived_serif_style(f.name, f.font_type))
+                ++serif_styles;
         }
     size_t attr3 = 0;
     for (const auto& ps : info.para_shapes)
@@ -220,7 +223,9 @@ void note_header_losses(const model::DocInfo& info, LossReport& losses) {
         if (n > 0) losses.push_back(WriteLoss{std::move(kind), std::nullopt, std::nullopt, fmt::format("{} {}", n, what)});
     };
     lose(default_names, "font default name", "font face(s) name a default face; header.xml has no place for it");
-    lose(serif_styles, "font serif style", "font face(s) give a serif style in their type information; hh:typeInfo has no place for it");
+    lose(serif_styles, "font serif style",
+         "font face(s) give a serif style in their type information that their face does not imply; hh:typeInfo has "
+         "no place for it");
     lose(attr3, "paragraph property word 3", "paragraph shape(s) hold bits of their third property word; hh:paraPr has no place for them");
 }
 

@@ -415,7 +415,15 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     bounds.reserve(para.char_shapes.size() + 1);
     for (const auto& r : para.char_shapes)
         bounds.emplace_back(r.start, checked_char_pr_id(ctx, r.char_shape_id));
-    if (run_flag && first_run_is_section_run(para)) bounds.erase(bounds.begin());
+    if (run_flag && first_run_is_section_run(para)) {
+        bounds.erase(bounds.begin());
+        // The definitions stand in the first run: a run the model starts
+        // before them starts after them.
+        const auto& refs = para.char_shapes;
+        if (refs[1].start == 0 && !controls.empty() && controls[0].kind() == ControlKind::SectionDef)
+            ctx.losses.push_back(WriteLoss{"character run", ctx.current_section, ctx.current_paragraph,
+                                           "a run that starts before the section definitions starts after them"});
+    }
     if (bounds.empty()) bounds.emplace_back(0, 0);
 
     const DecodedText decoded = decode_chars(para.text);
