@@ -293,4 +293,54 @@ void recompose_document(model::HwpDocument& document) {
     compose_sections(document.sections, styles, 96.0);
 }
 
+namespace {
+
+void stack_list(std::vector<HwpParagraph>& paras, int depth);
+
+void stack_shape(model::ShapeObject& shape, int depth) {
+    if (depth > kMaxDepth) return;
+    if (model::GroupShape* g = shape.get_if<model::GroupShape>())
+        for (model::ShapeObject& child : g->children) stack_shape(child, depth + 1);
+    if (model::ChartShape* ch = shape.get_if<model::ChartShape>(); ch && ch->paragraphs)
+        stack_list(*ch->paragraphs, depth + 1);
+    if (model::OleShape* ole = shape.get_if<model::OleShape>(); ole && ole->paragraphs)
+        stack_list(*ole->paragraphs, depth + 1);
+    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) stack_list(d->text_box->paragraphs, depth + 1);
+    if (model::Caption* c = shape.caption()) stack_list(c->paragraphs, depth + 1);
+}
+
+// Each list's lines one below the other from the list's top, and the same
+// for the lists inside its controls.
+void stack_list(std::vector<HwpParagraph>& paras, int depth) {
+    if (depth > kMaxDepth) return;
+    text::restack_line_segs(paras, paras.size(), 0);
+    for (HwpParagraph& p : paras)
+        for (model::Control& c : p.controls) {
+            if (model::HwpTable* t = c.table()) {
+                if (t->caption) stack_list(t->caption->paragraphs, depth + 1);
+                for (model::HwpCell& cell : t->cells) stack_list(cell.paragraphs, depth + 1);
+            } else if (model::ShapeObject* s = c.shape()) {
+                stack_shape(*s, depth + 1);
+            } else if (model::Picture* pic = c.picture()) {
+                if (pic->caption) stack_list(pic->caption->paragraphs, depth + 1);
+            } else if (model::HeaderFooter* hf = c.header_footer()) {
+                stack_list(hf->paragraphs, depth + 1);
+            } else if (model::Note* n = c.note()) {
+                stack_list(n->paragraphs, depth + 1);
+            } else if (model::HiddenComment* hc = c.hidden_comment()) {
+                stack_list(hc->paragraphs, depth + 1);
+            }
+        }
+}
+
+}  // namespace
+
+void compose_built_document(model::HwpDocument& document) {
+    recompose_document(document);
+    for (model::Section& s : document.sections) {
+        stack_list(s.paragraphs, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, 0);
+    }
+}
+
 }  // namespace drel::core
