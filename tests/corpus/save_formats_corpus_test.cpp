@@ -33,6 +33,9 @@
 #include "document_core/hwp5_export.h"
 #include "document_core/hwp5_export_passes.h"
 #include "document_core/hwpx_save.h"
+#include "model/walk.h"
+#include "parser/hwpx/mod.h"
+#include "serializer/hwpx/package.h"
 
 namespace drel::testing {
 namespace {
@@ -198,6 +201,49 @@ TEST(SaveFormatsCorpus, EverySaveReadsBackAsItsSource) {
         std::printf("%s: fields that differ\n", direction.c_str());
         for (const auto& [field, n] : fields) std::printf("  %6zu  %s\n", n, field.c_str());
     }
+}
+
+std::vector<model::TrackChangeMark> all_marks(const model::HwpDocument& doc) {
+    std::vector<model::TrackChangeMark> out;
+    for (const auto& s : doc.sections)
+        model::for_each_paragraph_deep(s.paragraphs, [&](const model::HwpParagraph& p) {
+            out.insert(out.end(), p.track_changes.begin(), p.track_changes.end());
+        });
+    return out;
+}
+
+// Read without the review (the form the converters read, marks in the
+// model), a package written by the writer itself keeps its tracked changes:
+// the same marks and change list come back, and the independent text check
+// (inserted and deleted text alike) agrees with the source.
+TEST(SaveFormatsCorpus, WriterKeepsTheTrackedChangesOfItsModel) {
+    DREL_REQUIRE_CORPUS();
+    size_t marked = 0;
+    expect_corpus_clean({"hwpx"}, [&](const fs::path& path) -> std::string {
+        const auto bytes = read_file(path);
+        ::testing::internal::CaptureStderr();
+        auto doc = hwpx::parse_hwpx(bytes);
+        std::expected<serializer::WrittenFile, serializer::SerializeError> written =
+            doc ? serializer::hwpx::serialize_hwpx(*doc)
+                : std::expected<serializer::WrittenFile, serializer::SerializeError>(std::unexpected(
+                      serializer::SerializeError::xml_write("not read")));
+        (void)::testing::internal::GetCapturedStderr();
+        if (!doc) return {};
+        if (!written) return "write: " + serializer::fmt_serialize_error(written.error());
+        auto back = hwpx::parse_hwpx(written->bytes);
+        if (!back) return "reread: " + model::to_string(back.error());
+        std::string out;
+        const auto marks = all_marks(*doc);
+        if (!marks.empty()) ++marked;
+        if (all_marks(*back) != marks) out += fmt::format("marks: {} vs {}; ", marks.size(), all_marks(*back).size());
+        if (back->doc_info.track_changes != doc->doc_info.track_changes) out += "change list differs; ";
+        if (back->doc_info.track_change_authors != doc->doc_info.track_change_authors) out += "authors differ; ";
+        const fs::path file = write_scratch(written->bytes, path.stem().string() + ".w.hwpx");
+        if (auto p = run_script("check-hwpx-text.py", {path, file}); !p.empty()) out += "check-hwpx-text: " + p;
+        fs::remove(file);
+        return out;
+    });
+    std::printf("%zu packages with tracked-change marks\n", marked);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // is finished.
 #include "serializer/hwpx/package.h"
 
+#include "base/utf.h"
+
 #include <algorithm>
 #include <set>
 
@@ -204,13 +206,25 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
         }
     }
 
+    // The preview: the parts kept from an HWPX source, else the document's
+    // own preview (an HWP 5 source's text, and its image when it is a PNG,
+    // the one form the part takes), else the defaults.
+    const model::Preview* preview = doc.preview ? &*doc.preview : nullptr;
     if (auto kept = kept_part(doc, "Preview/PrvText.txt", false))
         deflated("Preview/PrvText.txt", *kept);
+    else if (preview && preview->text && base::is_valid_utf8(*preview->text))
+        deflated("Preview/PrvText.txt", *preview->text);
     else
         deflated("Preview/PrvText.txt", "\r\n");
     if (auto kept = kept_part(doc, "Preview/PrvImage.png", false)) {
         deflated("Preview/PrvImage.png", *kept);
+    } else if (preview && preview->image && preview->image_format == model::PreviewImageFormat::Png) {
+        zip.add("Preview/PrvImage.png", std::span<const uint8_t>(*preview->image));
     } else {
+        if (preview && preview->image && !preview->image->empty())
+            ctx.losses.push_back(WriteLoss{"preview image", std::nullopt, std::nullopt,
+                                           "the preview image is not a PNG, the one form Preview/PrvImage.png takes; "
+                                           "a blank one is written"});
         const std::vector<uint8_t> png = default_preview_png();
         zip.add("Preview/PrvImage.png", std::span<const uint8_t>(png));
     }
