@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "document_core/document_loading.h"
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
@@ -81,15 +84,18 @@ void compose_controls(HwpParagraph& p, double width, const text::ResolvedStyleSe
     }
 }
 
-// One paragraph of a list set `width` px wide.
-void compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+// One paragraph of a list set `width` px wide; true when its lines were
+// composed here with no stored place at all (it had no segments).
+bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+    const bool placeless = p.line_segs.empty();
     const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                         [](const model::LineSeg& s) { return s.line_height != 0; });
     const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
     // A line measured elsewhere is composed again; it stays as measured
     // while the paragraph still fits on one line.
     const bool measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
-    if ((!has_height && !bare) || measured) {
+    const bool reflow = (!has_height && !bare) || measured;
+    if (reflow) {
         const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
         double margins = 0.0;
         if (p.para_shape_id < styles.para_styles.size())
@@ -101,6 +107,46 @@ void compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
     compose_controls(p, width, styles, dpi, depth);
+    return reflow && placeless && !measured;
+}
+
+int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
+
+// Paragraphs of a nested list composed without a stored place follow the
+// paragraph before them: its last line's end, its spacing after and their
+// own spacing before, as the stored layouts stack them. The stored
+// paragraphs after them move along, up to a stored restart (the list's
+// next column).
+void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vector<bool>& placeless,
+                               const text::ResolvedStyleSet& styles, double dpi) {
+    const auto spacing = [&](const HwpParagraph& p, bool after) {
+        if (p.para_shape_id >= styles.para_styles.size()) return 0;
+        const auto& ps = styles.para_styles[p.para_shape_id];
+        return hwp_units(after ? ps.spacing_after : ps.spacing_before, dpi);
+    };
+    const HwpParagraph* prev = nullptr;
+    int64_t end = 0;         // where the paragraph before ends, as placed now
+    int64_t stored_end = 0;  // and as it was stored
+    bool moving = false;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        HwpParagraph& p = paras[i];
+        if (p.line_segs.empty()) continue;
+        const auto& first = p.line_segs.front();
+        if (!placeless[i] && moving && first.vertical_pos < stored_end - 1) moving = false;  // a stored restart
+        const int64_t stored_last = int64_t{p.line_segs.back().vertical_pos} + p.line_segs.back().line_height +
+                                    p.line_segs.back().line_spacing;
+        if (placeless[i] || moving) {
+            const int64_t y = prev ? end + spacing(*prev, true) + spacing(p, false) : 0;
+            const int64_t d = y - first.vertical_pos;
+            for (auto& seg : p.line_segs)
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(seg.vertical_pos + d, INT32_MIN, INT32_MAX));
+            moving = true;
+        }
+        stored_end = placeless[i] ? stored_end : stored_last;
+        const auto& last = p.line_segs.back();
+        end = int64_t{last.vertical_pos} + last.line_height + last.line_spacing;
+        prev = &p;
+    }
 }
 
 // A list in a cell, text box, caption, note or header: from a column
@@ -109,14 +155,20 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const text::Re
                   int depth) {
     if (depth > kMaxDepth) return;
     const double list_width = width;
-    for (HwpParagraph& p : paras) {
+    std::vector<bool> placeless;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        HwpParagraph& p = paras[i];
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* cd = c.column_def()) {
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        compose_one(p, width, styles, dpi, depth);
+        if (compose_one(p, width, styles, dpi, depth)) {
+            placeless.resize(paras.size(), false);
+            placeless[i] = true;
+        }
     }
+    if (!placeless.empty()) place_composed_paragraphs(paras, placeless, styles, dpi);
 }
 
 void compose_shape(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi,
@@ -295,52 +347,154 @@ void recompose_document(model::HwpDocument& document) {
 
 namespace {
 
-void stack_list(std::vector<HwpParagraph>& paras, int depth);
+struct Stacking {
+    const text::ResolvedStyleSet& styles;
+    double dpi;
+};
 
-void stack_shape(model::ShapeObject& shape, int depth) {
+void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth);
+
+void stack_shape(model::ShapeObject& shape, const Stacking& st, int depth) {
     if (depth > kMaxDepth) return;
     if (model::GroupShape* g = shape.get_if<model::GroupShape>())
-        for (model::ShapeObject& child : g->children) stack_shape(child, depth + 1);
+        for (model::ShapeObject& child : g->children) stack_shape(child, st, depth + 1);
     if (model::ChartShape* ch = shape.get_if<model::ChartShape>(); ch && ch->paragraphs)
-        stack_list(*ch->paragraphs, depth + 1);
+        stack_list(*ch->paragraphs, st, depth + 1);
     if (model::OleShape* ole = shape.get_if<model::OleShape>(); ole && ole->paragraphs)
-        stack_list(*ole->paragraphs, depth + 1);
-    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) stack_list(d->text_box->paragraphs, depth + 1);
-    if (model::Caption* c = shape.caption()) stack_list(c->paragraphs, depth + 1);
+        stack_list(*ole->paragraphs, st, depth + 1);
+    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box)
+        stack_list(d->text_box->paragraphs, st, depth + 1);
+    if (model::Caption* c = shape.caption()) stack_list(c->paragraphs, st, depth + 1);
 }
 
 // Each list's lines one below the other from the list's top, and the same
-// for the lists inside its controls.
-void stack_list(std::vector<HwpParagraph>& paras, int depth) {
+// for the lists inside its controls. An empty paragraph gets its one line
+// too, as wide as the list's other lines: a line the writer would draw for
+// it stands at the top of the page.
+void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth) {
     if (depth > kMaxDepth) return;
+    int32_t width = 0;
+    for (const HwpParagraph& p : paras)
+        if (!p.line_segs.empty()) {
+            width = p.line_segs.front().segment_width;
+            break;
+        }
+    for (HwpParagraph& p : paras)
+        if (p.line_segs.empty()) text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi);
     text::restack_line_segs(paras, paras.size(), 0);
     for (HwpParagraph& p : paras)
         for (model::Control& c : p.controls) {
             if (model::HwpTable* t = c.table()) {
-                if (t->caption) stack_list(t->caption->paragraphs, depth + 1);
-                for (model::HwpCell& cell : t->cells) stack_list(cell.paragraphs, depth + 1);
+                if (t->caption) stack_list(t->caption->paragraphs, st, depth + 1);
+                for (model::HwpCell& cell : t->cells) stack_list(cell.paragraphs, st, depth + 1);
             } else if (model::ShapeObject* s = c.shape()) {
-                stack_shape(*s, depth + 1);
+                stack_shape(*s, st, depth + 1);
             } else if (model::Picture* pic = c.picture()) {
-                if (pic->caption) stack_list(pic->caption->paragraphs, depth + 1);
+                if (pic->caption) stack_list(pic->caption->paragraphs, st, depth + 1);
             } else if (model::HeaderFooter* hf = c.header_footer()) {
-                stack_list(hf->paragraphs, depth + 1);
+                stack_list(hf->paragraphs, st, depth + 1);
             } else if (model::Note* n = c.note()) {
-                stack_list(n->paragraphs, depth + 1);
+                stack_list(n->paragraphs, st, depth + 1);
             } else if (model::HiddenComment* hc = c.hidden_comment()) {
-                stack_list(hc->paragraphs, depth + 1);
+                stack_list(hc->paragraphs, st, depth + 1);
             }
+        }
+}
+
+
+// Where a page or a column of the section's pages begins, and where its
+// lines start from: the page's top; the line above, for the first column of
+// a zone of columns below another (its start is noted); the zone's start,
+// for the zone's other columns.
+struct LineRestart {
+    enum class Kind : uint8_t { PageTop, ZoneStart, ZoneTop } kind = Kind::PageTop;
+    size_t zone = 0;
+};
+using RestartMap = std::map<std::pair<size_t, size_t>, LineRestart>;  // (paragraph, line) -> restart
+
+RestartMap page_restarts(const text::PaginationResult& pages) {
+    RestartMap out;
+    std::map<size_t, size_t> placed;  // paragraph -> lines placed on earlier columns
+    size_t zone = 0;
+    for (const text::PageContent& page : pages.pages) {
+        bool first_zone = true;
+        std::optional<std::pair<bool, double>> zone_key;
+        size_t column_in_zone = 0;
+        for (const text::ColumnContent& column : page.columns) {
+            const std::pair<bool, double> key{column.zone_areas.has_value(), column.zone_y_offset};
+            if (!zone_key || *zone_key != key) {
+                if (zone_key) first_zone = false;
+                zone_key = key;
+                column_in_zone = 0;
+                ++zone;
+            } else {
+                ++column_in_zone;
+            }
+            bool noted = false;
+            for (const text::PageItem& item : column.items) {
+                if (item.get_if<text::PageItem::Shape>()) continue;
+                const size_t p = item.para_index();
+                size_t line = 0, end = 1;
+                if (const auto* part = item.get_if<text::PageItem::PartialParagraph>()) {
+                    line = part->start_line;
+                    end = part->end_line;
+                }
+                const auto seen = placed.find(p);
+                if (!noted && (seen == placed.end() || line >= seen->second)) {
+                    LineRestart r;
+                    r.zone = zone;
+                    r.kind = column_in_zone > 0 ? LineRestart::Kind::ZoneTop
+                             : first_zone       ? LineRestart::Kind::PageTop
+                                                : LineRestart::Kind::ZoneStart;
+                    out.emplace(std::pair{p, line}, r);
+                    noted = true;
+                }
+                size_t& n = placed[p];
+                n = std::max(n, end);
+            }
+        }
+    }
+    return out;
+}
+
+// The section's lines stacked again, starting from the top where a page or
+// a column begins, as documents store them.
+void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::PaginationResult& pages) {
+    const RestartMap restarts = page_restarts(pages);
+    std::map<size_t, int64_t> zone_tops;
+    int64_t y = 0;
+    for (size_t i = 0; i < paras.size(); ++i)
+        for (size_t k = 0; k < paras[i].line_segs.size(); ++k) {
+            model::LineSeg& seg = paras[i].line_segs[k];
+            if (const auto r = restarts.find({i, k}); r != restarts.end()) {
+                switch (r->second.kind) {
+                    case LineRestart::Kind::PageTop: y = 0; zone_tops[r->second.zone] = 0; break;
+                    case LineRestart::Kind::ZoneStart: zone_tops[r->second.zone] = y; break;
+                    case LineRestart::Kind::ZoneTop: y = zone_tops[r->second.zone]; break;
+                }
+            }
+            seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
+            y += int64_t(seg.line_height) + seg.line_spacing;
         }
 }
 
 }  // namespace
 
 void compose_built_document(model::HwpDocument& document) {
-    recompose_document(document);
+    text::load_embedded_fonts(document);
+    const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
+    compose_sections(document.sections, styles, 96.0);
+    const Stacking st{styles, 96.0};
     for (model::Section& s : document.sections) {
-        stack_list(s.paragraphs, 0);
-        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, 0);
+        stack_list(s.paragraphs, st, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
     }
+    // The pages drel lays the document out on (a copy is loaded, as a file
+    // would be).
+    auto laid = load_model(document, SourceFormat::Hwpx);
+    if (!laid || laid->pagination.size() != document.sections.size()) return;
+    for (size_t s = 0; s < document.sections.size(); ++s)
+        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s]);
 }
 
 }  // namespace drel::core

@@ -98,6 +98,32 @@ TEST(ComposeSections, ParagraphsAreSetInTheWidthOfTheirColumns) {
     EXPECT_EQ(widths, (std::vector<int32_t>{600 * kPx, 300 * kPx, 300 * kPx, 8980, 4490, 4490}));
 }
 
+// A list in a cell or box whose paragraphs lost their lines (the HWP 5 export
+// clears them): the composed ones follow the paragraph before them, with its
+// spacing after and their own spacing before, as stored lists stack; the
+// stored paragraphs after them move along until the stored layout starts
+// over (a new column of the list), from where they stay.
+TEST(ComposeParagraphList, ComposedParagraphsFollowThePreviousOne) {
+    text::ResolvedStyleSet st = styles();
+    text::ResolvedParaStyle spaced = st.para_styles[0];
+    spaced.spacing_before = 4.0;
+    spaced.spacing_after = 2.0;
+    st.para_styles.push_back(spaced);
+    auto flat = [](model::HwpParagraph p, uint16_t shape) {
+        p.line_segs.clear();
+        p.para_shape_id = shape;
+        return p;
+    };
+    std::vector<model::HwpParagraph> list{flat(text_para(1), 1), text_para(1, 40), flat(text_para(1), 1),
+                                          text_para(1, 0), text_para(1, 20)};
+    compose_paragraph_list(list, 600, st, kDpi);
+    std::vector<int32_t> tops;
+    for (const auto& p : list) tops.push_back(p.line_segs.front().vertical_pos);
+    EXPECT_EQ(tops, (std::vector<int32_t>{0, 22 * kPx, (22 + 20 + 4) * kPx, 0, 20 * kPx}));
+    EXPECT_TRUE(list[0].line_segs_reflowed);
+    EXPECT_FALSE(list[1].line_segs_reflowed);
+}
+
 TEST(FitLinesToInlineEquations, RaisesTheLine) {
     model::HwpParagraph p;
     model::LineSeg s = seg(0);
@@ -127,6 +153,36 @@ TEST(FitLinesToInlineTables, LineTakesTheTableHeight) {
     fit_lines_to_inline_tables(p);
     EXPECT_EQ(p.line_segs[0].line_height, 20 * kPx);
     EXPECT_EQ(p.line_segs[1].line_height, 6000);
+}
+
+// A document built without lines (a conversion's result) gets a line for
+// every paragraph, the empty ones too, stacked down the page and starting
+// again from the top of each page drel lays it out on: a reader of the
+// written document finds drel's own layout there.
+TEST(ComposeBuiltDocument, EveryParagraphStackedFromEachPageTop) {
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(100, 600);  // room for five 20 px lines
+    for (int i = 0; i < 12; ++i) {
+        model::HwpParagraph p = text_para(0, 0, i % 3 == 1 ? "" : "word");
+        sec.paragraphs.push_back(std::move(p));
+    }
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+    const auto& paras = doc.sections[0].paragraphs;
+    int64_t below = 0;
+    size_t tops = 0;
+    for (const model::HwpParagraph& p : paras) {
+        ASSERT_EQ(p.line_segs.size(), 1u);
+        const model::LineSeg& s = p.line_segs[0];
+        EXPECT_GT(s.line_height, 0);
+        if (s.vertical_pos == 0 && below > 0)
+            ++tops;
+        else
+            EXPECT_EQ(s.vertical_pos, below);
+        below = int64_t(s.vertical_pos) + s.line_height + s.line_spacing;
+    }
+    EXPECT_GE(tops, 1u);
 }
 
 }  // namespace

@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "renderer/layout/page_layout.h"
+#include "renderer/layout/paginated_page.h"
 #include "renderer/layout/render_tree_dump.h"
-#include "renderer/layout/ten_px_styles.h"
-#include "renderer/pagination/engine.h"
-#include "renderer/pagination/section_measure.h"
 
 namespace drel::layout {
 namespace {
@@ -49,55 +46,12 @@ model::Control column_control(model::ColumnDef d) {
     return model::Control::make<model::ControlKind::ColumnDef>(std::move(d));
 }
 
-struct Laid {
-    text::PaginationResult pagination;
-    std::vector<RenderTree> pages;
-};
-
-Laid paginate_and_lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& first) {
-    model::PageDef page;
-    page.width = 48000;   // 640 px, no margins
-    page.height = 30000;  // 400 px
-    const text::ResolvedStyleSet styles = ten_px_styles();
-    std::vector<text::ComposedParagraph> composed;
-    for (const auto& p : paras) composed.push_back(text::compose_paragraph(p));
-    const text::MeasuredSection ms = text::measure_section(96.0, paras, composed, styles);
-    auto r = text::paginate_section(96.0, paras, ms, page, first, 0, styles, false);
-    EXPECT_TRUE(r.has_value());
-    Laid out;
-    if (!r) return out;
-    out.pagination = *r;
-    std::vector<model::Section> sections(1);
-    sections[0].paragraphs = paras;
-    std::vector<text::PaginationResult> pagination{out.pagination};
-    std::vector<std::vector<text::ComposedParagraph>> comp{composed};
-    std::vector<text::MeasuredSection> measured{ms};
-    const DocumentLayoutInputs in{sections, pagination, comp, measured, styles, {}, false, true, false,
-                                  std::nullopt, nullptr, {}};
-    LayoutEngine engine = create_layout_engine(96);
-    for (uint32_t k = 0; k < out.pagination.pages.size(); ++k)
-        if (auto t = build_page_tree(engine, in, k, false)) out.pages.push_back(std::move(*t));
-    return out;
-}
-
-// (paragraph, x, y of the line box, width) of every body text line of a page.
-std::vector<std::tuple<uint64_t, double, double, double>> body_lines(const RenderTree& tree) {
-    std::vector<std::tuple<uint64_t, double, double, double>> out;
-    for (const auto& body : tree.root.children) {
-        if (!body.is(RenderNodeKind::Body)) continue;
-        for (const auto& column : body.children)
-            for (const auto& n : column.children)
-                if (const auto* tl = n.as<TextLineNode>(); tl && tl->para_index)
-                    out.emplace_back(*tl->para_index, n.bbox.x, n.bbox.y, n.bbox.width);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
     // A balanced three-column zone (two lines in each column), a two-column
     // zone of uneven widths (12000 and 36000) and a one-column zone, all on
-    // one page; the stored layout counts from the page top.
+    // one page; the stored layout counts from the page top. The second line
+    // of the wide column was set beside an object, in a piece 16000 wide
+    // 20000 in: it is no line of the narrow column's width, and stays.
     for (const uint8_t type : {uint8_t{1}, uint8_t{0}}) {
         std::vector<model::HwpParagraph> paras;
         for (int32_t v : {0, 1600, 0, 1600, 0, 1600}) paras.push_back(line_paragraph(v, 16000));
@@ -106,7 +60,7 @@ TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
         paras.push_back(line_paragraph(3200, 12000));
         paras.push_back(line_paragraph(4800, 12000));
         paras.push_back(line_paragraph(3200, 36000));
-        paras.push_back(line_paragraph(4800, 36000));
+        paras.push_back(line_paragraph(4800, 16000, 20000));
         paras[6].break_type = 2;
         paras[6].controls.push_back(column_control(columns(2, 0, {12000, 36000})));
         paras[6].char_offsets = {8, 9, 10};
@@ -125,7 +79,7 @@ TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
         want.emplace_back(6, 0.0, 3200 * kPx, 12000 * kPx);
         want.emplace_back(7, 0.0, 4800 * kPx, 12000 * kPx);
         want.emplace_back(8, 12000 * kPx, 3200 * kPx, 36000 * kPx);
-        want.emplace_back(9, 12000 * kPx, 4800 * kPx, 36000 * kPx);
+        want.emplace_back(9, 32000 * kPx, 4800 * kPx, 16000 * kPx);
         want.emplace_back(10, 0.0, 6400 * kPx, 48000 * kPx);
         want.emplace_back(11, 0.0, 8000 * kPx, 48000 * kPx);
         const auto got = body_lines(laid.pages[0]);

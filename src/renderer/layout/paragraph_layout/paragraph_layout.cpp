@@ -1189,6 +1189,25 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         ln.width = box->second - indent;
     }
 
+    // Objects the text does not run over: a line that would overlap one
+    // starts below it (the stored layout moved it there too).
+    // A line without text has nothing to keep clear.
+    bool line_has_text = false;
+    for (const auto& r : cl.runs)
+        if (text_has_visible_non_space(r.text)) line_has_text = true;
+    const bool set_across = !pieces_ && !stored_line_box(k);
+    for (size_t pass = 0; line_has_text && pass < opt_.keep_clear.size(); ++pass) {
+        bool moved = false;
+        for (const auto& [r, across, from_line] : opt_.keep_clear)
+            if (k >= from_line && (across || set_across) && y < r.y + r.height && y + height + box_shift > r.y &&
+                ln.line_x < r.x + r.width && ln.line_x + ln.width > r.x) {
+                y = r.y + r.height;
+                moved = true;
+            }
+        if (!moved) break;
+    }
+    ln.top = y;
+
     // 8. The line node takes its id before its children.
     ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline,
                                            TextLineSegment{static_cast<uint32_t>(k), ln.line_x - area_.x - indent,
