@@ -115,5 +115,51 @@ TEST(TableSplitPages, LastPieceOfACutRowKeepsWhatIsLeftOfItsDeclaredHeight) {
     EXPECT_EQ(pages[2].columns[0].items[1], text::PageItem(text::PageItem::FullParagraph{2}));
 }
 
+// Which lines of body paragraph `para` the pages draw, and on which page.
+std::map<uint32_t, std::vector<uint32_t>> drawn_body_lines(DocumentCore& core, size_t para) {
+    std::map<uint32_t, std::vector<uint32_t>> out;
+    for (uint32_t i = 0; i < page_count(core); ++i) {
+        auto tree = build_page_tree(core, i, false);
+        if (!tree) continue;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment || line->para_index != para) continue;
+            bool nested = false;
+            for (const auto& child : node->children)
+                if (const auto* run = child.as<layout::TextRunNode>();
+                    run && run->cell_path.entries && !run->cell_path.entries->empty())
+                    nested = true;
+            if (!nested) out[line->segment->line_index].push_back(i);
+        }
+    }
+    return out;
+}
+
+// A Square-wrapped table of eight 20 px rows cut over two pages, with six
+// lines of its paragraph set beside it (stored right of the table, the
+// last one on page 2 where the stored positions start again): every line
+// of the text beside it is drawn once, on its stored page.
+TEST(TableSplitPages, TextBesideACutSquareTableIsDrawnOnItsPages) {
+    model::HwpTable t = block_table({1, 1, 1, 1, 1, 1, 1, 1});
+    t.common.text_wrap = model::TextWrap::Square;
+    t.common.width = 100 * kPx;
+    t.common.height = 160 * kPx;
+    model::HwpParagraph host;
+    host.text = "abcdefghijkl";
+    for (uint32_t i = 0; i < host.text.size(); ++i) host.char_offsets.push_back(i);
+    host.char_count = uint32_t(host.text.size() + 1);
+    for (int j = 0; j < 6; ++j) {
+        model::LineSeg s = seg(j < 5 ? j * 20 : 0, 20, 0, uint32_t(2 * j), 380);
+        s.column_start = 100 * kPx;
+        host.line_segs.push_back(s);
+    }
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    DocumentCore core = document_of({host, text_para(1, 60)});
+    ASSERT_GE(page_count(core), 2u);
+    const std::map<uint32_t, std::vector<uint32_t>> want{{0, {0}}, {1, {0}}, {2, {0}}, {3, {0}},
+                                                         {4, {0}}, {5, {1}}};
+    EXPECT_EQ(drawn_body_lines(core, 0), want);
+}
+
 }  // namespace
 }  // namespace drel::core
