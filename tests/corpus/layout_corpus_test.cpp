@@ -599,6 +599,27 @@ struct SetLine {
     int cls = kFree;
 };
 
+// How far below its paragraph's top the stored layout set the paragraph's
+// first line because an object of its own stands there: a picture or drawing
+// object placed top-and-bottom against the paragraph from its top, when the
+// paragraph has text and its first line lies at least that far down.
+int32_t pushed_below_own_object(const model::HwpParagraph& p) {
+    if (p.line_segs.empty() || !drel::layout::text_has_visible_non_space(p.text)) return 0;
+    int32_t pushed = 0;
+    for (const auto& c : p.controls) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const auto* pic = c.picture()) cm = &pic->common;
+        else if (const auto* s = c.shape()) cm = &s->common();
+        if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top)
+            continue;
+        const int64_t top = int64_t(int32_t(cm->vertical_offset)) - cm->margins[2];
+        const int64_t bottom = int64_t(int32_t(cm->vertical_offset)) + cm->height + cm->margins[3];
+        if (top <= 0 && bottom > pushed && bottom <= p.line_segs.front().vertical_pos) pushed = int32_t(bottom);
+    }
+    return pushed;
+}
+
 // One page: every line node set from a stored segment is judged on its
 // vertical position (baseline against the column's or list's first line), its
 // start x and its width, each within 1 px; for top-level paragraphs the stored
@@ -735,8 +756,14 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 const bool text_item = first.get_if<text::PageItem::PartialParagraph>() ||
                                        first.get_if<text::PageItem::FullParagraph>();
                 if (text_item && first.para_index() < paragraphs.size() &&
-                    l < paragraphs[first.para_index()].line_segs.size())
-                    origin = paragraphs[first.para_index()].line_segs[l].vertical_pos;
+                    l < paragraphs[first.para_index()].line_segs.size()) {
+                    const auto& para = paragraphs[first.para_index()];
+                    origin = para.line_segs[l].vertical_pos;
+                    // A first line the stored layout set below an object that
+                    // its paragraph holds at its top (top-and-bottom, no line
+                    // beside it): the column begins at the paragraph's top.
+                    if (l == 0) origin -= std::min<int32_t>(pushed_below_own_object(para), origin);
+                }
             }
             ++ci;
             judge(column_lines, column.bbox.y, origin, false);
@@ -796,7 +823,7 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {0.97, 0.84, 0.94, 0.66, 0.90, 0.99};
+    constexpr double kFloor[kSegmentClasses] = {0.97, 0.88, 0.99, 0.66, 0.90, 0.99};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];

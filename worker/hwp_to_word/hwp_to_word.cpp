@@ -741,6 +741,7 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     convert_page_background(ctx);
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
+    fill_properties_fields_show(ctx.document);
     // Tracked changes travel as revisions, and the document opens showing
     // them accepted, the way the source's own pages show them.
     if (!ctx.document.revisions.empty()) ctx.document.settings.show_insertions_and_deletions = false;

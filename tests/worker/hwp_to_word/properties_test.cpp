@@ -304,6 +304,48 @@ TEST(Lists, SharedDefinitionsAndIndents) {
     EXPECT_EQ(abs[1].levels[3].fmt, doc::NumFmt::Bullet);
 }
 
+// A head whose box takes its text's width is followed by the gap alone:
+// the level's suffix is a space, the paragraph gets no tab stop for it (a
+// tab would go on to the paragraph's next stop, such as the far one of a
+// table of contents), and a hanging head hangs by its first item's text and
+// the gap; boxes of the font size keep the tab.
+TEST(Lists, HeadsAsWideAsTheirText) {
+    struct Case {
+        uint32_t attr;
+        doc::ListSuffix suffix;
+        bool tab;
+        bool hangs;
+    };
+    const Case cases[] = {
+        {0x8, doc::ListSuffix::Tab, true, true},
+        {0xC, doc::ListSuffix::Space, false, true},
+        {0x4, doc::ListSuffix::Space, false, false},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = list_document();
+        for (auto& head : hwp.doc_info.numberings[0].heads) head.attr = c.attr;
+        hwp.doc_info.numberings[0].heads[0].number_format = 0;
+        hwp.doc_info.numberings[0].level_formats[0] = "^1.";
+        hwp.doc_info.font_faces[1][0].name = "함초롬바탕";  // measured by its own metrics
+        Fixture fx(hwp);
+        auto number = para_props_from_para_shape(fx.ctx, 0);
+        ASSERT_TRUE(number) << c.attr;
+        EXPECT_EQ(fx.ctx.document.numbering.abstract_nums.at(0).levels[0].suffix, c.suffix) << c.attr;
+        EXPECT_EQ(number->tabs.has_value() && !number->tabs->empty(), c.tab) << c.attr;
+        const float hang = number->indent_left.value_or(0.0f);
+        if (!c.hangs) {
+            EXPECT_FLOAT_EQ(hang, 0.0f) << c.attr;
+        } else if (c.tab) {
+            EXPECT_FLOAT_EQ(hang, 15.0f) << c.attr;
+        } else {
+            // "1." in the font and 5 pt: less than the 15 pt of a box of the font size.
+            EXPECT_GT(hang, 5.0f) << c.attr;
+            EXPECT_LT(hang, 15.0f) << c.attr;
+        }
+        EXPECT_FLOAT_EQ(number->indent_first.value_or(0.0f), -hang) << c.attr;
+    }
+}
+
 // An outline paragraph naming no numbering counts in its section's outline
 // numbering; without one (or with one the document lacks) it has no number.
 TEST(Lists, OutlineWithoutNumberingUsesTheSectionsNumbering) {
