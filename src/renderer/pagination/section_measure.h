@@ -45,6 +45,7 @@ class MeasuredTables {
 public:
     MeasuredTables() = default;
     explicit MeasuredTables(std::span<const MeasuredSection> sections) : sections_(sections) {}
+    MeasuredTables(const std::vector<MeasuredSection>& sections) : sections_(sections) {}  // NOLINT: implicit
     size_t size() const { return sections_.size(); }
     std::span<const MeasuredTable> operator[](size_t section) const { return sections_[section].tables; }
 

@@ -73,7 +73,7 @@ struct Doc {
             composed.push_back(std::move(list));
         }
         measured.resize(sections.size());
-        DocumentLayoutInputs in{sections, pagination, composed, text::MeasuredTables(measured), styles, bins, false, true, false, std::nullopt, nullptr, {}};
+        DocumentLayoutInputs in{sections, pagination, composed, measured, styles, bins, false, true, false, std::nullopt, nullptr, {}};
         return in;
     }
 };
