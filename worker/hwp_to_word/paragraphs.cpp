@@ -628,6 +628,9 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             set_revision(ctx, control_props, control_revision);
         }
         const doc::CharProps& cp = control_revision != revision ? control_props : cached;
+        // A column break before the paragraph: its text begins in the next column.
+        if (f == 0 && src.break_type == 4)
+            if (auto r = appender->add(U'\x0E', key, cached); !r) return r;
 
         if (auto it = pending.find(f); it != pending.end()) {
             for (auto o = it->second.rbegin(); o != it->second.rend(); ++o)

@@ -274,7 +274,7 @@ private:
     }
     bool place_with_its_line(size_t i, size_t k);
     double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
-    void place_top_bottom_shape(size_t i, const model::CommonObjAttr& cm, double h, double c0);
+    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0);
     bool stored_columns_ = false;
     void follow_stored_column(size_t i);
     // Parallel columns: each column runs on to the same column of the next
@@ -1145,7 +1145,9 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (!t->common.treat_as_char && page_at_ * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
-            if (place_object(k, ir::shape_common(*s).treat_as_char)) place_top_bottom_shape(i, ir::shape_common(*s), h, c0);
+            if (place_object(k, ir::shape_common(*s).treat_as_char) &&
+                ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom)
+                place_against_lines(i, ir::shape_common(*s), h, c0);
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -1179,24 +1181,40 @@ double Paginator::lines_around(size_t i, size_t a, size_t b, double top, double 
     return y;
 }
 
-// A drawing object set top-and-bottom against its paragraph, whose lines
-// (placed whole in this column, h tall, ending at c0) go below it where they
-// would run into it: the column reaches below those lines and the object.
-void Paginator::place_top_bottom_shape(size_t i, const model::CommonObjAttr& cm, double h, double c0) {
-    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
-        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
-        return;
+// An object set against its paragraph from the paragraph's top, the
+// paragraph's lines placed whole in this column (h tall, ending at c0):
+// top-and-bottom, the lines that would run into it go below it; Square, the
+// lines the stored layout narrowed for it run on beside it. The column then
+// reaches the lower of the lines and the object. False when this does not
+// apply.
+bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0) {
+    if (cm.treat_as_char || cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+        return false;
+    const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
+    if (!top_bottom && cm.text_wrap != model::TextWrap::Square) return false;
     const MeasuredParagraph* m = measured(i);
     size_t at = items_.size();
     while (at > 0 && items_[at - 1].get_if<PageItem::Shape>() && items_[at - 1].para_index() == i) --at;
-    if (!m || !text_pieces_.empty() || at == 0 || items_[at - 1] != PageItem(PageItem::FullParagraph{i})) return;
+    if (!m || !text_pieces_.empty() || at == 0 || items_[at - 1] != PageItem(PageItem::FullParagraph{i})) return false;
     const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
     const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + px(cm.margins[3]);
     const double lines = m->total_height - m->spacing_before - m->spacing_after;
-    if (!(top < lines) || !(bottom > top)) return;
+    if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;
-    const double banded = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
-    current_height_ = std::max(current_height_, para_top + std::max(banded, m->spacing_before + bottom));
+    double text = h;
+    if (top_bottom) {
+        text = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
+    } else {
+        const HwpParagraph& p = paras_[i];
+        const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+        const bool narrowed = !p.line_segs_reflowed &&
+                              std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+                                  return s.segment_width > 0 && px(s.segment_width) < wcol - 1.0;
+                              });
+        if (!narrowed) return false;
+    }
+    current_height_ = std::max(current_height_, para_top + std::max(text, m->spacing_before + bottom));
+    return true;
 }
 
 // An inline object of a paragraph whose text was cut over columns or pages
@@ -1277,6 +1295,7 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         }
     }
     (void)k;
+    if (place_against_lines(i, cm, h, c0)) return;
     current_height_ += px(cm.height) + m_top + m_bottom;
 }
 
@@ -1622,8 +1641,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     const double sp = mt.cell_spacing;
     const MeasuredParagraph* m = measured(i);
     // A paragraph-anchored table keeps its outer margins on its pieces:
-    // a continued piece stands one top margin below the column top and the
-    // last piece leaves one bottom margin below it (as table layout draws them).
+    // a continued piece stands one top margin below the column top, and every
+    // piece leaves one bottom margin below it, the stored layout cutting a
+    // row that far above the column's end.
     const auto& cm = t.common;
     const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
@@ -1643,17 +1663,24 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (c.row == r && c.row_span == 1 && c.line_heights.size() > 1) return true;
         return false;
     };
-    // Smallest height of the first line not yet shown after `shown` px.
+    // Smallest height of the first line not yet shown after `shown` px (the
+    // line with its spacing: the paragraph's spacing after need not fit).
     auto first_unshown_line = [&](size_t r, double shown) {
         double best = INFINITY;
         for (const MeasuredCell& c : mt.cells) {
             if (c.row != r || c.row_span != 1) continue;
-            double x = shown;
-            size_t j = 0;
-            while (j < c.line_heights.size() && x > 0.0 && x >= c.line_heights[j]) x -= c.line_heights[j++];
-            if (j < c.line_heights.size()) best = std::min(best, c.line_heights[j]);
+            const size_t j = text::resume_cell_lines(c, shown).line;
+            if (j >= c.line_heights.size()) continue;
+            const double below = j < c.line_trailing.size() ? c.line_trailing[j] : 0.0;
+            best = std::min(best, c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]));
         }
         return best;
+    };
+    auto declared_row_height = [&](size_t r) {
+        double h = 0.0;
+        for (const model::HwpCell& c : t.cells)
+            if (c.row == r && c.row_span == 1) h = std::max(h, px(int32_t(c.height)));
+        return h;
     };
     // Height of rows [a, r] for a piece starting at row a whose first row
     // takes `first` px.
@@ -1703,16 +1730,19 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
         }
         const bool at_start = a == 0 && o == 0.0;
-        const double first_h = o == 0.0 ? rh[a] : rem + row_padding(a);
+        // A row that goes on from an earlier piece takes what its cells still
+        // show, and at least what is left of the height its cells declare.
+        const double first_h =
+            o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o);
         double budget;
         if (!cont) {
             budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
                                   (at_start ? v : 0.0),
                               0.0) -
                      (at_start ? sb2 : 0.0);
-            budget = std::max(budget, 0.0);
+            budget = std::max(budget - margin_bottom, 0.0);
         } else {
-            budget = std::max(avail(), 0.0) - hd - margin_top;
+            budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }
 
         // Rows taken whole: f is the first row that does not fit.
@@ -1767,7 +1797,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
         advance();
         if (split_end > 0.0) {
-            const double prev_o = (end - 1 == a) ? o : 0.0;
+            // A piece that went on inside its first row shows each cell from
+            // its first line not yet shown; the next piece goes on from the
+            // highest of those lines plus what this piece showed, so that no
+            // line falls between two pieces.
+            const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
             last_rem_row = end - 1;
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;

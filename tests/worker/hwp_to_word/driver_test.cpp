@@ -414,6 +414,27 @@ TEST(ConversionDriver, PageHideOnTheFirstPage) {
     }
 }
 
+// A first page that hides the header of a section without one: its footer
+// is the page number alone, as on the other pages, not an empty paragraph
+// standing in for a footer the section had not been given yet (the word
+// side would show one line more there, and the first page could not be
+// told from the others on the way back).
+TEST(ConversionDriver, FirstPageStoriesWithoutOnesToCopy) {
+    model::HwpDocument hwp = small_document();
+    model::PageNumberPos pos;
+    pos.position = 5;
+    model::HwpParagraph first = ParaBuilder().control(make_control<model::ControlKind::PageNumberPos>(pos)).build();
+    first.controls.push_back(page_hide(true, false, false));
+    hwp.sections.push_back(a4_section({placed(std::move(first), 0), placed(ParaBuilder().text("body").build(), 1600)}));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    const doc::SectionProps& s = d.final_section;
+    EXPECT_TRUE(s.title_page);
+    EXPECT_EQ(story_texts(d, s.footers.first), std::vector<std::string>{"[field]"});
+    EXPECT_EQ(story_texts(d, s.footers.default_), std::vector<std::string>{"[field]"});
+    EXPECT_EQ(story_texts(d, s.headers.first), std::vector<std::string>{""});
+}
+
 // A header or footer control or a page-number restart in a paragraph that
 // begins a page of drel's pagination (also in two columns) begins a word
 // section there: the earlier pages keep their header, the new section has
@@ -746,6 +767,63 @@ TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {
     EXPECT_EQ(d.final_section.columns.count, 1u);
     EXPECT_FLOAT_EQ(d.final_section.columns.space, 36.0f);
     EXPECT_FALSE(d.final_section.headers.default_);
+}
+
+// A column definition further down a section sets the paragraphs from
+// there on in its columns, on the same page: each region of columns ends
+// with a word section of its own, the ones after the first beginning on
+// the same page; a column break before a paragraph begins its text in the
+// next column. The same where drel's pages cut the section (a header
+// changing on a later page).
+TEST(ConversionDriver, ColumnDefinitionsFurtherDownBeginColumnRegions) {
+    const auto columns = [](uint16_t count, uint16_t gap) {
+        model::ColumnDef c;
+        c.column_count = count;
+        c.spacing = gap;
+        return make_control<model::ControlKind::ColumnDef>(c);
+    };
+    for (const bool by_pages : {false, true}) {
+        SCOPED_TRACE(by_pages ? "by pages" : "one run");
+        model::HwpDocument hwp = small_document();
+        std::vector<model::HwpParagraph> ps;
+        ps.push_back(ParaBuilder().control(columns(1, 0)).text("one").build());
+        ps.push_back(ParaBuilder().control(columns(2, 1000)).text("left").build());
+        ps.push_back(text_paragraph("right"));
+        ps.back().break_type = 4;
+        ps.push_back(ParaBuilder().control(columns(1, 0)).text("after").build());
+        if (by_pages) {
+            ps.push_back(header_paragraph(model::HeaderFooterApply::Both, "later"));
+            ps.back().break_type = 3;
+        }
+        hwp.sections.push_back(a4_section(std::move(ps)));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_GE(d.body.size(), 4u);
+        EXPECT_EQ(shown(para_at(d.body, 0)), "one");
+        EXPECT_EQ(shown(para_at(d.body, 1)), "left");
+        EXPECT_EQ(shown(para_at(d.body, 2)), "\x0Eright");
+        EXPECT_EQ(shown(para_at(d.body, 3)), "after");
+        const doc::Paragraph& one = para_at(d.body, 0);
+        const doc::Paragraph& right = para_at(d.body, 2);
+        ASSERT_TRUE(one.section);
+        EXPECT_EQ(one.section->columns.count, 1u);
+        EXPECT_EQ(one.section->start, doc::SectionStart::NextPage);
+        EXPECT_FALSE(para_at(d.body, 1).section);
+        ASSERT_TRUE(right.section);
+        EXPECT_EQ(right.section->columns.count, 2u);
+        EXPECT_FLOAT_EQ(right.section->columns.space, 10.0f);
+        EXPECT_EQ(right.section->start, doc::SectionStart::Continuous);
+        // The region after: continuous too, in one column.
+        const doc::SectionProps& after = by_pages ? *para_at(d.body, 3).section : d.final_section;
+        EXPECT_EQ(after.columns.count, 1u);
+        EXPECT_EQ(after.start, doc::SectionStart::Continuous);
+        if (by_pages) {
+            // The next page's word section begins on a new page, in one column.
+            EXPECT_EQ(d.final_section.start, doc::SectionStart::NextPage);
+            EXPECT_EQ(d.final_section.columns.count, 1u);
+            EXPECT_EQ(story_text(d, d.final_section.headers.default_), "later");
+        }
+    }
 }
 
 // The first section's page border fill becomes the document's page

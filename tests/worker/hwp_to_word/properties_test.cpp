@@ -115,15 +115,22 @@ TEST(Properties, LinePitchOfParagraphs) {
     const Case cases[] = {
         {"percent of the size", T::Percent, 160, {0}, {}, 0, {R::Exactly, 16.0f}, 0.0f},
         {"percent below 100", T::Percent, 60, {1}, {}, 0, {R::Exactly, 12.0f}, 0.0f},
-        {"the tallest character", T::Percent, 160, {0, 1}, {}, 0, {R::Exactly, 32.0f}, 0.0f},
+        // Characters of two sizes: one exact pitch (once the tallest
+        // one's, 32 pt) would set every line at it; the smallest one's is
+        // the least, lines of the taller ones grow.
+        {"characters of two sizes", T::Percent, 160, {0, 1}, {}, 0, {R::AtLeast, 16.0f}, 0.0f},
+        {"characters of two sizes, fixed", T::Fixed, 2000, {0, 1}, {}, 0, {R::Exactly, 10.0f}, 0.0f},
         {"a picture in the line grows it", T::Percent, 160, {0}, {}, 1, {R::AtLeast, 16.0f}, 0.0f},
         {"fixed", T::Fixed, 2000, {0}, {}, 1, {R::Exactly, 10.0f}, 0.0f},
         {"space only adds to the size", T::SpaceOnly, 2000, {0}, {}, 0, {R::Exactly, 20.0f}, 0.0f},
         {"minimum below the size", T::Minimum, 1000, {0}, {}, 0, {R::Exactly, 10.0f}, 0.0f},
         {"minimum with a picture", T::Minimum, 1000, {0}, {}, 1, {R::AtLeast, 5.0f}, 0.0f},
         {"stored pitch", T::Percent, 100, {0}, {{1729, 0, 0}, {1729, 0, 1729}}, 0, {R::Exactly, 17.29f}, 0.0f},
+        // Lines laid out at different pitches: the lowest is the least.
         {"stored pitches that disagree", T::Percent, 160, {0}, {{1000, 600, 0}, {1200, 600, 1600}}, 0,
-         {R::Exactly, 16.0f}, 0.0f},
+         {R::AtLeast, 16.0f}, 0.0f},
+        {"stored pitches of two sizes", T::Percent, 160, {0, 1}, {{2000, 1200, 0}, {1000, 600, 3200}}, 0,
+         {R::AtLeast, 16.0f}, 0.0f},
         {"segments lower than the text", T::Percent, 160, {1}, {{1000, 600, 0}}, 0, {R::Exactly, 32.0f}, 0.0f},
         {"one line holding a picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 8.4f},
         {"one line holding a lower object", T::Percent, 170, {0}, {{6134, 840, 0}}, 3, {R::Exactly, 61.34f}, 8.4f},
