@@ -321,14 +321,17 @@ FirstPageHides first_page_hides(const model::Section& section, const ParagraphPa
 // section gave it) leaves empty paragraphs of the same properties: the
 // page's body keeps the room it has on the other pages, as on drel's pages,
 // where a header or footer never moves the body.
+// `number`: the page number paragraph the page hides; `shown`: the one it
+// shows, which stays where the page hides the story it stands in (HWP draws
+// the page number apart from the header and footer).
 Result<uint32_t> first_page_story(HwpToWordContext& ctx, const std::optional<uint32_t>& from, bool hidden,
-                                  doc::StoryKind kind, const doc::Paragraph* number) {
+                                  doc::StoryKind kind, const doc::Paragraph* number, const doc::Paragraph* shown) {
     doc::BlockList blocks;
     if (from)
         if (auto it = ctx.document.parts.find(*from); it != ctx.document.parts.end())
             for (const doc::BlockRef& b : it->second.blocks) {
                 const auto* p = std::get_if<doc::Paragraph>(&b->v);
-                if (!hidden && !(number && p && *p == *number)) {
+                if ((!hidden || (shown && p && *p == *shown)) && !(number && p && *p == *number)) {
                     blocks.push_back(b);
                     continue;
                 }
@@ -353,9 +356,10 @@ Result<void> add_first_page_stories(HwpToWordContext& ctx, SectionRun& run, cons
     if (!hides.header && !hides.footer && !(hides.master && master_pages) && !number_hidden) return {};
     doc::SectionProps& s = ctx.section_props;
     const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
-    auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
+    const doc::Paragraph* shown = !hides.page_number && run.page_number ? &*run.page_number : nullptr;
+    auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number, shown);
     if (!h) return std::unexpected(std::move(h.error()));
-    auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
+    auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number, shown);
     if (!f) return std::unexpected(std::move(f.error()));
     s.headers.first = *h;
     s.footers.first = *f;

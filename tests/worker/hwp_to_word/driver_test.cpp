@@ -400,6 +400,10 @@ TEST(ConversionDriver, PageHideOnTheFirstPage) {
         {"header only", page_hide(true, false, false), 31600, false, true, {""}, foot_and_number},
         {"nothing hidden", page_hide(false, false, false), 31600, false, false, {}, {}},
         {"on the second page", page_hide(true, true, true), 0, true, true, {""}, {"", ""}},
+        // HWP draws the page number apart from the footer: hiding the
+        // footer leaves the number, also on a later word section's page.
+        {"footer only", page_hide(false, true, false), 31600, false, true, {"head"}, {"", "[field]"}},
+        {"footer only on the second page", page_hide(false, true, false), 0, true, true, {"head"}, {"", "[field]"}},
     };
     for (const Case& c : cases) {
         worker::ExportReport report;
