@@ -1448,6 +1448,35 @@ PageGeometry page_geometry(const text::PageAreas& areas) {
     return g;
 }
 
+namespace {
+
+// Where the stored layout began paragraph p, from the top of its page's body
+// (HWPUNIT): its first line's position, less the room its own objects set
+// top-and-bottom at its top took above that line. None without stored lines.
+std::optional<int64_t> stored_paragraph_top(const model::HwpParagraph& p) {
+    if (p.line_segs.empty() || p.line_segs_reflowed) return std::nullopt;
+    const int64_t first = p.line_segs.front().vertical_pos;
+    int64_t pushed = 0;
+    for (const auto& ctrl : p.controls) {
+        const auto* cm = object_common(ctrl);
+        if (!cm || cm->treat_as_char || cm->text_wrap != TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top)
+            continue;
+        int64_t top = int32_t(cm->vertical_offset), bottom = top + int64_t(cm->height);
+        if (const auto* t = ctrl.table()) {
+            top -= t->outer_margin[2];
+            bottom += t->outer_margin[3];
+        } else {
+            top -= cm->margins[2];
+            bottom += cm->margins[3];
+        }
+        if (top <= 0 && bottom <= first) pushed = std::max(pushed, bottom);
+    }
+    return std::max<int64_t>(first - pushed, 0);
+}
+
+}  // namespace
+
 std::map<size_t, double> collect_page_floors(const LayoutEngine& engine, const text::PageContent& page,
                                              const SectionContext& ctx, const BoundingBox& body) {
     std::map<size_t, double> floors;
@@ -1460,7 +1489,13 @@ std::map<size_t, double> collect_page_floors(const LayoutEngine& engine, const t
             if (w < 0.8 * body.width) continue;
             const double h = engine.px(static_cast<double>(c->height));
             const bool paper = c->vert_rel_to == model::VertRelTo::Paper;
-            const double top = place_in_span(paper ? 0.0 : body.y, paper ? paper_h : body.height, h,
+            // An object placed against its paragraph stands that far below
+            // the paragraph's top, which the stored layout gives.
+            double start = paper ? 0.0 : body.y;
+            if (c->vert_rel_to == model::VertRelTo::Para && col.zone_y_offset == 0.0)
+                if (const auto* para = ctx.paragraph(item.para_index()))
+                    if (const auto top = stored_paragraph_top(*para)) start = body.y + engine.px(double(*top));
+            const double top = place_in_span(start, paper ? paper_h : body.height, h,
                                              engine.px(c->vertical_offset), vert_align_code(c->vert_align));
             if (top > body.y + body.height / 3) continue;
             set_floor(floors, item.para_index(), top + h + engine.px(c->margins[3]));

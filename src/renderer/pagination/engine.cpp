@@ -1641,8 +1641,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     const double sp = mt.cell_spacing;
     const MeasuredParagraph* m = measured(i);
     // A paragraph-anchored table keeps its outer margins on its pieces:
-    // a continued piece stands one top margin below the column top and the
-    // last piece leaves one bottom margin below it (as table layout draws them).
+    // a continued piece stands one top margin below the column top, and every
+    // piece leaves one bottom margin below it, the stored layout cutting a
+    // row that far above the column's end.
     const auto& cm = t.common;
     const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
@@ -1662,17 +1663,24 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (c.row == r && c.row_span == 1 && c.line_heights.size() > 1) return true;
         return false;
     };
-    // Smallest height of the first line not yet shown after `shown` px.
+    // Smallest height of the first line not yet shown after `shown` px (the
+    // line with its spacing: the paragraph's spacing after need not fit).
     auto first_unshown_line = [&](size_t r, double shown) {
         double best = INFINITY;
         for (const MeasuredCell& c : mt.cells) {
             if (c.row != r || c.row_span != 1) continue;
-            double x = shown;
-            size_t j = 0;
-            while (j < c.line_heights.size() && x > 0.0 && x >= c.line_heights[j]) x -= c.line_heights[j++];
-            if (j < c.line_heights.size()) best = std::min(best, c.line_heights[j]);
+            const size_t j = text::resume_cell_lines(c, shown).line;
+            if (j >= c.line_heights.size()) continue;
+            const double below = j < c.line_trailing.size() ? c.line_trailing[j] : 0.0;
+            best = std::min(best, c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]));
         }
         return best;
+    };
+    auto declared_row_height = [&](size_t r) {
+        double h = 0.0;
+        for (const model::HwpCell& c : t.cells)
+            if (c.row == r && c.row_span == 1) h = std::max(h, px(int32_t(c.height)));
+        return h;
     };
     // Height of rows [a, r] for a piece starting at row a whose first row
     // takes `first` px.
@@ -1722,16 +1730,19 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
         }
         const bool at_start = a == 0 && o == 0.0;
-        const double first_h = o == 0.0 ? rh[a] : rem + row_padding(a);
+        // A row that goes on from an earlier piece takes what its cells still
+        // show, and at least what is left of the height its cells declare.
+        const double first_h =
+            o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o);
         double budget;
         if (!cont) {
             budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
                                   (at_start ? v : 0.0),
                               0.0) -
                      (at_start ? sb2 : 0.0);
-            budget = std::max(budget, 0.0);
+            budget = std::max(budget - margin_bottom, 0.0);
         } else {
-            budget = std::max(avail(), 0.0) - hd - margin_top;
+            budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }
 
         // Rows taken whole: f is the first row that does not fit.
@@ -1786,7 +1797,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
         advance();
         if (split_end > 0.0) {
-            const double prev_o = (end - 1 == a) ? o : 0.0;
+            // A piece that went on inside its first row shows each cell from
+            // its first line not yet shown; the next piece goes on from the
+            // highest of those lines plus what this piece showed, so that no
+            // line falls between two pieces.
+            const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
             last_rem_row = end - 1;
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;

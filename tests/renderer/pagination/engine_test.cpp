@@ -782,26 +782,28 @@ TEST(PaginateSection, ZoneWhoseFirstLineNoLongerFitsStartsANewPage) {
 }
 
 TEST(PaginateSection, ContinuedPiecesOfAParagraphTableKeepItsOuterMargins) {
-    // Ten 20 px rows with 5 px outer margins on 100 px pages: the first piece
-    // runs to the page bottom (five rows); a continued piece starts one top
-    // margin down, so four rows fit, and the last piece (one row) leaves the
-    // bottom margin below it: 30 px, so a 70 px line still fits after it.
+    // Ten 20 px rows with 5 px outer margins on 100 px pages: every piece
+    // leaves the bottom margin below it (the first takes four rows in 95 px;
+    // the stored layout of documents cuts a table that far above the page
+    // end), a continued piece also starts one top margin down (four rows in
+    // 90 px), and the last piece (two rows) takes 40 px and both margins: 50
+    // px, so a 50 px line still fits after it.
     model::HwpTable t = block_table({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     t.outer_margin[2] = int16_t(5 * kPx);
     t.outer_margin[3] = int16_t(5 * kPx);
     model::HwpParagraph after = text_para(1);
-    after.line_segs[0] = seg(0, 70);
+    after.line_segs[0] = seg(0, 50);
     std::vector<model::HwpParagraph> paras{table_para(std::move(t)), after};
     const PaginationResult r = paginate(paras);
     ASSERT_EQ(r.pages.size(), 3u);
-    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::PartialTable{0, 0, 0, 5, false, 0.0, 0.0}));
-    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialTable{0, 0, 5, 9, true, 0.0, 0.0}));
-    EXPECT_EQ(items_of(r.pages[2])[0], PageItem(PageItem::PartialTable{0, 0, 9, 10, true, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::PartialTable{0, 0, 0, 4, false, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialTable{0, 0, 4, 8, true, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[2])[0], PageItem(PageItem::PartialTable{0, 0, 8, 10, true, 0.0, 0.0}));
     EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, 2}));
 
-    // A 71 px line does not: the last piece takes 20 px and both margins.
+    // A 51 px line does not: the last piece takes 40 px and both margins.
     std::vector<model::HwpParagraph> more{paras[0], text_para(1)};
-    more[1].line_segs[0] = seg(0, 71);
+    more[1].line_segs[0] = seg(0, 51);
     EXPECT_EQ(first_pages(paginate(more), 2), (std::vector<size_t>{0, 3}));
 }
 
@@ -932,20 +934,24 @@ TEST(PaginateSection, ParagraphMovedToANewPageGivesThatPageItsStoredBase) {
     EXPECT_EQ(first_pages(r, 11), (std::vector<size_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2}));
 }
 
-TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShows) {
-    // A one-row table whose cell is declared 90 px tall but holds four 20 px
-    // lines is cut after two lines at the bottom of page 1; on page 2 the
-    // row shows its last two lines (40 px, as table layout draws them), so
-    // three 20 px paragraphs still fit below it.
-    model::HwpTable t = block_table({4});
-    t.cells[0].height = 90 * kPx;
-    std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
-                                           text_para(1, 60), text_para(1, 80)};
-    const PaginationResult r = paginate(paras);
-    ASSERT_EQ(r.pages.size(), 2u);
-    const auto second = items_of(r.pages[1]);
-    ASSERT_EQ(second.size(), 4u);
-    EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
+TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShowsOrWhatIsLeftOfItsHeight) {
+    // A one-row table whose cell holds four 20 px lines is cut after two
+    // lines at the bottom of page 1. On page 2 the row takes what its cell
+    // still shows (40 px, as table layout draws them) or, when the cell
+    // declares more, what is left of that height beyond the 40 px already
+    // shown (the stored layout of documents keeps it so): declared 70 px,
+    // three 20 px paragraphs still fit below it; declared 90 px, two do.
+    for (const auto& [declared, below] : std::vector<std::pair<int32_t, size_t>>{{70, 3}, {90, 2}}) {
+        model::HwpTable t = block_table({4});
+        t.cells[0].height = declared * kPx;
+        std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
+                                               text_para(1, 60), text_para(1, 80)};
+        const PaginationResult r = paginate(paras);
+        ASSERT_GE(r.pages.size(), 2u) << declared;
+        const auto second = items_of(r.pages[1]);
+        ASSERT_EQ(second.size(), below + 1) << declared;
+        EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0})) << declared;
+    }
 }
 
 TEST(PaginateSection, FullWidthLinesPassANarrowSquarePictureAndGoBelowAWideOne) {
