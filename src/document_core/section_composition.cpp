@@ -81,15 +81,18 @@ void compose_controls(HwpParagraph& p, double width, const text::ResolvedStyleSe
     }
 }
 
-// One paragraph of a list set `width` px wide.
-void compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+// One paragraph of a list set `width` px wide; true when its lines were
+// composed here with no stored place at all (it had no segments).
+bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& styles, double dpi, int depth) {
+    const bool placeless = p.line_segs.empty();
     const bool has_height = std::any_of(p.line_segs.begin(), p.line_segs.end(),
                                         [](const model::LineSeg& s) { return s.line_height != 0; });
     const bool bare = p.line_segs.empty() && p.text.empty() && p.controls.empty();
     // A line measured elsewhere is composed again; it stays as measured
     // while the paragraph still fits on one line.
     const bool measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
-    if ((!has_height && !bare) || measured) {
+    const bool reflow = (!has_height && !bare) || measured;
+    if (reflow) {
         const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
         double margins = 0.0;
         if (p.para_shape_id < styles.para_styles.size())
@@ -101,6 +104,46 @@ void compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
     compose_controls(p, width, styles, dpi, depth);
+    return reflow && placeless && !measured;
+}
+
+int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
+
+// Paragraphs of a nested list composed without a stored place follow the
+// paragraph before them: its last line's end, its spacing after and their
+// own spacing before, as the stored layouts stack them. The stored
+// paragraphs after them move along, up to a stored restart (the list's
+// next column).
+void place_composed_paragraphs(std::vector<HwpParagraph>& paras, const std::vector<bool>& placeless,
+                               const text::ResolvedStyleSet& styles, double dpi) {
+    const auto spacing = [&](const HwpParagraph& p, bool after) {
+        if (p.para_shape_id >= styles.para_styles.size()) return 0;
+        const auto& ps = styles.para_styles[p.para_shape_id];
+        return hwp_units(after ? ps.spacing_after : ps.spacing_before, dpi);
+    };
+    const HwpParagraph* prev = nullptr;
+    int64_t end = 0;         // where the paragraph before ends, as placed now
+    int64_t stored_end = 0;  // and as it was stored
+    bool moving = false;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        HwpParagraph& p = paras[i];
+        if (p.line_segs.empty()) continue;
+        const auto& first = p.line_segs.front();
+        if (!placeless[i] && moving && first.vertical_pos < stored_end - 1) moving = false;  // a stored restart
+        const int64_t stored_last = int64_t{p.line_segs.back().vertical_pos} + p.line_segs.back().line_height +
+                                    p.line_segs.back().line_spacing;
+        if (placeless[i] || moving) {
+            const int64_t y = prev ? end + spacing(*prev, true) + spacing(p, false) : 0;
+            const int64_t d = y - first.vertical_pos;
+            for (auto& seg : p.line_segs)
+                seg.vertical_pos = int32_t(std::clamp<int64_t>(seg.vertical_pos + d, INT32_MIN, INT32_MAX));
+            moving = true;
+        }
+        stored_end = placeless[i] ? stored_end : stored_last;
+        const auto& last = p.line_segs.back();
+        end = int64_t{last.vertical_pos} + last.line_height + last.line_spacing;
+        prev = &p;
+    }
 }
 
 // A list in a cell, text box, caption, note or header: from a column
@@ -109,14 +152,20 @@ void compose_list(std::vector<HwpParagraph>& paras, double width, const text::Re
                   int depth) {
     if (depth > kMaxDepth) return;
     const double list_width = width;
-    for (HwpParagraph& p : paras) {
+    std::vector<bool> placeless;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        HwpParagraph& p = paras[i];
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* cd = c.column_def()) {
                 width = text::list_column_width(*cd, list_width, dpi);
                 break;
             }
-        compose_one(p, width, styles, dpi, depth);
+        if (compose_one(p, width, styles, dpi, depth)) {
+            placeless.resize(paras.size(), false);
+            placeless[i] = true;
+        }
     }
+    if (!placeless.empty()) place_composed_paragraphs(paras, placeless, styles, dpi);
 }
 
 void compose_shape(model::ShapeObject& shape, double width, const text::ResolvedStyleSet& styles, double dpi,
@@ -291,6 +340,56 @@ void recompose_document(model::HwpDocument& document) {
     text::load_embedded_fonts(document);
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
     compose_sections(document.sections, styles, 96.0);
+}
+
+namespace {
+
+void stack_list(std::vector<HwpParagraph>& paras, int depth);
+
+void stack_shape(model::ShapeObject& shape, int depth) {
+    if (depth > kMaxDepth) return;
+    if (model::GroupShape* g = shape.get_if<model::GroupShape>())
+        for (model::ShapeObject& child : g->children) stack_shape(child, depth + 1);
+    if (model::ChartShape* ch = shape.get_if<model::ChartShape>(); ch && ch->paragraphs)
+        stack_list(*ch->paragraphs, depth + 1);
+    if (model::OleShape* ole = shape.get_if<model::OleShape>(); ole && ole->paragraphs)
+        stack_list(*ole->paragraphs, depth + 1);
+    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) stack_list(d->text_box->paragraphs, depth + 1);
+    if (model::Caption* c = shape.caption()) stack_list(c->paragraphs, depth + 1);
+}
+
+// Each list's lines one below the other from the list's top, and the same
+// for the lists inside its controls.
+void stack_list(std::vector<HwpParagraph>& paras, int depth) {
+    if (depth > kMaxDepth) return;
+    text::restack_line_segs(paras, paras.size(), 0);
+    for (HwpParagraph& p : paras)
+        for (model::Control& c : p.controls) {
+            if (model::HwpTable* t = c.table()) {
+                if (t->caption) stack_list(t->caption->paragraphs, depth + 1);
+                for (model::HwpCell& cell : t->cells) stack_list(cell.paragraphs, depth + 1);
+            } else if (model::ShapeObject* s = c.shape()) {
+                stack_shape(*s, depth + 1);
+            } else if (model::Picture* pic = c.picture()) {
+                if (pic->caption) stack_list(pic->caption->paragraphs, depth + 1);
+            } else if (model::HeaderFooter* hf = c.header_footer()) {
+                stack_list(hf->paragraphs, depth + 1);
+            } else if (model::Note* n = c.note()) {
+                stack_list(n->paragraphs, depth + 1);
+            } else if (model::HiddenComment* hc = c.hidden_comment()) {
+                stack_list(hc->paragraphs, depth + 1);
+            }
+        }
+}
+
+}  // namespace
+
+void compose_built_document(model::HwpDocument& document) {
+    recompose_document(document);
+    for (model::Section& s : document.sections) {
+        stack_list(s.paragraphs, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, 0);
+    }
 }
 
 }  // namespace drel::core

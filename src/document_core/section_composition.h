@@ -39,4 +39,10 @@ void fit_lines_to_inline_equations(model::HwpParagraph& paragraph);
 // memory; touches no document core.
 void recompose_document(model::HwpDocument& document);
 
+// A document built without any stored lines (a conversion's result) as it
+// is to be written: every paragraph composed, and each paragraph list's
+// lines stacked from the list's top, so that the lines a reader finds are
+// the ones drel sets.
+void compose_built_document(model::HwpDocument& document);
+
 }  // namespace drel::core

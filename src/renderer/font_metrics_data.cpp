@@ -38,6 +38,17 @@ constexpr std::array kAliases = {
     Alias{"맑은 고딕", "Malgun Gothic"},
     Alias{"프리텐다드", "Pretendard"},
     Alias{"HY각헤드라인M", "HYHeadLine-Medium"},
+    Alias{"HY중고딕", "HYGothic-Medium"},
+    Alias{"HY견고딕", "HYGothic-Extra"},
+    Alias{"HY견명조", "HYMyeongJo-Extra"},
+    Alias{"HY신명조", "HYSinMyeongJo-Medium"},
+    Alias{"HY그래픽", "HYGraphic-Medium"},
+    Alias{"HY그래픽M", "HYGraphic-Medium"},
+    Alias{"HY헤드라인M", "HYHeadLine-Medium"},
+    Alias{"HY궁서", "HYGungSo-Bold"},
+    Alias{"HY궁서B", "HYGungSo-Bold"},
+    Alias{"HY엽서L", "HYPost-Light"},
+    Alias{"HY엽서M", "HYPost-Medium"},
 };
 
 // Records of one family are contiguous; this maps a family to its span.

@@ -22,6 +22,8 @@ using model::HwpParagraph;
 using model::HwpTable;
 
 constexpr double kEps8 = 8.0 * 2.220446049250313e-16;
+// Rounding left in sums of line heights when a line is tested against a cut.
+constexpr double kFitSlack = 1e-6;
 
 // Line spacing kinds as resolved para styles store them.
 constexpr uint8_t kPercent = 0;
@@ -94,7 +96,8 @@ public:
 
 private:
     const std::vector<double>& text_entries(const std::vector<HwpParagraph>& paras,
-                                            std::vector<size_t>* counts);
+                                            std::vector<size_t>* counts,
+                                            std::vector<double>* trailing = nullptr);
     double nested_total(const HwpTable& t, size_t depth);
     std::pair<double, double> paddings(const HwpCell& c, const HwpTable& t) const;
     double required_height(const HwpCell& c, const HwpTable& t, size_t depth);
@@ -104,6 +107,7 @@ private:
     std::map<std::pair<const HwpTable*, size_t>, double> nested_totals_;
     struct Entries {
         std::vector<double> heights;
+        std::vector<double> trailing;
         std::vector<size_t> counts;
     };
     std::unordered_map<const std::vector<HwpParagraph>*, Entries> entries_;
@@ -111,7 +115,7 @@ private:
 
 // Algorithm A: one entry per line of the cell's paragraphs (cached per list).
 const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph>& paras,
-                                                  std::vector<size_t>* counts) {
+                                                  std::vector<size_t>* counts, std::vector<double>* trailing) {
     auto it = entries_.find(&paras);
     if (it == entries_.end()) {
         Entries e;
@@ -140,6 +144,7 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                     if (j == 0) entry += before;
                     if (j + 1 == m) entry += after;
                     e.heights.push_back(entry);
+                    e.trailing.push_back(j + 1 == m ? after : 0.0);
                 }
             } else if (!p.controls.empty() &&
                        std::any_of(p.line_segs.begin(), p.line_segs.end(),
@@ -152,6 +157,7 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                     if (j == 0) entry += before;
                     if (j + 1 == m) entry += after;
                     e.heights.push_back(entry);
+                    e.trailing.push_back(j + 1 == m ? after : 0.0);
                 }
             } else {
                 const uint32_t id = p.char_shape_id_at(0).value_or(0);
@@ -159,12 +165,14 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                 if (!(font > 0.0)) font = px(1000, dpi_);
                 const double spacing = rule.has_style ? spacing_for(rule.kind, rule.value, font) : px(600, dpi_);
                 e.heights.push_back(before + font + spacing + after);
+                e.trailing.push_back(after);
             }
             e.counts.push_back(e.heights.size() - start);
         }
         it = entries_.emplace(&paras, std::move(e)).first;
     }
     if (counts) *counts = it->second.counts;
+    if (trailing) *trailing = it->second.trailing;
     return it->second.heights;
 }
 
@@ -273,7 +281,7 @@ MeasuredCell Measurer::cell(const HwpCell& c, const HwpTable& t, size_t depth) {
     }
     mc.padding_top = top;
     mc.padding_bottom = bottom;
-    mc.line_heights = text_entries(c.paragraphs, &mc.para_line_counts);
+    mc.line_heights = text_entries(c.paragraphs, &mc.para_line_counts, &mc.line_trailing);
     const CellControlHeights ctl = controls(c.paragraphs, depth);
     double sum = 0.0;
     for (double v : mc.line_heights) sum += v;
@@ -465,6 +473,37 @@ double measure_caption_height(double dpi, const model::Caption* caption, const R
     return sum;
 }
 
+CellResume resume_cell_lines(const MeasuredCell& cell, double shown) {
+    CellResume at;
+    if (!(shown > 0.0)) return at;
+    double top = 0.0;
+    for (size_t j = 0; j < cell.line_heights.size(); ++j) {
+        const double h = cell.line_heights[j];
+        const double below = j < cell.line_trailing.size() ? std::clamp(cell.line_trailing[j], 0.0, h) : 0.0;
+        if (top + h - below > shown + kFitSlack) return CellResume{j, top};
+        top += h;
+    }
+    return CellResume{cell.line_heights.size(), top};
+}
+
+double resume_row_offset(const MeasuredTable& t, size_t row, double shown) {
+    if (!(shown > 0.0)) return 0.0;
+    // Cells whose content is not lines go on where the cut was.
+    double best = INFINITY;
+    for (const MeasuredCell& c : t.cells) {
+        if (!(c.row <= row && row < c.row + c.row_span)) continue;
+        double l = 0.0;
+        for (double v : c.line_heights) l += v;
+        if (l < c.content_height * 0.5 || c.has_nested_table) {
+            best = std::min(best, shown);
+            continue;
+        }
+        const CellResume at = resume_cell_lines(c, shown);
+        if (at.line < c.line_heights.size()) best = std::min(best, at.top);
+    }
+    return std::isfinite(best) ? best : shown;
+}
+
 std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, size_t row, double consumed) {
     const size_t n = t.row_heights.size();
     const double b = row < n ? t.row_heights[row] : 0.0;
@@ -487,14 +526,9 @@ std::pair<double, double> remaining_row_content_height(const MeasuredTable& t, s
             if (l < need * 0.5) {
                 need = std::max(need - consumed, 0.0);
             } else {
-                double x = consumed;
-                size_t j = 0;
-                while (j < c.line_heights.size() && x > 0.0 && x >= c.line_heights[j]) {
-                    x -= c.line_heights[j];
-                    ++j;
-                }
+                const CellResume at = resume_cell_lines(c, consumed);
                 double rest = 0.0;
-                for (size_t k = j; k < c.line_heights.size(); ++k) rest += c.line_heights[k];
+                for (size_t k = at.line; k < c.line_heights.size(); ++k) rest += c.line_heights[k];
                 need = std::min(need, rest);
             }
         }

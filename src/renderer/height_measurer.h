@@ -27,6 +27,10 @@ struct MeasuredCell {
     // One entry per measured line of the cell's paragraphs, each including the
     // spacing that follows it and the paragraph spacing that belongs to it.
     std::vector<double> line_heights;
+    // The part of each entry below its line and its line spacing (the
+    // paragraph's spacing after, on its last line): a line fits at a cut
+    // where its entry less this part fits.
+    std::vector<double> line_trailing;
     std::vector<size_t> para_line_counts;  // entries per paragraph
     size_t row = 0;
     size_t col = 0;
@@ -73,6 +77,21 @@ CellControlHeights measure_cell_controls(double dpi, const std::vector<model::Hw
 
 // 0 without a caption or caption paragraphs.
 double measure_caption_height(double dpi, const model::Caption* caption, const ResolvedStyleSet& styles);
+
+// Where a cut cell goes on after `shown` px of its content were placed: the
+// first line not yet shown and the top of that line in the content. A line
+// counts as shown when it fits without its paragraph's spacing after.
+struct CellResume {
+    size_t line = 0;
+    double top = 0.0;
+};
+CellResume resume_cell_lines(const MeasuredCell& cell, double shown);
+
+// Where the content shown by a piece of a cut row begins when the piece goes
+// on from `shown`: the highest top of a line still to show among the row's
+// cells (each cell shows its lines from its own first line not yet shown, so
+// the piece's cut is measured from there).
+double resume_row_offset(const MeasuredTable& table, size_t row, double shown);
 
 // (height still needed by the row's cells after `consumed` px of the row was
 // placed, the row's height or 0 past the end).

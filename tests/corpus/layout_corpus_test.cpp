@@ -599,13 +599,39 @@ struct SetLine {
     int cls = kFree;
 };
 
+// How far below its paragraph's top the stored layout set the paragraph's
+// first line because an object of its own stands there: a picture or drawing
+// object placed top-and-bottom against the paragraph from its top, when the
+// paragraph has text and its first line lies at least that far down.
+int32_t pushed_below_own_object(const model::HwpParagraph& p) {
+    if (p.line_segs.empty() || !drel::layout::text_has_visible_non_space(p.text)) return 0;
+    int32_t pushed = 0;
+    for (const auto& c : p.controls) {
+        const model::CommonObjAttr* cm = nullptr;
+        if (const auto* pic = c.picture()) cm = &pic->common;
+        else if (const auto* s = c.shape()) cm = &s->common();
+        if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top)
+            continue;
+        const int64_t top = int64_t(int32_t(cm->vertical_offset)) - cm->margins[2];
+        const int64_t bottom = int64_t(int32_t(cm->vertical_offset)) + cm->height + cm->margins[3];
+        if (top <= 0 && bottom > pushed && bottom <= p.line_segs.front().vertical_pos) pushed = int32_t(bottom);
+    }
+    return pushed;
+}
+
 // One page: every line node set from a stored segment is judged on its
 // vertical position (baseline against the column's or list's first line), its
 // start x and its width, each within 1 px; for top-level paragraphs the stored
 // segments of the page's items that no line node stands for count as missing.
+// A stored line of a nested list: the body paragraph, then control, cell and
+// paragraph for every step down, then the line.
+using NestedLineKey = std::vector<uint64_t>;
+
 SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const text::PageContent& page,
                                  const layout::RenderTree& tree, const text::PaginationResult& result,
-                                 const std::string& file, uint32_t page_number, bool verbose) {
+                                 const std::string& file, uint32_t page_number, bool verbose,
+                                 std::set<NestedLineKey>& drawn_nested) {
     SegmentTally t;
     const auto& paragraphs = core.document.sections[s].paragraphs;
     // Top-level paragraphs of the page: class and expected lines.
@@ -656,6 +682,12 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                     want_y = want;
                     vertical_ok = std::abs(got_y - want) <= 1.0;
                 }
+            } else if (from_first && l.seg->vertical_pos < last_pos) {
+                // The stored layout of a nested list starts again (a cell cut
+                // at a stored page or column break) inside one drawn piece:
+                // the line is off, and the lines after it are judged from it.
+                vertical_ok = false;
+                first = &l;
             } else {
                 if (restarted || l.seg->vertical_pos < last_pos) {
                     restarted = true;  // the stored layout starts again: a stored page or column break
@@ -702,6 +734,10 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 if (i + 1 < path->entries->size()) key.push_back(e.para_index);
             }
             nested[key].push_back(SetLine{&node, &p->line_segs[tl->segment->line_index], cell ? kInCells : kInTextBoxes});
+            NestedLineKey drawn_key = key;
+            drawn_key.push_back(path->entries->back().para_index);
+            drawn_key.push_back(tl->segment->line_index);
+            drawn_nested.insert(std::move(drawn_key));
             return;
         }
         if (!top_level || *tl->para_index >= paragraphs.size()) return;
@@ -735,14 +771,44 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 const bool text_item = first.get_if<text::PageItem::PartialParagraph>() ||
                                        first.get_if<text::PageItem::FullParagraph>();
                 if (text_item && first.para_index() < paragraphs.size() &&
-                    l < paragraphs[first.para_index()].line_segs.size())
-                    origin = paragraphs[first.para_index()].line_segs[l].vertical_pos;
+                    l < paragraphs[first.para_index()].line_segs.size()) {
+                    const auto& para = paragraphs[first.para_index()];
+                    origin = para.line_segs[l].vertical_pos;
+                    // A first line the stored layout set below an object that
+                    // its paragraph holds at its top (top-and-bottom, no line
+                    // beside it): the column begins at the paragraph's top.
+                    if (l == 0) origin -= std::min<int32_t>(pushed_below_own_object(para), origin);
+                }
             }
             ++ci;
             judge(column_lines, column.bbox.y, origin, false);
         }
     }
     for (const auto& [key, lines] : nested) judge(lines, 0.0, 0, true);
+    // Body objects drawn at page level (behind or in front of the text) reach
+    // the page outside the columns: their lines are drawn too.
+    std::function<void(const layout::RenderNode&)> collect_page_level = [&](const layout::RenderNode& node) {
+        if (const auto* tl = node.as<layout::TextLineNode>(); tl && tl->segment && tl->para_index) {
+            const auto* path = line_path(node);
+            if (!path || !path->entries || path->entries->empty()) return;
+            NestedLineKey key{path->root_para_index};
+            for (size_t i = 0; i < path->entries->size(); ++i) {
+                const auto& e = (*path->entries)[i];
+                key.push_back(e.control_index);
+                key.push_back(e.cell_index);
+                key.push_back(e.para_index);
+            }
+            key.push_back(tl->segment->line_index);
+            drawn_nested.insert(std::move(key));
+            return;
+        }
+        for (const auto& c : node.children) collect_page_level(c);
+    };
+    for (const auto& child : tree.root.children)
+        if (!child.is(layout::RenderNodeKind::Body) && !child.is(layout::RenderNodeKind::Header) &&
+            !child.is(layout::RenderNodeKind::Footer) && !child.is(layout::RenderNodeKind::MasterPage) &&
+            !child.is(layout::RenderNodeKind::FootnoteArea))
+            collect_page_level(child);
     for (const auto& [pi, range] : expected)
         for (size_t l = range.first; l < range.second; ++l)
             if (!drawn.contains({pi, uint32_t(l)})) {
@@ -761,6 +827,48 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
 // within 1 px of the stored vertical position, start x and width, by class of
 // paragraph. Set DREL_LAYOUT_FIGURES=1 to list the figures per file and every
 // segment off.
+// Every stored line of the cells of a body table (and of the tables in its
+// cells) should be drawn on some page: the ones drawn on none count as
+// missing, so a cut cell that loses its rest shows in the figures.
+void count_undrawn_cell_lines(const model::HwpParagraph& paragraph, NestedLineKey& key, size_t depth,
+                              const std::set<NestedLineKey>& drawn, SegmentTally& t, const std::string& file,
+                              bool verbose) {
+    if (depth > 16) return;
+    for (size_t ci = 0; ci < paragraph.controls.size(); ++ci) {
+        const model::HwpTable* table = paragraph.controls[ci].table();
+        if (!table) continue;
+        key.push_back(ci);
+        for (size_t cell = 0; cell < table->cells.size(); ++cell) {
+            key.push_back(cell);
+            const auto& cps = table->cells[cell].paragraphs;
+            for (size_t q = 0; q < cps.size(); ++q) {
+                key.push_back(q);
+                // The line of a paragraph that holds a table is the table's
+                // own; its text, when it has any, is drawn beside the table.
+                bool hosts_table = false;
+                for (const auto& c : cps[q].controls) hosts_table = hosts_table || c.table();
+                for (size_t l = 0; !hosts_table && l < cps[q].line_segs.size(); ++l) {
+                    key.push_back(l);
+                    if (!drawn.contains(key)) {
+                        ++t.total[kInCells];
+                        ++t.missing[kInCells];
+                        if (verbose) {
+                            std::string at;
+                            for (uint64_t v : key) at += fmt::format(" {}", v);
+                            std::printf("  missing (cells): %s drawn on no page:%s\n", file.c_str(), at.c_str());
+                        }
+                    }
+                    key.pop_back();
+                }
+                count_undrawn_cell_lines(cps[q], key, depth + 1, drawn, t, file, verbose);
+                key.pop_back();
+            }
+            key.pop_back();
+        }
+        key.pop_back();
+    }
+}
+
 TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     DREL_REQUIRE_CORPUS();
     const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;
@@ -770,14 +878,26 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
         if (!core) return "";
         SegmentTally file;
         uint32_t global = 0;
-        for (size_t s = 0; s < core->pagination.size() && s < core->document.sections.size(); ++s)
+        for (size_t s = 0; s < core->pagination.size() && s < core->document.sections.size(); ++s) {
+            std::set<NestedLineKey> drawn_nested;
+            std::set<size_t> placed;  // body paragraphs with an item on some page
             for (const auto& page : core->pagination[s].pages) {
                 const uint32_t page_index = global++;
+                for (const auto& col : page.columns)
+                    for (const auto& item : col.items) placed.insert(item.para_index());
                 auto tree = core::build_page_tree(*core, page_index, false);
                 if (!tree) continue;
                 file.add(judge_page_segments(*core, s, page, *tree, core->pagination[s], path.filename().string(),
-                                             page_index + 1, verbose));
+                                             page_index + 1, verbose, drawn_nested));
             }
+            const auto& paragraphs = core->document.sections[s].paragraphs;
+            for (size_t pi : placed) {
+                if (pi >= paragraphs.size()) continue;
+                NestedLineKey key{pi};
+                count_undrawn_cell_lines(paragraphs[pi], key, 0, drawn_nested, file, path.filename().string(),
+                                         verbose);
+            }
+        }
         if (verbose) {
             std::string line;
             for (int c = 0; c < kSegmentClasses; ++c)
@@ -796,7 +916,7 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {0.97, 0.84, 0.94, 0.66, 0.90, 0.99};
+    constexpr double kFloor[kSegmentClasses] = {0.97, 0.88, 0.99, 0.66, 0.90, 0.99};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];

@@ -4,11 +4,19 @@
 // that agrees measures the metrics; it is printed with a per-family split.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "base/utf.h"
 #include "corpus/corpus.h"
+#include "document_core/document_loading.h"
+#include "document_core/hwp5_export_passes.h"
 #include "model/document.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
@@ -97,6 +105,167 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
     EXPECT_GE(pct(all.agree, all.total), 80.0);
+}
+
+// Whether every stored segment of a paragraph ends at one right edge and
+// starts at no more than two x positions (the first line's indent aside):
+// lines that no object narrows.
+bool plain_segments(const model::HwpParagraph& p) {
+    const auto& first = p.line_segs.front();
+    const int64_t right = int64_t{first.column_start} + first.segment_width;
+    std::optional<int32_t> other_start;
+    for (size_t i = 1; i < p.line_segs.size(); ++i) {
+        const auto& s = p.line_segs[i];
+        if (std::abs(int64_t{s.column_start} + s.segment_width - right) > 2) return false;
+        if (!other_start) other_start = s.column_start;
+        if (s.column_start != *other_start) return false;
+    }
+    return true;
+}
+
+struct BreakTally {
+    size_t paragraphs = 0, paragraphs_same = 0;
+    size_t lines = 0, lines_same = 0;        // stored lines; those with the same start and end
+    size_t heights = 0, heights_same = 0;    // lines of the same text; those of the same advance
+    void add(const BreakTally& o) {
+        paragraphs += o.paragraphs;
+        paragraphs_same += o.paragraphs_same;
+        lines += o.lines;
+        lines_same += o.lines_same;
+        heights += o.heights;
+        heights_same += o.heights_same;
+    }
+};
+
+// Every document as the HWP 5 export prepares one read from HWPX: the stale
+// segments of plain text paragraphs are cleared and the document is loaded
+// again, so those paragraphs take the reflow path (at the widths the
+// document core gives them). Their new lines are compared with the lines the
+// authoring program stored: a stored line counts as reproduced when a new
+// line starts and ends where it does, and a reproduced line keeps its height
+// when its vertical advance (line height and spacing) is within 1 px of the
+// stored one. Lines narrowed by objects are counted on their own. Set
+// DREL_REFLOW_DIFF=1 to list every paragraph that breaks otherwise.
+TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
+    DREL_REQUIRE_CORPUS();
+    const bool verbose = std::getenv("DREL_REFLOW_DIFF") != nullptr;
+    BreakTally plain_all, wrapped_all;
+    size_t pages_kept = 0, page_files = 0;
+    std::vector<std::string> page_changes;
+    for (const char* kind : {"hwp5", "hwpx", "hwp3"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto parsed = parser::parse_document(bytes);
+            if (!parsed) continue;
+            const model::HwpDocument stored = *parsed;
+            model::HwpDocument cleared = std::move(*parsed);
+            for (auto& section : cleared.sections) core::clear_stale_line_segs(section.paragraphs);
+            std::vector<const model::HwpParagraph*> before;
+            model::for_each_document_paragraph(stored, [&](const model::HwpParagraph& p) { before.push_back(&p); });
+            std::vector<bool> reflowed;
+            model::for_each_document_paragraph(cleared, [&](const model::HwpParagraph& p) {
+                reflowed.push_back(p.line_segs.empty() && !before[reflowed.size()]->line_segs.empty());
+            });
+            const auto format = core::sniff_source_format(bytes);
+            auto core = core::load_model(std::move(cleared), format);
+            if (!core) continue;
+            if (auto kept = core::load_model(stored, format)) {
+                const auto pages = [](const core::DocumentCore& c) {
+                    size_t n = 0;
+                    for (const auto& r : c.pagination) n += r.pages.size();
+                    return n;
+                };
+                ++page_files;
+                if (pages(*kept) == pages(*core))
+                    ++pages_kept;
+                else
+                    page_changes.push_back(fmt::format("{} {} -> {}", path.filename().string(), pages(*kept), pages(*core)));
+            }
+            std::vector<const model::HwpParagraph*> after;
+            model::for_each_document_paragraph(core->document, [&](const model::HwpParagraph& p) { after.push_back(&p); });
+            if (after.size() != before.size()) continue;
+
+            BreakTally plain, wrapped;
+            for (size_t i = 0; i < before.size(); ++i) {
+                if (!reflowed[i]) continue;
+                const model::HwpParagraph& s = *before[i];
+                const model::HwpParagraph& r = *after[i];
+                if (!std::any_of(s.line_segs.begin(), s.line_segs.end(),
+                                 [](const model::LineSeg& g) { return g.line_height != 0; }))
+                    continue;
+                BreakTally& t = plain_segments(s) ? plain : wrapped;
+                const size_t units = [&] {
+                    size_t n = 0;
+                    for (char32_t c : base::utf8_to_utf32(s.text)) n += model::paragraph_units(c);
+                    return std::max<size_t>(n, s.char_count);
+                }();
+                auto end_of = [&](const std::vector<model::LineSeg>& segs, size_t k) -> uint64_t {
+                    return k + 1 < segs.size() ? segs[k + 1].text_start : units;
+                };
+                std::map<std::pair<uint64_t, uint64_t>, const model::LineSeg*> ours;
+                for (size_t k = 0; k < r.line_segs.size(); ++k)
+                    ours.emplace(std::pair{uint64_t{r.line_segs[k].text_start}, end_of(r.line_segs, k)}, &r.line_segs[k]);
+                size_t same = 0;
+                for (size_t k = 0; k < s.line_segs.size(); ++k) {
+                    const auto found = ours.find({s.line_segs[k].text_start, end_of(s.line_segs, k)});
+                    if (found == ours.end()) continue;
+                    ++same;
+                    const model::LineSeg& g = s.line_segs[k];
+                    const model::LineSeg& o = *found->second;
+                    ++t.heights;
+                    const int64_t d = int64_t{o.line_height} + o.line_spacing - g.line_height - g.line_spacing;
+                    if (std::abs(d) <= 75) ++t.heights_same;
+                    else if (verbose)
+                        std::printf("HEIGHT %s line %zu: spacing %d/%.1f stored %d+%d (text %d, base %d) ours %d+%d (text %d, base %d) | %s\n",
+                                    path.filename().c_str(), k,
+                                    s.para_shape_id < core->styles.para_styles.size() ? core->styles.para_styles[s.para_shape_id].line_spacing_type : -1,
+                                    s.para_shape_id < core->styles.para_styles.size() ? core->styles.para_styles[s.para_shape_id].line_spacing : 0.0,
+                                    g.line_height, g.line_spacing, g.text_height,
+                                    g.baseline_distance, o.line_height, o.line_spacing, o.text_height,
+                                    o.baseline_distance, s.text.substr(0, 60).c_str());
+                    if (std::abs(d) > 75 && verbose) {
+                        std::printf("   shapes:");
+                        for (const auto& cs : s.char_shapes)
+                            std::printf(" %u:%u(%.1f)", cs.start, cs.char_shape_id,
+                                        cs.char_shape_id < core->styles.char_styles.size() ? core->styles.char_styles[cs.char_shape_id].font_size : 0.0);
+                        std::printf(" units %zu count %u\n", units, s.char_count);
+                    }
+                }
+                ++t.paragraphs;
+                t.lines += s.line_segs.size();
+                t.lines_same += same;
+                const bool all = same == s.line_segs.size() && r.line_segs.size() == s.line_segs.size();
+                t.paragraphs_same += all;
+                if (!all && verbose) {
+                    std::printf("BREAKS %s [%s] width %d/%d stored:", path.filename().c_str(),
+                                &t == &plain ? "plain" : "wrapped", s.line_segs[0].segment_width,
+                                r.line_segs.empty() ? 0 : r.line_segs[0].segment_width);
+                    for (const auto& g : s.line_segs) std::printf(" %u", g.text_start);
+                    std::printf(" ours:");
+                    for (const auto& g : r.line_segs) std::printf(" %u", g.text_start);
+                    std::printf(" | %s\n", s.text.substr(0, 300).c_str());
+                }
+            }
+            if (verbose)
+                std::printf("%s: plain %zu/%zu lines, wrapped %zu/%zu lines\n", path.filename().c_str(),
+                            plain.lines_same, plain.lines, wrapped.lines_same, wrapped.lines);
+            plain_all.add(plain);
+            wrapped_all.add(wrapped);
+        }
+    }
+    const auto pct = [](size_t a, size_t t) { return t ? 100.0 * double(a) / double(t) : 100.0; };
+    for (const auto& [name, t] : {std::pair{"plain", &plain_all}, std::pair{"beside objects", &wrapped_all}})
+        std::printf("reflowed %s: lines %zu/%zu (%.1f%%), paragraphs %zu/%zu (%.1f%%), heights %zu/%zu (%.1f%%)\n",
+                    name, t->lines_same, t->lines, pct(t->lines_same, t->lines), t->paragraphs_same, t->paragraphs,
+                    pct(t->paragraphs_same, t->paragraphs), t->heights_same, t->heights,
+                    pct(t->heights_same, t->heights));
+    std::printf("pages kept without stored segments: %zu/%zu files\n", pages_kept, page_files);
+    for (const auto& c : page_changes) std::printf("  pages %s\n", c.c_str());
+    ASSERT_GT(plain_all.lines, 0u);
+    // The agreement reached so far; it may rise, never fall.
+    EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 85.5);
+    EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 94.0);
+    EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
 }
 
 }  // namespace

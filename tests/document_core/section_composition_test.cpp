@@ -98,6 +98,32 @@ TEST(ComposeSections, ParagraphsAreSetInTheWidthOfTheirColumns) {
     EXPECT_EQ(widths, (std::vector<int32_t>{600 * kPx, 300 * kPx, 300 * kPx, 8980, 4490, 4490}));
 }
 
+// A list in a cell or box whose paragraphs lost their lines (the HWP 5 export
+// clears them): the composed ones follow the paragraph before them, with its
+// spacing after and their own spacing before, as stored lists stack; the
+// stored paragraphs after them move along until the stored layout starts
+// over (a new column of the list), from where they stay.
+TEST(ComposeParagraphList, ComposedParagraphsFollowThePreviousOne) {
+    text::ResolvedStyleSet st = styles();
+    text::ResolvedParaStyle spaced = st.para_styles[0];
+    spaced.spacing_before = 4.0;
+    spaced.spacing_after = 2.0;
+    st.para_styles.push_back(spaced);
+    auto flat = [](model::HwpParagraph p, uint16_t shape) {
+        p.line_segs.clear();
+        p.para_shape_id = shape;
+        return p;
+    };
+    std::vector<model::HwpParagraph> list{flat(text_para(1), 1), text_para(1, 40), flat(text_para(1), 1),
+                                          text_para(1, 0), text_para(1, 20)};
+    compose_paragraph_list(list, 600, st, kDpi);
+    std::vector<int32_t> tops;
+    for (const auto& p : list) tops.push_back(p.line_segs.front().vertical_pos);
+    EXPECT_EQ(tops, (std::vector<int32_t>{0, 22 * kPx, (22 + 20 + 4) * kPx, 0, 20 * kPx}));
+    EXPECT_TRUE(list[0].line_segs_reflowed);
+    EXPECT_FALSE(list[1].line_segs_reflowed);
+}
+
 TEST(FitLinesToInlineEquations, RaisesTheLine) {
     model::HwpParagraph p;
     model::LineSeg s = seg(0);

@@ -23,13 +23,20 @@ TEST(LineBreaking, BreakAllowed) {
 }
 
 TEST(LineBreaking, Sets) {
-    for (char32_t c : {U'"', U'$', U'\'', U'(', U'[', U'{', U'£', U'¥', U'‘', U'“', U'₩', U'€', U'≪', U'〈',
+    for (char32_t c : {U'$', U'(', U'[', U'{', U'£', U'¥', U'‘', U'“', U'₩', U'€', U'≪', U'〈',
                        U'《', U'「', U'『', U'【', U'〔', U'〝', U'＄', U'（', U'＜', U'［', U'｛', U'￥'})
         EXPECT_TRUE(is_line_end_forbidden(c)) << uint32_t(c);
     for (char32_t c : {U'!', U'%', U')', U',', U'.', U':', U';', U'?', U']', U'}', U'°', U'·', U'―', U'’', U'”',
                        U'…', U'‰', U'℃', U'≫', U'、', U'。', U'〉', U'ー', U'﹞', U'！', U'％', U'）', U'，',
                        U'．', U'：', U'；', U'＞', U'？', U'］', U'｝'})
         EXPECT_TRUE(is_line_start_forbidden(c)) << uint32_t(c);
+    // The ASCII quotation mark and apostrophe open and close alike: the
+    // authoring program's stored lines end on an opening "'", so neither
+    // binds (they were once listed on both sides).
+    for (char32_t c : {U'"', U'\''}) {
+        EXPECT_FALSE(is_line_end_forbidden(c)) << uint32_t(c);
+        EXPECT_FALSE(is_line_start_forbidden(c)) << uint32_t(c);
+    }
     EXPECT_FALSE(is_line_end_forbidden(U')'));
     EXPECT_FALSE(is_line_start_forbidden(U'('));
     EXPECT_FALSE(is_line_start_forbidden(U'가'));

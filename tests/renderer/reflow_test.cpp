@@ -99,6 +99,27 @@ TEST(Reflow, HangulWordAndCharacterModes) {
     EXPECT_EQ(starts(chars), (std::vector<uint32_t>{0, 10}));  // 4 + space (5 px) + 5 = 95 px, 1 more does not fit
 }
 
+TEST(Reflow, HangulWordsKeepTheLatinWrittenAgainstThem) {
+    // "가나다 9pt크기로" at 10 px: "가나다 " is 35 px, "9pt" 15 px, "크기로" 30 px. In a
+    // 55 px line "9pt" would still fit, but where Hangul breaks by words the word
+    // runs from space to space and moves whole; by characters the line breaks
+    // after "9pt".
+    const std::u32string text = U"가나다 9pt크기로";
+    struct Case {
+        uint8_t non_latin;
+        std::vector<uint32_t> want;
+    };
+    for (const Case& c : {Case{0, {0, 4}}, Case{1, {0, 7}}}) {
+        model::HwpParagraph p = para(text);
+        reflow_paragraph(p, 55, styles(10, 0, c.non_latin), 96);
+        EXPECT_EQ(starts(p), c.want) << int(c.non_latin);
+    }
+    // Hanja still breaks on its own beside Hangul.
+    model::HwpParagraph h = para(U"가나다 漢字한글");
+    reflow_paragraph(h, 55, styles(10, 0, 0), 96);
+    EXPECT_EQ(starts(h), (std::vector<uint32_t>{0, 6}));
+}
+
 TEST(Reflow, LatinWordModes) {
     // "aa well-known": 'a' is 5 px; the line holds 60 px.
     const std::u32string text = U"aa well-known";
@@ -124,6 +145,14 @@ TEST(Reflow, BracketsAndPunctuationStayAttached) {
     model::HwpParagraph p = para(U"가나 다(라).");
     reflow_paragraph(p, 40, styles(10, 0, 1), 96);
     EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 4}));
+}
+
+TEST(Reflow, AsciiQuotesBindToNeitherSide) {
+    // Character mode, 40 px: the line may end on the opening "'" (it is neither
+    // an opening bracket nor a closing mark), so "'" stays with "나다 ".
+    model::HwpParagraph p = para(U"가나다 '라마'");
+    reflow_paragraph(p, 40, styles(10, 0, 1), 96);
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 5}));
 }
 
 TEST(Reflow, OverlongWordSplits) {
@@ -207,7 +236,17 @@ TEST(Reflow, SpacingTypes) {
     const double size = 1000 * 96 / 7200.0;
     reflow_paragraph(p, 300, styles(size, 0, 0, 0, 100), 96);
     EXPECT_EQ(p.line_segs[0].line_spacing, 0);
+    // Below 100 percent the spacing is negative, as the stored layouts keep
+    // it (it once stopped at 0).
     reflow_paragraph(p, 300, styles(size, 0, 0, 0, 90), 96);
+    EXPECT_EQ(p.line_segs[0].line_spacing, -100);
+    // A fixed pitch gives what it leaves above the line, negative when the
+    // line is taller; a minimum pitch never goes below the line.
+    reflow_paragraph(p, 300, styles(size, 0, 0, 1, 1800 * 96 / 7200.0), 96);
+    EXPECT_EQ(p.line_segs[0].line_spacing, 800);
+    reflow_paragraph(p, 300, styles(size, 0, 0, 1, 0), 96);
+    EXPECT_EQ(p.line_segs[0].line_spacing, -1000);
+    reflow_paragraph(p, 300, styles(size, 0, 0, 3, 600 * 96 / 7200.0), 96);
     EXPECT_EQ(p.line_segs[0].line_spacing, 0);
     reflow_paragraph(p, 300, styles(size, 0, 0, 2, 200 * 96 / 7200.0), 96);
     EXPECT_EQ(p.line_segs[0].line_spacing, 200);
@@ -241,6 +280,71 @@ TEST(Reflow, BreakRules) {
     const std::u32string s = U"a(b";
     EXPECT_FALSE(is_break_allowed(s, 2));
     EXPECT_TRUE(is_symbol_char(U'('));
+}
+
+// A style set with a bullet head (one font size wide plus a 50 % gap) on para
+// shape 0, whose following lines keep the head's width free when `hanging`.
+ResolvedStyleSet bullet_styles(bool hanging) {
+    ResolvedStyleSet set = styles(10, 0, 1);
+    model::Bullet b;
+    b.bullet_char = U'●';
+    b.attr = hanging ? 0x8u : 0u;
+    b.text_offset = 50;
+    set.bullets.push_back(b);
+    set.para_styles[0].head_type = 3;
+    set.para_styles[0].num_id = 1;
+    return set;
+}
+
+TEST(Reflow, ParagraphHeadsTakeTheirWidth) {
+    // Twenty syllables at 10 px in a 100 px line: the head takes 15 px of the first
+    // line (8 syllables), and of the following ones when it hangs.
+    const std::u32string text = U"가가가가가가가가가가가가가가가가가가가가";
+    struct Case {
+        bool hanging;
+        std::vector<uint32_t> want;
+    };
+    for (const Case& c : {Case{false, {0, 8, 18}}, Case{true, {0, 8, 16}}}) {
+        model::HwpParagraph p = para(text);
+        reflow_paragraph(p, 100, bullet_styles(c.hanging), 96);
+        EXPECT_EQ(starts(p), c.want) << c.hanging;
+    }
+}
+
+TEST(Reflow, NumberHeadSetsTheFirstLineSize) {
+    // A number head as wide as its number (not counted here) in a 20 px char
+    // shape: the first line is as tall as the head's text, and its gap (10 px)
+    // is kept free.
+    ResolvedStyleSet set = styles(10, 0, 1);
+    ResolvedCharStyle big = set.char_styles[0];
+    big.font_size = 20;
+    set.char_styles.push_back(big);
+    model::Numbering n;
+    n.heads[0].attr = 0x4u;  // as wide as its text
+    n.heads[0].char_shape_id = 1;
+    n.heads[0].text_offset = 50;
+    set.numberings.push_back(n);
+    set.para_styles[0].head_type = 2;
+    set.para_styles[0].num_id = 1;
+    model::HwpParagraph p = para(U"가가가가가가가가가가");
+    reflow_paragraph(p, 100, set, 96);
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 9}));
+    EXPECT_EQ(p.line_segs[0].line_height, 1500);
+    EXPECT_EQ(p.line_segs[1].line_height, 750);
+}
+
+TEST(Reflow, EndMarkShapeRaisesTheLastLine) {
+    // The paragraph's end mark carries a 20 px shape: the last line is as tall.
+    ResolvedStyleSet set = styles(10, 0, 1);
+    ResolvedCharStyle big = set.char_styles[0];
+    big.font_size = 20;
+    set.char_styles.push_back(big);
+    model::HwpParagraph p = para(U"가가가가가가가가가가가가");
+    p.char_shapes = {{0, 0}, {12, 1}};
+    reflow_paragraph(p, 100, set, 96);
+    ASSERT_EQ(p.line_segs.size(), 2u);
+    EXPECT_EQ(p.line_segs[0].line_height, 750);
+    EXPECT_EQ(p.line_segs[1].line_height, 1500);
 }
 
 }  // namespace

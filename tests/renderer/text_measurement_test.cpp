@@ -44,6 +44,19 @@ TEST(FontMetrics, LookupPasses) {
     EXPECT_EQ(find_font_metrics("함초롬바탕", false, false)->name, "HCR Batang");
     EXPECT_EQ(find_font_metrics("한컴돋움", false, false)->name, "HCR Dotum");
     EXPECT_EQ(find_font_metrics("맑은 고딕", false, false)->name, "Malgun Gothic");
+    // The Korean names of the HY faces, which documents use and which the old
+    // HFT faces stand in for (한양중고딕 as HY중고딕), reach the faces' records.
+    const std::pair<const char*, const char*> korean_names[] = {
+        {"HY중고딕", "HYGothic-Medium"},    {"HY견고딕", "HYGothic-Extra"},  {"HY견명조", "HYMyeongJo-Extra"},
+        {"HY신명조", "HYSinMyeongJo-Medium"}, {"HY그래픽", "HYGraphic-Medium"}, {"HY그래픽M", "HYGraphic-Medium"},
+        {"HY헤드라인M", "HYHeadLine-Medium"}, {"HY궁서", "HYGungSo-Bold"},    {"HY궁서B", "HYGungSo-Bold"},
+        {"HY엽서L", "HYPost-Light"},          {"HY엽서M", "HYPost-Medium"},
+    };
+    for (const auto& [korean, record] : korean_names) {
+        const FontMetrics* m = find_font_metrics(korean, false, false);
+        ASSERT_TRUE(m) << korean;
+        EXPECT_EQ(m->name, record) << korean;
+    }
     // Exact variant, then same weight upright, then anything.
     const FontMetrics* bi = find_font_metrics("Arial", true, true);
     ASSERT_TRUE(bi);
@@ -66,6 +79,9 @@ TEST(TextMeasurement, EdgeCases) {
     // 970/1000 at 16 px, a multiple of 1/75.
     EXPECT_DOUBLE_EQ(measure_text_width("가", style("함초롬바탕", 16)), 15.52);
     EXPECT_DOUBLE_EQ(measure_text_width("가", style("Missing Family", 16)), 16);
+    // Latin in a face known by its Korean name takes the face's own advances,
+    // not half an em for every letter: "m" is wider than "i".
+    EXPECT_GT(measure_text_width("m", style("HY중고딕", 16)), measure_text_width("i", style("HY중고딕", 16)) + 4);
     EXPECT_DOUBLE_EQ(measure_text_width("a", style("Missing Family", 16)), 8);
     // Space rule: half an em, except for the families that use their tables.
     EXPECT_DOUBLE_EQ(measure_text_width(" ", style("Times New Roman", 12)), 6);

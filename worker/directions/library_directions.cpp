@@ -6,6 +6,7 @@
 
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
+#include "document_core/document_loading.h"
 #include "document_core/hwpx_save.h"
 #include "parser/hwp5.h"
 #include "serializer/hwpx/package.h"
@@ -74,6 +75,12 @@ std::optional<std::vector<uint8_t>> LibraryDirections::save_hwpx(const worker::H
 std::vector<std::string> LibraryDirections::check_hwpx_package(std::span<const uint8_t> bytes,
                                                                const worker::HwpDocumentHandle& document) {
     return drel::serializer::hwpx::check_hwpx_package(bytes, held_document(document));
+}
+
+std::optional<uint64_t> LibraryDirections::count_pages(const worker::HwpDocumentHandle& document) {
+    auto core = drel::core::load_model(held_document(document), drel::core::SourceFormat::Hwpx);
+    if (!core) return std::nullopt;
+    return drel::core::page_count(*core);
 }
 
 std::expected<tressel::doc::WordDocument, std::string> LibraryDirections::convert_hwp_to_word(

@@ -34,6 +34,7 @@ public:
     std::optional<std::vector<uint8_t>> save_hwpx(const worker::HwpDocumentHandle& document) override;
     std::vector<std::string> check_hwpx_package(std::span<const uint8_t> bytes,
                                                 const worker::HwpDocumentHandle& document) override;
+    std::optional<uint64_t> count_pages(const worker::HwpDocumentHandle& document) override;
     std::expected<worker::HwpHandle, std::string> convert_word_to_hwp(const tressel::doc::WordDocument& document,
                                                                       worker::ExportReport& report) override;
     std::expected<tressel::doc::WordDocument, std::string> convert_hwp_to_word(

@@ -149,6 +149,11 @@ struct HwpToWordContext {
     std::vector<std::pair<uint32_t, uint32_t>> text_box_next_links;
     // The word revision of each tracked change, by (change id, deletion).
     std::map<std::pair<uint32_t, bool>, uint32_t> revisions;
+    // While a comment's text is converted: the comments of the memos met in
+    // it. A comment's own text holds no comment anchor (word processors
+    // refuse a file whose comment holds one); these are anchored where the
+    // comment whose text holds them is.
+    std::vector<uint32_t>* comments_within = nullptr;
 };
 
 // The section properties every section starts from.
@@ -249,7 +254,10 @@ void record_text_box_link(HwpToWordContext& ctx, const model::DrawText& box, uin
 void link_text_box_stories(HwpToWordContext& ctx);
 Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
                                       std::span<const model::HwpParagraph> paragraphs, char32_t before, char32_t after);
-Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs);
+// A comment holding the paragraphs; `within` gets the comments of the memos
+// met in its text (and in theirs), which belong beside it.
+Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs,
+                                     std::vector<uint32_t>& within);
 void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs);
 bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell, uint32_t depth = 0);
 
@@ -286,9 +294,11 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& table);
 
 // ---- Fields, bookmarks and memos ----------------------------------------------
 
+// What stands where a span begins and where it ends (the ends are inserted
+// together, last first); both empty for a memo in a comment's own text.
 struct SpanObjects {
-    doc::InlineObject start;
-    doc::InlineObject end;
+    std::vector<doc::InlineObject> start;
+    std::vector<doc::InlineObject> end;
 };
 Result<SpanObjects> convert_field_to_word(HwpToWordContext& ctx, const model::Field& field);
 SpanObjects convert_bookmark_to_word(const model::Bookmark& bookmark);
@@ -369,5 +379,10 @@ Result<std::optional<doc::InlineObject>> convert_form_to_word(HwpToWordContext& 
 
 // The document's properties from its kept metadata.
 Result<void> convert_metadata_to_word(HwpToWordContext& ctx);
+// A document property that a DOCPROPERTY field of the document shows and
+// the document does not hold takes the text the field shows: updating the
+// field (as word processors do on opening or printing) would otherwise
+// leave it empty. The first field with text gives it.
+void fill_properties_fields_show(doc::WordDocument& document);
 
 }  // namespace mirn::hwp_to_word

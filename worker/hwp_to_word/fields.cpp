@@ -10,18 +10,40 @@ namespace mirn::hwp_to_word {
 
 namespace {
 
+SpanObjects span_of(doc::InlineObject start, doc::InlineObject end) {
+    SpanObjects out;
+    out.start.push_back(std::move(start));
+    out.end.push_back(std::move(end));
+    return out;
+}
+
 SpanObjects field_span(std::string instr) {
-    return {doc::InlineObject{doc::obj::FieldStart{std::move(instr), false, false}}, doc::InlineObject{doc::obj::FieldEnd{}}};
+    return span_of(doc::InlineObject{doc::obj::FieldStart{std::move(instr), false, false}}, doc::InlineObject{doc::obj::FieldEnd{}});
 }
 
 SpanObjects control_span(doc::ContentControl control) {
-    return {doc::InlineObject{doc::obj::ControlStart{std::move(control)}}, doc::InlineObject{doc::obj::ControlEnd{}}};
+    return span_of(doc::InlineObject{doc::obj::ControlStart{std::move(control)}}, doc::InlineObject{doc::obj::ControlEnd{}});
 }
 
+// A memo's comment, anchored on the span with the comments of the memos
+// in its text. A memo met in a comment's own text anchors nothing there:
+// its comment goes to the comments that the outer anchor carries.
 Result<SpanObjects> comment_span(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs) {
-    auto id = insert_word_comment(ctx, paragraphs);
+    std::vector<uint32_t> within;
+    auto id = insert_word_comment(ctx, paragraphs, within);
     if (!id) return std::unexpected(std::move(id.error()));
-    return SpanObjects{doc::InlineObject{doc::obj::CommentStart{*id}}, doc::InlineObject{doc::obj::CommentEnd{*id}}};
+    within.insert(within.begin(), *id);
+    if (ctx.comments_within) {
+        ctx.comments_within->insert(ctx.comments_within->end(), within.begin(), within.end());
+        return SpanObjects{};
+    }
+    SpanObjects out;
+    // The ends go in last first: the comment's own range closes last.
+    for (uint32_t c : within) {
+        out.start.push_back(doc::InlineObject{doc::obj::CommentStart{c}});
+        out.end.push_back(doc::InlineObject{doc::obj::CommentEnd{c}});
+    }
+    return out;
 }
 
 // The value of a string parameter of an HWPX field's parameter set, with
@@ -65,7 +87,7 @@ SpanObjects date_field(const model::Field& field) {
     else if (field.command.starts_with(':')) picture = word_date_picture_of_codes(std::string_view(field.command).substr(1));
     std::string instr = "DATE";
     if (picture) instr += " \\@ " + quote_field_argument(*picture);
-    return {doc::InlineObject{doc::obj::FieldStart{std::move(instr), true, false}}, doc::InlineObject{doc::obj::FieldEnd{}}};
+    return span_of(doc::InlineObject{doc::obj::FieldStart{std::move(instr), true, false}}, doc::InlineObject{doc::obj::FieldEnd{}});
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -286,8 +308,7 @@ Result<SpanObjects> convert_field_to_word(HwpToWordContext& ctx, const model::Fi
         }
         case T::TableOfContents: return field_span("TOC \\o \"1-3\" \\h");
         case T::Bookmark:
-            return SpanObjects{doc::InlineObject{doc::obj::BookmarkStart{command}},
-                               doc::InlineObject{doc::obj::BookmarkEnd{command}}};
+            return span_of(doc::InlineObject{doc::obj::BookmarkStart{command}}, doc::InlineObject{doc::obj::BookmarkEnd{command}});
         case T::Memo: return comment_span(ctx, field.memo_paragraphs);
         case T::ClickHere: {
             const std::string name = model::field_control_name(field).value_or("");
@@ -313,7 +334,8 @@ Result<SpanObjects> convert_field_to_word(HwpToWordContext& ctx, const model::Fi
 }
 
 SpanObjects convert_bookmark_to_word(const model::Bookmark& bookmark) {
-    return {doc::InlineObject{doc::obj::BookmarkStart{bookmark.name}}, doc::InlineObject{doc::obj::BookmarkEnd{bookmark.name}}};
+    return span_of(doc::InlineObject{doc::obj::BookmarkStart{bookmark.name}},
+                doc::InlineObject{doc::obj::BookmarkEnd{bookmark.name}});
 }
 
 Result<SpanObjects> convert_hidden_comment_to_word(HwpToWordContext& ctx, const model::HiddenComment& comment) {

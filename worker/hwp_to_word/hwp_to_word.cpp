@@ -384,6 +384,72 @@ void drop_leading_break(doc::BlockList& list) {
     }
 }
 
+// A region of columns within a run of paragraphs that one word section
+// would take: the block it begins with and the columns it is set in. A
+// paragraph holding a column definition begins a region (HWP sets the
+// paragraphs from there on in its columns, on the same page).
+struct ColumnRegion {
+    size_t first_block = 0;
+    doc::Columns columns;
+};
+
+bool defines_columns(const model::HwpParagraph& p) {
+    return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) { return c.column_def() != nullptr; });
+}
+
+// The paragraphs converted region by region, appended to `out`; `regions`
+// gets each region's first block (an index into `out`) and columns.
+Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs,
+                                           doc::BlockList& out, std::vector<ColumnRegion>& regions) {
+    size_t begin = 0;
+    for (size_t i = 1; i <= paragraphs.size(); ++i) {
+        if (i < paragraphs.size() && !defines_columns(paragraphs[i])) continue;
+        const size_t first = out.size();
+        auto blocks = convert_paragraphs_to_word(ctx, paragraphs.subspan(begin, i - begin));
+        if (!blocks) return std::unexpected(std::move(blocks.error()));
+        for (auto& b : *blocks) out.push_back(std::move(b));
+        if (!regions.empty() && regions.back().first_block == first) regions.back().columns = ctx.section_props.columns;
+        else regions.push_back({first, ctx.section_props.columns});
+        begin = i;
+    }
+    return {};
+}
+
+// Ends every region of columns but the last with a word section of the
+// run's properties in that region's columns; the regions after the first
+// go on on the same page. Returns the properties of the run's last region.
+doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnRegion> regions,
+                                     const doc::SectionProps& run) {
+    // Regions that hold no block set nothing out.
+    std::erase_if(regions, [&](const ColumnRegion& r) { return r.first_block >= list.size(); });
+    for (size_t j = regions.size(); j-- > 1;)
+        if (regions[j].first_block == regions[j - 1].first_block) regions.erase(regions.begin() + static_cast<ptrdiff_t>(j - 1));
+    // Neighbours in the same columns are one region.
+    for (size_t j = regions.size(); j-- > 1;)
+        if (regions[j].columns == regions[j - 1].columns) regions.erase(regions.begin() + static_cast<ptrdiff_t>(j));
+    if (!regions.empty()) regions.front().first_block = 0;
+    const auto region_props = [&](size_t j) {
+        doc::SectionProps p = run;
+        p.columns = regions[j].columns;
+        if (j > 0) {
+            p.start = doc::SectionStart::Continuous;
+            p.page_num_start.reset();
+            p.title_page = false;
+        }
+        return p;
+    };
+    for (size_t j = regions.size(); j-- > 1;) {
+        const size_t end = regions[j].first_block;  // the region before ends with the block before this
+        if (std::holds_alternative<doc::Table>(list[end - 1]->v)) {
+            list.insert(list.begin() + static_cast<ptrdiff_t>(end), doc::make_block(doc::new_paragraph()));
+            std::get<doc::Paragraph>(list[end]->v).section = region_props(j - 1);
+        } else {
+            std::get<doc::Paragraph>(doc::make_unique_block(list[end - 1]).v).section = region_props(j - 1);
+        }
+    }
+    return regions.empty() ? run : region_props(regions.size() - 1);
+}
+
 Result<void> convert_section(HwpToWordContext& ctx, const model::Section& section, bool last) {
     set_page(ctx, section);
     ctx.kept_stories.clear();
@@ -408,8 +474,11 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
         }
         std::set<uint32_t> before;
         for (const auto& [id, part] : ctx.document.parts) before.insert(id);
-        auto blocks = convert_paragraphs_to_word(ctx, paragraphs.subspan(begin, end - begin));
-        if (!blocks) return std::unexpected(std::move(blocks.error()));
+        doc::BlockList converted;
+        std::vector<ColumnRegion> regions;
+        if (auto c = convert_paragraphs_by_columns(ctx, paragraphs.subspan(begin, end - begin), converted, regions); !c)
+            return c;
+        auto blocks = &converted;
         if (r > 0) drop_leading_break(*blocks);
         const FirstPageHides hides = first_page_hides(section, pages, begin, end);
         if (auto r2 = add_first_page_stories(ctx, run, hides, !section.section_def.master_pages.empty()); !r2)
@@ -422,11 +491,12 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
 
         doc::BlockList& list = *blocks;
         if (list.empty()) list.push_back(doc::make_block(doc::new_paragraph()));
+        const doc::SectionProps closing = end_column_regions(list, std::move(regions), ctx.section_props);
         if (!last || !last_part) {
             if (std::holds_alternative<doc::Table>(list.back()->v)) list.push_back(doc::make_block(doc::new_paragraph()));
-            std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = ctx.section_props;
+            std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = closing;
         } else {
-            ctx.document.final_section = ctx.section_props;
+            ctx.document.final_section = closing;
         }
         ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
         for (const doc::HeaderSet* set : {&ctx.section_props.headers, &ctx.section_props.footers})
@@ -575,11 +645,10 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
         if (cut.position > 0 && next_carried < carried.size()) list = std::move(carried[next_carried++]);
         const size_t from = cut.position > 0 ? cut.para + 1 : cut.para;
         const size_t to = next ? std::max(next->para, from) : paragraphs.size();
-        if (from < to) {
-            auto blocks = convert_paragraphs_to_word(ctx, paragraphs.subspan(from, to - from));
-            if (!blocks) return std::unexpected(std::move(blocks.error()));
-            for (auto& b : *blocks) list.push_back(std::move(b));
-        }
+        std::vector<ColumnRegion> regions{{0, s.columns}};
+        if (from < to)
+            if (auto c = convert_paragraphs_by_columns(ctx, paragraphs.subspan(from, to - from), list, regions); !c)
+                return c;
         if (next && next->position > 0 && next->para >= from && cut_paragraph != next->para) {
             std::vector<uint32_t> at;
             for (size_t j = r + 1; j < cuts.size() && cuts[j].para == next->para; ++j) at.push_back(cuts[j].position);
@@ -636,11 +705,14 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
 
         if (list.empty()) list.push_back(doc::make_block(doc::new_paragraph()));
         const bool last_part = next == nullptr;
+        // The cut paragraph's first part stays in the last region's columns.
+        regions.back().columns = s.columns;
+        const doc::SectionProps closing = end_column_regions(list, std::move(regions), s);
         if (!last || !last_part) {
             if (std::holds_alternative<doc::Table>(list.back()->v)) list.push_back(doc::make_block(doc::new_paragraph()));
-            std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = s;
+            std::get<doc::Paragraph>(doc::make_unique_block(list.back()).v).section = closing;
         } else {
-            ctx.document.final_section = s;
+            ctx.document.final_section = closing;
         }
         ctx.section_both.emplace_back(ctx.both_header, ctx.both_footer);
         for (const doc::HeaderSet* set : {&s.headers, &s.footers})
@@ -741,6 +813,7 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     convert_page_background(ctx);
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
+    fill_properties_fields_show(ctx.document);
     // Tracked changes travel as revisions, and the document opens showing
     // them accepted, the way the source's own pages show them.
     if (!ctx.document.revisions.empty()) ctx.document.settings.show_insertions_and_deletions = false;

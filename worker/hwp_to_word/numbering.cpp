@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
+#include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -38,19 +39,58 @@ std::string utf8_of(char32_t c) {
     return s;
 }
 
-void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::ParaProps& props) {
-    if (head.attr & 0x4) return;
+// A number as the level's format shows a first item ("1", "I", "가", ...).
+std::string first_number_of(uint8_t number_format) {
+    switch (number_format) {
+        case 1: return "\u2460";
+        case 2: return "I";
+        case 3: return "i";
+        case 4: return "A";
+        case 5: return "a";
+        case 8: return "\uAC00";
+        case 10: return "\u3131";
+        case 12: return "\uC77C";
+        case 14: return "\u3260";
+        case 16: return "\u4E00";
+        default: return "1";
+    }
+}
+
+// The width (points) of a head whose box takes its text's width: the text
+// of a first item, measured in the head's font.
+float head_text_width(const doc::CharProps& props, float size, std::string_view text) {
+    drel::text::TextStyle style;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    style.font_family = (ascii ? props.font : props.font_ea).value_or(props.font_ea.value_or(std::string()));
+    style.font_size = size;
+    return static_cast<float>(drel::text::measure_text_extent(text, style));
+}
+
+// `label`: for a head whose box takes its text's width, the text of a first
+// item. Such a head is followed by the gap alone (the level's suffix is a
+// space: a tab would go on to the paragraph's next tab stop); a hanging head
+// hangs by that text's width and the gap.
+void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::ParaProps& props,
+                    std::string_view label = {}) {
     const doc::CharProps number_props = char_props_from_char_shape(ctx, head.char_shape_id, 0);
     if (!number_props.size) return;
     const float size = *number_props.size;
-    const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + size, 0.0f);
     const float f = (head.attr & 0x10) ? 1.0f : size;
+    const float left = props.indent_left.value_or(0.0f);
+    const float first = props.indent_first.value_or(0.0f);
+    if (head.attr & 0x4) {
+        if (!(head.attr & 0x8) || label.empty()) return;
+        const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + head_text_width(number_props, size, label), 0.0f);
+        const float hang = std::max(f * static_cast<float>(head.text_offset) / 100.0f + w, 0.0f);
+        props.indent_left = hang + left;
+        props.indent_first = first - hang;
+        return;
+    }
+    const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + size, 0.0f);
     const float d = std::max(f * static_cast<float>(head.text_offset) / 100.0f + w, 0.0f);
     const float hang = (head.attr & 0x8) ? d : 0.0f;
     const doc::Justification align = level_alignment(head.attr);
     const float a = align == doc::Justification::Center ? w / 2.0f : align == doc::Justification::Right ? w : 0.0f;
-    const float left = props.indent_left.value_or(0.0f);
-    const float first = props.indent_first.value_or(0.0f);
     const float tab = d + left + first;
     props.indent_left = hang + left;
     props.indent_first = a + (first - hang);
@@ -59,6 +99,21 @@ void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::Para
     tabs.push_back({tab, doc::TabAlign::Left, doc::TabLeader::None});
     std::stable_sort(tabs.begin(), tabs.end(), [](const doc::TabStop& x, const doc::TabStop& y) { return x.pos < y.pos; });
     props.tabs = std::move(tabs);
+}
+
+// A level's format ("^1.^2.") as its first item shows it.
+std::string first_item_text(const model::Numbering& numbering, size_t level) {
+    const std::string& format = numbering.level_formats[level];
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '^' && i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '7') {
+            out += first_number_of(numbering.heads[static_cast<size_t>(format[i + 1] - '1')].number_format);
+            ++i;
+        } else {
+            out.push_back(format[i]);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -91,6 +146,7 @@ std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, c
         level.fmt = list_num_fmt(head.number_format);
         level.run_props = char_props_from_char_shape(ctx, head.char_shape_id, 0);
         level.justification = level_alignment(head.attr);
+        if (head.attr & 0x4) level.suffix = doc::ListSuffix::Space;
         levels.push_back(std::move(level));
     }
     return levels;
@@ -105,6 +161,7 @@ std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, cons
     level.fmt = doc::NumFmt::Bullet;
     level.run_props = char_props_from_char_shape(ctx, bullet.char_shape_id, 0);
     level.justification = level_alignment(bullet.attr);
+    if (bullet.attr & 0x4) level.suffix = doc::ListSuffix::Space;
     return std::vector<doc::ListLevel>(7, level);
 }
 
@@ -140,7 +197,15 @@ Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape
     }
     const uint8_t level = std::min<uint8_t>(shape.level, 6);
     props.numbering = doc::NumRef{id, level};
-    adjust_indents(ctx, bullet ? head_of(di.bullets[k - 1]) : head_of(di.numberings[k - 1].heads[level]), props);
+    if (bullet) {
+        const model::Bullet& b = di.bullets[k - 1];
+        std::string mark;
+        drel::base::append_utf8(mark, drel::layout::map_bullet_symbol(b.bullet_char));
+        adjust_indents(ctx, head_of(b), props, mark);
+    } else {
+        const model::Numbering& numbering = di.numberings[k - 1];
+        adjust_indents(ctx, head_of(numbering.heads[level]), props, first_item_text(numbering, level));
+    }
     return {};
 }
 

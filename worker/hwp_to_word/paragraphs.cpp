@@ -83,6 +83,20 @@ private:
     doc::CharProps props_;
 };
 
+// The objects where a span begins, in order, and where it ends, last first
+// (as the pending ends go in).
+Result<void> insert_span_starts(TextAppender& appender, SpanObjects& span, const doc::CharProps& props) {
+    for (doc::InlineObject& o : span.start)
+        if (auto r = appender.insert_object(std::move(o), props); !r) return r;
+    return {};
+}
+
+Result<void> insert_span_ends(TextAppender& appender, SpanObjects& span, const doc::CharProps& props) {
+    for (auto o = span.end.rbegin(); o != span.end.rend(); ++o)
+        if (auto r = appender.insert_object(std::move(*o), props); !r) return r;
+    return {};
+}
+
 // Output block list of one call, keeping table blocks apart: word
 // consumers join two adjacent tables into one.
 class BlockOutput {
@@ -131,6 +145,12 @@ doc::Paragraph emptied(const doc::Paragraph& p) {
     e.props = p.props;
     e.props.page_break_before.reset();
     return e;
+}
+
+// A table placed on the page, anchored to the paragraph after it.
+bool floats(const doc::Block& b) {
+    const auto* t = std::get_if<doc::Table>(&b.v);
+    return t && t->props.float_.has_value();
 }
 
 // A page break before the first paragraph a block begins with (a table's
@@ -410,11 +430,16 @@ Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, c
     // A paragraph that begins with its table and a page break before it:
     // the break goes to what the table's blocks begin with, since the
     // paragraph's empty rest is left out.
+    // A floating table goes with the paragraph it is anchored to, the one
+    // after it: the break stays with the paragraph's rest, which anchors it.
     const bool take_break = current.text.empty() && current.props.page_break_before.value_or(false);
     if (take_break) current.props.page_break_before.reset();
     const size_t first_block = out.size();
     auto r = place_table_blocks(ctx, source, host, current, out);
-    if (r && take_break && out.size() > first_block) break_before(out.at(first_block));
+    if (r && take_break && out.size() > first_block) {
+        if (floats(*out.at(first_block))) current.props.page_break_before = true;
+        else break_before(out.at(first_block));
+    }
     return r;
 }
 
@@ -525,6 +550,10 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     const Anchors anchors = anchor_with_spaces(src, text.chars);
     std::map<size_t, std::vector<doc::InlineObject>> pending;
     bool held_table = false;
+    // The last table placed floats: the paragraph's rest, even when empty,
+    // is the paragraph it is anchored to, and takes the paragraph's line
+    // below the table as HWP lays it out.
+    bool anchors_table = false;
     size_t next_control = 0;
     const size_t control_count = src.controls.size();
     // In a paragraph without text, a table that goes in the flow comes after
@@ -562,7 +591,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             doc::Paragraph part = std::move(para);
             part.mark = char_props_from_char_shape(ctx, src.char_shapes.empty() ? 0 : src.char_shape_id_at(f).value_or(0), 0);
             end_before_cut(part.props);
-            if (!part.text.empty() || !part_held_table) {
+            if (!part.text.empty() || !part_held_table || anchors_table) {
                 if (next_cut == 0) first_part = out.size();
                 out.push_paragraph(std::move(part));
             }
@@ -572,6 +601,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             para.props = continue_after_cut(whole);
             appender = std::make_unique<TextAppender>(para);
             part_held_table = false;
+            anchors_table = false;
         }
         return {};
     };
@@ -598,6 +628,9 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             set_revision(ctx, control_props, control_revision);
         }
         const doc::CharProps& cp = control_revision != revision ? control_props : cached;
+        // A column break before the paragraph: its text begins in the next column.
+        if (f == 0 && src.break_type == 4)
+            if (auto r = appender->add(U'\x0E', key, cached); !r) return r;
 
         if (auto it = pending.find(f); it != pending.end()) {
             for (auto o = it->second.rbegin(); o != it->second.rend(); ++o)
@@ -614,7 +647,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                 case model::ControlKind::Field: {
                     auto objects = convert_field_to_word(ctx, *control.field());
                     if (!objects) return std::unexpected(std::move(objects.error()));
-                    if (auto r = appender->insert_object(std::move(objects->start), cp); !r) return r;
+                    if (auto r = insert_span_starts(*appender, *objects, cp); !r) return r;
                     size_t end = f;
                     for (const model::FieldRange& range : src.field_ranges)
                         if (range.control_idx == index) {
@@ -622,9 +655,9 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                             break;
                         }
                     if (end == f) {
-                        if (auto r = appender->insert_object(std::move(objects->end), cp); !r) return r;
+                        if (auto r = insert_span_ends(*appender, *objects, cp); !r) return r;
                     } else {
-                        pending[end].push_back(std::move(objects->end));
+                        for (doc::InlineObject& o : objects->end) pending[end].push_back(std::move(o));
                     }
                     break;
                 }
@@ -633,6 +666,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                     held_table = true;
                     part_held_table = true;
                     if (auto r = place_table(ctx, *control.table(), src, para, out); !r) return r;
+                    anchors_table = out.size() > 0 && floats(*out.at(out.size() - 1));
                     appender = std::make_unique<TextAppender>(para);
                     break;
                 }
@@ -642,8 +676,8 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                                                       ? Result<SpanObjects>(convert_bookmark_to_word(*control.bookmark()))
                                                       : convert_hidden_comment_to_word(ctx, *control.hidden_comment());
                     if (!objects) return std::unexpected(std::move(objects.error()));
-                    if (auto r = appender->insert_object(std::move(objects->start), cp); !r) return r;
-                    if (auto r = appender->insert_object(std::move(objects->end), cp); !r) return r;
+                    if (auto r = insert_span_starts(*appender, *objects, cp); !r) return r;
+                    if (auto r = insert_span_ends(*appender, *objects, cp); !r) return r;
                     break;
                 }
                 default: {
@@ -694,7 +728,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
         if (auto r = cut_before(~uint32_t{0}, n); !r) return r;
     if (!marks.empty()) set_revision(ctx, para.mark, marks.revision_at(end_position));
     const bool last_held_table = cuts ? part_held_table : held_table;
-    if (!para.text.empty() || !last_held_table) out.push_paragraph(std::move(para));
+    if (!para.text.empty() || !last_held_table || anchors_table) out.push_paragraph(std::move(para));
     else out.drop(std::move(para));
     // Objects that float are placed from the paragraph's start: they stay
     // with its first part.

@@ -207,8 +207,11 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
     const model::DocInfo& di = ctx.hwp.doc_info;
     if (p.para_shape_id >= di.para_shapes.size()) return;
     int32_t text_height = 0;
+    int32_t smallest = INT32_MAX;
     const auto take = [&](uint32_t id) {
-        if (id < di.char_shapes.size()) text_height = std::max(text_height, di.char_shapes[id].base_size);
+        if (id >= di.char_shapes.size()) return;
+        text_height = std::max(text_height, di.char_shapes[id].base_size);
+        smallest = std::min(smallest, di.char_shapes[id].base_size);
     };
     if (p.char_shapes.empty()) take(0);
     for (const model::CharShapeRef& r : p.char_shapes) take(r.char_shape_id);
@@ -272,7 +275,27 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
                                                   static_cast<float>(*h) / 100.0f};
             return;
         }
-    props.line_spacing = line_spacing_for_text(di.para_shapes[p.para_shape_id], text_height, grows);
+    // Lines of different heights (characters of several sizes): one exact
+    // pitch would set every line at the tallest one's. The lowest pitch
+    // the lines were laid out at, or that the smallest characters take, is
+    // the least, and lines of taller characters grow with them.
+    if (laid_out && p.line_segs.size() > 1) {
+        int64_t lowest = INT64_MAX;
+        for (const model::LineSeg& s : p.line_segs) lowest = std::min<int64_t>(lowest, int64_t{s.line_height} + s.line_spacing);
+        if (lowest > 0) {
+            props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::AtLeast, static_cast<float>(lowest) / 100.0f};
+            return;
+        }
+    }
+    const model::ParaShape& ps = di.para_shapes[p.para_shape_id];
+    if (smallest < text_height && ps.line_spacing_type != model::LineSpacingType::Fixed) {
+        doc::LineSpacing least = line_spacing_for_text(ps, smallest, true);
+        if (least.rule == doc::LineSpacing::Rule::AtLeast) {
+            props.line_spacing = least;
+            return;
+        }
+    }
+    props.line_spacing = line_spacing_for_text(ps, text_height, grows);
 }
 
 std::expected<std::vector<model::TabItem>, std::string> tab_stops_to_hwp(const std::vector<doc::TabStop>& stops) {

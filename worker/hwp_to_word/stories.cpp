@@ -132,16 +132,21 @@ Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
     return id;
 }
 
-Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs) {
-    auto story = insert_word_story(ctx, doc::StoryKind::Comment, paragraphs);
-    if (!story) return story;
+Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs,
+                                     std::vector<uint32_t>& within) {
     auto& comments = ctx.document.comments;
     if (!comments.empty() && comments.rbegin()->first == std::numeric_limits<uint32_t>::max())
         return fail("COMMENT_ID_LIMIT");
+    // The comment's id comes before those of the memos in its text.
     const uint32_t id = next_id(comments);
-    doc::WordComment c;
-    c.story = *story;
-    comments[id] = std::move(c);
+    comments[id] = doc::WordComment{};
+    std::vector<uint32_t>* const outer = std::exchange(ctx.comments_within, &within);
+    auto story = insert_word_story(ctx, doc::StoryKind::Comment, paragraphs);
+    ctx.comments_within = outer;
+    if (!story) return story;
+    auto it = comments.find(id);
+    if (it == comments.end()) return fail("MISSING_RESERVED_PART");
+    it->second.story = *story;
     return id;
 }
 

@@ -59,15 +59,21 @@ Output word_to_hwpx(std::span<const uint8_t> input, ExportReport& report, Messag
     auto output = directions.save_hwpx(**mapped);
     if (!output) return fail("HWPX_WRITE_FAILED");
     if (auto announced = emit_progress(stream, "verify"); !announced) return std::unexpected(announced.error());
+    auto reopened = directions.parse_document(*output);
+    if (!reopened) return fail("HWPX_REOPEN_FAILED");
     {
-        auto reopened = directions.parse_document(*output);
-        if (!reopened) return fail("HWPX_REOPEN_FAILED");
         auto output_snapshot = back_converted_snapshot(directions, **reopened);
         if (!output_snapshot) return std::unexpected(std::move(output_snapshot.error()));
         report.output = output_snapshot->counts;
         record_snapshot_checks(report, *mapped_snapshot, *output_snapshot, report.source.textCharacters);
     }
     record_check(report, "hwpx-package-relations", directions.check_hwpx_package(*output, **mapped).empty());
+    // The package is read with the lines it stores: laid out afresh it must
+    // have the pages the mapped document has, or a reader would not see the
+    // document that was mapped (lines stored wrongly, say).
+    const auto mapped_pages = directions.count_pages(**mapped);
+    const auto output_pages = directions.count_pages(**reopened);
+    record_check(report, "hwpx-page-count", mapped_pages && output_pages && *mapped_pages == *output_pages);
     return std::move(*output);
 }
 

@@ -56,6 +56,9 @@ public:
     // Problems of a written HWPX package against the document it came from.
     virtual std::vector<std::string> check_hwpx_package(std::span<const uint8_t> bytes,
                                                         const HwpDocumentHandle& document) = 0;
+    // The pages of a document as drel loads and lays it out afresh; none
+    // when it cannot be paginated.
+    virtual std::optional<uint64_t> count_pages(const HwpDocumentHandle& document) = 0;
 
     // The two converters; each records into the report it is given.
     virtual std::expected<HwpHandle, std::string> convert_word_to_hwp(const tressel::doc::WordDocument& document,

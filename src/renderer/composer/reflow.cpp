@@ -9,6 +9,8 @@
 #include "renderer/composer/line_breaking.h"
 #include "renderer/equation/layout.h"
 #include "renderer/height_measurer.h"
+#include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/pagination/control_position.h"
 #include "renderer/style_resolver.h"
@@ -113,8 +115,11 @@ struct SegmentRule {
         const int32_t h = base::round_i32(size * 7200.0 / dpi);
         seg.line_height = seg.text_height = h;
         seg.baseline_distance = base::to_i32(h * 0.85);
+        // Percent below 100 and a fixed pitch below the line's height close
+        // the lines up: their spacing is negative, as the stored layouts keep it.
         switch (spacing_type) {
-            case 0: seg.line_spacing = base::to_i32(std::max(h * (spacing - 100.0) / 100.0, 0.0)); break;
+            case 0: seg.line_spacing = base::to_i32(h * (spacing - 100.0) / 100.0); break;
+            case 1: seg.line_spacing = sat_add(fixed_value(), -int64_t{h}); break;
             case 2: seg.line_spacing = fixed_value(); break;
             default: seg.line_spacing = spacing_above(h); break;
         }
@@ -320,6 +325,18 @@ private:
     bool sorted_ = true;
 };
 
+// Where Hangul is broken by words, a word runs from space to space: the
+// Latin letters, digits and signs written against Hangul ("9pt크기로") stay
+// with it. Hanja and kana still break on their own.
+bool joins_hangul_word(std::u32string_view chars, size_t i) {
+    if (i == 0 || i >= chars.size()) return false;
+    const char32_t a = chars[i - 1], b = chars[i];
+    const bool ha = is_reflow_hangul(a), hb = is_reflow_hangul(b);
+    if (ha == hb) return false;
+    const uint8_t slot = classify_char_language(ha ? b : a);
+    return slot != 2 && slot != 3;
+}
+
 const model::CommonObjAttr* treat_as_char_common(const model::Control& c) {
     using K = model::ControlKind;
     const model::CommonObjAttr* common = nullptr;
@@ -427,13 +444,30 @@ void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleS
         if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
             base_size = styles.char_styles[id].font_size;
     }
-    // The number or bullet head takes no width until paragraph heads are measured here.
-    const double head_first = 0, head_other = 0;
+    // The number or bullet head: its width on the first line, what it keeps
+    // free on the following lines, and the size of its text.
+    double head_first = 0, head_other = 0;
+    std::optional<double> head_size;
+    std::optional<layout::HeadMeasure> head = layout::measure_head_of_paragraph(p, styles, dpi);
+    if (!head && ps && ps->head_type == layout::kHeadNumber) {
+        // A number head as wide as its number: the number is counted where
+        // the paragraph is laid out, so only the gap after it is known here;
+        // its style still sets the first line's size.
+        const uint32_t last_shape = p.char_shapes.empty() ? 0 : p.char_shapes.back().char_shape_id;
+        head = layout::measure_number_head(p.para_shape_id, last_shape, styles, dpi, std::string());
+    }
+    if (head) {
+        head_first = head->advance;
+        head_other = head->hanging_indent;
+        double hs = positive_finite(head->style.font_size) ? head->style.font_size : 12.0;
+        if (head->style.superscript || head->style.subscript) hs *= 0.7;
+        head_size = hs;
+    }
     const int64_t avail_first = units(std::max(width - std::max(indent, 0.0) - head_first, 1.0));
     const int64_t avail_other = units(std::max(width - std::max(-indent, 0.0) - head_other, 1.0));
 
     if (p.text.empty() && p.controls.empty()) {
-        model::LineSeg seg = rule.make(base_size);
+        model::LineSeg seg = rule.make(head_size && *head_size >= base_size ? *head_size : base_size);
         seg.text_start = 0;
         seg.vertical_pos = 0;
         p.line_segs = {seg};
@@ -541,7 +575,8 @@ void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleS
             tokens.push_back(std::move(control_tokens[next_control++]));
         // Glue text that may not be broken apart.
         if (t.kind == Kind::Text && !tokens.empty() && tokens.back().kind == Kind::Text &&
-            tokens.back().end == t.start && !is_break_allowed(chars, t.start)) {
+            tokens.back().end == t.start &&
+            (!is_break_allowed(chars, t.start) || (hangul_words && joins_hangul_word(chars, t.start)))) {
             LineToken& prev = tokens.back();
             prev.end = t.end;
             prev.width += t.width;
@@ -554,7 +589,17 @@ void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleS
     while (next_control < control_tokens.size()) tokens.push_back(std::move(control_tokens[next_control++]));
 
     LineFiller filler(tokens, chars, avail_first, avail_other, tab_step);
-    const std::vector<LineEntry> lines = filler.run();
+    std::vector<LineEntry> lines = filler.run();
+    if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
+    // The paragraph's end mark stands on the last line in the char shape in
+    // effect after the last character.
+    if (!lines.empty() && !chars.empty()) {
+        const size_t last = std::min(offsets.size(), chars.size());
+        const uint64_t end = last == 0 ? chars.size() : uint64_t{offsets[last - 1]} + base::utf16_units(chars[last - 1]);
+        const uint32_t id = char_shape_at(shapes, end);
+        if (id < styles.char_styles.size() && styles.char_styles[id].font_size > 0)
+            lines.back().font = std::max(lines.back().font, styles.char_styles[id].font_size);
+    }
 
     // Segments.
     std::vector<model::LineSeg> segs;

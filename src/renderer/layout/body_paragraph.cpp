@@ -19,6 +19,7 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.expected_segment_width = r.column_width_hwpunit;
         opt.source = r.paragraph;
         opt.follow_stored_segments = r.follow_stored_segments;
+        opt.keep_clear = r.keep_clear;
         opt.bin_data = ctx.bin_data;
         return layout_paragraph(engine, tree, parent, *r.composed, ctx.styles, r.column, r.y, r.start_line,
                                 r.end_line, opt);

@@ -3,6 +3,7 @@
 // when the paragraph has a composed form, else one line per stored segment.
 
 #include "renderer/layout/layout_context.h"
+#include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/render_tree.h"
 
@@ -20,6 +21,7 @@ struct BodyParagraphRequest {
     bool uneven = false;
     int32_t column_width_hwpunit = 0;
     bool follow_stored_segments = false;  // lines beside an object: each in its stored segment
+    std::vector<ParagraphLayoutOptions::KeepClear> keep_clear;  // objects the lines go below
 };
 
 double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const SectionContext& ctx,

@@ -209,6 +209,8 @@ struct ColumnState {
     std::unordered_map<size_t, double> para_start;
     // Paragraphs whose first lines a partial item drew in this column.
     std::unordered_set<size_t> started_by_partial;
+    // Paragraphs an earlier item of this column belongs to.
+    std::unordered_set<size_t> seen_paras;
     std::map<size_t, double> floors;
     std::map<size_t, double> floor_tops;  // highest top of a paragraph's column-floor objects
     std::optional<int32_t> origin;
@@ -300,6 +302,7 @@ public:
 
             if (!inline_object_item(item)) st.unapplied_negative_spacing = 0.0;
             std::visit([&](const auto& v) { dispatch(v, column, st, last, paper); }, item.value);
+            st.seen_paras.insert(p);
             after_item(item, st);
 
             if (st.cursor > st.box.y + st.box.height + 2.0) report_overflow(item, st);
@@ -427,6 +430,70 @@ private:
         engine_.overflows.push_back(std::move(o));
     }
 
+    // The objects anchored to paragraph p (starting at y `top`) that its lines
+    // keep clear of: pictures, drawing objects and tables placed against the
+    // paragraph with top-and-bottom wrap (no line beside them), and pictures
+    // and drawing objects with Square wrap (lines not set beside them).
+    std::vector<ParagraphLayoutOptions::KeepClear> keep_clear_of(const ColumnState& st, size_t p, double top) const {
+        std::vector<ParagraphLayoutOptions::KeepClear> out;
+        const auto* para = ctx_.paragraph(p);
+        if (!para) return out;
+        const BoundingBox paper{0, 0, geo_.paper_width, geo_.paper_height};
+        const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
+        const uint8_t alignment = ps ? ps->alignment : kAlignLeft;
+        for (size_t k = 0; k < para->controls.size(); ++k) {
+            const model::Control& c = para->controls[k];
+            const bool table = c.kind() == ControlKind::Table;
+            if (!table && c.kind() != ControlKind::Picture && c.kind() != ControlKind::Shape) continue;
+            const auto* cm = object_common(c);
+            if (!cm || cm->treat_as_char || cm->vert_rel_to != model::VertRelTo::Para ||
+                cm->vert_align != model::VertAlign::Top)
+                continue;
+            const bool across = cm->text_wrap == TextWrap::TopAndBottom;
+            if (!across && (table || cm->text_wrap != TextWrap::Square)) continue;
+            // A table the paragraph's text follows (no offset) comes before
+            // its lines as an item of its own. One set below the first lines
+            // by its offset has the lines the stored layout set below its top
+            // go below it; the lines above it stay.
+            size_t from_line = 0;
+            if (table) {
+                if (int32_t(cm->vertical_offset) <= 0) continue;
+                const auto& segs = para->line_segs;
+                if (!para->line_segs_reflowed && !segs.empty()) {
+                    from_line = segs.size();
+                    for (size_t j = 0; j < segs.size(); ++j)
+                        if (int64_t(segs[j].vertical_pos) - segs.front().vertical_pos >= int64_t(cm->vertical_offset)) {
+                            from_line = j;
+                            break;
+                        }
+                }
+            }
+            auto [w, h] = object_size_px(engine_, *cm, st.box, geo_.body, paper);
+            double mt = 0, mb = 0, ml = 0, mr = 0;
+            if (const auto* t = c.table()) {
+                if (const auto* mt_ = ctx_.measured_table(p, k)) h = std::max(h, mt_->total_height);
+                mt = std::max(engine_.px(t->outer_margin[2]), 0.0);
+                mb = std::max(engine_.px(t->outer_margin[3]), 0.0);
+            } else {
+                ml = engine_.px(cm->margins[0]);
+                mr = engine_.px(cm->margins[1]);
+                mt = engine_.px(cm->margins[2]);
+                mb = engine_.px(cm->margins[3]);
+            }
+            if (!(h > 0)) continue;
+            const BoundingBox para_box{st.box.x, top, st.box.width, st.box.height - (top - st.box.y)};
+            const auto [x, y] =
+                compute_object_position(engine_, *cm, w, h, para_box, st.box, geo_.body, paper, top, alignment);
+            BoundingBox r{x - ml, y - mt, w + ml + mr, h + mt + mb};
+            if (across) {
+                r.x = st.box.x - st.box.width;
+                r.width = 3 * st.box.width;
+            }
+            out.push_back({r, across, from_line});
+        }
+        return out;
+    }
+
     BodyParagraphRequest body_request(const ColumnState& st, size_t p, const text::ComposedParagraph* cp,
                                       size_t start, size_t end, bool last) {
         BodyParagraphRequest r;
@@ -438,9 +505,22 @@ private:
         r.end_line = end;
         r.para_index = p;
         r.last_item = last;
-        r.uneven = st.uneven;
+        r.uneven = st.uneven && spans_columns(r.paragraph, start, end);
         r.column_width_hwpunit = st.width_hwp;
         return r;
+    }
+
+    // Whether lines [start, end) of a paragraph may hold lines the stored
+    // layout set in another column: its positions go back up inside the
+    // range (or it has no stored lines to tell). Only then are lines composed
+    // for another width left out; a narrower line of one column is set
+    // beside an object and stays.
+    static bool spans_columns(const model::HwpParagraph* p, size_t start, size_t end) {
+        if (!p || p->line_segs_reflowed || p->line_segs.empty()) return true;
+        end = std::min(end, p->line_segs.size());
+        for (size_t k = start + 1; k < end; ++k)
+            if (p->line_segs[k].vertical_pos < p->line_segs[k - 1].vertical_pos) return true;
+        return false;
     }
 
     double lay_lines(RenderNode& column, const ColumnState& st, size_t p, const text::ComposedParagraph& cp,
@@ -449,7 +529,7 @@ private:
         opt.section_index = ctx_.section_index;
         opt.para_index = p;
         opt.source = ctx_.paragraph(p);
-        opt.filter_segment_width = st.uneven;
+        opt.filter_segment_width = st.uneven && spans_columns(opt.source, start, end);
         opt.expected_segment_width = st.width_hwp;
         opt.bin_data = ctx_.bin_data;
         return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);
@@ -529,7 +609,9 @@ private:
             const text::ComposedParagraph* use = with_head ? &*with_head : cp;
             st.para_start[p] = start_y;
             const size_t lines = use ? use->lines.size() : para->line_segs.size();
-            st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_, body_request(st, p, use, 0, lines, last));
+            BodyParagraphRequest req = body_request(st, p, use, 0, lines, last);
+            if (!st.seen_paras.count(p)) req.keep_clear = keep_clear_of(st, p, start_y);
+            st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_, req);
             note_unapplied_spacing(st, *para, last);
             composed_marks_drawn = use && !use->footnote_markers.empty();
         }
@@ -594,8 +676,9 @@ private:
             with_head = build_paragraph_head_text(engine_.numbering, cp, *para, ctx_.styles, ctx_.outline_numbering_id);
         }
         const text::ComposedParagraph* use = with_head ? &*with_head : cp;
-        st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_,
-                                          body_request(st, p, use, it.start_line, it.end_line, last));
+        BodyParagraphRequest req = body_request(st, p, use, it.start_line, it.end_line, last);
+        if (it.start_line == 0 && !st.seen_paras.count(p)) req.keep_clear = keep_clear_of(st, p, st.cursor);
+        st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_, req);
         if (use && it.end_line >= use->lines.size()) note_unapplied_spacing(st, *para, last);
         st.host_text = false;
     }
@@ -779,6 +862,11 @@ private:
         }
         if (paper_top_bottom && engine_.px(cm.vertical_offset) < geo_.body.y) {
             st.cursor = yt;
+        } else if (!cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom &&
+                   cm.vert_rel_to == model::VertRelTo::Para && st.started_by_partial.count(p) && yt < y0) {
+            // The paragraph's lines came before the table item, those below
+            // the table's top already set below it: the flow goes on below them.
+            st.cursor = y0;
         } else {
             st.cursor = yt;
             if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
@@ -1088,6 +1176,15 @@ private:
         }
     }
 
+    // Below a picture placed against its paragraph: the lines of the
+    // paragraph that went below a top-and-bottom picture stay above the cursor.
+    double cursor_after_picture(const model::CommonObjAttr& cm, size_t p, double yp, const ColumnState& st) const {
+        if (cm.text_wrap == TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+            st.para_start.count(p))
+            return std::max(yp, st.cursor);
+        return yp;
+    }
+
     void dispatch(const text::PageItem::Shape& it, RenderNode& column, ColumnState& st, bool,
                   const BoundingBox& paper) {
         const size_t p = it.para_index, c = it.control_index;
@@ -1114,9 +1211,9 @@ private:
                 double w = object_size_px(engine_, cm, st.box, geo_.body, paper).first;
                 double left = place_in_span(st.box.x, st.box.width, w, engine_.px(cm.horizontal_offset),
                                             horz_align_code(cm.horz_align));
-                if (left < st.box.x + st.box.width) st.cursor = yp;
+                if (left < st.box.x + st.box.width) st.cursor = cursor_after_picture(cm, p, yp, st);
             } else {
-                st.cursor = yp;
+                st.cursor = cursor_after_picture(cm, p, yp, st);
             }
             // Paragraphs the stored layout set beside a Square-wrapped picture.
             if (cm.text_wrap == TextWrap::Square && has_wrapped_paragraphs(p))
@@ -1351,6 +1448,35 @@ PageGeometry page_geometry(const text::PageAreas& areas) {
     return g;
 }
 
+namespace {
+
+// Where the stored layout began paragraph p, from the top of its page's body
+// (HWPUNIT): its first line's position, less the room its own objects set
+// top-and-bottom at its top took above that line. None without stored lines.
+std::optional<int64_t> stored_paragraph_top(const model::HwpParagraph& p) {
+    if (p.line_segs.empty() || p.line_segs_reflowed) return std::nullopt;
+    const int64_t first = p.line_segs.front().vertical_pos;
+    int64_t pushed = 0;
+    for (const auto& ctrl : p.controls) {
+        const auto* cm = object_common(ctrl);
+        if (!cm || cm->treat_as_char || cm->text_wrap != TextWrap::TopAndBottom ||
+            cm->vert_rel_to != model::VertRelTo::Para || cm->vert_align != model::VertAlign::Top)
+            continue;
+        int64_t top = int32_t(cm->vertical_offset), bottom = top + int64_t(cm->height);
+        if (const auto* t = ctrl.table()) {
+            top -= t->outer_margin[2];
+            bottom += t->outer_margin[3];
+        } else {
+            top -= cm->margins[2];
+            bottom += cm->margins[3];
+        }
+        if (top <= 0 && bottom <= first) pushed = std::max(pushed, bottom);
+    }
+    return std::max<int64_t>(first - pushed, 0);
+}
+
+}  // namespace
+
 std::map<size_t, double> collect_page_floors(const LayoutEngine& engine, const text::PageContent& page,
                                              const SectionContext& ctx, const BoundingBox& body) {
     std::map<size_t, double> floors;
@@ -1363,7 +1489,13 @@ std::map<size_t, double> collect_page_floors(const LayoutEngine& engine, const t
             if (w < 0.8 * body.width) continue;
             const double h = engine.px(static_cast<double>(c->height));
             const bool paper = c->vert_rel_to == model::VertRelTo::Paper;
-            const double top = place_in_span(paper ? 0.0 : body.y, paper ? paper_h : body.height, h,
+            // An object placed against its paragraph stands that far below
+            // the paragraph's top, which the stored layout gives.
+            double start = paper ? 0.0 : body.y;
+            if (c->vert_rel_to == model::VertRelTo::Para && col.zone_y_offset == 0.0)
+                if (const auto* para = ctx.paragraph(item.para_index()))
+                    if (const auto top = stored_paragraph_top(*para)) start = body.y + engine.px(double(*top));
+            const double top = place_in_span(start, paper ? paper_h : body.height, h,
                                              engine.px(c->vertical_offset), vert_align_code(c->vert_align));
             if (top > body.y + body.height / 3) continue;
             set_floor(floors, item.para_index(), top + h + engine.px(c->margins[3]));

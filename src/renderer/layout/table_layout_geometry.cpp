@@ -16,6 +16,8 @@ namespace drel::shape {
 namespace {
 
 constexpr double kMaxFinite = std::numeric_limits<double>::max();
+// Rounding left in sums of line heights when a line is tested against a cut.
+constexpr double kLineFitSlack = 1e-6;
 
 // (first index, span, required px) of a cell spanning several columns or rows.
 struct SpanConstraint {
@@ -410,29 +412,31 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             continue;
         }
         uint64_t start = 0, end = 0;
-        bool ended = false;
         for (size_t k = 0; k < m; ++k) {
             double h = line_h(k);
             if (k == 0) h += before;
             if (k + 1 == m) h += after;
+            // A line fits with its line spacing; the paragraph's spacing
+            // after may run past the cut, and the piece after the cut goes on
+            // below such a line.
+            const double below = k + 1 == m ? std::clamp(after, 0.0, h) : 0.0;
             if (skip > 0) {
-                if (skip >= h) {
-                    skip -= h;
+                if (skip + kLineFitSlack >= h - below) {
+                    skip = std::max(skip - h, 0.0);
                     start = end = k + 1;
                     continue;
                 }
                 skip = 0.0;
             }
-            if (room > 0 && h <= room) {
-                room -= h;
+            if (room > 0 && h - below <= room + kLineFitSlack) {
+                room = h <= room ? room - h : 0.0;
                 end = k + 1;
+                if (room <= 0) break;
             } else {
                 room = 0.0;
-                ended = true;
                 break;
             }
         }
-        (void)ended;
         out.push_back({start, std::max(start, end)});
     }
     return out;

@@ -139,17 +139,20 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     const double s = engine.px(table.cell_spacing);
 
     if (o > 0 && a.start_row < R) {
-        double best = 0.0, pads = 0.0;
+        double best = 0.0, pads = 0.0, declared = 0.0;
         for (const auto& cell : table.cells) {
             if (cell.row != a.start_row || cell.row_span != 1) continue;
             const CellPadding pad = cell_padding(engine, cell, table);
             best = std::max(best, pad.top + remaining_cell_content(engine, cell, o, styles) + pad.bottom);
             pads = std::max(pads, pad.top + pad.bottom);
+            declared = std::max(declared, engine.px(int32_t(cell.height)));
         }
         // Never shorter than what pagination counted for the rest of the
         // row: the lines of a cell holding a table would stand below it.
         if (a.measured && a.start_row < a.measured->row_heights.size())
             best = std::max(best, text::remaining_row_content_height(*a.measured, a.start_row, o).first + pads);
+        // What is left of the height the row's cells declare goes on with it.
+        best = std::max(best, declared - o);
         if (best > 0) heights[a.start_row] = best;
     }
     if (limit > 0) {

@@ -254,6 +254,29 @@ private:
     // The zone's columns are balanced: where it ends, its last page's columns
     // are filled to equal height.
     bool balanced_ = false;
+    // Columns of a multi-column zone as the stored layout filled them: where
+    // its positions go back up between two paragraphs it began the next
+    // column (or page). The place (page, column) the flow stood at the last
+    // such point: when the flow has moved on since, it already made that
+    // move. `stored_columns_`: the stored layout moved to another column in
+    // the current zone on this page, so its columns need no balancing.
+    std::pair<size_t, uint16_t> stored_move_at_{0, 0};
+    // The pieces of the current paragraph's text: lines [start, end) on page
+    // `page` in its column `slot` (the column's place in the page's list once
+    // finished). An inline object goes with the piece that holds its line.
+    struct TextPiece {
+        size_t start = 0, end = 0, page = 0, slot = 0;
+    };
+    std::vector<TextPiece> text_pieces_;
+    void note_piece(size_t start, size_t end) {
+        ensure_page();
+        text_pieces_.push_back(TextPiece{start, end, page_at_, page_here().columns.size()});
+    }
+    bool place_with_its_line(size_t i, size_t k);
+    double lines_around(size_t i, size_t a, size_t b, double top, double bottom) const;
+    bool place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0);
+    bool stored_columns_ = false;
+    void follow_stored_column(size_t i);
     // Parallel columns: each column runs on to the same column of the next
     // page; a column break goes to the next column at the top of the row
     // (the page and height where the row's first column started), and from
@@ -402,6 +425,7 @@ void Paginator::new_page() {
     zone_areas_.reset();
     wraps_.clear();
     picture_band_.reset();
+    stored_columns_ = false;
 }
 
 void Paginator::finish_column() {
@@ -440,12 +464,32 @@ void Paginator::advance(bool full) {
     }
 }
 
+// In a zone of two or more columns the stored layout says where each column
+// ends: the first line of paragraph i stands higher than the last line of the
+// paragraph before it. The flow moves on to the next column there (from the
+// last column to a new page), unless it has moved on by itself since the
+// last such point, which then was this move. Balanced columns end where the
+// stored layout ended them, parallel columns keep their own rules.
+void Paginator::follow_stored_column(size_t i) {
+    if (column_count_ < 2 || parallel_ || i == 0) return;
+    const HwpParagraph& p = paras_[i];
+    const HwpParagraph& prev = paras_[i - 1];
+    if (p.line_segs.empty() || prev.line_segs.empty() || p.line_segs_reflowed || prev.line_segs_reflowed) return;
+    if (p.line_segs.front().vertical_pos >= prev.line_segs.back().vertical_pos) return;
+    const std::pair<size_t, uint16_t> here{page_at_, column_index_};
+    if (here == stored_move_at_ && column_has_items()) {
+        if (column_index_ + 1 < column_count_) stored_columns_ = true;
+        advance(false);
+    }
+    stored_move_at_ = {page_at_, column_index_};
+}
+
 // The end of a balanced zone: the text of its columns on the last page is
 // spread over all its columns, top to bottom, so that they come out of equal
 // height, the first ones taking the odd line. Only columns of whole and cut
 // paragraphs are spread (objects and text beside them keep their places).
 void Paginator::balance_zone() {
-    if (!balanced_ || column_count_ < 2 || pages_.empty()) return;
+    if (!balanced_ || column_count_ < 2 || pages_.empty() || stored_columns_) return;
     PageContent& page = pages_.back();
     size_t first = page.columns.size();
     while (first > 0 && std::abs(page.columns[first - 1].zone_y_offset - zone_y_offset_) < 0.01) --first;
@@ -658,6 +702,7 @@ std::expected<PaginationResult, PaginationError> Paginator::run() {
 // beside a wrapped object instead of being placed.
 bool Paginator::paragraph(size_t i) {
     const HwpParagraph& p = paras_[i];
+    text_pieces_.clear();
     const MeasuredParagraph* m = measured(i);
     double h = m ? m->total_height : 0.0;
     const bool block = m && m->has_block_table;
@@ -725,6 +770,7 @@ bool Paginator::paragraph(size_t i) {
         current_height_ = 0.0;
         page_floor_ = 0.0;
         zone_started_ = true;
+        stored_columns_ = false;
         for (const model::Control& c : p.controls)
             if (const model::ColumnDef* cd = ir::column_def(c)) {
                 column_count_ = std::max<uint16_t>(cd->column_count, 1);
@@ -743,11 +789,14 @@ bool Paginator::paragraph(size_t i) {
             zone_areas_ = page_areas_;
         }
         row_start_ = row_end_ = RowMark{page_at_, zone_y_offset_};
+        stored_move_at_ = {page_at_, column_index_};
     }
 
     // C5: page break.
     if ((p.break_type == 3 || p.break_type == 1 || (style && style->page_break_before)) && column_has_items())
         break_page();
+
+    follow_stored_column(i);
 
     // C6: a full-page picture behind the text.
     bool background = false;
@@ -817,7 +866,14 @@ bool Paginator::paragraph(size_t i) {
     // in: a column that has just started (the previous paragraph ended in the
     // column before, whose stored positions run on from the page's base) does
     // not follow it.
-    if (table_placed_ && i > 0 && vpos_base_ && column_has_items()) {
+    // Nor does a column that the previous paragraph opened itself after the
+    // column before ran full: its stored positions lie in that other column.
+    const auto prev_opened_column = [&] {
+        return column_index_ > 0 && std::all_of(items_.begin(), items_.end(), [&](const PageItem& it) {
+                   return it.para_index() + 1 == i;
+               });
+    };
+    if (table_placed_ && i > 0 && vpos_base_ && column_has_items() && !prev_opened_column()) {
         const HwpParagraph& prev = paras_[i - 1];
         bool floating = false;
         for (const model::Control& c : prev.controls) {
@@ -981,7 +1037,7 @@ void Paginator::place_text(size_t i, double h) {
     const auto& segs = p.line_segs;
 
     // C12.1: lines that the stored layout already spread over columns.
-    if (column_count_ >= 2 && column_index_ == 0 && zone_started_) {
+    if (column_count_ >= 2 && !parallel_ && !p.line_segs_reflowed) {
         std::vector<size_t> cuts;
         for (size_t k = 1; k < segs.size(); ++k)
             if (segs[k].vertical_pos < segs[k - 1].vertical_pos) cuts.push_back(k);
@@ -991,8 +1047,13 @@ void Paginator::place_text(size_t i, double h) {
             for (size_t n = 0; n < pieces; ++n) {
                 const size_t b = n < cuts.size() ? cuts[n] : segs.size();
                 items_.push_back(PageItem::PartialParagraph{i, a, b});
+                note_piece(a, b);
                 current_height_ += m ? advances(i, a, b) : h / double(pieces);
-                if (n + 1 < pieces) advance(false);
+                if (n + 1 < pieces) {
+                    if (column_index_ + 1 < column_count_) stored_columns_ = true;
+                    advance(false);
+                    stored_move_at_ = {page_at_, column_index_};
+                }
                 a = b;
             }
             return;
@@ -1042,6 +1103,7 @@ void Paginator::place_text(size_t i, double h) {
             return;
         }
         items_.push_back(PageItem::PartialParagraph{i, s, e});
+        note_piece(s, e);
         if (!vpos_base_ && s < segs.size()) vpos_base_ = segs[s].vertical_pos;
         current_height_ += piece;
         if (e == lines || error_) return;
@@ -1063,6 +1125,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
     const size_t start_page = page_at_;
     const size_t start_slot = page_here().columns.size();
     auto place_object = [&](size_t k, bool inline_object) {
+        if (inline_object && place_with_its_line(i, k)) return false;
         if (!inline_object && (page_at_ != start_page || pages_[start_page].columns.size() != start_slot) &&
             start_slot < pages_[start_page].columns.size()) {
             pages_[start_page].columns[start_slot].items.push_back(PageItem::Shape{i, k});
@@ -1082,7 +1145,9 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             if (!t->common.treat_as_char && page_at_ * 1000 + column_index_ == columns_before)
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
-            place_object(k, ir::shape_common(*s).treat_as_char);
+            if (place_object(k, ir::shape_common(*s).treat_as_char) &&
+                ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom)
+                place_against_lines(i, ir::shape_common(*s), h, c0);
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
                     const auto& ctrls = tb->paragraphs[tp].controls;
@@ -1099,6 +1164,84 @@ void Paginator::place_controls(size_t i, double h, double c0) {
             push_footnote(FootnoteRef::Body{i, k, n->number}, *n);
         }
     }
+}
+
+// The advances of lines [a, b) of paragraph i set from the paragraph's top,
+// a line that would reach into the band [top, bottom) (an object the text
+// does not run beside) going below it.
+double Paginator::lines_around(size_t i, size_t a, size_t b, double top, double bottom) const {
+    const MeasuredParagraph* m = measured(i);
+    if (!m) return 0.0;
+    b = std::min(b, m->line_heights.size());
+    double y = 0.0;
+    for (size_t j = a; j < b; ++j) {
+        if (y < bottom && y + m->line_heights[j] > top) y = bottom;
+        y += m->line_heights[j] + m->line_spacings[j];
+    }
+    return y;
+}
+
+// An object set against its paragraph from the paragraph's top, the
+// paragraph's lines placed whole in this column (h tall, ending at c0):
+// top-and-bottom, the lines that would run into it go below it; Square, the
+// lines the stored layout narrowed for it run on beside it. The column then
+// reaches the lower of the lines and the object. False when this does not
+// apply.
+bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, double h, double c0) {
+    if (cm.treat_as_char || cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+        return false;
+    const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
+    if (!top_bottom && cm.text_wrap != model::TextWrap::Square) return false;
+    const MeasuredParagraph* m = measured(i);
+    size_t at = items_.size();
+    while (at > 0 && items_[at - 1].get_if<PageItem::Shape>() && items_[at - 1].para_index() == i) --at;
+    if (!m || !text_pieces_.empty() || at == 0 || items_[at - 1] != PageItem(PageItem::FullParagraph{i})) return false;
+    const double top = px(int32_t(cm.vertical_offset)) - px(cm.margins[2]);
+    const double bottom = px(int32_t(cm.vertical_offset)) + px(cm.height) + px(cm.margins[3]);
+    const double lines = m->total_height - m->spacing_before - m->spacing_after;
+    if (!(top < lines) || !(bottom > top)) return false;
+    const double para_top = c0 - h;
+    double text = h;
+    if (top_bottom) {
+        text = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
+    } else {
+        const HwpParagraph& p = paras_[i];
+        const double wcol = column_rect() ? column_rect()->width : page_areas_.body_area.width;
+        const bool narrowed = !p.line_segs_reflowed &&
+                              std::any_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+                                  return s.segment_width > 0 && px(s.segment_width) < wcol - 1.0;
+                              });
+        if (!narrowed) return false;
+    }
+    current_height_ = std::max(current_height_, para_top + std::max(text, m->spacing_before + bottom));
+    return true;
+}
+
+// An inline object of a paragraph whose text was cut over columns or pages
+// stands in its line: its item goes to the column of the piece that holds
+// that line, right after the piece (and the objects already placed with
+// it), not to the column where the paragraph ends. False when the line is
+// in the current column (or unknown): the object is placed as usual.
+bool Paginator::place_with_its_line(size_t i, size_t k) {
+    if (text_pieces_.size() < 2) return false;
+    const std::optional<size_t> line = control_line_index(paras_[i], k);
+    if (!line) return false;
+    for (const TextPiece& piece : text_pieces_) {
+        if (*line < piece.start || *line >= piece.end) continue;
+        if (piece.page >= pages_.size() || piece.slot >= pages_[piece.page].columns.size()) return false;
+        std::vector<PageItem>& items = pages_[piece.page].columns[piece.slot].items;
+        size_t at = items.size();
+        for (size_t j = 0; j < items.size(); ++j)
+            if (items[j] == PageItem(PageItem::PartialParagraph{i, piece.start, piece.end})) {
+                at = j + 1;
+                while (at < items.size() && items[at].get_if<PageItem::Shape>() && items[at].para_index() == i) ++at;
+                break;
+            }
+        if (at == items.size() && (items.empty() || items.back().para_index() != i)) return false;
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), PageItem::Shape{i, k});
+        return true;
+    }
+    return false;
 }
 
 void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, double h, double c0) {
@@ -1152,6 +1295,7 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
         }
     }
     (void)k;
+    if (place_against_lines(i, cm, h, c0)) return;
     current_height_ += px(cm.height) + m_top + m_bottom;
 }
 
@@ -1435,6 +1579,12 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         if (tac && line_feeds > 0) {
             for (size_t j = 0; j < L && j < segs.size(); ++j)
                 current_height_ += px(segs[j].text_height) + px(segs[j].line_spacing);
+        } else if (!tac && cm.text_wrap == model::TextWrap::TopAndBottom && cm.vert_rel_to == model::VertRelTo::Para &&
+                   cm.vert_align == model::VertAlign::Top && int32_t(cm.vertical_offset) > 0) {
+            // The lines that would run into the table go below it.
+            const double top = px(int32_t(cm.vertical_offset)) - std::max(px(t.outer_margin[2]), 0.0);
+            current_height_ += lines_around(i, 0, L, top, top + th + cap + std::max(px(t.outer_margin[2]), 0.0) +
+                                                             std::max(px(t.outer_margin[3]), 0.0));
         } else {
             current_height_ += advances(i, 0, L);
         }
@@ -1512,17 +1662,24 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             if (c.row == r && c.row_span == 1 && c.line_heights.size() > 1) return true;
         return false;
     };
-    // Smallest height of the first line not yet shown after `shown` px.
+    // Smallest height of the first line not yet shown after `shown` px (the
+    // line with its spacing: the paragraph's spacing after need not fit).
     auto first_unshown_line = [&](size_t r, double shown) {
         double best = INFINITY;
         for (const MeasuredCell& c : mt.cells) {
             if (c.row != r || c.row_span != 1) continue;
-            double x = shown;
-            size_t j = 0;
-            while (j < c.line_heights.size() && x > 0.0 && x >= c.line_heights[j]) x -= c.line_heights[j++];
-            if (j < c.line_heights.size()) best = std::min(best, c.line_heights[j]);
+            const size_t j = text::resume_cell_lines(c, shown).line;
+            if (j >= c.line_heights.size()) continue;
+            const double below = j < c.line_trailing.size() ? c.line_trailing[j] : 0.0;
+            best = std::min(best, c.line_heights[j] - std::clamp(below, 0.0, c.line_heights[j]));
         }
         return best;
+    };
+    auto declared_row_height = [&](size_t r) {
+        double h = 0.0;
+        for (const model::HwpCell& c : t.cells)
+            if (c.row == r && c.row_span == 1) h = std::max(h, px(int32_t(c.height)));
+        return h;
     };
     // Height of rows [a, r] for a piece starting at row a whose first row
     // takes `first` px.
@@ -1572,7 +1729,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             }
         }
         const bool at_start = a == 0 && o == 0.0;
-        const double first_h = o == 0.0 ? rh[a] : rem + row_padding(a);
+        // A row that goes on from an earlier piece takes what its cells still
+        // show, and at least what is left of the height its cells declare.
+        const double first_h =
+            o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o);
         double budget;
         if (!cont) {
             budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
@@ -1636,7 +1796,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         items_.push_back(PageItem::PartialTable{i, k, a, end, cont, o, split_end});
         advance();
         if (split_end > 0.0) {
-            const double prev_o = (end - 1 == a) ? o : 0.0;
+            // A piece that went on inside its first row shows each cell from
+            // its first line not yet shown; the next piece goes on from the
+            // highest of those lines plus what this piece showed, so that no
+            // line falls between two pieces.
+            const double prev_o = (end - 1 == a && o > 0.0) ? text::resume_row_offset(mt, a, o) : 0.0;
             last_rem_row = end - 1;
             last_rem = (end - 1 == a && o > 0.0) ? rem : remaining_row_content_height(mt, end - 1, 0.0).first;
             last_shown = split_end;

@@ -628,6 +628,31 @@ TEST(ColumnCursor, PageFloorsNeedEightyPercentOfTheBodyWidth) {
     }
 }
 
+TEST(ColumnCursor, AWideObjectPlacedAgainstItsParagraphFloorsThePageFromThatParagraph) {
+    // A top-and-bottom table across the body anchored to a paragraph that the
+    // stored layout began at the body top floors every column below it; the
+    // same paragraph begun 400 px down (below the body's top third) floors
+    // nothing, where an offset counted from the body top would have.
+    for (const auto& [vpos, floors] : std::vector<std::pair<int32_t, size_t>>{{0, 1}, {30000, 0}}) {
+        ColumnFixture f;
+        f.paragraphs.push_back(top_and_bottom_table_paragraph(15000, model::TextWrap::TopAndBottom,
+                                                              model::VertRelTo::Para));
+        f.paragraphs[0].line_segs = stored_line_paragraph(vpos + 1500).line_segs;
+        const SectionContext c = f.ctx();
+        text::PageContent page;
+        for (int i = 0; i < 2; ++i) {
+            text::ColumnContent col;
+            if (i == 0) col.items.push_back(text::PageItem::Table{0, 0});
+            page.columns.push_back(col);
+        }
+        const auto got = collect_page_floors(f.engine, page, c, BoundingBox{100, 100, 200, 800});
+        EXPECT_EQ(got.size(), floors) << vpos;
+        if (floors) {
+            EXPECT_NEAR(got.at(0), 120.0, 1e-9);
+        }
+    }
+}
+
 TEST(ColumnCursor, AWideSquareTableOnThePageIsAPageFloorToo) {
     // A Square-wrapped table across the body on the page leaves no room
     // beside it: every column starts below it. Anchored to its paragraph it

@@ -653,8 +653,9 @@ TEST(SplitTable, RowCutAcrossPiecesIsClippedOnBoth) {
 
 // A one-row table cut after the first 20 px line of its cell; the rest of
 // the cell holds a second line, a paragraph with a table of two 20 px rows
-// and a last line: the continued piece is as tall as the 80 px pagination
-// counts for them, and every line it draws stands inside it.
+// and a last line: the continued piece is at least as tall as the 80 px
+// pagination counts for them (here the 100 px left of the cell's declared
+// 120 px), and every line it draws stands inside it.
 TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
     model::HwpTable t = grid(1, 1, 300, 120);
     auto line = [](int32_t vpos_px, int32_t height_px, uint32_t text_start) {
@@ -675,7 +676,7 @@ TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
     SplitEnv env(std::move(t));
     const text::MeasuredTable measured = text::measure_table(96, *env.body[0].controls[0].table(), 0, 0, env.styles);
     const double bottom = env.piece(0, 1, true, 20, 0, 100, &measured);
-    EXPECT_NEAR(bottom, 180.0, 0.5);
+    EXPECT_NEAR(bottom, 200.0, 0.5);
     const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
     ASSERT_FALSE(tables.empty());
     const BoundingBox& box = tables[0]->bbox;

@@ -424,7 +424,8 @@ TEST(PaginateSection, LaterColumnsStartBelowAnObjectAcrossTheBody) {
     // holds three 20 px paragraphs, not five. Square-wrapped, the table's
     // paragraph line takes no room of its own and the first column holds
     // three more paragraphs; top-and-bottom, that line comes below the table
-    // and two more fit.
+    // and two more fit. The paragraphs' lines are ours (composed, not
+    // stored), so no stored column end moves them: the floor alone decides.
     for (const auto& [wrap, pages] : std::vector<std::pair<model::TextWrap, std::vector<size_t>>>{
              {model::TextWrap::Square, {0, 0, 0, 0, 0, 0, 0, 1, 1}},
              {model::TextWrap::TopAndBottom, {0, 0, 0, 0, 0, 0, 1, 1, 1}}}) {
@@ -440,7 +441,10 @@ TEST(PaginateSection, LaterColumnsStartBelowAnObjectAcrossTheBody) {
         host.line_segs[0].segment_width = 240 * kPx;  // the text below does not flow beside the table
         host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
         std::vector<model::HwpParagraph> paras{host};
-        for (int k = 0; k < 8; ++k) paras.push_back(text_para(1, 60 + 20 * (k % 2)));
+        for (int k = 0; k < 8; ++k) {
+            paras.push_back(text_para(1, 60 + 20 * (k % 2)));
+            paras.back().line_segs_reflowed = true;
+        }
         auto r = paginate_section(kDpi, paras, measure(paras, styles()), page(), two, 0, styles(), false);
         ASSERT_TRUE(r);
         EXPECT_EQ(first_pages(*r, 9), pages) << int(wrap);
@@ -554,6 +558,96 @@ TEST(PaginateSection, ZoneAfterABalancedZoneStartsBelowItsTallerColumn) {
     ASSERT_EQ(r->pages[0].columns.size(), 3u);
     EXPECT_EQ(r->pages[0].columns[0].items.size(), 3u);
     EXPECT_EQ(r->pages[0].columns[2].zone_y_offset, 60.0);
+}
+
+TEST(PaginateSection, ColumnsEndWhereTheStoredLayoutEndedThem) {
+    // A one-line title, then a balanced three-column zone from 20 px down
+    // whose second paragraph holds a 40 px top-and-bottom picture (its line
+    // below it), then a one-column zone. The stored layout filled the
+    // columns three, three and three, each going back up to the zone's top:
+    // the columns end there (the picture does not keep the zone from being
+    // spread, nor does it send all the text into the first column), and the
+    // last zone starts below the tallest column, at 120 px. Plain columns
+    // end there too.
+    for (const uint8_t type : {uint8_t{1}, uint8_t{0}}) {
+        std::vector<model::HwpParagraph> paras;
+        for (int32_t v : {0, 20, 80, 100, 20, 40, 60, 20, 40, 60, 120}) paras.push_back(text_para(1, v));
+        paras[1].break_type = 2;
+        paras[1].controls.push_back(control<model::ControlKind::ColumnDef>(columns(3, type)));
+        model::Picture pic;
+        pic.common.text_wrap = model::TextWrap::TopAndBottom;
+        pic.common.vert_rel_to = model::VertRelTo::Para;
+        pic.common.height = 40 * kPx;
+        paras[2].controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        paras[2].char_offsets = {8, 9, 10, 11};
+        paras[2].line_segs[0].vertical_pos = 80 * kPx;
+        paras[10].break_type = 2;
+        paras[10].controls.push_back(control<model::ControlKind::ColumnDef>(columns(1)));
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(300));
+        ASSERT_EQ(r.pages.size(), 1u) << int(type);
+        std::vector<std::tuple<uint16_t, double, std::vector<size_t>>> got;
+        for (const auto& col : r.pages[0].columns) {
+            std::vector<size_t> ps;
+            for (const auto& it : col.items)
+                if (it.get_if<PageItem::FullParagraph>()) ps.push_back(it.para_index());
+            got.emplace_back(col.column_index, col.zone_y_offset, ps);
+        }
+        const std::vector<std::tuple<uint16_t, double, std::vector<size_t>>> want{
+            {0, 0.0, {0}}, {0, 20.0, {1, 2, 3}}, {1, 20.0, {4, 5, 6}}, {2, 20.0, {7, 8, 9}}, {0, 120.0, {10}}};
+        EXPECT_EQ(got, want) << int(type);
+    }
+}
+
+TEST(PaginateSection, InlineObjectGoesToThePageOfItsLine) {
+    // Seven 20 px lines on 100 px pages: lines 0-4 on page 1, 5-6 on page 2.
+    // A treat-as-char picture and drawing object standing in line 0 go with
+    // page 1 (after the piece that holds their line), not with the page
+    // where the paragraph ends; one in line 5 goes with page 2.
+    model::HwpParagraph p = text_para(7, 0, "abcdefg");
+    p.char_offsets = {0, 17, 18, 19, 20, 21, 30};  // slots 1-8, 9-16 and 22-29 hold the objects
+    for (uint32_t j = 1; j < 7; ++j) p.line_segs[j].text_start = p.char_offsets[j];
+    p.char_count = 32;
+    model::Picture pic;
+    pic.common.treat_as_char = true;
+    pic.common.height = 15 * kPx;
+    p.controls.push_back(control<model::ControlKind::Picture>(pic));
+    model::RectangleShape r;
+    r.common.treat_as_char = true;
+    r.common.height = 15 * kPx;
+    p.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{r}));
+    p.controls.push_back(control<model::ControlKind::Picture>(pic));
+    const std::vector<model::HwpParagraph> paras{p};
+    const PaginationResult res = paginate(paras, measure(paras, styles()));
+    ASSERT_EQ(res.pages.size(), 2u);
+    EXPECT_EQ(items_of(res.pages[0]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 0, 5}, PageItem::Shape{0, 0},
+                                                              PageItem::Shape{0, 1}}));
+    EXPECT_EQ(items_of(res.pages[1]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 5, 7}, PageItem::Shape{0, 2}}));
+}
+
+TEST(PaginateSection, LinesBesideASquarePictureTakeNoRoomBelowIt) {
+    // Five 20 px lines narrowed to 300 px beside a Square picture 100 px
+    // tall at its paragraph's top: the paragraph reaches 100 px down, not
+    // 200, so the next paragraph still fits a 140 px page. Set top-and-
+    // bottom instead, the lines go below the picture: 200 px, page 2.
+    for (const auto& [wrap, pages] : std::vector<std::pair<model::TextWrap, std::vector<size_t>>>{
+             {model::TextWrap::Square, {0, 0}}, {model::TextWrap::TopAndBottom, {0, 1}}}) {
+        model::HwpParagraph host = text_para(5, 0, "abcde");
+        if (wrap == model::TextWrap::Square)
+            for (auto& seg : host.line_segs) {
+                seg.column_start = 180 * kPx;
+                seg.segment_width = 300 * kPx;
+            }
+        model::Picture pic;
+        pic.common.text_wrap = wrap;
+        pic.common.vert_rel_to = model::VertRelTo::Para;
+        pic.common.vert_align = model::VertAlign::Top;
+        pic.common.width = 170 * kPx;
+        pic.common.height = 100 * kPx;
+        host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        const std::vector<model::HwpParagraph> paras{host, text_para(1, 100)};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(140));
+        EXPECT_EQ(first_pages(r, 2), pages) << int(wrap);
+    }
 }
 
 TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDeepest) {
@@ -838,20 +932,24 @@ TEST(PaginateSection, ParagraphMovedToANewPageGivesThatPageItsStoredBase) {
     EXPECT_EQ(first_pages(r, 11), (std::vector<size_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2}));
 }
 
-TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShows) {
-    // A one-row table whose cell is declared 90 px tall but holds four 20 px
-    // lines is cut after two lines at the bottom of page 1; on page 2 the
-    // row shows its last two lines (40 px, as table layout draws them), so
-    // three 20 px paragraphs still fit below it.
-    model::HwpTable t = block_table({4});
-    t.cells[0].height = 90 * kPx;
-    std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
-                                           text_para(1, 60), text_para(1, 80)};
-    const PaginationResult r = paginate(paras);
-    ASSERT_EQ(r.pages.size(), 2u);
-    const auto second = items_of(r.pages[1]);
-    ASSERT_EQ(second.size(), 4u);
-    EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
+TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShowsOrWhatIsLeftOfItsHeight) {
+    // A one-row table whose cell holds four 20 px lines is cut after two
+    // lines at the bottom of page 1. On page 2 the row takes what its cell
+    // still shows (40 px, as table layout draws them) or, when the cell
+    // declares more, what is left of that height beyond the 40 px already
+    // shown (the stored layout of documents keeps it so): declared 70 px,
+    // three 20 px paragraphs still fit below it; declared 90 px, two do.
+    for (const auto& [declared, below] : std::vector<std::pair<int32_t, size_t>>{{70, 3}, {90, 2}}) {
+        model::HwpTable t = block_table({4});
+        t.cells[0].height = declared * kPx;
+        std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
+                                               text_para(1, 60), text_para(1, 80)};
+        const PaginationResult r = paginate(paras);
+        ASSERT_GE(r.pages.size(), 2u) << declared;
+        const auto second = items_of(r.pages[1]);
+        ASSERT_EQ(second.size(), below + 1) << declared;
+        EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0})) << declared;
+    }
 }
 
 TEST(PaginateSection, FullWidthLinesPassANarrowSquarePictureAndGoBelowAWideOne) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "docx/write/docx_writer.h"
+#include "platform/zip_reader.h"
 #include "support/ir_builder.h"
 #include "worker/roundtrip/note_marks.h"
 
@@ -9,6 +11,16 @@ namespace mirn::hwp_to_word {
 namespace {
 
 using namespace testing;
+
+// One part of a written package, as text (empty when missing).
+std::string part_of(const std::vector<uint8_t>& docx, std::string_view name) {
+    auto zip = drel::platform::ZipArchive::open_borrowed(docx);
+    if (!zip) return {};
+    const auto index = zip->find(name);
+    if (!index) return {};
+    auto text = zip->read_string(*index);
+    return text ? std::move(*text) : std::string();
+}
 
 Result<std::optional<doc::InlineObject>> dispatch(Fixture& fx, model::Control c) {
     return convert_control_to_word(fx.ctx, c);
@@ -328,8 +340,8 @@ TEST(Fields, Instructions) {
         Fixture fx;
         auto r = convert_field_to_word(fx.ctx, c.field);
         ASSERT_TRUE(r);
-        EXPECT_EQ(std::get<doc::obj::FieldStart>(r->start.v).instr, c.instr);
-        EXPECT_TRUE(std::holds_alternative<doc::obj::FieldEnd>(r->end.v));
+        EXPECT_EQ(std::get<doc::obj::FieldStart>(r->start.at(0).v).instr, c.instr);
+        EXPECT_TRUE(std::holds_alternative<doc::obj::FieldEnd>(r->end.at(0).v));
     }
 }
 
@@ -464,14 +476,14 @@ TEST(Fields, DatesKeepTheirStoredResult) {
         Fixture fx;
         auto r = convert_field_to_word(fx.ctx, c.field);
         ASSERT_TRUE(r);
-        const auto& start = std::get<doc::obj::FieldStart>(r->start.v);
+        const auto& start = std::get<doc::obj::FieldStart>(r->start.at(0).v);
         EXPECT_EQ(start.instr, c.instr) << c.field.command;
         EXPECT_TRUE(start.locked) << c.field.command;
         EXPECT_FALSE(start.dirty);
     }
     Fixture fx;
     auto created = convert_field_to_word(fx.ctx, field_of(T::DocDate, ":1"));
-    EXPECT_FALSE(std::get<doc::obj::FieldStart>(created->start.v).locked);
+    EXPECT_FALSE(std::get<doc::obj::FieldStart>(created->start.at(0).v).locked);
 }
 
 TEST(Fields, ControlsCommentsAndBookmarks) {
@@ -481,28 +493,114 @@ TEST(Fields, ControlsCommentsAndBookmarks) {
     memo.memo_paragraphs.push_back(text_paragraph("memo text"));
     auto c = convert_field_to_word(fx.ctx, memo);
     ASSERT_TRUE(c);
-    const uint32_t comment = std::get<doc::obj::CommentStart>(c->start.v).id;
+    const uint32_t comment = std::get<doc::obj::CommentStart>(c->start.at(0).v).id;
     EXPECT_EQ(comment, 1u);
     EXPECT_EQ(shown(para_at(fx.ctx.document.parts.at(fx.ctx.document.comments.at(1).story).blocks, 0)), "memo text");
 
     model::Field short_memo = field_of(T::Unknown, "MEMO");
     auto k = convert_field_to_word(fx.ctx, short_memo);
-    EXPECT_EQ(std::get<doc::obj::ControlStart>(k->start.v).control.title, "HWP field");
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(k->start.at(0).v).control.title, "HWP field");
     short_memo.name = "named";
     k = convert_field_to_word(fx.ctx, short_memo);
-    EXPECT_EQ(std::get<doc::obj::ControlStart>(k->start.v).control.title, "named");
+    EXPECT_EQ(std::get<doc::obj::ControlStart>(k->start.at(0).v).control.title, "named");
 
     model::Field click = field_of(T::ClickHere, "Clickhere:set:10:Direction:wstring:5:Input HelpState:wstring:0:");
     click.id = 77;
     auto h = convert_field_to_word(fx.ctx, click);
-    const doc::ContentControl& cc = std::get<doc::obj::ControlStart>(h->start.v).control;
+    const doc::ContentControl& cc = std::get<doc::obj::ControlStart>(h->start.at(0).v).control;
     EXPECT_EQ(cc.id, 77);
     EXPECT_EQ(cc.tag, "Input");
     EXPECT_EQ(cc.placeholder_text, "Input");
 
     auto b = convert_field_to_word(fx.ctx, field_of(T::Bookmark, "mark"));
-    EXPECT_EQ(std::get<doc::obj::BookmarkStart>(b->start.v).name, "mark");
-    EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(b->end.v).name, "mark");
+    EXPECT_EQ(std::get<doc::obj::BookmarkStart>(b->start.at(0).v).name, "mark");
+    EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(b->end.at(0).v).name, "mark");
+}
+
+// Memos whose ranges overlap or hold one another, a hidden comment among
+// them, and memos (and a hidden comment) in a memo's own text: the word
+// processors refuse a comment whose text holds a comment's range or
+// reference, so a memo in a memo's text becomes a comment of its own,
+// anchored where the memo holding it is; the body holds every range and
+// reference once, the comments part none.
+TEST(Fields, MemosInMemosAnchorBesideTheirHolder) {
+    using T = model::FieldType;
+    const auto memo = [&](std::string_view text, std::vector<model::HwpParagraph> more = {}) {
+        model::Field f = field_of(T::Memo, "");
+        f.memo_paragraphs.push_back(text_paragraph(text));
+        for (auto& p : more) f.memo_paragraphs.push_back(std::move(p));
+        return make_control<model::ControlKind::Field>(std::move(f));
+    };
+    model::HiddenComment hidden;
+    hidden.paragraphs.push_back(text_paragraph("hidden in memo"));
+    // Memo text "see x": "x" carries a memo whose text carries one more.
+    model::HwpParagraph in_memo = ParaBuilder()
+                                      .text("see ")
+                                      .control(memo("inner", {ParaBuilder().control(memo("innermost")).text("z").field_end(0, 0).build()}))
+                                      .text("x")
+                                      .field_end(4, 0)
+                                      .control(make_control<model::ControlKind::HiddenComment>(hidden))
+                                      .build();
+    model::HiddenComment body_hidden;
+    body_hidden.paragraphs.push_back(text_paragraph("hidden"));
+    std::vector<model::HwpParagraph> outer_text;
+    outer_text.push_back(std::move(in_memo));
+    model::Field outer = field_of(T::Memo, "");
+    outer.memo_paragraphs = std::move(outer_text);
+    model::HwpParagraph p = ParaBuilder()
+                                .control(make_control<model::ControlKind::Field>(std::move(outer)))  // a: 0-6
+                                .text("ab")
+                                .control(memo("b"))  // b: 2-8, overlapping a
+                                .text("c")
+                                .control(memo("c"))  // c: 3-4, inside a and b
+                                .text("d")
+                                .field_end(3, 2)
+                                .text("e")
+                                .control(make_control<model::ControlKind::HiddenComment>(body_hidden))
+                                .text("f")
+                                .field_end(0, 0)
+                                .text("gh")
+                                .field_end(2, 1)
+                                .build();
+    model::HwpDocument hwp = small_document();
+    hwp.sections.push_back(section_of({std::move(p)}));
+    worker::ExportReport report;
+    auto word = convert_hwp_to_word(hwp, report);
+    ASSERT_TRUE(word) << word.error();
+
+    // The outer memo is comment 1; 2 and 3 are the memos in its text, 4 the
+    // hidden comment there; all four share its range.
+    const doc::Paragraph& body = para_at(word->body, 0);
+    EXPECT_EQ(shown(body),
+              "[commentStart][commentStart][commentStart][commentStart]ab[commentStart]c[commentStart]d[commentEnd]e"
+              "[commentStart][commentEnd]f[commentEnd][commentEnd][commentEnd][commentEnd]gh[commentEnd]");
+    std::vector<uint32_t> order;
+    for (const doc::InlineObject& o : body.objects)
+        if (const auto* s = std::get_if<doc::obj::CommentStart>(&o.v)) order.push_back(s->id);
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_EQ(word->comments.size(), 7u);
+    const auto text_of = [&](uint32_t id) { return shown(para_at(word->parts.at(word->comments.at(id).story).blocks, 0)); };
+    EXPECT_EQ(text_of(1), "see x");
+    EXPECT_EQ(text_of(2), "inner");
+    EXPECT_EQ(text_of(3), "innermost");
+    EXPECT_EQ(text_of(4), "hidden in memo");
+    EXPECT_EQ(text_of(7), "hidden");
+    EXPECT_EQ(shown(para_at(word->parts.at(word->comments.at(2).story).blocks, 1)), "z");
+
+    auto docx = tressel::docx::write_docx(*word);
+    ASSERT_TRUE(docx);
+    const std::string comments = part_of(*docx, "word/comments.xml");
+    ASSERT_FALSE(comments.empty());
+    for (const char* tag : {"commentRangeStart", "commentRangeEnd", "commentReference"})
+        EXPECT_EQ(comments.find(tag), std::string::npos) << tag << " in " << comments;
+    const std::string document = part_of(*docx, "word/document.xml");
+    for (int id = 1; id <= 7; ++id)
+        for (const char* tag : {"commentRangeStart", "commentRangeEnd", "commentReference"}) {
+            const std::string element = "<w:" + std::string(tag) + " w:id=\"" + std::to_string(id) + "\"";
+            const size_t first = document.find(element);
+            EXPECT_NE(first, std::string::npos) << element;
+            EXPECT_EQ(document.find(element, first + 1), std::string::npos) << element << " twice";
+        }
 }
 
 TEST(Fields, SpansCloseInnermostFirst) {

@@ -748,6 +748,63 @@ TEST(ConversionDriver, SectionSettingsDoNotCarryOver) {
     EXPECT_FALSE(d.final_section.headers.default_);
 }
 
+// A column definition further down a section sets the paragraphs from
+// there on in its columns, on the same page: each region of columns ends
+// with a word section of its own, the ones after the first beginning on
+// the same page; a column break before a paragraph begins its text in the
+// next column. The same where drel's pages cut the section (a header
+// changing on a later page).
+TEST(ConversionDriver, ColumnDefinitionsFurtherDownBeginColumnRegions) {
+    const auto columns = [](uint16_t count, uint16_t gap) {
+        model::ColumnDef c;
+        c.column_count = count;
+        c.spacing = gap;
+        return make_control<model::ControlKind::ColumnDef>(c);
+    };
+    for (const bool by_pages : {false, true}) {
+        SCOPED_TRACE(by_pages ? "by pages" : "one run");
+        model::HwpDocument hwp = small_document();
+        std::vector<model::HwpParagraph> ps;
+        ps.push_back(ParaBuilder().control(columns(1, 0)).text("one").build());
+        ps.push_back(ParaBuilder().control(columns(2, 1000)).text("left").build());
+        ps.push_back(text_paragraph("right"));
+        ps.back().break_type = 4;
+        ps.push_back(ParaBuilder().control(columns(1, 0)).text("after").build());
+        if (by_pages) {
+            ps.push_back(header_paragraph(model::HeaderFooterApply::Both, "later"));
+            ps.back().break_type = 3;
+        }
+        hwp.sections.push_back(a4_section(std::move(ps)));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_GE(d.body.size(), 4u);
+        EXPECT_EQ(shown(para_at(d.body, 0)), "one");
+        EXPECT_EQ(shown(para_at(d.body, 1)), "left");
+        EXPECT_EQ(shown(para_at(d.body, 2)), "\x0Eright");
+        EXPECT_EQ(shown(para_at(d.body, 3)), "after");
+        const doc::Paragraph& one = para_at(d.body, 0);
+        const doc::Paragraph& right = para_at(d.body, 2);
+        ASSERT_TRUE(one.section);
+        EXPECT_EQ(one.section->columns.count, 1u);
+        EXPECT_EQ(one.section->start, doc::SectionStart::NextPage);
+        EXPECT_FALSE(para_at(d.body, 1).section);
+        ASSERT_TRUE(right.section);
+        EXPECT_EQ(right.section->columns.count, 2u);
+        EXPECT_FLOAT_EQ(right.section->columns.space, 10.0f);
+        EXPECT_EQ(right.section->start, doc::SectionStart::Continuous);
+        // The region after: continuous too, in one column.
+        const doc::SectionProps& after = by_pages ? *para_at(d.body, 3).section : d.final_section;
+        EXPECT_EQ(after.columns.count, 1u);
+        EXPECT_EQ(after.start, doc::SectionStart::Continuous);
+        if (by_pages) {
+            // The next page's word section begins on a new page, in one column.
+            EXPECT_EQ(d.final_section.start, doc::SectionStart::NextPage);
+            EXPECT_EQ(d.final_section.columns.count, 1u);
+            EXPECT_EQ(story_text(d, d.final_section.headers.default_), "later");
+        }
+    }
+}
+
 // The first section's page border fill becomes the document's page
 // background: its picture (stretched, or tiled when the fill tiles) and its
 // colour. A fill of the body alone cannot be said and is reported.

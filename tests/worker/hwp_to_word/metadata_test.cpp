@@ -325,6 +325,81 @@ TEST(MetadataMapping, FailureLeavesTheDocumentAsItWas) {
     EXPECT_TRUE(fx.report.items.empty());
 }
 
+// A summary field shows the document's title: where the source holds no
+// title, the word title takes the text the field shows, so updating the
+// field keeps it. A title the metadata gives stays; an empty or blank field
+// text gives none.
+TEST(MetadataMapping, PropertiesFieldsShowFillMissingOnes) {
+    const auto summary_paragraph = [](std::string_view before, std::string_view shown) {
+        model::Field f;
+        f.field_type = model::FieldType::Summary;
+        return ParaBuilder()
+            .text(before)
+            .control(model::Control::make<model::ControlKind::Field>(std::move(f)))
+            .text(shown)
+            .field_end(drel::base::char_count(before), 0)
+            .text(".")
+            .build();
+    };
+    struct Case {
+        const char* label;
+        std::vector<std::string> shown;  // one summary field each, in order
+        std::string metadata_title;
+        bool in_table;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"no title: the field's text", {"박성균"}, "", false, "박성균"},
+        {"the metadata's title stays", {"박성균"}, "보고서", false, "보고서"},
+        {"the first field with text", {" ", "첫째", "둘째"}, "", false, "첫째"},
+        {"in a table cell", {"표 안"}, "", true, "표 안"},
+        {"an empty field gives none", {""}, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        std::vector<model::HwpParagraph> paragraphs;
+        for (const std::string& text : c.shown) paragraphs.push_back(summary_paragraph("제목: ", text));
+        if (c.in_table) {
+            model::HwpTable t = grid_table(1, 1);
+            t.cells[0].paragraphs = std::move(paragraphs);
+            paragraphs.clear();
+            paragraphs.push_back(ParaBuilder().control(model::Control::make<model::ControlKind::Table>(std::move(t))).build());
+        }
+        hwp.sections.push_back(section_of(std::move(paragraphs)));
+        if (!c.metadata_title.empty())
+            add_entry(hwp, "Contents/content.hpf", package("<dc:title>" + c.metadata_title + "</dc:title>"));
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << c.label << ": " << word.error();
+        EXPECT_EQ(word->core.title, c.title) << c.label;
+        EXPECT_TRUE(word->core.creator.empty()) << c.label;
+    }
+
+    // Other properties by word's names, in any case; a quoted name; custom
+    // names and instructions that only begin alike are left alone.
+    doc::WordDocument d = doc::new_word_document();
+    d.body.clear();
+    const auto field_paragraph = [](std::string instr, std::string_view text) {
+        doc::Paragraph p = doc::new_paragraph();
+        EXPECT_TRUE(doc::para_insert_object(p, 0, doc::InlineObject{doc::obj::FieldStart{std::move(instr), false, false}}, {}));
+        EXPECT_TRUE(doc::para_insert_text(p, p.text.size(), text, {}));
+        EXPECT_TRUE(doc::para_insert_object(p, p.text.size(), doc::InlineObject{doc::obj::FieldEnd{}}, {}));
+        return doc::make_block(std::move(p));
+    };
+    d.body.push_back(field_paragraph(" DOCPROPERTY  author \\* MERGEFORMAT", "Kim"));
+    d.body.push_back(field_paragraph("DOCPROPERTY \"Subject\"", "S"));
+    d.body.push_back(field_paragraph("DOCPROPERTY Project", "P"));
+    d.body.push_back(field_paragraph("DOCPROPERTYTitle", "T"));
+    d.core.keywords = "kept";
+    d.body.push_back(field_paragraph("DOCPROPERTY Keywords", "K"));
+    fill_properties_fields_show(d);
+    EXPECT_EQ(d.core.creator, "Kim");
+    EXPECT_EQ(d.core.subject, "S");
+    EXPECT_EQ(d.core.title, "");
+    EXPECT_EQ(d.core.keywords, "kept");
+    EXPECT_TRUE(d.custom_properties.empty());
+}
+
 TEST(EquationEscape, Characters) {
     struct Case {
         std::string_view in, out;

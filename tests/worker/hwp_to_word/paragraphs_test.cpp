@@ -248,7 +248,10 @@ TEST(ParagraphTables, LayoutTableCaptions) {
         std::vector<model::HwpParagraph> list{table_paragraph(captioned(c.dir, c.inline_table))};
         auto blocks = convert_paragraphs_to_word(fx.ctx, list);
         ASSERT_TRUE(blocks);
-        ASSERT_EQ(blocks->size(), 1u);
+        // A floating table is anchored to the paragraph after it: its own
+        // paragraph's empty rest.
+        ASSERT_EQ(blocks->size(), c.inline_table ? 1u : 2u);
+        if (!c.inline_table) EXPECT_EQ(shown(para_at(*blocks, 1)), "");
         const doc::Table& layout = table_at(*blocks, 0);
         ASSERT_EQ(layout.rows.size(), c.rows);
         EXPECT_EQ(layout.grid, c.grid);

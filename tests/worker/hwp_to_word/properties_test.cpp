@@ -115,15 +115,22 @@ TEST(Properties, LinePitchOfParagraphs) {
     const Case cases[] = {
         {"percent of the size", T::Percent, 160, {0}, {}, 0, {R::Exactly, 16.0f}, 0.0f},
         {"percent below 100", T::Percent, 60, {1}, {}, 0, {R::Exactly, 12.0f}, 0.0f},
-        {"the tallest character", T::Percent, 160, {0, 1}, {}, 0, {R::Exactly, 32.0f}, 0.0f},
+        // Characters of two sizes: one exact pitch (once the tallest
+        // one's, 32 pt) would set every line at it; the smallest one's is
+        // the least, lines of the taller ones grow.
+        {"characters of two sizes", T::Percent, 160, {0, 1}, {}, 0, {R::AtLeast, 16.0f}, 0.0f},
+        {"characters of two sizes, fixed", T::Fixed, 2000, {0, 1}, {}, 0, {R::Exactly, 10.0f}, 0.0f},
         {"a picture in the line grows it", T::Percent, 160, {0}, {}, 1, {R::AtLeast, 16.0f}, 0.0f},
         {"fixed", T::Fixed, 2000, {0}, {}, 1, {R::Exactly, 10.0f}, 0.0f},
         {"space only adds to the size", T::SpaceOnly, 2000, {0}, {}, 0, {R::Exactly, 20.0f}, 0.0f},
         {"minimum below the size", T::Minimum, 1000, {0}, {}, 0, {R::Exactly, 10.0f}, 0.0f},
         {"minimum with a picture", T::Minimum, 1000, {0}, {}, 1, {R::AtLeast, 5.0f}, 0.0f},
         {"stored pitch", T::Percent, 100, {0}, {{1729, 0, 0}, {1729, 0, 1729}}, 0, {R::Exactly, 17.29f}, 0.0f},
+        // Lines laid out at different pitches: the lowest is the least.
         {"stored pitches that disagree", T::Percent, 160, {0}, {{1000, 600, 0}, {1200, 600, 1600}}, 0,
-         {R::Exactly, 16.0f}, 0.0f},
+         {R::AtLeast, 16.0f}, 0.0f},
+        {"stored pitches of two sizes", T::Percent, 160, {0, 1}, {{2000, 1200, 0}, {1000, 600, 3200}}, 0,
+         {R::AtLeast, 16.0f}, 0.0f},
         {"segments lower than the text", T::Percent, 160, {1}, {{1000, 600, 0}}, 0, {R::Exactly, 32.0f}, 0.0f},
         {"one line holding a picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 8.4f},
         {"one line holding a lower object", T::Percent, 170, {0}, {{6134, 840, 0}}, 3, {R::Exactly, 61.34f}, 8.4f},
@@ -302,6 +309,48 @@ TEST(Lists, SharedDefinitionsAndIndents) {
     EXPECT_EQ(abs[0].levels[0].fmt, doc::NumFmt::Ganada);
     EXPECT_EQ(abs[1].levels[3].text, "\xF0\x9F\x98\x80");
     EXPECT_EQ(abs[1].levels[3].fmt, doc::NumFmt::Bullet);
+}
+
+// A head whose box takes its text's width is followed by the gap alone:
+// the level's suffix is a space, the paragraph gets no tab stop for it (a
+// tab would go on to the paragraph's next stop, such as the far one of a
+// table of contents), and a hanging head hangs by its first item's text and
+// the gap; boxes of the font size keep the tab.
+TEST(Lists, HeadsAsWideAsTheirText) {
+    struct Case {
+        uint32_t attr;
+        doc::ListSuffix suffix;
+        bool tab;
+        bool hangs;
+    };
+    const Case cases[] = {
+        {0x8, doc::ListSuffix::Tab, true, true},
+        {0xC, doc::ListSuffix::Space, false, true},
+        {0x4, doc::ListSuffix::Space, false, false},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = list_document();
+        for (auto& head : hwp.doc_info.numberings[0].heads) head.attr = c.attr;
+        hwp.doc_info.numberings[0].heads[0].number_format = 0;
+        hwp.doc_info.numberings[0].level_formats[0] = "^1.";
+        hwp.doc_info.font_faces[1][0].name = "함초롬바탕";  // measured by its own metrics
+        Fixture fx(hwp);
+        auto number = para_props_from_para_shape(fx.ctx, 0);
+        ASSERT_TRUE(number) << c.attr;
+        EXPECT_EQ(fx.ctx.document.numbering.abstract_nums.at(0).levels[0].suffix, c.suffix) << c.attr;
+        EXPECT_EQ(number->tabs.has_value() && !number->tabs->empty(), c.tab) << c.attr;
+        const float hang = number->indent_left.value_or(0.0f);
+        if (!c.hangs) {
+            EXPECT_FLOAT_EQ(hang, 0.0f) << c.attr;
+        } else if (c.tab) {
+            EXPECT_FLOAT_EQ(hang, 15.0f) << c.attr;
+        } else {
+            // "1." in the font and 5 pt: less than the 15 pt of a box of the font size.
+            EXPECT_GT(hang, 5.0f) << c.attr;
+            EXPECT_LT(hang, 15.0f) << c.attr;
+        }
+        EXPECT_FLOAT_EQ(number->indent_first.value_or(0.0f), -hang) << c.attr;
+    }
 }
 
 // An outline paragraph naming no numbering counts in its section's outline

@@ -397,8 +397,46 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     fx.ctx.section_props.margin_left = 100.0f;
     auto narrow = convert_paragraphs_to_word(fx.ctx, list);
     ASSERT_TRUE(narrow);
-    ASSERT_EQ(narrow->size(), 2u);
+    ASSERT_EQ(narrow->size(), 3u);
     EXPECT_TRUE(table_at(*narrow, 0).props.float_);
+    EXPECT_EQ(shown(para_at(*narrow, 1)), "");
+    EXPECT_EQ(shown(para_at(*narrow, 2)), "after");
+}
+
+// A floating table is anchored to the paragraph after it and goes with it:
+// the paragraph holding it keeps its empty rest as that paragraph (HWP lays
+// its line out below the table), and a page break before it stays there,
+// where it takes the table to the next page. (Given to the table's first
+// cell, a floating table's break is lost.) Tables that go in the flow
+// begin with the break and leave no rest.
+TEST(Tables, FloatingTablesKeepTheParagraphTheyAreAnchoredTo) {
+    struct Case {
+        const char* name;
+        bool treat_as_char;
+        bool floating;
+    };
+    const Case cases[] = {{"floating", false, true}, {"set in the line", true, false}};
+    for (const Case& c : cases) {
+        Fixture fx;
+        model::HwpTable t = grid_table(1, 1);
+        t.common.treat_as_char = c.treat_as_char;
+        t.common.text_wrap = model::TextWrap::Square;
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        host.break_type = 3;
+        std::vector<model::HwpParagraph> list{text_paragraph("before"), std::move(host), text_paragraph("after")};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.name;
+        ASSERT_EQ(blocks->size(), c.floating ? 4u : 3u) << c.name;
+        const doc::Table& table = table_at(*blocks, 1);
+        EXPECT_EQ(table.props.float_.has_value(), c.floating) << c.name;
+        const doc::Paragraph& first_cell = para_at(table.rows[0].cells[0].blocks, 0);
+        EXPECT_EQ(first_cell.props.page_break_before.value_or(false), !c.floating) << c.name;
+        if (c.floating) {
+            EXPECT_EQ(shown(para_at(*blocks, 2)), "") << c.name;
+            EXPECT_TRUE(para_at(*blocks, 2).props.page_break_before.value_or(false)) << c.name;
+        }
+        EXPECT_FALSE(para_at(*blocks, blocks->size() - 1).props.page_break_before.value_or(false)) << c.name;
+    }
 }
 
 TEST(Tables, TablesSetInTheLineKeepTheRoomAndPlaceOfTheirLine) {

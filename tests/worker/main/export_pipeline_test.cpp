@@ -77,6 +77,7 @@ public:
     std::optional<std::string> word_to_hwp_failure, hwp_to_word_failure;
     std::map<int, doc::WordDocument> word_of{{1, word_with_text("hello")}, {2, word_with_text("hello")}};
     std::vector<std::string> package_problems;
+    std::map<int, std::optional<uint64_t>> pages_of{{2, 1}, {3, 1}};  // the pages drel lays a document out on
     std::function<void(ExportReport&)> on_convert;  // runs in the conversion that fills the request's report
 
     std::optional<doc::WordDocument> read_docx(std::span<const uint8_t> bytes) override {
@@ -106,6 +107,11 @@ public:
     std::vector<std::string> check_hwpx_package(std::span<const uint8_t>, const HwpDocumentHandle& d) override {
         calls.push_back("check_hwpx_package(" + std::to_string(static_cast<const FakeHwp&>(d).id) + ")");
         return package_problems;
+    }
+    std::optional<uint64_t> count_pages(const HwpDocumentHandle& d) override {
+        const int id = static_cast<const FakeHwp&>(d).id;
+        calls.push_back("count_pages(" + std::to_string(id) + ")");
+        return pages_of.at(id);
     }
     std::expected<HwpHandle, std::string> convert_word_to_hwp(const doc::WordDocument&, ExportReport& report) override {
         calls.push_back("word_to_hwp");
@@ -229,7 +235,8 @@ TEST(ExportPipeline, DocxToHwpxInOrderWithScratchReports) {
     EXPECT_EQ(o.code, "FIDELITY_CHECK_FAILED");
     EXPECT_EQ(o.checked, "");
     EXPECT_EQ(f.calls, (std::vector<std::string>{"read_docx(input)", "word_to_hwp", "hwp_to_word(3)", "save_hwpx",
-                                                 "parse(output)", "hwp_to_word(2)", "check_hwpx_package(3)"}));
+                                                 "parse(output)", "hwp_to_word(2)", "check_hwpx_package(3)",
+                                                 "count_pages(3)", "count_pages(2)"}));
     // The back-conversions' items and counts stay in their scratch reports;
     // the source counts come from the source snapshot.
     ASSERT_EQ(o.report["items"].size(), 1u);
@@ -238,8 +245,8 @@ TEST(ExportPipeline, DocxToHwpxInOrderWithScratchReports) {
     EXPECT_EQ(o.report["output"]["textCharacters"], 5);
     EXPECT_EQ(check_names(o.report),
               (std::vector<std::string>{"native-object-roundtrip", "ordered-native-content",
-                                        "editable-text-preserved:failed", "hwpx-package-relations", "package-reopen",
-                                        "document-only"}));
+                                        "editable-text-preserved:failed", "hwpx-package-relations", "hwpx-page-count",
+                                        "package-reopen", "document-only"}));
     EXPECT_EQ(o.live_at_report, 0);
 }
 
@@ -249,7 +256,8 @@ TEST(ExportPipeline, DocxToHwpxSuccess) {
     EXPECT_EQ(o.checked, "");
     EXPECT_EQ(check_names(o.report),
               (std::vector<std::string>{"native-object-roundtrip", "ordered-native-content", "editable-text-preserved",
-                                        "hwpx-package-relations", "package-reopen", "document-only"}));
+                                        "hwpx-package-relations", "hwpx-page-count", "package-reopen",
+                                        "document-only"}));
     EXPECT_EQ(nlohmann::json::parse(drel::testing::split_lines(o.stream).back())["mediaType"], "application/hwp+zip");
 }
 
@@ -354,6 +362,31 @@ TEST(ExportPipeline, LostTextAndBlockedItemsSendTheReportThenFail) {
     const Outcome o = run(f, RequestFields::word(), kZipInput, "error:FIDELITY_CHECK_FAILED");
     EXPECT_EQ(o.error_at, 5u);
     EXPECT_EQ(check_names(o.report)[3], "hwpx-package-relations:failed");
+    EXPECT_EQ(check_names(o.report)[4], "hwpx-page-count");
+}
+
+// The written package laid out afresh must have the mapped document's
+// pages: lines stored wrongly make a reader lay out another document.
+TEST(ExportPipeline, HwpxPageCountFailsTheExport) {
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> mapped, output;
+    };
+    const std::vector<Case> cases = {
+        {"the package lays out on more pages", 1, 2},
+        {"the package lays out on fewer pages", 3, 2},
+        {"the package cannot be paginated", 1, std::nullopt},
+        {"the mapped document cannot be paginated", std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        FakeDirections f;
+        f.pages_of = {{3, c.mapped}, {2, c.output}};
+        const Outcome o = run(f, RequestFields::word(), kZipInput, "error:FIDELITY_CHECK_FAILED");
+        EXPECT_EQ(o.code, "FIDELITY_CHECK_FAILED") << c.what;
+        EXPECT_EQ(o.checked, "") << c.what;
+        ASSERT_GE(check_names(o.report).size(), 5u) << c.what;
+        EXPECT_EQ(check_names(o.report)[4], "hwpx-page-count:failed") << c.what;
+    }
 }
 
 TEST(ExportPipeline, OutputLimit) {

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "base/base64.h"
+#include "document_core/document_loading.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
 #include "platform/zip_writer.h"
@@ -471,6 +472,47 @@ TEST(WorkerExport, DocxWithNotesToHwpx) {
             }
     EXPECT_EQ(footnotes, 1u);
     EXPECT_EQ(endnotes, 1u);
+}
+
+// Paragraphs that take many lines and pages reach the package with the
+// lines drel composes for them, stacked down their list: no paragraph
+// carries a single line drawn for it by the writer, and the package laid
+// out afresh has the pages of the mapped document.
+TEST(WorkerExport, LongParagraphsReachThePackageComposed) {
+    tressel::doc::WordDocument word = tressel::doc::new_word_document();
+    word.body.clear();
+    std::string long_text;
+    for (int i = 0; i < 40; ++i) long_text += "가나다라마바사 아자차카타파하 ";
+    for (int i = 0; i < 30; ++i) word.body.push_back(tressel::doc::make_block(word_to_hwp::testing::text_paragraph(long_text)));
+    const auto docx = tressel::docx::write_docx(word);
+    ASSERT_TRUE(docx);
+    const RequestRun r = run_request(RequestFields::word().text(*docx), *docx, "success");
+    EXPECT_EQ(r.checked, "");
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    const auto report = nlohmann::json::parse(drel::testing::split_lines(r.run.out)[4])["report"];
+    std::vector<std::string> names;
+    for (const auto& c : report["checks"]) names.push_back(c["name"]);
+    EXPECT_NE(std::find(names.begin(), names.end(), "hwpx-page-count"), names.end());
+    const auto reopened = drel::parser::parse_document(artifact_of(r.run.out));
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->sections.size(), 1u);
+    const auto& paras = reopened->sections[0].paragraphs;
+    ASSERT_EQ(paras.size(), 30u);
+    int32_t below = 0;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const auto& segs = paras[i].line_segs;
+        ASSERT_GT(segs.size(), 3u) << i;
+        EXPECT_EQ(segs.front().vertical_pos, below) << i;
+        for (size_t k = 1; k < segs.size(); ++k) {
+            EXPECT_GT(segs[k].text_start, segs[k - 1].text_start) << i;
+            EXPECT_EQ(segs[k].vertical_pos, segs[k - 1].vertical_pos + segs[k - 1].line_height + segs[k - 1].line_spacing)
+                << i;
+        }
+        below = segs.back().vertical_pos + segs.back().line_height + segs.back().line_spacing;
+    }
+    const auto laid = drel::core::load_document(artifact_of(r.run.out));
+    ASSERT_TRUE(laid);
+    EXPECT_GE(drel::core::page_count(*laid), 3u);
 }
 
 TEST(WorkerExport, InputsThatDoNotRead) {

@@ -125,7 +125,93 @@ std::string& core_slot(doc::CoreProperties& core, CoreField f) {
     return core.title;
 }
 
+// The core property a DOCPROPERTY field names (word's names, any case).
+std::string* docproperty_slot(doc::CoreProperties& core, std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string doc::CoreProperties::*> kNames[] = {
+        {"title", &doc::CoreProperties::title},         {"subject", &doc::CoreProperties::subject},
+        {"author", &doc::CoreProperties::creator},      {"keywords", &doc::CoreProperties::keywords},
+        {"comments", &doc::CoreProperties::description}, {"category", &doc::CoreProperties::category},
+        {"lastsavedby", &doc::CoreProperties::last_modified_by},
+    };
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const auto& [n, member] : kNames)
+        if (n == lower) return &(core.*member);
+    return nullptr;
+}
+
+// The property a field instruction "DOCPROPERTY Name [switches]" names.
+std::optional<std::string_view> docproperty_name(std::string_view instr) {
+    const auto space = [](char c) { return c == ' ' || c == '\t'; };
+    while (!instr.empty() && space(instr.front())) instr.remove_prefix(1);
+    constexpr std::string_view kWord = "DOCPROPERTY";
+    if (instr.size() <= kWord.size() || !instr.starts_with(kWord) || !space(instr[kWord.size()])) return std::nullopt;
+    instr.remove_prefix(kWord.size());
+    while (!instr.empty() && space(instr.front())) instr.remove_prefix(1);
+    if (!instr.empty() && instr.front() == '"') {
+        instr.remove_prefix(1);
+        return instr.substr(0, instr.find('"'));
+    }
+    size_t end = 0;
+    while (end < instr.size() && !space(instr[end])) ++end;
+    if (end == 0) return std::nullopt;
+    return instr.substr(0, end);
+}
+
+constexpr uint32_t kFieldWalkDepth = 64;
+
+// Each DOCPROPERTY field's name and shown text (the paragraph's text between
+// its start and its end, objects left out), in document order.
+void collect_docproperty_texts(const doc::BlockList& blocks, std::vector<std::pair<std::string, std::string>>& out,
+                               uint32_t depth = 0) {
+    if (depth > kFieldWalkDepth) return;
+    for (const doc::BlockRef& b : blocks) {
+        if (const auto* t = std::get_if<doc::Table>(&b->v)) {
+            for (const doc::Row& row : t->rows)
+                for (const doc::Cell& cell : row.cells) collect_docproperty_texts(cell.blocks, out, depth + 1);
+            continue;
+        }
+        const auto* p = std::get_if<doc::Paragraph>(&b->v);
+        if (!p) continue;
+        // Open fields, innermost last: for a DOCPROPERTY one, its entry in `out`.
+        std::vector<std::optional<size_t>> open;
+        size_t object = 0;
+        for (size_t pos = 0; pos < p->text.size();) {
+            const size_t start = pos;
+            const char32_t c = drel::base::decode_utf8(p->text, pos);
+            if (c != 0xFFFC) {
+                for (const auto& entry : open)
+                    if (entry) out[*entry].second.append(p->text, start, pos - start);
+                continue;
+            }
+            if (object >= p->objects.size()) break;
+            const auto& v = p->objects[object++].v;
+            if (const auto* fs = std::get_if<doc::obj::FieldStart>(&v)) {
+                std::optional<size_t> entry;
+                if (const auto name = docproperty_name(fs->instr)) {
+                    entry = out.size();
+                    out.emplace_back(std::string(*name), std::string());
+                }
+                open.push_back(entry);
+            } else if (std::holds_alternative<doc::obj::FieldEnd>(v) && !open.empty()) {
+                open.pop_back();
+            }
+        }
+    }
+}
+
 }  // namespace
+
+void fill_properties_fields_show(doc::WordDocument& document) {
+    std::vector<std::pair<std::string, std::string>> shown;
+    collect_docproperty_texts(document.body, shown);
+    for (const auto& [id, story] : document.parts) collect_docproperty_texts(story.blocks, shown);
+    for (const auto& [name, text] : shown) {
+        std::string* slot = docproperty_slot(document.core, name);
+        if (slot && slot->empty() && !drel::base::trim_unicode_white_space(text).empty() && xml_text(text)) *slot = text;
+    }
+}
 
 Result<void> convert_metadata_to_word(HwpToWordContext& ctx) {
     auto read = read_metadata_items(ctx.hwp);

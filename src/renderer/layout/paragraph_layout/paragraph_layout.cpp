@@ -174,6 +174,7 @@ private:
     void apply_pending_tab(Line& ln, double width);
     void note_tab_after(Line& ln, const std::string& text, const text::TextStyle& st);
     bool entry_belongs_to_line(const Entry& e, size_t k, const std::vector<bool>& line_has_runs) const;
+    std::optional<std::pair<double, double>> stored_line_box(size_t k) const;
     void inline_table(Line& ln, Entry& e, const model::HwpTable& table, double y);
     FormObjectNode form_node(const model::FormObject& form, size_t control_index) const;
     bool field_is_active(size_t control_index) const;
@@ -1181,7 +1182,31 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         const model::LineSeg& seg = src_->line_segs[k];
         ln.line_x = area_.x + ps_.margin_left + indent + engine_.px(seg.column_start);
         if (seg.segment_width > 0) ln.width = engine_.px(seg.segment_width);
+    } else if (const auto box = stored_line_box(k)) {
+        // The stored layout set this line in a narrower piece of the area
+        // (beside an object): the line was broken for that piece.
+        ln.line_x = area_.x + box->first + indent;
+        ln.width = box->second - indent;
     }
+
+    // Objects the text does not run over: a line that would overlap one
+    // starts below it (the stored layout moved it there too).
+    // A line without text has nothing to keep clear.
+    bool line_has_text = false;
+    for (const auto& r : cl.runs)
+        if (text_has_visible_non_space(r.text)) line_has_text = true;
+    const bool set_across = !pieces_ && !stored_line_box(k);
+    for (size_t pass = 0; line_has_text && pass < opt_.keep_clear.size(); ++pass) {
+        bool moved = false;
+        for (const auto& [r, across, from_line] : opt_.keep_clear)
+            if (k >= from_line && (across || set_across) && y < r.y + r.height && y + height + box_shift > r.y &&
+                ln.line_x < r.x + r.width && ln.line_x + ln.width > r.x) {
+                y = r.y + r.height;
+                moved = true;
+            }
+        if (!moved) break;
+    }
+    ln.top = y;
 
     // 8. The line node takes its id before its children.
     ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline,
@@ -1299,8 +1324,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     parent_.children.push_back(std::move(ln.node));
 
     // 11. Advance; a piece with another piece of its row after it does not.
+    // A line raised by an inline drawing object is as tall as its stored
+    // line (the object stands in it) although its text keeps a line of the
+    // font's height: the next line comes below the object, not over it.
     if (pieces_ && text::piece_continues_row(src_->line_segs, k) && k + 1 < range_end) return y;
-    y += height;
+    y += height + box_shift;
     // The column's last item ends its column with this range's last line,
     // also when the paragraph goes on in the next column: the spacing below
     // that line is not part of this column.
@@ -1309,6 +1337,26 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
                               (last_of_range && opt_.last_item_of_column);
     if (spacing > 0 && !drop_spacing) y += spacing;
     return y;
+}
+
+// Where the stored layout set line k when that is a narrower piece of the
+// area than the paragraph's margins leave (text beside an object): x from the
+// area's left edge and width, in px, the margins lying within the piece. The
+// piece must lie between the margins; lines we composed ourselves, or
+// segments made for another width, keep the margin box.
+std::optional<std::pair<double, double>> ParagraphLayouter::stored_line_box(size_t k) const {
+    if (!src_ || src_->line_segs_reflowed || src_->line_segs.size() != cp_.lines.size() ||
+        k >= src_->line_segs.size())
+        return std::nullopt;
+    const model::LineSeg& seg = src_->line_segs[k];
+    if (seg.segment_width <= 0 || seg.column_start < 0) return std::nullopt;
+    constexpr double kSlack = 1.0;
+    const double x = engine_.px(seg.column_start);
+    const double w = engine_.px(seg.segment_width);
+    const double left = ps_.margin_left, right = area_.width - ps_.margin_right;
+    if (x < left - kSlack || x + w > right + kSlack) return std::nullopt;
+    if (x <= left + kSlack && x + w >= right - kSlack) return std::nullopt;
+    return std::make_pair(x, w);
 }
 
 double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {

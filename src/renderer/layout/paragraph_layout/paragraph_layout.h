@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "model/bin_data.h"
 #include "model/paragraph.h"
@@ -31,6 +32,15 @@ struct ParagraphLayoutOptions {
     // Every line stands in its own stored segment (column_start and
     // segment_width from the area's left edge), as text set beside objects.
     bool follow_stored_segments = false;
+    // Objects anchored to the paragraph that its text does not run over
+    // (set top-and-bottom, or Square where the line is not set beside it):
+    // a line that would overlap one starts below it.
+    struct KeepClear {
+        BoundingBox box;
+        bool across = false;  // every line (top-and-bottom); else only lines set across the area
+        size_t from_line = 0;  // lines before this one stay where they are
+    };
+    std::vector<KeepClear> keep_clear;
     const model::HwpParagraph* source = nullptr;  // controls, runs, ranges; null for text without source
     // A note's number set before the first line of the note's first
     // paragraph (when the paragraph holds no number of its own), at this

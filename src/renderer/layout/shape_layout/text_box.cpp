@@ -131,6 +131,19 @@ std::optional<double> floating_table_top(const LayoutEngine& engine, std::span<c
     return content_top + engine.px(static_cast<double>(std::min(start, first) + cm.vertical_offset));
 }
 
+// The top of a floating object of a box paragraph. One anchored to its
+// paragraph goes down with it (the box's vertical alignment and the
+// paragraph's place in the box); the others stand from the box's edge. One
+// that keeps to the text area (its "flow with text" setting) does not leave
+// the box's inner area, as long as it fits there.
+double nested_object_top(const LayoutEngine& engine, const model::CommonObjAttr& cm, double paragraph_top,
+                         const BoundingBox& box, const BoundingBox& inner, double height) {
+    const bool para = cm.vert_rel_to == model::VertRelTo::Para;
+    double top = (para ? paragraph_top : box.y) + engine.px(cm.vertical_offset);
+    if (para && cm.flow_with_text) top = std::clamp(top, inner.y, std::max(inner.y, inner.y + inner.height - height));
+    return top;
+}
+
 // Places the tables, nested shapes, pictures and equations of the box's
 // paragraphs after their text.
 void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const model::HwpParagraph> paras,
@@ -193,13 +206,9 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                     nb = BoundingBox{x, ptop, w, h};
                     x += w;
                 } else {
-                    // One anchored to its paragraph goes down with it (the
-                    // box's vertical alignment and the paragraph's place in
-                    // the box); the others stand from the box's edge.
                     const model::CommonObjAttr& nc = nested->common();
-                    const double top = nc.vert_rel_to == model::VertRelTo::Para ? ptop : box.y;
                     nb = BoundingBox{box.x + ctx.engine.px(nc.horizontal_offset),
-                                     top + ctx.engine.px(nc.vertical_offset), w, h};
+                                     nested_object_top(ctx.engine, nc, ptop, box, inner, h), w, h};
                 }
                 const ShapeSource nested_source{source.para_index, c, box_path(source, i)};
                 layout_shape_object(ctx, shape_node, *nested, nb, nested_source, none);
@@ -211,13 +220,10 @@ void place_objects(ShapeContext& ctx, RenderNode& shape_node, std::span<const mo
                                            1, std::nullopt, std::nullopt);
                     x += w;
                 } else {
-                    // Like a nested shape: from its paragraph's place in the
-                    // box when anchored to it, else from the box's top; from
-                    // the box's left edge.
+                    // Like a nested shape, from the box's left edge.
                     const model::CommonObjAttr& pc = pic->common;
-                    const double top = pc.vert_rel_to == model::VertRelTo::Para ? ptop : box.y;
                     const BoundingBox at{box.x + ctx.engine.px(pc.horizontal_offset),
-                                         top + ctx.engine.px(pc.vertical_offset), w, h};
+                                         nested_object_top(ctx.engine, pc, ptop, box, inner, h), w, h};
                     layout::layout_picture(ctx.engine, ctx.tree, shape_node, *pic, at, pctx, 1, std::nullopt,
                                            std::nullopt);
                 }

@@ -537,7 +537,10 @@ TEST(ParagraphLayout, SpacingBeforeIsDroppedAtTheAreaTopAndIndentsApplyByLine) {
 
 TEST(ParagraphLayout, StoredLineGeometryPlacesEachLineByItsOwnSegment) {
     // Text on both sides of an object: the second line starts 7200 HWPUNIT in
-    // and is 3600 wide. Without the flag both lines take the area width.
+    // and is 3600 wide. With the flag the piece counts from the left margin;
+    // without it the stored piece holds the margins, and the line still
+    // stands in it (it was broken for that width: in the area's full width it
+    // would run over the object).
     for (uint8_t flag : {uint8_t{0}, uint8_t{1}}) {
         Fixture f;
         f.styles.para_styles[0].margin_left = 4;
@@ -551,8 +554,8 @@ TEST(ParagraphLayout, StoredLineGeometryPlacesEachLineByItsOwnSegment) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_DOUBLE_EQ(lines[0]->bbox.x, 104.0);
         EXPECT_DOUBLE_EQ(lines[0]->bbox.width, 396.0);
-        EXPECT_DOUBLE_EQ(lines[1]->bbox.x, flag ? 104.0 + 96.0 : 104.0) << int(flag);
-        EXPECT_DOUBLE_EQ(lines[1]->bbox.width, flag ? 48.0 : 396.0) << int(flag);
+        EXPECT_DOUBLE_EQ(lines[1]->bbox.x, flag ? 104.0 + 96.0 : 100.0 + 96.0) << int(flag);
+        EXPECT_DOUBLE_EQ(lines[1]->bbox.width, 48.0) << int(flag);
         const auto runs = runs_of(*lines[1]);
         ASSERT_FALSE(runs.empty());
         EXPECT_DOUBLE_EQ(runs[0]->bbox.x, lines[1]->bbox.x);

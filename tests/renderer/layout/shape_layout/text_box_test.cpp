@@ -421,6 +421,29 @@ TEST(TextBox, NestedBoxAnchoredToItsParagraphFollowsTheAlignment) {
     }
 }
 
+// A box anchored to its paragraph that keeps to the text area ("flow with
+// text") stays inside the outer box's inner area: a copy of a footer box
+// lifted by its own height above the paragraph (a document's footer note)
+// stands on the outer box, as the stored preview shows it; without the
+// setting it stands where its offset puts it.
+TEST(TextBox, NestedBoxKeptToTheTextAreaStaysInsideTheBox) {
+    for (const auto& [keep, y] : std::vector<std::pair<bool, double>>{{true, 20}, {false, 0}}) {
+        auto nested = rectangle(200, 20);
+        nested.drawing()->text_box = text_box({paragraph("note")});
+        nested.common().vert_rel_to = model::VertRelTo::Para;
+        nested.common().vertical_offset = -hu(20);
+        nested.common().flow_with_text = keep;
+        auto para = paragraph("note");
+        para.controls.push_back(model::Control::make<model::ControlKind::Shape>(nested));
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with({para}, 200, 20), BoundingBox{10, 20, 200, 20}, kSource, {});
+        const auto rects = nested_rectangles(env);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0]->bbox.y, y) << keep;
+    }
+}
+
 // A floating picture in a box paragraph stands at its offsets: from its
 // paragraph's place in the box when anchored to the paragraph, from the
 // box's top otherwise, and from the box's left edge like a nested shape; a

@@ -1,0 +1,119 @@
+// Tables cut across pages, through pagination and page layout, in documents
+// built in code with stored line segments: every line of a cut cell is drawn
+// once, on the page its stored segments give (the stored positions of a cell
+// start again at the top of each page the cell reaches).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "document_core/document_core.h"
+#include "document_core/document_loading.h"
+#include "document_core/page_tree.h"
+#include "renderer/layout/layout_context.h"
+#include "renderer/pagination/pagination_fixtures.h"
+
+namespace drel::core {
+namespace {
+
+using namespace drel::testing::pg;
+
+// A cell paragraph of `lines` 20 px lines stored from vpos_px on, in para
+// style `style`.
+model::HwpParagraph cell_para(size_t lines, int32_t vpos_px, uint16_t style) {
+    model::HwpParagraph p = text_para(lines, vpos_px, "abcdefghij");
+    p.para_shape_id = style;
+    return p;
+}
+
+DocumentCore document_of(std::vector<model::HwpParagraph> paras) {
+    DocumentCore core = new_empty_document();
+    core.styles = styles();
+    text::ResolvedParaStyle spaced = core.styles.para_styles[0];
+    spaced.spacing_after = 20.0;  // para style 1: 20 px after each paragraph
+    core.styles.para_styles.push_back(spaced);
+    model::Section s;
+    s.section_def.page_def = page();
+    s.paragraphs = std::move(paras);
+    core.document.sections.push_back(std::move(s));
+    core.composed.push_back(text::compose_paragraphs(core.document.sections[0].paragraphs));
+    core.dirty_sections.assign(1, true);
+    paginate_core(core);
+    return core;
+}
+
+// (cell paragraph, line) -> the pages it is drawn on.
+std::map<std::pair<size_t, uint32_t>, std::vector<uint32_t>> drawn_cell_lines(DocumentCore& core) {
+    std::map<std::pair<size_t, uint32_t>, std::vector<uint32_t>> out;
+    for (uint32_t i = 0; i < page_count(core); ++i) {
+        auto tree = build_page_tree(core, i, false);
+        EXPECT_TRUE(tree);
+        if (!tree) continue;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment) continue;
+            for (const auto& child : node->children) {
+                const auto* run = child.as<layout::TextRunNode>();
+                if (!run || !run->cell_path.entries || run->cell_path.entries->empty()) continue;
+                out[{run->cell_path.entries->back().para_index, line->segment->line_index}].push_back(i);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// The page of every stored line of a cell whose table starts on page
+// `first`: one page further at each place the stored positions start again.
+std::map<std::pair<size_t, uint32_t>, std::vector<uint32_t>> stored_cell_pages(const model::HwpCell& cell,
+                                                                                uint32_t first) {
+    std::map<std::pair<size_t, uint32_t>, std::vector<uint32_t>> out;
+    int32_t last = -1;
+    uint32_t page = first;
+    for (size_t q = 0; q < cell.paragraphs.size(); ++q)
+        for (uint32_t l = 0; l < cell.paragraphs[q].line_segs.size(); ++l) {
+            const int32_t v = cell.paragraphs[q].line_segs[l].vertical_pos;
+            if (v < last) ++page;
+            last = v;
+            out[{q, l}] = {page};
+        }
+    return out;
+}
+
+// A one-row table taller than a page below two lines of text: 60 px left on
+// page 1. Its cell holds a line and a line (para style 1, 20 px after each),
+// five lines, then two. The stored layout keeps the first two paragraphs on
+// page 1 (the second ends exactly at the cut; its spacing after needs no
+// room), fills page 2 with the five lines and puts the last two on page 3.
+TEST(TableSplitPages, CutCellLinesLandOnTheirStoredPagesAndNoneIsLost) {
+    model::HwpTable t = block_table({1});
+    t.cells[0].paragraphs = {cell_para(1, 0, 1), cell_para(1, 40, 1), cell_para(5, 0, 0), cell_para(2, 0, 0)};
+    const model::HwpCell cell = t.cells[0];
+    DocumentCore core = document_of({text_para(2), table_para(std::move(t), 40), text_para(1, 40)});
+    ASSERT_EQ(page_count(core), 3u);
+    EXPECT_EQ(drawn_cell_lines(core), stored_cell_pages(cell, 0));
+}
+
+// The same cell in a row whose cells declare 250 px: page 2 goes on at
+// 80 px of the content (the first line not shown on page 1) and shows 100,
+// page 3 goes on at 180 and keeps what is left of the declared height
+// (70 px, more than its two lines), so the paragraph after the table
+// (20 px) still fits page 3 below it, and a second one does not.
+TEST(TableSplitPages, LastPieceOfACutRowKeepsWhatIsLeftOfItsDeclaredHeight) {
+    model::HwpTable t = block_table({1});
+    t.cells[0].paragraphs = {cell_para(1, 0, 1), cell_para(1, 40, 1), cell_para(5, 0, 0), cell_para(2, 0, 0)};
+    t.cells[0].height = 250 * kPx;
+    const model::HwpCell cell = t.cells[0];
+    DocumentCore core =
+        document_of({text_para(2), table_para(std::move(t), 40), text_para(1, 90), text_para(1, 0)});
+    ASSERT_EQ(page_count(core), 4u);
+    EXPECT_EQ(drawn_cell_lines(core), stored_cell_pages(cell, 0));
+    const auto& pages = core.pagination[0].pages;
+    ASSERT_EQ(pages[2].columns.size(), 1u);
+    ASSERT_EQ(pages[2].columns[0].items.size(), 2u);
+    EXPECT_EQ(pages[2].columns[0].items[1], text::PageItem(text::PageItem::FullParagraph{2}));
+}
+
+}  // namespace
+}  // namespace drel::core

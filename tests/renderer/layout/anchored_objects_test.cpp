@@ -1,0 +1,143 @@
+// Objects anchored inside their paragraph that the text does not run over,
+// paginated and laid out: the lines above the object's top stay there, the
+// lines that would run into it go below it, and the paragraph after follows
+// where the stored layout put it.
+#include <gtest/gtest.h>
+
+#include "renderer/layout/paginated_page.h"
+#include "renderer/layout/render_tree_dump.h"
+
+namespace drel::layout {
+namespace {
+
+constexpr double kPx = 96.0 / 7200.0;
+constexpr int32_t kWidth = 48000;
+
+model::ColumnDef one_column() {
+    model::ColumnDef d;
+    d.column_count = 1;
+    return d;
+}
+
+model::LineSeg line(int32_t vpos, uint32_t text_start, int32_t width = kWidth) {
+    model::LineSeg seg;
+    seg.text_start = text_start;
+    seg.vertical_pos = vpos;
+    seg.line_height = seg.text_height = 1000;
+    seg.baseline_distance = 850;
+    seg.line_spacing = 600;
+    seg.segment_width = width;
+    return seg;
+}
+
+// `chars` letters after the object's slot (8 units), on lines starting at the
+// given characters and stored positions.
+model::HwpParagraph host(size_t chars, const std::vector<std::pair<uint32_t, int32_t>>& lines) {
+    model::HwpParagraph p;
+    for (size_t i = 0; i < chars; ++i) {
+        p.text += "가";
+        p.char_offsets.push_back(uint32_t(8 + i));
+    }
+    p.char_count = uint32_t(8 + chars + 1);
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    for (const auto& [first_char, vpos] : lines)
+        p.line_segs.push_back(line(vpos, first_char == 0 ? 0 : 8 + first_char));
+    return p;
+}
+
+model::HwpParagraph plain(int32_t vpos) {
+    model::HwpParagraph p = host(2, {{0, vpos}});
+    p.char_offsets = {0, 1};
+    p.char_count = 3;
+    return p;
+}
+
+enum class Kind { Picture, Shape, Table };
+
+model::Control object(Kind kind, int32_t offset, uint32_t width, uint32_t height) {
+    model::CommonObjAttr c;
+    c.text_wrap = model::TextWrap::TopAndBottom;
+    c.vert_rel_to = model::VertRelTo::Para;
+    c.vert_align = model::VertAlign::Top;
+    c.horz_rel_to = model::HorzRelTo::Column;
+    c.vertical_offset = offset;
+    c.width = width;
+    c.height = height;
+    if (kind == Kind::Picture) {
+        model::Picture pic;
+        pic.common = c;
+        return model::Control::make<model::ControlKind::Picture>(std::move(pic));
+    }
+    if (kind == Kind::Shape) {
+        model::RectangleShape r;
+        r.common = c;
+        return model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(r)});
+    }
+    model::HwpTable t;
+    t.common = c;
+    t.rows = t.cols = 1;
+    model::HwpCell cell;
+    cell.row_span = cell.col_span = 1;
+    cell.width = width;
+    cell.height = height;
+    t.cells.push_back(cell);
+    return model::Control::make<model::ControlKind::Table>(std::move(t));
+}
+
+// The y of each line box of paragraph `para` on the first page.
+std::vector<double> line_tops(const Laid& laid, uint64_t para) {
+    std::vector<double> out;
+    if (laid.pages.empty()) return out;
+    for (const auto& [p, x, y, w] : body_lines(laid.pages[0]))
+        if (p == para) out.push_back(y);
+    return out;
+}
+
+TEST(AnchoredObjects, TextGoesBelowAPictureAtItsParagraphsTop) {
+    // pyhwp sample-5017-pics, paragraph 7: a top-and-bottom picture of
+    // 16138 x 9682 at offset 0 of its paragraph, which starts a page; the
+    // paragraph's one line is stored at 9682, right below the picture. An
+    // empty paragraph's line stays at its top beside its picture
+    // (hwpjs basicsReport, paragraph 28).
+    for (const bool empty : {false, true}) {
+        model::HwpParagraph p = host(empty ? 0 : 11, {{0, empty ? 0 : 9682}});
+        p.controls.push_back(object(Kind::Picture, 0, 16138, 9682));
+        const Laid laid = paginate_and_lay({p}, one_column());
+        const auto tops = line_tops(laid, 0);
+        ASSERT_EQ(tops.size(), 1u) << dump_render_tree(laid.pages.at(0));
+        EXPECT_NEAR(tops[0], empty ? 0.0 : 9682 * kPx, 1e-6) << empty;
+    }
+}
+
+TEST(AnchoredObjects, LinesAboveTheObjectStayAndTheRestGoBelowIt) {
+    // A paragraph of four lines (1000 + 600 each) holding an object 3000
+    // tall at offset 3000: lines 0 and 1 end above it, line 2 would run into
+    // it and goes to its bottom (6000), line 3 follows; the next paragraph
+    // starts below them at 9200. The same for a picture, a drawing object
+    // and a table.
+    for (const Kind kind : {Kind::Picture, Kind::Shape, Kind::Table}) {
+        model::HwpParagraph p = host(8, {{0, 0}, {2, 1600}, {4, 6000}, {6, 7600}});
+        p.controls.push_back(object(kind, 3000, 20000, 3000));
+        const Laid laid = paginate_and_lay({p, plain(9200)}, one_column());
+        ASSERT_EQ(laid.pages.size(), 1u);
+        const auto tops = line_tops(laid, 0);
+        ASSERT_EQ(tops.size(), 4u) << dump_render_tree(laid.pages[0]);
+        const std::vector<double> want{0.0, 1600 * kPx, 6000 * kPx, 7600 * kPx};
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(tops[k], want[k], 1e-6) << int(kind) << " line " << k;
+        const auto next = line_tops(laid, 1);
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_NEAR(next[0], 9200 * kPx, 1e-6) << int(kind);
+    }
+}
+
+TEST(AnchoredObjects, PaginationReservesTheObjectTheLinesGoBelow) {
+    // The same paragraph with a drawing object on a page 9800 tall: its
+    // lines end at 8600, so a paragraph of 1000 after it goes to page 2.
+    model::HwpParagraph p = host(8, {{0, 0}, {2, 1600}, {4, 6000}, {6, 7600}});
+    p.controls.push_back(object(Kind::Shape, 3000, 20000, 3000));
+    const Laid laid = paginate_and_lay({p, plain(9200)}, one_column(), kWidth, 9800);
+    ASSERT_EQ(laid.pagination.pages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace drel::layout

@@ -1,0 +1,65 @@
+#pragma once
+// Paragraphs built in code, paginated on a plain page and laid out: for
+// fixtures that check pagination and column layout together. At 96 dpi 75
+// HWPUNIT are 1 px; the page has no margins, so the body starts at (0, 0).
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "renderer/layout/page_layout.h"
+#include "renderer/layout/ten_px_styles.h"
+#include "renderer/pagination/engine.h"
+#include "renderer/pagination/section_measure.h"
+
+namespace drel::layout {
+
+struct Laid {
+    text::PaginationResult pagination;
+    std::vector<RenderTree> pages;
+};
+
+inline Laid paginate_and_lay(const std::vector<model::HwpParagraph>& paras, const model::ColumnDef& first,
+                             uint32_t width = 48000, uint32_t height = 30000) {
+    model::PageDef page;
+    page.width = width;  // 640 px by 400 px by default, no margins
+    page.height = height;
+    const text::ResolvedStyleSet styles = ten_px_styles();
+    std::vector<text::ComposedParagraph> composed;
+    for (const auto& p : paras) composed.push_back(text::compose_paragraph(p));
+    const text::MeasuredSection ms = text::measure_section(96.0, paras, composed, styles);
+    auto r = text::paginate_section(96.0, paras, ms, page, first, 0, styles, false);
+    EXPECT_TRUE(r.has_value());
+    Laid out;
+    if (!r) return out;
+    out.pagination = *r;
+    std::vector<model::Section> sections(1);
+    sections[0].paragraphs = paras;
+    std::vector<text::PaginationResult> pagination{out.pagination};
+    std::vector<std::vector<text::ComposedParagraph>> comp{composed};
+    std::vector<text::MeasuredSection> measured{ms};
+    const DocumentLayoutInputs in{sections, pagination, comp, measured, styles, {}, false, true, false,
+                                  std::nullopt, nullptr, {}};
+    LayoutEngine engine = create_layout_engine(96);
+    for (uint32_t k = 0; k < out.pagination.pages.size(); ++k)
+        if (auto t = build_page_tree(engine, in, k, false)) out.pages.push_back(std::move(*t));
+    return out;
+}
+
+// (paragraph, x, y of the line box, width) of every body text line of a page.
+inline std::vector<std::tuple<uint64_t, double, double, double>> body_lines(const RenderTree& tree) {
+    std::vector<std::tuple<uint64_t, double, double, double>> out;
+    for (const auto& body : tree.root.children) {
+        if (!body.is(RenderNodeKind::Body)) continue;
+        for (const auto& column : body.children)
+            for (const auto& n : column.children)
+                if (const auto* tl = n.as<TextLineNode>(); tl && tl->para_index)
+                    out.emplace_back(*tl->para_index, n.bbox.x, n.bbox.y, n.bbox.width);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace drel::layout
