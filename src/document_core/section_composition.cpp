@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "base/numeric.h"
 #include "base/utf.h"
+#include "document_core/document_loading.h"
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
@@ -344,52 +347,154 @@ void recompose_document(model::HwpDocument& document) {
 
 namespace {
 
-void stack_list(std::vector<HwpParagraph>& paras, int depth);
+struct Stacking {
+    const text::ResolvedStyleSet& styles;
+    double dpi;
+};
 
-void stack_shape(model::ShapeObject& shape, int depth) {
+void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth);
+
+void stack_shape(model::ShapeObject& shape, const Stacking& st, int depth) {
     if (depth > kMaxDepth) return;
     if (model::GroupShape* g = shape.get_if<model::GroupShape>())
-        for (model::ShapeObject& child : g->children) stack_shape(child, depth + 1);
+        for (model::ShapeObject& child : g->children) stack_shape(child, st, depth + 1);
     if (model::ChartShape* ch = shape.get_if<model::ChartShape>(); ch && ch->paragraphs)
-        stack_list(*ch->paragraphs, depth + 1);
+        stack_list(*ch->paragraphs, st, depth + 1);
     if (model::OleShape* ole = shape.get_if<model::OleShape>(); ole && ole->paragraphs)
-        stack_list(*ole->paragraphs, depth + 1);
-    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box) stack_list(d->text_box->paragraphs, depth + 1);
-    if (model::Caption* c = shape.caption()) stack_list(c->paragraphs, depth + 1);
+        stack_list(*ole->paragraphs, st, depth + 1);
+    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box)
+        stack_list(d->text_box->paragraphs, st, depth + 1);
+    if (model::Caption* c = shape.caption()) stack_list(c->paragraphs, st, depth + 1);
 }
 
 // Each list's lines one below the other from the list's top, and the same
-// for the lists inside its controls.
-void stack_list(std::vector<HwpParagraph>& paras, int depth) {
+// for the lists inside its controls. An empty paragraph gets its one line
+// too, as wide as the list's other lines: a line the writer would draw for
+// it stands at the top of the page.
+void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth) {
     if (depth > kMaxDepth) return;
+    int32_t width = 0;
+    for (const HwpParagraph& p : paras)
+        if (!p.line_segs.empty()) {
+            width = p.line_segs.front().segment_width;
+            break;
+        }
+    for (HwpParagraph& p : paras)
+        if (p.line_segs.empty()) text::reflow_paragraph(p, std::max(px(width, st.dpi), 1.0), st.styles, st.dpi);
     text::restack_line_segs(paras, paras.size(), 0);
     for (HwpParagraph& p : paras)
         for (model::Control& c : p.controls) {
             if (model::HwpTable* t = c.table()) {
-                if (t->caption) stack_list(t->caption->paragraphs, depth + 1);
-                for (model::HwpCell& cell : t->cells) stack_list(cell.paragraphs, depth + 1);
+                if (t->caption) stack_list(t->caption->paragraphs, st, depth + 1);
+                for (model::HwpCell& cell : t->cells) stack_list(cell.paragraphs, st, depth + 1);
             } else if (model::ShapeObject* s = c.shape()) {
-                stack_shape(*s, depth + 1);
+                stack_shape(*s, st, depth + 1);
             } else if (model::Picture* pic = c.picture()) {
-                if (pic->caption) stack_list(pic->caption->paragraphs, depth + 1);
+                if (pic->caption) stack_list(pic->caption->paragraphs, st, depth + 1);
             } else if (model::HeaderFooter* hf = c.header_footer()) {
-                stack_list(hf->paragraphs, depth + 1);
+                stack_list(hf->paragraphs, st, depth + 1);
             } else if (model::Note* n = c.note()) {
-                stack_list(n->paragraphs, depth + 1);
+                stack_list(n->paragraphs, st, depth + 1);
             } else if (model::HiddenComment* hc = c.hidden_comment()) {
-                stack_list(hc->paragraphs, depth + 1);
+                stack_list(hc->paragraphs, st, depth + 1);
             }
+        }
+}
+
+
+// Where a page or a column of the section's pages begins, and where its
+// lines start from: the page's top; the line above, for the first column of
+// a zone of columns below another (its start is noted); the zone's start,
+// for the zone's other columns.
+struct LineRestart {
+    enum class Kind : uint8_t { PageTop, ZoneStart, ZoneTop } kind = Kind::PageTop;
+    size_t zone = 0;
+};
+using RestartMap = std::map<std::pair<size_t, size_t>, LineRestart>;  // (paragraph, line) -> restart
+
+RestartMap page_restarts(const text::PaginationResult& pages) {
+    RestartMap out;
+    std::map<size_t, size_t> placed;  // paragraph -> lines placed on earlier columns
+    size_t zone = 0;
+    for (const text::PageContent& page : pages.pages) {
+        bool first_zone = true;
+        std::optional<std::pair<bool, double>> zone_key;
+        size_t column_in_zone = 0;
+        for (const text::ColumnContent& column : page.columns) {
+            const std::pair<bool, double> key{column.zone_areas.has_value(), column.zone_y_offset};
+            if (!zone_key || *zone_key != key) {
+                if (zone_key) first_zone = false;
+                zone_key = key;
+                column_in_zone = 0;
+                ++zone;
+            } else {
+                ++column_in_zone;
+            }
+            bool noted = false;
+            for (const text::PageItem& item : column.items) {
+                if (item.get_if<text::PageItem::Shape>()) continue;
+                const size_t p = item.para_index();
+                size_t line = 0, end = 1;
+                if (const auto* part = item.get_if<text::PageItem::PartialParagraph>()) {
+                    line = part->start_line;
+                    end = part->end_line;
+                }
+                const auto seen = placed.find(p);
+                if (!noted && (seen == placed.end() || line >= seen->second)) {
+                    LineRestart r;
+                    r.zone = zone;
+                    r.kind = column_in_zone > 0 ? LineRestart::Kind::ZoneTop
+                             : first_zone       ? LineRestart::Kind::PageTop
+                                                : LineRestart::Kind::ZoneStart;
+                    out.emplace(std::pair{p, line}, r);
+                    noted = true;
+                }
+                size_t& n = placed[p];
+                n = std::max(n, end);
+            }
+        }
+    }
+    return out;
+}
+
+// The section's lines stacked again, starting from the top where a page or
+// a column begins, as documents store them.
+void restart_at_page_tops(std::vector<HwpParagraph>& paras, const text::PaginationResult& pages) {
+    const RestartMap restarts = page_restarts(pages);
+    std::map<size_t, int64_t> zone_tops;
+    int64_t y = 0;
+    for (size_t i = 0; i < paras.size(); ++i)
+        for (size_t k = 0; k < paras[i].line_segs.size(); ++k) {
+            model::LineSeg& seg = paras[i].line_segs[k];
+            if (const auto r = restarts.find({i, k}); r != restarts.end()) {
+                switch (r->second.kind) {
+                    case LineRestart::Kind::PageTop: y = 0; zone_tops[r->second.zone] = 0; break;
+                    case LineRestart::Kind::ZoneStart: zone_tops[r->second.zone] = y; break;
+                    case LineRestart::Kind::ZoneTop: y = zone_tops[r->second.zone]; break;
+                }
+            }
+            seg.vertical_pos = int32_t(std::clamp<int64_t>(y, 0, INT32_MAX));
+            y += int64_t(seg.line_height) + seg.line_spacing;
         }
 }
 
 }  // namespace
 
 void compose_built_document(model::HwpDocument& document) {
-    recompose_document(document);
+    text::load_embedded_fonts(document);
+    const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
+    compose_sections(document.sections, styles, 96.0);
+    const Stacking st{styles, 96.0};
     for (model::Section& s : document.sections) {
-        stack_list(s.paragraphs, 0);
-        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, 0);
+        stack_list(s.paragraphs, st, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
     }
+    // The pages drel lays the document out on (a copy is loaded, as a file
+    // would be).
+    auto laid = load_model(document, SourceFormat::Hwpx);
+    if (!laid || laid->pagination.size() != document.sections.size()) return;
+    for (size_t s = 0; s < document.sections.size(); ++s)
+        restart_at_page_tops(document.sections[s].paragraphs, laid->pagination[s]);
 }
 
 }  // namespace drel::core

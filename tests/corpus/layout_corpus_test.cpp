@@ -650,6 +650,9 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 seen_object = true;
                 continue;
             }
+            // Lines we composed ourselves (the file stored none) are no
+            // expectation: only the authoring program's segments are judged.
+            if (paragraphs[pi].line_segs_reflowed) continue;
             int cls = ncols > 1                          ? kInColumns
                       : beside_objects(paragraphs[pi])   ? kBesideObjects
                       : seen_object                      ? kBelowObjects
@@ -657,7 +660,8 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             top_class.emplace(pi, cls);
             expected.emplace(pi, range);
             for (const auto& w : result.wrap_around_paras)
-                if (w.anchor_para_index == pi && w.para_index < paragraphs.size()) {
+                if (w.anchor_para_index == pi && w.para_index < paragraphs.size() &&
+                    !paragraphs[w.para_index].line_segs_reflowed) {
                     top_class.emplace(w.para_index, ncols > 1 ? kInColumns : kBesideObjects);
                     expected.emplace(w.para_index, std::pair<size_t, size_t>{0, paragraphs[w.para_index].line_segs.size()});
                 }
@@ -725,7 +729,7 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
         if (!tl || !tl->segment || !tl->para_index) return;
         if (const auto* path = line_path(node); path && path->entries && !path->entries->empty()) {
             const auto [p, cell] = nested_paragraph(paragraphs, *path);
-            if (!p || tl->segment->line_index >= p->line_segs.size()) return;
+            if (!p || p->line_segs_reflowed || tl->segment->line_index >= p->line_segs.size()) return;
             std::vector<uint64_t> key{path->root_para_index};
             for (size_t i = 0; i < path->entries->size(); ++i) {
                 const auto& e = (*path->entries)[i];
@@ -847,7 +851,7 @@ void count_undrawn_cell_lines(const model::HwpParagraph& paragraph, NestedLineKe
                 // own; its text, when it has any, is drawn beside the table.
                 bool hosts_table = false;
                 for (const auto& c : cps[q].controls) hosts_table = hosts_table || c.table();
-                for (size_t l = 0; !hosts_table && l < cps[q].line_segs.size(); ++l) {
+                for (size_t l = 0; !hosts_table && !cps[q].line_segs_reflowed && l < cps[q].line_segs.size(); ++l) {
                     key.push_back(l);
                     if (!drawn.contains(key)) {
                         ++t.total[kInCells];
@@ -916,7 +920,7 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {0.97, 0.88, 0.99, 0.66, 0.90, 0.99};
+    constexpr double kFloor[kSegmentClasses] = {0.99, 0.94, 0.99, 0.66, 0.90, 0.99};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];

@@ -155,5 +155,35 @@ TEST(FitLinesToInlineTables, LineTakesTheTableHeight) {
     EXPECT_EQ(p.line_segs[1].line_height, 6000);
 }
 
+// A document built without lines (a conversion's result) gets a line for
+// every paragraph, the empty ones too, stacked down the page and starting
+// again from the top of each page drel lays it out on: a reader of the
+// written document finds drel's own layout there.
+TEST(ComposeBuiltDocument, EveryParagraphStackedFromEachPageTop) {
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(100, 600);  // room for five 20 px lines
+    for (int i = 0; i < 12; ++i) {
+        model::HwpParagraph p = text_para(0, 0, i % 3 == 1 ? "" : "word");
+        sec.paragraphs.push_back(std::move(p));
+    }
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+    const auto& paras = doc.sections[0].paragraphs;
+    int64_t below = 0;
+    size_t tops = 0;
+    for (const model::HwpParagraph& p : paras) {
+        ASSERT_EQ(p.line_segs.size(), 1u);
+        const model::LineSeg& s = p.line_segs[0];
+        EXPECT_GT(s.line_height, 0);
+        if (s.vertical_pos == 0 && below > 0)
+            ++tops;
+        else
+            EXPECT_EQ(s.vertical_pos, below);
+        below = int64_t(s.vertical_pos) + s.line_height + s.line_spacing;
+    }
+    EXPECT_GE(tops, 1u);
+}
+
 }  // namespace
 }  // namespace drel::core

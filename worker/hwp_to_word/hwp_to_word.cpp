@@ -140,6 +140,9 @@ struct FirstPageHides {
 struct SectionRun {
     std::set<uint32_t> mastered;
     std::set<uint32_t> numbered;
+    // First-page stories made while the section had no story to copy: their
+    // one empty paragraph only stands in until something is given to them.
+    std::set<uint32_t> stand_ins;
     std::optional<doc::Paragraph> page_number;
     bool page_number_built = false;
 };
@@ -166,8 +169,10 @@ Result<void> add_page_number(HwpToWordContext& ctx, SectionRun& run, const First
         if (!run.numbered.insert(id).second) return;
         doc::Paragraph empty = doc::new_paragraph();
         empty.props = run.page_number->props;
-        if (auto it = ctx.document.parts.find(id); it != ctx.document.parts.end())
+        if (auto it = ctx.document.parts.find(id); it != ctx.document.parts.end()) {
+            if (run.stand_ins.erase(id)) it->second.blocks.clear();
             it->second.blocks.push_back(doc::make_block(blank ? std::move(empty) : *run.page_number));
+        }
     };
     if (set.first) append(*set.first, hides.page_number);
     if (set.default_ && ctx.document.parts.contains(*set.default_)) {
@@ -206,6 +211,7 @@ Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& secti
             if (set.even) given.insert(*set.even);
             if (set.first && !hides.master && !run.mastered.contains(*set.first)) {
                 doc::BlockList& into = ctx.document.parts.at(*set.first).blocks;
+                if (run.stand_ins.erase(*set.first)) into.clear();
                 const doc::BlockList& blocks = ctx.document.parts.at(*id).blocks;
                 into.insert(into.end(), blocks.begin(), blocks.end());
                 given.insert(*set.first);
@@ -220,6 +226,7 @@ Result<void> add_master_pages(HwpToWordContext& ctx, const model::Section& secti
         for (const uint32_t t : targets) {
             if (run.mastered.contains(t)) continue;
             doc::BlockList& into = ctx.document.parts.at(t).blocks;
+            if (run.stand_ins.erase(t)) into.clear();
             into.insert(into.end(), blocks.begin(), blocks.end());
             given.insert(t);
         }
@@ -353,10 +360,14 @@ Result<void> add_first_page_stories(HwpToWordContext& ctx, SectionRun& run, cons
     if (!hides.header && !hides.footer && !(hides.master && master_pages) && !number_hidden) return {};
     doc::SectionProps& s = ctx.section_props;
     const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
+    const auto copies = [&](const std::optional<uint32_t>& from) { return from && ctx.document.parts.contains(*from); };
+    const bool header_copies = copies(s.headers.default_), footer_copies = copies(s.footers.default_);
     auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
     if (!h) return std::unexpected(std::move(h.error()));
     auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
     if (!f) return std::unexpected(std::move(f.error()));
+    if (!header_copies && !hides.header) run.stand_ins.insert(*h);
+    if (!footer_copies && !hides.footer) run.stand_ins.insert(*f);
     s.headers.first = *h;
     s.footers.first = *f;
     s.title_page = true;

@@ -96,6 +96,8 @@ struct WordToHwpContext {
     std::optional<uint16_t> outline_numbering_id;  // made on the first outline-level paragraph
     uint32_t next_object_id = 1;                   // instance id of the next converted object
     NoteNumbers note_numbers;
+    uint8_t page_number_format = 0;  // number shape of the current section's page numbers
+    const doc::SectionProps* previous_section = nullptr;  // the section converted last, in the word document
     std::map<std::string, uint8_t, std::less<>> style_memo;  // word style id -> HWP style index
     std::map<std::pair<uint32_t, uint8_t>, ListHead> list_memo;  // (num id, level) -> head
     // Filled by the embedded-font mapper: the BinData id of each embedded

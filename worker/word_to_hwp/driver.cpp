@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/lists.h"
 #include "worker/word_to_hwp/value_functions.h"
 
 namespace mirn::word_to_hwp {
@@ -51,6 +52,9 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
 
     auto def = m.convert_section_to_hwp(word, ctx.report, props, id);
     if (!def) return std::unexpected(std::move(def.error()));
+    // The section's page numbers show in its page number format.
+    const auto page_number_format = hwp_number_shape(props.page_num_format);
+    ctx.page_number_format = page_number_format ? *page_number_format : 0;
     model::Section section;
     section.section_def = std::move(*def);
 
@@ -70,14 +74,22 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
     if (!columns) return std::unexpected(std::move(columns.error()));
     std::vector<model::Control> controls;
     controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(*columns)));
+    model::PageHide first_page;
+    const doc::SectionProps* previous = index > 0 ? ctx.previous_section : nullptr;
     if (auto headers = header_footer_set_controls(ctx, props.headers, false, props.title_page, id, controls,
+                                                  first_page.hide_header, previous ? &previous->headers : nullptr,
                                                   m.convert_story_to_hwp);
         !headers)
         return headers;
     if (auto footers = header_footer_set_controls(ctx, props.footers, true, props.title_page, id, controls,
+                                                  first_page.hide_footer, previous ? &previous->footers : nullptr,
                                                   m.convert_story_to_hwp);
         !footers)
         return footers;
+    ctx.previous_section = &props;
+    // The section's first paragraph stands on its first page.
+    if (first_page.hide_header || first_page.hide_footer)
+        controls.push_back(model::Control::make<model::ControlKind::PageHide>(first_page));
     if (auto placed = prepend_section_controls(section.paragraphs.front(), std::move(controls)); !placed)
         return placed;
 

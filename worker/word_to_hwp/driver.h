@@ -56,9 +56,12 @@ std::expected<model::HwpDocument, std::string> convert_word_to_hwp(const doc::Wo
 model::HwpDocument initial_hwp_document();
 
 // The same as convert_header_footer_set_to_hwp, with the story converter
-// given.
+// given; with the set of the section before (`previous`), a set that names
+// the same default and even stories adds no control (HWP carries the
+// earlier section's on).
 Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer, bool title_page,
                                   std::string_view section_id, std::vector<model::Control>& controls,
+                                  bool& hidden_on_first_page, const doc::HeaderSet* previous,
                                   decltype(WordToHwpMappers::convert_story_to_hwp) convert_story);
 
 }  // namespace mirn::word_to_hwp

@@ -16,16 +16,7 @@ std::unexpected<std::string> refuse_list(WordToHwpContext& ctx, std::string_view
     return fail(record_mapping_gap(ctx.report, source_id, "list", reason));
 }
 
-std::optional<uint8_t> number_format_code(doc::NumFmt fmt) {
-    switch (fmt) {
-        case doc::NumFmt::Decimal: return 0;
-        case doc::NumFmt::UpperRoman: return 2;
-        case doc::NumFmt::LowerRoman: return 3;
-        case doc::NumFmt::UpperLetter: return 4;
-        case doc::NumFmt::LowerLetter: return 5;
-        default: return std::nullopt;
-    }
-}
+std::optional<uint8_t> number_format_code(doc::NumFmt fmt) { return hwp_number_shape(fmt); }
 
 // One Unicode scalar, or none.
 std::optional<char32_t> single_char(std::string_view text) {
@@ -35,6 +26,23 @@ std::optional<char32_t> single_char(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<uint8_t> hwp_number_shape(doc::NumFmt format) {
+    switch (format) {
+        case doc::NumFmt::Decimal: return 0;
+        case doc::NumFmt::DecimalEnclosedCircle: return 1;
+        case doc::NumFmt::UpperRoman: return 2;
+        case doc::NumFmt::LowerRoman: return 3;
+        case doc::NumFmt::UpperLetter: return 4;
+        case doc::NumFmt::LowerLetter: return 5;
+        case doc::NumFmt::Ganada: return 8;
+        case doc::NumFmt::Chosung: return 10;
+        case doc::NumFmt::KoreanCounting: return 12;
+        case doc::NumFmt::IdeographEnclosedCircle: return 14;
+        case doc::NumFmt::IdeographTraditional: return 16;
+        default: return std::nullopt;
+    }
+}
 
 Result<HeadMetrics> list_level_head_metrics(WordToHwpContext& ctx, const doc::ListLevel& level,
                                             std::string_view source_id) {

@@ -5,6 +5,7 @@
 // same way is refused.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "word/doc/numbering.h"
@@ -16,6 +17,13 @@ namespace mirn::word_to_hwp {
 // and the 1-based numbering or bullet id.
 Result<ListHead> convert_list_level_to_hwp(WordToHwpContext& ctx, uint32_t num_id, uint8_t level,
                                            std::string_view source_id);
+
+// The HWP number shape of a word number format: the five shapes HWP and
+// word share (digits, upper and lower Roman, upper and lower letters), and
+// the word formats our HWP to DOCX conversion gives HWP's circled digits,
+// Hangul syllables and letters, Korean and Chinese numerals and circled
+// ideographs; none for any other format. Lists and page numbers use it.
+std::optional<uint8_t> hwp_number_shape(doc::NumFmt format);
 
 struct HeadMetrics {
     uint32_t attr = 0;

@@ -66,13 +66,18 @@ Result<std::vector<model::HwpParagraph>> convert_story_to_hwp(WordToHwpContext& 
                                                               std::string_view parent_id, uint32_t depth);
 
 // The header (footer when `footer`) controls of one set, appended to
-// `controls`: a title page or a first-page story is the blocked item
-// (section id, "header-footer", "FIRST_PAGE_HEADER_MAPPING"); else the
-// default story applies to odd pages when an even story exists and to both
-// otherwise, and the even story follows for even pages.
+// `controls`: the default story applies to odd pages when an even story
+// exists and to both otherwise, and the even story follows for even pages.
+// With a title page, the first page shows the default story or nothing:
+// a first-page story of the default's content, or none where the default
+// shows nothing, leaves `hidden_on_first_page` false; a first-page story
+// that shows nothing, or none beside a default that shows something, sets
+// it (the section's first page hides the header or footer). Any other
+// first-page story, or one without a title page, is the blocked item
+// (section id, "header-footer", "FIRST_PAGE_HEADER_MAPPING").
 Status convert_header_footer_set_to_hwp(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer,
                                         bool title_page, std::string_view section_id,
-                                        std::vector<model::Control>& controls);
+                                        std::vector<model::Control>& controls, bool& hidden_on_first_page);
 
 // Puts the controls, in order, in front of the paragraph's own. Each takes
 // an 8-unit slot: every character position and run start moves by 8 × n

@@ -31,23 +31,32 @@ bool is_drawing(const doc::InlineObject& o) {
            std::holds_alternative<doc::obj::Shape>(o.v) || std::holds_alternative<doc::obj::Group>(o.v);
 }
 
-// "PAGE" alone (any ASCII case, white space around it), not locked, not
-// dirty, no form data.
-bool is_page_field(const doc::obj::Field& f) {
-    if (f.locked || f.dirty || !f.form.empty()) return false;
+// A page number: "PAGE" (any ASCII case, white space around it), not
+// locked, not dirty, no form data; alone, or with the format switch of
+// upper- or lower-case letters that our HWP to DOCX conversion gives the
+// page numbers HWP shows in letters. The number shape: that of the switch,
+// else none (the section's).
+std::optional<std::optional<uint8_t>> page_field_shape(const doc::obj::Field& f) {
+    if (f.locked || f.dirty || !f.form.empty()) return std::nullopt;
     const std::u32string chars = drel::base::utf8_to_utf32(f.instr);
     size_t b = 0, e = chars.size();
     while (b < e && drel::base::is_unicode_white_space(chars[b])) ++b;
     while (e > b && drel::base::is_unicode_white_space(chars[e - 1])) --e;
-    if (e - b != 4) return false;
+    if (e - b < 4) return std::nullopt;
     static constexpr char32_t kPage[] = U"PAGE";
     for (size_t i = 0; i < 4; ++i) {
         char32_t c = chars[b + i];
         if (c >= U'a' && c <= U'z') c -= 32;
-        if (c != kPage[i]) return false;
+        if (c != kPage[i]) return std::nullopt;
     }
-    return true;
+    const std::u32string_view rest = std::u32string_view(chars).substr(b + 4, e - b - 4);
+    if (rest.empty()) return std::optional<uint8_t>{};
+    if (rest == U" \\* ALPHABETIC") return std::optional<uint8_t>{4};
+    if (rest == U" \\* alphabetic") return std::optional<uint8_t>{5};
+    return std::nullopt;
 }
+
+bool is_page_field(const doc::obj::Field& f) { return page_field_shape(f).has_value(); }
 
 // A plain decimal 0 … 65535 written exactly as its canonical form.
 std::optional<uint16_t> page_number(std::string_view result) {
@@ -57,6 +66,65 @@ std::optional<uint16_t> page_number(std::string_view result) {
     const auto [end, ec] = std::from_chars(result.data(), result.data() + result.size(), v);
     if (ec != std::errc{} || end != result.data() + result.size() || v > 65535) return std::nullopt;
     return static_cast<uint16_t>(v);
+}
+
+// A page number our DOCX writer wrote: the field's begin, its instruction
+// and its result in runs of their own. Read back, it is a field start, the
+// result's text and a field end; held as one page-number field again, it
+// converts as that field does.
+bool is_page_field_start(const doc::InlineObject& o) {
+    const auto* s = std::get_if<doc::obj::FieldStart>(&o.v);
+    if (!s) return false;
+    doc::obj::Field f;
+    f.instr = s->instr;
+    f.locked = s->locked;
+    f.dirty = s->dirty;
+    return is_page_field(f);
+}
+
+const doc::CharProps& props_at(const doc::Paragraph& para, uint64_t offset) {
+    uint64_t end = 0;
+    for (const doc::Run& r : para.runs) {
+        end += r.len;
+        if (offset < end) return r.props.get();
+    }
+    return para.mark;
+}
+
+std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) {
+    struct Span {
+        uint64_t start, end;  // byte offsets of the start's and the end's marks
+        doc::obj::Field field;
+    };
+    std::vector<Span> spans;
+    std::vector<uint64_t> marks;
+    for (size_t i = 0; i + 2 < para.text.size(); ++i)
+        if (static_cast<unsigned char>(para.text[i]) == 0xEF && static_cast<unsigned char>(para.text[i + 1]) == 0xBF &&
+            static_cast<unsigned char>(para.text[i + 2]) == 0xBC)
+            marks.push_back(i);
+    if (marks.size() != para.objects.size()) return std::nullopt;
+    for (size_t k = 0; k + 1 < marks.size(); ++k) {
+        if (!is_page_field_start(para.objects[k]) ||
+            !std::holds_alternative<doc::obj::FieldEnd>(para.objects[k + 1].v))
+            continue;
+        const std::string result = para.text.substr(marks[k] + 3, marks[k + 1] - marks[k] - 3);
+        if (!page_number(result)) continue;
+        const auto& start = std::get<doc::obj::FieldStart>(para.objects[k].v);
+        doc::obj::Field f;
+        f.instr = start.instr;
+        f.result = result;
+        spans.push_back({marks[k], marks[k + 1], std::move(f)});
+        ++k;
+    }
+    if (spans.empty()) return std::nullopt;
+    doc::Paragraph out = para;
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+        // The field takes the properties its result is shown with.
+        const doc::CharProps props = props_at(out, it->start + 3);
+        if (!doc::para_delete_range(out, it->start, it->end + 3)) return std::nullopt;
+        if (!doc::para_insert_object(out, it->start, doc::InlineObject{std::move(it->field)}, props)) return std::nullopt;
+    }
+    return out;
 }
 
 uint8_t note_kind(const doc::obj::NoteRef& note) { return note.kind == doc::NoteKind::Footnote ? 0 : 1; }
@@ -246,12 +314,14 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
         return advance(8);
     }
     if (const auto* f = std::get_if<doc::obj::Field>(&object.v)) {
-        if (!is_page_field(*f)) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
+        const auto shape = page_field_shape(*f);
+        if (!shape) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
         const auto number = page_number(f->result);
         if (!number) return refuse(ctx, id, "field", "PAGE_FIELD_RESULT_MAPPING");
         worker::record_native_item(ctx.report.items, id, "field");
         model::AutoNumber an;
         an.number_type = model::NumberType::Page;
+        an.format = shape->value_or(ctx.page_number_format);
         an.stored_number = *number;
         an.number = *number;
         add_control(model::Control::make<model::ControlKind::AutoNumber>(an));
@@ -286,6 +356,8 @@ size_t count_object_marks(std::string_view text) {
 
 Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& ctx, const doc::Paragraph& para,
                                                              std::string_view source_id, uint32_t depth) {
+    if (const auto folded = fold_page_field_spans(para))
+        return convert_paragraph_content_to_hwp(ctx, *folded, source_id, depth);
     if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit); !step)
         return std::unexpected(std::move(step.error()));
     const std::string& text = para.text;

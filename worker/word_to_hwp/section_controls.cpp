@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "word/doc/serialize.h"
 #include "worker/word_to_hwp/driver.h"
 #include "worker/word_to_hwp/mappers.h"
 
@@ -24,19 +25,75 @@ Status append_header_footer(WordToHwpContext& ctx, uint32_t story, bool footer, 
     return {};
 }
 
+const doc::BlockList* story_blocks(const WordToHwpContext& ctx, const std::optional<uint32_t>& id) {
+    if (!id) return nullptr;
+    const auto it = ctx.word.parts.find(*id);
+    return it == ctx.word.parts.end() ? nullptr : &it->second.blocks;
+}
+
+// A story that shows nothing: no block but paragraphs without text or objects.
+bool shows_nothing(const doc::BlockList* blocks) {
+    if (!blocks) return true;
+    for (const doc::BlockRef& b : *blocks) {
+        const auto* p = std::get_if<doc::Paragraph>(&b->v);
+        if (!p || !p->text.empty() || !p->objects.empty()) return false;
+    }
+    return true;
+}
+
+bool same_content(const doc::BlockList& a, const doc::BlockList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && doc::serialize_block(*a[i]) != doc::serialize_block(*b[i])) return false;
+    return true;
+}
+
+// What a distinct first page shows of the set's story, in the terms HWP has
+// for it: the section's own story (false), or nothing, which a page-hide
+// control on the section's first page says (true; also where the section
+// has no story, so that the first page stays distinct). A first-page story
+// of other content, or one without a title page, has no HWP form.
+Result<bool> first_page_hidden(WordToHwpContext& ctx, const doc::HeaderSet& set, bool title_page,
+                               std::string_view section_id) {
+    if (!title_page && !set.first) return false;
+    const auto refuse = [&] {
+        return fail(record_mapping_gap(ctx.report, section_id, "header-footer", "FIRST_PAGE_HEADER_MAPPING"));
+    };
+    if (!title_page) return refuse();
+    const doc::BlockList* own = story_blocks(ctx, set.default_);
+    if (!set.first) return !shows_nothing(own);
+    const doc::BlockList* first = story_blocks(ctx, set.first);
+    if (!first) return refuse();
+    ctx.referenced_stories.insert(*set.first);
+    if (shows_nothing(first)) return true;
+    if (own && same_content(*own, *first)) return false;
+    return refuse();
+}
+
 }  // namespace
 
 Status convert_header_footer_set_to_hwp(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer,
                                         bool title_page, std::string_view section_id,
-                                        std::vector<model::Control>& controls) {
-    return header_footer_set_controls(ctx, set, footer, title_page, section_id, controls, &convert_story_to_hwp);
+                                        std::vector<model::Control>& controls, bool& hidden_on_first_page) {
+    return header_footer_set_controls(ctx, set, footer, title_page, section_id, controls, hidden_on_first_page,
+                                      nullptr, &convert_story_to_hwp);
 }
 
 Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer, bool title_page,
                                   std::string_view section_id, std::vector<model::Control>& controls,
+                                  bool& hidden_on_first_page, const doc::HeaderSet* previous,
                                   decltype(WordToHwpMappers::convert_story_to_hwp) convert_story) {
-    if (title_page || set.first)
-        return fail(record_mapping_gap(ctx.report, section_id, "header-footer", "FIRST_PAGE_HEADER_MAPPING"));
+    auto hidden = first_page_hidden(ctx, set, title_page, section_id);
+    if (!hidden) return std::unexpected(std::move(hidden.error()));
+    hidden_on_first_page = *hidden;
+    // HWP keeps a section's header or footer in the sections after it until
+    // one of them gives another: the stories the section before named
+    // already stand on this section's pages.
+    if (previous && previous->default_ == set.default_ && previous->even == set.even) {
+        if (set.default_) ctx.referenced_stories.insert(*set.default_);
+        if (set.even) ctx.referenced_stories.insert(*set.even);
+        return {};
+    }
     if (set.default_) {
         const auto apply = set.even ? model::HeaderFooterApply::Odd : model::HeaderFooterApply::Both;
         if (auto added = append_header_footer(ctx, *set.default_, footer, apply, section_id, controls, convert_story); !added)

@@ -6,6 +6,7 @@
 #include "word/doc/document.h"
 #include "word/doc/serialize.h"
 #include "worker/word_to_hwp/lengths.h"
+#include "worker/word_to_hwp/lists.h"
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/property_checks.h"
 #include "worker/word_to_hwp/sections.h"
@@ -59,7 +60,8 @@ Result<model::SectionDef> convert_section_to_hwp(const doc::WordDocument& word, 
         case doc::SectionStart::EvenPage: def.page_starts_on = 2; break;
         default: return refuse_section(report, id, "SECTION_START_MAPPING");
     }
-    if (props.page_num_format != doc::NumFmt::Decimal) return refuse_section(report, id, "PAGE_NUMBER_FORMAT_MAPPING");
+    // Page numbers take the format as their number shape.
+    if (!hwp_number_shape(props.page_num_format)) return refuse_section(report, id, "PAGE_NUMBER_FORMAT_MAPPING");
 
     const auto tab = pt_to_hwpunit(word.settings.default_tab_stop);
     if (!tab) return std::unexpected(tab.error());

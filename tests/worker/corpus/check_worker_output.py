@@ -2,7 +2,7 @@
 """Independent checks of one output of mirn_export_worker.
 
   check_worker_output.py docx OUTPUT.docx SOURCE_TEXT WORKDIR
-  check_worker_output.py hwpx OUTPUT.hwpx SOURCE.docx DREL WORKDIR
+  check_worker_output.py hwpx OUTPUT.hwpx SOURCE.docx DREL WORKDIR [ORIGINAL]
 
 docx: `unzip -t` passes; python-docx opens the package; the text of its body
 (every w:t of the main part's body in document order, table cells and their
@@ -15,10 +15,18 @@ hwpx: `unzip -t` passes; `drel info` reads it; `drel export-svg` renders it;
 the body paragraphs python-docx reads from SOURCE.docx (non-empty after
 white space is removed) appear in order in the text of the package's
 sections (the hp:t elements of Contents/section*.xml, read with zipfile).
+With ORIGINAL (the HWP or HWPX document the DOCX was made from), both it and
+the package are rendered by `drel export-pdf`: the page counts (pdfinfo)
+must be equal and the texts (pdftotext, white space removed) must match
+with a difflib ratio of at least 0.98.
 
 Prints one line per failed check and exits 1; exits 3 when only the body
-text differs (the corpus table pins which documents do), 0 when all pass.
+text, or the rendering against ORIGINAL, differs (the corpus table pins
+which documents do), printing each such difference as a line
+"differs: WHAT" after the lines that say how; 0 when all pass.
 """
+import difflib
+import re
 import glob
 import os
 import subprocess
@@ -108,19 +116,54 @@ def check_hwpx(output, source_docx, drel, workdir, fail):
         at = k + len(p)
 
 
+MIN_TEXT_RATIO = 0.98
+
+
+def rendered(drel, document, pdf, fail):
+    """Page count and white-space-free text of drel's PDF of a document."""
+    rc, out = run([drel, "export-pdf", document, "-o", pdf], timeout=600)
+    if rc != 0 or not os.path.exists(pdf):
+        fail(f"drel export-pdf {os.path.basename(document)}: " + out.strip()[:200])
+        return None, None
+    _, info = run(["pdfinfo", pdf])
+    pages = re.search(r"^Pages:\s+(\d+)", info, re.M)
+    _, text = run(["pdftotext", "-enc", "UTF-8", pdf, "-"])
+    return (int(pages.group(1)) if pages else None), squeeze(text)
+
+
+def check_rendering(output, original, drel, workdir, fail, differs):
+    """The package drel renders as the original: same pages, same text."""
+    want_pages, want_text = rendered(drel, original, os.path.join(workdir, "original.pdf"), fail)
+    got_pages, got_text = rendered(drel, output, os.path.join(workdir, "written.pdf"), fail)
+    if want_text is None or got_text is None:
+        return
+    ratio = difflib.SequenceMatcher(None, want_text, got_text, autojunk=False).ratio()
+    print(f"rendered: {got_pages} of {want_pages} pages, text ratio {ratio:.4f}")
+    if got_pages != want_pages:
+        differs.append("pages differ")
+    if ratio < MIN_TEXT_RATIO:
+        differs.append("text differs")
+
+
 def main():
-    failures, text_differs = [], []
+    failures, text_differs, differs = [], [], []
     fail = failures.append
     if len(sys.argv) == 5 and sys.argv[1] == "docx":
         check_docx(sys.argv[2], sys.argv[3], sys.argv[4], fail, text_differs)
-    elif len(sys.argv) == 6 and sys.argv[1] == "hwpx":
+        if text_differs:
+            differs.append("body text differs")
+    elif len(sys.argv) in (6, 7) and sys.argv[1] == "hwpx":
         check_hwpx(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], fail)
+        if len(sys.argv) == 7:
+            check_rendering(sys.argv[2], sys.argv[6], sys.argv[4], sys.argv[5], fail, differs)
     else:
         print(__doc__)
         return 2
     for f in failures + text_differs:
         print(f)
-    return 1 if failures else 3 if text_differs else 0
+    for d in differs:
+        print("differs: " + d)
+    return 1 if failures else 3 if differs else 0
 
 
 if __name__ == "__main__":

@@ -11,15 +11,19 @@ Each stream must pass check_stream.py; the same request run twice must
 give byte-identical standard output; the peak resident memory of a run
 must stay under 2 GiB. A DOCX that is done passes check_worker_output.py
 docx (against tools/hwp_body_text of its source), an HWPX that is done
-passes check_worker_output.py hwpx.
+passes check_worker_output.py hwpx; one that came back from our own DOCX
+is also rendered against the document the DOCX was made from.
 
 The outcome of each run (done, or the error code) and what is behind it
 (for a refusal the blocked items' reason codes and the failed checks of the
 report; for a DOCX written, whether its body text differs from the
-source's) must equal the committed table of expected outcomes; a changed or
-missing row fails. --update writes the table from this run instead.
+source's; for an HWPX that came back, whether its pages or its rendered
+text differ from the original's) must equal the committed table of
+expected outcomes; a changed or missing row fails. --update writes the
+table from this run instead.
 
-Ends with the line "N passed, N failed".
+Ends with the figures of the round trips (how many came back, and each
+one's pages and text ratio) and the line "N passed, N failed".
 """
 import argparse
 import concurrent.futures
@@ -69,7 +73,7 @@ def outcome_of(stdout):
     return outcome, "; ".join(behind), report
 
 
-def one_run(args, name, input_path, direction, work, source_docx=None):
+def one_run(args, name, input_path, direction, work, source_docx=None, original=None):
     """The run's row and its problems; writes the output into work/out."""
     problems = []
     data = open(input_path, "rb").read()
@@ -102,13 +106,17 @@ def one_run(args, name, input_path, direction, work, source_docx=None):
             c = subprocess.run([PYTHON, CHECK_OUTPUT, "docx", out_path, text_path, work], stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
         else:
-            c = subprocess.run([PYTHON, CHECK_OUTPUT, "hwpx", out_path, source_docx or input_path, args.drel, work],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            c = subprocess.run([PYTHON, CHECK_OUTPUT, "hwpx", out_path, source_docx or input_path, args.drel, work]
+                               + ([original] if original else []), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        said = c.stdout.decode("utf-8", "replace").strip().splitlines()
         if c.returncode == 3:
-            behind = "body text differs"
-            print(f"note\t{name}\t" + c.stdout.decode("utf-8", "replace").strip(), flush=True)
-        elif c.returncode != 0:
-            problems.append("output: " + c.stdout.decode("utf-8", "replace").strip())
+            behind = "; ".join(l[len("differs: "):] for l in said if l.startswith("differs: "))
+        if c.returncode in (0, 3):
+            for line in said:
+                if not line.startswith("differs: "):
+                    print(f"note\t{name}\t{line}", flush=True)
+        else:
+            problems.append("output: " + " / ".join(said))
     figures = None
     if report is not None:
         figures = {k: report[k] for k in ("source", "output")}
@@ -147,18 +155,19 @@ def main():
     results = {}
 
     def task(item):
-        name, path, direction, source_docx = item
+        name, path, direction, source_docx, original = item
         work = os.path.join(root, name.replace("/", "__").replace(">", "_to_"))
         os.makedirs(work, exist_ok=True)
-        return name, direction, one_run(args, name, path, direction, work, source_docx)
+        return name, direction, one_run(args, name, path, direction, work, source_docx, original)
 
+    paths = {n: p for n, p, _ in inputs}
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
-        first = list(pool.map(task, [(n, p, d, None) for n, p, d in inputs]))
+        first = list(pool.map(task, [(n, p, d, None, None) for n, p, d in inputs]))
         second = []
         for name, direction, (row, problems, out, extra) in first:
             results[name] = (row, problems, extra)
             if direction == "docx" and out:
-                second.append((name + ">hwpx", out, "hwpx", out))
+                second.append((name + ">hwpx", out, "hwpx", out, paths[name]))
         for name, direction, (row, problems, out, extra) in pool.map(task, second):
             results[name] = (row, problems, extra)
 
@@ -182,9 +191,13 @@ def main():
             print(f"\t{p}")
         passed += not problems
         failed += bool(problems)
+    back = [n for n in sorted(results) if n.endswith(">hwpx") and not n.startswith("hwp3/")]
+    came = [n for n in back if results[n][0][1] == "done"]
+    print(f"round trips of HWP 5 and HWPX documents: {len(came)} of {len(back)} came back, "
+          f"{sum(1 for n in came if not results[n][0][2])} of them rendered with the original's pages and text")
     if args.update:
         with open(args.expected, "w", encoding="utf-8") as f:
-            f.write('# run\toutcome\twhat is behind it: blocked items and failed checks of a refusal; for a DOCX written, "body text differs" where hwp_body_text does not show text the DOCX rightly holds (ruby texts and note decorations are controls in HWP, caption numbers are auto-number controls, a table anchored mid-paragraph splits it)' "\n")
+            f.write('# run\toutcome\twhat is behind it: blocked items and failed checks of a refusal; for a DOCX written, "body text differs" where hwp_body_text does not show text the DOCX rightly holds (ruby texts and note decorations are controls in HWP, caption numbers are auto-number controls, a table anchored mid-paragraph splits it); for an HWPX that came back from our own DOCX, "pages differ" or "text differs" where drel renders it on other pages than the original, or with a text ratio below 0.98' "\n")
             for name in sorted(results):
                 _, outcome, behind = results[name][0]
                 f.write(f"{name}\t{outcome}\t{behind}\n")

@@ -414,6 +414,27 @@ TEST(ConversionDriver, PageHideOnTheFirstPage) {
     }
 }
 
+// A first page that hides the header of a section without one: its footer
+// is the page number alone, as on the other pages, not an empty paragraph
+// standing in for a footer the section had not been given yet (the word
+// side would show one line more there, and the first page could not be
+// told from the others on the way back).
+TEST(ConversionDriver, FirstPageStoriesWithoutOnesToCopy) {
+    model::HwpDocument hwp = small_document();
+    model::PageNumberPos pos;
+    pos.position = 5;
+    model::HwpParagraph first = ParaBuilder().control(make_control<model::ControlKind::PageNumberPos>(pos)).build();
+    first.controls.push_back(page_hide(true, false, false));
+    hwp.sections.push_back(a4_section({placed(std::move(first), 0), placed(ParaBuilder().text("body").build(), 1600)}));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    const doc::SectionProps& s = d.final_section;
+    EXPECT_TRUE(s.title_page);
+    EXPECT_EQ(story_texts(d, s.footers.first), std::vector<std::string>{"[field]"});
+    EXPECT_EQ(story_texts(d, s.footers.default_), std::vector<std::string>{"[field]"});
+    EXPECT_EQ(story_texts(d, s.headers.first), std::vector<std::string>{""});
+}
+
 // A header or footer control or a page-number restart in a paragraph that
 // begins a page of drel's pagination (also in two columns) begins a word
 // section there: the earlier pages keep their header, the new section has

@@ -475,9 +475,10 @@ TEST(WorkerExport, DocxWithNotesToHwpx) {
 }
 
 // Paragraphs that take many lines and pages reach the package with the
-// lines drel composes for them, stacked down their list: no paragraph
-// carries a single line drawn for it by the writer, and the package laid
-// out afresh has the pages of the mapped document.
+// lines drel composes for them, stacked down the page and starting again
+// from the top where drel begins a page, as documents store them: no
+// paragraph carries a single line drawn for it by the writer, and the
+// package laid out afresh has the pages of the mapped document.
 TEST(WorkerExport, LongParagraphsReachThePackageComposed) {
     tressel::doc::WordDocument word = tressel::doc::new_word_document();
     word.body.clear();
@@ -499,20 +500,23 @@ TEST(WorkerExport, LongParagraphsReachThePackageComposed) {
     const auto& paras = reopened->sections[0].paragraphs;
     ASSERT_EQ(paras.size(), 30u);
     int32_t below = 0;
+    uint32_t page_tops = 1;
     for (size_t i = 0; i < paras.size(); ++i) {
         const auto& segs = paras[i].line_segs;
         ASSERT_GT(segs.size(), 3u) << i;
-        EXPECT_EQ(segs.front().vertical_pos, below) << i;
-        for (size_t k = 1; k < segs.size(); ++k) {
-            EXPECT_GT(segs[k].text_start, segs[k - 1].text_start) << i;
-            EXPECT_EQ(segs[k].vertical_pos, segs[k - 1].vertical_pos + segs[k - 1].line_height + segs[k - 1].line_spacing)
-                << i;
+        for (size_t k = 0; k < segs.size(); ++k) {
+            if (k > 0) EXPECT_GT(segs[k].text_start, segs[k - 1].text_start) << i;
+            if (segs[k].vertical_pos == 0 && below > 0)
+                ++page_tops;
+            else
+                EXPECT_EQ(segs[k].vertical_pos, below) << i << " " << k;
+            below = segs[k].vertical_pos + segs[k].line_height + segs[k].line_spacing;
         }
-        below = segs.back().vertical_pos + segs.back().line_height + segs.back().line_spacing;
     }
     const auto laid = drel::core::load_document(artifact_of(r.run.out));
     ASSERT_TRUE(laid);
     EXPECT_GE(drel::core::page_count(*laid), 3u);
+    EXPECT_EQ(page_tops, drel::core::page_count(*laid));
 }
 
 TEST(WorkerExport, InputsThatDoNotRead) {

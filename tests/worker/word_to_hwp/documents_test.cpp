@@ -87,6 +87,38 @@ TEST(WordDocuments, FootnoteAndEndnoteWrittenByOurDocxWriter) {
     EXPECT_EQ(back.text, body.text);
 }
 
+// Page numbers reach the DOCX as page fields, which our DOCX writer writes
+// as a field begin, instruction, result and end; read back they are a field
+// start, the result and a field end, and come back as page numbers. Other
+// fields, and page fields whose result is no page number, stay refused.
+TEST(WordDocuments, PageFieldsWrittenByOurDocxWriterComeBack) {
+    const auto with_field = [](std::string instr, std::string result) {
+        doc::WordDocument word = doc::new_word_document();
+        doc::obj::Field f;
+        f.instr = std::move(instr);
+        f.result = std::move(result);
+        word.body = {doc::make_block(testing::object_paragraph({{f}}, "- ")),
+                     doc::make_block(text_paragraph("after"))};
+        return reread(word);
+    };
+    const doc::WordDocument word = with_field("PAGE", "12");
+    const auto& objects = std::get<doc::Paragraph>(word.body[0]->v).objects;
+    ASSERT_EQ(objects.size(), 2u);  // the field as our reader gives it back
+    EXPECT_TRUE(std::holds_alternative<doc::obj::FieldStart>(objects[0].v));
+    const Converted got = convert(word);
+    ASSERT_EQ(got.failure, "");
+    const model::HwpParagraph& p = got.hwp.sections.at(0).paragraphs.at(0);
+    const model::Control* number = find_control(p, model::ControlKind::AutoNumber);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->auto_number()->number_type, model::NumberType::Page);
+    EXPECT_EQ(number->auto_number()->number, 12u);
+    EXPECT_EQ(p.text, "-  ");
+    EXPECT_EQ(got.report.source.textCharacters, got.report.output.textCharacters);
+
+    for (const auto& [instr, result] : {std::pair{"NUMPAGES", "3"}, std::pair{"PAGE", "iv"}})
+        EXPECT_EQ(convert(with_field(instr, result)).failure, "EXPORT_MAPPER_GAP:FIELD_SEMANTICS_MAPPING") << instr;
+}
+
 TEST(WordDocuments, ManyEqualParagraphsShareTheirRecords) {
     doc::WordDocument word = doc::new_word_document();
     word.body.clear();

@@ -303,6 +303,33 @@ TEST_F(ConversionDriver, EmptyBodyIsAnInvalidRange) {
     EXPECT_TRUE(report.checks.empty());
 }
 
+// HWP keeps a section's header and footer on in the sections after it: a
+// section naming the stories of the section before (as our HWP to DOCX
+// conversion writes the word sections it cuts one HWP section into) gives
+// no controls of its own; one naming others gives its own.
+TEST_F(ConversionDriver, HeadersOfTheSectionBeforeCarryOn) {
+    doc::WordDocument word = document_of({"a", "b", "c"});
+    word.parts[10] = {};
+    word.parts[20] = {};
+    word.final_section.headers.default_ = 10;
+    word.final_section.footers.default_ = 20;
+    close_section_at(word, 0);
+    close_section_at(word, 1);
+    std::get<doc::Paragraph>(word.body[1]->v).section->footers.default_ = 10;
+    const auto got = convert(word);
+    ASSERT_TRUE(got.has_value()) << got.error();
+    ASSERT_EQ(got->sections.size(), 3u);
+    const auto kinds = [&](size_t s) {
+        std::vector<model::ControlKind> out;
+        for (const auto& c : got->sections[s].paragraphs[0].controls) out.push_back(c.kind());
+        return out;
+    };
+    using K = model::ControlKind;
+    EXPECT_EQ(kinds(0), (std::vector<K>{K::ColumnDef, K::Header, K::Footer}));
+    EXPECT_EQ(kinds(1), (std::vector<K>{K::ColumnDef, K::Footer}));  // the header carries on
+    EXPECT_EQ(kinds(2), (std::vector<K>{K::ColumnDef, K::Footer}));  // the footer changes back
+}
+
 TEST_F(ConversionDriver, HeadersAndFootersLeadTheFirstParagraph) {
     doc::WordDocument word = document_of({"ab", "second"});
     word.parts[10] = {};
@@ -362,17 +389,24 @@ TEST_F(ConversionDriver, DefaultHeaderAloneAppliesToBothPages) {
     EXPECT_EQ(even_controls[1].header_footer()->apply, model::HeaderFooterApply::Even);
 }
 
+// A first-page story without a title page has no HWP form. (A title page
+// whose first page shows the section's stories or nothing of them maps to
+// a page-hide control; the sections test has those cases.)
 TEST_F(ConversionDriver, FirstPageHeadersAreRefused) {
     const std::pair<const char*, std::function<void(doc::SectionProps&)>> cases[] = {
-        {"title page", [](auto& s) { s.title_page = true; }},
         {"first header", [](auto& s) { s.headers.first = 3; }},
         {"first footer", [](auto& s) { s.footers.first = 3; }},
+        {"first page with text of its own", [](auto& s) {
+             s.title_page = true;
+             s.headers.first = 4;
+         }},
     };
     for (const auto& [name, set] : cases) {
         SetUp();
         report = {};
         doc::WordDocument word = document_of({"a", "b"});
         word.parts[3] = {};
+        word.parts[4].blocks = {doc::make_block(doc::paragraph_from_text("cover", {}))};
         close_section_at(word, 0);
         set(word.final_section);
         const auto got = convert(word);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/conversion_fixture.h"
+#include "worker/hwp_to_word/context.h"
 #include "worker/word_to_hwp/lists.h"
 #include "worker/word_to_hwp/para_shapes.h"
 
@@ -347,6 +348,28 @@ TEST(ListLevels, SharingBetweenLevelsAndInstances) {
     ASSERT_EQ(b.info().bullets.size(), 3u);
     EXPECT_EQ(b.info().bullets[0].bullet_char, U'\u2022');
     EXPECT_EQ(b.info().bullet_count, 3u);
+}
+
+// The word formats our HWP to DOCX conversion gives HWP's number shapes
+// come back as those shapes; so do the five both sides share.
+TEST(ListLevels, NumberShapesBothWays) {
+    const std::pair<doc::NumFmt, uint8_t> cases[] = {
+        {doc::NumFmt::Decimal, 0},         {doc::NumFmt::DecimalEnclosedCircle, 1}, {doc::NumFmt::UpperRoman, 2},
+        {doc::NumFmt::LowerLetter, 5},     {doc::NumFmt::Ganada, 8},                {doc::NumFmt::Chosung, 10},
+        {doc::NumFmt::KoreanCounting, 12}, {doc::NumFmt::IdeographEnclosedCircle, 14},
+        {doc::NumFmt::IdeographTraditional, 16},
+    };
+    for (const auto& [fmt, shape] : cases) {
+        EXPECT_EQ(mirn::hwp_to_word::list_num_fmt(shape), fmt) << int(shape);
+        Conversion c;
+        add_numbering(c.word);
+        level(c.word, 0).fmt = fmt;
+        const Listed l = list_head(c, 1, 0);
+        ASSERT_EQ(l.failure, "") << int(shape);
+        ASSERT_EQ(c.info().numberings.size(), 1u);
+        EXPECT_EQ(c.info().numberings[0].heads[0].number_format, shape);
+        EXPECT_EQ(c.info().numberings[0].heads[0].attr >> 5, shape);
+    }
 }
 
 TEST(ListLevels, Refusals) {

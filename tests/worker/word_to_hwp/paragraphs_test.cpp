@@ -130,10 +130,13 @@ TEST(ParagraphContent, Bookmarks) {
 }
 
 TEST(ParagraphContent, PageNumberFields) {
+    // The number shape: the letter switches our HWP to DOCX conversion
+    // writes, else the section's page number format.
     const struct {
         std::string instr, result;
         bool dirty;
         std::string failure;
+        uint8_t section_format = 0, format = 0;
     } cases[] = {
         {"PAGE", "7", false, ""},
         {" page ", "07", false, gap("PAGE_FIELD_RESULT_MAPPING")},
@@ -143,10 +146,15 @@ TEST(ParagraphContent, PageNumberFields) {
         {"PAGE", "7 ", false, gap("PAGE_FIELD_RESULT_MAPPING")},
         {"PAGE", "7", true, gap("FIELD_SEMANTICS_MAPPING")},
         {"PAGE \\* roman", "vii", false, gap("FIELD_SEMANTICS_MAPPING")},
+        {"PAGE \\* ALPHABETIC", "1", false, "", 0, 4},
+        {" PAGE \\* alphabetic ", "1", false, "", 2, 5},
+        {"PAGE \\* ALPHABETIC \\* MERGEFORMAT", "1", false, gap("FIELD_SEMANTICS_MAPPING")},
+        {"PAGE", "7", false, "", 2, 2},
         {"NUMPAGES", "3", false, gap("FIELD_SEMANTICS_MAPPING")},
     };
     for (const auto& k : cases) {
         Conversion c;
+        c.ctx().page_number_format = k.section_format;
         doc::obj::Field f;
         f.instr = k.instr;
         f.result = k.result;
@@ -162,6 +170,7 @@ TEST(ParagraphContent, PageNumberFields) {
         const model::AutoNumber* n = got.p.controls[0].auto_number();
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->number_type, model::NumberType::Page);
+        EXPECT_EQ(n->format, k.format) << k.instr;
         EXPECT_EQ(std::to_string(n->number), k.result);
         EXPECT_EQ(std::to_string(n->stored_number), k.result);
         EXPECT_EQ(got.p.text, "p ");

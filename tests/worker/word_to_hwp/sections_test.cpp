@@ -87,7 +87,14 @@ TEST(Sections, RefusalsAndNumbering) {
          gap("SECTION_START_MAPPING"), "section"},
         {"next column", [](doc::SectionProps& s) { s.start = doc::SectionStart::NextColumn; },
          gap("SECTION_START_MAPPING"), "section"},
-        {"roman page numbers", [](doc::SectionProps& s) { s.page_num_format = doc::NumFmt::LowerRoman; },
+        // Page numbers in a format HWP has a number shape for (those our HWP
+        // to DOCX conversion writes among them) become page numbers of that
+        // shape; other formats have none.
+        {"roman page numbers", [](doc::SectionProps& s) { s.page_num_format = doc::NumFmt::LowerRoman; }, "", ""},
+        {"letter page numbers", [](doc::SectionProps& s) { s.page_num_format = doc::NumFmt::UpperLetter; }, "", ""},
+        {"circled page numbers", [](doc::SectionProps& s) { s.page_num_format = doc::NumFmt::DecimalEnclosedCircle; },
+         "", ""},
+        {"chicago page numbers", [](doc::SectionProps& s) { s.page_num_format = doc::NumFmt::Chicago; },
          gap("PAGE_NUMBER_FORMAT_MAPPING"), "section"},
         {"page number 65535", [](doc::SectionProps& s) { s.page_num_start = 65535; }, "", ""},
         {"page number 65536", [](doc::SectionProps& s) { s.page_num_start = 65536; }, "PAGE_NUMBER_RANGE", ""},
@@ -152,8 +159,10 @@ TEST(Sections, HeadersAndFooters) {
         Conversion c;
         for (const uint32_t id : {1u, 2u, 3u}) c.word.parts[id].blocks = {doc::make_block(text_paragraph("story"))};
         std::vector<model::Control> controls;
-        const Status s = convert_header_footer_set_to_hwp(c.ctx(), set, footer, title_page, "s0", controls);
+        bool hidden = false;
+        const Status s = convert_header_footer_set_to_hwp(c.ctx(), set, footer, title_page, "s0", controls, hidden);
         if (failure) *failure = s ? "" : s.error();
+        EXPECT_FALSE(hidden);
         return controls;
     };
     using A = model::HeaderFooterApply;
@@ -172,10 +181,61 @@ TEST(Sections, HeadersAndFooters) {
     EXPECT_EQ(only.at(0).header_footer()->apply, A::Both);
 
     std::string failure;
-    EXPECT_TRUE(controls_of({}, false, true, &failure).empty());
-    EXPECT_EQ(failure, gap("FIRST_PAGE_HEADER_MAPPING"));  // title page without a first-page story
     controls_of({.first = 3}, true, false, &failure);
-    EXPECT_EQ(failure, gap("FIRST_PAGE_HEADER_MAPPING"));
+    EXPECT_EQ(failure, gap("FIRST_PAGE_HEADER_MAPPING"));  // a first-page story without a title page
+}
+
+// A distinct first page shows the section's story or nothing: HWP says the
+// latter with a page-hide control on the section's first page. Our HWP to
+// DOCX conversion writes a page-hide control that way (the first-page story
+// then holds empty paragraphs of the hidden one's properties).
+TEST(Sections, FirstPageStoriesShowTheSectionsStoryOrNothing) {
+    const auto text = [](std::string_view t) { return doc::BlockList{doc::make_block(text_paragraph(t))}; };
+    const auto blank = [] {
+        doc::Paragraph p = doc::new_paragraph();
+        p.props.align = doc::Justification::Center;
+        return doc::BlockList{doc::make_block(p), doc::make_block(doc::new_paragraph())};
+    };
+    struct Case {
+        const char* what;
+        std::optional<doc::BlockList> own, first;
+        bool title_page;
+        std::string failure;  // empty when it maps
+        bool hidden;
+    };
+    const std::vector<Case> cases = {
+        {"a title page, no stories", std::nullopt, std::nullopt, true, "", false},
+        {"the first page shows the section's story", text("story"), text("story"), true, "", false},
+        {"the first page shows nothing of it", text("story"), blank(), true, "", true},
+        {"a title page without a first-page story", text("story"), std::nullopt, true, "", true},
+        {"nothing on any page", blank(), blank(), true, "", true},
+        {"nothing to show on the first page either", std::nullopt, blank(), true, "", true},
+        {"the first page shows other text", text("story"), text("cover"), true, gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"only the first page shows text", std::nullopt, text("cover"), true, gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"a first-page story without a title page", text("story"), text("story"), false,
+         gap("FIRST_PAGE_HEADER_MAPPING"), false},
+    };
+    for (const Case& c : cases) {
+        Conversion conv;
+        doc::HeaderSet set;
+        if (c.own) {
+            conv.word.parts[1].blocks = *c.own;
+            set.default_ = 1;
+        }
+        if (c.first) {
+            conv.word.parts[2].blocks = *c.first;
+            set.first = 2;
+        }
+        std::vector<model::Control> controls;
+        bool hidden = false;
+        const Status s = convert_header_footer_set_to_hwp(conv.ctx(), set, true, c.title_page, "s0", controls, hidden);
+        EXPECT_EQ(s ? "" : s.error(), c.failure) << c.what;
+        if (!c.failure.empty()) continue;
+        EXPECT_EQ(hidden, c.hidden) << c.what;
+        // The section's own story is carried; the first-page one is accounted for.
+        EXPECT_EQ(controls.size(), c.own ? 1u : 0u) << c.what;
+        if (c.first) EXPECT_TRUE(conv.ctx().referenced_stories.contains(2)) << c.what;
+    }
 }
 
 TEST(Sections, ControlsMoveTheFirstParagraph) {
