@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
@@ -120,17 +122,30 @@ TEST(WordDocuments, PageFieldsWrittenByOurDocxWriterComeBack) {
         EXPECT_EQ(convert(with_field(instr, result)).failure, "EXPORT_MAPPER_GAP:FIELD_SEMANTICS_MAPPING") << instr;
 }
 
-TEST(WordDocuments, ManyEqualParagraphsShareTheirRecords) {
+TEST(WordDocuments, EqualParagraphsShareCharShapesButNotBorderFills) {
+    doc::WordDocument word = doc::new_word_document();
+    word.body.clear();
+    const doc::BlockRef paragraph = doc::make_block(text_paragraph("same"));
+    for (int i = 0; i < 1'000; ++i) word.body.push_back(paragraph);
+    const Converted got = convert(word);
+    ASSERT_EQ(got.failure, "");
+    EXPECT_EQ(got.hwp.sections.at(0).paragraphs.size(), 1'000u);
+    EXPECT_EQ(got.report.output.paragraphs, 1'000u);
+    // Each paragraph's para shape names a border fill of its own.
+    EXPECT_GE(got.hwp.doc_info.border_fills.size(), 1'000u);
+    EXPECT_GE(got.hwp.doc_info.para_shapes.size(), 1'000u);
+    std::set<uint16_t> fills;
+    for (const auto& p : got.hwp.sections.at(0).paragraphs)
+        fills.insert(got.hwp.doc_info.para_shapes.at(p.para_shape_id).border_fill_id);
+    EXPECT_EQ(fills.size(), 1'000u);
+}
+
+TEST(WordDocuments, MoreParagraphsThanBorderFillIdsAreRefused) {
     doc::WordDocument word = doc::new_word_document();
     word.body.clear();
     const doc::BlockRef paragraph = doc::make_block(text_paragraph("same"));
     for (int i = 0; i < 70'000; ++i) word.body.push_back(paragraph);
-    const Converted got = convert(word);
-    ASSERT_EQ(got.failure, "");
-    EXPECT_EQ(got.hwp.sections.at(0).paragraphs.size(), 70'000u);
-    EXPECT_EQ(got.hwp.doc_info.border_fills.size(), 1u);
-    EXPECT_EQ(got.hwp.doc_info.para_shapes.size(), 1u);
-    EXPECT_EQ(got.report.output.paragraphs, 70'000u);
+    EXPECT_EQ(convert(word).failure, "RESOURCE_LIMIT");
 }
 
 TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
