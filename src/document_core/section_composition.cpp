@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
+#include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/list_column_flow.h"
 #include "renderer/style_resolver.h"
@@ -302,8 +303,14 @@ void fit_lines_to_inline_tables(HwpParagraph& p) {
     for (size_t i = 0; i < p.controls.size(); ++i) {
         const model::HwpTable* t = p.controls[i].table();
         if (!t || !t->common.treat_as_char || !t->raw_ctrl_data.empty() || t->common.height == 0) continue;
+        // As documents store such a line: the table is the line's text, and
+        // the baseline stands near its foot.
+        const int32_t h = height_i32(t->common.height);
         model::LineSeg& s = p.line_segs[line_of(p, positions, i)];
-        s.line_height = std::max(s.line_height, height_i32(t->common.height));
+        if (s.line_height >= h) continue;
+        s.line_height = h;
+        s.text_height = std::max(s.text_height, h);
+        s.baseline_distance = std::max(s.baseline_distance, int32_t(double(h) * 0.85));
     }
 }
 
@@ -402,6 +409,60 @@ void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth)
 }
 
 
+void size_shape_tables(model::ShapeObject& shape, const Stacking& st, int depth);
+
+// Tables built without a laid-out size (a conversion writes the sum of the
+// rows' least heights, 0 where a row gives none) take the height drel
+// measures for them, as a document stores its tables' sizes; inner tables
+// first, so that the line holding a table in a cell has the table's height
+// when the cell around it is measured. The lines holding in-line tables are
+// raised to the new heights.
+void size_built_tables(std::vector<HwpParagraph>& paras, const Stacking& st, int depth) {
+    if (depth > kMaxDepth) return;
+    bool raised = false;
+    for (HwpParagraph& p : paras) {
+        bool sized = false;
+        for (model::Control& c : p.controls) {
+            if (model::HwpTable* t = c.table()) {
+                if (t->caption) size_built_tables(t->caption->paragraphs, st, depth + 1);
+                for (model::HwpCell& cell : t->cells) size_built_tables(cell.paragraphs, st, depth + 1);
+                if (!t->raw_ctrl_data.empty() || t->cells.empty()) continue;
+                // Measured without the declared height, to which an in-line
+                // table's rows would otherwise be scaled.
+                t->common.height = 0;
+                const text::MeasuredTable m = text::measure_table(st.dpi, *t, 0, 0, st.styles);
+                if (m.row_offsets.empty()) continue;
+                const double h = std::ceil(m.row_offsets.back() * 7200.0 / st.dpi);
+                t->common.height = uint32_t(std::clamp(h, 0.0, double(std::numeric_limits<int32_t>::max())));
+                sized = true;
+            } else if (model::ShapeObject* s = c.shape()) {
+                size_shape_tables(*s, st, depth + 1);
+            } else if (model::Picture* pic = c.picture()) {
+                if (pic->caption) size_built_tables(pic->caption->paragraphs, st, depth + 1);
+            } else if (model::HeaderFooter* hf = c.header_footer()) {
+                size_built_tables(hf->paragraphs, st, depth + 1);
+            } else if (model::Note* n = c.note()) {
+                size_built_tables(n->paragraphs, st, depth + 1);
+            }
+        }
+        if (sized) {
+            fit_lines_to_inline_tables(p);
+            raised = true;
+        }
+    }
+    // The lines below a raised one move down with it.
+    if (raised) text::restack_line_segs(paras, paras.size(), 0);
+}
+
+void size_shape_tables(model::ShapeObject& shape, const Stacking& st, int depth) {
+    if (depth > kMaxDepth) return;
+    if (model::GroupShape* g = shape.get_if<model::GroupShape>())
+        for (model::ShapeObject& child : g->children) size_shape_tables(child, st, depth + 1);
+    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box)
+        size_built_tables(d->text_box->paragraphs, st, depth + 1);
+    if (model::Caption* c = shape.caption()) size_built_tables(c->paragraphs, st, depth + 1);
+}
+
 // Where a page or a column of the section's pages begins, and where its
 // lines start from: the page's top; the line above, for the first column of
 // a zone of columns below another (its start is noted); the zone's start,
@@ -485,6 +546,10 @@ void compose_built_document(model::HwpDocument& document) {
     const text::ResolvedStyleSet styles = text::resolve_styles(document.doc_info, 96.0);
     compose_sections(document.sections, styles, 96.0);
     const Stacking st{styles, 96.0};
+    for (model::Section& s : document.sections) {
+        size_built_tables(s.paragraphs, st, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) size_built_tables(mp.paragraphs, st, 0);
+    }
     for (model::Section& s : document.sections) {
         stack_list(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
