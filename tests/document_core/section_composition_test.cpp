@@ -289,5 +289,45 @@ TEST(ComposeBuiltDocument, EveryParagraphStackedFromEachPageTop) {
     EXPECT_GE(tops, 1u);
 }
 
+// Paragraphs that start beside a picture a conversion set square against
+// its paragraph (left in the column, 300 of 480 px) are set in the 180 px
+// right of it, as documents store text beside an object; the paragraphs
+// below the picture run across the column again.
+TEST(ComposeBuiltDocument, TextBesideSquareObjects) {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Column;
+    pic.common.width = 300 * kPx;
+    pic.common.height = 100 * kPx;
+    model::HwpParagraph host = built_para("host");
+    host.controls.push_back(control<model::ControlKind::Picture>(pic));
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(1000, 480);
+    sec.paragraphs.push_back(std::move(host));
+    sec.paragraphs.push_back(built_para("one two three four five six seven eight nine"));
+    for (int i = 0; i < 10; ++i) sec.paragraphs.push_back(built_para("word"));
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+
+    const auto& paras = doc.sections[0].paragraphs;
+    // The long paragraph needs more lines beside the picture than across.
+    EXPECT_GT(paras[1].line_segs.size(), 1u);
+    bool below = false;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        ASSERT_FALSE(paras[i].line_segs.empty()) << i;
+        const model::LineSeg& first = paras[i].line_segs.front();
+        const bool beside = first.vertical_pos < 100 * kPx;
+        if (!beside) below = true;
+        for (const model::LineSeg& seg : paras[i].line_segs) {
+            EXPECT_EQ(seg.column_start, beside ? 300 * kPx : 0) << i;
+            EXPECT_EQ(seg.segment_width, beside ? 180 * kPx : 480 * kPx) << i;
+        }
+    }
+    EXPECT_TRUE(below);
+}
+
 }  // namespace
 }  // namespace drel::core
