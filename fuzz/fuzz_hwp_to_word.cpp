@@ -213,9 +213,18 @@ model::ShapeObject shape(Input& in, int depth) {
             p.contrast = static_cast<int8_t>(in.u8());
             p.effect = in.u8() % 4;
             p.alpha = in.u8();
-            if (in.flag())
-                p.effects = model::PictureEffects{in.flag() ? "<hp:shadow alpha=\"0.5\" distance=\"" + in.text(3) + "\"/>"
-                                                            : "<hp:shadow radius=\"600\"><hp:rgb r=\"1\" g=\"2\" b=\"300\"/></hp:shadow>"};
+            if (in.flag()) {
+                model::PictureShadowEffect shadow;
+                if (in.flag()) {
+                    shadow.alpha = "0.5";
+                    shadow.distance = in.text(3);
+                } else {
+                    shadow.radius = "600";
+                    shadow.effects_color = model::EffectsColor{};
+                    shadow.effects_color->rgb = model::EffectsColor::Rgb{"1", "2", "300"};
+                }
+                p.shadow_effect = std::move(shadow);
+            }
             p.caption = caption(in, depth);
             return model::ShapeObject{model::Box<model::Picture>(std::move(p))};
         }

@@ -6,16 +6,23 @@
 //                         DocInfo stream, item payloads and section streams
 //   --regenerate=docinfo  drop only the DocInfo stream and item payloads
 //   --check               read OUT back and compare it with IN: the ir-diff
-//                         report, the structure dump, every page's SVG, the
+//                         report, the model field by field, the paragraph
+//                         texts, the structure dump, every page's SVG, the
 //                         DocInfo records and (HWP 5 without --regenerate)
 //                         every stream as a reader sees it. An HWPX document
 //                         written as HWP 5 is compared through the copy the
 //                         export prepares (normalize_for_hwp5), not as read.
+//                         Between formats, what a reader keeps as it was
+//                         read (record payloads, kept streams and parts) is
+//                         left out of the model comparison.
 //   --streams FILE        list OUT's streams (path, size, CRC-32 of the bytes
 //                         as stored) for an independent checker
 //
-// An HWPX package is always read back by the package check, and each
-// problem it finds is printed ("패키지 검사: ...").
+// An HWPX package is saved the way every HWPX save goes: a document read
+// with tracked changes and not changed is written as the package it was
+// read from (marks included; "보존 패키지" says so), and the package the
+// writer made is read back by the package check, each problem it finds
+// printed ("패키지 검사: ...").
 //
 // What the file could not hold is printed ("손실: ..."). Exit status: 0 when
 // the file was written without losses and every check agreed, 1 when there
@@ -34,10 +41,14 @@
 
 #include "cli/console.h"
 #include "cli/reports.h"
+#include "base/utf.h"
+#include "cli/model_compare.h"
 #include "cli/roundtrip_check.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/hwpx_save.h"
+#include "model/walk.h"
 #include "platform/cfb.h"
 #include "platform/zip_writer.h"
 #include "serializer/hwp5.h"
@@ -85,19 +96,23 @@ std::string lower_extension(const std::filesystem::path& p) {
     return e;
 }
 
+struct Written {
+    serializer::WrittenFile file;
+    bool kept = false;  // the package the document was read from
+};
+
 // The one place that picks the writer by the output's extension.
-std::expected<serializer::WrittenFile, std::string> write_document(const DocumentCore& core,
-                                                                   const std::filesystem::path& out) {
+std::expected<Written, std::string> write_document(const DocumentCore& core, const std::filesystem::path& out) {
     const std::string ext = lower_extension(out);
     if (ext == ".hwp") {
         auto written = drel::core::export_hwp(core);
         if (!written) return std::unexpected(drel::core::to_string(written.error()));
-        return std::move(*written);
+        return Written{std::move(*written), false};
     }
     if (ext == ".hwpx") {
-        auto written = serializer::hwpx::serialize_hwpx(core.document);
-        if (!written) return std::unexpected(serializer::fmt_serialize_error(written.error()));
-        return std::move(*written);
+        auto saved = drel::core::save_hwpx_keeping_review(core.document);
+        if (!saved) return std::unexpected(serializer::fmt_serialize_error(saved.error()));
+        return Written{serializer::WrittenFile{std::move(saved->bytes), std::move(saved->losses)}, saved->kept};
     }
     return std::unexpected(
         fmt::format("쓸 수 없는 형식: {} (.hwp, .hwpx 만 쓸 수 있다)", ext.empty() ? "(확장자 없음)" : ext));
@@ -140,6 +155,27 @@ void print_dump_lines_apart(std::string_view a, std::string_view b) {
     if (only_b.size() > kShown) fmt::print("  + ... {} more\n", only_b.size() - kShown);
 }
 
+// Every paragraph's text, nested lists included, in walk order.
+std::vector<std::string> paragraph_texts(const drel::model::HwpDocument& doc) {
+    std::vector<std::string> out;
+    for (const auto& s : doc.sections) {
+        drel::model::for_each_paragraph_deep(s.paragraphs, [&](const drel::model::HwpParagraph& p) { out.push_back(p.text); });
+        for (const auto& mp : s.section_def.master_pages)
+            drel::model::for_each_paragraph_deep(mp.paragraphs, [&](const drel::model::HwpParagraph& p) { out.push_back(p.text); });
+    }
+    return out;
+}
+
+// The text check: one line per paragraph (in walk order) whose text differs.
+std::vector<std::string> paragraph_text_differences(const drel::model::HwpDocument& a, const drel::model::HwpDocument& b) {
+    const auto ta = paragraph_texts(a), tb = paragraph_texts(b);
+    std::vector<std::string> out;
+    if (ta.size() != tb.size()) out.push_back(fmt::format("paragraphs: {} vs {}", ta.size(), tb.size()));
+    for (size_t i = 0; i < std::min(ta.size(), tb.size()); ++i)
+        if (ta[i] != tb[i]) out.push_back(fmt::format("paragraph {}: {} vs {}", i, drel::base::debug_quoted(ta[i]), drel::base::debug_quoted(tb[i])));
+    return out;
+}
+
 // Reads OUT back and compares; returns the number of failed comparisons.
 int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_bytes,
           std::span<const uint8_t> out_bytes) {
@@ -172,6 +208,18 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         prepared = std::move(*loaded);
         reference = &*prepared;
     }
+    // Both writers put a section definition at the head of a section that
+    // has none (HWP 3 documents keep theirs elsewhere): the file is
+    // compared with the document as written.
+    if (auto written = drel::cli::with_section_controls(reference->document)) {
+        auto loaded = drel::core::load_model(std::move(*written), reference->source_format);
+        if (!loaded) {
+            fmt::print("with section definitions: {}\n", drel::core::to_string(loaded.error()));
+            return 1;
+        }
+        prepared = std::move(*loaded);
+        reference = &*prepared;
+    }
     const std::string name_in = drel::cli::path_text(o.in.filename());
     const std::string name_out = drel::cli::path_text(o.out.filename());
     const std::string report = drel::cli::ir_diff_report(name_in, name_out, reference->document, out_core->document, {});
@@ -181,6 +229,30 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         fmt::print("{}", report);
         ++failed;
     }
+    // Field by field. Between formats the kept forms cannot survive; within
+    // one they are written back and must read back the same.
+    const bool same_format = in_core.source_format == (hwpx_out ? drel::core::SourceFormat::Hwpx
+                                                                 : drel::core::SourceFormat::Hwp5);
+    drel::cli::ModelCompareOptions compare;
+    // Within one format the kept package parts are rewritten (content.hpf
+    // is regenerated) and the composer's reflow flag is session state.
+    compare.ignored_fields = {"modified", "dirty", "line_segs_reflowed", "extra_entries"};
+    if (!same_format) {
+        compare.ignored_fields = drel::cli::kept_form_fields();
+        compare.single_precision_floats = true;
+    }
+    const auto model_diffs = drel::cli::compare_models(reference->document, out_core->document, compare);
+    fmt::print("model: {}{}\n", model_diffs.size(), model_diffs.size() >= compare.limit ? " or more" : "");
+    constexpr size_t kShownDiffs = 1000;
+    for (size_t i = 0; i < model_diffs.size() && i < kShownDiffs; ++i)
+        fmt::print("  {}\n", drel::cli::fmt_model_difference(model_diffs[i]));
+    if (model_diffs.size() > kShownDiffs) fmt::print("  ... {} more\n", model_diffs.size() - kShownDiffs);
+    failed += !model_diffs.empty();
+    const auto texts = paragraph_text_differences(reference->document, out_core->document);
+    fmt::print("text: {}\n", texts.empty() ? "same" : fmt::format("{} paragraphs differ", texts.size()));
+    for (size_t i = 0; i < texts.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", texts[i]);
+    failed += !texts.empty();
+
     const std::string dump_a = drel::cli::dump_text(*reference);
     const std::string dump_b = drel::cli::dump_text(*out_core);
     const bool same_dump = dump_a == dump_b;
@@ -237,11 +309,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.regenerate) serializer::drop_kept_forms(core->document, *o.regenerate);
-    auto written = write_document(*core, o.out);
-    if (!written) {
-        fmt::print(stderr, "오류: {} 쓰기 실패: {}\n", drel::cli::path_text(o.out), written.error());
+    auto saved = write_document(*core, o.out);
+    if (!saved) {
+        fmt::print(stderr, "오류: {} 쓰기 실패: {}\n", drel::cli::path_text(o.out), saved.error());
         return 2;
     }
+    const serializer::WrittenFile* written = &saved->file;
+    if (saved->kept) fmt::print("보존 패키지: 변경 이력이 있는 원본 패키지를 그대로 썼다\n");
     if (auto w = drel::cli::write_whole_file(o.out, written->bytes); !w) {
         fmt::print(stderr, "오류: {} 저장 실패: {}\n", drel::cli::path_text(o.out), w.error());
         return 2;
@@ -255,7 +329,7 @@ int main(int argc, char** argv) {
         }
     }
     int failed = 0;
-    if (lower_extension(o.out) == ".hwpx") {
+    if (lower_extension(o.out) == ".hwpx" && !saved->kept) {
         const auto problems = serializer::hwpx::check_hwpx_package(written->bytes, core->document);
         for (const auto& p : problems) fmt::print("패키지 검사: {}\n", p);
         failed += !problems.empty();

@@ -11,6 +11,7 @@
 #include "parser/bin_data_loader.h"
 #include "parser/record.h"
 #include "platform/cfb.h"
+#include "serializer/section_controls.h"
 
 namespace drel::cli {
 namespace {
@@ -137,6 +138,18 @@ uint64_t ir_diff_count(const std::string& report) {
     for (size_t i = at + marker.size(); i < report.size() && report[i] >= '0' && report[i] <= '9'; ++i)
         n = n * 10 + uint64_t(report[i] - '0');
     return n;
+}
+
+std::optional<model::HwpDocument> with_section_controls(const model::HwpDocument& doc) {
+    std::optional<model::HwpDocument> out;
+    for (size_t i = 0; i < doc.sections.size(); ++i) {
+        auto first = serializer::ensure_section_controls(doc.sections[i]);
+        if (!first) continue;
+        if (!out) out = doc;
+        out->sections[i].paragraphs.front() = std::move(*first);
+        out->sections[i].mark_modified();
+    }
+    return out;
 }
 
 }  // namespace drel::cli

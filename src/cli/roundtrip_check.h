@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ std::vector<std::string> compare_page_svgs(core::DocumentCore& a, core::Document
 
 // The text of `drel dump` for a loaded document.
 std::string dump_text(const core::DocumentCore& core);
+
+// The document as both writers write it: a section whose paragraphs carry
+// no section definition gets the one they insert (with a one-column
+// definition) at the head of its first paragraph. None when every section
+// already has its definitions.
+std::optional<model::HwpDocument> with_section_controls(const model::HwpDocument& doc);
 
 // The number at the end of an ir-diff report ("=== 비교 완료: 차이 N 건 ===").
 uint64_t ir_diff_count(const std::string& report);

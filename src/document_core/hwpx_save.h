@@ -14,6 +14,7 @@ namespace drel::core {
 struct SavedHwpx {
     model::Bytes bytes;
     bool kept = false;  // the loaded package itself, not written by the writer
+    serializer::LossReport losses;  // what the writer could not write (none for a kept package)
 };
 
 // The package bytes, or the writer's error; a reviewed document that was

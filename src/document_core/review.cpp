@@ -10,6 +10,7 @@
 #include "model/walk.h"
 #include "parser/hwpx/package.h"
 #include "platform/xml_reader.h"
+#include "serializer/hwpx/package.h"
 
 namespace drel::core {
 namespace {
@@ -190,119 +191,9 @@ std::expected<void, std::string> write_element(std::string& out, const XmlEvent&
 
 bool starts_with_prefix(std::string_view name) { return name.starts_with(kReviewEntryPrefix); }
 
-ReviewSerializer g_serializer = nullptr;
-
-// Canonical bytes of the document's content, standing in for the HWPX
-// serialization until the writer installs one: every paragraph (deep) with
-// its text, positions, runs and controls, the section settings, the header
-// table sizes and the binary item ids.
-class Canon {
-public:
-    model::Bytes bytes;
-    void u32(uint64_t v) {
-        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    void str(std::string_view s) {
-        u32(s.size());
-        bytes.insert(bytes.end(), s.begin(), s.end());
-    }
-    void paragraph(const model::HwpParagraph& p) {
-        str(p.text);
-        u32(p.char_offsets.size());
-        for (auto o : p.char_offsets) u32(o);
-        u32(p.char_shapes.size());
-        for (const auto& r : p.char_shapes) {
-            u32(r.start);
-            u32(r.char_shape_id);
-        }
-        u32(p.para_shape_id);
-        u32(p.style_id);
-        u32(p.break_type);
-        u32(p.char_count);
-        u32(p.field_ranges.size());
-        for (const auto& f : p.field_ranges) {
-            u32(f.start_char_idx);
-            u32(f.end_char_idx);
-            u32(f.control_idx);
-        }
-        u32(p.controls.size());
-        for (const auto& c : p.controls) control(c);
-    }
-    void control(const model::Control& c) {
-        u32(static_cast<uint64_t>(c.kind()));
-        if (const auto* t = c.table()) {
-            u32(t->rows);
-            u32(t->cols);
-            u32(t->cells.size());
-            for (const auto& cell : t->cells) {
-                u32(cell.row);
-                u32(cell.col);
-                u32(cell.row_span);
-                u32(cell.col_span);
-                u32(cell.width);
-                u32(cell.height);
-                u32(cell.border_fill_id);
-            }
-        } else if (const auto* s = c.shape()) {
-            const auto& common = s->common();
-            u32(static_cast<uint64_t>(s->kind()));
-            u32(common.width);
-            u32(common.height);
-            u32(static_cast<uint32_t>(common.horizontal_offset));
-            u32(static_cast<uint32_t>(common.vertical_offset));
-        } else if (const auto* pic = c.picture()) {
-            u32(pic->bin_data_id);
-            u32(pic->common.width);
-            u32(pic->common.height);
-        } else if (const auto* f = c.field()) {
-            u32(f->ctrl_id);
-            str(f->command);
-            str(f->name.value_or(""));
-        } else if (const auto* eq = c.equation()) {
-            str(eq->script);
-        } else if (const auto* fo = c.form_object()) {
-            str(fo->name);
-            str(fo->text);
-            u32(static_cast<uint32_t>(fo->value));
-        }
-    }
-};
-
-std::expected<model::Bytes, std::string> canonical_bytes(const model::HwpDocument& doc) {
-    Canon c;
-    c.str("drel-review-canon-1");
-    const auto& info = doc.doc_info;
-    c.u32(info.char_shapes.size());
-    c.u32(info.para_shapes.size());
-    c.u32(info.border_fills.size());
-    c.u32(info.styles.size());
-    c.u32(doc.bin_data_contents.size());
-    for (const auto& b : doc.bin_data_contents) c.u32(b.bin_data_id);
-    c.u32(doc.sections.size());
-    for (const auto& s : doc.sections) {
-        const auto& pd = s.section_def.page_def;
-        for (uint32_t v : {pd.width, pd.height, pd.margin_left, pd.margin_right, pd.margin_top, pd.margin_bottom,
-                           pd.margin_header, pd.margin_footer, pd.margin_gutter})
-            c.u32(v);
-        c.u32(s.section_def.master_pages.size());
-        for (const auto& mp : s.section_def.master_pages)
-            model::for_each_paragraph_deep(mp.paragraphs, [&](const model::HwpParagraph& p) { c.paragraph(p); });
-        c.u32(s.paragraphs.size());
-        model::for_each_paragraph_deep(s.paragraphs, [&](const model::HwpParagraph& p) { c.paragraph(p); });
-    }
-    c.u32(doc.extra_entries.size());
-    for (const auto& e : doc.extra_entries) {
-        c.str(e.name);
-        c.str(std::string_view(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size()));
-    }
-    return std::move(c.bytes);
-}
-
 }  // namespace
 
 bool is_review_entry_name(std::string_view name) { return starts_with_prefix(name); }
-
-void set_review_serializer(ReviewSerializer serializer) { g_serializer = serializer; }
 
 std::expected<TrackChangeLists, std::string> read_track_change_lists(std::string_view header_xml) {
     TrackChangeLists out;
@@ -471,8 +362,11 @@ std::expected<std::array<uint8_t, 16>, std::string> review_fingerprint(const mod
         model::for_each_paragraph_deep(s.paragraphs, clear);
         for (auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, clear);
     }
-    auto bytes = g_serializer ? g_serializer(copy) : canonical_bytes(copy);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    // The clean serialization: every value the writer writes takes part, so
+    // any change a save would carry makes the fingerprint differ.
+    auto written = serializer::hwpx::serialize_hwpx(copy);
+    if (!written) return std::unexpected(serializer::fmt_serialize_error(written.error()));
+    const std::vector<uint8_t>* bytes = &written->bytes;
     std::array<uint8_t, 16> fp{};
     const uint64_t h = base::siphash13(kFingerprintK0, kFingerprintK1, *bytes);
     const uint64_t n = bytes->size();

@@ -84,12 +84,6 @@ std::expected<std::optional<model::Bytes>, std::string> kept_review_package(cons
 
 bool is_review_entry_name(std::string_view name);
 
-// The clean serialization the fingerprint hashes. The HWPX writer installs
-// its serializer here; until then a canonical byte form of the document
-// content stands in (see review.cpp).
-using ReviewSerializer = std::expected<model::Bytes, std::string> (*)(const model::HwpDocument&);
-void set_review_serializer(ReviewSerializer serializer);
-
 // The package reader's review seam, backed by the operations above.
 class HwpxReview final : public hwpx::ReviewReader {
 public:

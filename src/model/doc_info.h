@@ -326,12 +326,15 @@ struct TrackChange {
     std::string type;
     std::string date;
     uint32_t author_id = 0;
+    std::optional<bool> hide;               // as written; absent when not
+    std::optional<uint32_t> char_shape_id;  // the shape a "CharShape" change gave
     bool operator==(const TrackChange&) const = default;
 };
 
 struct TrackChangeAuthor {
     uint32_t id = 0;
     std::string name;
+    std::optional<bool> mark;  // as written; absent when not
     bool operator==(const TrackChangeAuthor&) const = default;
 };
 

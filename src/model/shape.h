@@ -238,10 +238,39 @@ struct OleShape {
     std::optional<std::vector<HwpParagraph>> paragraphs;  // absent from HWP 5
 };
 
-// Picture effects (shadow, glow, soft edge, reflection) kept by non-HWP 5
-// readers as their XML text; absent from HWP 5.
-struct PictureEffects {
-    std::string xml;
+// The shadow effect of a picture as an HWPX file gives it: the attribute
+// texts of hp:shadow and of its hp:skew, hp:scale and hp:effectsColor
+// children, unconverted (an absent attribute is none). Absent from HWP 5,
+// which keeps picture shadows elsewhere.
+struct XyTexts {
+    std::optional<std::string> x;
+    std::optional<std::string> y;
+};
+
+struct EffectsColor {
+    struct Rgb {
+        std::optional<std::string> r;
+        std::optional<std::string> g;
+        std::optional<std::string> b;
+    };
+    std::optional<std::string> type;
+    std::optional<std::string> scheme_idx;
+    std::optional<std::string> system_idx;
+    std::optional<std::string> preset_idx;
+    std::optional<Rgb> rgb;
+};
+
+struct PictureShadowEffect {
+    std::optional<std::string> style;
+    std::optional<std::string> alpha;
+    std::optional<std::string> radius;
+    std::optional<std::string> direction;
+    std::optional<std::string> distance;
+    std::optional<std::string> align_style;
+    std::optional<std::string> rotation_style;
+    std::optional<XyTexts> skew;
+    std::optional<XyTexts> scale;
+    std::optional<EffectsColor> effects_color;
 };
 
 struct Picture {
@@ -263,7 +292,7 @@ struct Picture {
     Bytes raw;
     std::optional<Caption> caption;
     std::optional<std::string> href;
-    std::optional<PictureEffects> effects;
+    std::optional<PictureShadowEffect> shadow_effect;
 };
 
 enum class ShapeKind : uint8_t { Line, Rectangle, Ellipse, Arc, Polygon, Curve, Group, Picture, Chart, Ole };

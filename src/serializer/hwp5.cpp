@@ -11,6 +11,7 @@
 #include "base/inflate.h"
 #include "base/utf.h"
 #include "model/bin_data.h"
+#include "model/walk.h"
 #include "platform/cfb_writer.h"
 #include "serializer/body_text.h"
 #include "serializer/doc_info.h"
@@ -247,6 +248,56 @@ void drop_kept_forms(model::HwpDocument& doc, KeptForms which) {
         for (auto& section : doc.sections) drop_kept_blocks(section);
 }
 
+namespace {
+
+// Text marked as inserted or deleted has no form in this writer: written
+// plain, deleted text would read as the document's own. Such a document is
+// refused rather than written without its marks.
+std::expected<void, SerializeError> check_tracked_changes(const model::HwpDocument& doc) {
+    size_t marks = 0;
+    auto count = [&marks](const model::HwpParagraph& p) { marks += p.track_changes.size(); };
+    for (const auto& s : doc.sections) {
+        model::for_each_paragraph_deep(s.paragraphs, count);
+        for (const auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, count);
+    }
+    if (marks == 0) return {};
+    return std::unexpected(SerializeError::unsupported(
+        fmt::format("{} tracked-change mark(s) have no HWP 5 form; accept or reject the changes first", marks)));
+}
+
+// An object turned with its image: the flag says nothing while the object is
+// not turned, so only turned objects count.
+bool turns_image(const model::ShapeComponent& c) { return c.rotate_image && c.rotation != 0; }
+
+size_t rotated_images(const model::ShapeObject& s) {
+    size_t n = turns_image(s.component()) ? 1 : 0;
+    if (const auto* g = s.get_if<model::GroupShape>())
+        for (const auto& child : g->children) n += rotated_images(child);
+    return n;
+}
+
+// What the document holds that this writer has no place for: one loss per
+// kind, counting the objects that hold it.
+void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
+    size_t rotated = 0;
+    auto visit = [&](const model::HwpParagraph& p) {
+        for (const auto& c : p.controls) {
+            if (const auto* pic = c.picture()) rotated += turns_image(pic->component) ? 1 : 0;
+            else if (const auto* shape = c.shape()) rotated += rotated_images(*shape);
+        }
+    };
+    for (const auto& s : doc.sections) {
+        model::for_each_paragraph_deep(s.paragraphs, visit);
+        for (const auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
+    }
+    if (rotated > 0)
+        losses.push_back(WriteLoss{"image rotation", std::nullopt, std::nullopt,
+                                   fmt::format("{} turned object(s) turn their image with them; HWP 5 has no place for it",
+                                               rotated)});
+}
+
+}  // namespace
+
 std::expected<Buffer, SerializeError> compress_stream(std::span<const uint8_t> bytes) {
     Compressor c;
     return c.compress(bytes);
@@ -259,6 +310,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
 
 std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocument& doc, const DeflateStep& compress) {
     if (auto r = check_master_pages(doc); !r) return std::unexpected(r.error());
+    if (auto r = check_tracked_changes(doc); !r) return std::unexpected(r.error());
     Buffer header = file_header_bytes(doc.header);
     if (header.size() < 36) return std::unexpected(SerializeError::unsupported("invalid FileHeader version"));
     if (doc.sections.size() > 0xFFFF)
@@ -281,6 +333,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
         return {};
     };
 
+    note_document_losses(doc, file.losses);
     auto doc_info = serialize_doc_info(doc, file.losses);
     if (!doc_info) return std::unexpected(doc_info.error());
     if (auto r = set_section_count(*doc_info, static_cast<uint16_t>(doc.sections.size())); !r)

@@ -292,17 +292,40 @@ Buffer picture_component(const model::Picture& p) {
     write_i8(b, p.contrast);
     write_u8(b, p.effect);
     write_u16(b, p.bin_data_id);
-    // A picture read without the tail is written without it.
-    if (!p.raw.empty() || p.component.ctrl_id != 0) {
-        write_bytes(b, p.raw);
+    // The tail: border alpha, instance id, a word kept as read, the image's
+    // own size and its transparency. A tail kept as read is written with the
+    // fields the model holds put back at their places (an edit changes the
+    // fields, not the kept bytes); its transparency byte only when the
+    // percentage it reads as is no longer the picture's.
+    auto alpha_byte = [&] { return static_cast<uint8_t>(std::min<unsigned>(p.alpha, 100) * 255 / 100); };
+    if (!p.raw.empty()) {
+        Buffer tail(p.raw.begin(), p.raw.end());
+        auto put_u32 = [&](size_t at, uint32_t v) {
+            for (size_t i = 0; i < 4; ++i) tail[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        const size_t r = tail.size();
+        tail[0] = p.border_alpha;
+        if (r >= 5) put_u32(1, p.instance_id);
+        if (r >= 17) {
+            put_u32(9, p.dim_width);
+            put_u32(13, p.dim_height);
+        }
+        if (r > 17) {
+            const auto read_as = static_cast<uint8_t>(std::min(100.0, std::round(tail[r - 1] * 100.0 / 255.0)));
+            if (read_as != p.alpha) tail[r - 1] = alpha_byte();
+        }
+        write_bytes(b, tail);
         return b;
     }
+    // A picture read without the tail, holding nothing a tail would say, is
+    // written without it.
+    if (p.border_alpha == 0 && p.instance_id == 0 && p.dim_width == 0 && p.dim_height == 0 && p.alpha == 0) return b;
     write_u8(b, p.border_alpha);
     write_u32(b, p.instance_id);
     write_u32(b, 0);
     write_u32(b, p.dim_width ? p.dim_width : (p.crop[2] > 0 ? uint32_t(p.crop[2]) : 0));
     write_u32(b, p.dim_height ? p.dim_height : (p.crop[3] > 0 ? uint32_t(p.crop[3]) : 0));
-    write_u8(b, static_cast<uint8_t>(std::min<unsigned>(p.alpha, 100) * 255 / 100));
+    write_u8(b, alpha_byte());
     return b;
 }
 

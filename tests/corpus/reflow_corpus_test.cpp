@@ -104,7 +104,8 @@ TEST(ReflowCorpus, StoredLineStartsAgreement) {
         std::printf("  %-24s %5zu/%-5zu (%.1f%%)  multi-line %zu/%zu\n", fam.c_str(), t.agree, t.total,
                     pct(t.agree, t.total), t.multi_agree, t.multi_total);
     ASSERT_GT(all.total, 0u);
-    EXPECT_GE(pct(all.agree, all.total), 80.0);
+    // The agreement reached so far; it may rise, never fall.
+    EXPECT_GE(pct(all.agree, all.total), 94.5);
 }
 
 // Whether every stored segment of a paragraph ends at one right edge and

@@ -162,6 +162,15 @@ TEST(Reflow, OverlongWordSplits) {
     EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 6, 12, 18}));
 }
 
+TEST(Reflow, UnbreakableRunLongerThanTheLineIsCutAtItsEnd) {
+    // "가" and thirty full stops (5 px each) in a 100 px line: no stop may start a
+    // line, yet the row is cut where the line is full (10 + 18 x 5 px) instead of
+    // running on past the line's end.
+    model::HwpParagraph p = para(U"가" + std::u32string(30, U'.'));
+    reflow_paragraph(p, 100, styles(10, 0, 1), 96);
+    EXPECT_EQ(starts(p), (std::vector<uint32_t>{0, 19}));
+}
+
 TEST(Reflow, Tolerance) {
     // Ten syllables = 100 px; a width 0.2 px short still holds them.
     model::HwpParagraph p = para(U"가나다라마바사아자차");

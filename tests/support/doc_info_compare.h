@@ -16,8 +16,7 @@
 //   - numberings: levels past 7 are not in the model; heads kept as XML are
 //     compared by what they read back as;
 //   - bullets: the check character and image bytes, the attr bits past 9;
-//   - border fills: a solid fill whose face is none and that has no hatch
-//     reads back as no fill;
+//   - border fills: a fill that is none loses a kept solid part;
 //   - paragraph shapes: odd margins, indents, spacings and non-percent line
 //     spacings come back one unit nearer zero (the reader takes the
 //     character-unit case, which holds half values); attr1 bits the header does not carry, attr3 and the
@@ -100,11 +99,7 @@ inline std::vector<std::string> compare_header_tables(const model::DocInfo& a, c
             DREL_CMP("border_fill", i, x.diagonal.width, y.diagonal.width);
             DREL_CMP("border_fill", i, x.diagonal.color, y.diagonal.color);
         }
-        // A solid fill whose face is none and that has no hatch reads back
-        // as no fill.
-        const bool blank_solid = x.fill.fill_type == model::FillType::Solid && x.fill.solid &&
-                                 x.fill.solid->background_color == 0xFFFFFFFF && x.fill.solid->pattern_type < 1;
-        DREL_CMP("border_fill", i, blank_solid ? model::FillType::None : x.fill.fill_type, y.fill.fill_type);
+        DREL_CMP("border_fill", i, x.fill.fill_type, y.fill.fill_type);
         DREL_CMP("border_fill", i, x.fill.alpha, y.fill.alpha);
         if (x.fill.solid && y.fill.solid) {
             DREL_CMP("border_fill", i, x.fill.solid->background_color, y.fill.solid->background_color);

@@ -116,12 +116,17 @@ uint8_t parse_font_family_type(std::string_view s) {
     return 0;
 }
 
+uint8_t derived_serif_style(std::string_view face, uint8_t font_type) {
+    if (font_type == 2) return 0;
+    if (face == "굴림") return 11;
+    if (face.find("바탕") != std::string_view::npos || face.find("명조") != std::string_view::npos) return 3;
+    return 0;
+}
+
 std::array<uint8_t, 10> read_type_info(const XmlEvent& tag, std::string_view face, uint8_t font_type) {
     std::array<uint8_t, 10> info{};
     // The serif style is not written in HWPX; it follows from the font.
-    if (font_type == 2) info[1] = 0;
-    else if (face == "굴림") info[1] = 11;
-    else if (face.find("바탕") != std::string_view::npos || face.find("명조") != std::string_view::npos) info[1] = 3;
+    info[1] = derived_serif_style(face, font_type);
     for_each_attr(tag, [&](const XmlAttr& a) {
         if (a.name == "familyType") info[0] = parse_font_family_type(attr_string(a));
         else if (a.name == "weight") info[2] = attr_u8(a);
@@ -377,6 +382,8 @@ void read_track_change(const XmlEvent& tag, model::DocInfo& info) {
         else if (a.name == "type") c.type = attr_string(a);
         else if (a.name == "date") c.date = attr_string(a);
         else if (a.name == "authorID") c.author_id = attr_u32(a);
+        else if (a.name == "hide") c.hide = attr_bool(a);
+        else if (a.name == "charshapeID") c.char_shape_id = attr_u32(a);
     });
     info.track_changes.push_back(std::move(c));
 }
@@ -386,6 +393,7 @@ void read_track_change_author(const XmlEvent& tag, model::DocInfo& info) {
     for_each_attr(tag, [&](const XmlAttr& a) {
         if (a.name == "id") author.id = attr_u32(a);
         else if (a.name == "name") author.name = attr_string(a);
+        else if (a.name == "mark") author.mark = attr_bool(a);
     });
     info.track_change_authors.push_back(std::move(author));
 }

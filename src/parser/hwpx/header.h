@@ -44,6 +44,10 @@ bool char_pr_id_matches(const platform::XmlEvent& tag, size_t char_shapes_so_far
 std::expected<void, model::HwpxError> read_font(const platform::XmlEvent& tag, bool has_content,
                                                 platform::XmlReader& reader,
                                                 std::vector<std::vector<model::FontFace>>& lists, size_t language);
+// The serif style of a face's type information, which HWPX does not write:
+// the reader takes it from the face (HFT fonts 0, 굴림 11, 바탕 and 명조
+// faces 3, others 0).
+uint8_t derived_serif_style(std::string_view face, uint8_t font_type);
 std::array<uint8_t, 10> read_type_info(const platform::XmlEvent& tag, std::string_view face, uint8_t font_type);
 model::SubstituteFont read_subst_font(const platform::XmlEvent& tag);
 uint8_t parse_font_family_type(std::string_view text);

@@ -125,15 +125,17 @@ std::expected<void, model::HwpxError> read_border_fill(const XmlEvent& tag, bool
                 else if (a.name == "isCounter") set_bits(bf.attr, 12, 1, attr_bool(a));
             });
         } else if (local == "winBrush") {
+            // A brush whose face is "none" is a solid fill without a face
+            // colour (what an HWP 5 solid fill of no colour is written as),
+            // not the absence of a fill: it stays Solid, and paints nothing.
             fill.fill_type = model::FillType::Solid;
             model::SolidFill solid{0, 0, -1};
-            bool face_none = false;
             for_each_attr(*ev, [&](const XmlAttr& a) {
                 if (a.name == "faceColor") {
-                    std::string t = attr_string(a);
-                    face_none = t.size() == 4 && (t[0] | 0x20) == 'n' && (t[1] | 0x20) == 'o' &&
-                                (t[2] | 0x20) == 'n' && (t[3] | 0x20) == 'e';
-                    solid.background_color = parse_hwpx_color(t);
+                    const std::string t = attr_string(a);
+                    const bool none = t.size() == 4 && (t[0] | 0x20) == 'n' && (t[1] | 0x20) == 'o' &&
+                                      (t[2] | 0x20) == 'n' && (t[3] | 0x20) == 'e';
+                    solid.background_color = none ? 0xFFFFFFFFu : parse_hwpx_color(t);
                 } else if (a.name == "hatchColor") {
                     solid.pattern_color = attr_color(a);
                 } else if (a.name == "hatchStyle") {
@@ -142,7 +144,6 @@ std::expected<void, model::HwpxError> read_border_fill(const XmlEvent& tag, bool
                     read_alpha(a, fill.alpha);
                 }
             });
-            if (face_none && solid.pattern_type == -1) fill.fill_type = model::FillType::None;
             fill.solid = solid;
         } else if (local == "gradation") {
             fill.fill_type = model::FillType::Gradient;

@@ -1,8 +1,8 @@
 // hp:pic: placement, image reference and attributes, image and crop
 // rectangles, margins, native size, shadow effect, transform and caption.
 //
-// The shadow effect is kept as the XML text of its hp:shadow element (its
-// attribute texts are not interpreted here).
+// The shadow effect is kept as the attribute texts of hp:shadow and its
+// children (they are not interpreted here).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -18,31 +18,89 @@ uint8_t image_effect(std::string_view s) {
     return 0;
 }
 
-std::expected<std::optional<std::string>, model::HwpxError> read_effects(XmlReader& reader) {
-    std::optional<std::string> kept;
-    const std::string_view input = reader.input();
+std::optional<std::string> optional_attr(const XmlEvent& tag, std::string_view name) {
+    std::optional<std::string> out;
+    for_each_attr(tag, [&](const XmlAttr& a) {
+        if (a.name == name) out = attr_string(a);
+    });
+    return out;
+}
+
+model::PictureShadowEffect read_shadow_effect_attrs(const XmlEvent& tag) {
+    model::PictureShadowEffect s;
+    s.style = optional_attr(tag, "style");
+    s.alpha = optional_attr(tag, "alpha");
+    s.radius = optional_attr(tag, "radius");
+    s.direction = optional_attr(tag, "direction");
+    s.distance = optional_attr(tag, "distance");
+    s.align_style = optional_attr(tag, "alignStyle");
+    s.rotation_style = optional_attr(tag, "rotationStyle");
+    return s;
+}
+
+model::EffectsColor read_effects_color_attrs(const XmlEvent& tag) {
+    model::EffectsColor c;
+    c.type = optional_attr(tag, "type");
+    c.scheme_idx = optional_attr(tag, "schemeIdx");
+    c.system_idx = optional_attr(tag, "systemIdx");
+    c.preset_idx = optional_attr(tag, "presetIdx");
+    return c;
+}
+
+model::XyTexts read_xy_texts(const XmlEvent& tag) { return {optional_attr(tag, "x"), optional_attr(tag, "y")}; }
+
+// hp:effectsColor written with content: its attributes and an hp:rgb.
+std::expected<model::EffectsColor, model::HwpxError> read_effects_color(const XmlEvent& start, XmlReader& reader) {
+    model::EffectsColor c = read_effects_color_attrs(start);
+    while (true) {
+        auto ev = reader.next();
+        if (!ev) return std::unexpected(xml_error("effectsColor: ", ev.error()));
+        if (ev->kind == XmlEventKind::Eof) return c;
+        const std::string_view l = ev->local_name();
+        if (ev->kind == XmlEventKind::End && l == "effectsColor") return c;
+        if (ev->kind == XmlEventKind::Empty && l == "rgb")
+            c.rgb = model::EffectsColor::Rgb{optional_attr(*ev, "r"), optional_attr(*ev, "g"), optional_attr(*ev, "b")};
+    }
+}
+
+// hp:shadow written with content: its attributes, skew, scale and colour.
+std::expected<model::PictureShadowEffect, model::HwpxError> read_shadow(const XmlEvent& start, XmlReader& reader) {
+    model::PictureShadowEffect s = read_shadow_effect_attrs(start);
+    while (true) {
+        auto ev = reader.next();
+        if (!ev) return std::unexpected(xml_error("shadow: ", ev.error()));
+        if (ev->kind == XmlEventKind::Eof) return s;
+        const std::string_view l = ev->local_name();
+        if (ev->kind == XmlEventKind::End && l == "shadow") return s;
+        if (l == "effectsColor" && ev->kind == XmlEventKind::Start) {
+            auto c = read_effects_color(*ev, reader);
+            if (!c) return std::unexpected(std::move(c.error()));
+            s.effects_color = std::move(*c);
+        } else if (ev->kind == XmlEventKind::Empty) {
+            if (l == "effectsColor") s.effects_color = read_effects_color_attrs(*ev);
+            else if (l == "skew") s.skew = read_xy_texts(*ev);
+            else if (l == "scale") s.scale = read_xy_texts(*ev);
+        }
+    }
+}
+
+// hp:effects: the shadow, when there is one; the other effects (glow, soft
+// edge, reflection) have no place in the model and are passed over.
+std::expected<std::optional<model::PictureShadowEffect>, model::HwpxError> read_effects(XmlReader& reader) {
+    std::optional<model::PictureShadowEffect> kept;
     while (true) {
         auto ev = reader.next();
         if (!ev) return std::unexpected(xml_error("effects: ", ev.error()));
         if (ev->kind == XmlEventKind::Eof) return kept;
-        std::string_view l = ev->local_name();
+        const std::string_view l = ev->local_name();
         if (ev->kind == XmlEventKind::End && l == "effects") return kept;
         if (l != "shadow") continue;
         if (ev->kind == XmlEventKind::Empty) {
-            kept = std::string(ev->raw);
+            kept = read_shadow_effect_attrs(*ev);
         } else if (ev->kind == XmlEventKind::Start) {
-            const size_t begin = ev->begin;
-            size_t end = input.size();
-            while (true) {
-                auto in = reader.next();
-                if (!in) return std::unexpected(xml_error("shadow: ", in.error()));
-                if (in->kind == XmlEventKind::Eof) break;
-                if (in->kind == XmlEventKind::End && in->local_name() == "shadow") {
-                    end = in->end;
-                    break;
-                }
-            }
-            kept = std::string(input.substr(begin, end - begin));
+            auto s = read_shadow(*ev, reader);
+            if (!s) return std::unexpected(std::move(s.error()));
+            kept = std::move(*s);
         }
     }
 }
@@ -112,8 +170,7 @@ std::expected<model::Picture, model::HwpxError> read_picture(const XmlEvent& sta
             if (!st) continue;
             auto e = read_effects(reader);
             if (!e) return std::unexpected(std::move(e.error()));
-            if (*e) pic.effects = model::PictureEffects{std::move(**e)};
-            else pic.effects.reset();
+            pic.shadow_effect = std::move(*e);
         } else if (l == "renderingInfo") {
             if (!st) continue;
             if (auto r = read_rendering_info(reader, pic.component); !r) return std::unexpected(std::move(r.error()));

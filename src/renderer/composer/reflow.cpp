@@ -295,10 +295,12 @@ private:
                     x_ += u;
                 else if (sc && sc->usable)
                     cut = sc;
-                else {
-                    sc = SplitCand{i, x_, false};
+                else if (i > s_)
+                    // A run that may not break at all (a row of dots or dashes)
+                    // and does not fit is cut where the line ends.
+                    cut = SplitCand{i, x_, false};
+                else
                     x_ += u;
-                }
             }
             if (cut) {
                 emit(s_, cut->index, fs);

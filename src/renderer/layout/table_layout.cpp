@@ -36,7 +36,14 @@ double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNo
     opt.last_para_of_cell = call.last_paragraph;
     opt.source = call.source;
     opt.bin_data = call.bin_data;
-    return layout::layout_paragraph(engine, tree, parent, composed, styles, area, y, first, end, opt);
+    // A line in a cell is never narrower than 1440 HWPUNIT (a fifth of an
+    // inch), however narrow the cell: the stored layout sets such lines
+    // that wide from the cell's content edge.
+    BoundingBox lines = area;
+    const text::ResolvedParaStyle* ps = para_style(styles, composed.para_shape_id);
+    const double margins = ps ? std::max(ps->margin_left, 0.0) + std::max(ps->margin_right, 0.0) : 0.0;
+    lines.width = std::max(lines.width, engine.px(kMinCellLineWidth) + margins);
+    return layout::layout_paragraph(engine, tree, parent, composed, styles, lines, y, first, end, opt);
 }
 
 EquationSize equation_size(const LayoutEngine& engine, const model::Equation& eq) {

@@ -44,6 +44,9 @@ struct CellParagraphCall {
 };
 
 // Lines [first, end) of a cell paragraph through paragraph layout; the y below them.
+// The narrowest line a cell paragraph gets, HWPUNIT.
+inline constexpr int32_t kMinCellLineWidth = 1440;
+
 double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNode& parent,
                                 const text::ComposedParagraph& composed, const text::ResolvedStyleSet& styles,
                                 const BoundingBox& area, double y, size_t first, size_t end,

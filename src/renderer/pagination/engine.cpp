@@ -1641,8 +1641,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     const double sp = mt.cell_spacing;
     const MeasuredParagraph* m = measured(i);
     // A paragraph-anchored table keeps its outer margins on its pieces:
-    // a continued piece stands one top margin below the column top and the
-    // last piece leaves one bottom margin below it (as table layout draws them).
+    // a continued piece stands one top margin below the column top, and every
+    // piece leaves one bottom margin below it, the stored layout cutting a
+    // row that far above the column's end.
     const auto& cm = t.common;
     const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
@@ -1739,9 +1740,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                                   (at_start ? v : 0.0),
                               0.0) -
                      (at_start ? sb2 : 0.0);
-            budget = std::max(budget, 0.0);
+            budget = std::max(budget - margin_bottom, 0.0);
         } else {
-            budget = std::max(avail(), 0.0) - hd - margin_top;
+            budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }
 
         // Rows taken whole: f is the first row that does not fit.

@@ -22,7 +22,7 @@ std::optional<std::string_view> kept_metadata(const model::Bytes* kept) {
     const size_t close = text.find(kClose, open);
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view block = text.substr(open, close + kClose.size() - open);
-    if (!is_xml_element_content(block)) {
+    if (!is_xml_element_content(block) || !uses_only_prefixes(block, kContentHpfPrefixes)) {
         base::warn("경고: Contents/content.hpf: 보관된 메타데이터 XML이 올바르지 않아 기본 메타데이터로 씀");
         return std::nullopt;
     }

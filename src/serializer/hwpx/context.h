@@ -93,6 +93,18 @@ struct HwpxWriteContext {
     std::optional<size_t> current_section;
     std::optional<size_t> current_paragraph;
 
+    // The tracked change a written paragraph left open (it takes in that
+    // paragraph's end): the paragraphs written next, in document order, go
+    // on with it or end it. Each part starts with none.
+    struct OpenChange {
+        uint32_t change_id = 0;
+        bool deletion = false;
+    };
+    std::optional<OpenChange> open_track_change;
+    // Tables whose property word holds bits past those hp:tbl writes (page
+    // break, repeated header, no adjusting): one loss for them all.
+    size_t tables_with_unwritten_bits = 0;
+
     // Recording helpers: the id as given is written and recorded.
     uint32_t use_char_pr(uint32_t id) { used_char_pr_ids.insert(id); return id; }
     uint16_t use_para_pr(uint16_t id) { used_para_pr_ids.insert(id); return id; }

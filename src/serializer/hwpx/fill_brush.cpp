@@ -83,11 +83,8 @@ std::string_view image_effect_text(uint8_t effect) {
 XmlResult write_fill_brush(XmlWriter& w, const model::FillInfo& fill, const HwpxWriteContext& ctx) {
     switch (fill.fill_type) {
         case model::FillType::None:
-            // A kept solid part is written only in the form that reads back
-            // as no fill (face colour none, no hatch); any other would paint
-            // a fill the document does not have.
-            if (fill.solid && fill.solid->background_color == 0xFFFFFFFFu && fill.solid->pattern_type < 1)
-                return write_win_brush(w, *fill.solid, fill.alpha);
+            // No brush: any brush reads back as a fill (a kept solid part of
+            // a fill that is none paints nothing and is not written).
             return {};
         case model::FillType::Solid:
             return write_win_brush(w, fill.solid.value_or(model::SolidFill{0, 0, 0}), fill.alpha);

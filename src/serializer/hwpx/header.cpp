@@ -2,6 +2,8 @@
 // elements after the lists.
 #include "serializer/hwpx/header.h"
 
+#include "parser/hwpx/header.h"
+
 #include <array>
 
 #include "base/warnings.h"
@@ -206,6 +208,58 @@ XmlResult write_language_values(XmlWriter& w, std::string_view element, const in
     return {};
 }
 
+void note_header_losses(const model::DocInfo& info, LossReport& losses) {
+    size_t default_names = 0, serif_styles = 0;
+    for (const auto& faces : info.font_faces)
+        for (const auto& f : faces) {
+            if (f.default_name && !f.default_name->empty()) ++default_names;
+            if (f.type_info && (*f.type_info)[1] != ::drel::hwpx::derived_serif_style(f.name, f.font_type))
+                ++serif_styles;
+        }
+    size_t attr3 = 0;
+    for (const auto& ps : info.para_shapes)
+        if (ps.attr3 != 0) ++attr3;
+    auto lose = [&](size_t n, std::string kind, std::string_view what) {
+        if (n > 0) losses.push_back(WriteLoss{std::move(kind), std::nullopt, std::nullopt, fmt::format("{} {}", n, what)});
+    };
+    lose(default_names, "font default name", "font face(s) name a default face; header.xml has no place for it");
+    lose(serif_styles, "font serif style",
+         "font face(s) give a serif style in their type information that their face does not imply; hh:typeInfo has "
+         "no place for it");
+    lose(attr3, "paragraph property word 3", "paragraph shape(s) hold bits of their third property word; hh:paraPr has no place for them");
+}
+
+// The tracked changes and their authors, which the section markers name.
+static void write_track_change_lists(XmlWriter& w, const model::DocInfo& info) {
+    if (!info.track_changes.empty()) {
+        w.start_element("hh:trackChanges");
+        attr_int(w, "itemCnt", info.track_changes.size());
+        for (const auto& c : info.track_changes) {
+            w.start_element("hh:trackChange");
+            w.attribute("type", c.type);
+            w.attribute("date", c.date);
+            attr_int(w, "authorID", c.author_id);
+            if (c.hide) attr_bool(w, "hide", *c.hide);
+            attr_int(w, "id", c.id);
+            if (c.char_shape_id) attr_int(w, "charshapeID", *c.char_shape_id);
+            w.end_element();
+        }
+        w.end_element();
+    }
+    if (!info.track_change_authors.empty()) {
+        w.start_element("hh:trackChangeAuthors");
+        attr_int(w, "itemCnt", info.track_change_authors.size());
+        for (const auto& a : info.track_change_authors) {
+            w.start_element("hh:trackChangeAuthor");
+            w.attribute("name", a.name);
+            if (a.mark) attr_bool(w, "mark", *a.mark);
+            attr_int(w, "id", a.id);
+            w.end_element();
+        }
+        w.end_element();
+    }
+}
+
 std::expected<std::string, SerializeError> write_header_xml(const model::HwpDocument& doc,
                                                             const HwpxWriteContext& ctx) {
     const model::DocInfo& info = doc.doc_info;
@@ -239,13 +293,15 @@ std::expected<std::string, SerializeError> write_header_xml(const model::HwpDocu
     if (auto r = write_para_properties(w, info.para_shapes); !r) return std::unexpected(r.error());
     if (auto r = write_styles(w, info.styles); !r) return std::unexpected(r.error());
     if (auto r = write_memo_properties(w, info.memo_shapes); !r) return std::unexpected(r.error());
+    write_track_change_lists(w, info);
     w.end_element();
 
     // The elements an HWPX source had after the lists travel as they were,
     // when they can stand as element content.
     bool tail_written = false;
     if (info.header_tail_xml) {
-        if (is_xml_element_content(*info.header_tail_xml)) {
+        if (is_xml_element_content(*info.header_tail_xml) &&
+            uses_only_prefixes(*info.header_tail_xml, kHeaderPrefixes)) {
             w.raw(*info.header_tail_xml);
             tail_written = true;
         } else {

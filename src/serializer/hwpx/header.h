@@ -16,6 +16,10 @@
 namespace drel::serializer::hwpx {
 
 // The bytes of Contents/header.xml.
+// What the document-wide tables hold that header.xml has no place for:
+// one loss per kind, counting the items that hold it.
+void note_header_losses(const model::DocInfo& info, LossReport& losses);
+
 std::expected<std::string, SerializeError> write_header_xml(const model::HwpDocument& doc,
                                                             const HwpxWriteContext& ctx);
 

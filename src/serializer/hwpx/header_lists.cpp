@@ -183,7 +183,7 @@ XmlResult write_numberings(XmlWriter& w, const std::vector<model::Numbering>& nu
         // stand as element content.
         bool kept = false;
         if (n.level_heads_xml) {
-            if (is_xml_element_content(*n.level_heads_xml)) {
+            if (is_xml_element_content(*n.level_heads_xml) && uses_only_prefixes(*n.level_heads_xml, kHeaderPrefixes)) {
                 w.close_start_tag();
                 w.raw(*n.level_heads_xml);
                 kept = true;

@@ -43,6 +43,7 @@ std::string write_master_page_xml(const model::MasterPage& mp, std::string_view 
         .attr("hasTextRef", fmt::format("{}", mp.text_ref))
         .attr("hasNumRef", fmt::format("{}", mp.num_ref))
         .close_start();
+    ctx.open_track_change.reset();
     write_paragraph_list_xml(out, mp.paragraphs, ctx);
     out += "</hp:subList></masterPage>";
     return out;

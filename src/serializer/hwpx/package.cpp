@@ -3,6 +3,8 @@
 // is finished.
 #include "serializer/hwpx/package.h"
 
+#include "base/utf.h"
+
 #include <algorithm>
 #include <set>
 
@@ -180,6 +182,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
     else
         deflated("version.xml", fixed_version_xml());
 
+    note_header_losses(doc.doc_info, ctx.losses);
     auto header = write_header_xml(doc, ctx);
     if (!header) return std::unexpected(header.error());
     deflated("Contents/header.xml", *header);
@@ -203,13 +206,25 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
         }
     }
 
+    // The preview: the parts kept from an HWPX source, else the document's
+    // own preview (an HWP 5 source's text, and its image when it is a PNG,
+    // the one form the part takes), else the defaults.
+    const model::Preview* preview = doc.preview ? &*doc.preview : nullptr;
     if (auto kept = kept_part(doc, "Preview/PrvText.txt", false))
         deflated("Preview/PrvText.txt", *kept);
+    else if (preview && preview->text && base::is_valid_utf8(*preview->text))
+        deflated("Preview/PrvText.txt", *preview->text);
     else
         deflated("Preview/PrvText.txt", "\r\n");
     if (auto kept = kept_part(doc, "Preview/PrvImage.png", false)) {
         deflated("Preview/PrvImage.png", *kept);
+    } else if (preview && preview->image && preview->image_format == model::PreviewImageFormat::Png) {
+        zip.add("Preview/PrvImage.png", std::span<const uint8_t>(*preview->image));
     } else {
+        if (preview && preview->image && !preview->image->empty())
+            ctx.losses.push_back(WriteLoss{"preview image", std::nullopt, std::nullopt,
+                                           "the preview image is not a PNG, the one form Preview/PrvImage.png takes; "
+                                           "a blank one is written"});
         const std::vector<uint8_t> png = default_preview_png();
         zip.add("Preview/PrvImage.png", std::span<const uint8_t>(png));
     }
@@ -294,6 +309,10 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
 
     auto bytes = zip.finish();
     if (!bytes) return std::unexpected(SerializeError::zip_write(bytes.error()));
+    if (ctx.tables_with_unwritten_bits > 0)
+        ctx.losses.push_back(WriteLoss{"table property bits", std::nullopt, std::nullopt,
+                                       fmt::format("{} table(s) hold property bits hp:tbl has no place for",
+                                                   ctx.tables_with_unwritten_bits)});
     return WrittenFile{std::move(*bytes), std::move(ctx.losses)};
 }
 

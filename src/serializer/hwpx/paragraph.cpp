@@ -130,16 +130,17 @@ private:
     std::vector<TextMark> marks_;
 };
 
-// Highlight boundaries in position order: an end before a begin at the same
-// place, except that an empty range opens before it closes.
-struct HighlightMark {
+// Empty elements that stand in the text at positions: highlight begins and
+// ends and tracked-change markers, in position order. At one place an end
+// comes before a begin, except that an empty highlight opens before it
+// closes.
+struct PositionedMark {
     uint32_t at = 0;
     int order = 0;  // 0 end, 1 begin, 2 end of an empty range
-    uint32_t tag = 0;
+    std::string markup;
 };
 
-std::vector<HighlightMark> highlight_marks(const model::HwpParagraph& para, HwpxWriteContext& ctx) {
-    std::vector<HighlightMark> marks;
+void add_highlight_marks(std::vector<PositionedMark>& marks, const model::HwpParagraph& para, HwpxWriteContext& ctx) {
     size_t other = 0;
     for (const auto& t : para.range_tags) {
         if ((t.tag >> 24) != kHighlightTagKind) {
@@ -147,13 +148,61 @@ std::vector<HighlightMark> highlight_marks(const model::HwpParagraph& para, Hwpx
             continue;
         }
         if (t.start > t.end) continue;
-        marks.push_back({t.start, 1, t.tag});
-        marks.push_back({t.end, t.start == t.end ? 2 : 0, t.tag});
+        marks.push_back({t.start, 1, markpen_begin_xml(t.tag)});
+        marks.push_back({t.end, t.start == t.end ? 2 : 0, std::string(kMarkpenEnd)});
     }
     if (other > 0)
         ctx.losses.push_back(WriteLoss{"range tag", ctx.current_section, ctx.current_paragraph,
                                        fmt::format("{} range tag(s) other than highlights have no HWPX form", other)});
-    std::stable_sort(marks.begin(), marks.end(), [](const HighlightMark& a, const HighlightMark& b) {
+}
+
+std::string change_marker_xml(bool deletion, bool end, uint32_t change_id, bool paragraph_end) {
+    const char* kind = deletion ? "delete" : "insert";
+    if (!end) return fmt::format("<hp:{}Begin Id=\"{}\" TcId=\"{}\"/>", kind, change_id, change_id);
+    return fmt::format("<hp:{}End Id=\"{}\" TcId=\"{}\" paraend=\"{}\"/>", kind, change_id, change_id,
+                       paragraph_end ? 1 : 0);
+}
+
+// The begin and end markers of the paragraph's tracked changes. A change
+// that takes in the paragraph end stays open into the paragraphs written
+// after it (the context carries it), and is ended where they stop going
+// on with it.
+void add_change_marks(std::vector<PositionedMark>& marks, const model::HwpParagraph& para, HwpxWriteContext& ctx) {
+    auto& open = ctx.open_track_change;
+    if (para.track_changes.empty() && !open) return;
+    // The paragraph end's position; a mark reaching past it takes it in.
+    uint32_t last = 0;
+    for (const auto& m : para.track_changes) last = std::max(last, m.end);
+    const uint32_t para_end = para.char_count > 0 ? para.char_count - 1 : last;
+    bool first = true;
+    for (const auto& m : para.track_changes) {
+        if (m.end <= m.start) continue;
+        const bool carried = first && open && m.start == 0 && open->change_id == m.change_id &&
+                             open->deletion == m.deletion;
+        if (first && open && !carried) {
+            marks.push_back({0, 0, change_marker_xml(open->deletion, true, open->change_id, true)});
+            open.reset();
+        }
+        first = false;
+        if (!carried) marks.push_back({m.start, 1, change_marker_xml(m.deletion, false, m.change_id, false)});
+        if (m.end > para_end) {
+            open = HwpxWriteContext::OpenChange{m.change_id, m.deletion};
+        } else {
+            marks.push_back({m.end, 0, change_marker_xml(m.deletion, true, m.change_id, carried)});
+            open.reset();
+        }
+    }
+    if (first && open) {
+        marks.push_back({0, 0, change_marker_xml(open->deletion, true, open->change_id, true)});
+        open.reset();
+    }
+}
+
+std::vector<PositionedMark> positioned_marks(const model::HwpParagraph& para, HwpxWriteContext& ctx) {
+    std::vector<PositionedMark> marks;
+    add_highlight_marks(marks, para, ctx);
+    add_change_marks(marks, para, ctx);
+    std::stable_sort(marks.begin(), marks.end(), [](const PositionedMark& a, const PositionedMark& b) {
         return a.at != b.at ? a.at < b.at : a.order < b.order;
     });
     return marks;
@@ -358,7 +407,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
 
     const auto& controls = para.controls;
     if (para.text.empty() && para.char_shapes.empty() && controls.empty() && para.field_ranges.empty() &&
-        para.field_end_markers.empty())
+        para.field_end_markers.empty() && para.track_changes.empty() && !ctx.open_track_change)
         return {};
 
     // Run boundaries.
@@ -366,7 +415,15 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     bounds.reserve(para.char_shapes.size() + 1);
     for (const auto& r : para.char_shapes)
         bounds.emplace_back(r.start, checked_char_pr_id(ctx, r.char_shape_id));
-    if (run_flag && first_run_is_section_run(para)) bounds.erase(bounds.begin());
+    if (run_flag && first_run_is_section_run(para)) {
+        bounds.erase(bounds.begin());
+        // The definitions stand in the first run: a run the model starts
+        // before them starts after them.
+        const auto& refs = para.char_shapes;
+        if (refs[1].start == 0 && !controls.empty() && controls[0].kind() == ControlKind::SectionDef)
+            ctx.losses.push_back(WriteLoss{"character run", ctx.current_section, ctx.current_paragraph,
+                                           "a run that starts before the section definitions starts after them"});
+    }
     if (bounds.empty()) bounds.emplace_back(0, 0);
 
     const DecodedText decoded = decode_chars(para.text);
@@ -410,14 +467,11 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     auto flush = [&] { rw.flush_pending_text(tabs, tab_index); };
     // Highlights: their begin and end marks go into the text as the
     // positions they stand at are reached.
-    const std::vector<HighlightMark> highlights = highlight_marks(para, ctx);
+    const std::vector<PositionedMark> highlights = positioned_marks(para, ctx);
     size_t next_highlight = 0;
     auto highlights_up_to = [&](uint32_t at) {
-        for (; next_highlight < highlights.size() && highlights[next_highlight].at <= at; ++next_highlight) {
-            const HighlightMark& m = highlights[next_highlight];
-            if (m.order == 1) rw.mark(markpen_begin_xml(m.tag));
-            else rw.mark(kMarkpenEnd);
-        }
+        for (; next_highlight < highlights.size() && highlights[next_highlight].at <= at; ++next_highlight)
+            rw.mark(highlights[next_highlight].markup);
     };
     auto finish = [&] {
         highlights_up_to(kU32Max);

@@ -25,7 +25,53 @@ void point_xml(XmlWriter& w, std::string_view name, int64_t x, int64_t y) {
     w.end_element();
 }
 
+void optional_attribute(XmlWriter& w, std::string_view name, const std::optional<std::string>& v) {
+    if (v) w.attribute(name, *v);
+}
+
+void xy_element(XmlWriter& w, std::string_view name, const model::XyTexts& xy) {
+    w.start_element(name);
+    optional_attribute(w, "x", xy.x);
+    optional_attribute(w, "y", xy.y);
+    w.end_element();
+}
+
 }  // namespace
+
+void write_picture_effects(XmlWriter& w, const std::optional<model::PictureShadowEffect>& shadow) {
+    w.start_element("hp:effects");
+    w.raw("");  // a picture without a shadow keeps the start and end tags
+    if (shadow) {
+        const model::PictureShadowEffect& s = *shadow;
+        w.start_element("hp:shadow");
+        optional_attribute(w, "style", s.style);
+        optional_attribute(w, "alpha", s.alpha);
+        optional_attribute(w, "radius", s.radius);
+        optional_attribute(w, "direction", s.direction);
+        optional_attribute(w, "distance", s.distance);
+        optional_attribute(w, "alignStyle", s.align_style);
+        optional_attribute(w, "rotationStyle", s.rotation_style);
+        if (s.skew) xy_element(w, "hp:skew", *s.skew);
+        if (s.scale) xy_element(w, "hp:scale", *s.scale);
+        if (const auto& c = s.effects_color) {
+            w.start_element("hp:effectsColor");
+            optional_attribute(w, "type", c->type);
+            optional_attribute(w, "schemeIdx", c->scheme_idx);
+            optional_attribute(w, "systemIdx", c->system_idx);
+            optional_attribute(w, "presetIdx", c->preset_idx);
+            if (c->rgb) {
+                w.start_element("hp:rgb");
+                optional_attribute(w, "r", c->rgb->r);
+                optional_attribute(w, "g", c->rgb->g);
+                optional_attribute(w, "b", c->rgb->b);
+                w.end_element();
+            }
+            w.end_element();
+        }
+        w.end_element();
+    }
+    w.end_element();
+}
 
 XmlResult write_picture_xml(XmlWriter& w, const model::Picture& pic,
                                                       HwpxWriteContext& ctx) {
@@ -114,10 +160,7 @@ XmlResult write_picture_xml(XmlWriter& w, const model::Picture& pic,
     w.attribute("alpha", num(t * 255 / 100));
     w.end_element();
 
-    w.start_element("hp:effects");
-    if (pic.effects && !pic.effects->xml.empty()) w.raw(pic.effects->xml);
-    else w.raw("");
-    w.end_element();
+    write_picture_effects(w, pic.shadow_effect);
 
     if (auto r = write_object_size(w, c); !r) return r;
     if (auto r = write_object_position(w, c); !r) return r;

@@ -3,6 +3,7 @@
 // margins, effects and caption.
 
 #include <expected>
+#include <optional>
 
 #include "model/paragraph.h"
 #include "serializer/hwpx/xml.h"
@@ -16,5 +17,9 @@ struct HwpxWriteContext;
 // package does not hold (the caller drops what was written).
 XmlResult write_picture_xml(XmlWriter& w, const model::Picture& pic,
                                                       HwpxWriteContext& ctx);
+
+// hp:effects: empty, or holding the picture's shadow written from its
+// record (hp:shadow with hp:skew, hp:scale and hp:effectsColor).
+void write_picture_effects(XmlWriter& w, const std::optional<model::PictureShadowEffect>& shadow);
 
 }  // namespace drel::serializer::hwpx

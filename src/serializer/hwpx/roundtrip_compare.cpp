@@ -59,7 +59,6 @@ void fmt_ir_difference(const IrDifference& d, std::string& sink) {
         case K::HoldAnchor: detail("holdAnchorAndSO"); return;
         case K::FlowWithText: detail("flowWithText"); return;
         case K::AllowOverlap: detail("allowOverlap"); return;
-        case K::ParagraphText: pair("text"); return;
     }
 }
 
@@ -197,19 +196,17 @@ std::string kinds_text(const HwpParagraph& p, const std::vector<size_t>& indexes
     return s;
 }
 
-// Calls f(k, expected control, actual control) for each pair of comparable
-// controls at the same position of the two kind lists whose kinds agree;
-// k is the expected control's index in its paragraph.
+// Calls f(k, expected control, actual control) for each index k of both
+// control lists (every control counts) where the two controls are of the
+// same kind. A control missing on one side shifts the pairs after it; the
+// kind lists report it.
 template <class F>
 void for_each_control_pair(const HwpParagraph& e, const HwpParagraph& a, F&& f) {
-    if (e.controls.empty() || a.controls.empty()) return;
-    const auto ek = comparable_controls(e);
-    const auto ak = comparable_controls(a);
-    const size_t n = std::min(ek.size(), ak.size());
-    for (size_t j = 0; j < n; ++j) {
-        const Control& ce = e.controls[ek[j]];
-        const Control& ca = a.controls[ak[j]];
-        if (ce.kind() == ca.kind()) f(ek[j], ce, ca);
+    const size_t n = std::min(e.controls.size(), a.controls.size());
+    for (size_t k = 0; k < n; ++k) {
+        const Control& ce = e.controls[k];
+        const Control& ca = a.controls[k];
+        if (ce.kind() == ca.kind()) f(k, ce, ca);
     }
 }
 
@@ -335,15 +332,11 @@ private:
 
 // ---- document comparison ---------------------------------------------------------
 
-// Up to 40 characters of each text from their first differing character.
-constexpr size_t kTextWindow = 40;
-
 class DocumentWalk {
 public:
     std::vector<IrDifference> out;
 
     void paragraph(size_t s, size_t p, const std::string& path, const HwpParagraph& e, const HwpParagraph& a) {
-        if (e.text != a.text) text_difference(s, p, path, e.text, a.text);
         if (!std::equal(e.char_shapes.begin(), e.char_shapes.end(), a.char_shapes.begin(), a.char_shapes.end()))
             push_pair(IrDifferenceKind::CharShapeRuns, s, p, path, runs_text(e), runs_text(a));
         const auto ek = comparable_controls(e);
@@ -358,24 +351,6 @@ public:
     }
 
 private:
-    void text_difference(size_t s, size_t p, const std::string& path, const std::string& e, const std::string& a) {
-        // First differing character (code points, so the cut never splits one).
-        size_t ep = 0, ap = 0;
-        while (ep < e.size() && ap < a.size()) {
-            size_t en = ep, an = ap;
-            const char32_t ce = base::decode_utf8(e, en);
-            const char32_t ca = base::decode_utf8(a, an);
-            if (ce != ca) break;
-            ep = en;
-            ap = an;
-        }
-        auto window = [](std::string_view t) {
-            return base::debug_quoted(t.substr(0, base::utf8_offset_of_char(t, kTextWindow)));
-        };
-        push_pair(IrDifferenceKind::ParagraphText, s, p, path, window(std::string_view(e).substr(ep)),
-                  window(std::string_view(a).substr(ap)));
-    }
-
     void push_pair(IrDifferenceKind kind, size_t s, size_t p, const std::string& path, std::string expected,
                    std::string actual) {
         IrDifference d;

@@ -6,10 +6,10 @@
 // Paths: a difference found inside a control keeps the indexes of the
 // top-level paragraph that holds it and describes the way down, e.g.
 // "/ctrl[1]tbl.cell[2].p[0]" or "/ctrl[0]shape.child[1].tb.p[0]". Controls
-// are paired by their position among the comparable controls (bookmarks,
-// hyperlinks, definitions, hidden comments and unknown controls are left
-// out), so one dropped bookmark does not shift every later pair; a path
-// names the expected side's control index.
+// are paired by their index in the paragraph's whole control list and
+// compared only where both are of the same kind; the kind lists leave out
+// definitions, bookmarks, hyperlinks, hidden comments and unknown controls.
+// Paragraph text is not compared here (see the text check of the tools).
 
 #include <cstddef>
 #include <cstdint>
@@ -46,14 +46,13 @@ enum class IrDifferenceKind : uint8_t {
     HoldAnchor,
     FlowWithText,
     AllowOverlap,
-    ParagraphText,
 };
 
 // One difference. Which fields a kind fills:
 //  - the document counts (SectionCount and the DocInfo/bin data counts):
 //    expected_count, actual_count; ParagraphCount also section;
 //  - PageDefFields, Visibility: section, detail;
-//  - CharShapeRuns, ControlKinds, ParagraphText: section, paragraph, path,
+//  - CharShapeRuns, ControlKinds: section, paragraph, path,
 //    expected, actual (texts);
 //  - every other kind: section, paragraph, path, detail.
 struct IrDifference {

@@ -191,6 +191,7 @@ std::expected<std::string, SerializeError> write_section_xml(const model::Sectio
     const model::PageDef& pd = def.page_def;
     ctx.text_width = section_text_width(pd);
     ctx.current_section = index;
+    ctx.open_track_change.reset();
 
     // The first paragraph, with its section and column definitions.
     const std::optional<model::HwpParagraph> ensured = ensure_section_controls(section);
@@ -237,7 +238,7 @@ std::expected<std::string, SerializeError> write_section_xml(const model::Sectio
                    "masterPageCnt=\"{}\">",
                    sec_run_char, vertical ? "VERTICAL" : "HORIZONTAL", int16_t(def.column_gap),
                    def.default_tab_stop == 0 ? 8000 : def.default_tab_stop,
-                   def.outline_numbering_id == 0 ? 1 : def.outline_numbering_id, master_count);
+                   def.outline_numbering_id, master_count);
     out += kGrid;
     fmt::format_to(std::back_inserter(out),
                    "<hp:startNum pageStartsOn=\"{}\" page=\"{}\" pic=\"{}\" tbl=\"{}\" equation=\"{}\"/>",

@@ -378,7 +378,10 @@ XmlResult write_ole_object(XmlWriter& w, const model::OleShape& ole, HwpxWriteCo
     }
     const auto& d = ole.drawing;
     w.start_element("hp:ole");
-    write_head_attrs(w, object_head_attributes(ole.common, "0", dec(ole.common.instance_id)), member_level);
+    // The object's own instance id when it has one (the reader keeps instid
+    // there), else its id.
+    const uint32_t instance = d.instance_id != 0 ? d.instance_id : ole.common.instance_id;
+    write_head_attrs(w, object_head_attributes(ole.common, "0", dec(instance)), member_level);
     attr(w, "objectType", "UNKNOWN");
     attr(w, "binaryItemIDRef", ref);
     attr(w, "hasMoniker", "0");

@@ -207,6 +207,7 @@ XmlResult write_table_xml(XmlWriter& w, const model::HwpTable& table,
     w.attribute("cellSpacing", num(table.cell_spacing));
     w.attribute("borderFillIDRef", num_u(table.border_fill_id));
     w.attribute("noAdjust", flag(table.attr & 8));
+    if ((table.attr & ~0xFu) != 0) ++ctx.tables_with_unwritten_bits;
     if (auto r = write_object_size(w, common); !r) return r;
     if (auto r = write_object_position(w, common); !r) return r;
     write_margin_xml(w, "hp:outMargin", table.outer_margin[0], table.outer_margin[1], table.outer_margin[2],

@@ -1,5 +1,7 @@
 #include "serializer/hwpx/xml.h"
 
+#include "platform/xml_reader.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -109,6 +111,32 @@ bool is_xml_element_content(std::string_view fragment) {
     doc += fragment;
     doc += "</r>";
     return platform::xml_check_well_formed(doc).has_value();
+}
+
+bool uses_only_prefixes(std::string_view fragment, std::span<const std::string_view> prefixes) {
+    platform::XmlReader reader(fragment);
+    std::vector<std::string> declared;  // prefixes the fragment declares itself
+    auto known = [&](std::string_view prefix) {
+        if (prefix.empty() || prefix == "xml" || prefix == "xmlns") return true;
+        for (auto p : prefixes)
+            if (p == prefix) return true;
+        for (const auto& d : declared)
+            if (d == prefix) return true;
+        return false;
+    };
+    while (true) {
+        auto ev = reader.next();
+        if (!ev) return false;
+        if (ev->kind == platform::XmlEventKind::Eof) return true;
+        if (!ev->is_start_or_empty() && ev->kind != platform::XmlEventKind::End) continue;
+        if (ev->is_start_or_empty())
+            for (const auto& a : ev->attributes())
+                if (a && a->prefix() == "xmlns") declared.emplace_back(a->local_name());
+        if (!known(ev->prefix())) return false;
+        if (ev->is_start_or_empty())
+            for (const auto& a : ev->attributes())
+                if (a && !known(a->prefix())) return false;
+    }
 }
 
 }  // namespace drel::serializer::hwpx

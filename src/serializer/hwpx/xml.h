@@ -75,5 +75,11 @@ std::string format_alpha(uint8_t alpha);
 // references, allowed characters).
 bool is_xml_element_content(std::string_view fragment);
 
+// True when every element and attribute prefix of a kept fragment is one of
+// `prefixes` (those the part declares on its root) or one the fragment
+// declares itself: a fragment kept from a package that bound the same
+// namespaces to other prefixes would be unbound where it is pasted.
+bool uses_only_prefixes(std::string_view fragment, std::span<const std::string_view> prefixes);
+
 
 }  // namespace drel::serializer::hwpx

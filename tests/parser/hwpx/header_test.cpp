@@ -468,8 +468,11 @@ TEST(HwpxHeader, BorderFillDefaultsAndLines) {
 }
 
 TEST(HwpxHeader, BorderFillBrushes) {
+    // A brush without a face colour is a solid fill that paints nothing (an
+    // HWP 5 solid fill of no colour); it once read as no fill, which lost
+    // the fill type on every save of an HWP 5 document as HWPX.
     auto none = fill_of("<hh:borderFill><hh:fillBrush><hh:winBrush faceColor=\"none\" alpha=\"0.5\"/></hh:fillBrush></hh:borderFill>");
-    EXPECT_EQ(none.fill.fill_type, model::FillType::None);
+    EXPECT_EQ(none.fill.fill_type, model::FillType::Solid);
     ASSERT_TRUE(none.fill.solid);
     EXPECT_EQ(none.fill.solid->background_color, 0xFFFFFFFFu);
     EXPECT_EQ(none.fill.solid->pattern_type, -1);
@@ -479,8 +482,8 @@ TEST(HwpxHeader, BorderFillBrushes) {
     EXPECT_EQ(hatch.fill.solid->pattern_type, 4);
     EXPECT_EQ(hatch.fill.alpha, 255);
     auto upper = fill_of("<hh:borderFill><hh:winBrush faceColor=\"NONE\"/></hh:borderFill>");
-    EXPECT_EQ(upper.fill.fill_type, model::FillType::None);
-    EXPECT_EQ(upper.fill.solid->background_color, 0u);
+    EXPECT_EQ(upper.fill.fill_type, model::FillType::Solid);
+    EXPECT_EQ(upper.fill.solid->background_color, 0xFFFFFFFFu);  // no colour, never black
     auto grad = fill_of(
         "<hh:borderFill><hh:color value=\"#111111\"/><hh:winBrush faceColor=\"#FFFFFF\"/>"
         "<hh:gradation type=\"RADIAL\" angle=\"90\" centerX=\"10\" step=\"50\" stepCenter=\"3\" alpha=\"-1\">"
@@ -607,10 +610,12 @@ TEST(HwpxHeader, TrackChangesAndAuthors) {
         "<hh:trackChangeAuthors itemCnt=\"2\"><hh:trackChangeAuthor name=\"fff\" mark=\"1\" id=\"0\"/>"
         "<hh:trackChangeAuthor name=\"A&amp;B\" id=\"5\"/></hh:trackChangeAuthors>"));
     const model::DocInfo& info = t.doc_info;
-    EXPECT_EQ(info.track_changes, (std::vector<model::TrackChange>{{1, "Insert", "2023-02-07T10:21:00Z", 1},
-                                                                    {2, "Delete", "2023-02-08T01:02:03Z", 5},
-                                                                    {9, "CharShape", "", 7}}));
-    EXPECT_EQ(info.track_change_authors, (std::vector<model::TrackChangeAuthor>{{0, "fff"}, {5, "A&B"}}));
+    EXPECT_EQ(info.track_changes,
+              (std::vector<model::TrackChange>{{1, "Insert", "2023-02-07T10:21:00Z", 1, false, std::nullopt},
+                                               {2, "Delete", "2023-02-08T01:02:03Z", 5, std::nullopt, std::nullopt},
+                                               {9, "CharShape", "", 7, std::nullopt, std::nullopt}}));
+    EXPECT_EQ(info.track_change_authors,
+              (std::vector<model::TrackChangeAuthor>{{0, "fff", true}, {5, "A&B", std::nullopt}}));
     struct Case {
         uint32_t author_id;
         const char* name;  // null: none

@@ -507,8 +507,11 @@ TEST(HwpxSection, PicturesEquationsOleChartsAndForms) {
     EXPECT_EQ(pic->image_rect[2], (model::Point{10, 20}));
     EXPECT_EQ(pic->crop, (std::array<int32_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(pic->dim_width, 640u);
-    ASSERT_TRUE(pic->effects);
-    EXPECT_EQ(pic->effects->xml, R"(<hp:shadow style="OUTSIDE" alpha="0.5"/>)");
+    ASSERT_TRUE(pic->shadow_effect);
+    EXPECT_EQ(pic->shadow_effect->style, "OUTSIDE");
+    EXPECT_EQ(pic->shadow_effect->alpha, "0.5");  // the text as written
+    EXPECT_FALSE(pic->shadow_effect->radius);
+    EXPECT_FALSE(pic->shadow_effect->effects_color);
     EXPECT_EQ(pic->common.width_rel_to, model::SizeRelTo::Absolute);
     // A reference that names no binary item of the package is no picture.
     EXPECT_EQ(c[1].picture()->bin_data_id, 0);

@@ -219,6 +219,30 @@ TEST(TableLayout, CellsLieOnTheGridWithTheirBorders) {
     EXPECT_EQ(layout::find_render_nodes(*tables[0], RenderNodeKind::Line).size(), 6u);
 }
 
+// A cell narrower than its paddings and a fifth of an inch: its line is
+// 1440 HWPUNIT (19.2 px) wide from the content edge, as the stored segments
+// of such cells give it; a wider cell's line fills the cell.
+TEST(TableLayout, LinesOfNarrowCellsAreAtLeastAFifthOfAnInchWide) {
+    for (const auto& [cell_px, line_px] : std::vector<std::pair<double, double>>{{20, 19.2}, {60, 46.4}}) {
+        Env env;
+        model::HwpTable t = grid(1, 1, cell_px, 40);
+        t.padding = {510, 510, 0, 0};  // 6.8 px left and right
+        t.cells[0].paragraphs = {text_paragraph("1")};
+        TableLayoutArgs a;
+        a.area = BoundingBox{50, 60, 400, 800};
+        a.y = 60;
+        a.source = std::pair<uint64_t, uint64_t>{0, 0};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+        ASSERT_EQ(lines.size(), 1u) << cell_px;
+        const auto* line = lines[0]->as<layout::TextLineNode>();
+        ASSERT_TRUE(line->segment) << cell_px;
+        EXPECT_NEAR(line->segment->width, line_px, 1e-6) << cell_px;
+        EXPECT_NEAR(line->segment->x, 0.0, 1e-6) << cell_px;
+        EXPECT_NEAR(lines[0]->bbox.x, 50 + 6.8, 1e-6) << cell_px;
+    }
+}
+
 TEST(TableLayout, CellsWithoutBorderFillAddNoEdges) {
     Env env;
     model::HwpTable t = grid(1, 2, 100, 40);

@@ -782,26 +782,28 @@ TEST(PaginateSection, ZoneWhoseFirstLineNoLongerFitsStartsANewPage) {
 }
 
 TEST(PaginateSection, ContinuedPiecesOfAParagraphTableKeepItsOuterMargins) {
-    // Ten 20 px rows with 5 px outer margins on 100 px pages: the first piece
-    // runs to the page bottom (five rows); a continued piece starts one top
-    // margin down, so four rows fit, and the last piece (one row) leaves the
-    // bottom margin below it: 30 px, so a 70 px line still fits after it.
+    // Ten 20 px rows with 5 px outer margins on 100 px pages: every piece
+    // leaves the bottom margin below it (the first takes four rows in 95 px;
+    // the stored layout of documents cuts a table that far above the page
+    // end), a continued piece also starts one top margin down (four rows in
+    // 90 px), and the last piece (two rows) takes 40 px and both margins: 50
+    // px, so a 50 px line still fits after it.
     model::HwpTable t = block_table({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     t.outer_margin[2] = int16_t(5 * kPx);
     t.outer_margin[3] = int16_t(5 * kPx);
     model::HwpParagraph after = text_para(1);
-    after.line_segs[0] = seg(0, 70);
+    after.line_segs[0] = seg(0, 50);
     std::vector<model::HwpParagraph> paras{table_para(std::move(t)), after};
     const PaginationResult r = paginate(paras);
     ASSERT_EQ(r.pages.size(), 3u);
-    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::PartialTable{0, 0, 0, 5, false, 0.0, 0.0}));
-    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialTable{0, 0, 5, 9, true, 0.0, 0.0}));
-    EXPECT_EQ(items_of(r.pages[2])[0], PageItem(PageItem::PartialTable{0, 0, 9, 10, true, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[0])[0], PageItem(PageItem::PartialTable{0, 0, 0, 4, false, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialTable{0, 0, 4, 8, true, 0.0, 0.0}));
+    EXPECT_EQ(items_of(r.pages[2])[0], PageItem(PageItem::PartialTable{0, 0, 8, 10, true, 0.0, 0.0}));
     EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, 2}));
 
-    // A 71 px line does not: the last piece takes 20 px and both margins.
+    // A 51 px line does not: the last piece takes 40 px and both margins.
     std::vector<model::HwpParagraph> more{paras[0], text_para(1)};
-    more[1].line_segs[0] = seg(0, 71);
+    more[1].line_segs[0] = seg(0, 51);
     EXPECT_EQ(first_pages(paginate(more), 2), (std::vector<size_t>{0, 3}));
 }
 

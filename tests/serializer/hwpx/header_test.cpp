@@ -127,11 +127,10 @@ TEST(HwpxHeader, FillBrushes) {
 
     model::FillInfo none;
     EXPECT_EQ(brush(none), "");
-    // No fill with a kept solid part: only the part that reads back as no
-    // fill is written; a coloured one would paint a fill.
+    // No fill with a kept solid part: no brush, since any brush reads back
+    // as a fill (a brush without a face colour is a solid fill of none).
     none.solid = model::SolidFill{0xFFFFFFFF, 0x00000000, -1};
-    EXPECT_EQ(brush(none), "<hc:fillBrush><hc:winBrush faceColor=\"none\" hatchColor=\"#000000\" alpha=\"0\"/>"
-                           "</hc:fillBrush>");
+    EXPECT_EQ(brush(none), "");
     none.solid = model::SolidFill{0x00FF0000, 0x00000000, -1};
     EXPECT_EQ(brush(none), "");
     model::FillInfo solid;

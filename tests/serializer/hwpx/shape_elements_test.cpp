@@ -321,7 +321,10 @@ TEST(HwpxShapeElements, ContainersChartsAndOleObjects) {
     ole.extent_y = -2000;
     ole.object_kind = 2;
     const std::string otext = written([&](XmlWriter& w) { return write_ole_object(w, ole, ctx); });
-    EXPECT_NE(otext.find(R"(instid="77" objectType="UNKNOWN" binaryItemIDRef="" hasMoniker="0" drawAspect="THUMBNAIL" eqBaseLine="0">)"),
+    // The object's own instance id (the reader keeps instid there) is
+    // written as instid; it once took the object's id, so a re-read object
+    // lost its instid.
+    EXPECT_NE(otext.find(R"(instid="5" objectType="UNKNOWN" binaryItemIDRef="" hasMoniker="0" drawAspect="THUMBNAIL" eqBaseLine="0">)"),
               std::string::npos)
         << otext;
     EXPECT_NE(otext.find(R"(</hp:renderingInfo><hc:extent x="1000" y="-2000"/><hp:lineShape )"), std::string::npos);

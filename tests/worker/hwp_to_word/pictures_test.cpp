@@ -291,15 +291,24 @@ TEST(Pictures, CropBorderAndSize) {
 }
 
 TEST(Pictures, Shadows) {
+    using Texts = std::optional<std::string>;
+    auto shadow_of = [](Texts alpha, Texts radius, Texts distance, Texts direction) {
+        model::PictureShadowEffect e;
+        e.alpha = std::move(alpha);
+        e.radius = std::move(radius);
+        e.distance = std::move(distance);
+        e.direction = std::move(direction);
+        return e;
+    };
     struct Case {
-        const char* xml;
+        model::PictureShadowEffect effect;
         float transparency;
     };
-    for (const Case& c : {Case{"<hp:shadow alpha=\"0.25\" radius=\"600\" distance=\"300\" direction=\"45\"/>", 75},
-                          Case{"<hp:shadow alpha=\"2\"/>", 0}, Case{"<hp:shadow/>", 0}}) {
+    for (const Case& c : {Case{shadow_of("0.25", "600", "300", "45"), 75}, Case{shadow_of("2", {}, {}, {}), 0},
+                          Case{model::PictureShadowEffect{}, 0}}) {
         Fixture fx = picture_fixture();
         model::Picture p = picture();
-        p.effects = model::PictureEffects{c.xml};
+        p.shadow_effect = c.effect;
         auto r = convert_picture_to_word(fx.ctx, p);
         ASSERT_TRUE(r) << r.error();
         const auto& shadow = (*image_of(r).appearance)->effects.shadow;
@@ -309,14 +318,15 @@ TEST(Pictures, Shadows) {
     }
     Fixture fx = picture_fixture();
     model::Picture p = picture();
-    p.effects = model::PictureEffects{
-        "<hp:shadow alpha=\"0.5\" radius=\"600\" direction=\"180\" distance=\"450\" rotationStyle=\"0\">"
-        "<hp:effectsColor type=\"RGB\"><hp:rgb r=\"300\" g=\"12.7\" b=\"-4\"/></hp:effectsColor></hp:shadow>"};
+    model::PictureShadowEffect e = shadow_of("0.5", "600", "450", "180");
+    e.rotation_style = "0";
+    e.effects_color = model::EffectsColor{"RGB", {}, {}, {}, model::EffectsColor::Rgb{"300", "12.7", "-4"}};
+    p.shadow_effect = e;
     auto r = convert_picture_to_word(fx.ctx, p);
     ASSERT_TRUE(r);
     const doc::Shadow& s = *(*image_of(r).appearance)->effects.shadow;
     EXPECT_EQ(s, (doc::Shadow{{255, 12, 0}, 50, 6, 4.5f, 180, false}));
-    p.effects = model::PictureEffects{"<hp:shadow distance=\"abc\"/>"};
+    p.shadow_effect = shadow_of({}, {}, "abc", {});
     auto bad = convert_picture_to_word(fx.ctx, p);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "INVALID_PICTURE_SHADOW");

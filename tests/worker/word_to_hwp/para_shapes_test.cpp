@@ -7,6 +7,7 @@
 #include "worker/hwp_to_word/context.h"
 #include "worker/word_to_hwp/lists.h"
 #include "worker/word_to_hwp/para_shapes.h"
+#include "worker/word_to_hwp/records.h"
 
 namespace mirn::word_to_hwp {
 namespace {
@@ -203,15 +204,20 @@ TEST(ParaShapes, ListIndentsFromTheLevelUnlessTheStyleSetsThem) {
     EXPECT_EQ(shape_of(c, {.numbering = doc::NumRef{9, 0}}).failure, "MISSING_LIST_LEVEL");
 }
 
-TEST(ParaShapes, EqualFormattingSharesOneParaShapeAndBorderFill) {
+TEST(ParaShapes, EqualFormattingGetsItsOwnBorderFillAndSoItsOwnParaShape) {
     Conversion c;
     plain_sheet(c.word);
     const auto a = convert_paragraph_properties_to_hwp(c.ctx(), {.indent_left = 10.0f}, "s0/b0");
     const auto b = convert_paragraph_properties_to_hwp(c.ctx(), {.indent_left = 10.0f}, "s0/b1");
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(*a, *b);
-    EXPECT_EQ(c.info().para_shapes.size(), 1u);
-    EXPECT_EQ(c.info().border_fills.size(), 1u);
+    EXPECT_NE(*a, *b);
+    ASSERT_EQ(c.info().para_shapes.size(), 2u);
+    EXPECT_EQ(c.info().border_fills.size(), 2u);
+    EXPECT_EQ(c.info().para_shapes[*a].border_fill_id, 1);
+    EXPECT_EQ(c.info().para_shapes[*b].border_fill_id, 2);
+    model::ParaShape same_fill = c.info().para_shapes[*b];  // alike but for the border fill
+    same_fill.border_fill_id = 1;
+    EXPECT_TRUE(same_para_shape(c.info().para_shapes[*a], same_fill));
     EXPECT_EQ(c.info().tab_defs.size(), 1u);  // the document's own tab definition without stops
     const auto tabbed = convert_paragraph_properties_to_hwp(
         c.ctx(), {.tabs = std::vector<doc::TabStop>{{72.0f, doc::TabAlign::Left, doc::TabLeader::None}}}, "s0/b2");

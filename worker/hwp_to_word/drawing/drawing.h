@@ -138,7 +138,7 @@ struct PictureShadowEffect {
     std::optional<Color> color;
 };
 Result<doc::Shadow> convert_picture_shadow(const PictureShadowEffect& effect);
-// The shadow kept in a picture's effects markup, when it has one.
+// The shadow of a picture, when it has one.
 std::optional<PictureShadowEffect> picture_shadow_effect(const model::Picture& picture);
 std::string picture_blip_xml(int8_t brightness, int8_t contrast, uint8_t effect, float transparency);
 Result<std::vector<uint8_t>> convert_pcx_to_png(std::span<const uint8_t> bytes);

@@ -133,31 +133,12 @@ Result<doc::Shadow> convert_picture_shadow(const PictureShadowEffect& e) {
 }
 
 std::optional<PictureShadowEffect> picture_shadow_effect(const model::Picture& picture) {
-    if (!picture.effects || picture.effects->xml.empty()) return std::nullopt;
-    drel::platform::XmlReader reader(picture.effects->xml);
-    std::optional<PictureShadowEffect> out;
-    for (size_t guard = 0; guard < 4096; ++guard) {
-        auto ev = reader.next();
-        if (!ev) return out;
-        if (ev->kind == drel::platform::XmlEventKind::Eof) break;
-        if (!ev->is_start_or_empty()) continue;
-        const std::string_view name = ev->local_name();
-        auto attr = [&](std::string_view key) -> std::optional<std::string> {
-            const auto a = ev->attributes().find(key);
-            if (!a) return std::nullopt;
-            auto v = a->value();
-            return v ? std::optional<std::string>(std::move(*v)) : std::optional<std::string>(std::string(a->raw_value));
-        };
-        if (name == "shadow" && !out) {
-            out.emplace();
-            out->alpha = attr("alpha");
-            out->radius = attr("radius");
-            out->direction = attr("direction");
-            out->distance = attr("distance");
-            out->rotation_style = attr("rotationStyle");
-        } else if (name == "rgb" && out && !out->color) {
-            out->color = PictureShadowEffect::Color{attr("r"), attr("g"), attr("b")};
-        }
+    if (!picture.shadow_effect) return std::nullopt;
+    const model::PictureShadowEffect& kept = *picture.shadow_effect;
+    PictureShadowEffect out{kept.alpha, kept.radius, kept.direction, kept.distance, kept.rotation_style, {}};
+    if (kept.effects_color && kept.effects_color->rgb) {
+        const auto& rgb = *kept.effects_color->rgb;
+        out.color = PictureShadowEffect::Color{rgb.r, rgb.g, rgb.b};
     }
     return out;
 }
