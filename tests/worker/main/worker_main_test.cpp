@@ -3,6 +3,7 @@
 // exactly the one line on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "document_core/document_loading.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "platform/zip_reader.h"
 #include "platform/zip_writer.h"
 #include "support/deflate_zeros.h"
 #include "worker/main/build_manifest.h"
@@ -472,6 +474,45 @@ TEST(WorkerExport, DocxWithNotesToHwpx) {
             }
     EXPECT_EQ(footnotes, 1u);
     EXPECT_EQ(endnotes, 1u);
+}
+
+// A reference to an entity nothing defines, in the text of a DOCX input,
+// is dropped from the text and recorded as a report item naming the part.
+TEST(WorkerExport, UndefinedEntityIsDroppedAndReported) {
+    tressel::doc::WordDocument word = tressel::doc::new_word_document();
+    word.body.clear();
+    word.body.push_back(tressel::doc::make_block(word_to_hwp::testing::text_paragraph("UndefinedHere")));
+    const auto written = tressel::docx::write_docx(word);
+    ASSERT_TRUE(written);
+    auto zip = drel::platform::ZipArchive::open_borrowed(*written);
+    ASSERT_TRUE(zip);
+    drel::platform::ZipWriter out;
+    for (size_t i = 0; i < zip->entry_count(); ++i) {
+        auto data = zip->read(i);
+        ASSERT_TRUE(data);
+        std::string text(data->begin(), data->end());
+        if (zip->entry_name(i) == "word/document.xml") {
+            const size_t at = text.find("UndefinedHere");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 13, "Undefined&nbsp;Here");
+        }
+        out.add(zip->entry_name(i), text);
+    }
+    const auto docx = out.finish();
+    ASSERT_TRUE(docx);
+    const RequestRun r = run_request(RequestFields::word().text(*docx), *docx, "success");
+    EXPECT_EQ(r.checked, "");
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    const auto report = nlohmann::json::parse(drel::testing::split_lines(r.run.out)[4])["report"];
+    const nlohmann::json item = {{"sourceId", "word/document.xml"},
+                                 {"kind", "text"},
+                                 {"disposition", "native-decomposed"},
+                                 {"reasonCode", "UNDEFINED_ENTITY_REFERENCE_DROPPED"}};
+    EXPECT_NE(std::find(report["items"].begin(), report["items"].end(), item), report["items"].end()) << report;
+    const auto reopened = drel::parser::parse_document(artifact_of(r.run.out));
+    ASSERT_TRUE(reopened);
+    ASSERT_FALSE(reopened->sections.empty());
+    EXPECT_EQ(reopened->sections[0].paragraphs.at(0).text, "UndefinedHere");
 }
 
 // Paragraphs that take many lines and pages reach the package with the
