@@ -312,16 +312,17 @@ TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
     expect_guarded(package_of(names), "PACKAGE_PART_LIMIT", "50,001 entries");
 
     // Declared sizes past 256 MiB in all: two entries that really inflate to
-    // 128 MiB each and one byte.
+    // 128 MiB each and one byte. (Not named as XML parts, which the worker's
+    // allowances would refuse before any reader sees them.)
     ZipWriter bomb;
     const auto half = drel::testing::deflate_zeros(134'217'728);
     const std::vector<uint8_t> mib(1 << 20, 0);
     uLong crc = crc32(0, nullptr, 0);
     for (int i = 0; i < 128; ++i) crc = crc32(crc, mib.data(), static_cast<uInt>(mib.size()));
-    bomb.add_precompressed("a.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
-    bomb.add_precompressed("b.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
+    bomb.add_precompressed("a.bin", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
+    bomb.add_precompressed("b.bin", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
     ZipWriter exact = bomb;
-    bomb.add("c.xml", std::string_view("x"), ZipMethod::Stored);
+    bomb.add("c.bin", std::string_view("x"), ZipMethod::Stored);
     expect_guarded(exact.finish().value(), "INVALID_WORD_DOCUMENT", "268,435,456 bytes declared");
     expect_guarded(bomb.finish().value(), "PACKAGE_SIZE_LIMIT", "268,435,457 bytes declared");
 
@@ -363,8 +364,9 @@ long peak_rss_kib(const std::vector<uint8_t>& input, const RequestFields& fields
 }
 
 // Entries that declare 1 KiB and inflate to 2 GiB pass the guard (which
-// trusts declared sizes) and are refused by the readers without holding
-// what they would inflate to.
+// trusts declared sizes) and are refused without holding what they would
+// inflate to: the worker's allowances read XML parts only so far before any
+// reader builds anything from them.
 TEST(WorkerInputs, ZipBombsAreRefusedWithinMemory) {
     const std::vector<uint8_t> bomb = drel::testing::deflate_zeros(uint64_t{2} << 30);
     const uint32_t crc = 0;
@@ -388,8 +390,8 @@ TEST(WorkerInputs, ZipBombsAreRefusedWithinMemory) {
     hwpx.add_precompressed("Contents/section0.xml", bomb, ZipMethod::Deflated, crc, 1024);
     RequestFields hwp;
     const std::vector<std::pair<std::vector<uint8_t>, std::pair<RequestFields, std::string>>> cases = {
-        {docx.finish().value(), {RequestFields::word(), "INVALID_WORD_DOCUMENT"}},
-        {hwpx.finish().value(), {hwp, "INVALID_HWP_DOCUMENT"}},
+        {docx.finish().value(), {RequestFields::word(), "PACKAGE_SIZE_LIMIT"}},
+        {hwpx.finish().value(), {hwp, "PACKAGE_SIZE_LIMIT"}},
     };
     for (const auto& [input, expected] : cases) {
         std::string out;
