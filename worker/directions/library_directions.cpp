@@ -40,9 +40,12 @@ std::optional<tressel::doc::WordDocument> LibraryDirections::read_docx(std::span
     return std::move(*read);
 }
 
-std::optional<std::vector<uint8_t>> LibraryDirections::write_docx(const tressel::doc::WordDocument& document) {
+std::optional<std::vector<uint8_t>> LibraryDirections::write_docx(const tressel::doc::WordDocument& document,
+                                                                  worker::ExportReport& report) {
     auto written = tressel::docx::write_docx_with_report(document);
     if (!written) return std::nullopt;
+    for (const auto& left_out : written->report.entries)
+        worker::record_left_out_item(report.items, left_out.story, left_out.kind);
     return std::move(written->bytes);
 }
 

@@ -356,6 +356,34 @@ TEST(ListLevels, SharingBetweenLevelsAndInstances) {
     EXPECT_EQ(b.info().bullet_count, 3u);
 }
 
+// A label whose level sets no run properties is drawn as the paragraph's
+// text is (word takes the paragraph mark's properties): its head names no
+// char shape, so that HWP draws it in the paragraph's own; a level with
+// run properties gets a char shape of them.
+TEST(ListLevels, LabelsWithoutRunPropertiesTakeTheParagraphsCharShape) {
+    for (const bool bullet : {false, true}) {
+        for (const bool sized : {false, true}) {
+            Conversion c;
+            add_numbering(c.word);
+            if (bullet) {
+                level(c.word, 0).fmt = doc::NumFmt::Bullet;
+                level(c.word, 0).text = "\xE2\x97\x8F";  // ●
+            }
+            if (sized) level(c.word, 0).run_props.size = 14.0f;
+            const Listed got = list_head(c, 1, 0);
+            ASSERT_EQ(got.failure, "");
+            const uint32_t id = bullet ? c.info().bullets.at(got.head.id - 1).char_shape_id
+                                       : c.info().numberings.at(got.head.id - 1).heads[0].char_shape_id;
+            if (!sized) {
+                EXPECT_EQ(id, 0xFFFFFFFFu) << bullet;
+            } else {
+                ASSERT_LT(id, c.info().char_shapes.size()) << bullet;
+                EXPECT_EQ(c.info().char_shapes[id].base_size, 1400) << bullet;
+            }
+        }
+    }
+}
+
 // The word formats our HWP to DOCX conversion gives HWP's number shapes
 // come back as those shapes; so do the five both sides share.
 TEST(ListLevels, NumberShapesBothWays) {
