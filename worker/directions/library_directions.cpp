@@ -54,6 +54,9 @@ std::optional<worker::HwpHandle> LibraryDirections::parse_document(std::span<con
     if (!parsed) return std::nullopt;
     // Converting the notice would report a document without its content.
     if (parsed->header.properties & kDistributionDocument) return std::nullopt;
+    // So would converting what could be read of a damaged one: a section,
+    // part or stream the reader could not read whole is missing from it.
+    if (!parsed->read_losses.empty()) return std::nullopt;
     return hold(std::move(*parsed));
 }
 
