@@ -240,6 +240,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     if (!same_format) {
         compare.ignored_fields = drel::cli::kept_form_fields();
         compare.single_precision_floats = true;
+        compare.across_formats = true;
     }
     const auto model_diffs = drel::cli::compare_models(reference->document, out_core->document, compare);
     fmt::print("model: {}{}\n", model_diffs.size(), model_diffs.size() >= compare.limit ? " or more" : "");
@@ -248,7 +249,17 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         fmt::print("  {}\n", drel::cli::fmt_model_difference(model_diffs[i]));
     if (model_diffs.size() > kShownDiffs) fmt::print("  ... {} more\n", model_diffs.size() - kShownDiffs);
     failed += !model_diffs.empty();
-    const auto texts = paragraph_text_differences(reference->document, out_core->document);
+    // Between formats the texts are those of the shared form (an HWP 5
+    // section definition carries a copy of the section's master pages).
+    std::vector<std::string> texts;
+    if (same_format) {
+        texts = paragraph_text_differences(reference->document, out_core->document);
+    } else {
+        drel::model::HwpDocument a = reference->document, b = out_core->document;
+        drel::cli::normalise_across_formats(a);
+        drel::cli::normalise_across_formats(b);
+        texts = paragraph_text_differences(a, b);
+    }
     fmt::print("text: {}\n", texts.empty() ? "same" : fmt::format("{} paragraphs differ", texts.size()));
     for (size_t i = 0; i < texts.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", texts[i]);
     failed += !texts.empty();
