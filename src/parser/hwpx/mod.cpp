@@ -10,6 +10,7 @@
 
 #include "base/warnings.h"
 #include "model/bin_data_resolvers.h"
+#include "model/walk.h"
 #include "parser/hwpx/attrs.h"
 #include "parser/hwpx/chart_aux.h"
 #include "parser/hwpx/header.h"
@@ -26,26 +27,70 @@ model::HwpxError conversion_error(std::string text) {
 
 model::Bytes bytes_of(std::string_view s) { return model::Bytes(s.begin(), s.end()); }
 
-// Reads one master-page part into the section; every problem is a warning.
-bool read_master_page_part(platform::ZipArchive& archive, model::Section& section, const std::string& href,
-                           const std::vector<ManifestItem>& items) {
+// Reads one master-page part into the section; every problem is a warning,
+// and a part that does not read is a loss of the document.
+bool read_master_page_part(platform::ZipArchive& archive, model::Section& section, size_t index,
+                           const std::string& href, const std::vector<ManifestItem>& items,
+                           std::vector<model::ReadLoss>& losses) {
+    auto lost = [&](std::string_view what, const model::HwpxError& e) {
+        std::string reason = model::to_string(e);
+        base::warn(fmt::format("경고: {} {}: {}", href, what, reason));
+        losses.push_back({static_cast<uint32_t>(index), href, fmt::format("바탕쪽 {}: {}", what, reason)});
+        return false;
+    };
     auto text = read_zip_entry_text(archive, href);
-    if (!text) {
-        base::warn(fmt::format("경고: {} 읽기 실패: {}", href, model::to_string(text.error())));
-        return false;
-    }
+    if (!text) return lost("읽기 실패", text.error());
     auto normalised = rewrite_binary_item_refs(*text, items);
-    if (!normalised) {
-        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(normalised.error())));
-        return false;
-    }
+    if (!normalised) return lost("파싱 실패", normalised.error());
     auto mp = read_master_page_xml(*normalised);
-    if (!mp) {
-        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(mp.error())));
-        return false;
-    }
+    if (!mp) return lost("파싱 실패", mp.error());
     section.section_def.master_pages.push_back(std::move(*mp));
     return true;
+}
+
+// References to border fills name a border fill's id. The authoring program
+// numbers its border fills 1, 2, 3 … in list order, so that a reference is
+// the position counted from 1, as the document model counts. A header that
+// numbers them otherwise (from 0, or with gaps) has every reference turned
+// into the position of the border fill it names, or 0 (none) when it names
+// none. A reference of 0 stays none: it is also what a reference left out
+// reads as. Without an id on every border fill, or with an id given twice,
+// the references stay positions.
+void resolve_border_fill_ids(model::HwpDocument& doc, const std::vector<std::optional<uint32_t>>& ids) {
+    std::unordered_map<uint32_t, uint16_t> position;
+    bool positional = true;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!ids[i] || i + 1 > 0xFFFF || !position.emplace(*ids[i], static_cast<uint16_t>(i + 1)).second) return;
+        if (*ids[i] != i + 1) positional = false;
+    }
+    if (positional) return;
+    const auto fix = [&](uint16_t& ref) {
+        if (ref == 0) return;
+        const auto it = position.find(ref);
+        ref = it == position.end() ? 0 : it->second;
+    };
+    const auto fix_section_def = [&](model::SectionDef& def) {
+        fix(def.page_border_fill.border_fill_id);
+        for (auto& f : def.extra_page_border_fills) fix(f.border_fill_id);
+    };
+    for (auto& cs : doc.doc_info.char_shapes) fix(cs.border_fill_id);
+    for (auto& ps : doc.doc_info.para_shapes) fix(ps.border_fill_id);
+    const auto fix_paragraph = [&](model::HwpParagraph& p) {
+        for (auto& c : p.controls) {
+            if (model::HwpTable* t = c.table()) {
+                fix(t->border_fill_id);
+                for (auto& z : t->zones) fix(z.border_fill_id);
+                for (auto& cell : t->cells) fix(cell.border_fill_id);
+            } else if (model::SectionDef* def = c.section_def()) {
+                fix_section_def(*def);
+            }
+        }
+    };
+    for (auto& section : doc.sections) {
+        fix_section_def(section.section_def);
+        for (auto& mp : section.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, fix_paragraph);
+        model::for_each_paragraph_deep(section.paragraphs, fix_paragraph);
+    }
 }
 
 // One section part with its master pages.
@@ -55,7 +100,8 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
                                                                   const PackageManifest& manifest, size_t index,
                                                                   const MasterPageHrefs& href_by_id,
                                                                   std::string_view header_text,
-                                                                  ReviewReader* review) {
+                                                                  ReviewReader* review,
+                                                                  std::vector<model::ReadLoss>& losses) {
     const std::string& href = manifest.sections[index];
     auto text = read_zip_entry_text(archive, href);
     if (!text) return std::unexpected(std::move(text.error()));
@@ -68,10 +114,12 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
         xml = std::move(*resolved);
     }
     // A broken part gives one warning and an empty section (its master-page
-    // references are not looked for).
+    // references are not looked for), and is a loss of the document.
     auto parsed = read_section_xml(xml);
     if (!parsed) {
-        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(parsed.error())));
+        std::string reason = model::to_string(parsed.error());
+        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, reason));
+        losses.push_back({static_cast<uint32_t>(index), href, std::move(reason)});
         return model::Section{};
     }
     auto refs = section_master_page_refs(xml);
@@ -95,11 +143,12 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
     for (auto id : unknown) base::warn(fmt::format("경고: {} masterPage idRef '{}' manifest 항목 없음", href, id));
     size_t loaded = 0;
     for (const auto& mp_href : taken)
-        if (read_master_page_part(archive, section, mp_href, manifest.bin_data_items)) ++loaded;
+        if (read_master_page_part(archive, section, index, mp_href, manifest.bin_data_items, losses)) ++loaded;
     if (loaded == 0 && section_master_page_count(xml) != std::optional<uint32_t>(0)) {
         std::unordered_set<std::string_view> seen;
         for (const auto& mp_href : manifest.section_master_pages[index])
-            if (seen.insert(mp_href).second) read_master_page_part(archive, section, mp_href, manifest.bin_data_items);
+            if (seen.insert(mp_href).second)
+                read_master_page_part(archive, section, index, mp_href, manifest.bin_data_items, losses);
     }
     return section;
 }
@@ -237,6 +286,7 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
     if (review)
         if (auto r = review->read_changes(bytes); !r) return std::unexpected(conversion_error(r.error()));
 
+    std::vector<std::optional<uint32_t>> border_fill_ids;
     {
         auto normalised = rewrite_binary_item_refs(*header_text, items);
         if (!normalised) return std::unexpected(std::move(normalised.error()));
@@ -244,6 +294,7 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
         if (!tables) return std::unexpected(std::move(tables.error()));
         doc.doc_info = std::move(tables->doc_info);
         doc.doc_properties = tables->doc_properties;
+        border_fill_ids = std::move(tables->border_fill_ids);
     }
     resolve_font_binary_items(doc.doc_info.font_faces, items, ids);
     doc.doc_info.header_version = read_head_version(*header_text);
@@ -262,10 +313,11 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
     for (const auto& item : manifest->master_page_items) href_by_id[item.id] = item.href;
     doc.sections.reserve(manifest->sections.size());
     for (size_t i = 0; i < manifest->sections.size(); ++i) {
-        auto section = read_section_part(archive, *manifest, i, href_by_id, *header_text, review);
+        auto section = read_section_part(archive, *manifest, i, href_by_id, *header_text, review, doc.read_losses);
         if (!section) return std::unexpected(std::move(section.error()));
         doc.sections.push_back(std::move(*section));
     }
+    resolve_border_fill_ids(doc, border_fill_ids);
 
     auto resolver_archive = open_zip_bytes(bytes);
     if (!resolver_archive) return std::unexpected(std::move(resolver_archive.error()));
