@@ -145,7 +145,8 @@ inline model::HwpTable block_table(const std::vector<size_t>& row_lines, bool he
     t.rows = uint16_t(row_lines.size());
     t.cols = 1;
     t.repeat_header = repeat_header;
-    t.page_break = model::TablePageBreak::CellBreak;
+    // Split with rows cut where the page ends, as most stored tables are.
+    t.page_break = model::TablePageBreak::RowBreak;
     for (size_t r = 0; r < row_lines.size(); ++r)
         t.cells.push_back(cell(uint16_t(r), 0, row_lines[r], header_row && r == 0));
     return t;
