@@ -234,7 +234,9 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     const bool same_format = in_core.source_format == (hwpx_out ? drel::core::SourceFormat::Hwpx
                                                                  : drel::core::SourceFormat::Hwp5);
     drel::cli::ModelCompareOptions compare;
-    compare.ignored_fields = {"modified", "dirty"};
+    // Within one format the kept package parts are rewritten (content.hpf
+    // is regenerated) and the composer's reflow flag is session state.
+    compare.ignored_fields = {"modified", "dirty", "line_segs_reflowed", "extra_entries"};
     if (!same_format) {
         compare.ignored_fields = drel::cli::kept_form_fields();
         compare.single_precision_floats = true;

@@ -34,8 +34,6 @@ std::string help_text() {
         "",
         "명령:",
         "  equation-signatures       JSON 배열의 HWP 수식 구조 비교 (stdin → stdout)",
-        "  smart-export-hwpx         배치 레이아웃 JSON을 HWPX로 내보내기 (stdin → stdout)",
-        "  smart-export-hwpx-auto    같은 내보내기, 쪽 수 검사 없이 (stdin → stdout)",
         "  export-svg <파일.hwp> [옵션]",
         "      HWP 파일을 SVG로 내보내기",
         "",

@@ -139,6 +139,7 @@ DREL_MC_FIELDS(FileHeader, raw_data, version, properties, compressed, encrypted)
 DREL_MC_FIELDS(Preview, image, image_format, text)
 DREL_MC_FIELDS(ExtraStream, path, data)
 DREL_MC_FIELDS(DocumentExtraEntry, name, bytes)
+DREL_MC_FIELDS(ReadLoss, section, part, reason)
 DREL_MC_FIELDS(RawRecord, tag_id, level, data)
 DREL_MC_FIELDS(DocProperties, raw_data, caret_list_id, caret_para_id, caret_char_pos, section_count, page_start_num,
                footnote_start_num, endnote_start_num, picture_start_num, table_start_num, equation_start_num)
@@ -270,7 +271,7 @@ DREL_MC_FIELDS(Picture, common, component, border, image_rect, crop, inner_margi
 
 DREL_MC_FIELDS(Section, section_def, paragraphs, raw_stream, tail_records)
 DREL_MC_FIELDS(HwpDocument, header, doc_properties, doc_info, sections, preview, bin_data_contents, extra_streams,
-               extra_entries)
+               extra_entries, read_losses)
 
 // ---- the walk -------------------------------------------------------------
 

@@ -26,12 +26,12 @@ uint32_t page_count(const DocumentCore& core) {
 
 void set_show_paragraph_marks(DocumentCore& core, bool on) {
     core.show_para_marks = on;
-    // The page render cache joins the core with page rendering; it is emptied here.
+    core.page_render_cache.clear();
 }
 
 void set_show_control_codes(DocumentCore& core, bool on) {
     core.show_control_codes = on;
-    // The page render cache joins the core with page rendering; it is emptied here.
+    core.page_render_cache.clear();
 }
 
 std::string render_page_svg_unwrap(DocumentCore& core, uint32_t page) {

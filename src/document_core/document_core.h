@@ -15,6 +15,7 @@
 
 #include "document_core/error.h"
 #include "document_core/events.h"
+#include "document_core/page_render_cache.h"
 #include "model/document.h"
 #include "renderer/composer.h"
 #include "renderer/height_measurer.h"
@@ -55,8 +56,8 @@ struct DocumentCore {
     std::vector<std::vector<text::ComposedParagraph>> composed;  // per section, one per paragraph
     std::string fallback_font_path = kDefaultFallbackFontPath;
     std::vector<bool> dirty_sections;                // all true after load
-    // Pagination's measurements, one per section: kept for measuring again
-    // incrementally, and their tables are what page layout reads.
+    // Pagination's measurements, one per section, kept for measuring again
+    // incrementally; they hold the sections' measured tables (below).
     std::vector<text::MeasuredSection> measured_sections;
     std::vector<std::optional<std::vector<bool>>> dirty_paragraphs;
     std::vector<std::vector<uint16_t>> para_column_index;
@@ -64,6 +65,9 @@ struct DocumentCore {
     std::vector<LineLayoutCheck> line_layout_checks;
     double dpi = 96.0;
     layout::LayoutEngine layout_engine = layout::create_layout_engine(96.0);
+    // Pages drawn since the pages or the render options last changed; emptied
+    // by pagination, by the render-option setters and by a section's recomposition.
+    PageRenderCache page_render_cache;
     bool show_para_marks = false;
     bool show_control_codes = false;
     bool debug_overlay = false;
@@ -78,6 +82,10 @@ struct DocumentCore {
     std::set<std::pair<uint32_t, bool>> suppressed_header_footer;
     bool show_transparent_borders = false;
     bool clip_body = true;
+
+    // The measured tables of every section, owned by pagination: those the
+    // sections' measurements hold, which page layout reads.
+    text::MeasuredTables measured_tables() const { return text::MeasuredTables(measured_sections); }
 };
 
 // An empty document (no sections) with the defaults above; source format Hwp5.

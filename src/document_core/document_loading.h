@@ -39,7 +39,7 @@ std::expected<DocumentCore, DocumentCoreError> load_model(model::HwpDocument doc
 // pagination engine stops making progress (a guard against looping); the
 // sections paginated before the stuck one keep their pages, the stuck one and
 // those after it stay dirty.
-std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core);
+[[nodiscard]] std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core);
 
 // The front end's entry: load_document, result passed on unchanged.
 std::expected<DocumentCore, DocumentCoreError> document_from_bytes(std::span<const uint8_t> bytes);

@@ -8,6 +8,7 @@
 #include "document_core/page_tree.h"
 #include "model/bin_data.h"
 #include "renderer/embedded_font.h"
+#include "renderer/layout/page_layers.h"
 #include "renderer/svg/layer_svg.h"
 #include "renderer/svg/svg_renderer.h"
 
@@ -26,24 +27,37 @@ render::SvgRenderer renderer_for(const DocumentCore& core) {
     return r;
 }
 
-}  // namespace
-
-std::expected<std::string, DocumentCoreError> render_page_svg_default(DocumentCore& core, uint32_t page) {
+// The page's render tree for the screen (not the PDF variant): the one the
+// cache keeps, else built now and kept.
+std::expected<const layout::RenderTree*, DocumentCoreError> screen_tree(DocumentCore& core,
+                                                                       PageRenderCache::Borrow& cache, uint32_t page) {
+    if (const layout::RenderTree* kept = cache.find(page)) return kept;
     auto tree = build_page_tree(core, page, false);
     if (!tree) return std::unexpected(tree.error());
     core.layout_engine.overflows.clear();
+    return &cache.keep(page, std::move(*tree));
+}
+
+}  // namespace
+
+std::expected<std::string, DocumentCoreError> render_page_svg_default(DocumentCore& core, uint32_t page) {
+    auto cache = core.page_render_cache.take();
+    auto tree = screen_tree(core, cache, page);
+    if (!tree) return std::unexpected(tree.error());
     render::SvgRenderer r = renderer_for(core);
-    render::write_svg_node(r, tree->root);
+    render::write_svg_node(r, (*tree)->root);
     return std::move(r.output);
 }
 
 std::expected<std::string, DocumentCoreError> render_page_svg_layered(DocumentCore& core, uint32_t page) {
-    auto layers = build_page_layers(core, page);
-    if (!layers) return std::unexpected(layers.error());
+    auto cache = core.page_render_cache.take();
+    auto tree = screen_tree(core, cache, page);
+    if (!tree) return std::unexpected(tree.error());
+    const layout::PageLayers layers = layout::render_tree_to_layers(**tree);
     render::LayerSvgWriter writer;
     writer.renderer = renderer_for(core);
     writer.next_node_id = 1000000;
-    render::render_layers_svg(writer, *layers);
+    render::render_layers_svg(writer, layers);
     return std::move(writer.renderer.output);
 }
 
@@ -54,6 +68,7 @@ std::expected<std::string, DocumentCoreError> render_page_svg(DocumentCore& core
 }
 
 std::expected<std::string, DocumentCoreError> render_page_svg_for_pdf(DocumentCore& core, uint32_t page) {
+    // The PDF variant of a page is drawn once, for the one PDF: it is not kept.
     auto tree = build_page_tree(core, page, true);
     if (!tree) return std::unexpected(tree.error());
     core.layout_engine.overflows.clear();
@@ -99,12 +114,12 @@ std::vector<render::EmbeddedFontFile> collect_page_embedded_fonts(const Document
 
 std::expected<std::string, DocumentCoreError> export_page_svg(DocumentCore& core, uint32_t page, FontEmbedMode mode,
                                                               std::span<const std::filesystem::path> font_paths) {
-    auto tree = build_page_tree(core, page, false);
+    auto cache = core.page_render_cache.take();
+    auto tree = screen_tree(core, cache, page);
     if (!tree) return std::unexpected(tree.error());
-    core.layout_engine.overflows.clear();
     render::SvgRenderer r = renderer_for(core);
     r.font_mode = static_cast<render::SvgFontMode>(mode);
-    render::write_svg_node(r, tree->root);
+    render::write_svg_node(r, (*tree)->root);
     std::string result = r.output;
     if (mode == FontEmbedMode::None) return result;
     std::vector<render::EmbeddedFontFile> fonts;

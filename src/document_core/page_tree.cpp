@@ -14,7 +14,7 @@ layout::DocumentLayoutInputs layout_inputs(const DocumentCore& core) {
         core.document.sections,
         core.pagination,
         core.composed,
-        core.measured_sections,
+        core.measured_tables(),
         core.styles,
         core.document.bin_data_contents,
         core.show_transparent_borders,

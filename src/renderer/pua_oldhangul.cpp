@@ -3,17 +3,13 @@
 #include <array>
 
 #include "base/utf.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 
 namespace drel::text {
 namespace {
 
 constexpr char32_t kSealMark = 0xF012B;   // drawn as "(인)"
 constexpr char32_t kDroppedMark = 0xF081C;  // never drawn
-
-// Symbol-font bullet codes shown as Unicode symbols.
-// TODO(layout): call the page-layout bullet-symbol mapping once it exists; until
-// then this keeps every character.
-char32_t map_bullet_symbol(char32_t c) { return c; }
 
 void append_jamo(std::string& out, std::u16string_view jamo) {
     for (char16_t u : jamo) base::append_utf8(out, u);
@@ -71,7 +67,8 @@ std::optional<std::string> convert_pua_old_hangul(std::string_view text) {
             piece = "(인)";
             return true;
         }
-        const char32_t mapped = map_bullet_symbol(c);
+        // Symbol-font codes become the symbols paragraph heads show for them.
+        const char32_t mapped = layout::map_bullet_symbol(c);
         if (auto jamo = pua_to_jamo(mapped)) {
             append_jamo(piece, *jamo);
             return true;

@@ -23,6 +23,29 @@ TEST(Dispatch, MissingOrUnknownCommandPrintsUsage) {
     }
 }
 
+TEST(Dispatch, TooFewArgumentsIsAUsageError) {
+    // A command that cannot run at all says how to call it and fails with
+    // status 2, as hwpx-roundtrip does; its texts stay as they were.
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"info"}, "오류: HWP 파일 경로를 지정해주세요.\n"},
+        {{"diag"}, "오류: HWP 파일 경로를 지정해주세요.\n사용법: drel diag <파일.hwp>\n"},
+        {{"dump-records"}, "사용법: drel dump-records <파일.hwp>\n"},
+        {{"ir-diff"}, "사용법: drel ir-diff <파일A> <파일B> [-s <구역>] [-p <문단>]\n"},
+        {{"ir-diff", "a.hwp"}, "사용법: drel ir-diff <파일A> <파일B> [-s <구역>] [-p <문단>]\n"},
+        {{"hwpx-roundtrip"}, "오류: 사용법: drel hwpx-roundtrip <입력.hwpx | --batch 폴더> [-o 출력폴더]\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_drel(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
 TEST(Dispatch, VersionIsOneLine) {
     for (const char* opt : {"-V", "--version"}) {
         auto r = run_drel({opt, "ignored"});
@@ -42,8 +65,6 @@ TEST(Dispatch, HelpMatchesLineByLine) {
         "",
         "명령:",
         "  equation-signatures       JSON 배열의 HWP 수식 구조 비교 (stdin → stdout)",
-        "  smart-export-hwpx         배치 레이아웃 JSON을 HWPX로 내보내기 (stdin → stdout)",
-        "  smart-export-hwpx-auto    같은 내보내기, 쪽 수 검사 없이 (stdin → stdout)",
         "  export-svg <파일.hwp> [옵션]",
         "      HWP 파일을 SVG로 내보내기",
         "",
@@ -111,6 +132,10 @@ TEST(Dispatch, HelpMatchesLineByLine) {
         auto lines = split_lines(r.out);
         ASSERT_EQ(lines.size(), expected.size()) << r.out;
         EXPECT_EQ(r.out.back(), '\n');
+        // Commands left out of the help: the system-font list, the smart
+        // exports (programs call them) and the developer commands.
+        for (const char* hidden : {"system-fonts", "smart-export", "gen-table", "test-field", "test-shape", "test-caption"})
+            EXPECT_EQ(r.out.find(hidden), std::string::npos) << hidden;
         for (size_t i = 0; i < expected.size(); ++i) {
             // "@" marks the two lines whose note after the opening parenthesis is free.
             if (expected[i].starts_with("@")) {
@@ -123,15 +148,24 @@ TEST(Dispatch, HelpMatchesLineByLine) {
     }
 }
 
-TEST(Dispatch, CommandsOfLaterSubsystemsFailClearly) {
-    // Each known command is reached (no usage text) and fails with a Korean
-    // error line while its subsystem is missing from the build.
-    for (const char* cmd : {"export-png"}) {
-        auto r = run_drel({cmd});
-        EXPECT_EQ(r.status, 1) << cmd;
-        EXPECT_EQ(r.out, "") << cmd;
-        EXPECT_TRUE(r.err.starts_with("오류: ")) << cmd << ": " << r.err;
+TEST(Dispatch, ExportPngSaysRasterOutputIsNotBuiltIn) {
+    // Whatever it is given, export-png writes nothing and says, in two lines,
+    // which build option raster output needs and how to build with it; it
+    // fails like every command that cannot do its work.
+    const std::vector<std::string> expected = {
+        "오류: export-png 명령은 DREL_RASTER 가 활성화되어야 합니다.",
+        "       cmake -S . -B build -DDREL_RASTER=ON && cmake --build build",
+    };
+    const auto dir = make_temp_dir("export-png");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"export-png"}, {"export-png", "missing.hwp", "-o", "out"}}) {
+        auto r = run_drel(args, {}, {}, dir);
+        EXPECT_EQ(r.status, 1) << args.size();
+        EXPECT_EQ(r.out, "") << args.size();
+        EXPECT_EQ(split_lines(r.err), expected) << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
     }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -63,9 +63,6 @@ const std::map<std::string, std::pair<std::string, int>> kHwp5Facts = {
     {"pyhwp__table-position.hwp", {"5.0.1.7", 1}},
 };
 
-// The stand-in text of format detection while the HWPX reader is missing.
-constexpr std::string_view kNoHwpxReader = "HWPX 읽기는 아직 지원하지 않습니다";
-
 std::string line_with_prefix(const std::string& text, const std::string& prefix) {
     for (const auto& l : split_lines(text))
         if (l.starts_with(prefix)) return l;
@@ -150,17 +147,15 @@ TEST(CliCorpus, InfoOnHwp5FilesPrintsVersionSectionsAndBinData) {
 
 TEST(CliCorpus, InfoOnHwpxFilesPrintsVersionSectionsAndBinData) {
     DREL_REQUIRE_CORPUS();
-    auto probe = run_drel({"info", corpus_files("hwpx").front().string()});
-    if (probe.err.find(kNoHwpxReader) != std::string::npos) GTEST_SKIP() << "the HWPX reader is not built yet";
     expect_corpus_clean({"hwpx"}, [](const std::filesystem::path& p) -> std::string {
+        // Every package of the corpus opens: a failed info is a fault.
         auto r = run_drel({"info", p.string()});
-        if (auto e = check_run("info", r); !e.empty()) return e;
-        if (r.status != 0) return {};
+        if (r.status != 0) return "info failed: " + r.err.substr(0, 200);
         // Packages carry no file header: the reader gives every one version 5.1.0.0.
         if (line_with_prefix(r.out, "버전: ") != "버전: 5.1.0.0") return "version line: " + line_with_prefix(r.out, "버전: ");
         auto bytes = read_file(p);
         auto zip = platform::ZipArchive::open_borrowed(bytes);
-        if (!zip) return {};
+        if (!zip) return "the test's own ZIP reader cannot open the package";
         // Parts the manifest marks as embedded (isEmbeded="1").
         std::set<std::string> embedded;
         if (auto hpf = zip->read("Contents/content.hpf", 1u << 24)) {

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "document_core/document_loading.h"
+#include "document_core/hwp5_export.h"
 #include "document_core/page_rendering.h"
+#include "document_core/section_refresh.h"
 #include "platform/zip_writer.h"
 #include "renderer/embedded_font.h"
+#include "tools/sample_document.h"
 
 namespace drel::core {
 namespace {
@@ -38,6 +42,66 @@ TEST(PageRendering, PagesAndOutOfRange) {
     EXPECT_EQ(debug_string(missing.error()), "PageOutOfRange(2)");
     EXPECT_FALSE(export_page_svg(core, 2, FontEmbedMode::Style, {}));
     EXPECT_FALSE(render_page_svg_for_pdf(core, 5));
+}
+
+TEST(PageRendering, DrawnPagesAreKeptUntilThePagesOrTheOptionsChange) {
+    DocumentCore core = core_with_pages(2);
+    const std::string first = *render_page_svg(core, 1);
+    EXPECT_EQ(core.page_render_cache.kept(), 1u);
+    // A kept page is drawn from its kept tree: a change that reaches the
+    // pages without the core's knowledge does not show...
+    core.pagination[0].pages[1].areas.page_width = 300;
+    EXPECT_EQ(*render_page_svg(core, 1), first);
+    EXPECT_EQ(*export_page_svg(core, 1, FontEmbedMode::Style, {}), first);
+    ::setenv("QUIB_RENDER_PATH", "layer-svg", 1);
+    EXPECT_EQ(*render_page_svg(core, 1), first);
+    ::unsetenv("QUIB_RENDER_PATH");
+    // ...until something that changes the pages or their drawing empties the cache.
+    set_show_control_codes(core, false);
+    EXPECT_EQ(core.page_render_cache.kept(), 0u);
+    EXPECT_NE(render_page_svg(core, 1)->find("width=\"300\""), std::string::npos);
+    core.pagination[0].pages[1].areas.page_width = 400;
+    set_show_paragraph_marks(core, false);
+    EXPECT_EQ(core.page_render_cache.kept(), 0u);
+    EXPECT_NE(render_page_svg(core, 1)->find("width=\"400\""), std::string::npos);
+    ASSERT_TRUE(paginate_document(core));
+    EXPECT_EQ(core.page_render_cache.kept(), 0u);
+    // A page that does not exist keeps nothing; PDF pages are never kept.
+    EXPECT_FALSE(render_page_svg(core, 7));
+    EXPECT_TRUE(render_page_svg_for_pdf(core, 0));
+    EXPECT_EQ(core.page_render_cache.kept(), 0u);
+    // Recomposing a section or making the blank document empties it too.
+    auto loaded = document_from_bytes(cli::build_sample_hwp5());
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(render_page_svg(*loaded, 0));
+    recompose_section(*loaded, 0);
+    EXPECT_EQ(loaded->page_render_cache.kept(), 0u);
+    ASSERT_TRUE(render_page_svg(*loaded, 0));
+    ASSERT_TRUE(create_blank_document(*loaded));
+    EXPECT_EQ(loaded->page_render_cache.kept(), 0u);
+}
+
+TEST(PageRendering, TheRenderCacheKeepsTheLatestPagesOnly) {
+    // Drawing every page of a long document keeps no more than a few trees:
+    // the page kept longest ago goes first.
+    const size_t pages = PageRenderCache::kKeptPages + 3;
+    DocumentCore core = core_with_pages(pages);
+    const std::string first = *render_page_svg(core, 0);
+    for (uint32_t i = 0; i < pages; ++i) ASSERT_TRUE(render_page_svg(core, i));
+    EXPECT_EQ(core.page_render_cache.kept(), PageRenderCache::kKeptPages);
+    ASSERT_TRUE(render_page_svg(core, static_cast<uint32_t>(pages - 1)));  // kept: nothing goes
+    EXPECT_EQ(core.page_render_cache.kept(), PageRenderCache::kKeptPages);
+    core.pagination[0].pages[0].areas.page_width = 300;  // page 0 is drawn anew
+    EXPECT_NE(*render_page_svg(core, 0), first);
+    core.pagination[0].pages[pages - 1].areas.page_width = 300;  // the last one is still kept
+    EXPECT_EQ(render_page_svg(core, static_cast<uint32_t>(pages - 1))->find("width=\"300\""), std::string::npos);
+}
+
+TEST(PageRendering, TheRenderCacheIsTakenByOneUserAtATime) {
+    DocumentCore core = core_with_pages(1);
+    auto taken = core.page_render_cache.take();
+    EXPECT_THROW(render_page_svg(core, 0), std::logic_error);
+    EXPECT_THROW(set_show_control_codes(core, true), std::logic_error);
 }
 
 TEST(PageRendering, RenderPathVariable) {
@@ -87,7 +151,7 @@ TEST(PageRendering, EmbeddedFontsOfUsedFamiliesAndTtcOnce) {
 // Latin slot has `latin_size` percent and `latin_offset`; the first paragraph
 // is "가A가" in shape 1, the second "나" in shape 0. No stored line positions,
 // so the lines are measured here.
-std::vector<uint8_t> relative_size_package(int latin_size, int latin_offset) {
+std::vector<uint8_t> relative_size_package(int latin_size, int latin_offset, std::string_view first = "가A가") {
     const auto slots = [](const char* name, int hangul, int latin) {
         return fmt::format("<hh:{0} hangul=\"{1}\" latin=\"{2}\" hanja=\"{1}\" japanese=\"{1}\" other=\"{1}\" "
                            "symbol=\"{1}\" user=\"{1}\"/>",
@@ -103,7 +167,8 @@ std::vector<uint8_t> relative_size_package(int latin_size, int latin_offset) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\">"
         "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"1\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
         "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" "
-        "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:t>가A가</hp:t></hp:run></hp:p>"
+        "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:t>" +
+        std::string(first) + "</hp:t></hp:run></hp:p>"
         "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>나</hp:t></hp:run></hp:p></hs:sec>";
     platform::ZipWriter w;
     w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
@@ -175,6 +240,22 @@ TEST(PageRendering, RelativeSizeAndOffsetMoveTheGlyphsNotTheLine) {
     ASSERT_EQ(small_na.size(), 1u);
     EXPECT_DOUBLE_EQ(small_na[0].y, plain_na[0].y);
     EXPECT_GT(plain_na[0].y, plain_ga[0].y + base);
+}
+
+// Symbol-font private-use codes in a document's text are drawn as the
+// symbols they stand for.
+TEST(PageRendering, SymbolFontCodesInTheTextReachThePageAsSymbols) {
+    auto core = load_document(relative_size_package(100, 0, "\uF06C 항목 \uF0A7 끝"));
+    ASSERT_TRUE(core);
+    for (const bool pdf : {false, true}) {
+        auto svg = pdf ? render_page_svg_for_pdf(*core, 0) : render_page_svg(*core, 0);
+        ASSERT_TRUE(svg);
+        EXPECT_EQ(glyphs_of(*svg, "●").size(), 1u) << pdf;
+        EXPECT_EQ(glyphs_of(*svg, "▪").size(), 1u) << pdf;
+        EXPECT_EQ(svg->find("\uF06C"), std::string::npos) << pdf;
+        EXPECT_EQ(svg->find("\uF0A7"), std::string::npos) << pdf;
+        EXPECT_EQ(glyphs_of(*svg, "끝").size(), 1u) << pdf;
+    }
 }
 
 }  // namespace

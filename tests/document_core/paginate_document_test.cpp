@@ -11,7 +11,8 @@ using namespace drel::testing::pg;
 
 TEST(PaginateDocumentCore, EmptyDocumentHasOnePage) {
     DocumentCore core = new_empty_document();
-    paginate_core(core);
+    auto paged = paginate_core(core);
+    ASSERT_TRUE(paged) << to_string(paged.error());
     ASSERT_EQ(core.pagination.size(), 1u);
     EXPECT_EQ(core.pagination[0].pages.size(), 1u);
     EXPECT_EQ(page_count(core), 1u);
@@ -26,7 +27,8 @@ TEST(PaginateDocumentCore, PaginatesComposedSections) {
     core.document.sections.push_back(s);
     core.composed.push_back(text::compose_paragraphs(core.document.sections[0].paragraphs));
     core.dirty_sections.assign(1, true);
-    paginate_core(core);
+    auto paged = paginate_core(core);
+    ASSERT_TRUE(paged) << to_string(paged.error());
     EXPECT_EQ(page_count(core), 3u);
     EXPECT_EQ(core.measured_sections.size(), 1u);
     EXPECT_FALSE(core.dirty_sections[0]);

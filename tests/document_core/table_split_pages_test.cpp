@@ -115,5 +115,125 @@ TEST(TableSplitPages, LastPieceOfACutRowKeepsWhatIsLeftOfItsDeclaredHeight) {
     EXPECT_EQ(pages[2].columns[0].items[1], text::PageItem(text::PageItem::FullParagraph{2}));
 }
 
+// Which lines of body paragraph `para` the pages draw, and on which page.
+std::map<uint32_t, std::vector<uint32_t>> drawn_body_lines(DocumentCore& core, size_t para) {
+    std::map<uint32_t, std::vector<uint32_t>> out;
+    for (uint32_t i = 0; i < page_count(core); ++i) {
+        auto tree = build_page_tree(core, i, false);
+        if (!tree) continue;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment || line->para_index != para) continue;
+            bool nested = false;
+            for (const auto& child : node->children)
+                if (const auto* run = child.as<layout::TextRunNode>();
+                    run && run->cell_path.entries && !run->cell_path.entries->empty())
+                    nested = true;
+            if (!nested) out[line->segment->line_index].push_back(i);
+        }
+    }
+    return out;
+}
+
+// A Square-wrapped table of eight 20 px rows cut over two pages, with six
+// lines of its paragraph set beside it (stored right of the table, the
+// last one on page 2 where the stored positions start again): every line
+// of the text beside it is drawn once, on its stored page.
+TEST(TableSplitPages, TextBesideACutSquareTableIsDrawnOnItsPages) {
+    model::HwpTable t = block_table({1, 1, 1, 1, 1, 1, 1, 1});
+    t.common.text_wrap = model::TextWrap::Square;
+    t.common.width = 100 * kPx;
+    t.common.height = 160 * kPx;
+    model::HwpParagraph host;
+    host.text = "abcdefghijkl";
+    for (uint32_t i = 0; i < host.text.size(); ++i) host.char_offsets.push_back(i);
+    host.char_count = uint32_t(host.text.size() + 1);
+    for (int j = 0; j < 6; ++j) {
+        model::LineSeg s = seg(j < 5 ? j * 20 : 0, 20, 0, uint32_t(2 * j), 380);
+        s.column_start = 100 * kPx;
+        host.line_segs.push_back(s);
+    }
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    DocumentCore core = document_of({host, text_para(1, 60)});
+    ASSERT_GE(page_count(core), 2u);
+    const std::map<uint32_t, std::vector<uint32_t>> want{{0, {0}}, {1, {0}}, {2, {0}}, {3, {0}},
+                                                         {4, {0}}, {5, {1}}};
+    EXPECT_EQ(drawn_body_lines(core, 0), want);
+}
+
+// (cell, paragraph, line) -> pages, for every cell of a table.
+std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_table_lines(DocumentCore& core) {
+    std::map<std::vector<size_t>, std::vector<uint32_t>> out;
+    for (uint32_t i = 0; i < page_count(core); ++i) {
+        auto tree = build_page_tree(core, i, false);
+        if (!tree) continue;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment) continue;
+            for (const auto& child : node->children) {
+                const auto* run = child.as<layout::TextRunNode>();
+                if (!run || !run->cell_path.entries || run->cell_path.entries->empty()) continue;
+                const auto& e = run->cell_path.entries->back();
+                out[{e.cell_index, e.para_index, line->segment->line_index}].push_back(i);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// A one-row Square table whose cell holds eight 20 px lines, cut inside
+// the row, with its paragraph's line and the next paragraph's line beside
+// it, both stored on page 1: each is drawn once, beside the first piece.
+TEST(TableSplitPages, TextBesideACutSquareRowIsNotRepeatedOnTheNextPiece) {
+    model::HwpTable t = block_table({8});
+    t.common.text_wrap = model::TextWrap::Square;
+    t.common.width = 100 * kPx;
+    t.common.height = 160 * kPx;
+    auto beside = [](model::HwpParagraph p) {
+        p.line_segs[0].column_start = 100 * kPx;
+        p.line_segs[0].segment_width = 380 * kPx;
+        return p;
+    };
+    model::HwpParagraph host = beside(text_para(1, 0, "beside"));
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    DocumentCore core = document_of({host, beside(text_para(1, 20, "next")), text_para(1, 60)});
+    ASSERT_GE(page_count(core), 2u);
+    ASSERT_EQ(core.pagination[0].wrap_around_paras.size(), 1u);
+    EXPECT_EQ(drawn_body_lines(core, 0), (std::map<uint32_t, std::vector<uint32_t>>{{0, {0}}}));
+    EXPECT_EQ(drawn_body_lines(core, 1), (std::map<uint32_t, std::vector<uint32_t>>{{0, {0}}}));
+}
+
+// A table whose second column is one cell merged over three 40 px rows,
+// holding six 20 px lines, with 80 px left on page 1: the table is cut
+// after row 1 and the merged cell's lines go on with row 2, each drawn once
+// (its first four lines beside rows 0 and 1, its last two on page 2).
+TEST(TableSplitPages, MergedCellAcrossACutShowsEachLineOnce) {
+    model::HwpTable t;
+    t.common.text_wrap = model::TextWrap::TopAndBottom;
+    t.common.vert_rel_to = model::VertRelTo::Para;
+    t.rows = 3;
+    t.cols = 2;
+    t.page_break = model::TablePageBreak::CellBreak;
+    for (uint16_t r = 0; r < 3; ++r) t.cells.push_back(cell(r, 0, 2));
+    model::HwpCell merged = cell(0, 1, 6);
+    merged.row_span = 3;
+    t.cells.push_back(merged);
+    for (auto& c : t.cells)
+        for (auto& para : c.paragraphs) {
+            para.text = "abcdefgh";
+            para.char_offsets.clear();
+            for (uint32_t i = 0; i < para.text.size(); ++i) para.char_offsets.push_back(i);
+            para.char_count = uint32_t(para.text.size() + 1);
+        }
+    DocumentCore core = document_of({text_para(1), table_para(std::move(t), 20)});
+    ASSERT_EQ(page_count(core), 2u);
+    std::map<std::vector<size_t>, std::vector<uint32_t>> want;
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t l = 0; l < 2; ++l) want[{r, 0, l}] = {r < 2 ? 0u : 1u};
+    for (size_t l = 0; l < 6; ++l) want[{3, 0, l}] = {l < 4 ? 0u : 1u};
+    EXPECT_EQ(drawn_table_lines(core), want);
+}
+
 }  // namespace
 }  // namespace drel::core

@@ -62,6 +62,19 @@ TEST(PuaOldHangul, Convert) {
     EXPECT_EQ(*convert_pua_table_only(utf8(U"\U000F012B\uE0BC")), utf8(U"(인)\u115F\u1161\u11AE"));
 }
 
+TEST(PuaOldHangul, SymbolFontCodesBecomeTheSymbolsTheyShow) {
+    // The codes of the gap between the old-Hangul ranges are no table keys;
+    // the symbol-font ones among them are drawn as their symbols.
+    EXPECT_EQ(pua_display_text(utf8(U"\uF06C 항목 \uF0A7")), "● 항목 ▪");
+    EXPECT_EQ(pua_display_text(utf8(U"\uF06D\uF0FE\U000F02B1\U000F0854")), "●☑①《");
+    // Codes the symbol table does not name stay as they are.
+    EXPECT_FALSE(convert_pua_old_hangul(utf8(U"\uF000\uF0FF\uF021")));
+    // A bullet beside old Hangul: both convert.
+    EXPECT_EQ(pua_display_text(utf8(U"\uF0A7\uE0BC")), utf8(U"\u25AA\u115F\u1161\u11AE"));
+    // The table-only form leaves symbol codes alone.
+    EXPECT_FALSE(convert_pua_table_only(utf8(U"\uF06C\uF0A7")));
+}
+
 TEST(PuaOldHangul, ConvertsOnlyWhatChangesWhereverItStands) {
     // Long Hangul texts (lead bytes up to 0xED) and damaged bytes pass
     // unchanged; a mapped character anywhere, even after bytes that do not

@@ -74,12 +74,18 @@ def derive_output_name(title, target):
     kept = [c for c in title if not (ord(c) <= 0x1F or 0x7F <= ord(c) <= 0x9F or c in '"*/:<>?\\|')][:160]
     s = "".join(kept)
     strip_ws = lambda t: t.strip("".join(map(chr, WHITE_SPACE)))
-    # Leading full stops are removed after the extension, so ".docx" leaves nothing.
-    s = strip_ws(s).rstrip(".")
+    s = strip_ws(s)
+    # A title that is only an extension (".docx") names nothing, though the
+    # trim below takes the extension's full stop.
+    only_extension = s.startswith(".") and \
+        s.strip(".").encode().lower() in (b"docx", b"hwpx", b"hwp", b"mirnh", b"mirnw")
+    s = s.strip(".")
     for ext in (".docx", ".hwpx", ".hwp", ".mirnh", ".mirnw"):
         if s.encode().lower().endswith(ext.encode()):
             s = s[: len(s) - len(ext)]
             break
+    if only_extension:
+        s = ""
     s = strip_ws(s).strip(".")
     return (s or "document") + "." + target
 

@@ -40,9 +40,12 @@ std::optional<tressel::doc::WordDocument> LibraryDirections::read_docx(std::span
     return std::move(*read);
 }
 
-std::optional<std::vector<uint8_t>> LibraryDirections::write_docx(const tressel::doc::WordDocument& document) {
+std::optional<std::vector<uint8_t>> LibraryDirections::write_docx(const tressel::doc::WordDocument& document,
+                                                                  worker::ExportReport& report) {
     auto written = tressel::docx::write_docx_with_report(document);
     if (!written) return std::nullopt;
+    for (const auto& left_out : written->report.entries)
+        worker::record_left_out_item(report.items, left_out.story, left_out.kind);
     return std::move(written->bytes);
 }
 
@@ -51,6 +54,9 @@ std::optional<worker::HwpHandle> LibraryDirections::parse_document(std::span<con
     if (!parsed) return std::nullopt;
     // Converting the notice would report a document without its content.
     if (parsed->header.properties & kDistributionDocument) return std::nullopt;
+    // So would converting what could be read of a damaged one: a section,
+    // part or stream the reader could not read whole is missing from it.
+    if (!parsed->read_losses.empty()) return std::nullopt;
     return hold(std::move(*parsed));
 }
 

@@ -28,7 +28,8 @@ const drel::model::HwpDocument& held_document(const worker::HwpDocumentHandle& h
 class LibraryDirections final : public worker::ExportDirections {
 public:
     std::optional<tressel::doc::WordDocument> read_docx(std::span<const uint8_t> bytes) override;
-    std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document) override;
+    std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document,
+                                                   worker::ExportReport& report) override;
     std::optional<worker::HwpHandle> parse_document(std::span<const uint8_t> bytes) override;
     std::expected<worker::HwpHandle, std::string> build_measured_document(std::span<const uint8_t> bytes) override;
     std::optional<std::vector<uint8_t>> save_hwpx(const worker::HwpDocumentHandle& document) override;

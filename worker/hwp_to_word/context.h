@@ -139,6 +139,10 @@ struct HwpToWordContext {
     // Set by the table conversion for the next paragraph list it converts,
     // a cell's: HWP counts no spacing below the last line of a cell.
     bool cell_content = false;
+    // While a column of parallel columns is converted (a table cell of its
+    // own): a column break before a paragraph begins the next cell, not a
+    // column.
+    bool parallel_column = false;
     // The table whose cells are being converted (the innermost one).
     const TableAddresses* table = nullptr;
     // The default script's combo-box entries, read once per conversion.

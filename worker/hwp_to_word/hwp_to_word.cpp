@@ -328,14 +328,17 @@ FirstPageHides first_page_hides(const model::Section& section, const ParagraphPa
 // section gave it) leaves empty paragraphs of the same properties: the
 // page's body keeps the room it has on the other pages, as on drel's pages,
 // where a header or footer never moves the body.
+// `number`: the page number paragraph the page hides; `shown`: the one it
+// shows, which stays where the page hides the story it stands in (HWP draws
+// the page number apart from the header and footer).
 Result<uint32_t> first_page_story(HwpToWordContext& ctx, const std::optional<uint32_t>& from, bool hidden,
-                                  doc::StoryKind kind, const doc::Paragraph* number) {
+                                  doc::StoryKind kind, const doc::Paragraph* number, const doc::Paragraph* shown) {
     doc::BlockList blocks;
     if (from)
         if (auto it = ctx.document.parts.find(*from); it != ctx.document.parts.end())
             for (const doc::BlockRef& b : it->second.blocks) {
                 const auto* p = std::get_if<doc::Paragraph>(&b->v);
-                if (!hidden && !(number && p && *p == *number)) {
+                if ((!hidden || (shown && p && *p == *shown)) && !(number && p && *p == *number)) {
                     blocks.push_back(b);
                     continue;
                 }
@@ -360,11 +363,12 @@ Result<void> add_first_page_stories(HwpToWordContext& ctx, SectionRun& run, cons
     if (!hides.header && !hides.footer && !(hides.master && master_pages) && !number_hidden) return {};
     doc::SectionProps& s = ctx.section_props;
     const doc::Paragraph* number = hides.page_number && run.page_number ? &*run.page_number : nullptr;
+    const doc::Paragraph* shown = !hides.page_number && run.page_number ? &*run.page_number : nullptr;
     const auto copies = [&](const std::optional<uint32_t>& from) { return from && ctx.document.parts.contains(*from); };
     const bool header_copies = copies(s.headers.default_), footer_copies = copies(s.footers.default_);
-    auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number);
+    auto h = first_page_story(ctx, s.headers.default_, hides.header, doc::StoryKind::Header, number, shown);
     if (!h) return std::unexpected(std::move(h.error()));
-    auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number);
+    auto f = first_page_story(ctx, s.footers.default_, hides.footer, doc::StoryKind::Footer, number, shown);
     if (!f) return std::unexpected(std::move(f.error()));
     if (!header_copies && !hides.header) run.stand_ins.insert(*h);
     if (!footer_copies && !hides.footer) run.stand_ins.insert(*f);
@@ -404,8 +408,85 @@ struct ColumnRegion {
     doc::Columns columns;
 };
 
-bool defines_columns(const model::HwpParagraph& p) {
-    return std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) { return c.column_def() != nullptr; });
+const model::ColumnDef* column_def_of(const model::HwpParagraph& p) {
+    for (const model::Control& c : p.controls)
+        if (const model::ColumnDef* d = c.column_def()) return d;
+    return nullptr;
+}
+
+bool defines_columns(const model::HwpParagraph& p) { return column_def_of(p) != nullptr; }
+
+// The widths (points) of a column definition's columns in a text of this
+// width, and the gap after each, as drel lays them out.
+std::vector<std::pair<float, float>> column_widths(const model::ColumnDef& def, float text) {
+    const size_t n = std::max<size_t>(def.column_count, 1);
+    std::vector<std::pair<float, float>> out;
+    if (def.same_width || def.widths.size() < n) {
+        const float gap = static_cast<float>(static_cast<int16_t>(def.spacing)) / 100.0f;
+        const float c = (text - static_cast<float>(n - 1) * gap) / static_cast<float>(n);
+        for (size_t i = 0; i < n; ++i) out.emplace_back(c, i + 1 < n ? gap : 0.0f);
+        return out;
+    }
+    float k = 0.01f;
+    if (def.explicit_widths) {
+        float total = 0.0f;
+        for (uint16_t v : def.widths) total += v;
+        for (uint16_t v : def.gaps) total += v;
+        k = total > 0.0f ? text / total : 0.01f;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out.emplace_back(static_cast<float>(def.widths[i]) * k, i + 1 < n && i < def.gaps.size() ? def.gaps[i] * k : 0.0f);
+    return out;
+}
+
+// Parallel columns: each column's text stands beside the others' (a column
+// break moves on to the next column of the row, from the last one to a new
+// row below the row's tallest column), which newspaper columns cannot say:
+// a table without borders, a row for each row of columns, a cell for each
+// column; a column runs on over the page foot in its cell.
+Result<doc::Table> convert_parallel_columns(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs,
+                                            const model::ColumnDef& def) {
+    const doc::SectionProps& s = ctx.section_props;
+    const auto widths = column_widths(def, s.page_w - s.margin_left - s.margin_right - s.gutter);
+    std::vector<std::span<const model::HwpParagraph>> columns;
+    size_t begin = 0;
+    for (size_t i = 1; i <= paragraphs.size(); ++i)
+        if (i == paragraphs.size() || paragraphs[i].break_type == 4) {
+            columns.push_back(paragraphs.subspan(begin, i - begin));
+            begin = i;
+        }
+    doc::Table table;
+    float total = 0.0f;
+    for (const auto& [w, gap] : widths) {
+        table.grid.push_back(std::max(w + gap, 1.0f));
+        total += std::max(w + gap, 1.0f);
+    }
+    table.props.width = total;
+    table.props.cell_margins = doc::Quad{0, 0, 0, 0};
+    table.props.fixed = true;
+    const bool outer = std::exchange(ctx.parallel_column, true);
+    for (size_t k = 0; k < columns.size(); k += widths.size()) {
+        doc::Row row;
+        row.props.cant_split = false;
+        for (size_t c = 0; c < widths.size(); ++c) {
+            doc::Cell cell = doc::new_empty_cell();
+            cell.props.width = table.grid[c];
+            cell.props.margins = doc::Quad{0, 0, 0, widths[c].second};
+            if (k + c < columns.size()) {
+                auto blocks = convert_paragraphs_to_word(ctx, columns[k + c]);
+                if (!blocks) {
+                    ctx.parallel_column = outer;
+                    return std::unexpected(std::move(blocks.error()));
+                }
+                if (!blocks->empty()) cell.blocks = std::move(*blocks);
+            }
+            if (std::holds_alternative<doc::Table>(cell.blocks.back()->v)) cell.blocks.push_back(doc::make_block(doc::new_paragraph()));
+            row.cells.push_back(std::move(cell));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    ctx.parallel_column = outer;
+    return table;
 }
 
 // The paragraphs converted region by region, appended to `out`; `regions`
@@ -416,9 +497,28 @@ Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<cons
     for (size_t i = 1; i <= paragraphs.size(); ++i) {
         if (i < paragraphs.size() && !defines_columns(paragraphs[i])) continue;
         const size_t first = out.size();
-        auto blocks = convert_paragraphs_to_word(ctx, paragraphs.subspan(begin, i - begin));
-        if (!blocks) return std::unexpected(std::move(blocks.error()));
-        for (auto& b : *blocks) out.push_back(std::move(b));
+        const std::span<const model::HwpParagraph> region = paragraphs.subspan(begin, i - begin);
+        const model::ColumnDef* def = region.empty() ? nullptr : column_def_of(region.front());
+        // Word joins two tables that follow one another.
+        const auto apart = [&](const doc::Block& next) {
+            if (!out.empty() && std::holds_alternative<doc::Table>(out.back()->v) && std::holds_alternative<doc::Table>(next.v))
+                out.push_back(doc::make_block(doc::new_paragraph()));
+        };
+        if (def && def->column_type == 2 && def->column_count >= 2) {
+            auto table = convert_parallel_columns(ctx, region, *def);
+            if (!table) return std::unexpected(std::move(table.error()));
+            doc::BlockRef block = doc::make_block(std::move(*table));
+            apart(*block);
+            out.push_back(std::move(block));
+            // The table holds the columns: the region is set in one.
+            ctx.section_props.columns.count = 1;
+            ctx.section_props.columns.widths.clear();
+        } else {
+            auto blocks = convert_paragraphs_to_word(ctx, region);
+            if (!blocks) return std::unexpected(std::move(blocks.error()));
+            if (!blocks->empty()) apart(*blocks->front());
+            for (auto& b : *blocks) out.push_back(std::move(b));
+        }
         if (!regions.empty() && regions.back().first_block == first) regions.back().columns = ctx.section_props.columns;
         else regions.push_back({first, ctx.section_props.columns});
         begin = i;
@@ -435,9 +535,13 @@ doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnReg
     std::erase_if(regions, [&](const ColumnRegion& r) { return r.first_block >= list.size(); });
     for (size_t j = regions.size(); j-- > 1;)
         if (regions[j].first_block == regions[j - 1].first_block) regions.erase(regions.begin() + static_cast<ptrdiff_t>(j - 1));
-    // Neighbours in the same columns are one region.
+    // Neighbours in the same columns are one region (one column is one
+    // column, whatever the gap).
+    const auto same = [](const doc::Columns& a, const doc::Columns& b) {
+        return a == b || (a.count <= 1 && b.count <= 1);
+    };
     for (size_t j = regions.size(); j-- > 1;)
-        if (regions[j].columns == regions[j - 1].columns) regions.erase(regions.begin() + static_cast<ptrdiff_t>(j));
+        if (same(regions[j].columns, regions[j - 1].columns)) regions.erase(regions.begin() + static_cast<ptrdiff_t>(j));
     if (!regions.empty()) regions.front().first_block = 0;
     const auto region_props = [&](size_t j) {
         doc::SectionProps p = run;

@@ -629,7 +629,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
         }
         const doc::CharProps& cp = control_revision != revision ? control_props : cached;
         // A column break before the paragraph: its text begins in the next column.
-        if (f == 0 && src.break_type == 4)
+        if (f == 0 && src.break_type == 4 && !ctx.parallel_column)
             if (auto r = appender->add(U'\x0E', key, cached); !r) return r;
 
         if (auto it = pending.find(f); it != pending.end()) {

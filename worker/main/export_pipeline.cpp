@@ -95,7 +95,7 @@ Output hwp_to_docx(const Request& request, std::span<const uint8_t> input, Expor
     auto mapped_snapshot = roundtrip::build_native_snapshot(*mapped);
     if (!mapped_snapshot) return std::unexpected(std::move(mapped_snapshot.error()));
     if (auto announced = emit_progress(stream, "write"); !announced) return std::unexpected(announced.error());
-    auto output = directions.write_docx(*mapped);
+    auto output = directions.write_docx(*mapped, report);
     if (!output) return fail("DOCX_WRITE_FAILED");
     if (auto announced = emit_progress(stream, "verify"); !announced) return std::unexpected(announced.error());
     auto reopened = directions.read_docx(*output);

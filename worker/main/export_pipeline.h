@@ -41,9 +41,11 @@ class ExportDirections {
 public:
     virtual ~ExportDirections() = default;
 
-    // The DOCX reader and writer.
+    // The DOCX reader and writer. What the writer leaves out of a package it
+    // writes becomes "left-out" items of the report (record_left_out_item).
     virtual std::optional<tressel::doc::WordDocument> read_docx(std::span<const uint8_t> bytes) = 0;
-    virtual std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document) = 0;
+    virtual std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document,
+                                                           ExportReport& report) = 0;
 
     // HWP 5, HWPX and HWP 3 bytes to a document.
     virtual std::optional<HwpHandle> parse_document(std::span<const uint8_t> bytes) = 0;

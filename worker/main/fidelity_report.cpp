@@ -18,6 +18,29 @@ void record_native_item(std::vector<ReportItem>& items, std::string_view source_
     items.push_back({std::string(source_id), std::string(kind), "native", "NATIVE_OBJECT"});
 }
 
+void record_left_out_item(std::vector<ReportItem>& items, std::string_view where, std::string_view what) {
+    std::string kind;
+    bool gap = false;
+    for (const char c : what) {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!word) {
+            gap = !kind.empty();
+            continue;
+        }
+        if (gap) kind.push_back('-');
+        gap = false;
+        kind.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    if (kind.empty()) kind = "object";
+    ReportItem item{"docx/" + std::string(where), std::move(kind), "left-out", "DOCX_WRITER_LEFT_OUT"};
+    size_t kept = 0;
+    for (const ReportItem& i : items) {
+        if (i.disposition != "left-out") continue;
+        if (i == item || ++kept >= kLeftOutItemsKept) return;
+    }
+    items.push_back(std::move(item));
+}
+
 void record_check(ExportReport& report, std::string_view name, bool passed) {
     for (auto& check : report.checks) {
         if (check.name == name) {

@@ -28,7 +28,8 @@ struct ContentCounts {
 };
 
 // Dispositions: "native", "native-decomposed", "excluded", "visual-fallback",
-// "blocked" (the export then fails); other words are stored as given.
+// "left-out" (what the DOCX writer could not write), "blocked" (the export
+// then fails); other words are stored as given.
 struct ReportItem {
     std::string sourceId;
     std::string kind;
@@ -55,6 +56,15 @@ struct ExportReport {
 void record_native_object(std::vector<ReportItem>& items, std::string source_id, std::string_view kind);
 // The same with copies of both texts.
 void record_native_item(std::vector<ReportItem>& items, std::string_view source_id, std::string_view kind);
+
+// Something the DOCX writer left out of the package it wrote: `where` is
+// the writer's place ("body", "header 3", a kept part's name...), `what`
+// the kind of thing ("drawing", "kept part"...). Appends
+// {"docx/" + where, `what` as a kind word (lower case, words joined by
+// "-"), "left-out", "DOCX_WRITER_LEFT_OUT"} unless an equal item is there
+// already or 128 such items are; the export still goes on.
+inline constexpr size_t kLeftOutItemsKept = 128;
+void record_left_out_item(std::vector<ReportItem>& items, std::string_view where, std::string_view what);
 
 // Merges a result into the check of that name: a check that failed once
 // stays failed, and keeps the place of its first recording.

@@ -169,24 +169,30 @@ std::string derive_output_name(std::string_view title, std::string_view target_f
         const char32_t c = drel::base::decode_utf8(title, i);
         if (!dropped_from_name(c)) text.push_back(c);
     }
-    // Leading full stops go only after the extension is removed, so a title
-    // that is nothing but an extension (".docx") leaves nothing.
+    auto trim = [](std::u32string& s) {
+        trim_front(s, is_white_space);
+        trim_back(s, is_white_space);
+        trim_front(s, is_full_stop);
+        trim_back(s, is_full_stop);
+    };
     trim_front(text, is_white_space);
-    trim_back(text, is_white_space);
-    trim_back(text, is_full_stop);
+    // A title that is only an extension (".docx") loses the extension's full
+    // stop to the trim; what is left ("docx") still names no document.
+    const bool led_by_stop = !text.empty() && text.front() == U'.';
+    trim(text);
+    auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; };
     for (std::u32string_view ext : {U".docx", U".hwpx", U".hwp", U".mirnh", U".mirnw"}) {
-        if (text.size() < ext.size()) continue;
-        const bool match = std::ranges::equal(std::u32string_view(text).substr(text.size() - ext.size()), ext, {},
-                                              [](char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; });
-        if (match) {
+        if (text.size() >= ext.size() &&
+            std::ranges::equal(std::u32string_view(text).substr(text.size() - ext.size()), ext, {}, lower)) {
             text.resize(text.size() - ext.size());
             break;
         }
+        if (led_by_stop && std::ranges::equal(text, ext.substr(1), {}, lower)) {
+            text.clear();
+            break;
+        }
     }
-    trim_front(text, is_white_space);
-    trim_back(text, is_white_space);
-    trim_front(text, is_full_stop);
-    trim_back(text, is_full_stop);
+    trim(text);
 
     std::string name;
     if (text.empty()) {

@@ -61,7 +61,7 @@ Result<uint16_t> convert_borders_to_hwp(WordToHwpContext& ctx, const std::option
         // alpha does: shading is opaque.
         fill.fill.alpha = 0;
     }
-    return intern_border_fill(ctx, fill);
+    return append_border_fill(ctx, fill);
 }
 
 }  // namespace mirn::word_to_hwp

@@ -252,10 +252,12 @@ Result<uint8_t> convert_style_to_hwp(WordToHwpContext& ctx, std::string_view sty
     return index;
 }
 
-Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx) {
+Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx) { return empty_hwp_paragraph(ctx, {}); }
+
+Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx, const doc::ParaProps& props) {
     const auto char_shape = convert_run_properties_to_hwp(ctx, std::nullopt, doc::CharProps{}, "empty");
     if (!char_shape) return std::unexpected(char_shape.error());
-    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, doc::ParaProps{}, "empty");
+    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, props, "empty");
     if (!para_shape) return std::unexpected(para_shape.error());
     model::HwpParagraph p = model::HwpParagraph::new_empty();
     p.line_segs.clear();

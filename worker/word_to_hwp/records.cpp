@@ -64,29 +64,6 @@ uint64_t hash_of(const std::vector<model::TabItem>& tabs) {
     return x.h;
 }
 
-uint64_t hash_of(const model::BorderFill& b) {
-    Hasher x;
-    for (const auto& line : b.borders) {
-        x.add(line.line_type * 256 + line.width);
-        x.add(line.color);
-    }
-    x.add(b.diagonal.line_type * 256 + b.diagonal.width);
-    x.add(static_cast<uint8_t>(b.fill.fill_type));
-    if (b.fill.solid) x.add(b.fill.solid->background_color);
-    x.add(b.attr);
-    return x.h;
-}
-
-bool same_lines(const model::BorderLine& a, const model::BorderLine& b) {
-    return a.line_type == b.line_type && a.width == b.width && a.color == b.color;
-}
-
-bool same_solid(const std::optional<model::SolidFill>& a, const std::optional<model::SolidFill>& b) {
-    if (!a || !b) return !a && !b;
-    return a->background_color == b->background_color && a->pattern_color == b->pattern_color &&
-           a->pattern_type == b->pattern_type;
-}
-
 bool plain_tab_def(const model::TabDef& def) { return !def.auto_left && !def.auto_right; }
 
 bool same_tabs(const std::vector<model::TabItem>& a, const std::vector<model::TabItem>& b) {
@@ -121,7 +98,7 @@ uint32_t face_binding(const model::FontFace& face) {
 }  // namespace
 
 struct RecordIndex {
-    ListIndex char_shapes, para_shapes, tab_defs, border_fills;
+    ListIndex char_shapes, para_shapes, tab_defs;
     std::array<std::unordered_map<FaceKey, size_t, FaceKeyHash>, 7> faces;
     std::array<size_t, 7> faces_indexed{};
 };
@@ -173,14 +150,6 @@ bool same_para_shape(const model::ParaShape& a, const model::ParaShape& b) {
            a.head_type == b.head_type && a.alignment == b.alignment && a.level == b.level;
 }
 
-bool same_border_fill(const model::BorderFill& a, const model::BorderFill& b) {
-    for (size_t i = 0; i < 4; ++i)
-        if (!same_lines(a.borders[i], b.borders[i])) return false;
-    return same_lines(a.diagonal, b.diagonal) && a.attr == b.attr && a.center_line == b.center_line &&
-           a.fill.fill_type == b.fill.fill_type && a.fill.alpha == b.fill.alpha && same_solid(a.fill.solid, b.fill.solid) &&
-           !a.fill.gradient && !b.fill.gradient && !a.fill.image && !b.fill.image;
-}
-
 Result<uint32_t> intern_char_shape(WordToHwpContext& ctx, const model::CharShape& shape) {
     auto& list = ctx.document.doc_info.char_shapes;
     const auto hash = [](const model::CharShape& c) { return hash_of(c); };
@@ -221,11 +190,8 @@ Result<uint16_t> intern_tab_def(WordToHwpContext& ctx, const std::vector<model::
     return static_cast<uint16_t>(list.size() - 1);
 }
 
-Result<uint16_t> intern_border_fill(WordToHwpContext& ctx, const model::BorderFill& fill) {
+Result<uint16_t> append_border_fill(WordToHwpContext& ctx, const model::BorderFill& fill) {
     auto& list = ctx.document.doc_info.border_fills;
-    const auto hash = [](const model::BorderFill& b) { return hash_of(b); };
-    if (auto found = find_first(index_of(ctx).border_fills, list, fill, hash, same_border_fill))
-        return static_cast<uint16_t>(*found + 1);
     if (list.size() >= 65535) return fail("RESOURCE_LIMIT");
     list.push_back(fill);
     return static_cast<uint16_t>(list.size());

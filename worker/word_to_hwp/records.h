@@ -1,8 +1,9 @@
 #pragma once
-// The DocInfo records the conversion makes, shared by value: a record equal
-// in every field to one already in the list gives that one's id (the first
-// equal one), found through a hash index that follows the list as it grows
-// (records appended elsewhere are indexed when next looked at).
+// The DocInfo records the conversion makes. Char shapes, para shapes and tab
+// definitions are shared by value: a record equal in every field to one
+// already in the list gives that one's id (the first equal one), found
+// through a hash index that follows the list as it grows (records appended
+// elsewhere are indexed when next looked at). Border fills are never shared.
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,6 @@ namespace mirn::word_to_hwp {
 
 bool same_char_shape(const model::CharShape& a, const model::CharShape& b);
 bool same_para_shape(const model::ParaShape& a, const model::ParaShape& b);
-bool same_border_fill(const model::BorderFill& a, const model::BorderFill& b);
 
 // Char shape id (0-based); "RESOURCE_LIMIT" when a new one would pass the
 // 32-bit range.
@@ -25,8 +25,9 @@ Result<uint16_t> intern_para_shape(WordToHwpContext& ctx, const model::ParaShape
 // The tab definition with these stops and no automatic tabs (0-based id,
 // below 65,536).
 Result<uint16_t> intern_tab_def(WordToHwpContext& ctx, const std::vector<model::TabItem>& tabs);
-// Border fill id (1-based; "RESOURCE_LIMIT" once 65,535 exist).
-Result<uint16_t> intern_border_fill(WordToHwpContext& ctx, const model::BorderFill& fill);
+// Appends the border fill and gives its id (1-based; "RESOURCE_LIMIT" once
+// 65,535 exist).
+Result<uint16_t> append_border_fill(WordToHwpContext& ctx, const model::BorderFill& fill);
 
 // The first face of the slot's list with this name that is bound to the
 // embedded font `binding` (or to none when it is empty); none when there is

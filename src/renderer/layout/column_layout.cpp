@@ -1149,9 +1149,30 @@ private:
         const auto* cp = ctx_.composed_of(p);
         const auto* ps = para_style_of(ctx_.styles, para->para_shape_id);
         const double y0 = st.cursor;
-        if (!it.is_continuation && !(table && table->common.treat_as_char) && cp && text_has_drawn_char(para->text)) {
-            st.para_start[p] = st.cursor;
-            lay_lines(column, st, p, *cp, first_line_with_drawn_char(*cp), last_line_with_drawn_char(*cp) + 1, st.cursor);
+        if (!(table && table->common.treat_as_char) && cp && text_has_drawn_char(para->text)) {
+            size_t from = first_line_with_drawn_char(*cp), to = last_line_with_drawn_char(*cp) + 1;
+            // Text set beside a Square table goes with the piece the stored
+            // layout set it beside: its stored positions start again on each
+            // page or column the table reaches (the first piece takes the
+            // lines before the first such place, the last piece those after
+            // the last, a piece between them the second group).
+            if (table && table->common.text_wrap == TextWrap::Square && cp->lines.size() == para->line_segs.size()) {
+                std::vector<size_t> starts{0};
+                for (size_t k = 1; k < para->line_segs.size(); ++k)
+                    if (para->line_segs[k].vertical_pos < para->line_segs[k - 1].vertical_pos) starts.push_back(k);
+                starts.push_back(para->line_segs.size());
+                const size_t groups = starts.size() - 1;
+                size_t g = 0;
+                if (it.is_continuation) g = it.end_row >= table->rows && it.split_end_content_limit <= 0 ? groups - 1
+                                                                                                      : std::min<size_t>(1, groups - 1);
+                if (it.is_continuation && g == 0) from = to;  // no stored place beside this piece
+                from = std::max(from, starts[g]);
+                to = std::min(to, starts[g + 1]);
+            } else if (it.is_continuation) {
+                from = to;
+            }
+            if (!it.is_continuation) st.para_start[p] = st.cursor;
+            if (from < to) lay_lines(column, st, p, *cp, from, to, st.cursor);
         }
         if (!table) return;
         double y = st.cursor;
@@ -1171,9 +1192,12 @@ private:
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&
             (!ctx_.wrap_around.empty() || table_has_side_text(*table, *para))) {
             const auto* m = ctx_.measured_table(p, c);
+            // How far into the table this piece starts: the rows above it and
+            // what earlier pieces showed of its first row.
             double extra = 0.0;
             if (m && it.start_row > 0 && it.start_row < m->row_offsets.size() && !m->row_offsets.empty())
                 extra = m->row_offsets[it.start_row] - m->row_offsets[0];
+            if (it.is_continuation) extra += std::max(it.split_start_content_offset, 0.0);
             lay_wrapped(column, st, p, y0, st.cursor, extra);
         }
     }

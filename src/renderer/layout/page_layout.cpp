@@ -285,7 +285,7 @@ std::expected<RenderTree, PageOutOfRange> build_page_tree(LayoutEngine& engine, 
     if (f_valid) border = doc.sections[f].section_def.page_border_fill;
     const uint16_t outline_id = f_valid ? doc.sections[f].section_def.outline_numbering_id : 0;
     std::span<const text::MeasuredTable> tables =
-        f < doc.measured_sections.size() ? std::span<const text::MeasuredTable>(doc.measured_sections[f].tables) : kNoTables;
+        f < doc.measured_tables.size() ? doc.measured_tables[f] : kNoTables;
 
     auto master_at = [&](const text::MasterPageRef& ref) -> const model::MasterPage* {
         if (ref.section_index >= doc.sections.size()) return nullptr;

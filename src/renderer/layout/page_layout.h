@@ -43,7 +43,7 @@ struct DocumentLayoutInputs {
     std::span<const model::Section> sections;
     std::span<const text::PaginationResult> pagination;  // one per section
     std::span<const std::vector<text::ComposedParagraph>> composed;
-    std::span<const text::MeasuredSection> measured_sections;  // one per section
+    text::MeasuredTables measured_tables;  // one entry per section
     const text::ResolvedStyleSet& styles;
     std::span<const model::BinDataContent> bin_data;
     bool show_transparent_borders = false;

@@ -289,16 +289,36 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         const auto& P = (*rcp)[cell.row];
         const double cx0 = P[cell.col], cx1 = P[std::min<uint64_t>(C, uint64_t(cell.col) + cell.col_span)];
         const BoundingBox box{x + cx0, table_y + tops[*first_pos], cx1 - cx0, box_h};
-        const bool cut_top = o > 0 && cell.row == a.start_row && !header_copy;
-        const bool cut_bottom = limit > 0 && cell.row == cut_row && !header_copy;
+        bool cut_top = o > 0 && cell.row == a.start_row && !header_copy;
+        bool cut_bottom = limit > 0 && cell.row == cut_row && !header_copy;
+        std::optional<double> top_offset, bottom_limit;
+        if (cut_top) top_offset = o;
+        if (cut_bottom) bottom_limit = limit;
+        // A cell merged over rows on both sides of a cut shows the part of its
+        // content that its rows on this piece hold: it goes on below what its
+        // rows on earlier pieces showed, and stops where its rows here end.
+        if (cell.row_span > 1 && !header_copy) {
+            const CellPadding pad = cell_padding(engine, cell, table);
+            if (cell.row < a.start_row) {
+                double above = 0.0;
+                for (uint64_t r = cell.row; r < a.start_row && r < R; ++r) above += heights[r] + s;
+                if (o > 0) above += o;
+                top_offset = std::max(above - pad.top - pad.bottom, 0.0);
+                cut_top = true;
+            }
+            if (last > body_end || (limit > 0 && cell.row <= cut_row && cut_row + 1 < last)) {
+                bottom_limit = std::max(box_h - pad.top - pad.bottom, 0.0);
+                cut_bottom = true;
+            }
+        }
 
         RenderNode cell_node = tree.make_node(layout::table_cell_payload(cell, ci, cut_top || cut_bottom), box);
         const auto* fill = border_fill_of(styles, cell.border_fill_id);
         build_fill_nodes(tree, cell_node, fill, box.x, box.y, box.width, box.height, bin_data);
         SplitCellArgs sa;
         sa.box = box;
-        if (cut_top) sa.cut_top = o;
-        if (cut_bottom) sa.cut_bottom = limit;
+        sa.cut_top = top_offset;
+        sa.cut_bottom = bottom_limit;
         sa.header_copy = header_copy;
         sa.cell_index = ci;
         sa.section_index = a.section_index;

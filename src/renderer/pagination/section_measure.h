@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "renderer/height_measurer.h"
@@ -36,6 +37,20 @@ struct MeasuredSection {
     std::vector<MeasuredParagraph> paragraphs;  // indexed by paragraph
     std::vector<text::MeasuredTable> tables;    // paragraph order, then control order
     bool operator==(const MeasuredSection&) const = default;
+};
+
+// The measured tables of every section, read where the sections'
+// measurements keep them (no copy): entry i is section i's tables.
+class MeasuredTables {
+public:
+    MeasuredTables() = default;
+    explicit MeasuredTables(std::span<const MeasuredSection> sections) : sections_(sections) {}
+    MeasuredTables(const std::vector<MeasuredSection>& sections) : sections_(sections) {}  // NOLINT: implicit
+    size_t size() const { return sections_.size(); }
+    std::span<const MeasuredTable> operator[](size_t section) const { return sections_[section].tables; }
+
+private:
+    std::span<const MeasuredSection> sections_;
 };
 
 // Measures everything.

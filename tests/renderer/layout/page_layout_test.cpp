@@ -402,13 +402,19 @@ TEST(PageLayout, LinesSitAtTheirStoredVerticalPositions) {
         auto tree = build_page_tree(engine, in, page, false);
         ASSERT_TRUE(tree);
         const double body_top = d.pagination[0].pages[page].areas.body_area.y;
+        std::vector<uint64_t> placed;
         for (const auto* line : find_render_nodes(tree->root, RenderNodeKind::TextLine)) {
             const auto* tl = line->as<TextLineNode>();
             if (!tl->para_index || *tl->para_index >= d.sections[0].paragraphs.size()) continue;
+            placed.push_back(*tl->para_index);
             const auto& seg = d.sections[0].paragraphs[*tl->para_index].line_segs[0];
             EXPECT_NEAR(line->bbox.y + tl->baseline, body_top + engine.px(seg.vertical_pos + seg.baseline_distance), 1.0)
                 << "page " << page << " para " << *tl->para_index;
         }
+        // Every paragraph of the page was drawn as one line and checked.
+        std::vector<uint64_t> expected;
+        for (uint64_t i = 0; i < 5; ++i) expected.push_back(page * 5 + i);
+        EXPECT_EQ(placed, expected) << "page " << page;
     }
 }
 

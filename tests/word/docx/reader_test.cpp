@@ -301,6 +301,48 @@ TEST(DocxReader, StylesAndNumbering) {
     EXPECT_EQ(n.nums[0].start_overrides[0].start, 5u);
 }
 
+// A list level given without its list id takes the id of the nearest style
+// of the paragraph's chain that names one ("Normal" for a paragraph without
+// a style), in the paragraph and in the properties its change records hold;
+// with no style to lend one the reference goes.
+TEST(DocxReader, ListLevelWithoutItsListTakesTheStyles) {
+    auto level_only = [](std::string_view style, int level) {
+        return "<w:pPr>" + (style.empty() ? std::string() : "<w:pStyle w:val=\"" + std::string(style) + "\"/>") +
+               "<w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/></w:numPr>";
+    };
+    const std::string body = "<w:p>" + level_only("Child", 2) + "</w:pPr></w:p>" +
+                             "<w:p>" + level_only("", 1) + "</w:pPr></w:p>" +
+                             "<w:p>" + level_only("Plain", 3) + "</w:pPr></w:p>" +
+                             "<w:p>" + level_only("Child", 4) +
+                             "<w:pPrChange w:id=\"1\" w:author=\"a\">" + level_only("Child", 1) +
+                             "</w:pPr></w:pPrChange></w:pPr></w:p>" +
+                             R"(<w:p><w:pPr><w:pStyle w:val="Child"/><w:numPr><w:ilvl w:val="1"/><w:numId w:val="3"/></w:numPr></w:pPr></w:p>)";
+    for (const bool normal_lists : {false, true}) {
+        PackageFixture p = word_package(body, {{"rId1", "styles", "styles.xml"}});
+        p.add("word/styles.xml",
+              root_open("w:styles") + R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)" +
+                  (normal_lists ? R"(<w:pPr><w:numPr><w:numId w:val="9"/></w:numPr></w:pPr>)" : "") +
+                  R"(</w:style>
+<w:style w:type="paragraph" w:styleId="Base"><w:name w:val="Base"/><w:basedOn w:val="Normal"/>
+  <w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="5"/></w:numPr></w:pPr></w:style>
+<w:style w:type="paragraph" w:styleId="Child"><w:name w:val="Child"/><w:basedOn w:val="Base"/></w:style>
+<w:style w:type="paragraph" w:styleId="Plain"><w:name w:val="Plain"/></w:style></w:styles>)",
+              std::string(testing::kWordMl) + "styles+xml");
+        ReadReport report;
+        const auto doc = read_docx_with_report(p.zip(), report);
+        ASSERT_TRUE(doc) << fmt_docx_error(doc.error());
+        ASSERT_GE(doc->body.size(), 5u);
+        auto props = [&](size_t i) { return std::get<doc::Paragraph>(doc->body.at(i)->v).props; };
+        EXPECT_EQ(props(0).numbering, (doc::NumRef{5, 2}));
+        EXPECT_EQ(props(1).numbering, normal_lists ? std::optional(doc::NumRef{9, 1}) : std::nullopt) << normal_lists;
+        EXPECT_EQ(props(2).numbering, std::nullopt);
+        EXPECT_EQ(props(3).numbering, (doc::NumRef{5, 4}));
+        ASSERT_TRUE(props(3).fmt_change);
+        EXPECT_EQ(props(3).fmt_change->old.numbering, (doc::NumRef{5, 1}));
+        EXPECT_EQ(props(4).numbering, (doc::NumRef{3, 1}));
+    }
+}
+
 TEST(DocxReader, Properties) {
     const auto core = read_xml_limited(std::string(
         R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties")"

@@ -400,6 +400,10 @@ TEST(ConversionDriver, PageHideOnTheFirstPage) {
         {"header only", page_hide(true, false, false), 31600, false, true, {""}, foot_and_number},
         {"nothing hidden", page_hide(false, false, false), 31600, false, false, {}, {}},
         {"on the second page", page_hide(true, true, true), 0, true, true, {""}, {"", ""}},
+        // HWP draws the page number apart from the footer: hiding the
+        // footer leaves the number, also on a later word section's page.
+        {"footer only", page_hide(false, true, false), 31600, false, true, {"head"}, {"", "[field]"}},
+        {"footer only on the second page", page_hide(false, true, false), 0, true, true, {"head"}, {"", "[field]"}},
     };
     for (const Case& c : cases) {
         worker::ExportReport report;
@@ -824,6 +828,58 @@ TEST(ConversionDriver, ColumnDefinitionsFurtherDownBeginColumnRegions) {
             EXPECT_EQ(story_text(d, d.final_section.headers.default_), "later");
         }
     }
+}
+
+// Parallel columns stand beside one another row by row (a column break
+// moves on to the next column, from the last one to a new row): a table
+// without borders, a cell per column, in a region of one column.
+TEST(ConversionDriver, ParallelColumnsBecomeATable) {
+    model::HwpDocument hwp = small_document();
+    model::ColumnDef parallel;
+    parallel.column_count = 2;
+    parallel.column_type = 2;
+    parallel.same_width = true;
+    parallel.spacing = 1000;
+    model::ColumnDef one;
+    one.column_count = 1;
+    const auto broken = [](std::string_view text) {
+        model::HwpParagraph p = text_paragraph(text);
+        p.break_type = 4;
+        return p;
+    };
+    std::vector<model::HwpParagraph> ps;
+    ps.push_back(ParaBuilder().control(make_control<model::ControlKind::ColumnDef>(parallel)).text("a1").build());
+    ps.push_back(broken("b1"));
+    ps.push_back(broken("a2"));
+    ps.push_back(text_paragraph("a2 more"));
+    ps.push_back(broken("b2"));
+    ps.push_back(broken("a3"));
+    ps.push_back(ParaBuilder().control(make_control<model::ControlKind::ColumnDef>(one)).text("after").build());
+    hwp.sections.push_back(a4_section(std::move(ps)));
+    worker::ExportReport report;
+    const doc::WordDocument d = convert_ok(hwp, report);
+    ASSERT_EQ(d.body.size(), 2u);
+    const doc::Table& t = table_at(d.body, 0);
+    ASSERT_EQ(t.rows.size(), 3u);
+    // 425.2 pt of text, two columns 10 pt apart: the first cell holds the gap.
+    ASSERT_EQ(t.grid.size(), 2u);
+    EXPECT_NEAR(t.grid[0], 217.6f, 0.01f);
+    EXPECT_NEAR(t.grid[1], 207.6f, 0.01f);
+    const auto cell_text = [&](size_t r, size_t c) {
+        std::string out;
+        for (const doc::BlockRef& b : t.rows[r].cells[c].blocks) out += (out.empty() ? "" : "|") + shown(std::get<doc::Paragraph>(b->v));
+        return out;
+    };
+    EXPECT_EQ(cell_text(0, 0), "a1");
+    EXPECT_EQ(cell_text(0, 1), "b1");
+    EXPECT_EQ(cell_text(1, 0), "a2|a2 more");
+    EXPECT_EQ(cell_text(1, 1), "b2");
+    EXPECT_EQ(cell_text(2, 0), "a3");
+    EXPECT_EQ(cell_text(2, 1), "");
+    EXPECT_FALSE(t.rows[0].props.cant_split);
+    EXPECT_EQ(shown(para_at(d.body, 1)), "after");
+    EXPECT_EQ(d.final_section.columns.count, 1u);
+    EXPECT_FALSE(para_at(d.body, 1).section);
 }
 
 // The first section's page border fill becomes the document's page

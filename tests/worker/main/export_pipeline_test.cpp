@@ -79,14 +79,16 @@ public:
     std::vector<std::string> package_problems;
     std::map<int, std::optional<uint64_t>> pages_of{{2, 1}, {3, 1}};  // the pages drel lays a document out on
     std::function<void(ExportReport&)> on_convert;  // runs in the conversion that fills the request's report
+    std::function<void(ExportReport&)> on_write;    // runs in the DOCX write
 
     std::optional<doc::WordDocument> read_docx(std::span<const uint8_t> bytes) override {
         const bool output = is_output(bytes);
         calls.push_back(output ? "read_docx(output)" : "read_docx(input)");
         return output ? docx_output : docx_input;
     }
-    std::optional<std::vector<uint8_t>> write_docx(const doc::WordDocument&) override {
+    std::optional<std::vector<uint8_t>> write_docx(const doc::WordDocument&, ExportReport& report) override {
         calls.push_back("write_docx");
+        if (on_write) on_write(report);
         return written;
     }
     std::optional<HwpHandle> parse_document(std::span<const uint8_t> bytes) override {
@@ -226,6 +228,17 @@ TEST(ExportPipeline, HwpToDocxInOrder) {
     const auto lines = drel::testing::split_lines(o.stream);
     EXPECT_EQ(nlohmann::json::parse(lines[4])["type"], "report");
     EXPECT_EQ(nlohmann::json::parse(lines.back())["outputName"], "Report.docx");
+}
+
+TEST(ExportPipeline, WhatTheDocxWriterLeftOutIsInTheReportOfADeliveredExport) {
+    FakeDirections f;
+    f.on_write = [](ExportReport& report) { record_left_out_item(report.items, "body", "drawing"); };
+    const Outcome o = run(f, RequestFields{}, kHwpInput, "success");
+    EXPECT_EQ(o.code, "");
+    ASSERT_FALSE(o.report["items"].empty());  // after the converter's own
+    EXPECT_EQ(o.report["items"].back(),
+              (nlohmann::json{{"sourceId", "docx/body"}, {"kind", "drawing"}, {"disposition", "left-out"},
+                              {"reasonCode", "DOCX_WRITER_LEFT_OUT"}}));
 }
 
 TEST(ExportPipeline, DocxToHwpxInOrderWithScratchReports) {

@@ -124,6 +124,25 @@ TEST(FidelityReport, ChecksMergeAndKeepTheirPlace) {
     EXPECT_FALSE(report_passed(report));
 }
 
+TEST(FidelityReport, LeftOutItemsOncePerPlaceAndKindAtMost128) {
+    ExportReport report;
+    record_left_out_item(report.items, "header 3", "page background picture");
+    record_left_out_item(report.items, "header 3", "page background picture");  // the same again
+    record_left_out_item(report.items, "body", "VBA project");
+    record_left_out_item(report.items, "word/x.bin", "  ");
+    ASSERT_EQ(report.items.size(), 3u);
+    EXPECT_EQ(report.items[0],
+              (ReportItem{"docx/header 3", "page-background-picture", "left-out", "DOCX_WRITER_LEFT_OUT"}));
+    EXPECT_EQ(report.items[1].kind, "vba-project");
+    EXPECT_EQ(report.items[2].kind, "object");
+    EXPECT_TRUE(report_passed(report));  // reported, and the export goes on
+    for (int i = 0; i < 200; ++i) record_left_out_item(report.items, "footnote " + std::to_string(i), "drawing");
+    report.items.push_back(item("p", "blocked"));
+    EXPECT_EQ(std::ranges::count(report.items, std::string("left-out"), &ReportItem::disposition), 128);
+    ASSERT_TRUE(check_report_limit(report));
+    EXPECT_EQ(report.items.size(), 129u);  // never trimmed by the report limit
+}
+
 TEST(FidelityReport, PassRule) {
     ExportReport report;
     report.items = {item("a", "visual-fallback"), item("b", "native-decomposed"), item("c", "Blocked")};

@@ -42,6 +42,13 @@ TEST(DeriveOutputName, Titles) {
         {"report.docx.", "hwpx", "report.hwpx"},
         {"report..", "docx", "report.docx"},
         {"v1.2", "docx", "v1.2.docx"},
+        // Full stops go from both ends before the extension is looked for, and
+        // white space and full stops again after it.
+        {". x", "docx", "x.docx"},
+        {"..  y.hwp", "docx", "y.docx"},
+        {"..docx", "hwpx", "document.hwpx"},
+        {" .docx. ", "hwpx", "document.hwpx"},
+        {"docx", "docx", "docx.docx"},
     };
     for (const auto& c : cases) EXPECT_EQ(derive_output_name(c.title, c.target), c.name) << c.title;
     EXPECT_EQ(media_type_of("docx"), "application/vnd.openxmlformats-officedocument.wordprocessingml.document");

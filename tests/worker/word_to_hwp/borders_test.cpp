@@ -1,5 +1,6 @@
 // Word borders and shading as HWP border fills: line types, width codes,
-// colours, refusals, and equal fills shared by id.
+// colours, refusals, and a new border fill for every call, up to the id
+// limit.
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(Borders, ShadingIsASolidFillInHwpColourOrder) {
     EXPECT_EQ(c.info().border_fills.at(*blue - 1).fill.solid->background_color, 0xFF0000u);
 }
 
-TEST(Borders, EqualFillsShareOneRecord) {
+TEST(Borders, EveryCallAppendsItsOwnRecord) {
     Conversion c;
     const auto first = convert_borders_to_hwp(c.ctx(), std::nullopt, std::nullopt, "p");
     const auto second = convert_borders_to_hwp(c.ctx(), std::nullopt, std::nullopt, "p");
@@ -84,11 +85,28 @@ TEST(Borders, EqualFillsShareOneRecord) {
     const auto inner_only = convert_borders_to_hwp(c.ctx(), between, std::nullopt, "p");
     ASSERT_TRUE(first && second && inner_only);
     EXPECT_EQ(*first, 1);
-    EXPECT_EQ(*second, 1);
-    EXPECT_EQ(*inner_only, 1);  // between and inside borders draw nothing here
-    EXPECT_EQ(c.info().border_fills.size(), 1u);
+    EXPECT_EQ(*second, 2);  // equal to the first, and still a record of its own
+    EXPECT_EQ(*inner_only, 3);
+    ASSERT_EQ(c.info().border_fills.size(), 3u);
+    for (const auto& fill : c.info().border_fills) {  // between and inside borders draw nothing here
+        for (const auto& side : fill.borders) EXPECT_EQ(line(side), (Line{0, 0, 0}));
+        EXPECT_EQ(fill.fill.fill_type, model::FillType::None);
+    }
     const auto shaded = convert_borders_to_hwp(c.ctx(), std::nullopt, doc::Rgb{1, 2, 3}, "p");
-    EXPECT_EQ(*shaded, 2);
+    EXPECT_EQ(*shaded, 4);
+}
+
+TEST(Borders, TheLastIdIs65535) {
+    Conversion c;
+    c.info().border_fills.resize(65534);
+    const auto last = convert_borders_to_hwp(c.ctx(), std::nullopt, std::nullopt, "p");
+    ASSERT_TRUE(last) << last.error();
+    EXPECT_EQ(*last, 65535);
+    const auto past = convert_borders_to_hwp(c.ctx(), std::nullopt, std::nullopt, "p");
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error(), "RESOURCE_LIMIT");
+    EXPECT_TRUE(c.report.items.empty());
+    EXPECT_EQ(c.info().border_fills.size(), 65535u);
 }
 
 TEST(Borders, Refusals) {

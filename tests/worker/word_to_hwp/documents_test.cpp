@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
 #include "serializer/hwpx/package.h"
 #include "support/conversion_fixture.h"
+#include "word/docx/support/minimal_docx.h"
 
 namespace mirn::word_to_hwp {
 namespace {
@@ -119,17 +122,30 @@ TEST(WordDocuments, PageFieldsWrittenByOurDocxWriterComeBack) {
         EXPECT_EQ(convert(with_field(instr, result)).failure, "EXPORT_MAPPER_GAP:FIELD_SEMANTICS_MAPPING") << instr;
 }
 
-TEST(WordDocuments, ManyEqualParagraphsShareTheirRecords) {
+TEST(WordDocuments, EqualParagraphsShareCharShapesButNotBorderFills) {
+    doc::WordDocument word = doc::new_word_document();
+    word.body.clear();
+    const doc::BlockRef paragraph = doc::make_block(text_paragraph("same"));
+    for (int i = 0; i < 1'000; ++i) word.body.push_back(paragraph);
+    const Converted got = convert(word);
+    ASSERT_EQ(got.failure, "");
+    EXPECT_EQ(got.hwp.sections.at(0).paragraphs.size(), 1'000u);
+    EXPECT_EQ(got.report.output.paragraphs, 1'000u);
+    // Each paragraph's para shape names a border fill of its own.
+    EXPECT_GE(got.hwp.doc_info.border_fills.size(), 1'000u);
+    EXPECT_GE(got.hwp.doc_info.para_shapes.size(), 1'000u);
+    std::set<uint16_t> fills;
+    for (const auto& p : got.hwp.sections.at(0).paragraphs)
+        fills.insert(got.hwp.doc_info.para_shapes.at(p.para_shape_id).border_fill_id);
+    EXPECT_EQ(fills.size(), 1'000u);
+}
+
+TEST(WordDocuments, MoreParagraphsThanBorderFillIdsAreRefused) {
     doc::WordDocument word = doc::new_word_document();
     word.body.clear();
     const doc::BlockRef paragraph = doc::make_block(text_paragraph("same"));
     for (int i = 0; i < 70'000; ++i) word.body.push_back(paragraph);
-    const Converted got = convert(word);
-    ASSERT_EQ(got.failure, "");
-    EXPECT_EQ(got.hwp.sections.at(0).paragraphs.size(), 70'000u);
-    EXPECT_EQ(got.hwp.doc_info.border_fills.size(), 1u);
-    EXPECT_EQ(got.hwp.doc_info.para_shapes.size(), 1u);
-    EXPECT_EQ(got.report.output.paragraphs, 70'000u);
+    EXPECT_EQ(convert(word).failure, "RESOURCE_LIMIT");
 }
 
 TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
@@ -159,6 +175,41 @@ TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->cells.size(), 4u);
     EXPECT_EQ(t->cells[1].width, 5000u);
+}
+
+// A list paragraph whose numbering names only its level, its list coming
+// from its paragraph style, converts as an item of that list at that level.
+TEST(WordDocuments, ListLevelWithoutItsListFromTheStyle) {
+    namespace t = tressel::docx::testing;
+    t::MinimalDocx m;
+    m.body = R"(<w:p><w:pPr><w:pStyle w:val="Item"/><w:numPr><w:ilvl w:val="1"/></w:numPr></w:pPr>)"
+             R"(<w:r><w:t>second level</w:t></w:r></w:p>)";
+    const std::string styles =
+        t::minimal_root("w:styles") +
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Item"><w:name w:val="List Item"/><w:basedOn w:val="Normal"/>)"
+        R"(<w:pPr><w:numPr><w:numId w:val="1"/></w:numPr></w:pPr></w:style></w:styles>)";
+    std::string numbering = t::minimal_root("w:numbering") + R"(<w:abstractNum w:abstractNumId="0">)";
+    for (int level = 0; level < 2; ++level)
+        numbering += "<w:lvl w:ilvl=\"" + std::to_string(level) +
+                     "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%" +
+                     std::to_string(level + 1) + ".\"/></w:lvl>";
+    numbering += R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)";
+    const std::string kinds = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    m.parts = {{"word/styles.xml", {styles.begin(), styles.end()}}, {"word/numbering.xml", {numbering.begin(), numbering.end()}}};
+    m.overrides = {{"word/styles.xml", kinds + "styles+xml"}, {"word/numbering.xml", kinds + "numbering+xml"}};
+    m.relationships = {{"rIdS", rels + "styles", "styles.xml"}, {"rIdN", rels + "numbering", "numbering.xml"}};
+    const auto word = tressel::docx::read_docx(t::build_minimal_docx(m));
+    ASSERT_TRUE(word) << tressel::docx::fmt_docx_error(word.error());
+    const Converted got = convert(*word);
+    ASSERT_EQ(got.failure, "");
+    const model::HwpParagraph& item = got.hwp.sections.at(0).paragraphs.at(0);
+    EXPECT_EQ(item.text, "second level");
+    const model::ParaShape& shape = got.hwp.doc_info.para_shapes.at(item.para_shape_id);
+    EXPECT_EQ(shape.head_type, model::HeadType::Number);
+    EXPECT_EQ(shape.level, 1);
+    EXPECT_NE(shape.num_id, 0);
 }
 
 // A protected document written and read again by our DOCX library keeps its

@@ -7,6 +7,7 @@
 #include "worker/hwp_to_word/context.h"
 #include "worker/word_to_hwp/lists.h"
 #include "worker/word_to_hwp/para_shapes.h"
+#include "worker/word_to_hwp/records.h"
 
 namespace mirn::word_to_hwp {
 namespace {
@@ -203,15 +204,20 @@ TEST(ParaShapes, ListIndentsFromTheLevelUnlessTheStyleSetsThem) {
     EXPECT_EQ(shape_of(c, {.numbering = doc::NumRef{9, 0}}).failure, "MISSING_LIST_LEVEL");
 }
 
-TEST(ParaShapes, EqualFormattingSharesOneParaShapeAndBorderFill) {
+TEST(ParaShapes, EqualFormattingGetsItsOwnBorderFillAndSoItsOwnParaShape) {
     Conversion c;
     plain_sheet(c.word);
     const auto a = convert_paragraph_properties_to_hwp(c.ctx(), {.indent_left = 10.0f}, "s0/b0");
     const auto b = convert_paragraph_properties_to_hwp(c.ctx(), {.indent_left = 10.0f}, "s0/b1");
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(*a, *b);
-    EXPECT_EQ(c.info().para_shapes.size(), 1u);
-    EXPECT_EQ(c.info().border_fills.size(), 1u);
+    EXPECT_NE(*a, *b);
+    ASSERT_EQ(c.info().para_shapes.size(), 2u);
+    EXPECT_EQ(c.info().border_fills.size(), 2u);
+    EXPECT_EQ(c.info().para_shapes[*a].border_fill_id, 1);
+    EXPECT_EQ(c.info().para_shapes[*b].border_fill_id, 2);
+    model::ParaShape same_fill = c.info().para_shapes[*b];  // alike but for the border fill
+    same_fill.border_fill_id = 1;
+    EXPECT_TRUE(same_para_shape(c.info().para_shapes[*a], same_fill));
     EXPECT_EQ(c.info().tab_defs.size(), 1u);  // the document's own tab definition without stops
     const auto tabbed = convert_paragraph_properties_to_hwp(
         c.ctx(), {.tabs = std::vector<doc::TabStop>{{72.0f, doc::TabAlign::Left, doc::TabLeader::None}}}, "s0/b2");
@@ -348,6 +354,34 @@ TEST(ListLevels, SharingBetweenLevelsAndInstances) {
     ASSERT_EQ(b.info().bullets.size(), 3u);
     EXPECT_EQ(b.info().bullets[0].bullet_char, U'\u2022');
     EXPECT_EQ(b.info().bullet_count, 3u);
+}
+
+// A label whose level sets no run properties is drawn as the paragraph's
+// text is (word takes the paragraph mark's properties): its head names no
+// char shape, so that HWP draws it in the paragraph's own; a level with
+// run properties gets a char shape of them.
+TEST(ListLevels, LabelsWithoutRunPropertiesTakeTheParagraphsCharShape) {
+    for (const bool bullet : {false, true}) {
+        for (const bool sized : {false, true}) {
+            Conversion c;
+            add_numbering(c.word);
+            if (bullet) {
+                level(c.word, 0).fmt = doc::NumFmt::Bullet;
+                level(c.word, 0).text = "\xE2\x97\x8F";  // ●
+            }
+            if (sized) level(c.word, 0).run_props.size = 14.0f;
+            const Listed got = list_head(c, 1, 0);
+            ASSERT_EQ(got.failure, "");
+            const uint32_t id = bullet ? c.info().bullets.at(got.head.id - 1).char_shape_id
+                                       : c.info().numberings.at(got.head.id - 1).heads[0].char_shape_id;
+            if (!sized) {
+                EXPECT_EQ(id, 0xFFFFFFFFu) << bullet;
+            } else {
+                ASSERT_LT(id, c.info().char_shapes.size()) << bullet;
+                EXPECT_EQ(c.info().char_shapes[id].base_size, 1400) << bullet;
+            }
+        }
+    }
 }
 
 // The word formats our HWP to DOCX conversion gives HWP's number shapes

@@ -14,6 +14,7 @@
 #include "docx/read/props/run_props.h"
 #include "docx/read/props/value_readers.h"
 #include "docx/read/story_reader.h"
+#include "docx/styles/effective.h"
 #include "docx/text_filters.h"
 #include "docx/values.h"
 #include "docx/vocabularies.h"
@@ -469,11 +470,15 @@ doc::Paragraph StoryReader::read_paragraph(const XmlElement& p, size_t depth) {
         ParagraphPropsRead r = read_paragraph_properties(theme(), *ppr);
         para.props = std::move(r.para);
         para.mark = std::move(r.mark);
+        // A list level given without its list takes the list of the style.
+        inherit_style_numbering(doc_.styles, para.props, "Normal");
         if (const XmlElement* change = xml_find_child(*ppr, "w:pPrChange")) {
             doc::PropChange<doc::ParaProps> pc;
             pc.rev = revision_of(*change, doc::RevisionKind::Formatting);
-            if (const XmlElement* old = xml_find_child(*change, "w:pPr"))
+            if (const XmlElement* old = xml_find_child(*change, "w:pPr")) {
                 pc.old = read_paragraph_properties(theme(), *old).para;
+                inherit_style_numbering(doc_.styles, pc.old, "Normal");
+            }
             para.props.fmt_change = std::move(pc);
         }
         if (const XmlElement* num = xml_find_child(*ppr, "w:numPr")) {

@@ -9,9 +9,8 @@
 // the characters as multisets (a short list of documents, each with its
 // reason, differs for reasons outside the text; a few more, each with what
 // the two renders show, are laid out apart). A document whose report blocks
-// objects (charts, OLE objects, equations, forms: not carried yet), or whose
-// drawings the DOCX writer leaves out, lacks their text and space, so only
-// the structural checks hold for it; its figures are printed.
+// objects lacks their text and space, so only the structural checks hold for
+// it; its figures are printed. The DOCX writer must leave nothing out.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -177,9 +176,10 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
     auto written = tressel::docx::write_docx_with_report(*word);
     ASSERT_TRUE(written);
     const std::vector<uint8_t>* docx = &written->bytes;
-    // Drawings the DOCX writer leaves out (with their text and space).
-    size_t unwritten = 0;
-    for (const auto& e : written->report.entries) unwritten += e.reason == "drawings are not written yet";
+    // The DOCX writer leaves nothing of a converted document out: whatever it
+    // reports left out is lost content.
+    const size_t unwritten = written->report.entries.size();
+    for (const std::string& w : written->report.warnings()) ADD_FAILURE() << w;
     auto word2 = convert_hwp_to_word(*hwp, again);
     ASSERT_TRUE(word2);
     auto docx2 = tressel::docx::write_docx(*word2);

@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""The converted corpus as the office suite shows it, against drel's pages.
+
+For every HWP 5 and HWPX document of the corpus:
+  - tools/hwp_to_docx converts it (the worker's conversion); a document the
+    conversion refuses is listed and not counted;
+  - `drel export-pdf` draws the source, and `drel export-svg` tells which
+    faces drel asks for: every text of its pages names the document's face
+    followed by the faces drel falls back to;
+  - LibreOffice (headless, a private profile) opens the DOCX and exports it
+    as PDF, with a fontconfig file of this run only (FONTCONFIG_FILE): the
+    system's configuration, and before it the same fallbacks for each face
+    of the document and for the generic families that drel's PDF export
+    gives fontconfig, so that a face neither has installed becomes the same
+    installed face in both renders;
+  - the two PDFs are compared: page counts, and the text (pdftotext, NFC,
+    every white space removed) by difflib's ratio.
+
+A document LibreOffice cannot load fails the check. It prints one line per
+document, with the cause TEXT_EXCEPTIONS or PAGE_CAUSES give where one is
+known, and the totals; exit status 1 when a converted document does not
+load, when fewer than --pages-min percent have drel's page count, or when
+fewer than --text-share-min percent have a text ratio of at least
+--text-min. (The ratio follows pdftotext's reading order, which puts a line
+standing a little higher or lower in LibreOffice, a cell's text or a
+superscript, before or after its neighbours.)
+
+  check_office_render.py --converter hwp_to_docx --drel drel [--corpus DIR]
+      [--work DIR] [--jobs 4] [--pages-min 95] [--text-min 0.98]
+      [--text-share-min 60] [--no-font-match] [--keep] [--only NAME ...]
+"""
+import argparse
+import concurrent.futures
+import difflib
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unicodedata
+from pathlib import Path
+
+READING_ORDER = ("the same characters (as multisets, but for a hyphen pdftotext takes out where LibreOffice breaks a "
+                 "line after it), in another reading order: ")
+
+# What the two renders show for documents whose texts fall below the ratio.
+TEXT_EXCEPTIONS = {
+    "hwp5/hwplib__char-overlap.hwp": READING_ORDER + "the overlapped characters are drawn as shapes of a group, "
+                                     "whose order on the line pdftotext takes from their boxes",
+    "hwpx/hwpxlib__SimpleCompose.hwpx": READING_ORDER + "the same, characters overlapped into one",
+    "hwp5/hwplib__dutmal-ruby.hwp": READING_ORDER + "a ruby set below its base text in HWP stands above it in "
+                                    "LibreOffice (a word ruby has no place below)",
+    "hwp5/hwplib__equation.hwp": READING_ORDER + "LibreOffice's formula sets the exponents higher, on a line of "
+                                 "their own for pdftotext",
+    "hwpx/hwpxlib__SimpleEquation.hwpx": READING_ORDER + "the same exponents",
+    "hwp5/hwplib__footnote-endnote.hwp": READING_ORDER + "LibreOffice 7.4 sets endnotes on a page of their own after "
+                                         "the text (also for a DOCX it did not write), and shows a note's number "
+                                         "before the whole of its text, so a number decorated as <I> reads I<>",
+    "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
+        "the table in front of the text is taller than the room below its anchor: drel, as the document's own page "
+        "image, leaves its last rows below the paper, LibreOffice flows it on over the next pages",
+    "hwpx/hwpxlib__err20230426-chart.hwpx":
+        "the value axis of the 3-D bar chart: LibreOffice labels it every 0.5, drel every 1 (15 characters)",
+}
+
+# What the two renders show for documents whose page counts differ.
+PAGE_CAUSES = {
+    "hwp5/hwplib__footnote-endnote.hwp": "LibreOffice 7.4 sets endnotes on a page of their own after the text "
+                                         "(drel, as HWP, right below it)",
+    "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
+        "a table in front of the text taller than the room below its anchor: drel cuts it at the paper's foot, "
+        "LibreOffice flows it on",
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
+        "form tables whose rows HWP sets taller than their text: LibreOffice shrinks the rows to the text, so a "
+        "two-page form fits on one (kept at their set heights, the rows come out a little taller than drel's and "
+        "push five other documents' pages on)",
+}
+
+GENERIC = {
+    "serif": ["바탕", "Batang", "AppleMyungjo", "Noto Serif CJK KR", "NanumMyeongjo", "Noto Serif KR"],
+    "sans-serif": ["맑은 고딕", "Malgun Gothic", "Apple SD Gothic Neo", "Noto Sans CJK KR", "NanumGothic",
+                   "Noto Sans KR"],
+    "monospace": ["D2Coding", "GulimChe", "굴림체", "NanumGothicCoding", "Noto Sans Mono CJK KR", "Noto Sans Mono"],
+}
+
+
+def run(cmd, timeout=600, **kw):
+    try:
+        return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout, **kw)
+    except subprocess.TimeoutExpired as e:
+        return subprocess.CompletedProcess(cmd, 124, (e.stdout or b"") + b"\ntimed out")
+
+
+def corpus_files(corpus):
+    out = []
+    for sub, ext in (("hwp5", ".hwp"), ("hwpx", ".hwpx")):
+        d = corpus / sub
+        if d.is_dir():
+            out += [f"{sub}/{p.name}" for p in sorted(d.iterdir()) if p.suffix == ext]
+    return sorted(out)
+
+
+def pdf_pages(pdf):
+    r = run(["pdfinfo", str(pdf)])
+    m = re.search(r"^Pages:\s+(\d+)", r.stdout.decode("utf-8", "replace"), re.M)
+    return int(m.group(1)) if m else None
+
+
+def pdf_text(pdf):
+    r = run(["pdftotext", "-enc", "UTF-8", str(pdf), "-"])
+    text = unicodedata.normalize("NFC", r.stdout.decode("utf-8", "replace"))
+    return "".join(c for c in text if not c.isspace())
+
+
+def family_list(value):
+    """The families of a CSS font-family value, unquoted, in order."""
+    out = []
+    for part in re.findall(r'"((?:[^"\\]|\\.)*)"|\'([^\']*)\'|([^,\s][^,]*)', value):
+        name = part[0].replace('\\"', '"').replace("\\\\", "\\") if part[0] else part[1] or part[2].strip()
+        if name:
+            out.append(name)
+    return out
+
+
+def drel_fallbacks(svg_dir):
+    """Each face drel's pages name first, with the faces that follow it."""
+    found = {}
+    for svg in sorted(svg_dir.glob("*.svg")):
+        text = svg.read_text(encoding="utf-8", errors="replace")
+        for value in set(re.findall(r'font-family="([^"]*)"', text)):
+            families = family_list(html.unescape(value))
+            if len(families) > 1:
+                found.setdefault(families[0], families[1:])
+    return found
+
+
+def xml_text(s):
+    return html.escape(s, quote=True)
+
+
+def fontconfig_file(path, fallbacks):
+    # A face's fallbacks end with a generic family, which the generic rules
+    # then resolve: they come after the faces' rules.
+    rules = []
+    for face, rest in sorted(fallbacks.items()):
+        rules.append(f'<match target="pattern"><test name="family"><string>{xml_text(face)}</string></test>'
+                     f'<edit name="family" mode="append" binding="strong">'
+                     + "".join(f"<string>{xml_text(f)}</string>" for f in rest) + "</edit></match>")
+    for generic, faces in GENERIC.items():
+        rules.append(f'<match target="pattern"><test qual="any" name="family"><string>{xml_text(generic)}</string>'
+                     f'</test><edit name="family" mode="prepend" binding="strong">'
+                     + "".join(f"<string>{xml_text(f)}</string>" for f in faces) + "</edit></match>")
+    system = "/etc/fonts/fonts.conf"
+    path.write_text('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n'
+                    + "\n".join(rules) + f'\n<include ignore_missing="yes">{system}</include>\n</fontconfig>\n',
+                    encoding="utf-8")
+
+
+def check_one(name, args, slot):
+    source = args.corpus / name
+    work = args.work / name.replace("/", "__")
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    docx = work / (source.stem + ".docx")
+    r = run([args.converter, str(source), str(docx)])
+    if r.returncode != 0 or not docx.exists():
+        return {"name": name, "refused": r.stdout.decode("utf-8", "replace").strip().splitlines()[-1:] or ["?"]}
+    drel_pdf = work / "drel.pdf"
+    run([args.drel, "export-pdf", str(source), "-o", str(drel_pdf)])
+    svg = work / "svg"
+    run([args.drel, "export-svg", str(source), "-o", str(svg) + "/"])
+    fonts = work / "fonts.conf"
+    fontconfig_file(fonts, drel_fallbacks(svg))
+    profile = args.profile / f"slot{slot}"
+    env = dict(os.environ, FONTCONFIG_FILE=str(fonts)) if args.match_fonts else dict(os.environ)
+    out = work / "office"
+    out.mkdir()
+    r = run(["soffice", "--headless", "--norestore", f"-env:UserInstallation=file://{profile}",
+             "--convert-to", "pdf", "--outdir", str(out), str(docx)], env=env, cwd=work)
+    office_pdf = out / (docx.stem + ".pdf")
+    result = {"name": name, "work": work}
+    if not office_pdf.exists():
+        result["unloaded"] = r.stdout.decode("utf-8", "replace").strip()[-300:]
+        return result
+    result["pages"] = (pdf_pages(office_pdf), pdf_pages(drel_pdf))
+    a, b = pdf_text(office_pdf), pdf_text(drel_pdf)
+    result["text"] = difflib.SequenceMatcher(None, a, b, autojunk=False).ratio() if a or b else 1.0
+    result["chars"] = (len(a), len(b))
+    return result
+
+
+def main():
+    here = Path(__file__).resolve().parent
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--converter", required=True)
+    ap.add_argument("--drel", required=True)
+    ap.add_argument("--corpus", type=Path, default=Path(os.environ.get("DREL_CORPUS_DIR") or
+                                                        here.parents[3].parent / "shared" / "corpus"))
+    ap.add_argument("--work", type=Path)
+    ap.add_argument("--profile", type=Path)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--pages-min", type=float, default=95.0)
+    ap.add_argument("--text-min", type=float, default=0.98)
+    ap.add_argument("--text-share-min", type=float, default=0.0)
+    ap.add_argument("--no-font-match", dest="match_fonts", action="store_false",
+                    help="leave LibreOffice the system's font configuration (for comparison)")
+    ap.add_argument("--keep", action="store_true", help="keep every document's files, not only the failing ones'")
+    ap.add_argument("--only", nargs="*")
+    args = ap.parse_args()
+    if shutil.which("soffice") is None or shutil.which("pdftotext") is None:
+        print("soffice or pdftotext missing: nothing measured")
+        return 0
+    temp = None
+    if args.work is None:
+        temp = tempfile.mkdtemp(prefix="office-render-")
+        args.work = Path(temp)
+    args.work.mkdir(parents=True, exist_ok=True)
+    if args.profile is None:
+        args.profile = args.work / "profiles"
+    names = corpus_files(args.corpus)
+    if args.only:
+        names = [n for n in names if any(o in n for o in args.only)]
+
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        slots = list(range(max(1, args.jobs)))
+        futures = {}
+        for i, n in enumerate(names):
+            futures[pool.submit(check_one, n, args, i % len(slots))] = n
+        for f in concurrent.futures.as_completed(futures):
+            results.append(f.result())
+    results.sort(key=lambda r: r["name"])
+
+    converted = [r for r in results if "refused" not in r]
+    unloaded = [r for r in converted if "unloaded" in r]
+    loaded = [r for r in converted if "pages" in r]
+    same_pages = [r for r in loaded if r["pages"][0] == r["pages"][1]]
+    text_ok = [r for r in loaded if r["text"] >= args.text_min]
+    for r in results:
+        n = r["name"]
+        if "refused" in r:
+            print(f"{n}\trefused\t{r['refused'][0]}")
+        elif "unloaded" in r:
+            print(f"{n}\tNOT LOADED\t{r['unloaded']}")
+        else:
+            a, b = r["pages"]
+            page = "pages ok" if a == b else f"pages {a} vs drel {b}"
+            text = f"text {r['text']:.4f}" + (" LOW" if r["text"] < args.text_min else "")
+            cause = ""
+            if a != b and n in PAGE_CAUSES:
+                cause += f"\t[pages: {PAGE_CAUSES[n]}]"
+            if r["text"] < args.text_min and n in TEXT_EXCEPTIONS:
+                cause += f"\t[text: {TEXT_EXCEPTIONS[n]}]"
+            print(f"{n}\t{page}\t{text} ({r['chars'][0]} vs {r['chars'][1]} characters){cause}")
+    share = 100.0 * len(same_pages) / max(1, len(loaded))
+    text_share = 100.0 * len(text_ok) / max(1, len(loaded))
+    print(f"converted {len(converted)} of {len(results)}; loaded {len(loaded)}; "
+          f"pages equal {len(same_pages)} of {len(loaded)} ({share:.1f} %, floor {args.pages_min} %); "
+          f"text ratio >= {args.text_min} on {len(text_ok)} of {len(loaded)} ({text_share:.1f} %, "
+          f"floor {args.text_share_min} %)")
+    ok = not unloaded and share >= args.pages_min and text_share >= args.text_share_min
+    bad = {r["name"] for r in unloaded}
+    if not args.keep:
+        for r in converted:
+            if r["name"] not in bad and "work" in r and r.get("pages", (0, 0))[0] == r.get("pages", (0, 1))[1] \
+                    and r.get("text", 0.0) >= args.text_min:
+                shutil.rmtree(r["work"], ignore_errors=True)
+        if temp and ok:
+            shutil.rmtree(temp, ignore_errors=True)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
