@@ -115,7 +115,11 @@ TEST(ParaShapes, LineSpacingIndentsAndAlignment) {
     plain_sheet(c.word);
     const Shaped indented = shape_of(c, {.align = doc::Justification::Center, .indent_left = 36.0f,
                                          .indent_first = -18.0f, .space_after = 6.0f});
-    EXPECT_EQ(indented.shape.margin_left, 7200);
+    // The first line hangs 18 pt left of the 36 pt indent: HWP keeps the
+    // first line at its left margin (18 pt) and sets the others 18 pt in.
+    // (The margin was once the 36 pt left indent, which set every line of a
+    // hanging paragraph 18 pt right of where word sets it.)
+    EXPECT_EQ(indented.shape.margin_left, 3600);
     EXPECT_EQ(indented.shape.indent, -3600);
     EXPECT_EQ(indented.shape.spacing_after, 1200);
     EXPECT_EQ(indented.shape.alignment, model::Alignment::Center);
@@ -196,11 +200,13 @@ TEST(ParaShapes, ListIndentsFromTheLevelUnlessTheStyleSetsThem) {
     add_style(c.word, "ListStyle", {.indent_left = 50.0f, .numbering = doc::NumRef{1, 0}});
     const Shaped through_style = shape_of(c, {.style = "ListStyle"});
     ASSERT_EQ(through_style.failure, "");
-    EXPECT_EQ(through_style.shape.margin_left, 10000);  // the style's 50 pt
-    EXPECT_EQ(through_style.shape.indent, -3600);      // minus the level's hanging indent
+    // The style's 50 pt less the level's hanging 18 pt, where the first line
+    // (with the number) starts.
+    EXPECT_EQ(through_style.shape.margin_left, 6400);
+    EXPECT_EQ(through_style.shape.indent, -3600);  // minus the level's hanging indent
     EXPECT_EQ(through_style.shape.head_type, model::HeadType::Number);
     const Shaped direct = shape_of(c, {.style = "ListStyle", .numbering = doc::NumRef{1, 0}});
-    EXPECT_EQ(direct.shape.margin_left, 7200);  // the level's 36 pt
+    EXPECT_EQ(direct.shape.margin_left, 3600);  // the level's 36 pt less its hanging 18 pt
     EXPECT_EQ(shape_of(c, {.numbering = doc::NumRef{9, 0}}).failure, "MISSING_LIST_LEVEL");
 }
 
