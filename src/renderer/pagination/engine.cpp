@@ -1738,15 +1738,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     // takes `first` px.
     auto rows_height = [&](size_t a, size_t r, double first) { return first + (off[r + 1] - off[a + 1]); };
 
-    // A table split by cells keeps every row whole on one page; only a row
-    // taller than a whole page is still cut.
-    const bool rows_whole = t.page_break == model::TablePageBreak::CellBreak;
-
     // Before the first piece: move on when even row 0 cannot start here.
     const double space = avail_t - current_height_ - v;
     if (rh[0] > space && column_has_items()) {
         bool go_on = false;
-        if (multi_line(0) && (!rows_whole || rh[0] > body_height())) {
+        if (multi_line(0)) {
             double first_line = INFINITY;
             for (const MeasuredCell& c : mt.cells)
                 if (c.row == 0 && c.row_span == 1 && !c.line_heights.empty())
@@ -1826,7 +1822,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
             const double s = budget - taken - row_padding(f);
             const double need =
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
-            const bool cut_lines = !rows_whole && multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
+            const bool cut_lines = multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
                                    first_unshown_line(f, shown_before) <= s;
             const bool cut_tall = rh[f] > body_height() && s >= 10.0;
             if (cut_lines || cut_tall) {

@@ -214,35 +214,6 @@ TEST(PaginateSection, FirstRowTallerThanTheRoomLeftIsCutWhereTheTableStarts) {
     EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
 }
 
-// A table split by cells moves a row that does not fit the room left to the
-// next page whole, where a table split by rows cuts it; a row taller than a
-// whole page is cut either way.
-TEST(PaginateSection, TableSplitByCellsKeepsEachRowWhole) {
-    struct Case {
-        const char* name;
-        model::TablePageBreak mode;
-        size_t lines;  // of the table's one row, 20 px each
-        std::vector<PageItem> page1, page2;
-    };
-    const std::vector<Case> cases = {
-        {"split by rows", model::TablePageBreak::RowBreak, 4,
-         {PageItem::PartialTable{1, 0, 0, 1, false, 0.0, 40.0}}, {PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}}},
-        {"split by cells", model::TablePageBreak::CellBreak, 4, {}, {PageItem::Table{1, 0}}},
-        {"split by cells, row taller than a page", model::TablePageBreak::CellBreak, 6,
-         {PageItem::PartialTable{1, 0, 0, 1, false, 0.0, 40.0}}, {PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}}},
-    };
-    for (const Case& c : cases) {
-        model::HwpTable t = block_table({c.lines});
-        t.page_break = c.mode;
-        const PaginationResult r = paginate({text_para(3), table_para(std::move(t), 60)});
-        ASSERT_GE(r.pages.size(), 2u) << c.name;
-        std::vector<PageItem> first = items_of(r.pages[0]);
-        first.erase(first.begin());  // the text paragraph
-        EXPECT_EQ(first, c.page1) << c.name;
-        EXPECT_EQ(items_of(r.pages[1]).front(), c.page2.front()) << c.name;
-    }
-}
-
 // A table at the top of its paragraph that does not fit the 20 px left on
 // page 1 moves to page 2 whole. Where the paragraph's stored line goes on
 // below the paragraph before it, the line stays on page 1 and the table takes

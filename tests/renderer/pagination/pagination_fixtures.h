@@ -145,8 +145,7 @@ inline model::HwpTable block_table(const std::vector<size_t>& row_lines, bool he
     t.rows = uint16_t(row_lines.size());
     t.cols = 1;
     t.repeat_header = repeat_header;
-    // Split with rows cut where the page ends, as most stored tables are.
-    t.page_break = model::TablePageBreak::RowBreak;
+    t.page_break = model::TablePageBreak::CellBreak;
     for (size_t r = 0; r < row_lines.size(); ++r)
         t.cells.push_back(cell(uint16_t(r), 0, row_lines[r], header_row && r == 0));
     return t;
