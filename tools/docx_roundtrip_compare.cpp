@@ -355,15 +355,22 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     }
     out["theme"] = std::move(theme);
     // The settings the model holds; the character compression the writer
-    // supplies when none is set counts as given.
+    // supplies when none is set counts as given, and so does the picture
+    // compression it asks for when the document holds media.
     Json settings = Json::object();
-    settings["zoom"] = t.zoom ? Json(*t.zoom) : Json();
+    settings["zoom"] = t.zoom_kind == doc::ZoomKind::Unset
+                           ? Json()
+                           : Json::array({static_cast<int>(t.zoom_kind), t.zoom_percent});
+    const auto tri = [](const std::optional<bool>& v) { return v ? Json(*v) : Json(); };
     settings["flags"] = Json::array({t.remove_personal_information, t.remove_date_and_time, t.display_background_shape,
                                      t.mirror_margins, t.link_styles, t.track_revisions, t.track_moves,
                                      t.auto_hyphenation, t.hyphenate_caps, t.even_and_odd_headers,
-                                     t.balance_single_byte_double_byte_width, t.do_not_use_html_paragraph_auto_spacing,
-                                     t.do_not_wrap_text_with_punct, t.allow_space_of_same_style_in_table,
-                                     t.do_not_auto_compress_pictures});
+                                     tri(t.balance_single_byte_double_byte_width), t.do_not_use_html_paragraph_auto_spacing,
+                                     tri(t.do_not_wrap_text_with_punct), t.allow_space_of_same_style_in_table});
+    settings["compress_pictures"] =
+        t.do_not_auto_compress_pictures ? Json(*t.do_not_auto_compress_pictures)
+        : is_first && !d.media.empty()  ? Json(true)
+                                        : Json();
     settings["attached_template"] = optional_text(t.attached_template);
     settings["lengths"] = Json::array({doc::json_f32(t.default_tab_stop), doc::json_f32(t.hyphenation_zone),
                                        doc::json_f32(t.drawing_grid_horizontal_spacing),
@@ -373,7 +380,9 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         t.character_spacing_control ? Json(*t.character_spacing_control) : is_first ? Json("doNotCompress") : Json();
     settings["notes"] = Json::array({doc::serialize_note_props(t.footnote_pr), doc::serialize_note_props(t.endnote_pr)});
     settings["compatibility_mode"] = t.compatibility_mode;
-    settings["math"] = optional_text(t.math_props);
+    settings["math"] = t.math ? Json::array({static_cast<int>(t.math->brk_bin), static_cast<int>(t.math->brk_bin_sub),
+                                             doc::json_f32(t.math->wrap_indent), t.math->wrap_right})
+                             : Json();
     // The protection as the writer gives it: the first value of each hash
     // attribute in their fixed order, as digests.
     if (t.protection_edit || t.protection_formatting || !t.protection_attributes.empty()) {
