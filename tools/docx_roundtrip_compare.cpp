@@ -149,6 +149,36 @@ void strip_objects(doc::BlockList& blocks, const std::set<size_t>& kinds, int de
     }
 }
 
+// The writer raises the first own mark of a note that has neither a
+// character style nor a vertical alignment; on the first read such a mark
+// counts as raised. True once the mark is found.
+bool raise_own_note_mark(doc::BlockList& blocks, doc::NoteKind kind, uint32_t id, int depth = 0) {
+    if (depth > 32) return false;
+    for (auto& ref : blocks) {
+        if (!ref) continue;
+        if (std::holds_alternative<doc::Table>(ref->v)) {
+            auto& t = std::get<doc::Table>(doc::make_unique_block(ref).v);
+            for (auto& row : t.rows)
+                for (auto& cell : row.cells)
+                    if (raise_own_note_mark(cell.blocks, kind, id, depth + 1)) return true;
+            continue;
+        }
+        const auto* p = std::get_if<doc::Paragraph>(&ref->v);
+        if (!p) continue;
+        const auto offsets = doc::object_placeholder_offsets(p->text);
+        for (size_t i = 0; i < offsets.size() && i < p->objects.size(); ++i) {
+            const auto* n = std::get_if<doc::obj::NoteRef>(&p->objects[i].v);
+            if (!n || n->kind != kind || n->id != id) continue;
+            auto& q = std::get<doc::Paragraph>(doc::make_unique_block(ref).v);
+            (void)doc::para_format_range(q, offsets[i], offsets[i] + 3, [](doc::CharProps& c) {
+                if (!c.style && !c.vert_align) c.vert_align = doc::RunVertAlign::Superscript;
+            });
+            return true;
+        }
+    }
+    return false;
+}
+
 // Values a theme decides (fonts and colours bound to theme slots) leave
 // every property record that carries a binding.
 void strip_theme_values(Json& j) {
@@ -271,6 +301,12 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         std::erase_if(d.parts, [](const auto& p) { return p.second.kind == doc::StoryKind::TextBox; });
     strip_objects(d.body, kinds);
     for (auto& [id, part] : d.parts) strip_objects(part.blocks, kinds);
+    if (is_first)
+        for (auto& [id, part] : d.parts)
+            if (part.kind == doc::StoryKind::Footnote || part.kind == doc::StoryKind::Endnote)
+                raise_own_note_mark(part.blocks,
+                                    part.kind == doc::StoryKind::Footnote ? doc::NoteKind::Footnote : doc::NoteKind::Endnote,
+                                    id);
     for (auto& g : d.glossary) strip_objects(g.blocks, kinds);
     Json j = doc::serialize_word_document(d);
     Json out = Json::object();
