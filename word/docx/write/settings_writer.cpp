@@ -7,7 +7,6 @@
 
 #include "base/utf.h"
 #include "docx/protection.h"
-#include "docx/write/fragment_check.h"
 #include "docx/write/prop_writers.h"
 #include "docx/write/settings_merge.h"
 #include "docx/xml_write.h"
