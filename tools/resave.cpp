@@ -24,7 +24,8 @@
 // writer made is read back by the package check, each problem it finds
 // printed ("패키지 검사: ...").
 //
-// What the file could not hold is printed ("손실: ..."). Exit status: 0 when
+// What the file could not hold, and what of the input could not be read, is
+// printed ("손실: ..."). Exit status: 0 when
 // the file was written without losses and every check agreed, 1 when there
 // were losses, package problems or a check found differences, 2 on usage,
 // read, load or write failures.
@@ -40,6 +41,7 @@
 #include <fmt/format.h>
 
 #include "cli/console.h"
+#include "cli/load.h"
 #include "cli/reports.h"
 #include "base/utf.h"
 #include "cli/model_compare.h"
@@ -240,6 +242,7 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     if (!same_format) {
         compare.ignored_fields = drel::cli::kept_form_fields();
         compare.single_precision_floats = true;
+        compare.across_formats = true;
     }
     const auto model_diffs = drel::cli::compare_models(reference->document, out_core->document, compare);
     fmt::print("model: {}{}\n", model_diffs.size(), model_diffs.size() >= compare.limit ? " or more" : "");
@@ -248,7 +251,17 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         fmt::print("  {}\n", drel::cli::fmt_model_difference(model_diffs[i]));
     if (model_diffs.size() > kShownDiffs) fmt::print("  ... {} more\n", model_diffs.size() - kShownDiffs);
     failed += !model_diffs.empty();
-    const auto texts = paragraph_text_differences(reference->document, out_core->document);
+    // Between formats the texts are those of the shared form (an HWP 5
+    // section definition carries a copy of the section's master pages).
+    std::vector<std::string> texts;
+    if (same_format) {
+        texts = paragraph_text_differences(reference->document, out_core->document);
+    } else {
+        drel::model::HwpDocument a = reference->document, b = out_core->document;
+        drel::cli::normalise_across_formats(a);
+        drel::cli::normalise_across_formats(b);
+        texts = paragraph_text_differences(a, b);
+    }
     fmt::print("text: {}\n", texts.empty() ? "same" : fmt::format("{} paragraphs differ", texts.size()));
     for (size_t i = 0; i < texts.size() && i < kShownDiffs; ++i) fmt::print("  {}\n", texts[i]);
     failed += !texts.empty();
@@ -320,6 +333,8 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "오류: {} 저장 실패: {}\n", drel::cli::path_text(o.out), w.error());
         return 2;
     }
+    // What the reader could not read is not in the copy either.
+    for (const auto& loss : core->document.read_losses) fmt::print("손실: 읽지 못함 - {}\n", drel::cli::read_loss_text(loss));
     for (const auto& loss : written->losses) fmt::print("손실: {}\n", serializer::fmt_write_loss(loss));
     if (!o.streams.empty()) {
         const std::string list = stream_list(written->bytes);
@@ -335,5 +350,5 @@ int main(int argc, char** argv) {
         failed += !problems.empty();
     }
     if (o.check) failed += check(o, *core, *in_bytes, written->bytes);
-    return (!written->losses.empty() || failed > 0) ? 1 : 0;
+    return (!written->losses.empty() || !core->document.read_losses.empty() || failed > 0) ? 1 : 0;
 }

@@ -288,18 +288,24 @@ std::expected<Inflated, std::string> inflate_try(std::span<const uint8_t> stored
 }  // namespace
 
 std::expected<std::vector<uint8_t>, InflateFailure> inflate_raw_or_zlib(std::span<const uint8_t> stored,
-                                                                        uint64_t limit) {
+                                                                        uint64_t limit, bool* ended) {
     // limit + 1 so that "more than the limit" is seen
     const uint64_t cap = limit == kNoLimit ? kNoLimit : limit + 1;
     bool over = false;
     auto raw = inflate_try(stored, InflateFormat::Raw, cap);
     if (raw) {
-        if (raw->bytes.size() <= limit) return std::move(raw->bytes);
+        if (raw->bytes.size() <= limit) {
+            if (ended) *ended = raw->stream_end;
+            return std::move(raw->bytes);
+        }
         over = true;
     }
     auto zlib = inflate_try(stored, InflateFormat::Zlib, cap);
     if (zlib) {
-        if (zlib->bytes.size() <= limit) return std::move(zlib->bytes);
+        if (zlib->bytes.size() <= limit) {
+            if (ended) *ended = zlib->stream_end;
+            return std::move(zlib->bytes);
+        }
         over = true;
     }
     if (over) return std::unexpected(InflateFailure{true, {}});

@@ -34,13 +34,16 @@ std::expected<Inflated, std::string> inflate(std::span<const uint8_t> input, Inf
 // zlib-wrapped second: at most `limit` bytes (no cap for kNoLimit). A try
 // that yields nothing before its input runs out was not deflate data and
 // fails. `over_limit` when a try yields more than `limit`; otherwise `text`
-// is the second decoder's complaint.
+// is the second decoder's complaint. A stream whose data ends before its end
+// marker gives what was decoded; `ended`, when given, tells whether the end
+// marker was reached (false for such a truncated stream).
 struct InflateFailure {
     bool over_limit = false;
     std::string text;
 };
 std::expected<std::vector<uint8_t>, InflateFailure> inflate_raw_or_zlib(std::span<const uint8_t> stored,
-                                                                        uint64_t limit = kNoLimit);
+                                                                        uint64_t limit = kNoLimit,
+                                                                        bool* ended = nullptr);
 
 // What inflate_raw_or_zlib gives, measured without keeping it: the size and
 // the first bytes (up to 16). Same successes and failures.

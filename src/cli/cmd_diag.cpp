@@ -61,7 +61,7 @@ void write_diag(dump::Out& o, const model::HwpDocument& doc) {
 int cmd_diag(Args args) {
     if (args.empty()) {
         err("오류: HWP 파일 경로를 지정해주세요.\n사용법: drel diag <파일.hwp>\n");
-        return 0;
+        return kUsageError;
     }
     auto core = read_and_load(args[0]);
     if (!core) return 1;

@@ -11,7 +11,7 @@ namespace drel::cli {
 int cmd_dump_records(Args args) {
     if (args.empty()) {
         err("사용법: drel dump-records <파일.hwp>\n");
-        return 0;
+        return kUsageError;
     }
     auto bytes = read_whole_file(path_from_arg(args[0]));
     if (!bytes) {

@@ -1,7 +1,5 @@
 // export-pdf: every page (or one) in one PDF file.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -25,32 +23,6 @@ std::string default_pdf_path(const std::string& input) {
     std::string stem = path_from_arg(input).stem().string();
     if (stem.empty() || !base::is_valid_utf8(stem)) stem = "output";
     return "output/" + stem + ".pdf";
-}
-
-// Writes the file through a temporary neighbour renamed into place, so a
-// failed write never leaves a partial PDF under the output name. A symbolic
-// link or a device (/dev/stdout) is written through as it is.
-std::expected<void, std::string> write_pdf_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::error_code st;
-    const auto kind = std::filesystem::symlink_status(file, st).type();
-    if (!st && kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found) {
-        return write_whole_file(file, bytes);
-    }
-    std::filesystem::path part = file;
-    part += fmt::format(".part-{}", ::getpid());
-    if (auto written = write_whole_file(part, bytes); !written) {
-        std::error_code ec;
-        std::filesystem::remove(part, ec);
-        return written;
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, file, ec);
-    if (ec) {
-        std::error_code rm;
-        std::filesystem::remove(part, rm);
-        return std::unexpected(ec.message());
-    }
-    return {};
 }
 
 }  // namespace
@@ -115,7 +87,7 @@ int cmd_export_pdf(Args args) {
         errln("오류: PDF 변환 실패 - {}", render::format_pdf_export_error(pdf.error()));
         return 1;
     }
-    if (auto written = write_pdf_file(file, *pdf); !written) {
+    if (auto written = write_whole_file(file, *pdf); !written) {
         errln("오류: PDF 저장 실패 - {}", written.error());
         return 1;
     }

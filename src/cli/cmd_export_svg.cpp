@@ -114,7 +114,8 @@ int cmd_export_svg(Args args) {
         }
         outln("  → {}", path_text(file));
     }
-    outln("내보내기 완료: {}개 SVG 파일 → {}/", pages.size(), o.output);
+    // The summary says the export is done: not after a page that failed.
+    if (status == 0) outln("내보내기 완료: {}개 SVG 파일 → {}/", pages.size(), o.output);
     return status;
 }
 

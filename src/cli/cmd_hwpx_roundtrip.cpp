@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/load.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/review.h"
 #include "model/errors.h"
@@ -233,6 +234,14 @@ void run_sample(const RoundtripSample& sample, const RoundtripOptions& options, 
         r.encrypted = package_is_encrypted(*bytes);
         return;
     }
+    // A package read only in part would be written back without what was
+    // lost, and the two reads would agree on the loss.
+    if (!a->read_losses.empty()) {
+        std::vector<std::string> lost;
+        for (const auto& loss : a->read_losses) lost.push_back(read_loss_text(loss));
+        r.error = "파싱 실패: " + join_texts(lost);
+        return;
+    }
     r.parse_ok = true;
 
     auto package = core::save_hwpx_keeping_review(*a);
@@ -256,6 +265,12 @@ void run_sample(const RoundtripSample& sample, const RoundtripOptions& options, 
     auto b = core::parse_hwpx_reviewed(package->bytes);
     if (!b) {
         r.error = "재파싱 실패: " + model::to_string(b.error());
+        return;
+    }
+    if (!b->read_losses.empty()) {
+        std::vector<std::string> lost;
+        for (const auto& loss : b->read_losses) lost.push_back(read_loss_text(loss));
+        r.error = "재파싱 실패: " + join_texts(lost);
         return;
     }
     r.reparse_ok = true;

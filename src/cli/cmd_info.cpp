@@ -128,6 +128,7 @@ std::string info_report(std::string_view path, size_t file_size, const core::Doc
     line(o, "암호화: {}", yes_no(doc.header.encrypted));
     line(o, "구역 수: {}", doc.sections.size());
     line(o, "페이지 수: {}", core::page_count(core));
+    for (const auto& loss : doc.read_losses) line(o, "읽지 못한 부분: {}", read_loss_text(loss));
     for (size_t s = 0; s < doc.sections.size(); ++s) {
         const auto& sd = doc.sections[s].section_def;
         const auto& pd = sd.page_def;
@@ -192,7 +193,7 @@ std::string info_report(std::string_view path, size_t file_size, const core::Doc
 int cmd_info(Args args) {
     if (args.empty()) {
         err("오류: HWP 파일 경로를 지정해주세요.\n");
-        return 0;
+        return kUsageError;
     }
     const std::string& path = args[0];
     auto bytes = read_shared_file(path_from_arg(path));
@@ -206,6 +207,7 @@ int cmd_info(Args args) {
         errln("오류: HWP 파싱 실패 - {}", core::to_string(core.error()));
         return 1;
     }
+    report_read_losses(core->document);
     out(info_report(path, size, *core));
     keep_until_exit(std::move(*core));
     return 0;

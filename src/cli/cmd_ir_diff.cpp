@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "model/walk.h"
 #include "cli/console.h"
+#include "cli/load.h"
 #include "cli/dump_text.h"
 #include "cli/options.h"
 #include "cli/reports.h"
@@ -254,7 +255,7 @@ std::string ir_diff_report(std::string_view name_a, std::string_view name_b, con
 int cmd_ir_diff(Args args) {
     if (args.size() < 2) {
         err("사용법: drel ir-diff <파일A> <파일B> [-s <구역>] [-p <문단>]\n");
-        return 0;
+        return kUsageError;
     }
     const IrDiffFilters filters = parse_ir_diff_filters(args);
     std::vector<uint8_t> bytes[2];
@@ -274,6 +275,7 @@ int cmd_ir_diff(Args args) {
             errln("오류: {} 파싱 실패: {}", args[i], model::debug_string(parsed.error()));
             return 1;
         }
+        report_read_losses(*parsed);
         docs[i] = std::move(*parsed);
     }
     out(ir_diff_report(file_name_text(path_from_arg(args[0])), file_name_text(path_from_arg(args[1])), docs[0],

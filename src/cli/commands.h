@@ -1,7 +1,8 @@
 #pragma once
 // The command handlers of drel. Each takes the arguments after the command
 // name and returns the process exit status: 0 on success, 1 when it reported
-// an error ("오류: ...") about the document or output it was asked for.
+// an error ("오류: ...") about the document or output it was asked for, and
+// kUsageError when it was given too few arguments to run at all.
 
 #include <span>
 #include <string>
@@ -10,6 +11,8 @@
 namespace drel::cli {
 
 using Args = std::span<const std::string>;
+
+inline constexpr int kUsageError = 2;
 
 int cmd_info(Args args);
 int cmd_dump(Args args);

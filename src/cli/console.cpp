@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <system_error>
 
 #ifdef _WIN32
@@ -81,20 +82,49 @@ FilePtr open_file(const std::filesystem::path& p, const char* mode) {
 }
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+
+// The input at `p`, opened for reading without waiting: a FIFO without a
+// writer or a device must not hold the command up before it can tell what
+// the path names. Only a regular file is read; a folder fails as reading
+// one does, anything else (a FIFO, a device, a socket) with its own text, so
+// that nothing without an end is read until memory runs out.
+struct InputFile {
+    int fd = -1;
+    uint64_t size = 0;
+    ~InputFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::expected<void, std::string> open_input(const std::filesystem::path& p, InputFile& f) {
+    errno = 0;
+    f.fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (f.fd < 0) return std::unexpected(os_error_text(errno ? errno : ENOENT));
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return std::unexpected(os_error_text(errno ? errno : EIO));
+    if (S_ISDIR(st.st_mode)) return std::unexpected(os_error_text(EISDIR));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(kNotRegularFile));
+    // Reads of a regular file do not wait anyway; keep them plain.
+    if (const int flags = ::fcntl(f.fd, F_GETFL); flags >= 0) (void)::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK);
+    f.size = static_cast<uint64_t>(st.st_size);
+    return {};
+}
+
+}  // namespace
+#endif
+
 std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::filesystem::path& p) {
+#ifdef _WIN32
     errno = 0;
     FilePtr f = open_file(p, "rb");
     if (!f) return std::unexpected(os_error_text(errno ? errno : ENOENT));
-    // Read straight into the result, sized from the file when it tells its
-    // size (a pipe or a growing file simply reads on past it).
     std::vector<uint8_t> bytes;
     std::error_code ec;
     const auto known = std::filesystem::is_regular_file(p, ec) ? std::filesystem::file_size(p, ec) : 0;
     size_t have = 0;
-    // One byte past the told size, so that the first read already sees the end.
     size_t want = ec || known == 0 ? size_t{1} << 16 : static_cast<size_t>(std::min<std::uintmax_t>(known, size_t{1} << 40)) + 1;
-    bytes.reserve(want);
-    base::prefault_for_write(bytes.data(), want);
     for (;;) {
         bytes.resize(want);
         const size_t room = want - have;
@@ -108,25 +138,49 @@ std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::file
     }
     bytes.resize(have);
     return bytes;
+#else
+    InputFile f;
+    if (auto opened = open_input(p, f); !opened) return std::unexpected(std::move(opened.error()));
+    // Read straight into the result, sized from the file (a file that grows
+    // meanwhile simply reads on past it), one byte past the told size so
+    // that the first read already sees the end.
+    std::vector<uint8_t> bytes;
+    size_t have = 0;
+    size_t want = static_cast<size_t>(std::min<uint64_t>(f.size, uint64_t{1} << 40)) + 1;
+    bytes.reserve(want);
+    base::prefault_for_write(bytes.data(), want);
+    for (;;) {
+        bytes.resize(want);
+        const ssize_t n = ::read(f.fd, bytes.data() + have, want - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(os_error_text(errno ? errno : EIO));
+        }
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+        if (have == want) want = std::max<size_t>(have * 2, have + (1 << 16));
+    }
+    bytes.resize(have);
+    return bytes;
+#endif
 }
 
 std::expected<platform::SharedSpan, std::string> read_shared_file(const std::filesystem::path& p) {
 #ifndef _WIN32
     // Below this a read costs no more than setting up a mapping.
-    constexpr off_t kWorthMapping = off_t{64} << 10;
-    errno = 0;
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(os_error_text(errno ? errno : ENOENT));
-    struct stat st {};
-    void* mapped = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kWorthMapping &&
-        static_cast<uintmax_t>(st.st_size) <= SIZE_MAX / 2)
-        mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped != MAP_FAILED) {
-        const auto size = static_cast<size_t>(st.st_size);
-        std::shared_ptr<const void> owner(mapped, [size](const void* at) { ::munmap(const_cast<void*>(at), size); });
-        return platform::SharedSpan(std::move(owner), {static_cast<const uint8_t*>(mapped), size});
+    constexpr uint64_t kWorthMapping = uint64_t{64} << 10;
+    {
+        InputFile f;
+        if (auto opened = open_input(p, f); !opened) return std::unexpected(std::move(opened.error()));
+        if (f.size >= kWorthMapping && f.size <= SIZE_MAX / 2) {
+            const auto size = static_cast<size_t>(f.size);
+            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, f.fd, 0);
+            if (mapped != MAP_FAILED) {
+                std::shared_ptr<const void> owner(mapped,
+                                                  [size](const void* at) { ::munmap(const_cast<void*>(at), size); });
+                return platform::SharedSpan(std::move(owner), {static_cast<const uint8_t*>(mapped), size});
+            }
+        }
     }
 #endif
     auto bytes = read_whole_file(p);
@@ -134,8 +188,10 @@ std::expected<platform::SharedSpan, std::string> read_shared_file(const std::fil
     return platform::SharedSpan(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
 }
 
-std::expected<void, std::string> write_whole_file(const std::filesystem::path& p,
-                                                  const std::vector<uint8_t>& bytes) {
+namespace {
+
+// Writes the bytes as the whole file at `p` (created or truncated).
+std::expected<void, std::string> write_in_place(const std::filesystem::path& p, std::span<const uint8_t> bytes) {
     errno = 0;
     FilePtr f = open_file(p, "wb");
     if (!f) return std::unexpected(os_error_text(errno ? errno : EACCES));
@@ -143,6 +199,51 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& p
         return std::unexpected(os_error_text(errno ? errno : EIO));
     std::FILE* raw = f.release();
     if (std::fclose(raw) != 0) return std::unexpected(os_error_text(errno ? errno : EIO));
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_whole_file(const std::filesystem::path& p,
+                                                  const std::vector<uint8_t>& bytes) {
+    namespace fs = std::filesystem;
+    std::error_code st;
+    fs::path file = p;
+    auto kind = fs::symlink_status(file, st).type();
+    if (!st && kind == fs::file_type::symlink) {
+        // The link stays; the file it names is replaced. A link to nothing
+        // yet is written through, which creates that file.
+        std::error_code ec;
+        fs::path target = fs::canonical(file, ec);
+        if (ec) return write_in_place(p, bytes);
+        file = std::move(target);
+        kind = fs::symlink_status(file, st).type();
+    }
+    // A device or a FIFO (/dev/stdout, /dev/null) is written as it is.
+    if (!st && kind != fs::file_type::regular && kind != fs::file_type::not_found) return write_in_place(file, bytes);
+
+    // Everything else goes to a neighbour that replaces the file only once
+    // it is whole: a full disk or any other failure leaves the file that was
+    // there (or none) instead of one cut off.
+    fs::path part = file;
+    part += fmt::format(".part-{}", ::getpid());
+    if (auto written = write_in_place(part, bytes); !written) {
+        std::error_code ec;
+        fs::remove(part, ec);
+        return written;
+    }
+#ifndef _WIN32
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old {};
+    if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::chmod(part.c_str(), old.st_mode & 07777);
+#endif
+    std::error_code ec;
+    fs::rename(part, file, ec);
+    if (ec) {
+        std::error_code rm;
+        fs::remove(part, rm);
+        return std::unexpected(ec.message());
+    }
     return {};
 }
 

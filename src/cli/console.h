@@ -49,14 +49,22 @@ std::filesystem::path path_from_arg(std::string_view arg);
 // The display text of a path (its bytes, invalid UTF-8 replaced).
 std::string path_text(const std::filesystem::path& p);
 
-// Reads a whole file; the error is the operating system's description.
+// The error text of an input path that names neither a regular file nor a
+// folder (a FIFO, a device, a socket), which is never read.
+inline constexpr std::string_view kNotRegularFile = "일반 파일이 아닙니다";
+
+// Reads a whole regular file; the error is the operating system's
+// description (or kNotRegularFile). Opening never waits.
 std::expected<std::vector<uint8_t>, std::string> read_whole_file(const std::filesystem::path& p);
 // The bytes of a whole file for a reader that keeps views into them: a
 // regular file of some size is mapped read-only (its pages come straight
 // from the system's file cache, neither copied nor zeroed first), anything
 // else is read as read_whole_file reads it. Same errors.
 std::expected<platform::SharedSpan, std::string> read_shared_file(const std::filesystem::path& p);
-// Writes a whole file (created or truncated).
+// Writes a whole file through a temporary neighbour ("<name>.part-<pid>")
+// that replaces it only once written in full, so a failed write leaves the
+// old file (or none) and never one cut off. A symbolic link keeps naming the
+// file it names, which is replaced; a device or FIFO is written as it is.
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& p,
                                                   const std::vector<uint8_t>& bytes);
 // Creates a folder and its missing parents; errors are ignored by callers.

@@ -16,7 +16,18 @@ std::optional<core::DocumentCore> read_and_load(const std::string& path) {
         errln("오류: HWP 파싱 실패 - {}", core::to_string(core.error()));
         return std::nullopt;
     }
+    report_read_losses(core->document);
     return std::move(*core);
+}
+
+std::string read_loss_text(const model::ReadLoss& loss) {
+    if (loss.section) return fmt::format("구역 {} ({}): {}", *loss.section, loss.part, loss.reason);
+    return fmt::format("{}: {}", loss.part, loss.reason);
+}
+
+void report_read_losses(const model::HwpDocument& doc) {
+    for (const auto& loss : doc.read_losses)
+        errln("경고: 문서를 다 읽지 못해 읽은 내용만 씁니다 - {}", read_loss_text(loss));
 }
 
 }  // namespace drel::cli

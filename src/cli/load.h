@@ -11,6 +11,14 @@ namespace drel::cli {
 
 // Reads and loads `path`. On failure prints "오류: 파일을 읽을 수 없습니다 - {path}: {error}" or
 // "오류: HWP 파싱 실패 - {error}" on standard error and returns nothing.
+// Also reports, as report_read_losses does, what of the document could
+// not be read.
 std::optional<core::DocumentCore> read_and_load(const std::string& path);
+
+// Where a loss lies and what could not be read: "구역 1 (/BodyText/Section1): <reason>".
+std::string read_loss_text(const model::ReadLoss& loss);
+// One line on standard error for each part of the document its reader could
+// not read whole: the commands go on with what was read, and say so.
+void report_read_losses(const model::HwpDocument& doc);
 
 }  // namespace drel::cli

@@ -1,7 +1,9 @@
 #include "cli/model_compare.h"
 
 #include <algorithm>
+#include <cmath>
 #include <concepts>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +18,8 @@
 
 #include "base/utf.h"
 #include "model/model.h"
+#include "model/walk.h"
+#include "serializer/hwpx/fixed_parts.h"
 
 namespace drel::cli {
 namespace {
@@ -139,6 +143,7 @@ DREL_MC_FIELDS(FileHeader, raw_data, version, properties, compressed, encrypted)
 DREL_MC_FIELDS(Preview, image, image_format, text)
 DREL_MC_FIELDS(ExtraStream, path, data)
 DREL_MC_FIELDS(DocumentExtraEntry, name, bytes)
+DREL_MC_FIELDS(ReadLoss, section, part, reason)
 DREL_MC_FIELDS(RawRecord, tag_id, level, data)
 DREL_MC_FIELDS(DocProperties, raw_data, caret_list_id, caret_para_id, caret_char_pos, section_count, page_start_num,
                footnote_start_num, endnote_start_num, picture_start_num, table_start_num, equation_start_num)
@@ -270,7 +275,7 @@ DREL_MC_FIELDS(Picture, common, component, border, image_rect, crop, inner_margi
 
 DREL_MC_FIELDS(Section, section_def, paragraphs, raw_stream, tail_records)
 DREL_MC_FIELDS(HwpDocument, header, doc_properties, doc_info, sections, preview, bin_data_contents, extra_streams,
-               extra_entries)
+               extra_entries, read_losses)
 
 // ---- the walk -------------------------------------------------------------
 
@@ -352,6 +357,16 @@ void visit_pair(const V& a, const V& b, F&& f) {
     visit_pair(a, b, f, std::make_index_sequence<std::variant_size_v<V>>{});
 }
 
+// Agreement to single precision: within eight units in the last place of
+// a float, or a thousandth (a value composed of single-precision parts, such
+// as a matrix of an object in a group, strays by the rounding of its largest
+// part: a translation of thousands of HWPUNIT by a few thousandths).
+bool single_precision_equal(double a, double b) {
+    if (a == b) return true;
+    const double scale = std::max(std::abs(a), std::abs(b));
+    return std::abs(a - b) <= std::max(scale * 8.0 * double(std::numeric_limits<float>::epsilon()), 1e-3);
+}
+
 class Walk {
 public:
     Walk(const ModelCompareOptions& options, std::vector<ModelDifference>& out) : options_(options), out_(out) {}
@@ -361,6 +376,8 @@ public:
     template <class T>
     void field(std::string_view name, const T& a, const T& b) {
         if (full()) return;
+        if constexpr (std::is_same_v<T, std::vector<LineSeg>>)
+            if (options_.unstored_lines_agree && name == "line_segs" && a.empty()) return;
         const size_t mark = path_.size();
         if (!path_.empty()) path_ += '.';
         path_ += name;
@@ -480,8 +497,8 @@ private:
         } else if constexpr (std::ranges::sized_range<T>) {
             range(a, b);
         } else if constexpr (std::is_floating_point_v<T>) {
-            const bool same = options_.single_precision_floats ? static_cast<float>(a) == static_cast<float>(b) : a == b;
-            if (!same) differ(value_text(a), value_text(b));
+            if (!(options_.single_precision_floats ? single_precision_equal(a, b) : a == b))
+                differ(value_text(a), value_text(b));
         } else {
             if (!(a == b)) differ(value_text(a), value_text(b));
         }
@@ -496,10 +513,224 @@ private:
 
 std::vector<ModelDifference> compare_models(const model::HwpDocument& expected, const model::HwpDocument& actual,
                                             const ModelCompareOptions& options) {
+    if (options.across_formats) {
+        model::HwpDocument a = expected, b = actual;
+        normalise_across_formats(a);
+        normalise_across_formats(b);
+        ModelCompareOptions within = options;
+        within.across_formats = false;
+        within.single_precision_floats = true;
+        within.unstored_lines_agree = true;
+        return compare_models(a, b, within);
+    }
     std::vector<ModelDifference> out;
     Walk walk(options, out);
     each_field(expected, actual, [&walk](std::string_view name, const auto& x, const auto& y) { walk.field(name, x, y); });
     return out;
+}
+
+namespace {
+
+using namespace model;
+
+// ---- the form two formats share -----------------------------------------------
+
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+class BinDataNumbering {
+public:
+    explicit BinDataNumbering(const HwpDocument& doc) : contents_(doc.bin_data_contents) {
+        const size_t n = contents_.size();
+        bytes_.reserve(n);
+        for (const auto& c : contents_) bytes_.push_back(c.bin_data_shared_bytes());
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        auto less = [&](size_t x, size_t y) {
+            const std::string ex = lower_ascii(contents_[x].extension), ey = lower_ascii(contents_[y].extension);
+            if (ex != ey) return ex < ey;
+            return std::ranges::lexicographical_compare(*bytes_[x], *bytes_[y]);
+        };
+        std::stable_sort(order.begin(), order.end(), less);
+        // Items of the same content are one item: they share a number.
+        rank_.assign(n, 0);
+        size_t number = 0;
+        for (size_t r = 0; r < n; ++r) {
+            if (r == 0 || less(order[r - 1], order[r])) ++number;
+            rank_[order[r]] = static_cast<uint16_t>(std::min<size_t>(number, 0xFFFF));
+        }
+    }
+
+    // The number of the item a reference names, found the way pages find
+    // it (by place in the list first, then by id); 0 for none.
+    uint16_t of_reference(uint32_t ref) const {
+        if (ref == 0) return 0;
+        if (ref - 1 < contents_.size()) return rank_[ref - 1];
+        return of_id(ref);
+    }
+    // The number of the item with that id; 0 for none.
+    uint16_t of_id(uint32_t id) const {
+        for (size_t i = 0; i < contents_.size(); ++i)
+            if (contents_[i].bin_data_id == id) return rank_[i];
+        return 0;
+    }
+    uint16_t rank(size_t content) const { return rank_[content]; }
+
+private:
+    const std::vector<BinDataContent>& contents_;
+    std::vector<SharedBytes> bytes_;
+    std::vector<uint16_t> rank_;
+};
+
+void renumber_fill(FillInfo& fill, const BinDataNumbering& n) {
+    if (fill.image) fill.image->bin_id = n.of_reference(fill.image->bin_id);
+}
+
+// A group member's placement is its component's: HWP 5 stores no object
+// attributes for members, and the HWPX reader takes them from the member's
+// offset and size.
+void place_member(ShapeObject& s) {
+    const ShapeComponent& sc = s.component();
+    CommonObjAttr& c = s.common();
+    c.horizontal_offset = sc.offset_x;
+    c.vertical_offset = sc.offset_y;
+    c.width = sc.cur_width != 0 ? sc.cur_width : sc.org_width;
+    c.height = sc.cur_height != 0 ? sc.cur_height : sc.org_height;
+}
+
+void normalise_section_def(SectionDef& def) {
+    // The bits the HWP 5 writer rebuilds from the flags and master pages.
+    def.attr &= 0x1FC7FFE0u;
+    for (auto& mp : def.master_pages)
+        if (mp.page_number == 0u) mp.page_number.reset();
+}
+
+void normalise_object(ShapeObject& s, const BinDataNumbering& n) {
+    if (auto* pic = s.get_if<Picture>()) {
+        pic->bin_data_id = n.of_reference(pic->bin_data_id);
+        if (pic->instance_id == 0) pic->instance_id = pic->common.instance_id;
+        return;
+    }
+    if (auto* ole = s.get_if<OleShape>()) ole->bin_data_id = n.of_reference(ole->bin_data_id);
+    if (auto* d = s.drawing()) {
+        renumber_fill(d->fill, n);
+        if (d->instance_id == 0) d->instance_id = s.common().instance_id;
+    }
+    if (auto* g = s.get_if<GroupShape>())
+        for (auto& child : g->children) {
+            place_member(child);
+            normalise_object(child, n);
+        }
+}
+
+void normalise_paragraph(HwpParagraph& p, const BinDataNumbering& n) {
+    for (auto& m : p.field_end_markers)
+        if (m.field_id == 0) std::swap(m.field_id, m.end_data);
+    // A section's definition and its first column definition lead its first
+    // paragraph in either order; HWPX writes the definition first.
+    if (p.controls.size() >= 2 && p.controls[0].kind() == ControlKind::ColumnDef &&
+        p.controls[1].kind() == ControlKind::SectionDef) {
+        std::swap(p.controls[0], p.controls[1]);
+        for (auto& r : p.field_ranges)
+            if (r.control_idx < 2) r.control_idx ^= 1;
+    }
+    for (auto& c : p.controls) {
+        if (auto* def = c.section_def()) {
+            // The section holds its master pages; the definition's own copy is
+            // the HWP 5 reader's.
+            def->master_pages.clear();
+            normalise_section_def(*def);
+        }
+        if (auto* pic = c.picture()) {
+            pic->bin_data_id = n.of_reference(pic->bin_data_id);
+            if (pic->instance_id == 0) pic->instance_id = pic->common.instance_id;
+        } else if (auto* shape = c.shape()) {
+            normalise_object(*shape, n);
+        } else if (auto* f = c.field()) {
+            if (f->field_type == FieldType::Unknown && f->ctrl_id == make_ctrl_id("%unk")) f->ctrl_id = 0;
+        } else if (auto* a = c.auto_number()) {
+            if (a->number_type == NumberType::TotalPage) a->number = 0;
+        }
+    }
+}
+
+}  // namespace
+
+void normalise_across_formats(model::HwpDocument& doc) {
+    using namespace model;
+    const BinDataNumbering n(doc);
+    auto& info = doc.doc_info;
+    for (auto& faces : info.font_faces)
+        for (auto& f : faces) {
+            if (f.embedded_bin_id) f.embedded_bin_id = n.of_id(*f.embedded_bin_id);
+            if (f.substitute && f.substitute->embedded_bin_id)
+                f.substitute->embedded_bin_id = n.of_id(*f.substitute->embedded_bin_id);
+        }
+    for (auto& bf : info.border_fills) renumber_fill(bf.fill, n);
+    auto visit = [&](HwpParagraph& p) { normalise_paragraph(p, n); };
+    for (auto& s : doc.sections) {
+        model::for_each_paragraph_deep(s.paragraphs, visit);
+        for (auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
+        normalise_section_def(s.section_def);
+    }
+
+    if (!doc.preview) {
+        const auto* image = doc.find_extra_entry("Preview/PrvImage.png");
+        const auto* text = doc.find_extra_entry("Preview/PrvText.txt");
+        if (image || text) {
+            Preview p;
+            if (image && !image->bytes.empty()) {
+                p.image = image->bytes;
+                p.image_format = sniff_preview_image_format(*p.image);
+            }
+            if (text) p.text = std::string(text->bytes.begin(), text->bytes.end());
+            doc.preview = std::move(p);
+        }
+    }
+    // The blank preview an HWPX package gets when there is none.
+    if (doc.preview) {
+        if (doc.preview->text == "\r\n") doc.preview->text.reset();
+        if (doc.preview->image == serializer::hwpx::default_preview_png()) {
+            doc.preview->image.reset();
+            doc.preview->image_format = PreviewImageFormat::Unknown;
+        }
+        if (!doc.preview->text && !doc.preview->image) doc.preview.reset();
+    }
+
+    for (auto& e : info.bin_data_list) {
+        if (e.data_type == BinDataType::Link) {
+            if (e.abs_path && e.abs_path->empty()) e.abs_path.reset();
+            if (e.rel_path && e.rel_path->empty()) e.rel_path.reset();
+            e.id = 0;
+            e.extension.reset();
+        } else {
+            e.id = n.of_id(e.id);
+            if (e.extension) e.extension = lower_ascii(*e.extension);
+        }
+        // The kind, compression and state bits: the kind is data_type, the
+        // rest belongs to the compound file.
+        e.attr = 0;
+    }
+    std::stable_sort(info.bin_data_list.begin(), info.bin_data_list.end(),
+                     [](const BinDataEntry& a, const BinDataEntry& b) {
+                         const bool la = a.data_type == BinDataType::Link, lb = b.data_type == BinDataType::Link;
+                         return la != lb ? la : a.id < b.id;
+                     });
+    std::vector<BinDataContent> contents;
+    contents.reserve(doc.bin_data_contents.size());
+    std::vector<size_t> order(doc.bin_data_contents.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return n.rank(a) < n.rank(b); });
+    for (size_t i : order) {
+        contents.push_back(doc.bin_data_contents[i]);
+        contents.back().bin_data_id = n.rank(i);
+        contents.back().extension = lower_ascii(contents.back().extension);
+    }
+    doc.bin_data_contents = std::move(contents);
 }
 
 std::string field_class(std::string_view path) {

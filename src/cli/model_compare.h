@@ -35,11 +35,20 @@ struct ModelCompareOptions {
     std::vector<std::string> ignored_fields;
     // Called with each field's path (indexes included); true leaves it out.
     std::function<bool(std::string_view path)> ignore;
-    // Floating-point values agree when they agree in single precision (the
-    // precision HWPX writes matrices in).
+    // Floating-point values agree when they agree to single precision (the
+    // precision HWPX writes matrices in; a matrix composed of such values
+    // agrees to within a few of its units in the last place).
     bool single_precision_floats = false;
     // The walk stops after this many differences.
     size_t limit = 1000;
+    // The two documents come from different formats: both are compared in
+    // the form the two formats share (see normalise_across_formats), floats
+    // to single precision, and a paragraph that stores no line segments
+    // agrees with one that has some (a writer makes lines up for it, as the
+    // layout does).
+    bool across_formats = false;
+    // Set by across_formats: the last of those rules.
+    bool unstored_lines_agree = false;
 };
 
 // The differences, in walk order.
@@ -51,6 +60,28 @@ std::string field_class(std::string_view path);
 
 // "path: expected=… actual=…".
 std::string fmt_model_difference(const ModelDifference& d);
+
+// Brings a document into the form that an HWP 5 and an HWPX reading of the
+// same content share, where the two formats (or their readers and writers,
+// by rule) hold one value differently:
+//   - BinData items are numbered by their content (extension and bytes) and
+//     listed in that order; every reference to an item (pictures, OLE
+//     objects, image fills, embedded fonts) names the item it resolves to.
+//     HWP 5 references items by their place in the DocInfo list, an HWPX
+//     package by its manifest, and the HWPX reader numbers items by their
+//     place in the package. A linked item is its path (HWP 5 gives it no id
+//     and no extension; an absent path and an empty one are the same).
+//   - An object without an instance id of its own takes its object's id:
+//     the HWPX writer writes it so, the HWPX reader reads pictures so.
+//   - A field of no known kind has no control id ("%unk", the id the HWP 5
+//     writer gives it, is the same).
+//   - The id a field end without its begin carries is one value, held as
+//     `field_id` from HWPX and as `end_data` from HWP 5.
+//   - The number of a total-page auto number is the layout's: the HWP 5
+//     reader leaves it unassigned (the stored number is compared).
+//   - An HWPX package holds its preview as the parts Preview/PrvImage.png and
+//     Preview/PrvText.txt, which its reader keeps as they are.
+void normalise_across_formats(model::HwpDocument& doc);
 
 // The fields that hold what a reader kept as it was read (record payloads,
 // whole streams, undecoded bytes) or that only one format fills in, by

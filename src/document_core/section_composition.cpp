@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "renderer/composer/reflow.h"
 #include "renderer/embedded_font.h"
+#include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/list_column_flow.h"
 #include "renderer/style_resolver.h"
@@ -302,8 +303,14 @@ void fit_lines_to_inline_tables(HwpParagraph& p) {
     for (size_t i = 0; i < p.controls.size(); ++i) {
         const model::HwpTable* t = p.controls[i].table();
         if (!t || !t->common.treat_as_char || !t->raw_ctrl_data.empty() || t->common.height == 0) continue;
+        // As documents store such a line: the table is the line's text, and
+        // the baseline stands near its foot.
+        const int32_t h = height_i32(t->common.height);
         model::LineSeg& s = p.line_segs[line_of(p, positions, i)];
-        s.line_height = std::max(s.line_height, height_i32(t->common.height));
+        if (s.line_height >= h) continue;
+        s.line_height = h;
+        s.text_height = std::max(s.text_height, h);
+        s.baseline_distance = std::max(s.baseline_distance, int32_t(double(h) * 0.85));
     }
 }
 
@@ -402,6 +409,150 @@ void stack_list(std::vector<HwpParagraph>& paras, const Stacking& st, int depth)
 }
 
 
+void size_shape_tables(model::ShapeObject& shape, const Stacking& st, int depth);
+
+// Tables built without a laid-out size (a conversion writes the sum of the
+// rows' least heights, 0 where a row gives none) take the height drel
+// measures for them, as a document stores its tables' sizes; inner tables
+// first, so that the line holding a table in a cell has the table's height
+// when the cell around it is measured. The lines holding in-line tables are
+// raised to the new heights.
+void size_built_tables(std::vector<HwpParagraph>& paras, const Stacking& st, int depth) {
+    if (depth > kMaxDepth) return;
+    bool raised = false;
+    for (HwpParagraph& p : paras) {
+        bool sized = false;
+        for (model::Control& c : p.controls) {
+            if (model::HwpTable* t = c.table()) {
+                if (t->caption) size_built_tables(t->caption->paragraphs, st, depth + 1);
+                for (model::HwpCell& cell : t->cells) size_built_tables(cell.paragraphs, st, depth + 1);
+                if (!t->raw_ctrl_data.empty() || t->cells.empty()) continue;
+                // Measured without the declared height, to which an in-line
+                // table's rows would otherwise be scaled.
+                t->common.height = 0;
+                const text::MeasuredTable m = text::measure_table(st.dpi, *t, 0, 0, st.styles);
+                if (m.row_offsets.empty()) continue;
+                const double h = std::ceil(m.row_offsets.back() * 7200.0 / st.dpi);
+                t->common.height = uint32_t(std::clamp(h, 0.0, double(std::numeric_limits<int32_t>::max())));
+                sized = true;
+            } else if (model::ShapeObject* s = c.shape()) {
+                size_shape_tables(*s, st, depth + 1);
+            } else if (model::Picture* pic = c.picture()) {
+                if (pic->caption) size_built_tables(pic->caption->paragraphs, st, depth + 1);
+            } else if (model::HeaderFooter* hf = c.header_footer()) {
+                size_built_tables(hf->paragraphs, st, depth + 1);
+            } else if (model::Note* n = c.note()) {
+                size_built_tables(n->paragraphs, st, depth + 1);
+            }
+        }
+        if (sized) {
+            fit_lines_to_inline_tables(p);
+            raised = true;
+        }
+    }
+    // The lines below a raised one move down with it.
+    if (raised) text::restack_line_segs(paras, paras.size(), 0);
+}
+
+void size_shape_tables(model::ShapeObject& shape, const Stacking& st, int depth) {
+    if (depth > kMaxDepth) return;
+    if (model::GroupShape* g = shape.get_if<model::GroupShape>())
+        for (model::ShapeObject& child : g->children) size_shape_tables(child, st, depth + 1);
+    if (model::DrawingObjAttr* d = shape.drawing(); d && d->text_box)
+        size_built_tables(d->text_box->paragraphs, st, depth + 1);
+    if (model::Caption* c = shape.caption()) size_built_tables(c->paragraphs, st, depth + 1);
+}
+
+// The placement of a control that text flows beside: an object that does
+// not stand as a character, is set square against its paragraph and is
+// placed from the paragraph's top.
+const model::CommonObjAttr* square_object(const model::Control& c) {
+    const model::CommonObjAttr* cm = nullptr;
+    if (const model::Picture* pic = c.picture())
+        cm = &pic->common;
+    else if (const model::ShapeObject* s = c.shape())
+        cm = &s->common();
+    else if (const model::HwpTable* t = c.table())
+        cm = &t->common;
+    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
+        cm->vert_rel_to != model::VertRelTo::Para || cm->width == 0 || cm->height == 0)
+        return nullptr;
+    return cm;
+}
+
+// Text beside objects a conversion set square: the paragraphs from the
+// object's own to the last one that starts beside the object are set in the
+// wider of the pieces of the column left and right of it, as documents
+// store them, instead of running under the object. The section's lines are
+// stacked and not yet cut into pages.
+void set_beside_square_objects(model::Section& sec, const Stacking& st) {
+    std::vector<HwpParagraph>& paras = sec.paragraphs;
+    const model::ColumnDef* start = text::section_start_columns(paras);
+    const text::PageAreas areas =
+        text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, st.dpi);
+    if (areas.columns.empty()) return;
+    const text::Rect& col = areas.columns.front();
+    const auto hwp = [&](double v) { return hwp_units(v, st.dpi); };
+    const int64_t col_w = hwp(col.width);
+    for (size_t i = 0; i < paras.size(); ++i) {
+        if (paras[i].line_segs.empty()) continue;
+        for (const model::Control& c : paras[i].controls) {
+            const model::CommonObjAttr* cm = square_object(c);
+            if (!cm) continue;
+            // The object across the column, margins included, in HWPUNIT.
+            double rx = col.x, rw = col.width;
+            if (cm->horz_rel_to == model::HorzRelTo::Page) {
+                rx = areas.body_area.x;
+                rw = areas.body_area.width;
+            } else if (cm->horz_rel_to == model::HorzRelTo::Paper) {
+                rx = 0.0;
+                rw = areas.page_width;
+            }
+            const double w = px(cm->width, st.dpi), off = px(cm->horizontal_offset, st.dpi);
+            double x = rx + off;
+            if (cm->horz_align == model::HorzAlign::Center)
+                x += std::max(rw - w, 0.0) * 0.5;
+            else if (cm->horz_align == model::HorzAlign::Right || cm->horz_align == model::HorzAlign::Outside)
+                x += std::max(rw - w, 0.0);
+            const int64_t left = hwp(x - col.x) - cm->margins[0];
+            const int64_t right = hwp(x - col.x + w) + cm->margins[1];
+            // The wider free piece; none when neither holds a few letters.
+            int64_t a = 0, b = std::min(left, col_w);
+            if (col_w - right > b) {
+                a = std::max<int64_t>(right, 0);
+                b = col_w;
+            }
+            if (b - a < 2400) continue;
+            const int64_t top = int64_t(paras[i].line_segs.front().vertical_pos) + cm->vertical_offset - cm->margins[2];
+            const int64_t bottom = top + cm->margins[2] + int64_t(cm->height) + cm->margins[3];
+            for (size_t k = i; k < paras.size(); ++k) {
+                HwpParagraph& q = paras[k];
+                if (q.line_segs.empty()) continue;
+                if (k > i && (q.line_segs.front().vertical_pos >= bottom || q.break_type != 0 ||
+                              std::any_of(q.controls.begin(), q.controls.end(), [](const model::Control& o) {
+                                  return o.table() || o.shape() || o.picture();
+                              })))
+                    break;
+                double ml = 0.0, mr = 0.0;
+                if (q.para_shape_id < st.styles.para_styles.size()) {
+                    ml = st.styles.para_styles[q.para_shape_id].margin_left;
+                    mr = st.styles.para_styles[q.para_shape_id].margin_right;
+                }
+                const int64_t from = a + std::max<int64_t>(hwp(ml), 0);
+                const int64_t width = b - from - std::max<int64_t>(hwp(mr), 0);
+                if (width < 1) break;
+                text::reflow_paragraph(q, px(double(width), st.dpi), st.styles, st.dpi);
+                for (model::LineSeg& seg : q.line_segs) {
+                    seg.column_start = int32_t(from);
+                    seg.segment_width = int32_t(width);
+                }
+                text::restack_line_segs(paras, paras.size(), k + 1);
+            }
+            break;
+        }
+    }
+}
+
 // Where a page or a column of the section's pages begins, and where its
 // lines start from: the page's top; the line above, for the first column of
 // a zone of columns below another (its start is noted); the zone's start,
@@ -486,8 +637,13 @@ void compose_built_document(model::HwpDocument& document) {
     compose_sections(document.sections, styles, 96.0);
     const Stacking st{styles, 96.0};
     for (model::Section& s : document.sections) {
+        size_built_tables(s.paragraphs, st, 0);
+        for (model::MasterPage& mp : s.section_def.master_pages) size_built_tables(mp.paragraphs, st, 0);
+    }
+    for (model::Section& s : document.sections) {
         stack_list(s.paragraphs, st, 0);
         for (model::MasterPage& mp : s.section_def.master_pages) stack_list(mp.paragraphs, st, 0);
+        set_beside_square_objects(s, st);
     }
     // The pages drel lays the document out on (a copy is loaded, as a file
     // would be).

@@ -54,6 +54,19 @@ struct DocumentExtraEntry {
     Bytes bytes;
 };
 
+// A part of the document that its reader could not read whole, so that the
+// document holds less than its file: a section stream or part whose content
+// could not be parsed (the section stands empty), a stream whose stored data
+// ends early, content nested past the reader's limit, a body stream that is
+// no section, a master page that could not be read. The reader reports each
+// one as a warning line as well; callers that deliver the document as a
+// faithful copy refuse it.
+struct ReadLoss {
+    std::optional<uint32_t> section;  // index of the section it belongs to, when it belongs to one
+    std::string part;                 // the stream or part: "/BodyText/Section1", "Contents/section0.xml"
+    std::string reason;               // what could not be read, as the warning says it
+};
+
 struct Section {
     SectionDef section_def;
     std::vector<HwpParagraph> paragraphs;
@@ -76,6 +89,9 @@ struct HwpDocument {
     std::vector<BinDataContent> bin_data_contents;
     std::vector<ExtraStream> extra_streams;
     std::vector<DocumentExtraEntry> extra_entries;
+    // What the reader could not read whole, in reading order; empty when the
+    // whole file was read.
+    std::vector<ReadLoss> read_losses;
 
     // The first extra entry with this exact name, or null.
     const DocumentExtraEntry* find_extra_entry(std::string_view name) const;

@@ -21,6 +21,7 @@ using namespace body;
 namespace {
 
 thread_local int t_nesting_depth = 0;
+thread_local NestedDropCount* t_drop_count = nullptr;
 
 model::BodyTextError parse_error(std::string text) {
     return model::BodyTextError{model::BodyTextError::ParseError{std::move(text)}};
@@ -306,6 +307,12 @@ NestingGuard::~NestingGuard() {
 
 int NestingGuard::depth() { return t_nesting_depth; }
 
+NestedDropCount::NestedDropCount() : previous_(t_drop_count) { t_drop_count = this; }
+NestedDropCount::~NestedDropCount() { t_drop_count = previous_; }
+void NestedDropCount::add() {
+    if (t_drop_count) ++t_drop_count->count_;
+}
+
 // ---- PARA_TEXT ----------------------------------------------------------------------
 
 void decode_para_text(std::span<const uint8_t> payload, model::HwpParagraph& p, std::vector<uint16_t>* control_codes) {
@@ -526,6 +533,7 @@ std::vector<model::HwpParagraph> parse_paragraphs(std::span<const HwpRecord> rec
         }
         const size_t end = range_end(records, i);
         if (auto p = parse_paragraph(records.subspan(i, end - i))) out.push_back(std::move(*p));
+        else NestedDropCount::add();
         i = end;
     }
     return out;
@@ -800,15 +808,36 @@ std::expected<model::Section, model::BodyTextError> parse_section(const model::S
 
 namespace drel::parser {
 
-model::Section load_section(std::vector<uint8_t> stream, uint32_t index, SectionSource source) {
+model::Section load_section(std::vector<uint8_t> stream, uint32_t index, SectionSource source,
+                            std::vector<model::ReadLoss>* losses, const std::optional<std::string>& incomplete) {
+    const std::string_view lenient = source == SectionSource::Lenient ? " (lenient)" : "";
+    // One loss per section: a stream cut short is what went wrong, even when
+    // its records then fail to parse as well.
+    bool lost = false;
+    auto lose = [&](std::string reason) {
+        if (losses && !lost) losses->push_back({index, model::section_stream_name(index), std::move(reason)});
+        lost = true;
+    };
+    if (incomplete) {
+        base::warn(fmt::format("경고: Section{} 스트림 손상{}: {}", index, lenient, *incomplete));
+        lose(*incomplete);
+    }
     model::SharedBytes kept = model::make_shared_bytes(std::move(stream));
+    NestedDropCount dropped;
     auto section = parse_section(kept);
     if (section) {
         section->raw_stream = std::move(kept);
+        if (dropped.count() > 0) {
+            std::string reason = fmt::format("{}단계보다 깊이 중첩된 문단·개체 묶음 {}개를 읽지 않음",
+                                             kMaxParagraphNesting, dropped.count());
+            base::warn(fmt::format("경고: Section{} 일부 누락{}: {}", index, lenient, reason));
+            lose(std::move(reason));
+        }
         return std::move(*section);
     }
-    base::warn(fmt::format("경고: Section{} 파싱 실패{}: {}", index, source == SectionSource::Lenient ? " (lenient)" : "",
-                           model::to_string(section.error())));
+    std::string reason = model::to_string(section.error());
+    base::warn(fmt::format("경고: Section{} 파싱 실패{}: {}", index, lenient, reason));
+    lose(std::move(reason));
     model::Section empty;
     empty.raw_stream = std::move(kept);
     return empty;

@@ -11,6 +11,7 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,26 @@ private:
     bool entered_ = false;
 };
 
+// While one lives, the content the readers leave out for lying deeper than
+// kMaxParagraphNesting on this thread is counted here: each paragraph list
+// entry and each drawing-object group whose members are not read. Scopes
+// nest; the innermost one counts.
+class NestedDropCount {
+public:
+    NestedDropCount();
+    ~NestedDropCount();
+    NestedDropCount(const NestedDropCount&) = delete;
+    NestedDropCount& operator=(const NestedDropCount&) = delete;
+
+    size_t count() const { return count_; }
+    // Counts one left-out piece in the innermost scope of the thread, if any.
+    static void add();
+
+private:
+    size_t count_ = 0;
+    NestedDropCount* previous_;
+};
+
 // Reads one decompressed section stream. raw_stream is left absent.
 std::expected<model::Section, model::BodyTextError> parse_section(std::span<const uint8_t> bytes);
 // The same over a kept stream: the records the section keeps are slices of it.
@@ -56,8 +77,14 @@ enum class SectionSource { Standard, Lenient };
 // read is reported on standard error ("경고: Section<i> 파싱 실패: ...") and
 // becomes an empty section that still keeps its stream, so that saving the
 // document writes the section back unchanged instead of dropping it.
+// Content left out for its nesting is reported the same way. Each such loss
+// is appended to `losses` when given; `incomplete` describes a stream that
+// was not read whole (its section is read from what there is, and the loss
+// recorded).
 model::Section load_section(std::vector<uint8_t> stream, uint32_t index,
-                                   SectionSource source = SectionSource::Standard);
+                            SectionSource source = SectionSource::Standard,
+                            std::vector<model::ReadLoss>* losses = nullptr,
+                            const std::optional<std::string>& incomplete = std::nullopt);
 
 // Every paragraph found in the records; a paragraph that fails is dropped.
 std::vector<model::HwpParagraph> parse_paragraphs(std::span<const HwpRecord> records);

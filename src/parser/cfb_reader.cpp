@@ -21,11 +21,21 @@ std::expected<CfbStreams, CfbError> open_as(Bytes bytes, platform::CfbMode mode)
     return CfbStreams(std::move(*cf));
 }
 
-std::expected<std::vector<uint8_t>, CfbError> decompress_or_limit(platform::CfbStreamBytes bytes, bool compressed,
-                                                                  size_t limit) {
-    if (compressed) return decompress_stream_limited(bytes.bytes(), limit);
-    if (bytes.bytes().size() > limit) return limit_exceeded(limit);
-    return std::move(bytes).take();
+// A stored stream read from `path`, decompressed or limited; `incomplete`
+// (when given) learns of a stream that is not whole.
+std::expected<std::vector<uint8_t>, CfbError> read_stream_checked(const StreamContainer& cfb, std::string_view path,
+                                                                  bool compressed, size_t limit,
+                                                                  std::string* incomplete) {
+    auto bytes = cfb.read_in_place(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (incomplete) {
+        const uint64_t got = bytes->bytes().size();
+        if (auto stored = cfb.stored_size(path); stored && got < *stored)
+            *incomplete = fmt::format("스트림이 잘림: {}바이트 중 {}바이트만 읽음", *stored, got);
+    }
+    if (compressed) return decompress_stream_limited(bytes->bytes(), limit, incomplete);
+    if (bytes->bytes().size() > limit) return limit_exceeded(limit);
+    return std::move(*bytes).take();
 }
 
 }  // namespace
@@ -66,6 +76,12 @@ std::expected<platform::CfbStreamBytes, CfbError> CfbStreams::read_in_place(std:
     return std::move(*bytes);
 }
 
+std::optional<uint64_t> CfbStreams::stored_size(std::string_view path) const {
+    auto index = stream_index(path);
+    if (!index) return std::nullopt;
+    return file_.entries()[*index].size;
+}
+
 std::vector<std::string> CfbStreams::stream_paths() const {
     std::vector<std::string> out;
     for (const auto& e : file_.walk()) {
@@ -98,18 +114,21 @@ std::expected<CfbStreams, CfbError> open_cfb(platform::SharedSpan bytes,
 }
 
 std::expected<std::vector<uint8_t>, CfbError> decompress_stream_limited(std::span<const uint8_t> bytes,
-                                                                        uint64_t limit) {
-    auto inflated = base::inflate_raw_or_zlib(bytes, limit);
-    if (inflated) return std::move(*inflated);
+                                                                        uint64_t limit, std::string* incomplete) {
+    bool ended = true;
+    auto inflated = base::inflate_raw_or_zlib(bytes, limit, &ended);
+    if (inflated) {
+        if (!ended && incomplete && incomplete->empty())
+            *incomplete = fmt::format("압축 데이터가 끝나기 전에 잘림 ({}바이트까지 풂)", inflated->size());
+        return std::move(*inflated);
+    }
     if (inflated.error().over_limit) return limit_exceeded(limit);
     return std::unexpected(CfbError{CfbError::DecompressError{std::move(inflated.error().text)}});
 }
 
 std::expected<std::vector<uint8_t>, CfbError> read_doc_info_stream(const StreamContainer& cfb, bool compressed,
-                                                                   size_t limit) {
-    auto bytes = cfb.read_in_place("/DocInfo");
-    if (!bytes) return std::unexpected(bytes.error());
-    return decompress_or_limit(std::move(*bytes), compressed, limit);
+                                                                   size_t limit, std::string* incomplete) {
+    return read_stream_checked(cfb, "/DocInfo", compressed, limit, incomplete);
 }
 
 uint32_t count_section_streams(const StreamContainer& cfb) {
@@ -121,18 +140,13 @@ uint32_t count_section_streams(const StreamContainer& cfb) {
 }
 
 std::expected<std::vector<uint8_t>, CfbError> read_section_stream(const StreamContainer& cfb, uint32_t index,
-                                                                  bool compressed, size_t limit) {
+                                                                  bool compressed, size_t limit,
+                                                                  std::string* incomplete) {
     const std::string in_body = fmt::format("/BodyText/Section{}", index);
     const std::string at_root = fmt::format("/Section{}", index);
-    std::expected<platform::CfbStreamBytes, CfbError> bytes;
-    if (cfb.has_stream(in_body))
-        bytes = cfb.read_in_place(in_body);
-    else if (cfb.has_stream(at_root))
-        bytes = cfb.read_in_place(at_root);
-    else
-        return std::unexpected(CfbError{CfbError::StreamNotFound{fmt::format("Section{}", index)}});
-    if (!bytes) return std::unexpected(bytes.error());
-    return decompress_or_limit(std::move(*bytes), compressed, limit);
+    if (cfb.has_stream(in_body)) return read_stream_checked(cfb, in_body, compressed, limit, incomplete);
+    if (cfb.has_stream(at_root)) return read_stream_checked(cfb, at_root, compressed, limit, incomplete);
+    return std::unexpected(CfbError{CfbError::StreamNotFound{fmt::format("Section{}", index)}});
 }
 
 }  // namespace drel::parser

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ public:
     // one piece in the file (see platform::CfbStreamBytes).
     virtual std::expected<platform::CfbStreamBytes, model::CfbError> read_in_place(
         std::string_view path, uint64_t limit = base::kNoLimit) const = 0;
+    // The size the container's directory gives the stream at the path (what
+    // a whole read yields), or nothing when there is no such stream.
+    virtual std::optional<uint64_t> stored_size(std::string_view path) const = 0;
     // Every stream path in depth-first order, "/" separated.
     virtual std::vector<std::string> stream_paths() const = 0;
     // The tree of storages, which only the strict reader keeps (previews
@@ -66,6 +70,7 @@ public:
                                                               uint64_t limit = base::kNoLimit) const override;
     std::expected<platform::CfbStreamBytes, model::CfbError> read_in_place(
         std::string_view path, uint64_t limit = base::kNoLimit) const override;
+    std::optional<uint64_t> stored_size(std::string_view path) const override;
     std::vector<std::string> stream_paths() const override;
     const platform::CompoundFile* tree() const override;
     void retain_subtree(std::string_view path) override;
@@ -86,12 +91,20 @@ std::expected<CfbStreams, model::CfbError> open_cfb(platform::SharedSpan bytes,
                                                     platform::CfbMode mode = platform::CfbMode::Strict);
 
 // Stored bytes inflated under a limit (see base::inflate_raw_or_zlib), in
-// the library's error vocabulary.
+// the library's error vocabulary. `incomplete`, when given, is set to a
+// description when the deflate data ends before its stream does (what was
+// decoded is still returned) and left alone otherwise.
 std::expected<std::vector<uint8_t>, model::CfbError> decompress_stream_limited(std::span<const uint8_t> bytes,
-                                                                               uint64_t limit);
+                                                                               uint64_t limit,
+                                                                               std::string* incomplete = nullptr);
 
+// The DocInfo and section readers below return what they could read of a
+// damaged stream: with `incomplete` given, a stream that is not whole (the
+// tolerant reader's chain ends before the directory's size, or the deflate
+// data ends before its stream) sets it to a description of what is missing.
 std::expected<std::vector<uint8_t>, model::CfbError> read_doc_info_stream(const StreamContainer& cfb,
-                                                                          bool compressed, size_t limit);
+                                                                          bool compressed, size_t limit,
+                                                                          std::string* incomplete = nullptr);
 
 // Consecutive section numbers 0, 1, ... present at "/BodyText/SectionN" or
 // at "/SectionN".
@@ -99,6 +112,7 @@ uint32_t count_section_streams(const StreamContainer& cfb);
 
 std::expected<std::vector<uint8_t>, model::CfbError> read_section_stream(const StreamContainer& cfb, uint32_t index,
                                                                          bool compressed,
-                                                                         size_t limit = kMaxStreamSize);
+                                                                         size_t limit = kMaxStreamSize,
+                                                                         std::string* incomplete = nullptr);
 
 }  // namespace drel::parser

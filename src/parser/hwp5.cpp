@@ -79,17 +79,50 @@ std::expected<model::HwpDocument, ParseError> read_hwp5(CfbStreams cfb) {
     model::HwpDocument doc;
     doc.header = file_header_of(*header_stream, *fields);
     ReadBudget budget;
-    auto doc_info = read_doc_info_stream(cfb, fields->compressed, budget.per_stream);
+    std::string doc_info_cut;
+    auto doc_info = read_doc_info_stream(cfb, fields->compressed, budget.per_stream, &doc_info_cut);
     if (!doc_info) return fail(doc_info.error());
+    if (!doc_info_cut.empty()) {
+        base::warn(fmt::format("경고: DocInfo 스트림 손상: {}", doc_info_cut));
+        doc.read_losses.push_back({std::nullopt, "/DocInfo", std::move(doc_info_cut)});
+    }
     if (auto r = read_doc_info_into(doc, std::move(*doc_info), budget); !r) return std::unexpected(r.error());
 
     const uint32_t count = count_section_streams(cfb);
-    auto sections = parse_body_text_sections(cfb, count, fields->compressed, budget);
+    auto sections = parse_body_text_sections(cfb, count, fields->compressed, budget, &doc.read_losses);
     if (!sections) return std::unexpected(sections.error());
     doc.sections = std::move(*sections);
+    // DocInfo counts the sections; a container holding fewer section
+    // streams (a directory cut short or damaged) has lost the others.
+    if (doc.doc_properties.raw_data && doc.doc_properties.section_count > count) {
+        base::warn(fmt::format("경고: 구역 {}개 중 {}개의 스트림만 있음", doc.doc_properties.section_count, count));
+        for (uint32_t i = count; i < doc.doc_properties.section_count; ++i)
+            doc.read_losses.push_back({i, model::section_stream_name(i), "구역 스트림이 없음"});
+    }
     if (const platform::CompoundFile* tree = cfb.tree()) {
         doc.preview = read_preview(cfb);
         doc.extra_streams = collect_extra_streams(*tree, count, doc.doc_info.bin_data_list);
+        // A body stream kept as it is, not read as a section (one after a
+        // gap in the numbering): its content is not in the document.
+        for (const auto& kept : doc.extra_streams)
+            if (kept.path.starts_with("/BodyText/"))
+                doc.read_losses.push_back({std::nullopt, kept.path, "구역으로 읽지 못한 본문 스트림"});
+    } else {
+        // The tolerant reader knows entries by name only: a section stream
+        // after a gap in the numbering is not read.
+        for (const std::string& path : cfb.stream_paths()) {
+            const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+            if (!name.starts_with("Section") || name.size() == 7 || name.size() > 17) continue;
+            uint64_t n = 0;
+            bool digits = true;
+            for (char c : name.substr(7)) {
+                if (c < '0' || c > '9') digits = false;
+                else n = n * 10 + uint64_t(c - '0');
+            }
+            if (!digits || n < count) continue;
+            base::warn(fmt::format("경고: {} 스트림은 구역으로 읽지 못함 (lenient)", name));
+            doc.read_losses.push_back({std::nullopt, std::string(name), "구역으로 읽지 못한 본문 스트림"});
+        }
     }
     // Last: the container goes over to the items' resolver.
     doc.bin_data_contents =
@@ -117,17 +150,22 @@ std::expected<FileHeaderFields, model::HeaderError> parse_file_header(std::span<
 
 std::expected<std::vector<model::Section>, ParseError> parse_body_text_sections(const StreamContainer& cfb,
                                                                               uint32_t count, bool compressed,
-                                                                              ReadBudget& budget) {
+                                                                              ReadBudget& budget,
+                                                                              std::vector<model::ReadLoss>* losses) {
     std::vector<model::Section> sections;
     sections.reserve(std::min<uint32_t>(count, 4096));
     for (uint32_t i = 0; i < count; ++i) {
         const size_t cap = std::min(budget.per_stream, budget.remaining);
-        auto stream = read_section_stream(cfb, i, compressed, cap);
+        std::string cut;
+        auto stream = read_section_stream(cfb, i, compressed, cap, &cut);
         if (!stream) return fail(stream.error());
         if (stream->size() > budget.remaining) return fail(CfbError{CfbError::LimitExceeded{budget.remaining}});
         budget.remaining -= stream->size();
-        sections.push_back(
-            load_section(std::move(*stream), i, cfb.tolerant() ? SectionSource::Lenient : SectionSource::Standard));
+        std::optional<std::string> incomplete;
+        if (!cut.empty()) incomplete = std::move(cut);
+        sections.push_back(load_section(std::move(*stream), i,
+                                        cfb.tolerant() ? SectionSource::Lenient : SectionSource::Standard, losses,
+                                        incomplete));
     }
     return sections;
 }

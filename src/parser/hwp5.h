@@ -62,12 +62,13 @@ struct ReadBudget {
 };
 
 // Reads sections 0 .. count - 1. A section whose records cannot be parsed
-// becomes an empty section (with a warning line); a stream that cannot be
-// read, or the budget running out, fails the load.
-std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_sections(const StreamContainer& cfb,
-                                                                                     uint32_t count,
-                                                                                     bool compressed,
-                                                                                     ReadBudget& budget);
+// becomes an empty section (with a warning line), a stream whose stored
+// data ends early is read as far as it goes (with a warning line); each
+// such loss is appended to `losses` when given. A stream that cannot be
+// read at all, or the budget running out, fails the load.
+std::expected<std::vector<model::Section>, model::ParseError> parse_body_text_sections(
+    const StreamContainer& cfb, uint32_t count, bool compressed, ReadBudget& budget,
+    std::vector<model::ReadLoss>* losses = nullptr);
 
 // Every stream no reader interprets, as stored, in walk order. Streams
 // under "/BodyText/" other than the sections 0 .. section_count - 1 that

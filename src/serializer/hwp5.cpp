@@ -265,35 +265,77 @@ std::expected<void, SerializeError> check_tracked_changes(const model::HwpDocume
         fmt::format("{} tracked-change mark(s) have no HWP 5 form; accept or reject the changes first", marks)));
 }
 
-// An object turned with its image: the flag says nothing while the object is
-// not turned, so only turned objects count.
-bool turns_image(const model::ShapeComponent& c) { return c.rotate_image && c.rotation != 0; }
+// Object values that an HWPX source gives and HWP 5 records have no field
+// for, counted by the objects that hold them.
+struct ObjectLosses {
+    size_t image_turns = 0;        // the mark that the image turns with its object
+    size_t picture_outlines = 0;   // a picture border drawn outside or inside its frame
+    size_t picture_links = 0;      // a link target on a picture
+    size_t picture_shadows = 0;    // a picture's shadow effect
+    size_t embedded_drawings = 0;  // line style, fill, shadow or own instance id of an OLE object or chart
+};
 
-size_t rotated_images(const model::ShapeObject& s) {
-    size_t n = turns_image(s.component()) ? 1 : 0;
+// The line, fill and shadow of an OLE object or chart: HWP 5 keeps only its
+// element part (and the border colour, width and style of an OLE object).
+bool embedded_drawing_lost(const model::DrawingObjAttr& d, const model::CommonObjAttr& common, bool ole) {
+    const model::DrawingObjAttr blank;
+    const bool outline = ole ? d.line.outline_style != 0
+                             : (d.line.color != blank.line.color || d.line.width != blank.line.width ||
+                                d.line.attr != blank.line.attr || d.line.outline_style != 0);
+    const bool own_id = d.instance_id != 0 && d.instance_id != common.instance_id;
+    const bool shadow = d.shadow.kind != 0 || d.shadow.color != 0 || d.shadow.offset_x != 0 ||
+                        d.shadow.offset_y != 0 || d.shadow.alpha != 0;
+    return outline || own_id || shadow || d.fill.fill_type != model::FillType::None;
+}
+
+void note_picture(const model::Picture& pic, ObjectLosses& n) {
+    n.image_turns += pic.component.rotate_image ? 1 : 0;
+    n.picture_outlines += pic.border.outline_style != 0 ? 1 : 0;
+    n.picture_links += pic.href && !pic.href->empty() ? 1 : 0;
+    n.picture_shadows += pic.shadow_effect ? 1 : 0;
+}
+
+void note_shape(const model::ShapeObject& s, ObjectLosses& n) {
+    if (const auto* pic = s.get_if<model::Picture>()) {
+        note_picture(*pic, n);
+        return;
+    }
+    n.image_turns += s.component().rotate_image ? 1 : 0;
+    if (const auto* ole = s.get_if<model::OleShape>())
+        n.embedded_drawings += embedded_drawing_lost(ole->drawing, ole->common, true) ? 1 : 0;
+    else if (const auto* chart = s.get_if<model::ChartShape>())
+        n.embedded_drawings += embedded_drawing_lost(chart->drawing, chart->common, false) ? 1 : 0;
     if (const auto* g = s.get_if<model::GroupShape>())
-        for (const auto& child : g->children) n += rotated_images(child);
-    return n;
+        for (const auto& child : g->children) note_shape(child, n);
 }
 
 // What the document holds that this writer has no place for: one loss per
 // kind, counting the objects that hold it.
 void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
-    size_t rotated = 0;
+    ObjectLosses n;
     auto visit = [&](const model::HwpParagraph& p) {
         for (const auto& c : p.controls) {
-            if (const auto* pic = c.picture()) rotated += turns_image(pic->component) ? 1 : 0;
-            else if (const auto* shape = c.shape()) rotated += rotated_images(*shape);
+            if (const auto* pic = c.picture()) note_picture(*pic, n);
+            else if (const auto* shape = c.shape()) note_shape(*shape, n);
         }
     };
     for (const auto& s : doc.sections) {
         model::for_each_paragraph_deep(s.paragraphs, visit);
         for (const auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
     }
-    if (rotated > 0)
-        losses.push_back(WriteLoss{"image rotation", std::nullopt, std::nullopt,
-                                   fmt::format("{} turned object(s) turn their image with them; HWP 5 has no place for it",
-                                               rotated)});
+    auto lose = [&](size_t count, std::string kind, std::string_view what) {
+        if (count > 0)
+            losses.push_back(WriteLoss{std::move(kind), std::nullopt, std::nullopt, fmt::format("{} {}", count, what)});
+    };
+    lose(n.image_turns, "image rotation",
+         "object(s) are set to turn their image with the object; HWP 5 has no place for the setting");
+    lose(n.picture_outlines, "picture outline",
+         "picture(s) draw their border outside or inside the frame; the HWP 5 picture record has no place for it");
+    lose(n.picture_links, "picture link", "picture(s) carry a link target; HWP 5 has no place for it");
+    lose(n.picture_shadows, "picture shadow", "picture(s) carry a shadow effect; HWP 5 has no place for it");
+    lose(n.embedded_drawings, "embedded object outline",
+         "OLE object(s) or chart(s) hold a line, fill, shadow or instance id of their own; HWP 5 keeps only their "
+         "element part");
 }
 
 }  // namespace
@@ -356,6 +398,14 @@ std::expected<WrittenFile, SerializeError> serialize_hwp5(const model::HwpDocume
     if (doc.preview) {
         if (doc.preview->image) streams.push_back({"/PrvImage", *doc.preview->image});
         if (doc.preview->text) streams.push_back({"/PrvText", base::utf8_to_utf16le(*doc.preview->text)});
+    } else {
+        // A document read from HWPX keeps its preview as the package's parts.
+        if (const auto* image = doc.find_extra_entry("Preview/PrvImage.png"); image && !image->bytes.empty())
+            streams.push_back({"/PrvImage", Buffer(image->bytes.begin(), image->bytes.end())});
+        if (const auto* text = doc.find_extra_entry("Preview/PrvText.txt")) {
+            const std::string_view utf8(reinterpret_cast<const char*>(text->bytes.data()), text->bytes.size());
+            if (base::is_valid_utf8(utf8)) streams.push_back({"/PrvText", base::utf8_to_utf16le(utf8)});
+        }
     }
     // A kept stream under /BinData is one no entry named when the file was
     // read; an item written now under that name wins over it.

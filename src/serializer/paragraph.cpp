@@ -93,6 +93,7 @@ struct PendingEnd {
     size_t at = 0;
     uint32_t id = 0;
     bool kept = false;  // an end that closed no field when read
+    size_t order = 0;   // the range's place among the paragraph's field ranges
 };
 
 // The PARA_TEXT units of a paragraph, written into the arena.
@@ -175,13 +176,14 @@ void TextWriter::prepare(size_t n) {
     }
     if (!p_.field_ranges.empty()) {
         starts_.assign(controls_.size(), kNone);
-        for (const auto& r : p_.field_ranges) {
+        for (size_t j = 0; j < p_.field_ranges.size(); ++j) {
+            const auto& r = p_.field_ranges[j];
             // A range names a control written as a field begin (code 3); one
             // naming anything else has no begin or end to write.
             if (r.control_idx >= controls_.size() || codes_[r.control_idx] != 3) continue;
             starts_[r.control_idx] = std::min(starts_[r.control_idx], r.start_char_idx);
             const uint32_t id = end_id(r.control_idx);
-            if (r.end_char_idx >= n) pending_.push_back({r.control_idx, id});
+            if (r.end_char_idx >= n) pending_.push_back({r.control_idx, id, false, j});
             else if (r.start_char_idx != r.end_char_idx) before_.push_back({r.end_char_idx, id});
             else empty_.push_back({r.end_char_idx, id});
         }
@@ -277,10 +279,20 @@ size_t TextWriter::write() {
         }
     }
     // Controls after the last character, each followed by the ends of the
-    // fields it begins that close at the end of the text.
+    // fields it begins that close at the end of the text. A field begun in
+    // the text whose range comes before the range of a field begun here
+    // (the readers list ranges as their ends come) closes before that begin.
     std::vector<bool> done(pending_.size(), false);
     size_t q = 0;
     for (; u_ < codes_.size(); ++u_) {
+        size_t first_here = kNone;
+        for (size_t k = 0; k < pending_.size(); ++k)
+            if (pending_[k].at == u_) first_here = std::min(first_here, pending_[k].order);
+        for (size_t k = 0; k < pending_.size(); ++k)
+            if (!done[k] && pending_[k].at < u_ && pending_[k].order < first_here && first_here != kNone) {
+                end_entry(pending_[k]);
+                done[k] = true;
+            }
         if (codes_[u_] != 0) control_entry(u_);
         while (q < pending_.size() && pending_[q].at < u_) ++q;
         for (size_t k = q; k < pending_.size() && pending_[k].at == u_; ++k) {

@@ -23,6 +23,29 @@ TEST(Dispatch, MissingOrUnknownCommandPrintsUsage) {
     }
 }
 
+TEST(Dispatch, TooFewArgumentsIsAUsageError) {
+    // A command that cannot run at all says how to call it and fails with
+    // status 2, as hwpx-roundtrip does; its texts stay as they were.
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"info"}, "오류: HWP 파일 경로를 지정해주세요.\n"},
+        {{"diag"}, "오류: HWP 파일 경로를 지정해주세요.\n사용법: drel diag <파일.hwp>\n"},
+        {{"dump-records"}, "사용법: drel dump-records <파일.hwp>\n"},
+        {{"ir-diff"}, "사용법: drel ir-diff <파일A> <파일B> [-s <구역>] [-p <문단>]\n"},
+        {{"ir-diff", "a.hwp"}, "사용법: drel ir-diff <파일A> <파일B> [-s <구역>] [-p <문단>]\n"},
+        {{"hwpx-roundtrip"}, "오류: 사용법: drel hwpx-roundtrip <입력.hwpx | --batch 폴더> [-o 출력폴더]\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_drel(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
 TEST(Dispatch, VersionIsOneLine) {
     for (const char* opt : {"-V", "--version"}) {
         auto r = run_drel({opt, "ignored"});

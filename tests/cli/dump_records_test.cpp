@@ -82,7 +82,7 @@ TEST(DumpRecords, CompressedSectionIsInflated) {
 TEST(DumpRecords, Failures) {
     auto dir = make_temp_dir("records");
     auto r = run_drel({"dump-records"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // a command that cannot run fails as a usage error
     EXPECT_EQ(r.err, "사용법: drel dump-records <파일.hwp>\n");
 
     auto nosection = write_cfb(dir, "nosection.hwp", {{"/FileHeader", file_header(false)}});

@@ -128,7 +128,7 @@ TEST(Info, ReportOfBuiltDocument) {
 TEST(Info, Failures) {
     auto dir = make_temp_dir("info");
     auto r = run_drel({"info"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // a command that cannot run fails as a usage error
     EXPECT_EQ(r.err, "오류: HWP 파일 경로를 지정해주세요.\n");
 
     auto missing = (dir / "없는 파일.hwp").string();

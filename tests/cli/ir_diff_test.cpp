@@ -116,7 +116,7 @@ TEST(IrDiff, KnownDifferences) {
 TEST(IrDiff, Failures) {
     auto dir = make_temp_dir("irdiff");
     auto r = run_drel({"ir-diff", "only-one"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // a command that cannot run fails as a usage error
     EXPECT_EQ(r.err, "사용법: drel ir-diff <파일A> <파일B> [-s <구역>] [-p <문단>]\n");
 
     auto a = write_doc(dir / "a.hwp", {paragraph(u"x", 0)});

@@ -13,6 +13,7 @@
 // Between formats the field-by-field differences are counted by field and
 // printed (the kept forms of one format left aside): the list of what the
 // other format has no place for.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +101,74 @@ std::string loss_kinds(const serializer::LossReport& losses) {
     return out;
 }
 
+// Which fields a named loss accounts for between formats: a difference of
+// the model read back is accounted for when the loss report of the save
+// names a kind whose fields end its field class.
+struct LossFields {
+    std::string_view kind;
+    std::vector<std::string_view> fields;
+};
+
+const std::vector<LossFields>& loss_fields() {
+    static const std::vector<LossFields> kTable{
+        // HWP 5 (or HWP 3) written as HWPX.
+        {"font default name", {"font_faces[][].default_name"}},
+        {"font serif style", {"font_faces[][].type_info[]"}},
+        {"paragraph property word 3", {"para_shapes[].attr3"}},
+        {"table property bits", {"Table.attr"}},
+        {"tab extension", {"tab_ext[][]"}},
+        {"tab stop", {"tabs[].position", "tabs[].tab_type", "tabs[].leader"}},
+        {"preview image", {"preview.image", "preview.image_format"}},
+        {"style kind", {"styles[].kind"}},
+        {"style language", {"styles[].lang_id"}},
+        {"bullet check character", {"bullets[].check_bullet_char"}},
+        {"BinData kind", {"bin_data_list[].data_type"}},
+        {"field attribute", {"Field.extra_attr"}},
+        {"field command", {"Field.command"}},
+        {"ruby alignment", {"Dutmal.alignment"}},
+        {"note number", {"Footnote.prefix_char", "Footnote.number_shape", "Endnote.prefix_char",
+                         "Endnote.number_shape"}},
+        {"section property bits", {"section_def.attr", "SectionDef.attr"}},
+        {"page border bits", {"page_border_fill.attr", "extra_page_border_fills[].attr"}},
+        {"line property bits", {"line.attr", "border.attr"}},
+        {"paragraph break", {"break_type"}},
+        // A control the format has no element for takes its place in the text.
+        {"control", {"controls", "char_offsets[]", "char_count"}},
+        // HWPX written as HWP 5.
+        {"image rotation", {"rotate_image"}},
+        {"picture outline", {"Picture.border.outline_style"}},
+        {"picture link", {"Picture.href"}},
+        {"picture shadow", {"Picture.shadow_effect"}},
+        {"embedded object outline", {"Ole.drawing.instance_id", "Ole.drawing.line.outline_style",
+                                     "Chart.drawing.instance_id", "Chart.drawing.line", "Chart.drawing.fill",
+                                     "Chart.drawing.shadow"}},
+    };
+    return kTable;
+}
+
+bool ends_at_field(std::string_view cls, std::string_view tail) {
+    return cls == tail || (cls.size() > tail.size() && cls.ends_with(tail) && cls[cls.size() - tail.size() - 1] == '.');
+}
+
+// The differences no loss of the report accounts for.
+std::vector<const cli::ModelDifference*> unaccounted(const std::vector<cli::ModelDifference>& diffs,
+                                                     const serializer::LossReport& losses) {
+    std::vector<const cli::ModelDifference*> out;
+    for (const auto& d : diffs) {
+        const std::string cls = cli::field_class(d.path);
+        bool found = false;
+        for (const auto& rule : loss_fields()) {
+            const bool named = std::any_of(losses.begin(), losses.end(),
+                                           [&](const serializer::WriteLoss& l) { return l.kind == rule.kind; });
+            if (!named) continue;
+            for (std::string_view f : rule.fields) found |= ends_at_field(cls, f);
+            if (found) break;
+        }
+        if (!found) out.push_back(&d);
+    }
+    return out;
+}
+
 struct Tally {
     size_t written = 0, refused = 0;
     std::map<std::string, std::map<std::string, size_t>> fields;  // direction -> field class -> count
@@ -177,6 +246,7 @@ TEST(SaveFormatsCorpus, EverySaveReadsBackAsItsSource) {
                                                                     "extra_entries"}
                                          : cli::kept_form_fields();
             options.single_precision_floats = !same_format;
+            options.across_formats = !same_format;
             const auto diffs = cli::compare_models(*reference, back->document, options);
             if (same_format) {
                 if (!diffs.empty())
@@ -185,10 +255,13 @@ TEST(SaveFormatsCorpus, EverySaveReadsBackAsItsSource) {
             } else {
                 const std::string direction = fmt::format("{} -> {}", from_hwpx ? "hwpx" : path.parent_path().filename().string(), ext);
                 for (const auto& d : diffs) ++tally.fields[direction][cli::field_class(d.path)];
-                if (!diffs.empty() && saved->losses.empty())
-                    std::printf("%s as %s: %zu model differences and no listed loss, first: %s\n",
-                                path.filename().string().c_str(), ext, diffs.size(),
-                                cli::fmt_model_difference(diffs.front()).c_str());
+                // Every value the other format does not carry is a loss the
+                // report names. HWP 3 documents are left aside: their section
+                // values are the writers' defaults, not a loss.
+                const auto open = unaccounted(diffs, saved->losses);
+                if (!open.empty() && source->source_format != core::SourceFormat::Hwp3)
+                    out += fmt::format("{}: {} model differences no listed loss accounts for, first: {}; ", ext,
+                                       open.size(), cli::fmt_model_difference(*open.front()));
             }
             if (!saved->losses.empty())
                 std::printf("%s as %s: losses: %s\n", path.filename().string().c_str(), ext,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model/document.h"
+#include "renderer/height_measurer.h"
+#include "renderer/style_resolver.h"
 #include "renderer/pagination/pagination_fixtures.h"
 
 namespace drel::core {
@@ -153,6 +155,108 @@ TEST(FitLinesToInlineTables, LineTakesTheTableHeight) {
     fit_lines_to_inline_tables(p);
     EXPECT_EQ(p.line_segs[0].line_height, 20 * kPx);
     EXPECT_EQ(p.line_segs[1].line_height, 6000);
+    // The table is the line's text, as documents store such a line: a cell
+    // measures the line at the table's height, not at its letters'.
+    EXPECT_EQ(p.line_segs[1].text_height, 6000);
+    EXPECT_GE(p.line_segs[1].baseline_distance, 5100);
+}
+
+namespace {
+
+// A paragraph as a conversion builds it: text, no lines.
+model::HwpParagraph built_para(std::string text) {
+    model::HwpParagraph p;
+    p.text = std::move(text);
+    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+    p.char_count = uint32_t(p.text.size() + 1);
+    return p;
+}
+
+// A one-column in-line table as a conversion builds it: each row's least
+// height on its cell (0 where the row gives none), the table's height the
+// sum of them.
+model::HwpTable built_table(std::vector<std::vector<model::HwpParagraph>> rows, std::vector<uint32_t> heights,
+                            int32_t width_px) {
+    model::HwpTable t;
+    t.common.treat_as_char = true;
+    t.common.text_wrap = model::TextWrap::Square;
+    t.common.width = uint32_t(width_px * kPx);
+    t.rows = uint16_t(rows.size());
+    t.cols = 1;
+    t.padding = {140, 140, 140, 140};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        model::HwpCell c;
+        c.row = uint16_t(r);
+        c.row_span = c.col_span = 1;
+        c.width = t.common.width;
+        c.height = heights[r];
+        c.has_margin = true;
+        c.padding = t.padding;
+        c.paragraphs = std::move(rows[r]);
+        t.common.height += heights[r];
+        t.cells.push_back(std::move(c));
+    }
+    return t;
+}
+
+model::HwpParagraph holding(model::HwpTable t) {
+    model::HwpParagraph p;
+    p.char_count = 9;
+    p.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    return p;
+}
+
+// What a paragraph list's lines take, in HWPUNIT: every line with the
+// spacing below it, but the last.
+int64_t lines_of(const std::vector<model::HwpParagraph>& list) {
+    int64_t h = 0;
+    for (const model::HwpParagraph& p : list)
+        for (const model::LineSeg& s : p.line_segs) h += int64_t(s.line_height) + s.line_spacing;
+    if (!list.empty() && !list.back().line_segs.empty()) h -= list.back().line_segs.back().line_spacing;
+    return h;
+}
+
+}  // namespace
+
+// The tables of a converted document take the height their rows need: a
+// row is never lower than its cell's lines, whether the row gave a least
+// height or none, and a table in a cell raises the line that holds it, so
+// the row around it is as tall as the lines above it and the table.
+TEST(ComposeBuiltDocument, TablesTakeTheHeightOfTheirRows) {
+    const std::string words = "word word word word word word word word word word word word";
+    model::HwpTable inner = built_table({{built_para(words), built_para(words)}}, {0}, 100);
+    model::HwpParagraph with_inner = holding(std::move(inner));
+    model::HwpTable outer =
+        built_table({{built_para("a")}, {built_para(words)}, {built_para(words), std::move(with_inner)}},
+                    {1000, 0, 0}, 200);
+
+    model::HwpDocument doc;
+    model::Section sec = one_section({holding(std::move(outer)), built_para("after")});
+    sec.section_def.page_def = page(1000, 480);
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+
+    const model::HwpParagraph& host = doc.sections[0].paragraphs[0];
+    const model::HwpTable& t = *host.controls[0].table();
+    const text::ResolvedStyleSet st = text::resolve_styles(doc.doc_info, kDpi);
+    const text::MeasuredTable m = text::measure_table(kDpi, t, 0, 0, st);
+    ASSERT_EQ(m.row_heights.size(), 3u);
+    // Rows as tall as their cells' lines and paddings (not scaled down to a
+    // stored height smaller than they are).
+    const model::HwpTable& in = *t.cells[2].paragraphs[1].controls[0].table();
+    for (size_t r = 0; r < 3; ++r)
+        EXPECT_GE(m.row_heights[r] * kPx + 1.0, double(lines_of(t.cells[r].paragraphs) + 280)) << r;
+    EXPECT_GE(m.row_heights[0] * kPx + 1.0, 1000.0);
+    EXPECT_GT(t.cells[1].paragraphs[0].line_segs.size(), 1u);
+    EXPECT_NEAR(double(t.common.height), m.row_offsets.back() * kPx, double(kPx));
+    // The inner table's line holds it whole; the outer one's too.
+    EXPECT_GE(in.common.height, uint32_t(lines_of(in.cells[0].paragraphs) + 280));
+    EXPECT_EQ(t.cells[2].paragraphs[1].line_segs.at(0).line_height, int32_t(in.common.height));
+    EXPECT_EQ(host.line_segs.at(0).line_height, int32_t(t.common.height));
+    EXPECT_EQ(host.line_segs.at(0).text_height, int32_t(t.common.height));
+    // The paragraph after the table starts below it.
+    EXPECT_GE(doc.sections[0].paragraphs[1].line_segs.at(0).vertical_pos,
+              host.line_segs[0].vertical_pos + int32_t(t.common.height));
 }
 
 // A document built without lines (a conversion's result) gets a line for
@@ -183,6 +287,46 @@ TEST(ComposeBuiltDocument, EveryParagraphStackedFromEachPageTop) {
         below = int64_t(s.vertical_pos) + s.line_height + s.line_spacing;
     }
     EXPECT_GE(tops, 1u);
+}
+
+// Paragraphs that start beside a picture a conversion set square against
+// its paragraph (left in the column, 300 of 480 px) are set in the 180 px
+// right of it, as documents store text beside an object; the paragraphs
+// below the picture run across the column again.
+TEST(ComposeBuiltDocument, TextBesideSquareObjects) {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Column;
+    pic.common.width = 300 * kPx;
+    pic.common.height = 100 * kPx;
+    model::HwpParagraph host = built_para("host");
+    host.controls.push_back(control<model::ControlKind::Picture>(pic));
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(1000, 480);
+    sec.paragraphs.push_back(std::move(host));
+    sec.paragraphs.push_back(built_para("one two three four five six seven eight nine"));
+    for (int i = 0; i < 10; ++i) sec.paragraphs.push_back(built_para("word"));
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+
+    const auto& paras = doc.sections[0].paragraphs;
+    // The long paragraph needs more lines beside the picture than across.
+    EXPECT_GT(paras[1].line_segs.size(), 1u);
+    bool below = false;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        ASSERT_FALSE(paras[i].line_segs.empty()) << i;
+        const model::LineSeg& first = paras[i].line_segs.front();
+        const bool beside = first.vertical_pos < 100 * kPx;
+        if (!beside) below = true;
+        for (const model::LineSeg& seg : paras[i].line_segs) {
+            EXPECT_EQ(seg.column_start, beside ? 300 * kPx : 0) << i;
+            EXPECT_EQ(seg.segment_width, beside ? 180 * kPx : 480 * kPx) << i;
+        }
+    }
+    EXPECT_TRUE(below);
 }
 
 }  // namespace

@@ -182,6 +182,28 @@ std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_table_lines(DocumentC
     return out;
 }
 
+// A one-row Square table whose cell holds eight 20 px lines, cut inside
+// the row, with its paragraph's line and the next paragraph's line beside
+// it, both stored on page 1: each is drawn once, beside the first piece.
+TEST(TableSplitPages, TextBesideACutSquareRowIsNotRepeatedOnTheNextPiece) {
+    model::HwpTable t = block_table({8});
+    t.common.text_wrap = model::TextWrap::Square;
+    t.common.width = 100 * kPx;
+    t.common.height = 160 * kPx;
+    auto beside = [](model::HwpParagraph p) {
+        p.line_segs[0].column_start = 100 * kPx;
+        p.line_segs[0].segment_width = 380 * kPx;
+        return p;
+    };
+    model::HwpParagraph host = beside(text_para(1, 0, "beside"));
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    DocumentCore core = document_of({host, beside(text_para(1, 20, "next")), text_para(1, 60)});
+    ASSERT_GE(page_count(core), 2u);
+    ASSERT_EQ(core.pagination[0].wrap_around_paras.size(), 1u);
+    EXPECT_EQ(drawn_body_lines(core, 0), (std::map<uint32_t, std::vector<uint32_t>>{{0, {0}}}));
+    EXPECT_EQ(drawn_body_lines(core, 1), (std::map<uint32_t, std::vector<uint32_t>>{{0, {0}}}));
+}
+
 // A table whose second column is one cell merged over three 40 px rows,
 // holding six 20 px lines, with 80 px left on page 1: the table is cut
 // after row 1 and the merged cell's lines go on with row 2, each drawn once

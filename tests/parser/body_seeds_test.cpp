@@ -256,7 +256,17 @@ TEST(BodySeeds, EverySeedLoads) {
         auto doc = parse_hwp5(file.build());
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(doc) << seed.name << ": " << model::to_string(doc.error());
-        EXPECT_EQ(err, "") << seed.name;
+        if (seed.name == "nested_tables") {
+            // Tables 70 deep: what lies past the nesting limit is left out,
+            // said on standard error and recorded for each section.
+            EXPECT_NE(err.find("경고: Section1 일부 누락: 64단계보다 깊이 중첩된"), std::string::npos) << err;
+            ASSERT_EQ(doc->read_losses.size(), 2u);
+            EXPECT_EQ(doc->read_losses[1].section, std::optional<uint32_t>(1));
+            EXPECT_EQ(doc->read_losses[1].part, "/BodyText/Section1");
+        } else {
+            EXPECT_EQ(err, "") << seed.name;
+            EXPECT_TRUE(doc->read_losses.empty()) << seed.name;
+        }
         ASSERT_EQ(doc->sections.size(), 2u) << seed.name;
         EXPECT_EQ(count_paragraphs(doc->sections[1].paragraphs), count_paragraphs(section->paragraphs)) << seed.name;
 

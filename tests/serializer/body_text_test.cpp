@@ -183,6 +183,29 @@ std::vector<TextCase> text_cases() {
                           4, 0x63, 13},
                          (1u << 3) | (1u << 4)});
     }
+    {
+        // A field over the whole text and an empty one after it: the ranges
+        // list the first as ending first, so it closes before the second
+        // begins; listed the other way round, the second sits inside it.
+        model::Field date, sign;
+        date.ctrl_id = model::ctrl_id::kFieldDate;
+        sign.ctrl_id = model::ctrl_id::kFieldClickHere;
+        model::HwpParagraph p = text_paragraph("ab");
+        p.controls.push_back(Control::make<ControlKind::Field>(date));
+        p.controls.push_back(Control::make<ControlKind::Field>(sign));
+        const uint16_t dlo = 0x7465, dhi = 0x2564;  // "%dte"
+        const uint16_t lo = 0x6C6B, hi = 0x2563;    // "%clk"
+        p.field_ranges = {model::FieldRange{0, 2, 0}, model::FieldRange{2, 2, 1}};
+        cases.push_back({"field ending before an empty field after the text", p,
+                         {3, dlo, dhi, 0, 0, 0, 0, 3, 0x61, 0x62, 4, dlo, dhi, 0, 0, 0, 0, 4,
+                          3, lo, hi, 0, 0, 0, 0, 3, 4, lo, hi, 0, 0, 0, 0, 4, 13},
+                         (1u << 3) | (1u << 4)});
+        p.field_ranges = {model::FieldRange{2, 2, 1}, model::FieldRange{0, 2, 0}};
+        cases.push_back({"empty field after the text inside a field", p,
+                         {3, dlo, dhi, 0, 0, 0, 0, 3, 0x61, 0x62, 3, lo, hi, 0, 0, 0, 0, 3,
+                          4, lo, hi, 0, 0, 0, 0, 4, 4, dlo, dhi, 0, 0, 0, 0, 4, 13},
+                         (1u << 3) | (1u << 4)});
+    }
     cases.push_back({"no-break space and astral", text_paragraph("\u00A0\U0001F600"), {30, 0xD83D, 0xDE00, 13}, 0});
     {
         model::HwpParagraph p = text_paragraph("x");

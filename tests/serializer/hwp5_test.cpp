@@ -1,5 +1,7 @@
 #include "serializer/hwp5.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "base/inflate.h"
@@ -159,6 +161,106 @@ TEST(Hwp5Writer, StreamsAndTheirForms) {
         EXPECT_EQ(stream(file->bytes, "/PrvImage"), (Bytes{5, 5}));
         EXPECT_EQ(stream(file->bytes, "/DocOptions/_LinkDoc"), Bytes(524, 0));
     }
+}
+
+// Values an HWPX reading gives that HWP 5 records have no field for: each
+// is named once in the loss report, counting what holds it; a document
+// without them writes with no loss.
+TEST(Hwp5Writer, ValuesWithoutAnHwp5PlaceAreNamed) {
+    using model::Control;
+    using model::ControlKind;
+    auto picture = [](auto change) {
+        return [change](model::HwpParagraph& p) {
+            model::Picture pic;
+            change(pic);
+            p.controls.push_back(Control::make<ControlKind::Picture>(std::move(pic)));
+        };
+    };
+    auto ole = [](auto change) {
+        return [change](model::HwpParagraph& p) {
+            model::OleShape o;
+            o.common.instance_id = 7;
+            change(o);
+            p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::OleShape>(std::move(o))}));
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(model::HwpParagraph&)> add;
+        std::string loss;  // the loss text; empty: none
+    };
+    const Case cases[] = {
+        {"unturned picture turning its image",
+         picture([](model::Picture& p) { p.component.rotate_image = true; }),
+         "image rotation: 1 object(s) are set to turn their image with the object; HWP 5 has no place for the setting"},
+        {"member of a group turning its image",
+         [](model::HwpParagraph& p) {
+             model::GroupShape g;
+             model::RectangleShape r;
+             r.drawing.component.rotate_image = true;
+             g.children.push_back(model::ShapeObject{r});
+             g.children.push_back(model::ShapeObject{model::RectangleShape{}});
+             p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{std::move(g)}));
+         },
+         "image rotation: 1 object(s) are set to turn their image with the object; HWP 5 has no place for the setting"},
+        {"picture outline drawn outside",
+         picture([](model::Picture& p) { p.border.outline_style = 1; }),
+         "picture outline: 1 picture(s) draw their border outside or inside the frame; the HWP 5 picture record has "
+         "no place for it"},
+        {"picture link", picture([](model::Picture& p) { p.href = "http://example.org/"; }),
+         "picture link: 1 picture(s) carry a link target; HWP 5 has no place for it"},
+        {"picture shadow", picture([](model::Picture& p) { p.shadow_effect = model::PictureShadowEffect{}; }),
+         "picture shadow: 1 picture(s) carry a shadow effect; HWP 5 has no place for it"},
+        {"OLE object outline style", ole([](model::OleShape& o) { o.drawing.line.outline_style = 2; }),
+         "embedded object outline: 1 OLE object(s) or chart(s) hold a line, fill, shadow or instance id of their "
+         "own; HWP 5 keeps only their element part"},
+        {"OLE object instance id of its own", ole([](model::OleShape& o) { o.drawing.instance_id = 9; }),
+         "embedded object outline: 1 OLE object(s) or chart(s) hold a line, fill, shadow or instance id of their "
+         "own; HWP 5 keeps only their element part"},
+        // The border colour, width and style of an OLE object have their record.
+        {"OLE object border", ole([](model::OleShape& o) {
+             o.drawing.line.color = 0xFF;
+             o.drawing.line.width = 30;
+             o.drawing.instance_id = 7;
+         }),
+         ""},
+        {"plain picture", picture([](model::Picture&) {}), ""},
+    };
+    for (const auto& c : cases) {
+        model::HwpDocument doc = small_document();
+        model::HwpParagraph p;
+        c.add(p);
+        doc.sections[0].paragraphs.push_back(std::move(p));
+        auto file = serialize_hwp5(doc);
+        ASSERT_TRUE(file) << c.what << ": " << file.error().detail;
+        if (c.loss.empty()) {
+            EXPECT_TRUE(file->losses.empty()) << c.what << ": " << fmt_write_loss(file->losses.front());
+        } else {
+            ASSERT_EQ(file->losses.size(), 1u) << c.what;
+            EXPECT_EQ(fmt_write_loss(file->losses[0]), c.loss) << c.what;
+        }
+    }
+}
+
+// A document read from HWPX keeps its preview as the package's parts; they
+// become the preview streams (the text as UTF-16), and a preview of the
+// document's own wins over them.
+TEST(Hwp5Writer, PreviewKeptFromAPackage) {
+    model::HwpDocument doc = small_document();
+    const Bytes png{0x89, 'P', 'N', 'G', 1, 2};
+    doc.extra_entries.push_back({"Preview/PrvImage.png", png});
+    doc.extra_entries.push_back({"Preview/PrvText.txt", Bytes{0xEA, 0xB0, 0x80, 'a'}});  // "가a"
+    auto file = serialize_hwp5(doc);
+    ASSERT_TRUE(file) << file.error().detail;
+    EXPECT_EQ(stream(file->bytes, "/PrvImage"), png);
+    EXPECT_EQ(stream(file->bytes, "/PrvText"), (Bytes{0x00, 0xAC, 'a', 0}));
+
+    doc.preview = model::Preview{};
+    doc.preview->text = "b";
+    file = serialize_hwp5(doc);
+    ASSERT_TRUE(file) << file.error().detail;
+    EXPECT_FALSE(open_strict(file->bytes).is_stream("/PrvImage"));
+    EXPECT_EQ(stream(file->bytes, "/PrvText"), (Bytes{'b', 0}));
 }
 
 // Items fetched through a resolver that holds nothing under 256 MiB, to show

@@ -173,6 +173,13 @@ std::optional<std::expected<XmlElement, DocxError>> read_part_xml(const PartMap&
     return read_xml_limited(as_text(bytes));
 }
 
+std::optional<std::expected<XmlElement, DocxError>> read_part_xml(const PartMap& parts, std::string_view name,
+                                                                  XmlReadNotes& notes) {
+    PartBytes bytes = find_part(parts, name);
+    if (!bytes) return std::nullopt;
+    return read_xml_limited(as_text(bytes), {}, notes);
+}
+
 // ---------------------------------------------------------------------------
 // Content types
 

@@ -74,6 +74,9 @@ PartBytes find_part(const PartMap& parts, std::string_view name);
 
 // None when the part is absent, else the part read with read_xml_limited.
 std::optional<std::expected<XmlElement, DocxError>> read_part_xml(const PartMap& parts, std::string_view name);
+// The same, telling `notes` what the XML reader dropped.
+std::optional<std::expected<XmlElement, DocxError>> read_part_xml(const PartMap& parts, std::string_view name,
+                                                                  XmlReadNotes& notes);
 
 // The declarations of [Content_Types].xml: keys lower-cased (ASCII) without
 // leading '/', values as written.

@@ -142,8 +142,8 @@ constexpr size_t kMaxRequiresTokenBytes = 128;
 
 class TreeBuilder {
 public:
-    TreeBuilder(std::string_view text, std::span<const NamespacePrefix> extra)
-        : reader_(text, XmlNsProfile::Lenient), extra_(extra) {
+    TreeBuilder(std::string_view text, std::span<const NamespacePrefix> extra, XmlReadNotes* notes)
+        : reader_(text, XmlNsProfile::Lenient), extra_(extra), notes_(notes) {
         stack_.reserve(kXmlMaxOpenElements + 1);
         picture_.reserve(kXmlMaxOpenElements + 1);
         written_default_.reserve(kXmlMaxOpenElements + 1);
@@ -167,6 +167,7 @@ private:
 
     XmlNsReader reader_;
     std::span<const NamespacePrefix> extra_;
+    XmlReadNotes* notes_;
     std::vector<XmlElement> stack_;
     std::vector<uint8_t> picture_;  // per open element: it is a picture element
     // Per open element: written back, a non-empty default namespace is in
@@ -434,7 +435,13 @@ std::expected<XmlElement, DocxError> TreeBuilder::run() {
                         fmt::format("cannot decode input using UTF-8: {} at byte {}", fault->what,
                                     ev->begin + 1 + fault->offset)));
                 scratch_.clear();
-                if (append_reference(ev->name, scratch_)) xml_push_text(stack_.back(), scratch_);
+                if (append_reference(ev->name, scratch_)) {
+                    xml_push_text(stack_.back(), scratch_);
+                } else if (notes_ && !(ev->name.size() > 0 && ev->name[0] == '#')) {
+                    // A character reference the reader rejects names no
+                    // character; an entity name might have named text.
+                    if (notes_->dropped_references++ == 0) notes_->first_dropped = std::string(ev->name);
+                }
                 break;
             }
             case XmlEventKind::Eof:
@@ -459,7 +466,10 @@ std::string decode_utf16_lossy(std::string_view bytes, bool big_endian) {
     return drel::base::utf16_to_utf8_lossy(units);
 }
 
-std::expected<XmlElement, DocxError> read_xml_limited(std::string_view bytes, std::span<const NamespacePrefix> extra) {
+namespace {
+
+std::expected<XmlElement, DocxError> read_xml_limited(std::string_view bytes, std::span<const NamespacePrefix> extra,
+                                                      XmlReadNotes* notes) {
     std::string converted;
     std::string_view text = bytes;
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
@@ -471,8 +481,19 @@ std::expected<XmlElement, DocxError> read_xml_limited(std::string_view bytes, st
     }
     // A UTF-8 byte order mark is passed over by the pull reader itself, so
     // its offsets stay those of the bytes as given.
-    TreeBuilder b(text, extra);
+    TreeBuilder b(text, extra, notes);
     return b.run();
+}
+
+}  // namespace
+
+std::expected<XmlElement, DocxError> read_xml_limited(std::string_view bytes, std::span<const NamespacePrefix> extra) {
+    return read_xml_limited(bytes, extra, nullptr);
+}
+
+std::expected<XmlElement, DocxError> read_xml_limited(std::string_view bytes, std::span<const NamespacePrefix> extra,
+                                                      XmlReadNotes& notes) {
+    return read_xml_limited(bytes, extra, &notes);
 }
 
 std::string generated_namespace_prefix(std::string_view uri) {

@@ -85,6 +85,17 @@ inline constexpr size_t kXmlMaxWalkDepth = 256;
 std::expected<XmlElement, DocxError> read_xml_limited(std::string_view bytes,
                                                       std::span<const NamespacePrefix> extra = {});
 
+// What a read passed over without failing: references in character data to
+// entities that are not defined (no document type is read, so every name
+// but the five predefined ones), which stand for no text and are dropped.
+struct XmlReadNotes {
+    uint64_t dropped_references = 0;
+    std::string first_dropped;  // the name of the first one, without & and ;
+};
+// read_xml_limited, telling `notes` what it dropped.
+std::expected<XmlElement, DocxError> read_xml_limited(std::string_view bytes, std::span<const NamespacePrefix> extra,
+                                                      XmlReadNotes& notes);
+
 // UTF-16 bytes in the given order to UTF-8 (an odd last byte ignored, lone
 // surrogates as U+FFFD).
 std::string decode_utf16_lossy(std::string_view bytes, bool big_endian);

@@ -38,13 +38,18 @@ private:
 }  // namespace
 
 std::expected<std::vector<uint8_t>, std::string> read_file_limited(const char* path, uint64_t limit) {
-    Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    // Opening never waits (a FIFO without a writer would hold the run up
+    // before anything could be said), and only a regular file is read: a
+    // FIFO, a device or a socket is not a file the host can have hashed.
+    Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return fail("INPUT_UNAVAILABLE");
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail("INPUT_UNAVAILABLE");
+    if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     const uint64_t cap = limit == std::numeric_limits<uint64_t>::max() ? limit : limit + 1;
     std::vector<uint8_t> bytes;
     // The size the file claims only sizes the first buffer; what is read decides.
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (st.st_size > 0)
         bytes.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size) + 1, cap)));
     else
         bytes.reserve(static_cast<size_t>(std::min<uint64_t>(64 * 1024, cap)));

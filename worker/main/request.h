@@ -27,7 +27,8 @@ inline constexpr uint64_t kRequestFileLimit = 1'048'576;
 inline constexpr uint64_t kInputLimit = 52'428'800;
 
 // The whole file, reading at most limit + 1 bytes: "INPUT_UNAVAILABLE" when
-// it cannot be opened or read, "INPUT_LIMIT" when it holds more than `limit`.
+// it cannot be opened or read or is no regular file (opening never waits on
+// a FIFO), "INPUT_LIMIT" when it holds more than `limit`.
 std::expected<std::vector<uint8_t>, std::string> read_file_limited(const char* path, uint64_t limit);
 
 // Reads request file bytes: one JSON object with exactly the eight keys (any

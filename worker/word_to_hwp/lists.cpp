@@ -25,6 +25,19 @@ std::optional<char32_t> single_char(std::string_view text) {
     return chars.front();
 }
 
+// A head char shape id past every char shape: the head is drawn in the
+// char shape of its paragraph's text.
+constexpr uint32_t kParagraphCharShape = 0xFFFFFFFFu;
+
+// The char shape of a number or bullet. A level that gives its label no
+// run properties of its own shows it as the paragraph's text is shown (the
+// paragraph mark's properties), so its head names no char shape and takes
+// the paragraph's, rather than one of the document defaults.
+Result<uint32_t> head_char_shape(WordToHwpContext& ctx, const doc::ListLevel& level, std::string_view source_id) {
+    if (doc::char_props_is_default(level.run_props)) return kParagraphCharShape;
+    return convert_run_properties_to_hwp(ctx, std::nullopt, level.run_props, source_id);
+}
+
 }  // namespace
 
 std::optional<uint8_t> hwp_number_shape(doc::NumFmt format) {
@@ -77,7 +90,7 @@ Result<ListHead> convert_list_level_to_hwp(WordToHwpContext& ctx, uint32_t num_i
         if (def->text.empty()) return fail("EMPTY_BULLET");
         const auto ch = single_char(def->text);
         if (!ch || def->pic_bullet_id) return refuse_list(ctx, source_id, "BULLET_MAPPING");
-        const auto char_shape = convert_run_properties_to_hwp(ctx, std::nullopt, def->run_props, source_id);
+        const auto char_shape = head_char_shape(ctx, *def, source_id);
         if (!char_shape) return std::unexpected(char_shape.error());
         const auto metrics = list_level_head_metrics(ctx, *def, source_id);
         if (!metrics) return std::unexpected(metrics.error());
@@ -120,7 +133,7 @@ Result<ListHead> convert_list_level_to_hwp(WordToHwpContext& ctx, uint32_t num_i
         if (!code) return refuse_list(ctx, source_id, "LIST_NUMBER_FORMAT_MAPPING");
         const auto metrics = list_level_head_metrics(ctx, *l, source_id);
         if (!metrics) return std::unexpected(metrics.error());
-        const auto char_shape = convert_run_properties_to_hwp(ctx, std::nullopt, l->run_props, source_id);
+        const auto char_shape = head_char_shape(ctx, *l, source_id);
         if (!char_shape) return std::unexpected(char_shape.error());
         model::ParaHead& head = out.heads[i];
         head.attr = metrics->attr | (uint32_t{*code} << 5);

@@ -57,6 +57,8 @@ Result<std::vector<model::HwpParagraph>> convert_blocks_to_hwp(WordToHwpContext&
 // One paragraph with empty text and one character-shape run at 0, mapped
 // from the default run and paragraph properties (source id "empty").
 Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx);
+// The same with these paragraph properties.
+Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx, const doc::ParaProps& props);
 // The section's column definition.
 Result<model::ColumnDef> convert_columns_to_hwp(worker::ExportReport& report, const doc::SectionProps& props,
                                                 std::string_view section_id);

@@ -132,8 +132,13 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
     const auto border_fill = convert_borders_to_hwp(ctx, e.borders, e.shading, source_id);
     if (!border_fill) return std::unexpected(border_fill.error());
 
-    // 9: margins and spacings.
-    const std::array<float, 5> lengths = {e.indent_left, e.indent_right, e.indent_first, e.space_before, e.space_after};
+    // 9: margins and spacings. A hanging first line (a negative first-line
+    // indent) starts left of the other lines, at the left indent less the
+    // hanging; HWP keeps the first line at the left margin and moves the
+    // others right by the indent, so the margin is where the first line
+    // starts.
+    const float left = e.indent_first < 0.0f ? e.indent_left + e.indent_first : e.indent_left;
+    const std::array<float, 5> lengths = {left, e.indent_right, e.indent_first, e.space_before, e.space_after};
     std::array<int32_t, 5> values{};
     for (size_t i = 0; i < lengths.size(); ++i) {
         const auto v = doubled(lengths[i]);
@@ -252,10 +257,12 @@ Result<uint8_t> convert_style_to_hwp(WordToHwpContext& ctx, std::string_view sty
     return index;
 }
 
-Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx) {
+Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx) { return empty_hwp_paragraph(ctx, {}); }
+
+Result<model::HwpParagraph> empty_hwp_paragraph(WordToHwpContext& ctx, const doc::ParaProps& props) {
     const auto char_shape = convert_run_properties_to_hwp(ctx, std::nullopt, doc::CharProps{}, "empty");
     if (!char_shape) return std::unexpected(char_shape.error());
-    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, doc::ParaProps{}, "empty");
+    const auto para_shape = convert_paragraph_properties_to_hwp(ctx, props, "empty");
     if (!para_shape) return std::unexpected(para_shape.error());
     model::HwpParagraph p = model::HwpParagraph::new_empty();
     p.line_segs.clear();

@@ -348,7 +348,13 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     ++ctx.report.output.tables;
     worker::record_native_item(ctx.report.items, id, "table");
 
-    auto paragraph = empty_hwp_paragraph(ctx);
+    // The table stands in its paragraph as a character, and HWP places such
+    // a table by the paragraph's alignment and left margin: the paragraph
+    // takes the table's alignment, and a left-aligned table's indent.
+    doc::ParaProps host;
+    if (t.common.horz_align != model::HorzAlign::Left) host.align = p.align;
+    else if (p.indent && *p.indent != 0.0f) host.indent_left = p.indent;
+    auto paragraph = empty_hwp_paragraph(ctx, host);
     if (!paragraph) return paragraph;
     paragraph->char_count = 9;
     paragraph->controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));

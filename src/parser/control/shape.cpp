@@ -368,7 +368,11 @@ std::vector<model::ShapeObject> parse_group_children(std::span<const HwpRecord> 
     std::vector<model::ShapeObject> out;
     if (depth > kMaxGroupDepth) return out;
     NestingGuard guard;
-    if (!guard.entered() || records.empty()) return out;
+    if (records.empty()) return out;
+    if (!guard.entered()) {
+        NestedDropCount::add();
+        return out;
+    }
 
     std::optional<size_t> container, first_component;
     for (size_t i = 0; i < records.size(); ++i) {

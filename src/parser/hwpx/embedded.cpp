@@ -135,6 +135,10 @@ std::expected<Control, model::HwpxError> read_equation(const XmlEvent& start, Xm
                     auto t = read_text_until_end(reader, "shapeComment");
                     if (!t) return std::unexpected(std::move(t.error()));
                     eq.common.description = std::move(*t);
+                } else if (ev->kind == XmlEventKind::Start && l == "caption") {
+                    auto cap = read_caption(*ev, reader);
+                    if (!cap) return std::unexpected(std::move(cap.error()));
+                    eq.caption = std::move(*cap);
                 } else if (l == "sz" || l == "pos" || l == "outMargin" || l == "offset" || l == "orgSz" ||
                            l == "curSz") {
                     apply_object_child(l, *ev, eq.common, scratch, pos_seen);

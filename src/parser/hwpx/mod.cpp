@@ -26,24 +26,23 @@ model::HwpxError conversion_error(std::string text) {
 
 model::Bytes bytes_of(std::string_view s) { return model::Bytes(s.begin(), s.end()); }
 
-// Reads one master-page part into the section; every problem is a warning.
-bool read_master_page_part(platform::ZipArchive& archive, model::Section& section, const std::string& href,
-                           const std::vector<ManifestItem>& items) {
+// Reads one master-page part into the section; every problem is a warning,
+// and a part that does not read is a loss of the document.
+bool read_master_page_part(platform::ZipArchive& archive, model::Section& section, size_t index,
+                           const std::string& href, const std::vector<ManifestItem>& items,
+                           std::vector<model::ReadLoss>& losses) {
+    auto lost = [&](std::string_view what, const model::HwpxError& e) {
+        std::string reason = model::to_string(e);
+        base::warn(fmt::format("경고: {} {}: {}", href, what, reason));
+        losses.push_back({static_cast<uint32_t>(index), href, fmt::format("바탕쪽 {}: {}", what, reason)});
+        return false;
+    };
     auto text = read_zip_entry_text(archive, href);
-    if (!text) {
-        base::warn(fmt::format("경고: {} 읽기 실패: {}", href, model::to_string(text.error())));
-        return false;
-    }
+    if (!text) return lost("읽기 실패", text.error());
     auto normalised = rewrite_binary_item_refs(*text, items);
-    if (!normalised) {
-        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(normalised.error())));
-        return false;
-    }
+    if (!normalised) return lost("파싱 실패", normalised.error());
     auto mp = read_master_page_xml(*normalised);
-    if (!mp) {
-        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(mp.error())));
-        return false;
-    }
+    if (!mp) return lost("파싱 실패", mp.error());
     section.section_def.master_pages.push_back(std::move(*mp));
     return true;
 }
@@ -55,7 +54,8 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
                                                                   const PackageManifest& manifest, size_t index,
                                                                   const MasterPageHrefs& href_by_id,
                                                                   std::string_view header_text,
-                                                                  ReviewReader* review) {
+                                                                  ReviewReader* review,
+                                                                  std::vector<model::ReadLoss>& losses) {
     const std::string& href = manifest.sections[index];
     auto text = read_zip_entry_text(archive, href);
     if (!text) return std::unexpected(std::move(text.error()));
@@ -68,10 +68,12 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
         xml = std::move(*resolved);
     }
     // A broken part gives one warning and an empty section (its master-page
-    // references are not looked for).
+    // references are not looked for), and is a loss of the document.
     auto parsed = read_section_xml(xml);
     if (!parsed) {
-        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, model::to_string(parsed.error())));
+        std::string reason = model::to_string(parsed.error());
+        base::warn(fmt::format("경고: {} 파싱 실패: {}", href, reason));
+        losses.push_back({static_cast<uint32_t>(index), href, std::move(reason)});
         return model::Section{};
     }
     auto refs = section_master_page_refs(xml);
@@ -95,11 +97,12 @@ std::expected<model::Section, model::HwpxError> read_section_part(platform::ZipA
     for (auto id : unknown) base::warn(fmt::format("경고: {} masterPage idRef '{}' manifest 항목 없음", href, id));
     size_t loaded = 0;
     for (const auto& mp_href : taken)
-        if (read_master_page_part(archive, section, mp_href, manifest.bin_data_items)) ++loaded;
+        if (read_master_page_part(archive, section, index, mp_href, manifest.bin_data_items, losses)) ++loaded;
     if (loaded == 0 && section_master_page_count(xml) != std::optional<uint32_t>(0)) {
         std::unordered_set<std::string_view> seen;
         for (const auto& mp_href : manifest.section_master_pages[index])
-            if (seen.insert(mp_href).second) read_master_page_part(archive, section, mp_href, manifest.bin_data_items);
+            if (seen.insert(mp_href).second)
+                read_master_page_part(archive, section, index, mp_href, manifest.bin_data_items, losses);
     }
     return section;
 }
@@ -262,7 +265,7 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
     for (const auto& item : manifest->master_page_items) href_by_id[item.id] = item.href;
     doc.sections.reserve(manifest->sections.size());
     for (size_t i = 0; i < manifest->sections.size(); ++i) {
-        auto section = read_section_part(archive, *manifest, i, href_by_id, *header_text, review);
+        auto section = read_section_part(archive, *manifest, i, href_by_id, *header_text, review, doc.read_losses);
         if (!section) return std::unexpected(std::move(section.error()));
         doc.sections.push_back(std::move(*section));
     }

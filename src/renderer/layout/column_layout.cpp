@@ -1190,9 +1190,12 @@ private:
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&
             (!ctx_.wrap_around.empty() || table_has_side_text(*table, *para))) {
             const auto* m = ctx_.measured_table(p, c);
+            // How far into the table this piece starts: the rows above it and
+            // what earlier pieces showed of its first row.
             double extra = 0.0;
             if (m && it.start_row > 0 && it.start_row < m->row_offsets.size() && !m->row_offsets.empty())
                 extra = m->row_offsets[it.start_row] - m->row_offsets[0];
+            if (it.is_continuation) extra += std::max(it.split_start_content_offset, 0.0);
             lay_wrapped(column, st, p, y0, st.cursor, extra);
         }
     }

@@ -1125,7 +1125,7 @@ void Paginator::place_controls(size_t i, double h, double c0) {
     const size_t start_page = page_at_;
     const size_t start_slot = page_here().columns.size();
     auto place_object = [&](size_t k, bool inline_object) {
-        if (inline_object && place_with_its_line(i, k)) return false;
+        if (place_with_its_line(i, k)) return false;
         if (!inline_object && (page_at_ != start_page || pages_[start_page].columns.size() != start_slot) &&
             start_slot < pages_[start_page].columns.size()) {
             pages_[start_page].columns[start_slot].items.push_back(PageItem::Shape{i, k});
@@ -1217,11 +1217,13 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     return true;
 }
 
-// An inline object of a paragraph whose text was cut over columns or pages
-// stands in its line: its item goes to the column of the piece that holds
-// that line, right after the piece (and the objects already placed with
-// it), not to the column where the paragraph ends. False when the line is
-// in the current column (or unknown): the object is placed as usual.
+// An object of a paragraph whose text was cut over columns or pages stands
+// with its line: its item goes to the column of the piece that holds that
+// line, right after the piece (and the objects already placed with it), not
+// to the column where the paragraph ends. An inline object stands in the
+// line; a floating one is set on the page its anchor is on, where the stored
+// lines already run around it. False when the line is in the current column
+// (or unknown): the object is placed as usual.
 bool Paginator::place_with_its_line(size_t i, size_t k) {
     if (text_pieces_.size() < 2) return false;
     const std::optional<size_t> line = control_line_index(paras_[i], k);

@@ -96,7 +96,7 @@ int32_t equation_baseline(int16_t b, uint32_t h) {
     return std::clamp<int32_t>(b, 0, 100);
 }
 
-void write_equation(std::string& out, const model::Equation& eq) {
+void write_equation(std::string& out, const model::Equation& eq, HwpxWriteContext& ctx) {
     const auto& c = eq.common;
     fmt::format_to(std::back_inserter(out),
                    "<hp:equation id=\"{}\" zOrder=\"{}\" numberingType=\"EQUATION\" textWrap=\"{}\" textFlow=\"{}\" "
@@ -114,6 +114,13 @@ void write_equation(std::string& out, const model::Equation& eq) {
     (void)write_object_position(w, c);
     (void)write_out_margin(w, c);
     out += w.str();
+    // An equation's caption (its number, as a rule) goes where every object's does.
+    if (eq.caption) {
+        if (auto text = scratch_xml_text([&](XmlWriter& cw) { return write_caption_xml(cw, *eq.caption, ctx); }))
+            out += *text;
+        else
+            report_object_loss(ctx, "caption", "equation caption serialization failed", text.error());
+    }
     if (!c.description.empty()) out += "<hp:shapeComment>" + escape_xml(c.description) + "</hp:shapeComment>";
     out += "</hp:equation>";
 }
@@ -280,7 +287,7 @@ void write_control_xml(std::string& out, const model::Control& control, HwpxWrit
                            int(ph.hide_fill), int(ph.hide_page_number));
             return;
         }
-        case ControlKind::Equation: write_equation(out, *control.equation()); return;
+        case ControlKind::Equation: write_equation(out, *control.equation(), ctx); return;
         case ControlKind::Field: write_field(out, *control.field(), ctx); return;
         case ControlKind::FormObject:
             if (auto r = append_scratch(

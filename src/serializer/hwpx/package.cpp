@@ -17,6 +17,7 @@
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/fixed_parts.h"
 #include "serializer/hwpx/header.h"
+#include "serializer/hwpx/losses.h"
 #include "serializer/hwpx/master_page.h"
 #include "serializer/hwpx/namespaces.h"
 #include "serializer/hwpx/rdf.h"
@@ -183,6 +184,7 @@ std::expected<WrittenFile, SerializeError> serialize_hwpx(const model::HwpDocume
         deflated("version.xml", fixed_version_xml());
 
     note_header_losses(doc.doc_info, ctx.losses);
+    note_document_losses(doc, ctx.losses);
     auto header = write_header_xml(doc, ctx);
     if (!header) return std::unexpected(header.error());
     deflated("Contents/header.xml", *header);

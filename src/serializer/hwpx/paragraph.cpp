@@ -365,6 +365,10 @@ void write_field_end_ctrl_xml(std::string& out, std::span<const Control> control
     fmt::format_to(std::back_inserter(out), "<hp:ctrl><hp:fieldEnd beginIDRef=\"{}\"/></hp:ctrl>", f->id);
 }
 
+// The id a field end carries: an HWP 5 source holds it as the word after
+// the end's code.
+uint32_t marker_field_id(const model::FieldEndMarker& m) { return m.field_id != 0 ? m.field_id : m.end_data; }
+
 void write_field_end_marker_xml(std::string& out, uint32_t begin_id, uint32_t field_id) {
     if (field_id == 0)
         fmt::format_to(std::back_inserter(out), "<hp:ctrl><hp:fieldEnd beginIDRef=\"{}\"/></hp:ctrl>", begin_id);
@@ -542,7 +546,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
         }
         for (size_t r = 0; r < ranges.size(); ++r)
             if (!range_written[r]) write_field_end_ctrl_xml(rw.content(), ctrl_span, ranges[r].control_idx);
-        for (const auto& m : markers) write_field_end_marker_xml(rw.content(), m.begin_id_ref, m.field_id);
+        for (const auto& m : markers) write_field_end_marker_xml(rw.content(), m.begin_id_ref, marker_field_id(m));
         return finish();
     }
 
@@ -553,7 +557,7 @@ std::string write_paragraph_runs_xml(const model::HwpParagraph& para, HwpxWriteC
     size_t w = 0;
     auto step = [&] { p = sat_add(p, 8); };
     auto write_marker = [&](size_t m) {
-        write_field_end_marker_xml(rw.content(), markers[m].begin_id_ref, markers[m].field_id);
+        write_field_end_marker_xml(rw.content(), markers[m].begin_id_ref, marker_field_id(markers[m]));
         marker_done[m] = true;
     };
     auto control_unwritten = [&](size_t idx) {

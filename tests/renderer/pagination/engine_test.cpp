@@ -598,30 +598,59 @@ TEST(PaginateSection, ColumnsEndWhereTheStoredLayoutEndedThem) {
     }
 }
 
-TEST(PaginateSection, InlineObjectGoesToThePageOfItsLine) {
-    // Seven 20 px lines on 100 px pages: lines 0-4 on page 1, 5-6 on page 2.
-    // A treat-as-char picture and drawing object standing in line 0 go with
-    // page 1 (after the piece that holds their line), not with the page
-    // where the paragraph ends; one in line 5 goes with page 2.
-    model::HwpParagraph p = text_para(7, 0, "abcdefg");
-    p.char_offsets = {0, 17, 18, 19, 20, 21, 30};  // slots 1-8, 9-16 and 22-29 hold the objects
-    for (uint32_t j = 1; j < 7; ++j) p.line_segs[j].text_start = p.char_offsets[j];
-    p.char_count = 32;
-    model::Picture pic;
-    pic.common.treat_as_char = true;
-    pic.common.height = 15 * kPx;
-    p.controls.push_back(control<model::ControlKind::Picture>(pic));
-    model::RectangleShape r;
-    r.common.treat_as_char = true;
-    r.common.height = 15 * kPx;
-    p.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{r}));
-    p.controls.push_back(control<model::ControlKind::Picture>(pic));
-    const std::vector<model::HwpParagraph> paras{p};
-    const PaginationResult res = paginate(paras, measure(paras, styles()));
-    ASSERT_EQ(res.pages.size(), 2u);
-    EXPECT_EQ(items_of(res.pages[0]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 0, 5}, PageItem::Shape{0, 0},
-                                                              PageItem::Shape{0, 1}}));
-    EXPECT_EQ(items_of(res.pages[1]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 5, 7}, PageItem::Shape{0, 2}}));
+TEST(PaginateSection, ObjectGoesToThePageOfItsLine) {
+    // Twelve 20 px lines on 100 px pages: lines 0-4 on page 1, 5-9 on page 2
+    // and 10-11 on page 3. Objects standing in line 0 go with page 1 (after
+    // the piece that holds their line) and one in line 6 with page 2, not
+    // with the page where the paragraph ends; one in line 11 stays there.
+    // This holds for treat-as-char objects and floating ones alike: a
+    // picture set on the paper whose text runs around it on page 2 is
+    // drawn on page 2.
+    struct Case {
+        const char* name;
+        bool treat_as_char;
+        model::TextWrap wrap;
+    };
+    const Case cases[] = {
+        {"treat as char", true, model::TextWrap::TopAndBottom},
+        {"square on the paper", false, model::TextWrap::Square},
+        {"top and bottom on the paper", false, model::TextWrap::TopAndBottom},
+        {"behind the text", false, model::TextWrap::BehindText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpParagraph p = text_para(12, 0, "abcdefghijkl");
+        // Slots 1-8 and 9-16 (line 0), 23-30 (line 6) and 36-43 (line 11)
+        // hold the objects.
+        p.char_offsets = {0, 17, 18, 19, 20, 21, 22, 31, 32, 33, 34, 35};
+        for (uint32_t j = 1; j < 12; ++j) p.line_segs[j].text_start = p.char_offsets[j];
+        p.char_count = 45;
+        model::Picture pic;
+        pic.common.treat_as_char = c.treat_as_char;
+        pic.common.text_wrap = c.wrap;
+        if (!c.treat_as_char) {
+            pic.common.vert_rel_to = model::VertRelTo::Paper;
+            pic.common.horz_rel_to = model::HorzRelTo::Paper;
+            pic.common.vertical_offset = 40 * kPx;
+            pic.common.width = 20 * kPx;
+        }
+        pic.common.height = 15 * kPx;
+        model::RectangleShape r;
+        r.common = pic.common;
+        p.controls.push_back(control<model::ControlKind::Picture>(pic));
+        p.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{r}));
+        p.controls.push_back(control<model::ControlKind::Picture>(pic));
+        p.controls.push_back(control<model::ControlKind::Picture>(pic));
+        const std::vector<model::HwpParagraph> paras{p};
+        const PaginationResult res = paginate(paras, measure(paras, styles()));
+        ASSERT_EQ(res.pages.size(), 3u);
+        EXPECT_EQ(items_of(res.pages[0]), (std::vector<PageItem>{PageItem::PartialParagraph{0, 0, 5},
+                                                                  PageItem::Shape{0, 0}, PageItem::Shape{0, 1}}));
+        EXPECT_EQ(items_of(res.pages[1]),
+                  (std::vector<PageItem>{PageItem::PartialParagraph{0, 5, 10}, PageItem::Shape{0, 2}}));
+        EXPECT_EQ(items_of(res.pages[2]),
+                  (std::vector<PageItem>{PageItem::PartialParagraph{0, 10, 12}, PageItem::Shape{0, 3}}));
+    }
 }
 
 TEST(PaginateSection, LinesBesideASquarePictureTakeNoRoomBelowIt) {

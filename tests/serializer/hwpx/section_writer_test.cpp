@@ -495,5 +495,46 @@ TEST(HwpxSectionWriter, CaptionReadsBack) {
     }
 }
 
+// An equation's caption (its number) is written and read back like any
+// object's.
+TEST(HwpxSectionWriter, EquationCaptionReadsBack) {
+    model::Equation eq;
+    eq.script = "a over b";
+    model::Caption cap;
+    cap.direction = model::CaptionDirection::Right;
+    cap.paragraphs.push_back(paragraph("(1)", {0, 1, 2}, 4));
+    eq.caption = cap;
+    auto p = paragraph("", {}, 9);
+    p.controls.push_back(Control::make<ControlKind::Equation>(eq));
+    const model::HwpParagraph back = read_back(p);
+    ASSERT_EQ(back.controls.size(), 1u);
+    const model::Equation* read = back.controls[0].equation();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->script, "a over b");
+    ASSERT_TRUE(read->caption.has_value());
+    EXPECT_EQ(read->caption->direction, model::CaptionDirection::Right);
+    ASSERT_EQ(read->caption->paragraphs.size(), 1u);
+    EXPECT_EQ(read->caption->paragraphs[0].text, "(1)");
+}
+
+// A field end without its begin carries the id it holds: the HWPX field id,
+// or the word an HWP 5 text gives the end.
+TEST(HwpxSectionWriter, FieldEndWithoutItsBeginKeepsItsId) {
+    const struct {
+        model::FieldEndMarker marker;
+        const char* element;
+    } cases[] = {
+        {{1, 4, 627272811, 0}, R"(<hp:fieldEnd beginIDRef="4" fieldid="627272811"/>)"},
+        {{1, 0, 0, 157510763}, R"(<hp:fieldEnd beginIDRef="0" fieldid="157510763"/>)"},
+        {{1, 4, 0, 0}, R"(<hp:fieldEnd beginIDRef="4"/>)"},
+    };
+    for (const auto& c : cases) {
+        auto p = paragraph("ab", {0, 1}, 11);
+        p.field_end_markers = {c.marker};
+        const std::string runs = runs_of(p);
+        EXPECT_NE(runs.find(c.element), std::string::npos) << runs;
+    }
+}
+
 }  // namespace
 }  // namespace drel::serializer::hwpx

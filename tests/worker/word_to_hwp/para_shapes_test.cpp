@@ -115,7 +115,11 @@ TEST(ParaShapes, LineSpacingIndentsAndAlignment) {
     plain_sheet(c.word);
     const Shaped indented = shape_of(c, {.align = doc::Justification::Center, .indent_left = 36.0f,
                                          .indent_first = -18.0f, .space_after = 6.0f});
-    EXPECT_EQ(indented.shape.margin_left, 7200);
+    // The first line hangs 18 pt left of the 36 pt indent: HWP keeps the
+    // first line at its left margin (18 pt) and sets the others 18 pt in.
+    // (The margin was once the 36 pt left indent, which set every line of a
+    // hanging paragraph 18 pt right of where word sets it.)
+    EXPECT_EQ(indented.shape.margin_left, 3600);
     EXPECT_EQ(indented.shape.indent, -3600);
     EXPECT_EQ(indented.shape.spacing_after, 1200);
     EXPECT_EQ(indented.shape.alignment, model::Alignment::Center);
@@ -196,11 +200,13 @@ TEST(ParaShapes, ListIndentsFromTheLevelUnlessTheStyleSetsThem) {
     add_style(c.word, "ListStyle", {.indent_left = 50.0f, .numbering = doc::NumRef{1, 0}});
     const Shaped through_style = shape_of(c, {.style = "ListStyle"});
     ASSERT_EQ(through_style.failure, "");
-    EXPECT_EQ(through_style.shape.margin_left, 10000);  // the style's 50 pt
-    EXPECT_EQ(through_style.shape.indent, -3600);      // minus the level's hanging indent
+    // The style's 50 pt less the level's hanging 18 pt, where the first line
+    // (with the number) starts.
+    EXPECT_EQ(through_style.shape.margin_left, 6400);
+    EXPECT_EQ(through_style.shape.indent, -3600);  // minus the level's hanging indent
     EXPECT_EQ(through_style.shape.head_type, model::HeadType::Number);
     const Shaped direct = shape_of(c, {.style = "ListStyle", .numbering = doc::NumRef{1, 0}});
-    EXPECT_EQ(direct.shape.margin_left, 7200);  // the level's 36 pt
+    EXPECT_EQ(direct.shape.margin_left, 3600);  // the level's 36 pt less its hanging 18 pt
     EXPECT_EQ(shape_of(c, {.numbering = doc::NumRef{9, 0}}).failure, "MISSING_LIST_LEVEL");
 }
 
@@ -354,6 +360,34 @@ TEST(ListLevels, SharingBetweenLevelsAndInstances) {
     ASSERT_EQ(b.info().bullets.size(), 3u);
     EXPECT_EQ(b.info().bullets[0].bullet_char, U'\u2022');
     EXPECT_EQ(b.info().bullet_count, 3u);
+}
+
+// A label whose level sets no run properties is drawn as the paragraph's
+// text is (word takes the paragraph mark's properties): its head names no
+// char shape, so that HWP draws it in the paragraph's own; a level with
+// run properties gets a char shape of them.
+TEST(ListLevels, LabelsWithoutRunPropertiesTakeTheParagraphsCharShape) {
+    for (const bool bullet : {false, true}) {
+        for (const bool sized : {false, true}) {
+            Conversion c;
+            add_numbering(c.word);
+            if (bullet) {
+                level(c.word, 0).fmt = doc::NumFmt::Bullet;
+                level(c.word, 0).text = "\xE2\x97\x8F";  // ●
+            }
+            if (sized) level(c.word, 0).run_props.size = 14.0f;
+            const Listed got = list_head(c, 1, 0);
+            ASSERT_EQ(got.failure, "");
+            const uint32_t id = bullet ? c.info().bullets.at(got.head.id - 1).char_shape_id
+                                       : c.info().numberings.at(got.head.id - 1).heads[0].char_shape_id;
+            if (!sized) {
+                EXPECT_EQ(id, 0xFFFFFFFFu) << bullet;
+            } else {
+                ASSERT_LT(id, c.info().char_shapes.size()) << bullet;
+                EXPECT_EQ(c.info().char_shapes[id].base_size, 1400) << bullet;
+            }
+        }
+    }
 }
 
 // The word formats our HWP to DOCX conversion gives HWP's number shapes

@@ -187,6 +187,33 @@ TEST(Tables, GridLimitsSplittingAndSpacing) {
     EXPECT_EQ(c.t.common.horizontal_offset, 700);
 }
 
+// A table stands in its paragraph as a character, and HWP places it by the
+// paragraph's alignment and left margin: the paragraph takes the table's
+// alignment, and a left-aligned table's indent (which a centred or right
+// one does not use).
+TEST(Tables, TheTableParagraphPlacesTheTable) {
+    const struct {
+        std::optional<doc::Justification> align;
+        std::optional<float> indent;
+        model::Alignment para_align;
+        int32_t margin_left;  // HWPUNIT x 2
+    } cases[] = {
+        {std::nullopt, std::nullopt, model::Alignment::Left, 0},
+        {doc::Justification::Center, 7.0f, model::Alignment::Center, 0},
+        {doc::Justification::Right, std::nullopt, model::Alignment::Right, 0},
+        {doc::Justification::Left, 7.0f, model::Alignment::Left, 1400},
+        {std::nullopt, -5.4f, model::Alignment::Left, -1080},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        const Converted got = convert(c, table({10.0f}, {row({cell()})}, {.align = k.align, .indent = k.indent}));
+        ASSERT_EQ(got.failure, "");
+        const model::ParaShape& ps = c.info().para_shapes.at(got.p.para_shape_id);
+        EXPECT_EQ(ps.alignment, k.para_align) << int(k.para_align);
+        EXPECT_EQ(ps.margin_left, k.margin_left) << int(k.para_align);
+    }
+}
+
 TEST(Tables, RowExceptions) {
     const auto with_exceptions = [](doc::TableProps exceptions) {
         doc::RowProps props;

@@ -2,12 +2,21 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 namespace tressel::docx {
 
 void ReadState::warn(std::string_view text) {
     std::string line = "docx: ";
     line.append(text);
     report.warnings.push_back(std::move(line));
+}
+
+void ReadState::note_dropped(std::string_view part, const XmlReadNotes& notes) {
+    if (notes.dropped_references == 0) return;
+    warn(fmt::format("{}: {} reference(s) to undefined entities dropped from the text (the first &{};)", part,
+                     notes.dropped_references, notes.first_dropped));
+    report.dropped_references.push_back({std::string(part), notes.dropped_references, notes.first_dropped});
 }
 
 WarningSink ReadState::sink() {

@@ -21,6 +21,14 @@ namespace tressel::docx {
 // no logger (the export worker) learns from it what was not read.
 struct ReadReport {
     std::vector<std::string> warnings;
+    // Parts whose text held references to undefined entities, which were
+    // dropped (each also has its warning).
+    struct DroppedReferences {
+        std::string part;
+        uint64_t count = 0;
+        std::string first;  // the first entity name dropped
+    };
+    std::vector<DroppedReferences> dropped_references;
 };
 
 // Graphic items one read draws for its charts and diagrams together.
@@ -53,6 +61,9 @@ struct ReadState {
 
     // Records one warning; the text is given without the "docx: " prefix.
     void warn(std::string_view text);
+    // Records what the XML reader dropped from a part (nothing when it
+    // dropped nothing).
+    void note_dropped(std::string_view part, const XmlReadNotes& notes);
     WarningSink sink();
 };
 

@@ -24,7 +24,9 @@ const Relationship* find_relationship_of_kind(std::span<const Relationship> rels
 }
 
 std::optional<XmlElement> read_part_root(ReadState& state, std::string_view part_name) {
-    auto xml = read_part_xml(state.parts, part_name);
+    XmlReadNotes notes;
+    auto xml = read_part_xml(state.parts, part_name, notes);
+    state.note_dropped(part_name, notes);
     if (!xml) {
         state.warn(std::string("part missing: ") + std::string(part_name));
         return std::nullopt;
@@ -50,8 +52,11 @@ std::expected<doc::WordDocument, DocxError> read_document(const PartMap& parts, 
     state.main_part = main->target;
     if (!parts.get(state.main_part))
         if (const std::string* folded = parts.find_folded(state.main_part)) state.main_part = *folded;
-    auto root = read_xml_limited(std::string_view(reinterpret_cast<const char*>(main_bytes->data()), main_bytes->size()));
+    XmlReadNotes notes;
+    auto root = read_xml_limited(std::string_view(reinterpret_cast<const char*>(main_bytes->data()), main_bytes->size()),
+                                 {}, notes);
     if (!root) return std::unexpected(root.error());
+    state.note_dropped(state.main_part, notes);
     if (root->name != "w:document") return std::unexpected(DocxError::not_word_document(root->name.str()));
     state.main_root = std::make_shared<const XmlElement>(std::move(*root));
     state.main_rels = read_relationships(parts, state.main_part, sink);

@@ -30,7 +30,9 @@ const Relationship* main_relationship(const ReadState& state, std::string_view k
 
 // A story part read into an element tree, or none with a warning.
 std::optional<XmlElement> read_story_part(ReadState& state, const std::string& part, std::string_view root) {
-    auto xml = read_part_xml(state.parts, part);
+    XmlReadNotes notes;
+    auto xml = read_part_xml(state.parts, part, notes);
+    state.note_dropped(part, notes);
     if (!xml) {
         state.warn("missing part: " + part);
         return std::nullopt;

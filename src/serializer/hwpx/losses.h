@@ -1,0 +1,18 @@
+#pragma once
+// What a document holds that an HWPX package has no place for, beside the
+// header's own (header.h): the tab words an HWP 5 text keeps after each tab,
+// property bits no element writes, codes outside the words of an attribute,
+// characters XML cannot hold. One loss per kind, counting what holds it.
+
+#include "model/document.h"
+#include "serializer/error.h"
+
+namespace drel::serializer::hwpx {
+
+void note_document_losses(const model::HwpDocument& doc, LossReport& losses);
+
+// The line property word an hp:lineShape written from `attr` reads back as:
+// codes outside the element's words fall back to their defaults.
+uint32_t line_attr_as_written(uint32_t attr);
+
+}  // namespace drel::serializer::hwpx

@@ -1,0 +1,171 @@
+// The field-by-field model comparison between formats: values the two
+// formats hold differently by rule compare equal, anything else differs.
+#include "cli/model_compare.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace drel::cli {
+namespace {
+
+using model::Control;
+using model::ControlKind;
+
+model::HwpDocument with_paragraph() {
+    model::HwpDocument doc;
+    doc.sections.resize(1);
+    doc.sections[0].paragraphs.resize(1);
+    return doc;
+}
+
+model::HwpParagraph& first(model::HwpDocument& doc) { return doc.sections[0].paragraphs[0]; }
+
+ModelCompareOptions across_options() {
+    ModelCompareOptions o;
+    o.ignored_fields = kept_form_fields();
+    o.across_formats = true;
+    return o;
+}
+
+size_t across(const model::HwpDocument& a, const model::HwpDocument& b) {
+    const ModelCompareOptions o = across_options();
+    const auto d = compare_models(a, b, o);
+    for (const auto& x : d) ADD_FAILURE() << fmt_model_difference(x);
+    return d.size();
+}
+
+model::Picture picture(uint16_t bin) {
+    model::Picture p;
+    p.bin_data_id = bin;
+    return p;
+}
+
+// HWP 5 names an item by its place in the list (here the second item, id
+// 1), an HWPX package by its own numbering: the same picture either way.
+TEST(ModelCompare, BinDataItemsPairByContent) {
+    model::HwpDocument hwp5 = with_paragraph(), hwpx = with_paragraph();
+    const model::Bytes x{1, 2, 3}, y{4, 5};
+    hwp5.bin_data_contents = {model::BinDataContent::in_memory(3, y, "BMP"), model::BinDataContent::in_memory(1, x, "jpg")};
+    hwp5.doc_info.bin_data_list = {{.extension = "BMP", .attr = 1, .id = 3, .data_type = model::BinDataType::Embedding},
+                                   {.extension = "jpg", .attr = 1, .id = 1, .data_type = model::BinDataType::Embedding}};
+    first(hwp5).controls.push_back(Control::make<ControlKind::Picture>(picture(2)));
+    hwpx.bin_data_contents = {model::BinDataContent::in_memory(1, x, "jpg"), model::BinDataContent::in_memory(2, y, "bmp")};
+    hwpx.doc_info.bin_data_list = {{.extension = "jpg", .id = 1, .data_type = model::BinDataType::Embedding},
+                                   {.extension = "bmp", .id = 2, .data_type = model::BinDataType::Embedding}};
+    first(hwpx).controls.push_back(Control::make<ControlKind::Picture>(picture(1)));
+    EXPECT_EQ(across(hwp5, hwpx), 0u);
+
+    first(hwpx).controls[0].picture()->bin_data_id = 2;
+    const auto d = compare_models(hwp5, hwpx, across_options());
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].path, "sections[0].paragraphs[0].controls[0].Picture.bin_data_id");
+    // Within one format ids are compared as they are.
+    EXPECT_FALSE(compare_models(hwp5, hwpx, {}).empty());
+}
+
+TEST(ModelCompare, ValuesTheFormatsHoldByRule) {
+    struct Case {
+        const char* what;
+        std::function<void(model::HwpDocument&)> hwp5, hwpx;
+        bool same;
+    };
+    auto ole = [](uint32_t common_id, uint32_t own_id) {
+        return [=](model::HwpDocument& d) {
+            model::OleShape o;
+            o.common.instance_id = common_id;
+            o.drawing.instance_id = own_id;
+            first(d).controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{model::Box<model::OleShape>(o)}));
+        };
+    };
+    // HWP 5 stores no placement for a member, the HWPX reader takes it from
+    // the member's offset and size.
+    auto group = [](int32_t offset_x, bool placed) {
+        return [=](model::HwpDocument& d) {
+            model::GroupShape g;
+            model::RectangleShape r;
+            r.drawing.component.offset_x = offset_x;
+            r.drawing.component.cur_width = 5579;
+            if (placed) {
+                r.common.width = 5579;
+                r.common.horizontal_offset = offset_x;
+            }
+            g.children.push_back(model::ShapeObject{r});
+            first(d).controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{g}));
+        };
+    };
+    auto field = [](uint32_t ctrl_id) {
+        return [=](model::HwpDocument& d) {
+            model::Field f;
+            f.ctrl_id = ctrl_id;
+            first(d).controls.push_back(Control::make<ControlKind::Field>(f));
+        };
+    };
+    auto marker = [](uint32_t field_id, uint32_t end_data) {
+        return [=](model::HwpDocument& d) { first(d).field_end_markers = {{0, 0, field_id, end_data}}; };
+    };
+    auto total_pages = [](uint16_t number) {
+        return [=](model::HwpDocument& d) {
+            model::AutoNumber a;
+            a.number_type = model::NumberType::TotalPage;
+            a.number = number;
+            first(d).controls.push_back(Control::make<ControlKind::AutoNumber>(a));
+        };
+    };
+    auto matrix_f = [](double f) {
+        return [=](model::HwpDocument& d) {
+            model::ArcShape a;
+            a.drawing.component.matrix.f = f;
+            first(d).controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{a}));
+        };
+    };
+    auto section_attr = [](uint32_t attr) {
+        return [=](model::HwpDocument& d) { d.sections[0].section_def.attr = attr; };
+    };
+    auto preview = [](std::optional<std::string> text) {
+        return [=](model::HwpDocument& d) {
+            if (text) d.preview = model::Preview{.text = text};
+        };
+    };
+    auto kept_preview = [](std::string text) {
+        return [=](model::HwpDocument& d) { d.extra_entries.push_back({"Preview/PrvText.txt", model::Bytes(text.begin(), text.end())}); };
+    };
+    const Case cases[] = {
+        {"an object without an instance id of its own", ole(5, 0), ole(5, 5), true},
+        {"an object with an instance id of its own", ole(5, 6), ole(5, 5), false},
+        {"a group member placed by its component", group(1900, false), group(1900, true), true},
+        {"a group member at another offset", group(1900, false), group(2000, true), false},
+        {"a field of no known kind", field(model::make_ctrl_id("%unk")), field(0), true},
+        {"a click-here field", field(model::ctrl_id::kFieldClickHere), field(0), false},
+        {"the id of a field end", marker(0, 627272811), marker(627272811, 0), true},
+        {"another id of a field end", marker(0, 627272811), marker(627272812, 0), false},
+        {"the number of a total-page number", total_pages(0), total_pages(3), true},
+        {"a matrix to single precision", matrix_f(-0.3430736525172051), matrix_f(-0.34296298027038574), true},
+        {"a matrix apart", matrix_f(-0.3430736525172051), matrix_f(-0.3531), false},
+        {"section bits rebuilt from their fields", section_attr((1u << 19) | (1u << 29)), section_attr(0), true},
+        {"section bits of their own", section_attr(1u << 8), section_attr(0), false},
+        {"the blank preview text", preview(std::nullopt), kept_preview("\r\n"), true},
+        {"a preview text kept as the package's part", preview("abc"), kept_preview("abc"), true},
+        {"another preview text", preview("abc"), kept_preview("abd"), false},
+    };
+    for (const auto& c : cases) {
+        model::HwpDocument a = with_paragraph(), b = with_paragraph();
+        c.hwp5(a);
+        c.hwpx(b);
+        const auto d = compare_models(a, b, across_options());
+        EXPECT_EQ(d.empty(), c.same) << c.what << (d.empty() ? "" : ": " + fmt_model_difference(d.front()));
+    }
+}
+
+// A paragraph that stores no line segments agrees with the ones a writer
+// made up for it, between formats only.
+TEST(ModelCompare, UnstoredLinesBetweenFormats) {
+    model::HwpDocument a = with_paragraph(), b = with_paragraph();
+    first(b).line_segs.push_back(model::LineSeg{});
+    EXPECT_TRUE(compare_models(a, b, across_options()).empty());
+    EXPECT_FALSE(compare_models(b, a, across_options()).empty());
+    EXPECT_FALSE(compare_models(a, b, {}).empty());
+}
+
+}  // namespace
+}  // namespace drel::cli

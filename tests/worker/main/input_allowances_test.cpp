@@ -1,0 +1,114 @@
+#include "worker/main/input_allowances.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/inflate.h"
+#include "parser/hwp5_fixture.h"
+#include "platform/zip_writer.h"
+#include "worker/roundtrip/native_snapshot.h"
+#include "worker/worker_support.h"
+
+namespace mirn::worker {
+namespace {
+
+constexpr std::string_view kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string document(std::string_view body, std::string_view prefix = "w") {
+    const std::string p(prefix);
+    return "<" + p + ":document xmlns:" + p + "=\"" + std::string(kW) + "\"><" + p + ":body>" + std::string(body) +
+           "</" + p + ":body></" + p + ":document>";
+}
+
+std::string repeat(std::string_view piece, size_t n) {
+    std::string s;
+    s.reserve(piece.size() * n);
+    for (size_t i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
+std::vector<uint8_t> package(const std::string& main, std::string_view main_name = "word/document.xml",
+                             std::vector<std::pair<std::string, std::string>> more = {}) {
+    drel::platform::ZipWriter zip;
+    zip.add("_rels/.rels",
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+            "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+            "Target=\"/" + std::string(main_name) + "\"/></Relationships>");
+    zip.add(main_name, main);
+    for (const auto& [name, text] : more) zip.add(name, text);
+    return zip.finish().value();
+}
+
+TEST(InputAllowances, BodyBlocksAreCountedWhereTheSnapshotCountsThemAtLeast) {
+    struct Case {
+        const char* name;
+        std::string xml;
+        uint64_t blocks;
+    };
+    const Case cases[] = {
+        {"paragraphs and a table of two cells",
+         document("<w:p/><w:p><w:r><w:t>x</w:t></w:r></w:p>"
+                  "<w:tbl><w:tr><w:tc><w:p/></w:tc><w:tc><w:p/><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
+         7},
+        {"any prefix of the namespace", document("<x:p/><x:p/>", "x"), 2},
+        // Not counted: paragraphs of other namespaces, inside text boxes,
+        // content controls and alternate content (which may hold copies).
+        {"what may not become a body block",
+         document("<w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt><o:p xmlns:o=\"urn:other\"/>"
+                  "<w:p><w:r><w:txbxContent><w:p/><w:p/></w:txbxContent></w:r></w:p>"),
+         1},
+        {"broken markup is read on", document("<w:p/>&bad <w:p/>"), 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(count_main_part(c.xml).body_blocks, c.blocks) << c.name;
+}
+
+TEST(InputAllowances, LargeInputsAreRefusedBeforeTheyAreRead) {
+    const size_t budget = roundtrip::kSnapshotBlockBudget;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> input;
+        std::string code;  // empty: allowed
+    };
+    const std::vector<Case> cases = {
+        {"a small document", package(document("<w:p/>")), ""},
+        {"body blocks to the budget", package(document(repeat("<w:p/>", budget))), ""},
+        {"one block more", package(document(repeat("<w:p/>", budget + 1))), "SNAPSHOT_LIMIT"},
+        {"blocks of a main part named elsewhere", package(document(repeat("<w:p/>", budget + 1)), "word/main2.xml"),
+         "SNAPSHOT_LIMIT"},
+        {"a run past the bytes", package(document("<w:p><w:r><w:t>" + std::string(kXmlBytesAllowance, 'a') + "</w:t></w:r></w:p>")),
+         "PACKAGE_SIZE_LIMIT"},
+        {"XML parts together past the bytes",
+         package(document("<w:p/>"), "word/document.xml",
+                 {{"word/a.xml", "<a>" + std::string(kXmlBytesAllowance / 2, 'a') + "</a>"},
+                  {"word/b.xml", "<b>" + std::string(kXmlBytesAllowance / 2, 'b') + "</b>"}}),
+         "PACKAGE_SIZE_LIMIT"},
+        {"elements past the allowance",
+         package(document("<w:p>" + repeat("<w:r/>", kXmlElementAllowance) + "</w:p>")), "PACKAGE_SIZE_LIMIT"},
+        {"media are not XML", package(document("<w:p/>"), "word/document.xml",
+                                      {{"word/media/image1.png", std::string(kXmlBytesAllowance + 1, 'x')}}),
+         ""},
+        {"not a package at all", testing::bytes_of("plain text"), ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = check_input_allowances(c.input);
+        EXPECT_EQ(r ? std::string() : r.error(), c.code) << c.name;
+    }
+}
+
+TEST(InputAllowances, RecordStreamsOfHwp5AreMeasuredDecompressed) {
+    for (const bool compressed : {true, false}) {
+        drel::testing::Hwp5Fixture f;
+        f.properties = compressed ? 1 : 0;
+        f.sections = {drel::testing::simple_paragraph(u"a"), std::vector<uint8_t>(kRecordBytesAllowance / 2, 0)};
+        EXPECT_TRUE(check_input_allowances(f.build())) << compressed;
+        f.sections.push_back(std::vector<uint8_t>(kRecordBytesAllowance / 2, 0));
+        const auto r = check_input_allowances(f.build());
+        ASSERT_FALSE(r) << compressed;
+        EXPECT_EQ(r.error(), "PACKAGE_SIZE_LIMIT");
+    }
+}
+
+}  // namespace
+}  // namespace mirn::worker
