@@ -281,6 +281,44 @@ TEST(Hwp5Entry, ReadLossesNameWhatWasNotRead) {
         cases.push_back(
             {"a section after a gap", f.build(), {{std::nullopt, "/BodyText/Section2", "구역으로 읽지 못한 본문 스트림"}}});
     }
+    {
+        // The sector chain of an embedded picture ends after 20 of its 40
+        // sectors. The body reads whole either way; the strict reader
+        // cannot read the picture, the tolerant one (the byte-order mark
+        // refuses the file to the strict one) finds it cut short.
+        Hwp5Fixture f = with_sections({good});
+        ByteList entry;
+        base::put_le<uint16_t>(entry, 1);  // embedded
+        base::put_le<uint16_t>(entry, 1);
+        base::put_le<uint16_t>(entry, 3);
+        for (char16_t u : std::u16string_view(u"png")) base::put_le<uint16_t>(entry, u);
+        f.doc_info = hwp_record(tags::BIN_DATA, 0, entry);
+        ByteList picture(20000);
+        for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + i / 251);
+        f.streams = {{"/BinData/BIN0001.png", picture}};
+        ByteList file = f.build();
+        const auto at = std::search(file.begin(), file.end(), picture.begin(), picture.begin() + 64);
+        ASSERT_NE(at, file.end());
+        const size_t first_sector = static_cast<size_t>(at - file.begin()) / 512 - 1;
+        const size_t fat_sector = base::ByteCursor::peek<uint32_t>(file, 0x4C);
+        const size_t slot = 512 * (fat_sector + 1) + 4 * (first_sector + 19);
+        for (size_t i = 0; i < 4; ++i) file[slot + i] = i == 0 ? 0xFE : 0xFF;
+        ByteList tolerant = file;
+        tolerant[28] = 0xFF;
+        for (const auto& [bytes, reason] :
+             {std::pair{file, std::string("스트림 읽기 실패: /BinData/BIN0001.png: ")},
+              std::pair{tolerant, std::string("스트림이 잘림: 20000바이트 중 10240바이트만 읽음")}}) {
+            base::ScopedWarningCapture warnings;
+            auto doc = parse_document(bytes);
+            ASSERT_TRUE(doc) << reason;
+            ASSERT_EQ(doc->sections.size(), 1u);
+            ASSERT_EQ(doc->read_losses.size(), 1u) << reason;
+            EXPECT_EQ(doc->read_losses[0].section, std::nullopt);
+            EXPECT_EQ(doc->read_losses[0].part, "/BinData/BIN0001.png");
+            EXPECT_TRUE(doc->read_losses[0].reason.starts_with(reason)) << doc->read_losses[0].reason;
+            EXPECT_FALSE(doc->sections[0].paragraphs.empty());
+        }
+    }
     for (const auto& c : cases) {
         base::ScopedWarningCapture warnings;
         auto doc = parse_hwp5(c.file);

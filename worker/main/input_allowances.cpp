@@ -190,6 +190,19 @@ std::expected<void, std::string> check_package(std::span<const uint8_t> input) {
         }
         if (bytes > kXmlBytesAllowance || elements > kXmlElementAllowance) return fail("PACKAGE_SIZE_LIMIT");
     }
+    // Every other part (pictures, fonts, embedded objects) as far as it
+    // really inflates, whatever its header declares.
+    uint64_t binary = 0;
+    for (size_t i = 0; i < zip->entry_count(); ++i) {
+        const std::string name = zip->entry_name(i);
+        if (is_xml_part(name) || name.ends_with('/') || name.ends_with('\\')) continue;
+        auto data = zip->read(i, kBinaryBytesAllowance - binary);
+        if (!data) {
+            if (data.error().kind == platform::ZipReadErrorKind::TooLarge) return fail("PACKAGE_SIZE_LIMIT");
+            continue;
+        }
+        binary += data->size();
+    }
     return {};
 }
 
@@ -199,25 +212,33 @@ std::expected<void, std::string> check_compound_file(std::span<const uint8_t> in
     if (!cf) return {};
     auto header = cf->read("/FileHeader");
     const bool compressed = header && header->size() >= 40 && ((*header)[36] & 1) != 0;
-    uint64_t total = 0;
+    // Each stream as the reader decompresses it: the record streams when
+    // the file says its streams are compressed, the embedded items whenever
+    // they inflate (as the item loader tries them).
+    uint64_t records = 0, binary = 0;
     for (size_t i = 0; i < cf->entries().size(); ++i) {
         const auto& e = cf->entries()[i];
         if (e.object_type != platform::CfbObjectType::Stream) continue;
         const bool record_stream = e.name == "DocInfo" || (e.name.starts_with("Section") && e.name.size() > 7);
-        if (!record_stream) continue;
-        auto stored = cf->read_in_place(i, kRecordBytesAllowance + 1);
+        const bool item = e.name.starts_with("BIN");
+        if (!record_stream && !item) continue;
+        uint64_t& total = record_stream ? records : binary;
+        const uint64_t allowance = record_stream ? kRecordBytesAllowance : kBinaryBytesAllowance;
+        auto stored = cf->read_in_place(i);
         if (!stored) continue;
         uint64_t size = stored->bytes().size();
-        if (compressed) {
-            auto measured = drel::base::measure_raw_or_zlib(stored->bytes(), kRecordBytesAllowance - total);
-            if (!measured) {
-                if (measured.error().over_limit) return fail("PACKAGE_SIZE_LIMIT");
-                continue;
+        if (compressed || item) {
+            auto measured = drel::base::measure_raw_or_zlib(stored->bytes(), allowance - total);
+            if (measured) {
+                size = measured->size;
+            } else if (measured.error().over_limit) {
+                return fail("PACKAGE_SIZE_LIMIT");
+            } else if (record_stream) {
+                continue;  // the reader says what is wrong with it
             }
-            size = measured->size;
         }
         total += size;
-        if (total > kRecordBytesAllowance) return fail("PACKAGE_SIZE_LIMIT");
+        if (total > allowance) return fail("PACKAGE_SIZE_LIMIT");
     }
     return {};
 }

@@ -18,6 +18,9 @@
 //   kXmlElementAllowance elements in all: "PACKAGE_SIZE_LIMIT".
 // - The DocInfo and BodyText streams of an HWP 5 file decompressing to more
 //   than kRecordBytesAllowance bytes in all: "PACKAGE_SIZE_LIMIT".
+// - The other parts of a ZIP package, or the embedded items of an HWP 5
+//   file, inflating to more than kBinaryBytesAllowance bytes in all
+//   (whatever their headers declare): "PACKAGE_SIZE_LIMIT".
 //
 // Anything these checks cannot read (a part that does not inflate, XML that
 // does not parse) is left to the readers, which report it their own way.
@@ -32,6 +35,7 @@ namespace mirn::worker {
 inline constexpr uint64_t kXmlBytesAllowance = 10u << 20;
 inline constexpr uint64_t kXmlElementAllowance = 400'000;
 inline constexpr uint64_t kRecordBytesAllowance = 16u << 20;
+inline constexpr uint64_t kBinaryBytesAllowance = 128u << 20;
 
 // Success, or "SNAPSHOT_LIMIT" / "PACKAGE_SIZE_LIMIT" as above.
 std::expected<void, std::string> check_input_allowances(std::span<const uint8_t> input);

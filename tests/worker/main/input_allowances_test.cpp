@@ -7,6 +7,7 @@
 
 #include "base/inflate.h"
 #include "parser/hwp5_fixture.h"
+#include "support/deflate_zeros.h"
 #include "platform/zip_writer.h"
 #include "worker/roundtrip/native_snapshot.h"
 #include "worker/worker_support.h"
@@ -38,6 +39,15 @@ std::vector<uint8_t> package(const std::string& main, std::string_view main_name
             "Target=\"/" + std::string(main_name) + "\"/></Relationships>");
     zip.add(main_name, main);
     for (const auto& [name, text] : more) zip.add(name, text);
+    return zip.finish().value();
+}
+
+// A package whose picture inflates to `size` zero bytes but declares 1 KiB.
+std::vector<uint8_t> bomb_package(uint64_t size) {
+    drel::platform::ZipWriter zip;
+    zip.add("word/document.xml", document("<w:p/>"));
+    zip.add_precompressed("word/media/image1.png", drel::testing::deflate_zeros(size), drel::platform::ZipMethod::Deflated,
+                          0, 1024);
     return zip.finish().value();
 }
 
@@ -89,12 +99,28 @@ TEST(InputAllowances, LargeInputsAreRefusedBeforeTheyAreRead) {
         {"media are not XML", package(document("<w:p/>"), "word/document.xml",
                                       {{"word/media/image1.png", std::string(kXmlBytesAllowance + 1, 'x')}}),
          ""},
+        {"other parts as far as they really inflate", bomb_package(kBinaryBytesAllowance + 1), "PACKAGE_SIZE_LIMIT"},
+        {"other parts within the allowance", bomb_package(kBinaryBytesAllowance), ""},
         {"not a package at all", testing::bytes_of("plain text"), ""},
     };
     for (const auto& c : cases) {
         const auto r = check_input_allowances(c.input);
         EXPECT_EQ(r ? std::string() : r.error(), c.code) << c.name;
     }
+}
+
+TEST(InputAllowances, EmbeddedItemsOfHwp5AreMeasuredAsTheyInflate) {
+    drel::testing::Hwp5Fixture f;
+    f.sections = {drel::testing::simple_paragraph(u"a")};
+    f.streams = {{"/BinData/BIN0001.png", drel::testing::deflate_zeros(kBinaryBytesAllowance / 2)}};
+    EXPECT_TRUE(check_input_allowances(f.build()));
+    f.streams.push_back({"/BinData/BIN0002.png", drel::testing::deflate_zeros(kBinaryBytesAllowance / 2 + 1)});
+    const auto r = check_input_allowances(f.build());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "PACKAGE_SIZE_LIMIT");
+    // An item stored as it is counts with its stored size.
+    f.streams = {{"/BinData/BIN0001.png", std::vector<uint8_t>(1000, 0xFF)}};
+    EXPECT_TRUE(check_input_allowances(f.build()));
 }
 
 TEST(InputAllowances, RecordStreamsOfHwp5AreMeasuredDecompressed) {

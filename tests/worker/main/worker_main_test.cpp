@@ -311,14 +311,15 @@ TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
     names.push_back("p/last");
     expect_guarded(package_of(names), "PACKAGE_PART_LIMIT", "50,001 entries");
 
-    // Declared sizes past 256 MiB in all: two entries that really inflate to
-    // 128 MiB each and one byte. (Not named as XML parts, which the worker's
-    // allowances would refuse before any reader sees them.)
+    // Declared sizes past 256 MiB in all: two entries that declare 128 MiB
+    // each and one byte. The guard goes by what is declared; what the
+    // entries really hold is small (their sizes do not match, so no reader
+    // takes them), as the worker's allowances refuse entries that really
+    // inflate that far before any reader sees them.
     ZipWriter bomb;
-    const auto half = drel::testing::deflate_zeros(134'217'728);
-    const std::vector<uint8_t> mib(1 << 20, 0);
-    uLong crc = crc32(0, nullptr, 0);
-    for (int i = 0; i < 128; ++i) crc = crc32(crc, mib.data(), static_cast<uInt>(mib.size()));
+    const auto half = drel::testing::deflate_zeros(1024);
+    const std::vector<uint8_t> kib(1024, 0);
+    const uLong crc = crc32(crc32(0, nullptr, 0), kib.data(), static_cast<uInt>(kib.size()));
     bomb.add_precompressed("a.bin", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
     bomb.add_precompressed("b.bin", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
     ZipWriter exact = bomb;
