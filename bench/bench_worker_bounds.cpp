@@ -6,7 +6,8 @@
 // Cases: DOCX to HWPX with one run of 200 MiB of text (about 200 KB
 // packed), with two million empty paragraphs, and at the edges of the
 // worker's allowances documents just within them; HWP 5 to DOCX with record
-// streams just within and just past their allowance.
+// streams just within and just past their allowance, and with as many
+// paragraphs as the snapshot takes and as its records can hold.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -115,6 +116,8 @@ void record(std::vector<uint8_t>& out, uint16_t tag, uint16_t level, const std::
 // An HWP 5 file of `count` paragraphs of 100 Hangul syllables each, with a
 // character-shape run and a line segment apiece: about 290 bytes of records
 // a paragraph once decompressed.
+std::vector<uint8_t> hwp5_file(const std::vector<uint8_t>& section);
+
 std::vector<uint8_t> hwp5_paragraphs(size_t count) {
     std::vector<uint8_t> section;
     uint32_t x = 1;
@@ -134,6 +137,22 @@ std::vector<uint8_t> hwp5_paragraphs(size_t count) {
         record(section, 68, 1, run);
         record(section, 69, 1, line);
     }
+    return hwp5_file(section);
+}
+
+// An HWP 5 file of `count` paragraphs holding nothing but their end, one
+// header record of 26 bytes each: as many paragraphs as the records can
+// hold.
+std::vector<uint8_t> hwp5_bare_paragraphs(size_t count) {
+    std::vector<uint8_t> section;
+    std::vector<uint8_t> header;
+    put_u32(header, 1);
+    header.resize(22, 0);
+    for (size_t i = 0; i < count; ++i) record(section, 66, 0, header);
+    return hwp5_file(section);
+}
+
+std::vector<uint8_t> hwp5_file(const std::vector<uint8_t>& section) {
     std::vector<uint8_t> file_header(256, 0);
     const std::string_view signature = "HWP Document File";
     std::copy(signature.begin(), signature.end(), file_header.begin());
@@ -211,6 +230,8 @@ int main(int argc, char** argv) {
         {"DOCX: 20,000 ordinary paragraphs", [] { return docx_with_body(ordinary_paragraphs(20'000)); }},
         {"HWP 5: 56,000 paragraphs", [] { return hwp5_paragraphs(56'000); }, false},
         {"HWP 5: 60,000 paragraphs", [] { return hwp5_paragraphs(60'000); }, false},
+        {"HWP 5: 100,000 bare paragraphs", [] { return hwp5_bare_paragraphs(100'000); }, false},
+        {"HWP 5: 640,000 bare paragraphs", [] { return hwp5_bare_paragraphs(640'000); }, false},
     };
     bool within = true;
     for (const Case& c : cases) {

@@ -156,6 +156,32 @@ MainPartCount count_main_part(std::string_view xml) {
     return count;
 }
 
+uint64_t count_body_paragraphs(std::span<const uint8_t> records) {
+    // A record header: tag in bits 0-9, level in bits 10-19, size in bits
+    // 20-31, 0xFFF saying a 32-bit size follows.
+    constexpr uint32_t kParaHeader = 66;
+    uint64_t count = 0;
+    size_t at = 0;
+    auto u32 = [&](size_t p) {
+        return uint32_t(records[p]) | uint32_t(records[p + 1]) << 8 | uint32_t(records[p + 2]) << 16 |
+               uint32_t(records[p + 3]) << 24;
+    };
+    while (records.size() - at >= 4) {
+        const uint32_t h = u32(at);
+        at += 4;
+        uint64_t size = h >> 20;
+        if (size == 0xFFF) {
+            if (records.size() - at < 4) break;
+            size = u32(at);
+            at += 4;
+        }
+        if (size > records.size() - at) break;
+        if ((h & 0x3FF) == kParaHeader && ((h >> 10) & 0x3FF) == 0) ++count;
+        at += size;
+    }
+    return count;
+}
+
 namespace {
 
 std::expected<void, std::string> check_package(std::span<const uint8_t> input) {
@@ -211,23 +237,44 @@ std::expected<void, std::string> check_compound_file(std::span<const uint8_t> in
     if (!cf) cf = platform::CompoundFile::open(input, platform::CfbMode::Tolerant);
     if (!cf) return {};
     auto header = cf->read("/FileHeader");
-    const bool compressed = header && header->size() >= 40 && ((*header)[36] & 1) != 0;
+    const uint8_t properties = header && header->size() >= 40 ? (*header)[36] : 0;
+    const bool compressed = (properties & 1) != 0;
+    // The sections of a distribution document are enciphered: their records
+    // are not to be counted.
+    const bool distribution = (properties & 4) != 0;
     // Each stream as the reader decompresses it: the record streams when
     // the file says its streams are compressed, the embedded items whenever
     // they inflate (as the item loader tries them).
-    uint64_t records = 0, binary = 0;
+    uint64_t records = 0, binary = 0, paragraphs = 0;
     for (size_t i = 0; i < cf->entries().size(); ++i) {
         const auto& e = cf->entries()[i];
         if (e.object_type != platform::CfbObjectType::Stream) continue;
-        const bool record_stream = e.name == "DocInfo" || (e.name.starts_with("Section") && e.name.size() > 7);
+        const bool section = e.name.starts_with("Section") && e.name.size() > 7;
+        const bool record_stream = e.name == "DocInfo" || section;
         const bool item = e.name.starts_with("BIN");
         if (!record_stream && !item) continue;
         uint64_t& total = record_stream ? records : binary;
         const uint64_t allowance = record_stream ? kRecordBytesAllowance : kBinaryBytesAllowance;
         auto stored = cf->read_in_place(i);
         if (!stored) continue;
+        const bool count = section && !distribution;
         uint64_t size = stored->bytes().size();
-        if (compressed || item) {
+        if (!compressed && !item) {
+            if (count && size <= allowance - total) paragraphs += count_body_paragraphs(stored->bytes());
+        } else if (count) {
+            // Inflated (within what is left of the allowance) to count its
+            // paragraphs as well.
+            bool ended = true;
+            auto inflated = drel::base::inflate_raw_or_zlib(stored->bytes(), allowance - total, &ended);
+            if (inflated) {
+                size = inflated->size();
+                paragraphs += count_body_paragraphs(*inflated);
+            } else if (inflated.error().over_limit) {
+                return fail("PACKAGE_SIZE_LIMIT");
+            } else {
+                continue;  // the reader says what is wrong with it
+            }
+        } else {
             auto measured = drel::base::measure_raw_or_zlib(stored->bytes(), allowance - total);
             if (measured) {
                 size = measured->size;
@@ -239,6 +286,7 @@ std::expected<void, std::string> check_compound_file(std::span<const uint8_t> in
         }
         total += size;
         if (total > allowance) return fail("PACKAGE_SIZE_LIMIT");
+        if (paragraphs > roundtrip::kSnapshotBlockBudget) return fail("SNAPSHOT_LIMIT");
     }
     return {};
 }

@@ -18,6 +18,10 @@
 //   kXmlElementAllowance elements in all: "PACKAGE_SIZE_LIMIT".
 // - The DocInfo and BodyText streams of an HWP 5 file decompressing to more
 //   than kRecordBytesAllowance bytes in all: "PACKAGE_SIZE_LIMIT".
+// - The sections of an HWP 5 file holding more paragraphs of their own
+//   (not those in tables or other objects) than the snapshot's block
+//   budget: "SNAPSHOT_LIMIT", which the snapshot of the converted document
+//   would give, as each such paragraph becomes at least one block of it.
 // - The other parts of a ZIP package, or the embedded items of an HWP 5
 //   file, inflating to more than kBinaryBytesAllowance bytes in all
 //   (whatever their headers declare): "PACKAGE_SIZE_LIMIT".
@@ -47,5 +51,10 @@ struct MainPartCount {
     uint64_t elements = 0;
 };
 MainPartCount count_main_part(std::string_view xml);
+
+// The paragraphs of a decompressed HWP 5 section stream as counted above
+// (its level-0 paragraph headers), up to the first record the stream does
+// not hold whole.
+uint64_t count_body_paragraphs(std::span<const uint8_t> records);
 
 }  // namespace mirn::worker

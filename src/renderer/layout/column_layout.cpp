@@ -712,6 +712,8 @@ private:
             for (const auto& other : col.items)
                 if (const auto* pp = other.get_if<text::PageItem::PartialParagraph>(); pp && pp->para_index == p)
                     partial_elsewhere = true;
+        if (std::binary_search(ctx_.lines_before_moved_tables.begin(), ctx_.lines_before_moved_tables.end(), p))
+            partial_elsewhere = true;
         const bool skip_host_text = (table && table->common.treat_as_char) || partial_elsewhere ||
                                     (table && !table->common.treat_as_char && table->common.text_wrap == TextWrap::Square);
         if (!skip_host_text && cp && text_has_drawn_char(para->text)) {

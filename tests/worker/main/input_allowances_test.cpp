@@ -123,6 +123,75 @@ TEST(InputAllowances, EmbeddedItemsOfHwp5AreMeasuredAsTheyInflate) {
     EXPECT_TRUE(check_input_allowances(f.build()));
 }
 
+// A record of the sections' form: tag, level and size in one header word.
+std::vector<uint8_t> section_record(uint32_t tag, uint32_t level, size_t size) {
+    const bool long_size = size >= 0xFFF;
+    std::vector<uint8_t> out((long_size ? 8 : 4) + size, 0);
+    const uint32_t h = tag | level << 10 | (long_size ? 0xFFFu : static_cast<uint32_t>(size)) << 20;
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(h >> (8 * k));
+    if (long_size)
+        for (int k = 0; k < 4; ++k) out[4 + k] = static_cast<uint8_t>(size >> (8 * k));
+    return out;
+}
+
+std::vector<uint8_t> bare_paragraphs(size_t count) {
+    const std::vector<uint8_t> one = section_record(66, 0, 22);
+    std::vector<uint8_t> out;
+    out.reserve(one.size() * count);
+    for (size_t i = 0; i < count; ++i) out.insert(out.end(), one.begin(), one.end());
+    return out;
+}
+
+TEST(InputAllowances, ParagraphsOfHwp5SectionsAreTheirOwnLevelZeroHeaders) {
+    auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    auto cut = [](std::vector<uint8_t> b, size_t n) {
+        b.resize(b.size() - n);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> records;
+        uint64_t paragraphs;
+    };
+    const Case cases[] = {
+        {"paragraphs with their text", drel::testing::concat({drel::testing::simple_paragraph(u"a"),
+                                                              drel::testing::simple_paragraph(u"b")}),
+         2},
+        // A table's cells hold paragraphs one level down.
+        {"paragraphs in a table", cat({section_record(66, 0, 22), section_record(71, 1, 40), section_record(77, 2, 20),
+                                       section_record(72, 2, 30), section_record(66, 2, 22), section_record(66, 2, 22)}),
+         1},
+        {"a record of a long size between", cat({section_record(66, 0, 22), section_record(67, 1, 5000), section_record(66, 0, 22)}),
+         2},
+        {"a header the stream does not hold whole", cat({section_record(66, 0, 22), cut(section_record(66, 0, 22), 1)}), 1},
+        {"a size beyond the stream hides what follows",
+         cat({section_record(66, 0, 22), cut(section_record(67, 1, 100), 90), section_record(66, 0, 22)}), 1},
+        {"nothing", {}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(count_body_paragraphs(c.records), c.paragraphs) << c.name;
+}
+
+TEST(InputAllowances, Hwp5SectionsWithMoreParagraphsThanTheSnapshotTakesAreRefused) {
+    const uint64_t half = roundtrip::kSnapshotBlockBudget / 2;
+    for (const bool compressed : {true, false}) {
+        drel::testing::Hwp5Fixture f;
+        f.properties = compressed ? 1 : 0;
+        f.sections = {bare_paragraphs(half), bare_paragraphs(roundtrip::kSnapshotBlockBudget - half)};
+        EXPECT_TRUE(check_input_allowances(f.build())) << compressed;
+        f.sections.push_back(bare_paragraphs(1));
+        const auto r = check_input_allowances(f.build());
+        ASSERT_FALSE(r) << compressed;
+        EXPECT_EQ(r.error(), "SNAPSHOT_LIMIT");
+        // A distribution document's sections are not records to count.
+        f.properties |= 4;
+        EXPECT_TRUE(check_input_allowances(f.build())) << compressed;
+    }
+}
+
 TEST(InputAllowances, RecordStreamsOfHwp5AreMeasuredDecompressed) {
     for (const bool compressed : {true, false}) {
         drel::testing::Hwp5Fixture f;
