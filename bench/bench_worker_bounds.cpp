@@ -6,8 +6,9 @@
 // Cases: DOCX to HWPX with one run of 200 MiB of text (about 200 KB
 // packed), with two million empty paragraphs, and at the edges of the
 // worker's allowances documents just within them; HWP 5 to DOCX with record
-// streams just within and just past their allowance, and with as many
-// paragraphs as the snapshot takes and as its records can hold.
+// streams just within and just past their allowance, with as many
+// paragraphs as the snapshot takes and as its records can hold, and with
+// tables of as many cells as the record allowance takes and past it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -109,7 +110,9 @@ void put_u32(std::vector<uint8_t>& b, uint32_t v) {
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
 }
 void record(std::vector<uint8_t>& out, uint16_t tag, uint16_t level, const std::vector<uint8_t>& payload) {
-    put_u32(out, tag | (uint32_t(level) << 10) | (uint32_t(payload.size()) << 20));
+    const bool long_size = payload.size() >= 0xFFF;
+    put_u32(out, tag | (uint32_t(level) << 10) | ((long_size ? 0xFFFu : uint32_t(payload.size())) << 20));
+    if (long_size) put_u32(out, static_cast<uint32_t>(payload.size()));
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
@@ -149,6 +152,60 @@ std::vector<uint8_t> hwp5_bare_paragraphs(size_t count) {
     put_u32(header, 1);
     header.resize(22, 0);
     for (size_t i = 0; i < count; ++i) record(section, 66, 0, header);
+    return hwp5_file(section);
+}
+
+// An HWP 5 file of `tables` paragraphs each holding a table of `rows` rows
+// of one cell, each cell one bare paragraph: about 64 bytes of records a
+// cell, counted by the snapshot and not by the paragraph count.
+std::vector<uint8_t> hwp5_table_cells(size_t tables, uint16_t rows, bool short_records = false) {
+    constexpr uint32_t kTbl = uint32_t('t') << 24 | uint32_t('b') << 16 | uint32_t('l') << 8 | uint32_t(' ');
+    std::vector<uint8_t> section;
+    for (size_t t = 0; t < tables; ++t) {
+        std::vector<uint8_t> header;
+        put_u32(header, 9);
+        header.resize(22, 0);
+        std::vector<uint8_t> text;
+        put_u16(text, 11);
+        put_u32(text, kTbl);
+        text.resize(text.size() + 8, 0);
+        put_u16(text, 11);
+        put_u16(text, 13);
+        record(section, 66, 0, header);
+        record(section, 67, 1, text);
+        std::vector<uint8_t> ctrl;
+        put_u32(ctrl, kTbl);
+        ctrl.resize(46, 0);
+        record(section, 71, 1, ctrl);
+        std::vector<uint8_t> table;
+        put_u32(table, 0);
+        put_u16(table, rows);
+        put_u16(table, 1);
+        table.resize(table.size() + 10, 0);
+        for (uint16_t r = 0; r < rows; ++r) put_u16(table, 1);
+        put_u16(table, 1);
+        put_u16(table, 0);
+        record(section, 77, 2, table);
+        std::vector<uint8_t> cell_paragraph;
+        put_u32(cell_paragraph, 1);
+        cell_paragraph.resize(short_records ? 4 : 22, 0);
+        for (uint16_t r = 0; r < rows; ++r) {
+            std::vector<uint8_t> cell;
+            put_u32(cell, 1);
+            put_u32(cell, 0);
+            put_u16(cell, 0);
+            put_u16(cell, r);
+            put_u16(cell, 1);
+            put_u16(cell, 1);
+            put_u32(cell, 1000);
+            put_u32(cell, 500);
+            cell.resize(cell.size() + 8, 0);
+            put_u16(cell, 1);
+            if (short_records) cell.resize(16);
+            record(section, 72, 2, cell);
+            record(section, 66, 2, cell_paragraph);
+        }
+    }
     return hwp5_file(section);
 }
 
@@ -232,6 +289,10 @@ int main(int argc, char** argv) {
         {"HWP 5: 60,000 paragraphs", [] { return hwp5_paragraphs(60'000); }, false},
         {"HWP 5: 100,000 bare paragraphs", [] { return hwp5_bare_paragraphs(100'000); }, false},
         {"HWP 5: 640,000 bare paragraphs", [] { return hwp5_bare_paragraphs(640'000); }, false},
+        {"HWP 5: 4 tables of 60,000 cells", [] { return hwp5_table_cells(4, 60'000); }, false},
+        {"HWP 5: 8 tables of 60,000 short cells", [] { return hwp5_table_cells(8, 60'000, true); }, false},
+        {"HWP 5: 4 tables of 49,000 short cells", [] { return hwp5_table_cells(4, 49'000, true); }, false},
+        {"HWP 5: 2 tables of 49,000 cells", [] { return hwp5_table_cells(2, 49'000); }, false},
     };
     bool within = true;
     for (const Case& c : cases) {

@@ -156,11 +156,11 @@ MainPartCount count_main_part(std::string_view xml) {
     return count;
 }
 
-uint64_t count_body_paragraphs(std::span<const uint8_t> records) {
+RecordCount count_records(std::span<const uint8_t> records) {
     // A record header: tag in bits 0-9, level in bits 10-19, size in bits
     // 20-31, 0xFFF saying a 32-bit size follows.
     constexpr uint32_t kParaHeader = 66;
-    uint64_t count = 0;
+    RecordCount count;
     size_t at = 0;
     auto u32 = [&](size_t p) {
         return uint32_t(records[p]) | uint32_t(records[p + 1]) << 8 | uint32_t(records[p + 2]) << 16 |
@@ -176,7 +176,8 @@ uint64_t count_body_paragraphs(std::span<const uint8_t> records) {
             at += 4;
         }
         if (size > records.size() - at) break;
-        if ((h & 0x3FF) == kParaHeader && ((h >> 10) & 0x3FF) == 0) ++count;
+        ++count.records;
+        if ((h & 0x3FF) == kParaHeader && ((h >> 10) & 0x3FF) == 0) ++count.body_paragraphs;
         at += size;
     }
     return count;
@@ -243,9 +244,11 @@ std::expected<void, std::string> check_compound_file(std::span<const uint8_t> in
     // are not to be counted.
     const bool distribution = (properties & 4) != 0;
     // Each stream as the reader decompresses it: the record streams when
-    // the file says its streams are compressed, the embedded items whenever
-    // they inflate (as the item loader tries them).
-    uint64_t records = 0, binary = 0, paragraphs = 0;
+    // the file says its streams are compressed (and their records counted),
+    // the embedded items whenever they inflate (as the item loader tries
+    // them).
+    uint64_t record_bytes = 0, binary = 0;
+    RecordCount counted;
     for (size_t i = 0; i < cf->entries().size(); ++i) {
         const auto& e = cf->entries()[i];
         if (e.object_type != platform::CfbObjectType::Stream) continue;
@@ -253,40 +256,38 @@ std::expected<void, std::string> check_compound_file(std::span<const uint8_t> in
         const bool record_stream = e.name == "DocInfo" || section;
         const bool item = e.name.starts_with("BIN");
         if (!record_stream && !item) continue;
-        uint64_t& total = record_stream ? records : binary;
-        const uint64_t allowance = record_stream ? kRecordBytesAllowance : kBinaryBytesAllowance;
         auto stored = cf->read_in_place(i);
         if (!stored) continue;
-        const bool count = section && !distribution;
-        uint64_t size = stored->bytes().size();
-        if (!compressed && !item) {
-            if (count && size <= allowance - total) paragraphs += count_body_paragraphs(stored->bytes());
-        } else if (count) {
-            // Inflated (within what is left of the allowance) to count its
-            // paragraphs as well.
-            bool ended = true;
-            auto inflated = drel::base::inflate_raw_or_zlib(stored->bytes(), allowance - total, &ended);
-            if (inflated) {
-                size = inflated->size();
-                paragraphs += count_body_paragraphs(*inflated);
-            } else if (inflated.error().over_limit) {
-                return fail("PACKAGE_SIZE_LIMIT");
-            } else {
-                continue;  // the reader says what is wrong with it
-            }
-        } else {
-            auto measured = drel::base::measure_raw_or_zlib(stored->bytes(), allowance - total);
-            if (measured) {
-                size = measured->size;
-            } else if (measured.error().over_limit) {
-                return fail("PACKAGE_SIZE_LIMIT");
-            } else if (record_stream) {
-                continue;  // the reader says what is wrong with it
-            }
+        if (item) {
+            uint64_t size = stored->bytes().size();
+            auto measured = drel::base::measure_raw_or_zlib(stored->bytes(), kBinaryBytesAllowance - binary);
+            if (measured) size = measured->size;
+            else if (measured.error().over_limit) return fail("PACKAGE_SIZE_LIMIT");
+            binary += size;
+            if (binary > kBinaryBytesAllowance) return fail("PACKAGE_SIZE_LIMIT");
+            continue;
         }
-        total += size;
-        if (total > allowance) return fail("PACKAGE_SIZE_LIMIT");
-        if (paragraphs > roundtrip::kSnapshotBlockBudget) return fail("SNAPSHOT_LIMIT");
+        const uint64_t left = kRecordBytesAllowance - record_bytes;
+        std::span<const uint8_t> records = stored->bytes();
+        std::vector<uint8_t> inflated;
+        if (compressed) {
+            auto r = drel::base::inflate_raw_or_zlib(records, left);
+            if (!r) {
+                if (r.error().over_limit) return fail("PACKAGE_SIZE_LIMIT");
+                continue;  // the reader says what is wrong with it
+            }
+            inflated = std::move(*r);
+            records = inflated;
+        }
+        if (records.size() > left) return fail("PACKAGE_SIZE_LIMIT");
+        record_bytes += records.size();
+        if (section && distribution) continue;
+        const RecordCount c = count_records(records);
+        counted.records += c.records;
+        counted.body_paragraphs += c.body_paragraphs;
+        // The paragraphs first, as the snapshot would meet them first.
+        if (counted.body_paragraphs > roundtrip::kSnapshotBlockBudget) return fail("SNAPSHOT_LIMIT");
+        if (counted.records > kRecordCountAllowance) return fail("PACKAGE_SIZE_LIMIT");
     }
     return {};
 }

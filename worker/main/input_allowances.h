@@ -17,7 +17,9 @@
 //   unpacking to more than kXmlBytesAllowance bytes or holding more than
 //   kXmlElementAllowance elements in all: "PACKAGE_SIZE_LIMIT".
 // - The DocInfo and BodyText streams of an HWP 5 file decompressing to more
-//   than kRecordBytesAllowance bytes in all: "PACKAGE_SIZE_LIMIT".
+//   than kRecordBytesAllowance bytes in all, or holding more than
+//   kRecordCountAllowance records in all: "PACKAGE_SIZE_LIMIT". (A record
+//   costs the conversion about what an XML element does.)
 // - The sections of an HWP 5 file holding more paragraphs of their own
 //   (not those in tables or other objects) than the snapshot's block
 //   budget: "SNAPSHOT_LIMIT", which the snapshot of the converted document
@@ -39,6 +41,7 @@ namespace mirn::worker {
 inline constexpr uint64_t kXmlBytesAllowance = 10u << 20;
 inline constexpr uint64_t kXmlElementAllowance = 400'000;
 inline constexpr uint64_t kRecordBytesAllowance = 16u << 20;
+inline constexpr uint64_t kRecordCountAllowance = 400'000;
 inline constexpr uint64_t kBinaryBytesAllowance = 128u << 20;
 
 // Success, or "SNAPSHOT_LIMIT" / "PACKAGE_SIZE_LIMIT" as above.
@@ -52,9 +55,13 @@ struct MainPartCount {
 };
 MainPartCount count_main_part(std::string_view xml);
 
-// The paragraphs of a decompressed HWP 5 section stream as counted above
-// (its level-0 paragraph headers), up to the first record the stream does
-// not hold whole.
-uint64_t count_body_paragraphs(std::span<const uint8_t> records);
+// The records of a decompressed HWP 5 record stream and, of them, the
+// paragraphs as counted above (the level-0 paragraph headers of a section),
+// up to the first record the stream does not hold whole.
+struct RecordCount {
+    uint64_t records = 0;
+    uint64_t body_paragraphs = 0;
+};
+RecordCount count_records(std::span<const uint8_t> records);
 
 }  // namespace mirn::worker

@@ -142,7 +142,7 @@ std::vector<uint8_t> bare_paragraphs(size_t count) {
     return out;
 }
 
-TEST(InputAllowances, ParagraphsOfHwp5SectionsAreTheirOwnLevelZeroHeaders) {
+TEST(InputAllowances, RecordsAndParagraphsOfHwp5Streams) {
     auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
         std::vector<uint8_t> out;
         for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -155,24 +155,29 @@ TEST(InputAllowances, ParagraphsOfHwp5SectionsAreTheirOwnLevelZeroHeaders) {
     struct Case {
         const char* name;
         std::vector<uint8_t> records;
-        uint64_t paragraphs;
+        uint64_t count, paragraphs;
     };
     const Case cases[] = {
         {"paragraphs with their text", drel::testing::concat({drel::testing::simple_paragraph(u"a"),
                                                               drel::testing::simple_paragraph(u"b")}),
-         2},
+         4, 2},
         // A table's cells hold paragraphs one level down.
         {"paragraphs in a table", cat({section_record(66, 0, 22), section_record(71, 1, 40), section_record(77, 2, 20),
                                        section_record(72, 2, 30), section_record(66, 2, 22), section_record(66, 2, 22)}),
-         1},
-        {"a record of a long size between", cat({section_record(66, 0, 22), section_record(67, 1, 5000), section_record(66, 0, 22)}),
-         2},
-        {"a header the stream does not hold whole", cat({section_record(66, 0, 22), cut(section_record(66, 0, 22), 1)}), 1},
+         6, 1},
+        {"a record of a long size between",
+         cat({section_record(66, 0, 22), section_record(67, 1, 5000), section_record(66, 0, 22)}), 3, 2},
+        {"a header the stream does not hold whole", cat({section_record(66, 0, 22), cut(section_record(66, 0, 22), 1)}),
+         1, 1},
         {"a size beyond the stream hides what follows",
-         cat({section_record(66, 0, 22), cut(section_record(67, 1, 100), 90), section_record(66, 0, 22)}), 1},
-        {"nothing", {}, 0},
+         cat({section_record(66, 0, 22), cut(section_record(67, 1, 100), 90), section_record(66, 0, 22)}), 1, 1},
+        {"nothing", {}, 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(count_body_paragraphs(c.records), c.paragraphs) << c.name;
+    for (const auto& c : cases) {
+        const RecordCount counted = count_records(c.records);
+        EXPECT_EQ(counted.records, c.count) << c.name;
+        EXPECT_EQ(counted.body_paragraphs, c.paragraphs) << c.name;
+    }
 }
 
 TEST(InputAllowances, Hwp5SectionsWithMoreParagraphsThanTheSnapshotTakesAreRefused) {
@@ -192,13 +197,38 @@ TEST(InputAllowances, Hwp5SectionsWithMoreParagraphsThanTheSnapshotTakesAreRefus
     }
 }
 
-TEST(InputAllowances, RecordStreamsOfHwp5AreMeasuredDecompressed) {
+TEST(InputAllowances, RecordsOfHwp5AreCountedInAll) {
+    // Records in the sections' tables, which the paragraph count leaves to
+    // the snapshot, and those of DocInfo count against one allowance.
+    auto cells = [](size_t count) {
+        std::vector<uint8_t> out = section_record(66, 0, 22);
+        const std::vector<uint8_t> cell = section_record(72, 2, 16);
+        for (size_t i = 1; i < count; ++i) out.insert(out.end(), cell.begin(), cell.end());
+        return out;
+    };
     for (const bool compressed : {true, false}) {
         drel::testing::Hwp5Fixture f;
         f.properties = compressed ? 1 : 0;
-        f.sections = {drel::testing::simple_paragraph(u"a"), std::vector<uint8_t>(kRecordBytesAllowance / 2, 0)};
+        f.doc_info = cells(1000);
+        f.sections = {cells(kRecordCountAllowance / 2), cells(kRecordCountAllowance / 2 - 1000)};
         EXPECT_TRUE(check_input_allowances(f.build())) << compressed;
-        f.sections.push_back(std::vector<uint8_t>(kRecordBytesAllowance / 2, 0));
+        f.doc_info = cells(1001);
+        const auto r = check_input_allowances(f.build());
+        ASSERT_FALSE(r) << compressed;
+        EXPECT_EQ(r.error(), "PACKAGE_SIZE_LIMIT");
+    }
+}
+
+TEST(InputAllowances, RecordStreamsOfHwp5AreMeasuredDecompressed) {
+    // Half the allowance in one record each (zero bytes would be four-byte
+    // records by the million, which the record count refuses first).
+    const std::vector<uint8_t> half = section_record(67, 1, kRecordBytesAllowance / 2 - 8);
+    for (const bool compressed : {true, false}) {
+        drel::testing::Hwp5Fixture f;
+        f.properties = compressed ? 1 : 0;
+        f.sections = {drel::testing::simple_paragraph(u"a"), half};
+        EXPECT_TRUE(check_input_allowances(f.build())) << compressed;
+        f.sections.push_back(half);
         const auto r = check_input_allowances(f.build());
         ASSERT_FALSE(r) << compressed;
         EXPECT_EQ(r.error(), "PACKAGE_SIZE_LIMIT");
