@@ -227,7 +227,8 @@ TEST(DocxReader, SettingsValues) {
     ASSERT_TRUE(root);
     const std::vector<Relationship> rels = {{"rT", "x/attachedTemplate", "file:///Normal.dotm", true}};
     read_settings_root(*root, s, ctx, rels);
-    EXPECT_EQ(s.zoom, 150u);
+    EXPECT_EQ(s.zoom_kind, doc::ZoomKind::PercentOnly);
+    EXPECT_EQ(s.zoom_percent, 150u);
     EXPECT_TRUE(s.remove_personal_information);
     EXPECT_FALSE(s.mirror_margins);
     EXPECT_EQ(s.attached_template, "file:///Normal.dotm");
@@ -242,7 +243,7 @@ TEST(DocxReader, SettingsValues) {
     EXPECT_EQ(s.character_spacing_control, "compressPunctuation");
     EXPECT_EQ(s.footnote_pr.num_fmt, doc::NumFmt::LowerRoman);
     EXPECT_EQ(s.footnote_pr.num_start, 3u);
-    EXPECT_TRUE(s.do_not_wrap_text_with_punct);
+    EXPECT_EQ(s.do_not_wrap_text_with_punct, true);
     EXPECT_EQ(s.compatibility_mode, 14u);
 }
 
