@@ -739,6 +739,12 @@ private:
         req.left_indent = L;
         req.right_margin = R;
         req.para_start_y = P;
+        // A table that went on to this column without its paragraph's lines
+        // stands in the flow here, its offset from the paragraph left with
+        // the paragraph.
+        if (partial_elsewhere && !st.para_start.count(p) && !cm.treat_as_char && cm.vertical_offset > 0 &&
+            std::binary_search(ctx_.lines_before_moved_tables.begin(), ctx_.lines_before_moved_tables.end(), p))
+            req.para_start_y = y1 - engine_.px(double(cm.vertical_offset));
         req.inline_table = cm.treat_as_char;
         // A paragraph-anchored table set below the paragraph's first lines by
         // its offset stands at paragraph start + offset even where that lies

@@ -78,6 +78,37 @@ bool blank_without_controls(std::string_view s) {
 
 bool is_page_or_paper(model::VertRelTo r) { return r == model::VertRelTo::Page || r == model::VertRelTo::Paper; }
 
+// Whether every table of the paragraph is anchored at the top of the
+// paragraph, set top-and-bottom (and there is one).
+bool anchored_tables_only(const HwpParagraph& p) {
+    bool any = false;
+    for (const model::Control& c : p.controls)
+        if (const HwpTable* t = ir::table(c)) {
+            const auto& cm = t->common;
+            if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+                cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top)
+                return false;
+            any = true;
+        }
+    return any;
+}
+
+// Whether row 0 of a measured table can begin in `space` px: it fits whole,
+// or one of its single-row cells has several lines and the first of them
+// fits there with the row's padding.
+bool row_starts_in(const MeasuredTable& mt, double space) {
+    if (mt.row_heights.empty() || !(mt.row_heights[0] > space)) return true;
+    bool several = false;
+    double first_line = INFINITY, pad = 0.0;
+    for (const MeasuredCell& c : mt.cells) {
+        if (c.row != 0 || c.row_span != 1) continue;
+        pad = std::max(pad, c.padding_top + c.padding_bottom);
+        if (c.line_heights.size() > 1) several = true;
+        if (!c.line_heights.empty()) first_line = std::min(first_line, c.line_heights[0]);
+    }
+    return several && space >= first_line + pad;
+}
+
 class Paginator {
 public:
     Paginator(double dpi, const std::vector<HwpParagraph>& paras, const text::MeasuredSection& ms,
@@ -171,6 +202,7 @@ private:
         finish_column();
         balance_zone();
         new_page();
+        place_moved_tables();
     }
 
     // --- footnotes ---
@@ -192,6 +224,9 @@ private:
     bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
                      double v, double cap, double sb2, double bc, bool caption_on_top);
     void leave_lines_behind(size_t i, size_t k, const HwpTable& t);
+    void move_table(size_t i, size_t k, double height);
+    void place_moved_tables();
+    void place_lines(size_t i, size_t s);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
     double tac_table_block_height(size_t i, double h);
     void adjust_for_inline_tables(size_t i, double h, double c0);
@@ -330,6 +365,19 @@ private:
     double neg_x_ = 0.0;
     double neg_y_ = 0.0;
 
+    // Paragraph-anchored tables that did not fit below where their paragraph
+    // stands and wait for the top of the next column (height: what they take
+    // there). The paragraph's text and the paragraphs after it go on filling
+    // the column they left. `moved_in_para_`: a table of the current
+    // paragraph was moved on (the tables after it stack below it there).
+    struct MovedTable {
+        size_t para = 0;
+        size_t control = 0;
+        double height = 0.0;
+    };
+    std::vector<MovedTable> moved_tables_;
+    bool moved_in_para_ = false;
+
     // No-progress guard: pages started in a row without any item placed.
     size_t empty_pages_in_a_row_ = 0;
     std::optional<PaginationError> error_;
@@ -463,6 +511,7 @@ void Paginator::advance(bool full) {
         new_page();
         column_index_ = keep;
         note_row_end();
+        place_moved_tables();
         return;
     }
     if (column_index_ + 1 < column_count_) {
@@ -472,6 +521,7 @@ void Paginator::advance(bool full) {
     } else {
         new_page();
     }
+    place_moved_tables();
 }
 
 // In a zone of two or more columns the stored layout says where each column
@@ -690,6 +740,9 @@ std::expected<PaginationResult, PaginationError> Paginator::run() {
         paragraph(i);
         if (error_) return std::unexpected(*error_);
     }
+    // Tables still waiting for a column go to the top of the next one.
+    for (size_t guard = 0; !moved_tables_.empty() && guard < 4 && !error_; ++guard) advance();
+    if (error_) return std::unexpected(*error_);
     finish_column();
     balance_zone();
     ensure_page();
@@ -861,6 +914,11 @@ bool Paginator::paragraph(size_t i) {
         const double d = (block && !tac_tables.empty()) ? tac_table_block_height(i, h) : h;
         double t = 0.0;
         if (!tac_tables.empty() && !segs.empty() && segs.back().line_spacing > 0) t = px(segs.back().line_spacing);
+        // Tables anchored at the top of the paragraph go on by themselves
+        // when they do not fit (see place_table): the paragraph stays as long
+        // as its lines fit, the last one's spacing hanging below as text may.
+        if (tac_tables.empty() && !segs.empty() && segs.back().line_spacing > 0 && anchored_tables_only(p))
+            t = px(segs.back().line_spacing);
         const double a = std::max(avail(), 0.0) + 0.5;
         if (a < d + current_height_ && a < d + current_height_ - t && tac_tables.size() < 2 && block &&
             column_has_items()) {
@@ -1133,6 +1191,7 @@ void Paginator::place_text(size_t i, double h) {
 void Paginator::place_controls(size_t i, double h, double c0) {
     const HwpParagraph& p = paras_[i];
     block_tables_height_ = 0.0;
+    moved_in_para_ = false;
     // The column the paragraph starts in. Objects that float (not treat-as-char)
     // belong to the page of their anchor: when a table of the paragraph ran on
     // into later columns, the objects after it still stand with the paragraph's
@@ -1534,8 +1593,40 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         df = std::max(o + c0 - current_height_ + th + cap + std::max(extra - sb2, 0.0), th + extra);
     }
     const double r = avail_t + 0.5;
+    // A table anchored at the top of its paragraph that goes on whole to the
+    // next column takes there its outer margins, its caption and the
+    // paragraph's spacing after (it stands at the column's top); its
+    // paragraph's text stays here.
+    const bool anchored = top_bottom && para_rel && cm.vert_align == model::VertAlign::Top;
+    const double moved_height = th + cap + sa + px(std::max<int16_t>(t.outer_margin[2], 0)) +
+                                px(std::max<int16_t>(t.outer_margin[3], 0));
+    auto moves_on_whole = [&] {
+        if (!anchored || voff != 0 || !column_has_items() || !(r >= th + cap)) return false;
+        // Below another table of its paragraph it is not cut: it goes on
+        // whole, the paragraph's lines staying below the earlier table.
+        for (const PageItem& it : items_)
+            if (it.para_index() == i && (it.get_if<PageItem::Table>() || it.get_if<PageItem::PartialTable>()))
+                return true;
+        // Else the stored layout keeps the paragraph's lines here when its
+        // first line goes on below the paragraph before (not back up to
+        // stand under the table in the next column).
+        if (p.line_segs.empty() || p.line_segs_reflowed || i == 0 || paras_[i - 1].line_segs.empty() ||
+            p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos)
+            return false;
+        if (t.page_break == model::TablePageBreak::None || !mt || mt->row_heights.empty()) return true;
+        // One whose first row cannot begin in the room left goes on whole.
+        return !row_starts_in(*mt, avail_t - current_height_ - std::max(px(voff), 0.0));
+    };
+    if (moved_in_para_ && anchored && r >= th + cap) {
+        // An earlier table of the paragraph went on: this one follows it.
+        move_table(i, k, moved_height);
+        return true;
+    }
     if (r >= current_height_ + df) {
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
+    } else if (moves_on_whole()) {
+        move_table(i, k, moved_height);
+        return true;
     } else if (r >= th + cap && t.page_break == model::TablePageBreak::None) {
         if (column_has_items()) {
             leave_lines_behind(i, k, t);
@@ -1688,6 +1779,78 @@ void Paginator::leave_lines_behind(size_t i, size_t k, const HwpTable& t) {
     current_height_ += h;
     lines_left_behind_ = i;
     result_.lines_before_moved_tables.push_back(i);
+}
+
+// Table k of paragraph i goes on whole to the top of the next column, where
+// it takes `height`. The paragraph's lines (those of a last table: a table
+// after it places them) stay in the flow here, unless the stored layout set
+// the paragraph's only line under the table (zero width, no text).
+void Paginator::move_table(size_t i, size_t k, double height) {
+    moved_in_para_ = true;
+    moved_tables_.push_back(MovedTable{i, k, height});
+    const HwpParagraph& p = paras_[i];
+    for (size_t ci = k + 1; ci < p.controls.size(); ++ci)
+        if (ir::table(p.controls[ci])) return;
+    for (const PageItem& it : items_)
+        if (it.para_index() == i && (it.get_if<PageItem::PartialParagraph>() || it.get_if<PageItem::FullParagraph>()))
+            return;
+    const bool drawn_line = std::any_of(p.line_segs.begin(), p.line_segs.end(),
+                                        [](const model::LineSeg& s) { return s.segment_width > 0; });
+    if (p.text.empty() && !drawn_line) return;
+    place_lines(i, 0);
+    if (result_.lines_before_moved_tables.empty() || result_.lines_before_moved_tables.back() != i)
+        result_.lines_before_moved_tables.push_back(i);
+}
+
+// The moved tables waiting for a column, at the top of the one just begun,
+// as many as fit (the first always).
+void Paginator::place_moved_tables() {
+    if (moved_tables_.empty()) return;
+    std::vector<MovedTable> waiting = std::move(moved_tables_);
+    moved_tables_.clear();
+    for (size_t n = 0; n < waiting.size(); ++n) {
+        const MovedTable& mv = waiting[n];
+        if (column_has_items() && current_height_ + mv.height > std::max(avail(), 0.0) + 0.5) {
+            moved_tables_.assign(waiting.begin() + std::ptrdiff_t(n), waiting.end());
+            return;
+        }
+        ensure_page();
+        items_.push_back(PageItem::Table{mv.para, mv.control});
+        current_height_ += mv.height;
+        if (mv.para < paras_.size() && mv.control < paras_[mv.para].controls.size())
+            if (const HwpTable* t = ir::table(paras_[mv.para].controls[mv.control])) table_cell_footnotes(mv.para, mv.control, *t);
+    }
+}
+
+// Lines [s, end) of paragraph i in the flow from here, cut where a column
+// runs out of room (a line that fits only without its spacing still fits).
+void Paginator::place_lines(size_t i, size_t s) {
+    const MeasuredParagraph* m = measured(i);
+    if (!m) return;
+    const size_t n = m->line_heights.size();
+    for (size_t guard = 0; s < n && guard <= 2 * n + 2 && !error_; ++guard) {
+        const double before = s == 0 && current_height_ >= 1.0 ? m->spacing_before : 0.0;
+        const double budget = std::max(std::max(avail(), 0.0) - current_height_ - before, 0.0) + 0.5;
+        double running = 0.0;
+        size_t e = s;
+        for (size_t j = s; j < n && running + m->line_heights[j] <= budget; ++j) {
+            running += m->line_heights[j] + m->line_spacings[j];
+            e = j + 1;
+        }
+        if (e == s) {
+            if (column_has_items()) {
+                advance();
+                continue;
+            }
+            e = s + 1;  // a line taller than a whole column stands alone
+        }
+        items_.push_back(PageItem::PartialParagraph{i, s, e});
+        note_piece(s, e);
+        current_height_ += before + advances(i, s, e) + (e == n ? m->spacing_after : 0.0);
+        if (e == n) return;
+        advance();
+        s = e;
+    }
 }
 
 // A10: split a table by rows. Returns false when it stopped on the guard.

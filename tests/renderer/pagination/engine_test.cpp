@@ -1,5 +1,6 @@
 #include "renderer/pagination/engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -250,6 +251,45 @@ TEST(PaginateSection, TextOfAParagraphWhoseTableMovesOnStaysWhereItsStoredLineIs
         EXPECT_EQ(items_of(r.pages[0]), c.page1) << c.name;
         EXPECT_EQ(items_of(r.pages[1]), c.page2) << c.name;
         EXPECT_EQ(r.lines_before_moved_tables, c.left_behind) << c.name;
+    }
+}
+
+// A table anchored at the top of its paragraph that does not fit below
+// where its paragraph stands goes on whole to the top of the next page; the
+// paragraph's line and the paragraphs after it fill the room it left. On a
+// 100 px page: a 60 px table that may not be cut after 60 px of text, and a
+// 60 px table below a 20 px one of its paragraph after 40 px of text (not
+// cut either). The paragraph's own line (60-80 px) and one more paragraph
+// stay on page 1.
+TEST(PaginateSection, AnchoredTableThatDoesNotFitGoesOnWholeAndTextFillsTheRoomLeft) {
+    struct Case {
+        const char* name;
+        std::vector<model::HwpTable> tables;
+        size_t moved;  // control index of the table that goes on
+    };
+    model::HwpTable whole = block_table({1, 1, 1});
+    whole.page_break = model::TablePageBreak::None;
+    const std::vector<Case> cases = {
+        {"uncut table", {whole}, 0},
+        {"below another table", {block_table({1}), block_table({1, 1, 1})}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = c.moved == 0 ? 60 : 40;  // text above, so the paragraph's line starts at 60 px
+        model::HwpParagraph host = text_para(1, 60, "abc");
+        for (const model::HwpTable& t : c.tables) host.controls.push_back(control<model::ControlKind::Table>(t));
+        std::vector<model::HwpParagraph> paras{text_para(size_t(before / 20)), host, text_para(1, 80),
+                                               text_para(1, 60)};
+        const PaginationResult r = paginate(paras);
+        ASSERT_EQ(r.pages.size(), 2u);
+        const auto first = items_of(r.pages[0]);
+        const auto second = items_of(r.pages[1]);
+        EXPECT_NE(std::find(first.begin(), first.end(), PageItem(PageItem::PartialParagraph{1, 0, 1})), first.end());
+        EXPECT_NE(std::find(first.begin(), first.end(), PageItem(PageItem::FullParagraph{2})), first.end());
+        ASSERT_EQ(second.size(), 2u);
+        EXPECT_EQ(second[0], PageItem(PageItem::Table{1, c.moved}));
+        EXPECT_EQ(second[1], PageItem(PageItem::FullParagraph{3}));
+        EXPECT_EQ(r.lines_before_moved_tables, std::vector<size_t>{1});
     }
 }
 
