@@ -116,7 +116,7 @@ XmlResult write_object_size(XmlWriter& w, const model::CommonObjAttr& common) {
     attr(w, "widthRelTo", size_rel_word(common.width_rel_to));
     attr(w, "height", dec(common.height));
     attr(w, "heightRelTo", size_rel_word(common.height_rel_to));
-    attr(w, "protect", "0");
+    attr(w, "protect", flag(model::object_protects_size(common)));
     w.end_element();
     return {};
 }
@@ -124,7 +124,7 @@ XmlResult write_object_size(XmlWriter& w, const model::CommonObjAttr& common) {
 XmlResult write_object_position(XmlWriter& w, const model::CommonObjAttr& c) {
     w.start_element("hp:pos");
     attr(w, "treatAsChar", flag(c.treat_as_char));
-    attr(w, "affectLSpacing", "0");
+    attr(w, "affectLSpacing", flag(model::object_affects_line_spacing(c)));
     attr(w, "flowWithText", flag(c.flow_with_text));
     attr(w, "allowOverlap", flag(c.allow_overlap));
     attr(w, "holdAnchorAndSO", flag(c.prevent_page_break != 0));
