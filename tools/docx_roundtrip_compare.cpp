@@ -149,6 +149,36 @@ void strip_objects(doc::BlockList& blocks, const std::set<size_t>& kinds, int de
     }
 }
 
+// The writer raises the first own mark of a note that has neither a
+// character style nor a vertical alignment; on the first read such a mark
+// counts as raised. True once the mark is found.
+bool raise_own_note_mark(doc::BlockList& blocks, doc::NoteKind kind, uint32_t id, int depth = 0) {
+    if (depth > 32) return false;
+    for (auto& ref : blocks) {
+        if (!ref) continue;
+        if (std::holds_alternative<doc::Table>(ref->v)) {
+            auto& t = std::get<doc::Table>(doc::make_unique_block(ref).v);
+            for (auto& row : t.rows)
+                for (auto& cell : row.cells)
+                    if (raise_own_note_mark(cell.blocks, kind, id, depth + 1)) return true;
+            continue;
+        }
+        const auto* p = std::get_if<doc::Paragraph>(&ref->v);
+        if (!p) continue;
+        const auto offsets = doc::object_placeholder_offsets(p->text);
+        for (size_t i = 0; i < offsets.size() && i < p->objects.size(); ++i) {
+            const auto* n = std::get_if<doc::obj::NoteRef>(&p->objects[i].v);
+            if (!n || n->kind != kind || n->id != id) continue;
+            auto& q = std::get<doc::Paragraph>(doc::make_unique_block(ref).v);
+            (void)doc::para_format_range(q, offsets[i], offsets[i] + 3, [](doc::CharProps& c) {
+                if (!c.style && !c.vert_align) c.vert_align = doc::RunVertAlign::Superscript;
+            });
+            return true;
+        }
+    }
+    return false;
+}
+
 // Values a theme decides (fonts and colours bound to theme slots) leave
 // every property record that carries a binding.
 void strip_theme_values(Json& j) {
@@ -271,6 +301,12 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         std::erase_if(d.parts, [](const auto& p) { return p.second.kind == doc::StoryKind::TextBox; });
     strip_objects(d.body, kinds);
     for (auto& [id, part] : d.parts) strip_objects(part.blocks, kinds);
+    if (is_first)
+        for (auto& [id, part] : d.parts)
+            if (part.kind == doc::StoryKind::Footnote || part.kind == doc::StoryKind::Endnote)
+                raise_own_note_mark(part.blocks,
+                                    part.kind == doc::StoryKind::Footnote ? doc::NoteKind::Footnote : doc::NoteKind::Endnote,
+                                    id);
     for (auto& g : d.glossary) strip_objects(g.blocks, kinds);
     Json j = doc::serialize_word_document(d);
     Json out = Json::object();
@@ -355,15 +391,22 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
     }
     out["theme"] = std::move(theme);
     // The settings the model holds; the character compression the writer
-    // supplies when none is set counts as given.
+    // supplies when none is set counts as given, and so does the picture
+    // compression it asks for when the document holds media.
     Json settings = Json::object();
-    settings["zoom"] = t.zoom ? Json(*t.zoom) : Json();
+    settings["zoom"] = t.zoom_kind == doc::ZoomKind::Unset
+                           ? Json()
+                           : Json::array({static_cast<int>(t.zoom_kind), t.zoom_percent});
+    const auto tri = [](const std::optional<bool>& v) { return v ? Json(*v) : Json(); };
     settings["flags"] = Json::array({t.remove_personal_information, t.remove_date_and_time, t.display_background_shape,
                                      t.mirror_margins, t.link_styles, t.track_revisions, t.track_moves,
                                      t.auto_hyphenation, t.hyphenate_caps, t.even_and_odd_headers,
-                                     t.balance_single_byte_double_byte_width, t.do_not_use_html_paragraph_auto_spacing,
-                                     t.do_not_wrap_text_with_punct, t.allow_space_of_same_style_in_table,
-                                     t.do_not_auto_compress_pictures});
+                                     tri(t.balance_single_byte_double_byte_width), t.do_not_use_html_paragraph_auto_spacing,
+                                     tri(t.do_not_wrap_text_with_punct), t.allow_space_of_same_style_in_table});
+    settings["compress_pictures"] =
+        t.do_not_auto_compress_pictures ? Json(*t.do_not_auto_compress_pictures)
+        : is_first && !d.media.empty()  ? Json(true)
+                                        : Json();
     settings["attached_template"] = optional_text(t.attached_template);
     settings["lengths"] = Json::array({doc::json_f32(t.default_tab_stop), doc::json_f32(t.hyphenation_zone),
                                        doc::json_f32(t.drawing_grid_horizontal_spacing),
@@ -373,7 +416,9 @@ Json compared_form(doc::WordDocument d, const std::set<size_t>& kinds, bool with
         t.character_spacing_control ? Json(*t.character_spacing_control) : is_first ? Json("doNotCompress") : Json();
     settings["notes"] = Json::array({doc::serialize_note_props(t.footnote_pr), doc::serialize_note_props(t.endnote_pr)});
     settings["compatibility_mode"] = t.compatibility_mode;
-    settings["math"] = optional_text(t.math_props);
+    settings["math"] = t.math ? Json::array({static_cast<int>(t.math->brk_bin), static_cast<int>(t.math->brk_bin_sub),
+                                             doc::json_f32(t.math->wrap_indent), t.math->wrap_right})
+                             : Json();
     // The protection as the writer gives it: the first value of each hash
     // attribute in their fixed order, as digests.
     if (t.protection_edit || t.protection_formatting || !t.protection_attributes.empty()) {

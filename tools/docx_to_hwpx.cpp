@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "cli/console.h"
 #include "docx/read/reader.h"
 #include "document_core/hwpx_save.h"
 #include "document_core/section_composition.h"
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
         std::cerr << "HWPX_WRITE_FAILED\n";
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(saved->bytes.data()), static_cast<std::streamsize>(saved->bytes.size()));
-    return out ? 0 : 1;
+    // Written whole or not at all: a failed write leaves the file that was there.
+    if (auto w = drel::cli::write_whole_file(argv[2], saved->bytes); !w) {
+        std::cerr << "cannot write " << argv[2] << ": " << w.error() << '\n';
+        return 1;
+    }
+    return 0;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "cli/console.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
@@ -49,7 +50,10 @@ int main(int argc, char** argv) {
         std::cerr << "WRITE_FAILED\n";
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));
-    return out ? 0 : 1;
+    // Written whole or not at all: a failed write leaves the file that was there.
+    if (auto w = drel::cli::write_whole_file(argv[2], *docx); !w) {
+        std::cerr << "cannot write " << argv[2] << ": " << w.error() << '\n';
+        return 1;
+    }
+    return 0;
 }

@@ -24,7 +24,8 @@
 // writer made is read back by the package check, each problem it finds
 // printed ("패키지 검사: ...").
 //
-// What the file could not hold is printed ("손실: ..."). Exit status: 0 when
+// What the file could not hold, and what of the input could not be read, is
+// printed ("손실: ..."). Exit status: 0 when
 // the file was written without losses and every check agreed, 1 when there
 // were losses, package problems or a check found differences, 2 on usage,
 // read, load or write failures.
@@ -40,6 +41,7 @@
 #include <fmt/format.h>
 
 #include "cli/console.h"
+#include "cli/load.h"
 #include "cli/reports.h"
 #include "base/utf.h"
 #include "cli/model_compare.h"
@@ -331,6 +333,8 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "오류: {} 저장 실패: {}\n", drel::cli::path_text(o.out), w.error());
         return 2;
     }
+    // What the reader could not read is not in the copy either.
+    for (const auto& loss : core->document.read_losses) fmt::print("손실: 읽지 못함 - {}\n", drel::cli::read_loss_text(loss));
     for (const auto& loss : written->losses) fmt::print("손실: {}\n", serializer::fmt_write_loss(loss));
     if (!o.streams.empty()) {
         const std::string list = stream_list(written->bytes);
@@ -346,5 +350,5 @@ int main(int argc, char** argv) {
         failed += !problems.empty();
     }
     if (o.check) failed += check(o, *core, *in_bytes, written->bytes);
-    return (!written->losses.empty() || failed > 0) ? 1 : 0;
+    return (!written->losses.empty() || !core->document.read_losses.empty() || failed > 0) ? 1 : 0;
 }

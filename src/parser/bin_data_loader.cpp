@@ -181,13 +181,29 @@ std::optional<model::RawBinData> Hwp5BinResolver::read_raw(std::string_view name
 }
 
 std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer> cfb,
-                                                 const std::vector<model::BinDataEntry>& entries, bool compressed) {
+                                                 const std::vector<model::BinDataEntry>& entries, bool compressed,
+                                                 std::vector<model::ReadLoss>* losses) {
     const bool tolerant = cfb->tolerant();
     std::unordered_set<std::string> present;
     for (const auto& entry : entries) {
         if (entry.data_type == model::BinDataType::Link) continue;
         std::string name = model::bin_data_stream_name(entry);
-        if (cfb->has_stream(item_path(name))) present.insert(std::move(name));
+        if (!cfb->has_stream(item_path(name))) continue;
+        // An item whose stream cannot be read whole is lost as surely as a
+        // missing one: the strict reader refuses a broken chain, the
+        // tolerant one serves what it holds.
+        std::string reason;
+        if (auto bytes = cfb->read_in_place(item_path(name)); !bytes) {
+            reason = model::to_string(bytes.error());
+        } else if (const auto stored = cfb->stored_size(item_path(name));
+                   stored && bytes->bytes().size() < *stored) {
+            reason = fmt::format("스트림이 잘림: {}바이트 중 {}바이트만 읽음", *stored, bytes->bytes().size());
+        }
+        if (!reason.empty()) {
+            base::warn(fmt::format("경고: BinData '{}' 손상{}: {}", name, tolerant ? " (lenient)" : "", reason));
+            if (losses) losses->push_back({std::nullopt, item_path(name), std::move(reason)});
+        }
+        present.insert(std::move(name));
     }
     std::shared_ptr<Hwp5BinResolver> resolver;
     if (!present.empty())
@@ -198,6 +214,8 @@ std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer
         if (entry.data_type == model::BinDataType::Link) continue;
         const std::string name = model::bin_data_stream_name(entry);
         if (!present.contains(name)) {
+            // Not a loss of its own: an entry no picture uses may have lost
+            // its stream, and one a picture uses is missed where it is used.
             base::warn(fmt::format("경고: BinData '{}' 스트림 없음{}", name, tolerant ? " (lenient)" : ""));
             continue;
         }

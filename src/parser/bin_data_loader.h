@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/bin_data.h"
+#include "model/document.h"
 #include "parser/cfb_reader.h"
 
 namespace drel::parser {
@@ -84,8 +85,12 @@ private:
 };
 
 // The container goes over to the resolver; without any item to register no
-// resolver is made and the container is simply dropped.
+// resolver is made and the container is simply dropped. An item whose
+// stream is missing is warned of; one whose stream cannot be read or ends
+// before the size the container's directory gives is warned of and appended
+// to `losses` when given.
 std::vector<model::BinDataContent> load_bin_data(std::unique_ptr<StreamContainer> cfb,
-                                                 const std::vector<model::BinDataEntry>& entries, bool compressed);
+                                                 const std::vector<model::BinDataEntry>& entries, bool compressed,
+                                                 std::vector<model::ReadLoss>* losses = nullptr);
 
 }  // namespace drel::parser

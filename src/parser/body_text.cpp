@@ -811,8 +811,12 @@ namespace drel::parser {
 model::Section load_section(std::vector<uint8_t> stream, uint32_t index, SectionSource source,
                             std::vector<model::ReadLoss>* losses, const std::optional<std::string>& incomplete) {
     const std::string_view lenient = source == SectionSource::Lenient ? " (lenient)" : "";
+    // One loss per section: a stream cut short is what went wrong, even when
+    // its records then fail to parse as well.
+    bool lost = false;
     auto lose = [&](std::string reason) {
-        if (losses) losses->push_back({index, model::section_stream_name(index), std::move(reason)});
+        if (losses && !lost) losses->push_back({index, model::section_stream_name(index), std::move(reason)});
+        lost = true;
     };
     if (incomplete) {
         base::warn(fmt::format("경고: Section{} 스트림 손상{}: {}", index, lenient, *incomplete));

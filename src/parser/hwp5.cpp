@@ -126,7 +126,8 @@ std::expected<model::HwpDocument, ParseError> read_hwp5(CfbStreams cfb) {
     }
     // Last: the container goes over to the items' resolver.
     doc.bin_data_contents =
-        load_bin_data(std::make_unique<CfbStreams>(std::move(cfb)), doc.doc_info.bin_data_list, fields->compressed);
+        load_bin_data(std::make_unique<CfbStreams>(std::move(cfb)), doc.doc_info.bin_data_list, fields->compressed,
+                      &doc.read_losses);
     assign_auto_numbers(doc);
     return doc;
 }

@@ -24,6 +24,9 @@ using model::HwpTable;
 constexpr double kEps8 = 8.0 * 2.220446049250313e-16;
 // Rounding left in sums of line heights when a line is tested against a cut.
 constexpr double kFitSlack = 1e-6;
+// The least share of its rows' height an in-line table's declared height may
+// hold and still be followed.
+constexpr double kLeastDeclaredShare = 0.5;
 
 // Line spacing kinds as resolved para styles store them.
 constexpr uint8_t kPercent = 0;
@@ -386,10 +389,15 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
         const double target = px(t.common.height, dpi_) - double(rows - 1) * sp - s;
         if (target > 0.0 && target < rh[rows - 1] && target >= required[rows - 1]) rh[rows - 1] = target;
     }
-    // B8: table height.
+    // B8: table height. An in-line table's declared height is its laid-out
+    // size, to which the rows are scaled; one that leaves the rows less than
+    // half of what their cells hold does not describe them (its writer
+    // stored no laid-out size, e.g. the sum of the rows' least heights) and
+    // would set their lines over each other.
     double height = range_sum(0, rows) + (rows > 0 ? double(rows - 1) * sp : 0.0);
     const double declared = px(t.common.height, dpi_);
-    if (t.common.treat_as_char && declared > 0.0 && height > declared + 1.0) {
+    if (t.common.treat_as_char && declared > 0.0 && height > declared + 1.0 &&
+        declared >= height * kLeastDeclaredShare) {
         const double f = declared / height;
         for (double& h : rh) h *= f;
         height = declared;

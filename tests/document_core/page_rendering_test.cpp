@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -255,6 +256,139 @@ TEST(PageRendering, SymbolFontCodesInTheTextReachThePageAsSymbols) {
         EXPECT_EQ(svg->find("\uF06C"), std::string::npos) << pdf;
         EXPECT_EQ(svg->find("\uF0A7"), std::string::npos) << pdf;
         EXPECT_EQ(glyphs_of(*svg, "끝").size(), 1u) << pdf;
+    }
+}
+
+// An HWPX package of one paragraph "가나다" whose characters take the border
+// fill `char_ref` of `fills`, and its paragraph `para_ref`.
+std::vector<uint8_t> bordered_text_package(std::string_view fills, int char_ref, int para_ref) {
+    const std::string header = fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" xmlns:hc=\"urn:c\" version=\"1.4\" "
+        "secCnt=\"1\"><hh:refList><hh:borderFills>{}</hh:borderFills>"
+        "<hh:charProperties itemCnt=\"1\"><hh:charPr id=\"0\" height=\"1000\" borderFillIDRef=\"{}\"/>"
+        "</hh:charProperties><hh:paraProperties itemCnt=\"1\"><hh:paraPr id=\"0\"><hh:border borderFillIDRef=\"{}\"/>"
+        "</hh:paraPr></hh:paraProperties></hh:refList></hh:head>",
+        fills, char_ref, para_ref);
+    const std::string section =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" xmlns:hp=\"urn:p\">"
+        "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
+        "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" "
+        "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:t>가나다</hp:t></hp:run></hp:p></hs:sec>";
+    platform::ZipWriter w;
+    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
+    w.add("Contents/content.hpf",
+          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
+          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
+          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
+          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
+          "</opf:package>",
+          platform::ZipMethod::Deflated);
+    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
+    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
+    return *w.finish();
+}
+
+struct Strokes {
+    size_t lines = 0;           // <line> elements
+    size_t level_lines = 0;     // of them, lines running across (y1 = y2)
+    size_t stroked_shapes = 0;  // any other element with a stroke
+    bool operator==(const Strokes&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const Strokes& s) {
+        return os << s.lines << " lines (" << s.level_lines << " across), " << s.stroked_shapes << " stroked shapes";
+    }
+};
+
+// What a page draws with a stroke, its text aside.
+Strokes strokes_of(const std::string& svg) {
+    Strokes s;
+    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        const size_t end = svg.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string_view element = std::string_view(svg).substr(at, end - at);
+        if (element.starts_with("<text") || element.find(" stroke=\"") == std::string_view::npos ||
+            element.find(" stroke=\"none\"") != std::string_view::npos)
+            continue;
+        if (!element.starts_with("<line ")) {
+            ++s.stroked_shapes;
+            continue;
+        }
+        ++s.lines;
+        const auto value = [&](std::string_view name) {
+            const size_t v = element.find(name);
+            return v == std::string_view::npos ? std::string() : std::string(element.substr(v + name.size(), 12));
+        };
+        if (std::stod(value(" y1=\"")) == std::stod(value(" y2=\""))) ++s.level_lines;
+    }
+    return s;
+}
+
+// A border fill that draws no line draws none around the characters or the
+// paragraph that use it, in HWPX and once written as HWP 5: the sides an
+// hh:borderFill leaves out, line elements without a type and types written
+// in other letter case are no line, and a reference names the border fill of
+// that id, wherever the header's numbering starts. Only the sides that have
+// a line are drawn, each with its own line.
+TEST(PageRendering, BorderFillsThatDrawNoLineDrawNoneAroundTheText) {
+    const std::string solid = "<hh:leftBorder type=\"SOLID\" width=\"0.12 mm\" color=\"#000000\"/>"
+                              "<hh:rightBorder type=\"SOLID\" width=\"0.12 mm\" color=\"#000000\"/>"
+                              "<hh:topBorder type=\"SOLID\" width=\"0.12 mm\" color=\"#000000\"/>"
+                              "<hh:bottomBorder type=\"SOLID\" width=\"0.12 mm\" color=\"#000000\"/>";
+    const auto sides = [](std::string_view left, std::string_view right, std::string_view top,
+                          std::string_view bottom) {
+        return fmt::format("<hh:leftBorder {}/><hh:rightBorder {}/><hh:topBorder {}/><hh:bottomBorder {}/>", left,
+                           right, top, bottom);
+    };
+    const std::string brush =
+        "<hc:fillBrush><hc:winBrush faceColor=\"none\" hatchColor=\"#000000\" alpha=\"0\"/></hc:fillBrush>";
+    const std::string no_type = "width=\"0.12 mm\" color=\"#000000\"";
+    const std::string none = "type=\"NONE\" width=\"0.12 mm\" color=\"#000000\"";
+    const std::string line = "type=\"SOLID\" width=\"0.12 mm\" color=\"#000000\"";
+    struct Case {
+        const char* name;
+        std::string fill;
+        Strokes characters, paragraph;
+    };
+    const Case cases[] = {
+        {"self-closing", "<hh:borderFill id=\"1\"/>", {}, {}},
+        {"no line elements", "<hh:borderFill id=\"1\">" + brush + "</hh:borderFill>", {}, {}},
+        {"lines without a type",
+         "<hh:borderFill id=\"1\">" + sides(no_type, no_type, no_type, no_type) + brush + "</hh:borderFill>",
+         {},
+         {}},
+        {"lower-case none",
+         "<hh:borderFill id=\"1\">" +
+             sides("type=\"none\"", "type=\"None\"", "type=\"none\" width=\"0.4 mm\"", "type=\"none\"") +
+             "</hh:borderFill>",
+         {},
+         {}},
+        {"NONE", "<hh:borderFill id=\"1\">" + sides(none, none, none, none) + brush + "</hh:borderFill>", {}, {}},
+        {"bottom only", "<hh:borderFill id=\"1\">" + sides(none, none, none, line) + "</hh:borderFill>",
+         {1, 1, 0},
+         {1, 1, 0}},
+        {"solid box", "<hh:borderFill id=\"1\">" + solid + "</hh:borderFill>", {4, 2, 0}, {4, 2, 0}},
+        {"numbered from 0",
+         "<hh:borderFill id=\"0\">" + solid + "</hh:borderFill><hh:borderFill id=\"1\">" + sides(none, none, none, none) +
+             "</hh:borderFill>",
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool paragraph : {false, true}) {
+            auto core = load_document(bordered_text_package(c.fill, paragraph ? 0 : 1, paragraph ? 1 : 0));
+            ASSERT_TRUE(core) << c.name;
+            auto written = export_hwp(*core);
+            ASSERT_TRUE(written) << c.name;
+            auto hwp5 = load_document(written->bytes);
+            ASSERT_TRUE(hwp5) << c.name;
+            const Strokes want = paragraph ? c.paragraph : c.characters;
+            for (auto* doc : {&*core, &*hwp5}) {
+                auto svg = render_page_svg(*doc, 0);
+                ASSERT_TRUE(svg) << c.name;
+                ASSERT_NE(svg->find("다"), std::string::npos) << c.name;
+                EXPECT_EQ(strokes_of(*svg), want)
+                    << c.name << (paragraph ? ", paragraph" : ", characters") << (doc == &*core ? ", HWPX" : ", HWP 5");
+            }
+        }
     }
 }
 

@@ -235,5 +235,29 @@ TEST(TableSplitPages, MergedCellAcrossACutShowsEachLineOnce) {
     EXPECT_EQ(drawn_table_lines(core), want);
 }
 
+// A table set at the top of its paragraph that does not fit the 20 px left on
+// page 1 moves to page 2 whole. The paragraph's text line, stored below the
+// paragraph before it, is drawn once, on page 1; where the line is stored
+// back up under the table, it goes with the table to page 2.
+TEST(TableSplitPages, TextOfAParagraphWhoseTableMovesOnIsDrawnOnceWhereItsLineIsStored) {
+    struct Case {
+        const char* name;
+        int32_t line_px;  // the table paragraph's stored line
+        uint32_t page;    // the page that draws it
+    };
+    for (const Case& c : {Case{"line below the previous paragraph", 80, 0}, Case{"line under the table", 60, 1}}) {
+        model::HwpTable t = block_table({3});
+        t.page_break = model::TablePageBreak::None;
+        t.common.height = uint32_t(60 * kPx);
+        model::HwpParagraph host = table_para(std::move(t), c.line_px);
+        host.text = "abc";
+        host.char_offsets = {8, 9, 10};
+        host.char_count = 12;
+        DocumentCore core = document_of({text_para(4), host});
+        ASSERT_EQ(page_count(core), 2u) << c.name;
+        EXPECT_EQ(drawn_body_lines(core, 1), (std::map<uint32_t, std::vector<uint32_t>>{{0, {c.page}}})) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace drel::core

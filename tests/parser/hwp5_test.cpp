@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include "base/warnings.h"
 #include "parser/hwp5_fixture.h"
 #include "parser/record.h"
 
@@ -222,6 +223,114 @@ TEST(Hwp5Entry, SectionAfterGapIsKeptForWriting) {
     EXPECT_EQ(doc->extra_streams[2].path, "/BodyText/Section3");
     EXPECT_EQ(kept(2), third);
     EXPECT_EQ(err, "경고: /BodyText/Section3 스트림은 구역으로 읽지 못해 그대로 보존합니다\n");
+}
+
+TEST(Hwp5Entry, ReadLossesNameWhatWasNotRead) {
+    // Each way a body is read only in part leaves one loss naming the part,
+    // besides its warning line; a whole file leaves none.
+    auto with_sections = [](std::vector<ByteList> sections) {
+        Hwp5Fixture f = basic_fixture();
+        f.sections = std::move(sections);
+        return f;
+    };
+    const ByteList good = testing::simple_paragraph(u"a");
+    ByteList cut_record = hwp_record(tags::PARA_HEADER, 0, ByteList(12, 0));
+    cut_record.resize(cut_record.size() - 4);
+
+    struct Case {
+        const char* name;
+        ByteList file;
+        std::vector<model::ReadLoss> losses;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"whole", with_sections({good, good}).build(), {}});
+    cases.push_back({"records that do not parse",
+                     with_sections({good, cut_record}).build(),
+                     {{1, "/BodyText/Section1", "BodyText 레코드 오류: 레코드 데이터 부족: tag=66, 필요=12, 가용=8"}}});
+    {
+        // The deflate data of section 0 ends before its stream does.
+        Hwp5Fixture f = with_sections({});
+        std::u16string text;
+        for (uint32_t x = 1; text.size() < 3000;) {
+            x = x * 1103515245u + 12345u;
+            text.push_back(static_cast<char16_t>(0xAC00 + (x >> 16) % 11172));
+        }
+        ByteList long_text = testing::simple_paragraph(text);
+        ByteList packed = f.pack(long_text);
+        packed.resize(packed.size() / 2);
+        f.streams = {{"/BodyText/Section0", packed}};
+        auto doc = parse_hwp5(f.build());
+        ASSERT_TRUE(doc);
+        // One loss for the section, naming the cut, though its records then
+        // fail to parse too (both are warned of).
+        ASSERT_EQ(doc->read_losses.size(), 1u);
+        EXPECT_EQ(doc->read_losses[0].section, std::optional<uint32_t>(0));
+        EXPECT_TRUE(doc->read_losses[0].reason.starts_with("압축 데이터가 끝나기 전에 잘림")) << doc->read_losses[0].reason;
+    }
+    {
+        // DocInfo counts three sections; the container holds two.
+        Hwp5Fixture f = with_sections({good, good});
+        ByteList props(26, 0);
+        props[0] = 3;
+        f.doc_info = hwp_record(tags::DOCUMENT_PROPERTIES, 0, props);
+        cases.push_back({"a section stream missing", f.build(), {{2, "/BodyText/Section2", "구역 스트림이 없음"}}});
+    }
+    {
+        Hwp5Fixture f = with_sections({good});
+        f.streams = {{"/BodyText/Section2", f.pack(good)}};
+        cases.push_back(
+            {"a section after a gap", f.build(), {{std::nullopt, "/BodyText/Section2", "구역으로 읽지 못한 본문 스트림"}}});
+    }
+    {
+        // The sector chain of an embedded picture ends after 20 of its 40
+        // sectors. The body reads whole either way; the strict reader
+        // cannot read the picture, the tolerant one (the byte-order mark
+        // refuses the file to the strict one) finds it cut short.
+        Hwp5Fixture f = with_sections({good});
+        ByteList entry;
+        base::put_le<uint16_t>(entry, 1);  // embedded
+        base::put_le<uint16_t>(entry, 1);
+        base::put_le<uint16_t>(entry, 3);
+        for (char16_t u : std::u16string_view(u"png")) base::put_le<uint16_t>(entry, u);
+        f.doc_info = hwp_record(tags::BIN_DATA, 0, entry);
+        ByteList picture(20000);
+        for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + i / 251);
+        f.streams = {{"/BinData/BIN0001.png", picture}};
+        ByteList file = f.build();
+        const auto at = std::search(file.begin(), file.end(), picture.begin(), picture.begin() + 64);
+        ASSERT_NE(at, file.end());
+        const size_t first_sector = static_cast<size_t>(at - file.begin()) / 512 - 1;
+        const size_t fat_sector = base::ByteCursor::peek<uint32_t>(file, 0x4C);
+        const size_t slot = 512 * (fat_sector + 1) + 4 * (first_sector + 19);
+        for (size_t i = 0; i < 4; ++i) file[slot + i] = i == 0 ? 0xFE : 0xFF;
+        ByteList tolerant = file;
+        tolerant[28] = 0xFF;
+        for (const auto& [bytes, reason] :
+             {std::pair{file, std::string("스트림 읽기 실패: /BinData/BIN0001.png: ")},
+              std::pair{tolerant, std::string("스트림이 잘림: 20000바이트 중 10240바이트만 읽음")}}) {
+            base::ScopedWarningCapture warnings;
+            auto doc = parse_document(bytes);
+            ASSERT_TRUE(doc) << reason;
+            ASSERT_EQ(doc->sections.size(), 1u);
+            ASSERT_EQ(doc->read_losses.size(), 1u) << reason;
+            EXPECT_EQ(doc->read_losses[0].section, std::nullopt);
+            EXPECT_EQ(doc->read_losses[0].part, "/BinData/BIN0001.png");
+            EXPECT_TRUE(doc->read_losses[0].reason.starts_with(reason)) << doc->read_losses[0].reason;
+            EXPECT_FALSE(doc->sections[0].paragraphs.empty());
+        }
+    }
+    for (const auto& c : cases) {
+        base::ScopedWarningCapture warnings;
+        auto doc = parse_hwp5(c.file);
+        ASSERT_TRUE(doc) << c.name;
+        ASSERT_EQ(doc->read_losses.size(), c.losses.size()) << c.name;
+        for (size_t i = 0; i < c.losses.size(); ++i) {
+            EXPECT_EQ(doc->read_losses[i].section, c.losses[i].section) << c.name;
+            EXPECT_EQ(doc->read_losses[i].part, c.losses[i].part) << c.name;
+            EXPECT_EQ(doc->read_losses[i].reason, c.losses[i].reason) << c.name;
+        }
+        EXPECT_EQ(warnings.lines().size(), c.losses.size()) << c.name;
+    }
 }
 
 TEST(Hwp5Entry, KeptStreamsArePiecesOfTheFileBytes) {

@@ -127,8 +127,13 @@ TEST(MeasureTable, TwoZeroRowsShareTheSpan) {
     EXPECT_DOUBLE_EQ(m.row_heights[1], px(1500));
 }
 
+// An in-line table is scaled to its declared height when its rows come out
+// more than a pixel taller; not when that height holds less than half of
+// them (a writer that stored no laid-out size: the rows' lines would be set
+// over each other).
 TEST(MeasureTable, InlineTableScaledOnlyBeyondOnePixel) {
-    for (const auto& [declared, scaled] : {std::pair{2963u, false}, std::pair{2850u, true}}) {
+    for (const auto& [declared, scaled] : {std::pair{2963u, false}, std::pair{2850u, true}, std::pair{1500u, true},
+                                           std::pair{1400u, false}, std::pair{300u, false}}) {
         model::HwpTable t = block_table({1, 1});  // 40 px of rows
         t.common.treat_as_char = true;
         t.common.height = declared;

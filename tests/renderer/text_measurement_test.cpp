@@ -51,6 +51,9 @@ TEST(FontMetrics, LookupPasses) {
         {"HY신명조", "HYSinMyeongJo-Medium"}, {"HY그래픽", "HYGraphic-Medium"}, {"HY그래픽M", "HYGraphic-Medium"},
         {"HY헤드라인M", "HYHeadLine-Medium"}, {"HY궁서", "HYGungSo-Bold"},    {"HY궁서B", "HYGungSo-Bold"},
         {"HY엽서L", "HYPost-Light"},          {"HY엽서M", "HYPost-Medium"},
+        // The Nanum ExtraBold faces under their Korean and their spaced names.
+        {"나눔고딕 ExtraBold", "NanumGothicExtraBold"}, {"나눔명조 ExtraBold", "NanumMyeongjoExtraBold"},
+        {"NanumGothic ExtraBold", "NanumGothicExtraBold"}, {"NanumMyeongjo ExtraBold", "NanumMyeongjoExtraBold"},
     };
     for (const auto& [korean, record] : korean_names) {
         const FontMetrics* m = find_font_metrics(korean, false, false);
@@ -81,7 +84,8 @@ TEST(TextMeasurement, EdgeCases) {
     EXPECT_DOUBLE_EQ(measure_text_width("가", style("Missing Family", 16)), 16);
     // Latin in a face known by its Korean name takes the face's own advances,
     // not half an em for every letter: "m" is wider than "i".
-    EXPECT_GT(measure_text_width("m", style("HY중고딕", 16)), measure_text_width("i", style("HY중고딕", 16)) + 4);
+    for (const char* face : {"HY중고딕", "나눔고딕 ExtraBold", "나눔명조 ExtraBold"})
+        EXPECT_GT(measure_text_width("m", style(face, 16)), measure_text_width("i", style(face, 16)) + 4) << face;
     EXPECT_DOUBLE_EQ(measure_text_width("a", style("Missing Family", 16)), 8);
     // Space rule: half an em, except for the families that use their tables.
     EXPECT_DOUBLE_EQ(measure_text_width(" ", style("Times New Roman", 12)), 6);

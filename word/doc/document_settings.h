@@ -34,6 +34,23 @@ enum class ThemeEffects : uint8_t { Plain, Subtle, Soft, Strong, Glow };
 
 inline constexpr size_t kThemeColorCount = 12;
 
+// How the document opens scaled: to the page, to the window, to the text,
+// by its percentage alone, or as the reader likes (100 percent).
+enum class ZoomKind : uint8_t { Unset, FullPage, BestFit, TextFit, PercentOnly };
+
+enum class MathBrkBin : uint8_t { Before, After, Repeat };
+enum class MathBrkBinSub : uint8_t { MinusMinus, MinusPlus, PlusMinus };
+
+// The document's math properties (`m:mathPr`): where a line breaks at a
+// binary operator and at a subtraction, and how a broken line is indented.
+struct MathSettings {
+    MathBrkBin brk_bin = MathBrkBin::Before;
+    MathBrkBinSub brk_bin_sub = MathBrkBinSub::MinusMinus;
+    float wrap_indent = 72;  // points, 0 to 1584
+    bool wrap_right = false;
+    friend bool operator==(const MathSettings&, const MathSettings&) = default;
+};
+
 struct DocumentSettings {
     // ---- Theme
     std::string theme_name;
@@ -55,7 +72,8 @@ struct DocumentSettings {
     bool theme_missing = false;
 
     // ---- Settings
-    std::optional<uint32_t> zoom;  // percent; absent writes 100
+    ZoomKind zoom_kind = ZoomKind::Unset;
+    uint32_t zoom_percent = 100;  // not used while the kind is unset
     bool remove_personal_information = false;
     bool remove_date_and_time = false;
     bool display_background_shape = false;
@@ -90,12 +108,14 @@ struct DocumentSettings {
     NoteProps footnote_pr;
     NoteProps endnote_pr;
     uint32_t compatibility_mode = 0;
-    bool balance_single_byte_double_byte_width = false;
+    // Three states: unset, off ("0" written) or on.
+    std::optional<bool> balance_single_byte_double_byte_width;
     bool do_not_use_html_paragraph_auto_spacing = false;
-    bool do_not_wrap_text_with_punct = false;
+    std::optional<bool> do_not_wrap_text_with_punct;
     bool allow_space_of_same_style_in_table = false;
-    std::optional<std::string> math_props;  // kept `m:mathPr` markup
-    bool do_not_auto_compress_pictures = false;
+    std::optional<MathSettings> math;
+    // Unset: the writer asks for it when the document holds media.
+    std::optional<bool> do_not_auto_compress_pictures;
 
     // ---- Page decoration
     // The page background: its colour and its picture fill.

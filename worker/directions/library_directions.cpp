@@ -33,10 +33,16 @@ const drel::model::HwpDocument& held_document(const worker::HwpDocumentHandle& h
     return static_cast<const HeldHwpDocument&>(handle).document;
 }
 
-std::optional<tressel::doc::WordDocument> LibraryDirections::read_docx(std::span<const uint8_t> bytes) {
+std::optional<tressel::doc::WordDocument> LibraryDirections::read_docx(std::span<const uint8_t> bytes,
+                                                                       worker::ExportReport* source) {
     tressel::docx::ReadReport warnings;  // recoverable problems; the export has its own checks
     auto read = tressel::docx::read_docx_with_report(bytes, warnings);
     if (!read) return std::nullopt;
+    // A reference to an entity nothing defines stands for no text; the text
+    // around it is carried without it, and the report says where.
+    if (source)
+        for (const auto& dropped : warnings.dropped_references)
+            source->items.push_back({dropped.part, "text", "native-decomposed", "UNDEFINED_ENTITY_REFERENCE_DROPPED"});
     return std::move(*read);
 }
 

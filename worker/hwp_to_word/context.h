@@ -279,7 +279,8 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
 // past the page foot, whatever else its paragraph holds) and standing within
 // the column: it takes the same room in the text flow as a table set
 // between paragraphs, with this much space above it (its offset and top
-// margin), below it (its bottom margin) and this indent from the column's
+// margin), below it (its bottom margin and the paragraph's spacing after)
+// and this indent from the column's
 // start edge (points). The body height (points, 0 if unknown) is the room
 // from the column's top to its foot.
 struct TableInFlow {
@@ -293,8 +294,11 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const mod
 // lays it out: the rows its cells set taller than their text keep those
 // heights (at least), the others grow with their text. (A table that goes
 // on floating keeps rows that grow with the text: a word processor carries
-// a floating table on over the page foot, which HWP does not.)
-void keep_set_row_heights(doc::Table& out, const model::HwpTable& table);
+// a floating table on over the page foot, which HWP does not.) A row set
+// taller than the body height (points, 0 if unknown) grows with its text:
+// a word row that may not split and is taller than the page is cut off at
+// the page foot, its text lost.
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float body_height = 0.0f);
 
 // ---- Fields, bookmarks and memos ----------------------------------------------
 

@@ -59,8 +59,12 @@ bool within_field(const model::HwpParagraph& p, uint32_t position) {
 
 // Where page `k` begins. `laid` is the paragraph drel laid out (its load
 // clears guide texts), `source` the one the conversion reads.
+// `lines_left` lists the paragraphs whose text lines drel set on the page
+// before their table's (the table moved on whole): a page that begins with
+// such a table begins a word section at the paragraph, its lines going along.
 void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& pages, size_t k,
-                  const std::vector<model::HwpParagraph>& laid, const std::vector<model::HwpParagraph>& source) {
+                  const std::vector<model::HwpParagraph>& laid, const std::vector<model::HwpParagraph>& source,
+                  const std::vector<size_t>& lines_left) {
     using drel::text::PageItem;
     out.start = PlannedPage::Start::Unclean;
     const PageItem* first = first_flow_item(pages[k]);
@@ -68,7 +72,9 @@ void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& 
     const size_t p = first->para_index();
     if (p >= source.size() || p >= laid.size()) return;
     out.para = p;
-    const bool before = k > 0 && shows_paragraph(pages[k - 1], p);
+    const bool left_behind = std::binary_search(lines_left.begin(), lines_left.end(), p) &&
+                             (first->get_if<PageItem::Table>() || first->get_if<PageItem::PartialTable>());
+    const bool before = k > 0 && shows_paragraph(pages[k - 1], p) && !left_behind;
     // A control's position, when the paragraph's controls are those drel laid out.
     auto at_control = [&](size_t control) {
         if (control >= source[p].controls.size() || laid[p].controls.size() != source[p].controls.size()) return;
@@ -175,7 +181,7 @@ std::vector<std::optional<SectionPages>> plan_section_pages(const model::HwpDocu
                 out.start = PlannedPage::Start::Paragraph;
                 out.para = 0;
             } else {
-                locate_start(out, pages, k, laid, source.paragraphs);
+                locate_start(out, pages, k, laid, source.paragraphs, core->pagination[s].lines_before_moved_tables);
             }
             out.number = page.page_num;
             out.has_header = page.header.has_value();

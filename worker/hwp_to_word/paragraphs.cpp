@@ -294,7 +294,8 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     if (flow) {
         table->props.float_.reset();
         table->props.indent = flow->indent;
-        keep_set_row_heights(*table, source);
+        const doc::SectionProps& s = ctx.section_props;
+        keep_set_row_heights(*table, source, s.page_h - s.margin_top - s.margin_bottom);
         if (objects_above) {
             doc::Paragraph above = std::move(current);
             current = emptied(above);

@@ -138,6 +138,9 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
     if (ps.tab_def_id < di.tab_defs.size()) {
         std::vector<doc::TabStop> tabs;
         for (const model::TabItem& t : di.tab_defs[ps.tab_def_id].tabs) {
+            // Some files store stops before the paragraph's start: no tab
+            // reaches them, and a word stop there has no HWP form coming back.
+            if (t.position < 0) continue;
             doc::TabStop s;
             s.pos = static_cast<float>(t.position) / 200.0f;
             switch (t.tab_type) {

@@ -166,9 +166,8 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         a.horz_align != model::HorzAlign::Left || a.horizontal_offset < 0)
         return std::nullopt;
     if (t.caption || !host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
-    // Spacing around the paragraph and a left indent it would be set in are
-    // left to the floating form.
-    if (host_shape->spacing_before != 0 || host_shape->spacing_after != 0) return std::nullopt;
+    // A left indent the paragraph would be set in is left to the floating
+    // form.
     if (a.horz_rel_to == model::HorzRelTo::Para && (host_shape->margin_left != 0 || host_shape->indent > 0))
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
@@ -194,13 +193,18 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // drel's pages.
     const float indent = static_cast<float>(a.horizontal_offset) / 100.0f;
     if (indent + static_cast<float>(int64_t{a.width}) / 100.0f > column_width * 1.01f + 0.5f) return std::nullopt;
-    return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(margin(3)) / 100.0f, indent};
+    // The paragraph's spacing after follows the table. Its spacing before
+    // is left out, as HWP leaves it out where a paragraph begins a column
+    // or page, where such tables mostly stand (a form's table on a page of
+    // its own); elsewhere the table stands that much higher.
+    const int64_t after = margin(3) + std::max<int32_t>(host_shape->spacing_after, 0) / 2;
+    return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(after) / 100.0f, indent};
 }
 
-void keep_set_row_heights(doc::Table& out, const model::HwpTable& t) {
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height) {
     const std::vector<uint32_t> heights = set_row_heights(t);
     for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r)
-        if (heights[r] > 0) {
+        if (heights[r] > 0 && !(body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height)) {
             out.rows[r].props.height = static_cast<float>(heights[r]) / 100.0f;
             out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
         }

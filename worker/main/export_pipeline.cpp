@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "worker/main/build_manifest.h"
+#include "worker/main/input_allowances.h"
 #include "worker/main/package_guard.h"
 #include "worker/roundtrip/native_snapshot.h"
 
@@ -41,7 +42,7 @@ Output word_to_hwpx(std::span<const uint8_t> input, ExportReport& report, Messag
     // Only a ZIP package can be a DOCX; anything else is never read, so that
     // no reader meets a package that skipped the input guard.
     if (!is_zip(input)) return fail("INVALID_WORD_DOCUMENT");
-    auto source = directions.read_docx(input);
+    auto source = directions.read_docx(input, &report);
     if (!source) return fail("INVALID_WORD_DOCUMENT");
     ContentCounts source_counts;
     {
@@ -98,7 +99,7 @@ Output hwp_to_docx(const Request& request, std::span<const uint8_t> input, Expor
     auto output = directions.write_docx(*mapped, report);
     if (!output) return fail("DOCX_WRITE_FAILED");
     if (auto announced = emit_progress(stream, "verify"); !announced) return std::unexpected(announced.error());
-    auto reopened = directions.read_docx(*output);
+    auto reopened = directions.read_docx(*output, nullptr);
     if (!reopened) return fail("DOCX_REOPEN_FAILED");
     auto output_snapshot = roundtrip::build_native_snapshot(*reopened);
     if (!output_snapshot) return std::unexpected(std::move(output_snapshot.error()));
@@ -119,6 +120,7 @@ std::expected<void, std::string> run_export(const std::vector<std::string>& args
     if (is_zip(*input)) {
         if (auto guarded = guard_package(*input, GuardMode::Input); !guarded) return guarded;
     }
+    if (auto allowed = check_input_allowances(*input); !allowed) return allowed;
     ExportReport report;
     auto output = convert_input(request, *input, report, stream, directions);
     if (!output) return std::unexpected(std::move(output.error()));

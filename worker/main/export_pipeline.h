@@ -41,9 +41,13 @@ class ExportDirections {
 public:
     virtual ~ExportDirections() = default;
 
-    // The DOCX reader and writer. What the writer leaves out of a package it
-    // writes becomes "left-out" items of the report (record_left_out_item).
-    virtual std::optional<tressel::doc::WordDocument> read_docx(std::span<const uint8_t> bytes) = 0;
+    // The DOCX reader and writer. With `source` given, the bytes are the
+    // input, and what the read passed over (references to undefined
+    // entities dropped from the text) is recorded there as report items.
+    // What the writer leaves out of a package it writes becomes "left-out"
+    // items of the report (record_left_out_item).
+    virtual std::optional<tressel::doc::WordDocument> read_docx(std::span<const uint8_t> bytes,
+                                                                ExportReport* source) = 0;
     virtual std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document,
                                                            ExportReport& report) = 0;
 

@@ -25,8 +25,8 @@ bool has_unmapped_setting(const doc::WordDocument& word) {
     // and its password hashes have no HWP form.
     const bool protection = s.protection_edit.has_value() || s.protection_formatting || !s.protection_attributes.empty();
     return protection || s.track_revisions || s.mirror_margins || s.auto_hyphenation || s.do_not_use_html_paragraph_auto_spacing ||
-           s.allow_space_of_same_style_in_table || s.balance_single_byte_double_byte_width ||
-           s.do_not_wrap_text_with_punct || s.attached_template.has_value() || s.link_styles ||
+           s.allow_space_of_same_style_in_table || s.balance_single_byte_double_byte_width.value_or(false) ||
+           s.do_not_wrap_text_with_punct.value_or(false) || s.attached_template.has_value() || s.link_styles ||
            s.background_color.has_value() || s.background_picture.has_value() || s.watermark.has_value() ||
            !s.footnote_pr.empty() || !s.endnote_pr.empty() || specials_kept(word.footnote_specials) ||
            specials_kept(word.endnote_specials);

@@ -149,7 +149,7 @@ bool element_allowed(CacheState& st, std::string_view parent, std::string_view n
             name == "doNotIncludeSubdocsInStats")
             return on(a);
         if (name == "doNotAutoCompressPictures")
-            return st.first("doNotAutoCompressPictures") && on(a) && s.do_not_auto_compress_pictures;
+            return st.first("doNotAutoCompressPictures") && on(a) && s.do_not_auto_compress_pictures.value_or(false);
         if (name == "footnotePr" || name == "endnotePr") return a.empty() && st.first(std::string(name));
         return false;
     }

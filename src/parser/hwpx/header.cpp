@@ -436,7 +436,10 @@ std::expected<HeaderTables, model::HwpxError> read_header_xml(std::string_view t
         } else if (local == "paraPr") {
             r = read_para_pr(*ev, start, reader, info);
         } else if (local == "borderFill") {
+            std::optional<uint32_t> id;
+            if (auto a = ev->attributes().find("id")) id = parse_int<uint32_t>(attr_string(*a));
             r = read_border_fill(*ev, start, reader, info);
+            if (r) out.border_fill_ids.push_back(id);
         } else if (local == "numbering") {
             r = read_numbering(*ev, start, reader, info, text);
         } else if (local == "bullet") {

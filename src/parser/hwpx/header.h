@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/doc_info.h"
 #include "model/errors.h"
@@ -25,6 +26,9 @@ namespace drel::hwpx {
 struct HeaderTables {
     model::DocInfo doc_info;
     model::DocProperties doc_properties = model::DocProperties::absent();
+    // The `id` of each border fill, in list order (none when missing or not
+    // a number).
+    std::vector<std::optional<uint32_t>> border_fill_ids;
 };
 
 // Reads the whole header. The numbering reader copies the inner XML of each

@@ -14,7 +14,10 @@ void set_bits(uint16_t& word, unsigned shift, unsigned width, uint32_t value) {
     word = static_cast<uint16_t>((word & ~mask) | ((value << shift) & mask));
 }
 
+// A line element names what it leaves out by the format's defaults: no line
+// ("NONE"), 0.1 mm wide, black.
 void read_line(const XmlEvent& ev, model::BorderLine& line) {
+    line = model::BorderLine{0, 0, 0};
     for_each_attr(ev, [&](const XmlAttr& a) {
         if (a.name == "type") line.line_type = parse_border_line_type(attr_string(a));
         else if (a.name == "width") line.width = parse_border_width(attr_string(a));
@@ -57,10 +60,23 @@ uint8_t parse_border_line_type(std::string_view s) {
         {"NONE", 0},          {"SOLID", 1},       {"DASH", 2},        {"DOT", 3},
         {"DASH_DOT", 4},      {"DASH_DOT_DOT", 5}, {"LONG_DASH", 6},  {"CIRCLE", 7},
         {"DOUBLE", 8},        {"DOUBLE_SLIM", 8}, {"SLIM_THICK", 9},  {"THICK_SLIM", 10},
-        {"SLIM_THICK_SLIM", 11}, {"WAVE", 12},    {"DOUBLE_WAVE", 13},
+        {"SLIM_THICK_SLIM", 11}, {"WAVE", 12},    {"DOUBLE_WAVE", 13}, {"THICK3D", 14},
+        {"THICKREV3D", 15},   {"3D", 16},         {"REV3D", 17},
     };
     for (const auto& r : kRows)
         if (r.text == s) return r.code;
+    // Written in other letter case ("none", "Solid"): the same line.
+    auto same_letters = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            char x = a[i], y = b[i];
+            if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+            if (x != y) return false;
+        }
+        return true;
+    };
+    for (const auto& r : kRows)
+        if (same_letters(s, r.text)) return r.code;
     return 1;
 }
 
@@ -88,8 +104,9 @@ std::optional<int32_t> parse_hatch_style(std::string_view s) {
 
 std::expected<void, model::HwpxError> read_border_fill(const XmlEvent& tag, bool has_content, XmlReader& reader,
                                                        model::DocInfo& info) {
+    // A side without its line element has no line: nothing is drawn there.
     model::BorderFill bf;
-    for (auto& b : bf.borders) b = model::BorderLine{1, 0, 0};
+    for (auto& b : bf.borders) b = model::BorderLine{0, 0, 0};
     bf.diagonal = model::BorderLine{0, 0, 0};
     if (auto c = tag.attributes().find("centerLine")) {
         std::string t = attr_string(*c);

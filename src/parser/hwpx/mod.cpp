@@ -10,6 +10,7 @@
 
 #include "base/warnings.h"
 #include "model/bin_data_resolvers.h"
+#include "model/walk.h"
 #include "parser/hwpx/attrs.h"
 #include "parser/hwpx/chart_aux.h"
 #include "parser/hwpx/header.h"
@@ -45,6 +46,51 @@ bool read_master_page_part(platform::ZipArchive& archive, model::Section& sectio
     if (!mp) return lost("파싱 실패", mp.error());
     section.section_def.master_pages.push_back(std::move(*mp));
     return true;
+}
+
+// References to border fills name a border fill's id. The authoring program
+// numbers its border fills 1, 2, 3 … in list order, so that a reference is
+// the position counted from 1, as the document model counts. A header that
+// numbers them otherwise (from 0, or with gaps) has every reference turned
+// into the position of the border fill it names, or 0 (none) when it names
+// none. A reference of 0 stays none: it is also what a reference left out
+// reads as. Without an id on every border fill, or with an id given twice,
+// the references stay positions.
+void resolve_border_fill_ids(model::HwpDocument& doc, const std::vector<std::optional<uint32_t>>& ids) {
+    std::unordered_map<uint32_t, uint16_t> position;
+    bool positional = true;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!ids[i] || i + 1 > 0xFFFF || !position.emplace(*ids[i], static_cast<uint16_t>(i + 1)).second) return;
+        if (*ids[i] != i + 1) positional = false;
+    }
+    if (positional) return;
+    const auto fix = [&](uint16_t& ref) {
+        if (ref == 0) return;
+        const auto it = position.find(ref);
+        ref = it == position.end() ? 0 : it->second;
+    };
+    const auto fix_section_def = [&](model::SectionDef& def) {
+        fix(def.page_border_fill.border_fill_id);
+        for (auto& f : def.extra_page_border_fills) fix(f.border_fill_id);
+    };
+    for (auto& cs : doc.doc_info.char_shapes) fix(cs.border_fill_id);
+    for (auto& ps : doc.doc_info.para_shapes) fix(ps.border_fill_id);
+    const auto fix_paragraph = [&](model::HwpParagraph& p) {
+        for (auto& c : p.controls) {
+            if (model::HwpTable* t = c.table()) {
+                fix(t->border_fill_id);
+                for (auto& z : t->zones) fix(z.border_fill_id);
+                for (auto& cell : t->cells) fix(cell.border_fill_id);
+            } else if (model::SectionDef* def = c.section_def()) {
+                fix_section_def(*def);
+            }
+        }
+    };
+    for (auto& section : doc.sections) {
+        fix_section_def(section.section_def);
+        for (auto& mp : section.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, fix_paragraph);
+        model::for_each_paragraph_deep(section.paragraphs, fix_paragraph);
+    }
 }
 
 // One section part with its master pages.
@@ -240,6 +286,7 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
     if (review)
         if (auto r = review->read_changes(bytes); !r) return std::unexpected(conversion_error(r.error()));
 
+    std::vector<std::optional<uint32_t>> border_fill_ids;
     {
         auto normalised = rewrite_binary_item_refs(*header_text, items);
         if (!normalised) return std::unexpected(std::move(normalised.error()));
@@ -247,6 +294,7 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
         if (!tables) return std::unexpected(std::move(tables.error()));
         doc.doc_info = std::move(tables->doc_info);
         doc.doc_properties = tables->doc_properties;
+        border_fill_ids = std::move(tables->border_fill_ids);
     }
     resolve_font_binary_items(doc.doc_info.font_faces, items, ids);
     doc.doc_info.header_version = read_head_version(*header_text);
@@ -269,6 +317,7 @@ std::expected<model::HwpDocument, model::HwpxError> parse_hwpx(std::span<const u
         if (!section) return std::unexpected(std::move(section.error()));
         doc.sections.push_back(std::move(*section));
     }
+    resolve_border_fill_ids(doc, border_fill_ids);
 
     auto resolver_archive = open_zip_bytes(bytes);
     if (!resolver_archive) return std::unexpected(std::move(resolver_archive.error()));

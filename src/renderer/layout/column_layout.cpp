@@ -712,6 +712,8 @@ private:
             for (const auto& other : col.items)
                 if (const auto* pp = other.get_if<text::PageItem::PartialParagraph>(); pp && pp->para_index == p)
                     partial_elsewhere = true;
+        if (std::binary_search(ctx_.lines_before_moved_tables.begin(), ctx_.lines_before_moved_tables.end(), p))
+            partial_elsewhere = true;
         const bool skip_host_text = (table && table->common.treat_as_char) || partial_elsewhere ||
                                     (table && !table->common.treat_as_char && table->common.text_wrap == TextWrap::Square);
         if (!skip_host_text && cp && text_has_drawn_char(para->text)) {
@@ -1544,17 +1546,23 @@ void draw_paragraph_borders(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         if (!(b.bottom - b.y > 0)) continue;
         RectangleNode rect;
         size_t index = b.border_fill_id == 0 ? 0 : b.border_fill_id - 1u;
-        if (index < styles.border_fills.size()) {
-            const auto& fill = styles.border_fills[index];
-            if (fill.has_solid) rect.style.fill_color = fill.solid_color;
-            bool stroke = std::any_of(fill.borders.begin(), fill.borders.end(),
-                                      [](const model::BorderLine& l) { return l.line_type != 0 && l.width != 0; });
-            if (stroke) {
-                rect.style.stroke_color = fill.borders[2].color;
-                rect.style.stroke_width = border_index_width_px(fill.borders[2].width);
-            }
-        }
+        const text::ResolvedBorderFill* fill = index < styles.border_fills.size() ? &styles.border_fills[index] : nullptr;
+        if (fill && fill->has_solid) rect.style.fill_color = fill->solid_color;
         nodes.push_back(tree.make_node(std::move(rect), BoundingBox{b.x, b.y, b.width, b.bottom - b.y}));
+        // Each side is drawn with its own line; a side of no line (type
+        // NONE) draws nothing, whatever the other sides have.
+        const bool stroke = fill && std::any_of(fill->borders.begin(), fill->borders.end(), [](const model::BorderLine& l) {
+                                return l.line_type != 0 && l.width != 0;
+                            });
+        if (!stroke) continue;
+        const double x1 = b.x, x2 = b.x + b.width, y1 = b.y, y2 = b.bottom;
+        auto add = [&](const model::BorderLine& line, double ax, double ay, double bx, double by) {
+            for (auto& n : build_border_line_nodes(tree, line, ax, ay, bx, by)) nodes.push_back(std::move(n));
+        };
+        add(fill->borders[0], x1, y1, x1, y2);
+        add(fill->borders[1], x2, y1, x2, y2);
+        add(fill->borders[2], x1, y1, x2, y1);
+        add(fill->borders[3], x1, y2, x2, y2);
     }
     column.children.insert(column.children.begin(), std::make_move_iterator(nodes.begin()),
                            std::make_move_iterator(nodes.end()));

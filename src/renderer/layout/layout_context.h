@@ -29,6 +29,9 @@ struct SectionContext {
     std::span<const model::BinDataContent> bin_data;
     size_t section_index = 0;
     uint16_t outline_numbering_id = 0;
+    // Paragraphs whose text lines pagination set before their table, in the
+    // column the table left (ascending).
+    std::span<const size_t> lines_before_moved_tables;
 
     const model::HwpParagraph* paragraph(size_t i) const { return i < paragraphs.size() ? &paragraphs[i] : nullptr; }
     const text::ComposedParagraph* composed_of(size_t i) const { return i < composed.size() ? &composed[i] : nullptr; }

@@ -185,6 +185,7 @@ private:
                                double extra, double sb2, double z, double c0);
     bool split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
                      double v, double cap, double sb2, double bc, bool caption_on_top);
+    void leave_lines_behind(size_t i, size_t k, const HwpTable& t);
     void table_cell_footnotes(size_t i, size_t k, const HwpTable& t);
     double tac_table_block_height(size_t i, double h);
     void adjust_for_inline_tables(size_t i, double h, double c0);
@@ -247,6 +248,9 @@ private:
     // Height the paragraph's tables that are not treat-as-char added in the
     // current column (C13), kept out of the C14 cap.
     double block_tables_height_ = 0.0;
+    // A paragraph whose text lines stayed in the column its table left
+    // (leave_lines_behind): the table's pieces place no lines of it again.
+    std::optional<size_t> lines_left_behind_;
     // Below an object across the body near the top of the page (on the page
     // or paper, wrapped top-and-bottom or square): later columns of the page
     // start there (the page floor of layout).
@@ -853,8 +857,14 @@ bool Paginator::paragraph(size_t i) {
         if (!tac_tables.empty() && !segs.empty() && segs.back().line_spacing > 0) t = px(segs.back().line_spacing);
         const double a = std::max(avail(), 0.0) + 0.5;
         if (a < d + current_height_ && a < d + current_height_ - t && tac_tables.size() < 2 && block &&
-            column_has_items())
+            column_has_items()) {
+            for (size_t k = 0; k < p.controls.size(); ++k)
+                if (const HwpTable* tk = ir::table(p.controls[k])) {
+                    leave_lines_behind(i, k, *tk);
+                    break;
+                }
             advance();
+        }
     }
 
     // C9.
@@ -1521,10 +1531,16 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     if (r >= current_height_ + df) {
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
     } else if (r >= th + cap && t.page_break == model::TablePageBreak::None) {
-        if (column_has_items()) advance();
+        if (column_has_items()) {
+            leave_lines_behind(i, k, t);
+            advance();
+        }
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
     } else if (!mt || mt->row_heights.empty()) {
-        if (column_has_items()) advance();
+        if (column_has_items()) {
+            leave_lines_behind(i, k, t);
+            advance();
+        }
         items_.push_back(PageItem::Table{i, k});
         current_height_ += th;
     } else {
@@ -1576,7 +1592,8 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         found = true;
     }
     if (!found || L == 0) L = (tac && line_feeds > 0 && lines > 1) ? std::min(lines - 1, line_feeds) : 0;
-    if (!square && !earlier_table && L > 0) {
+    const bool lines_placed = lines_left_behind_ == i;
+    if (!square && !earlier_table && L > 0 && !lines_placed) {
         items_.push_back(PageItem::PartialParagraph{i, 0, L});
         if (tac && line_feeds > 0) {
             for (size_t j = 0; j < L && j < segs.size(); ++j)
@@ -1620,7 +1637,8 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         w = (line_feeds > 0 && L > 0) ? lines : std::max<size_t>(L, 1);
     else
         w = (earlier_table && !later_table) ? 0 : L;
-    if (!later_table && inline_tables(p.controls).size() < 2 && w < lines && !p.text.empty() && !square) {
+    if (!later_table && inline_tables(p.controls).size() < 2 && w < lines && !p.text.empty() && !square &&
+        !lines_placed) {
         bool already = false;
         if (w == 0)
             for (const PageItem& it : items_)
@@ -1632,6 +1650,38 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
             current_height_ += advances(i, w, lines);
         }
     }
+}
+
+// A table set at the top of its paragraph (top-and-bottom, anchored to the
+// paragraph with no offset) that moves whole to the next column leaves the
+// paragraph's text lines where the paragraph stands, when they fit there: the
+// stored layout keeps them in the column the table left (their stored
+// position goes on below the previous paragraph's instead of going back up
+// to stand under the table in a new column) and sets the table at the top of
+// the next one.
+void Paginator::leave_lines_behind(size_t i, size_t k, const HwpTable& t) {
+    const HwpParagraph& p = paras_[i];
+    const MeasuredParagraph* m = measured(i);
+    const auto& cm = t.common;
+    if (lines_left_behind_ == i || !m || m->line_heights.empty() || p.line_segs.empty() || p.line_segs_reflowed ||
+        p.text.empty())
+        return;
+    if (cm.treat_as_char || cm.text_wrap != model::TextWrap::TopAndBottom ||
+        cm.vert_rel_to != model::VertRelTo::Para || cm.vert_align != model::VertAlign::Top || cm.vertical_offset != 0)
+        return;
+    for (size_t ci = 0; ci < k; ++ci)
+        if (ir::table(p.controls[ci])) return;
+    if (i == 0 || paras_[i - 1].line_segs.empty()) return;
+    if (p.line_segs.front().vertical_pos <= paras_[i - 1].line_segs.back().vertical_pos) return;
+    const size_t lines = m->line_heights.size();
+    const double h = advances(i, 0, lines);
+    // The last line's spacing may hang below the column's end.
+    const double hang = lines <= m->line_spacings.size() ? std::max(m->line_spacings[lines - 1], 0.0) : 0.0;
+    if (current_height_ + h - hang > std::max(avail(), 0.0) + 0.5) return;
+    items_.push_back(PageItem::PartialParagraph{i, 0, lines});
+    current_height_ += h;
+    lines_left_behind_ = i;
+    result_.lines_before_moved_tables.push_back(i);
 }
 
 // A10: split a table by rows. Returns false when it stopped on the guard.
@@ -1699,7 +1749,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                     first_line = std::min(first_line, c.line_heights[0]);
             go_on = space >= first_line + row_padding(0);
         }
-        if (!go_on) advance();
+        if (!go_on) {
+            leave_lines_behind(i, k, t);
+            advance();
+        }
     }
     const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
 

@@ -230,6 +230,10 @@ struct PaginationResult {
     std::vector<PageContent> pages;  // never empty once paginated
     std::vector<WrapAroundPara> wrap_around_paras;
     std::set<size_t> hidden_empty_paras;
+    // Paragraphs whose text lines stand in the column before their table's:
+    // the table moved on whole and left them where the paragraph started
+    // (in paragraph order). Their table's items draw none of their text.
+    std::vector<size_t> lines_before_moved_tables;
     // The endnotes set after the section's body: its own when its endnote
     // shape places them at the end of the section, and in the document's last
     // section those of every section that places them at the end of the

@@ -438,9 +438,12 @@ model::BorderFill fill_of(const std::string& bf) {
 }
 
 TEST(HwpxHeader, BorderFillDefaultsAndLines) {
+    // A side without its line element has no line (it once read as a solid
+    // 0.1 mm line, which drew a box around characters and cells whose fill
+    // draws none).
     auto d = fill_of("<hh:borderFill id=\"1\"></hh:borderFill>");
     for (const auto& b : d.borders) {
-        EXPECT_EQ(b.line_type, 1);
+        EXPECT_EQ(b.line_type, 0);
         EXPECT_EQ(b.width, 0);
     }
     EXPECT_EQ(d.diagonal.line_type, 0);
@@ -458,6 +461,7 @@ TEST(HwpxHeader, BorderFillDefaultsAndLines) {
     EXPECT_EQ(lines.borders[0].color, 0xFFu);
     EXPECT_EQ(lines.borders[1].line_type, 1);
     EXPECT_EQ(lines.borders[1].width, 2);
+    EXPECT_EQ(lines.borders[2].line_type, 0);  // an element without a type is no line
     EXPECT_EQ(lines.borders[2].width, 15);
     EXPECT_EQ(lines.borders[3].width, 0);
     EXPECT_EQ(lines.diagonal.line_type, 12);
@@ -465,6 +469,27 @@ TEST(HwpxHeader, BorderFillDefaultsAndLines) {
     EXPECT_EQ(lines.attr, (1u << 13) | (2u << 2) | (3u << 8) | (1u << 11) | (7u << 5) | (1u << 10));
     auto none = fill_of("<hh:borderFill centerLine=\"NONE\"><hh:slash Crooked=\"true\"/></hh:borderFill>");
     EXPECT_EQ(none.attr, 0);
+    // A line element replaces the whole line: a second one without a type
+    // leaves no line.
+    auto twice = fill_of("<hh:borderFill><hh:leftBorder type=\"SOLID\" color=\"#FF0000\"/><hh:leftBorder/></hh:borderFill>");
+    EXPECT_EQ(twice.borders[0].line_type, 0);
+    EXPECT_EQ(twice.borders[0].color, 0u);
+}
+
+TEST(HwpxHeader, BorderLineTypeWords) {
+    struct Case {
+        std::string_view text;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {"NONE", 0},          {"SOLID", 1},        {"DOUBLE", 8},     {"DOUBLE_SLIM", 8}, {"DOUBLE_WAVE", 13},
+        {"THICK3D", 14},      {"THICKREV3D", 15},  {"3D", 16},        {"REV3D", 17},
+        // Other letter case names the same line.
+        {"none", 0},          {"None", 0},         {"solid", 1},      {"dash_dot", 4},
+        // Anything else stays a solid line.
+        {"bogus", 1},         {"", 1},             {"NONE ", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_border_line_type(c.text), c.code) << c.text;
 }
 
 TEST(HwpxHeader, BorderFillBrushes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "base/warnings.h"
 #include "hwpx_fixture.h"
 
@@ -284,6 +286,81 @@ TEST(HwpxPackageRead, MasterPagesByPositionAndReference) {
     ASSERT_GE(capture2.lines().size(), 1u);
     EXPECT_TRUE(capture2.lines()[0].starts_with("경고: Contents/masterpage0.xml 파싱 실패: XML 파싱 오류: masterpage: "));
     EXPECT_EQ(doc->sections[0].section_def.master_pages.size(), 1u);
+}
+
+TEST(HwpxPackageRead, BorderFillReferencesNameTheBorderFillsId) {
+    // Three border fills with the given ids; the character shape, the
+    // paragraph shape, a table and its cell, the section's page border and
+    // a table on a master page name them by id. The model counts positions
+    // from 1: ids 1, 2, 3 are positions already; other ids are turned into
+    // positions, a reference to no id into 0, and 0 (also what a reference
+    // left out reads as) stays none; without an id on every border fill, or
+    // with an id given twice, references stay as written.
+    struct Case {
+        const char* name;
+        std::vector<std::string> ids;
+        std::vector<uint16_t> refs, want;  // char, para, table, cell, page border, master-page cell
+    };
+    const Case cases[] = {
+        {"from 1", {"1", "2", "3"}, {1, 2, 3, 0, 2, 1}, {1, 2, 3, 0, 2, 1}},
+        {"from 0", {"0", "1", "2"}, {1, 2, 0, 3, 1, 0}, {2, 3, 0, 0, 2, 0}},
+        {"with gaps", {"5", "9", "2"}, {9, 2, 5, 1, 9, 5}, {2, 3, 1, 0, 2, 1}},
+        {"an id missing", {"0", "", "2"}, {1, 2, 0, 3, 1, 0}, {1, 2, 0, 3, 1, 0}},
+        {"an id twice", {"0", "0", "2"}, {1, 2, 0, 3, 1, 0}, {1, 2, 0, 3, 1, 0}},
+    };
+    const auto table = [](uint16_t table_ref, uint16_t cell_ref) {
+        return fmt::format(
+            "<hp:tbl rowCnt=\"1\" colCnt=\"1\" borderFillIDRef=\"{}\"><hp:tr><hp:tc borderFillIDRef=\"{}\">"
+            "<hp:subList><hp:p/></hp:subList><hp:cellAddr colAddr=\"0\" rowAddr=\"0\"/>"
+            "<hp:cellSpan colSpan=\"1\" rowSpan=\"1\"/></hp:tc></hp:tr></hp:tbl>",
+            table_ref, cell_ref);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string fills;
+        for (const auto& id : c.ids)
+            fills += id.empty() ? "<hh:borderFill/>" : "<hh:borderFill id=\"" + id + "\"/>";
+        const std::string header = fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hh:head xmlns:hh=\"urn:h\" version=\"1.4\" secCnt=\"1\">"
+            "<hh:refList><hh:borderFills>{}</hh:borderFills><hh:charProperties><hh:charPr id=\"0\" "
+            "borderFillIDRef=\"{}\"/></hh:charProperties><hh:paraProperties><hh:paraPr id=\"0\"><hh:border "
+            "borderFillIDRef=\"{}\"/></hh:paraPr></hh:paraProperties></hh:refList></hh:head>",
+            fills, c.refs[0], c.refs[1]);
+        Parts parts = {
+            {"mimetype", "application/hwp+zip"},
+            {"Contents/content.hpf", manifest({{"s0", "Contents/section0.xml", kXml},
+                                               {"m0", "Contents/masterpage0.xml", kXml}},
+                                              {"s0"})},
+            {"Contents/header.xml", header},
+            {"Contents/section0.xml",
+             section_xml(fmt::format("<hp:p><hp:run><hp:secPr><hp:pageBorderFill type=\"BOTH\" borderFillIDRef=\"{}\"/>"
+                                     "</hp:secPr>{}</hp:run></hp:p>",
+                                     c.refs[4], table(c.refs[2], c.refs[3])))},
+            {"Contents/masterpage0.xml",
+             "<masterPage xmlns:hp=\"u\" type=\"BOTH\"><hp:subList><hp:p><hp:run>" + table(0, c.refs[5]) +
+                 "</hp:run></hp:p></hp:subList></masterPage>"},
+        };
+        auto doc = parse(parts);
+        ASSERT_TRUE(doc) << model::to_string(doc.error());
+        ASSERT_EQ(doc->doc_info.border_fills.size(), 3u);
+        const auto& section = doc->sections.at(0);
+        const model::HwpTable* t = nullptr;
+        for (const auto& ctrl : section.paragraphs.at(0).controls)
+            if (ctrl.table()) t = ctrl.table();
+        ASSERT_TRUE(t);
+        ASSERT_EQ(section.section_def.master_pages.size(), 1u);
+        const model::HwpTable* mt = nullptr;
+        for (const auto& ctrl : section.section_def.master_pages[0].paragraphs.at(0).controls)
+            if (ctrl.table()) mt = ctrl.table();
+        ASSERT_TRUE(mt);
+        const std::vector<uint16_t> got{doc->doc_info.char_shapes.at(0).border_fill_id,
+                                        doc->doc_info.para_shapes.at(0).border_fill_id,
+                                        t->border_fill_id,
+                                        t->cells.at(0).border_fill_id,
+                                        section.section_def.page_border_fill.border_fill_id,
+                                        mt->cells.at(0).border_fill_id};
+        EXPECT_EQ(got, c.want);
+    }
 }
 
 }  // namespace

@@ -214,6 +214,40 @@ TEST(PaginateSection, FirstRowTallerThanTheRoomLeftIsCutWhereTheTableStarts) {
     EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
 }
 
+// A table at the top of its paragraph that does not fit the 20 px left on
+// page 1 moves to page 2 whole. Where the paragraph's stored line goes on
+// below the paragraph before it, the line stays on page 1 and the table takes
+// the top of page 2; where it goes back up to stand under the table, the line
+// goes with the table.
+TEST(PaginateSection, TextOfAParagraphWhoseTableMovesOnStaysWhereItsStoredLineIs) {
+    struct Case {
+        const char* name;
+        int32_t line_px;  // the table paragraph's stored line
+        std::vector<PageItem> page1, page2;
+        std::vector<size_t> left_behind;
+    };
+    const std::vector<Case> cases = {
+        {"line below the previous paragraph", 80,
+         {PageItem::FullParagraph{0}, PageItem::PartialParagraph{1, 0, 1}}, {PageItem::Table{1, 0}}, {1}},
+        {"line under the table", 60, {PageItem::FullParagraph{0}},
+         {PageItem::Table{1, 0}, PageItem::PartialParagraph{1, 0, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = block_table({3});
+        t.page_break = model::TablePageBreak::None;
+        t.common.height = uint32_t(60 * kPx);
+        model::HwpParagraph host = table_para(std::move(t), c.line_px);
+        host.text = "abc";
+        host.char_offsets = {8, 9, 10};
+        host.char_count = 12;
+        const PaginationResult r = paginate({text_para(4), host});
+        ASSERT_EQ(r.pages.size(), 2u) << c.name;
+        EXPECT_EQ(items_of(r.pages[0]), c.page1) << c.name;
+        EXPECT_EQ(items_of(r.pages[1]), c.page2) << c.name;
+        EXPECT_EQ(r.lines_before_moved_tables, c.left_behind) << c.name;
+    }
+}
+
 model::Control square_picture() {
     model::Picture pic;
     pic.common.treat_as_char = false;

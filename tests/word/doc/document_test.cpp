@@ -90,16 +90,17 @@ TEST(DefaultTheme, BuiltInValues) {
     EXPECT_EQ(t.compatibility_mode, 15u);
     for (bool off : {t.track_revisions, t.even_and_odd_headers, t.mirror_margins, t.auto_hyphenation, t.link_styles,
                      t.remove_personal_information, t.remove_date_and_time, t.display_background_shape,
-                     t.balance_single_byte_double_byte_width, t.do_not_use_html_paragraph_auto_spacing,
-                     t.do_not_wrap_text_with_punct, t.allow_space_of_same_style_in_table,
-                     t.do_not_auto_compress_pictures})
+                     t.do_not_use_html_paragraph_auto_spacing, t.allow_space_of_same_style_in_table})
         EXPECT_FALSE(off);
+    EXPECT_FALSE(t.balance_single_byte_double_byte_width);
+    EXPECT_FALSE(t.do_not_wrap_text_with_punct);
+    EXPECT_FALSE(t.do_not_auto_compress_pictures);
     EXPECT_TRUE(t.track_moves);
     EXPECT_TRUE(t.hyphenate_caps);
-    EXPECT_FALSE(t.math_props);
+    EXPECT_FALSE(t.math);
     EXPECT_TRUE(t.footnote_pr.empty());
     EXPECT_TRUE(t.endnote_pr.empty());
-    EXPECT_FALSE(t.zoom);
+    EXPECT_EQ(t.zoom_kind, ZoomKind::Unset);
     EXPECT_FALSE(t.attached_template);
     EXPECT_FALSE(t.character_spacing_control);
 }

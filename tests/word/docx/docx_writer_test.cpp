@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "docx/glossary_fingerprint.h"
 #include "docx/package.h"
+#include "docx/read/reader.h"
 #include "docx/write/fragment_check.h"
 #include "docx/write/prop_writers.h"
 #include "docx/write/story.h"
@@ -1436,7 +1438,7 @@ std::string settings_body(const doc::WordDocument& d) {
 TEST(DocxWriterSettings, ModelledSettingsClampedAndMergedIntoTheKeptPart) {
     doc::WordDocument d = doc::new_word_document();
     EXPECT_EQ(settings_body(d),
-              "<w:defaultTabStop w:val=\"720\"/><w:characterSpacingControl w:val=\"doNotCompress\"/><w:footnotePr>"
+              "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/><w:characterSpacingControl w:val=\"doNotCompress\"/><w:footnotePr>"
               "</w:footnotePr><w:endnotePr></w:endnotePr><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
               "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>");
     struct Case {
@@ -1445,8 +1447,31 @@ TEST(DocxWriterSettings, ModelledSettingsClampedAndMergedIntoTheKeptPart) {
         std::string expected;
     };
     const Case cases[] = {
-        {"zoom below the range", [](auto& s) { s.zoom = 5; }, "<w:zoom w:percent=\"10\"/>"},
-        {"zoom above the range", [](auto& s) { s.zoom = 900; }, "<w:zoom w:percent=\"500\"/>"},
+        {"zoom below the range", [](auto& s) { s.zoom_kind = doc::ZoomKind::PercentOnly, s.zoom_percent = 5; },
+         "<w:zoom w:percent=\"10\"/>"},
+        {"zoom above the range", [](auto& s) { s.zoom_kind = doc::ZoomKind::PercentOnly, s.zoom_percent = 900; },
+         "<w:zoom w:percent=\"500\"/>"},
+        {"zoom to the page", [](auto& s) { s.zoom_kind = doc::ZoomKind::FullPage, s.zoom_percent = 0; },
+         "<w:zoom w:val=\"fullPage\" w:percent=\"10\"/>"},
+        {"zoom to the window", [](auto& s) { s.zoom_kind = doc::ZoomKind::BestFit, s.zoom_percent = 90; },
+         "<w:zoom w:val=\"bestFit\" w:percent=\"90\"/>"},
+        {"zoom to the text", [](auto& s) { s.zoom_kind = doc::ZoomKind::TextFit, s.zoom_percent = 150; },
+         "<w:zoom w:val=\"textFit\" w:percent=\"150\"/>"},
+        {"compatibility flags off", [](auto& s) { s.balance_single_byte_double_byte_width = s.do_not_wrap_text_with_punct = false; },
+         "<w:compat><w:balanceSingleByteDoubleByteWidth w:val=\"0\"/><w:doNotWrapTextWithPunct w:val=\"0\"/>"
+         "<w:compatSetting"},
+        {"compatibility flags on", [](auto& s) { s.balance_single_byte_double_byte_width = s.do_not_wrap_text_with_punct = true; },
+         "<w:compat><w:balanceSingleByteDoubleByteWidth w:val=\"1\"/><w:doNotWrapTextWithPunct w:val=\"1\"/>"
+         "<w:compatSetting"},
+        {"pictures compressed by choice", [](auto& s) { s.do_not_auto_compress_pictures = false; },
+         "</w:compat><w:doNotAutoCompressPictures w:val=\"0\"/>"},
+        {"math settings", [](auto& s) { s.math = doc::MathSettings{doc::MathBrkBin::Repeat, doc::MathBrkBinSub::PlusMinus, 36, false}; },
+         "</w:compat><m:mathPr><m:brkBin m:val=\"repeat\"/><m:brkBinSub m:val=\"+-\"/><m:wrapIndent m:val=\"720\"/>"
+         "</m:mathPr>"},
+        {"math wrapped right", [](auto& s) { s.math = doc::MathSettings{.wrap_right = true}; },
+         "<m:mathPr><m:brkBin m:val=\"before\"/><m:brkBinSub m:val=\"--\"/><m:wrapRight/></m:mathPr>"},
+        {"math indent not a number", [](auto& s) { s.math = doc::MathSettings{.wrap_indent = std::nanf("")}; },
+         "<m:wrapIndent m:val=\"1440\"/>"},
         {"tab stop of 0", [](auto& s) { s.default_tab_stop = 0; }, "<w:defaultTabStop w:val=\"20\"/>"},
         {"tab stop of 5000", [](auto& s) { s.default_tab_stop = 5000; }, "<w:defaultTabStop w:val=\"31680\"/>"},
         {"hyphenation zone", [](auto& s) { s.hyphenation_zone = 18.5f; }, "<w:hyphenationZone w:val=\"370\"/>"},
@@ -1485,6 +1510,29 @@ TEST(DocxWriterSettings, ModelledSettingsClampedAndMergedIntoTheKeptPart) {
     EXPECT_NE(settings_body(d).find("<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>"
                                     "<w:endnotePr></w:endnotePr>"),
               std::string::npos);
+    {
+        // The continuation notice takes id 1; an endnote part made for its
+        // special notes alone names them too.
+        doc::WordDocument n = d;
+        n.footnote_specials.continuation_notice = blocks_of({para("continued")});
+        n.endnote_specials.separator = blocks_of({para("---")});
+        EXPECT_NE(settings_body(n).find("<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/>"
+                                        "<w:footnote w:id=\"1\"/></w:footnotePr><w:endnotePr><w:endnote w:id=\"-1\"/>"
+                                        "<w:endnote w:id=\"0\"/></w:endnotePr>"),
+                  std::string::npos)
+            << settings_body(n);
+    }
+
+    // A document holding media asks that its pictures stay as they are,
+    // unless it says otherwise; one without media says nothing.
+    EXPECT_EQ(settings_body(d).find("doNotAutoCompressPictures"), std::string::npos);
+    {
+        doc::WordDocument m = d;
+        m.media["word/media/image1.png"] = std::make_shared<const std::vector<uint8_t>>(8, uint8_t{0});
+        EXPECT_NE(settings_body(m).find("<w:doNotAutoCompressPictures w:val=\"1\"/>"), std::string::npos);
+        m.settings.do_not_auto_compress_pictures = false;
+        EXPECT_NE(settings_body(m).find("<w:doNotAutoCompressPictures w:val=\"0\"/>"), std::string::npos);
+    }
 
     // Kept settings the model does not describe survive; modelled ones are the model's.
     const std::string kept =
@@ -1498,6 +1546,268 @@ TEST(DocxWriterSettings, ModelledSettingsClampedAndMergedIntoTheKeptPart) {
     EXPECT_NE(merged.find("r:id=\"rId1\"/><w:defaultTabStop xmlns:m="), std::string::npos) << merged;
     EXPECT_NE(merged.find(" w:val=\"720\"/><w:characterSpacingControl"), std::string::npos) << merged;
     EXPECT_EQ(merged.find("w:val=\"1\"/><w:rsids"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+// ---- Glossary, special notes, table-style bands, enclosed characters -------
+
+doc::BuildingBlock building_block(std::string name, std::string text) {
+    doc::BuildingBlock b;
+    b.name = std::move(name);
+    b.blocks = blocks_of({para(std::move(text))});
+    return b;
+}
+
+// A document with a glossary written and read back: the reader's
+// fingerprint and kept glossary part are in it.
+doc::WordDocument read_with_glossary() {
+    doc::WordDocument d = doc::new_word_document();
+    d.glossary = {building_block("Cover", "cover text")};
+    const auto bytes = write_docx(d);
+    EXPECT_TRUE(bytes);
+    auto read = read_docx(*bytes);
+    EXPECT_TRUE(read);
+    return read ? std::move(*read) : doc::new_word_document();
+}
+
+TEST(DocxWriterGlossary, UnchangedCopiedChangedRewrittenEmptiedDropped) {
+    const doc::WordDocument read = read_with_glossary();
+    ASSERT_EQ(read.glossary.size(), 1u);
+    ASSERT_TRUE(read.side_data.contains(std::string(kGlossaryReadKey)));
+    ASSERT_TRUE(read.side_data.contains("word/glossary1.xml"));
+    EXPECT_FALSE(glossary_changed_since_read(read));
+
+    // Unchanged and kept: the kept part goes back as it was (marked here so
+    // that a rewrite would show).
+    doc::WordDocument kept = read;
+    std::string marked(read.side_data.at("word/glossary1.xml")->begin(), read.side_data.at("word/glossary1.xml")->end());
+    marked.replace(marked.find("Cover"), 5, "Kept!");
+    kept.side_data["word/glossary1.xml"] = std::make_shared<const std::vector<uint8_t>>(marked.begin(), marked.end());
+    auto parts = parts_of(kept);
+    ASSERT_TRUE(parts.contains("word/glossary1.xml"));
+    EXPECT_NE(parts.at("word/glossary1.xml").find("Kept!"), std::string::npos);
+    EXPECT_EQ(count(parts.at("word/_rels/document.xml.rels"), "glossaryDocument"), 1u);
+
+    // Changed: written from the model, the kept root left out.
+    doc::WordDocument changed = kept;
+    changed.glossary[0].name = "Changed";
+    EXPECT_TRUE(glossary_changed_since_read(changed));
+    parts = parts_of(changed);
+    ASSERT_TRUE(parts.contains("word/glossary1.xml"));
+    EXPECT_NE(parts.at("word/glossary1.xml").find("<w:name w:val=\"Changed\"/>"), std::string::npos);
+    EXPECT_EQ(parts.at("word/glossary1.xml").find("Kept!"), std::string::npos);
+    EXPECT_EQ(count(parts.at("word/_rels/document.xml.rels"), "glossaryDocument"), 1u);
+
+    // Emptied: no glossary at all.
+    doc::WordDocument emptied = kept;
+    emptied.glossary.clear();
+    EXPECT_TRUE(glossary_changed_since_read(emptied));
+    parts = parts_of(emptied);
+    for (const auto& [name, text] : parts) EXPECT_EQ(name.find("glossary"), std::string::npos) << name;
+    EXPECT_EQ(parts.at("word/_rels/document.xml.rels").find("glossaryDocument"), std::string::npos);
+
+    // Unchanged without kept roots: written from the model.
+    doc::WordDocument unkept = kept;
+    unkept.side_data.erase("tressel:unmodelled.roots");
+    parts = parts_of(unkept);
+    ASSERT_TRUE(parts.contains("word/glossary1.xml"));
+    EXPECT_NE(parts.at("word/glossary1.xml").find("<w:name w:val=\"Cover\"/>"), std::string::npos);
+
+    // Never read: a glossary is new when it is not empty.
+    doc::WordDocument fresh = doc::new_word_document();
+    EXPECT_FALSE(glossary_changed_since_read(fresh));
+    fresh.glossary = {building_block("New", "new text")};
+    EXPECT_TRUE(glossary_changed_since_read(fresh));
+}
+
+std::string footnotes_of(const doc::WordDocument& d) {
+    const auto parts = parts_of(d);
+    const auto it = parts.find("word/footnotes.xml");
+    return it == parts.end() ? std::string() : it->second;
+}
+
+doc::WordDocument with_footnotes(size_t n) {
+    doc::WordDocument d = doc::new_word_document();
+    std::string text;
+    std::vector<InlineObject> refs;
+    for (size_t i = 0; i < n; ++i) {
+        const auto id = doc::add_story_part(d, doc::StoryKind::Footnote, blocks_of({para("note " + std::to_string(i))}));
+        text += std::string(kObj) + "x";
+        refs.push_back(InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, id, ""}});
+    }
+    d.body = blocks_of({para(text, refs)});
+    return d;
+}
+
+TEST(DocxWriterNotes, SpecialNotesAndTheContinuationNotice) {
+    const std::string kDefaultSeparator =
+        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+        "w:lineRule=\"auto\"/></w:pPr><w:r><w:separator/></w:r></w:p></w:footnote>";
+    const std::string kDefaultContinuation =
+        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+        "w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>";
+    {
+        // One reference, no special notes: the two defaults, then note 1.
+        const std::string f = footnotes_of(with_footnotes(1));
+        EXPECT_NE(f.find(kDefaultSeparator + kDefaultContinuation + "<w:footnote w:id=\"1\">"), std::string::npos) << f;
+        EXPECT_EQ(f.find("continuationNotice"), std::string::npos);
+    }
+    {
+        // The document's continuation notice takes id 1: the notes and their
+        // references move up by one.
+        doc::WordDocument d = with_footnotes(3);
+        d.footnote_specials.continuation_notice = blocks_of({para("continued on the next page")});
+        const auto parts = parts_of(d);
+        const std::string& f = parts.at("word/footnotes.xml");
+        EXPECT_NE(f.find(kDefaultContinuation + "<w:footnote w:type=\"continuationNotice\" w:id=\"1\"><w:p>"),
+                  std::string::npos)
+            << f;
+        EXPECT_NE(f.find("continued on the next page"), std::string::npos);
+        for (const char* id : {"2", "3", "4"}) {
+            EXPECT_NE(f.find(std::string("<w:footnote w:id=\"") + id + "\">"), std::string::npos) << id;
+            EXPECT_NE(body_of(parts).find(std::string("<w:footnoteReference w:id=\"") + id + "\"/>"), std::string::npos)
+                << id;
+        }
+        EXPECT_EQ(f.find("<w:footnote w:id=\"1\">"), std::string::npos);
+    }
+    {
+        // The document's own separator with its text; a set but empty
+        // continuation separator is one empty paragraph.
+        doc::WordDocument d = with_footnotes(1);
+        d.footnote_specials.separator = blocks_of({para("~~~")});
+        d.footnote_specials.continuation_separator = doc::BlockList{};
+        const std::string f = footnotes_of(d);
+        EXPECT_NE(f.find("<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:t xml:space=\"preserve\">~~~</w:t>"),
+                  std::string::npos)
+            << f;
+        EXPECT_NE(f.find("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p/></w:footnote>"), std::string::npos);
+    }
+    {
+        // Only endnote special notes: an endnotes part, no footnotes part.
+        doc::WordDocument d = doc::new_word_document();
+        d.endnote_specials.separator = blocks_of({para("---")});
+        const auto parts = parts_of(d);
+        EXPECT_FALSE(parts.contains("word/footnotes.xml"));
+        ASSERT_TRUE(parts.contains("word/endnotes.xml"));
+        EXPECT_NE(parts.at("word/endnotes.xml").find("<w:endnote w:type=\"separator\" w:id=\"-1\"><w:p>"), std::string::npos);
+        EXPECT_NE(parts.at("word/endnotes.xml").find("<w:endnote w:type=\"continuationSeparator\" w:id=\"0\">"),
+                  std::string::npos);
+        EXPECT_NE(parts.at("word/_rels/document.xml.rels").find("Target=\"endnotes.xml\""), std::string::npos);
+    }
+}
+
+TEST(DocxWriterStory, ANoteOwnMarkIsRaisedUnlessStyledOrAligned) {
+    struct Case {
+        const char* name;
+        CharProps props;
+        bool raised;
+    };
+    CharProps styled;
+    styled.style = "FootnoteReference";
+    CharProps lowered;
+    lowered.vert_align = doc::RunVertAlign::Subscript;
+    const Case cases[] = {{"plain", {}, true}, {"styled", styled, false}, {"aligned", lowered, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument d = doc::new_word_document();
+        const auto id = doc::add_story_part(d, doc::StoryKind::Footnote, {});
+        d.parts[id].blocks = blocks_of({para(std::string(kObj) + " text",
+                                             {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, id, ""}}}, c.props)});
+        d.body = blocks_of({para("x" + std::string(kObj), {InlineObject{doc::obj::NoteRef{doc::NoteKind::Footnote, id, ""}}})});
+        const std::string f = footnotes_of(d);
+        const size_t mark = f.find("<w:footnoteRef/>");
+        ASSERT_NE(mark, std::string::npos) << f;
+        const size_t run = f.rfind("<w:r>", mark);
+        const std::string mark_run = f.substr(run, mark - run);
+        EXPECT_EQ(mark_run.find("<w:vertAlign w:val=\"superscript\"/>") != std::string::npos, c.raised) << mark_run;
+    }
+}
+
+TEST(DocxWriterStyles, TableStyleBandSizesThroughTheChain) {
+    doc::WordDocument d = doc::new_word_document();
+    d.styles = empty_style_sheet();
+    auto add_table_style = [&](std::string id, std::optional<std::string> based_on, std::optional<uint32_t> rows,
+                               std::optional<uint32_t> cols) {
+        WordStyle s;
+        s.id = std::move(id);
+        s.kind = StyleKind::TableStyle;
+        s.built_in = true;
+        s.based_on = std::move(based_on);
+        if (rows || cols) {
+            TableStyleProps t;
+            t.row_band_size = rows;
+            t.col_band_size = cols;
+            s.table = t;
+        }
+        d.styles.append(s);
+    };
+    add_table_style("TableNormal", std::nullopt, 2, 3);
+    add_table_style("OnNormal", "TableNormal", std::nullopt, std::nullopt);  // the chain's bands
+    add_table_style("OnOnNormal", "OnNormal", std::nullopt, std::nullopt);   // its own: none
+    add_table_style("OwnRows", "TableNormal", 5000, std::nullopt);           // its own rows, the chain's columns
+    const std::string styles = parts_of(d).at("word/styles.xml");
+    auto style_text = [&](std::string_view id) {
+        const size_t at = styles.find("w:styleId=\"" + std::string(id) + "\"");
+        return styles.substr(at, styles.find("</w:style>", at) - at);
+    };
+    EXPECT_NE(style_text("OnNormal").find("<w:tblPr><w:tblStyleRowBandSize w:val=\"2\"/><w:tblStyleColBandSize w:val=\"3\"/>"
+                                          "</w:tblPr>"),
+              std::string::npos)
+        << style_text("OnNormal");
+    EXPECT_EQ(style_text("OnOnNormal").find("BandSize"), std::string::npos) << style_text("OnOnNormal");
+    EXPECT_NE(style_text("OwnRows").find("<w:tblStyleRowBandSize w:val=\"1000\"/><w:tblStyleColBandSize w:val=\"3\"/>"),
+              std::string::npos)
+        << style_text("OwnRows");
+}
+
+TEST(DocxWriterStory, EnclosedCharactersAsSixRuns) {
+    struct Case {
+        const char* name;
+        const char* instr;
+        bool locked, dirty;
+        std::vector<std::string> runs;  // the instruction runs' properties and texts, after the begin run
+    };
+    // A 10-point run: the circle's text is 7 points raised 1 point; the
+    // square's glyph 15 points lowered 2 points.
+    const Case cases[] = {
+        {"circle", "eq \\o\\ac(\u25CB,1)", false, false,
+         {"<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:instrText xml:space=\"preserve\"> eq \\o\\ac(\u25CB</w:instrText></w:r>",
+          "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:instrText xml:space=\"preserve\">,</w:instrText></w:r>",
+          "<w:r><w:rPr><w:position w:val=\"2\"/><w:sz w:val=\"14\"/></w:rPr><w:instrText xml:space=\"preserve\">1</w:instrText></w:r>",
+          "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:instrText xml:space=\"preserve\">)</w:instrText></w:r>"}},
+        {"square, locked and dirty", "eq \\o\\ac(\u25A1,A) \\* enlarge", true, true,
+         {"<w:r><w:rPr><w:position w:val=\"-4\"/><w:sz w:val=\"30\"/></w:rPr><w:instrText xml:space=\"preserve\"> eq \\o\\ac(\u25A1</w:instrText></w:r>",
+          "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:instrText xml:space=\"preserve\">,</w:instrText></w:r>",
+          "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:instrText xml:space=\"preserve\">A</w:instrText></w:r>",
+          "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:instrText xml:space=\"preserve\">)</w:instrText></w:r>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument d = doc::new_word_document();
+        CharProps ten;
+        ten.size = 10;
+        doc::obj::Field field;
+        field.instr = c.instr;
+        field.result = "ignored";
+        field.locked = c.locked;
+        field.dirty = c.dirty;
+        d.body = blocks_of({para(std::string(kObj), {InlineObject{field}}, ten)});
+        const std::string body = body_of(parts_of(d));
+        std::string expected = c.locked ? "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:fldChar w:fldCharType=\"begin\" "
+                                          "w:fldLock=\"1\"/></w:r>"
+                                        : "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+        for (const auto& r : c.runs) expected += r;
+        expected += "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:fldChar w:fldCharType=\"end\"/></w:r>";
+        EXPECT_NE(body.find(expected), std::string::npos) << body;
+        EXPECT_EQ(body.find("w:dirty"), std::string::npos);
+        EXPECT_EQ(body.find("separate"), std::string::npos);
+        EXPECT_EQ(body.find("ignored"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -69,6 +69,24 @@ TEST(DocxReader, EntryFailures) {
     }
 }
 
+TEST(DocxReader, DroppedEntityReferencesAreReported) {
+    // The text reads without the reference; the read report names the part,
+    // the count and the first name, and so does its warning.
+    const std::vector<uint8_t> package =
+        word_package("<w:p><w:r><w:t>a&nbsp;b&hellip;</w:t></w:r></w:p>").zip();
+    ReadReport report;
+    const auto doc = read_docx_with_report(package, report);
+    ASSERT_TRUE(doc) << fmt_docx_error(doc.error());
+    ASSERT_EQ(report.dropped_references.size(), 1u);
+    EXPECT_EQ(report.dropped_references[0].part, "word/document.xml");
+    EXPECT_EQ(report.dropped_references[0].count, 2u);
+    EXPECT_EQ(report.dropped_references[0].first, "nbsp");
+    EXPECT_NE(std::find(report.warnings.begin(), report.warnings.end(),
+                        "docx: word/document.xml: 2 reference(s) to undefined entities dropped from the text "
+                        "(the first &nbsp;)"),
+              report.warnings.end());
+}
+
 TEST(DocxReader, EncryptedPackageAsksForPassword) {
     const std::vector<uint8_t> package = word_package("<w:p><w:r><w:t>secret</w:t></w:r></w:p>").zip();
     const auto file = drel::fixtures::encrypt_agile_package(package, "pw", {HashAlgorithm::Sha512, 256, 100, true});
@@ -209,7 +227,8 @@ TEST(DocxReader, SettingsValues) {
     ASSERT_TRUE(root);
     const std::vector<Relationship> rels = {{"rT", "x/attachedTemplate", "file:///Normal.dotm", true}};
     read_settings_root(*root, s, ctx, rels);
-    EXPECT_EQ(s.zoom, 150u);
+    EXPECT_EQ(s.zoom_kind, doc::ZoomKind::PercentOnly);
+    EXPECT_EQ(s.zoom_percent, 150u);
     EXPECT_TRUE(s.remove_personal_information);
     EXPECT_FALSE(s.mirror_margins);
     EXPECT_EQ(s.attached_template, "file:///Normal.dotm");
@@ -224,7 +243,7 @@ TEST(DocxReader, SettingsValues) {
     EXPECT_EQ(s.character_spacing_control, "compressPunctuation");
     EXPECT_EQ(s.footnote_pr.num_fmt, doc::NumFmt::LowerRoman);
     EXPECT_EQ(s.footnote_pr.num_start, 3u);
-    EXPECT_TRUE(s.do_not_wrap_text_with_punct);
+    EXPECT_EQ(s.do_not_wrap_text_with_punct, true);
     EXPECT_EQ(s.compatibility_mode, 14u);
 }
 

@@ -124,6 +124,30 @@ TEST(ReadXmlLimited, EdgeCases) {
     for (const auto& c : cases) EXPECT_EQ(read_dump(c.in), c.want) << c.name;
 }
 
+TEST(ReadXmlLimited, DroppedReferencesAreToldToTheCaller) {
+    // References to entities nothing defines stand for no text and are
+    // dropped; with notes given the read says how many and the first name.
+    // A character reference the reader refuses names no text to begin with.
+    struct Case {
+        const char* xml;
+        uint64_t dropped;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"<p>x&amp;y&#65;</p>", 0, ""},
+        {"<p>a&nbsp;b<q>&copy;&nbsp;</q></p>", 3, "nbsp"},
+        {"<p>a&#0;&#xD800;b</p>", 0, ""},
+        {"<p a=\"&undefined;\">x</p>", 0, ""},  // attribute values keep the reference as written
+    };
+    for (const auto& c : cases) {
+        XmlReadNotes notes;
+        auto root = read_xml_limited(c.xml, {}, notes);
+        ASSERT_TRUE(root) << c.xml;
+        EXPECT_EQ(notes.dropped_references, c.dropped) << c.xml;
+        EXPECT_EQ(notes.first_dropped, c.first) << c.xml;
+    }
+}
+
 TEST(ReadXmlLimited, ExtraBindingsComeFirst) {
     const NamespacePrefix extra[] = {{"pr", kPackageRelationshipsNs}};
     const std::string in = "<Relationships xmlns=\"" + std::string(kPackageRelationshipsNs) +

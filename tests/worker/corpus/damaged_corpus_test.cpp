@@ -3,8 +3,9 @@
 // whose last section ends in a record claiming 4 GiB (and one with a section
 // after the good ones that holds only such a claim), and an HWPX package
 // whose first section holds tables nested 70 deep. Every run either ends
-// with an error code or delivers a DOCX whose body text is the one the
-// intact document gives, and never less text than its preview text shows.
+// with an error code or delivers a DOCX whose body text and pictures are the
+// ones the intact document gives, and never less text than its preview text
+// shows.
 // The damaged files are made here from the corpus; with DREL_DAMAGED_DIR
 // set they are also written there (for replaying them through the fuzz
 // targets of the readers).
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -190,6 +192,19 @@ std::string docx_text(const Bytes& docx) {
     return text;
 }
 
+// The DOCX's pictures and embedded objects, by part name, as digests.
+std::map<std::string, std::string> docx_media(const Bytes& docx) {
+    std::map<std::string, std::string> out;
+    auto zip = drel::platform::ZipArchive::open_borrowed(docx);
+    if (!zip) return out;
+    for (size_t i = 0; i < zip->entry_count(); ++i) {
+        const std::string name = zip->entry_name(i);
+        if (!name.starts_with("word/media/") && !name.starts_with("word/embeddings/")) continue;
+        if (auto data = zip->read(i)) out[name] = worker::sha256_hex(*data);
+    }
+    return out;
+}
+
 struct Outcome {
     std::string code;  // "done" or the error code
     Bytes docx;
@@ -295,6 +310,8 @@ TEST(DamagedCorpus, NoLostDocumentIsDeliveredAsDone) {
                     found.push_back(what + "done with " + std::to_string(characters(text)) +
                                     " characters of body text where the intact file gives " +
                                     std::to_string(characters(intact_text)));
+                else if (docx_media(o.docx) != docx_media(intact.docx))
+                    found.push_back(what + "done with pictures or objects that differ from the intact file's");
                 if (characters(text) < shown)
                     found.push_back(what + "done with " + std::to_string(characters(text)) +
                                     " characters where the preview text shows " + std::to_string(shown));

@@ -209,7 +209,8 @@ TEST(Properties, BordersAndShading) {
 TEST(Properties, TabStops) {
     model::HwpDocument hwp = small_document();
     model::TabDef def;
-    def.tabs = {{4000, 0, 0}, {6000, 1, 1}, {8000, 2, 2}, {10000, 3, 3}, {12000, 9, 9}};
+    // A stop stored at a negative position is left out.
+    def.tabs = {{-52058, 0, 0}, {4000, 0, 0}, {6000, 1, 1}, {8000, 2, 2}, {10000, 3, 3}, {12000, 9, 9}};
     hwp.doc_info.tab_defs.push_back(def);
     Fixture fx(hwp);
     auto p = para_props_from_para_shape(fx.ctx, 0);

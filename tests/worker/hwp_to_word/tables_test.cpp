@@ -213,6 +213,16 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeightInTheFlow) {
     EXPECT_EQ(r->rows[0].props.height_rule, doc::HeightRule::AtLeast);
     EXPECT_FALSE(r->rows[1].props.height);
     EXPECT_FALSE(r->rows[2].props.height);
+
+    // A row set taller than the page's text area grows with its text: a
+    // row that may not split and is taller than the page is cut off at the
+    // page foot, and the text below the cut is lost.
+    auto tall = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(tall);
+    keep_set_row_heights(*tall, t, 24.0f);
+    EXPECT_FALSE(tall->rows[0].props.height);
+    keep_set_row_heights(*tall, t, 25.0f);
+    EXPECT_EQ(tall->rows[0].props.height, 25.0f);
 }
 
 // A word processor sets the text of all the cells of a row below the
@@ -355,7 +365,6 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         {"text in its paragraph", [](auto&, auto& p, auto&) { p.text = "x"; }},
         {"another object in its paragraph",
          [](auto&, auto& p, auto&) { p.controls.push_back(make_control<model::ControlKind::Table>(grid_table(1, 1))); }},
-        {"spacing before its paragraph", [](auto&, auto&, auto& s) { s.spacing_before = 200; }},
         {"paragraph line taller than the table",
          [](auto&, auto& p, auto&) { p.line_segs = {model::LineSeg{.line_height = 20000}}; }},
     };
@@ -366,6 +375,17 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         c.change(t, host, shape);
         EXPECT_FALSE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
     }
+
+    // Spacing around its paragraph: the spacing after (stored doubled)
+    // follows the table; the spacing before, which HWP leaves out at a
+    // column's top where such tables mostly stand, adds nothing.
+    model::ParaShape spaced;
+    spaced.spacing_before = 2000;
+    spaced.spacing_after = 1000;
+    const auto spaced_flow = table_in_flow(top_and_bottom(), host_of(top_and_bottom()), &spaced, 481.88f);
+    ASSERT_TRUE(spaced_flow);
+    EXPECT_FLOAT_EQ(spaced_flow->before, 7.83f);
+    EXPECT_FLOAT_EQ(spaced_flow->after, 7.83f);
 
     // Converted: an exact-height paragraph above, the table in the flow at
     // its indent, and one below.

@@ -81,9 +81,11 @@ public:
     std::function<void(ExportReport&)> on_convert;  // runs in the conversion that fills the request's report
     std::function<void(ExportReport&)> on_write;    // runs in the DOCX write
 
-    std::optional<doc::WordDocument> read_docx(std::span<const uint8_t> bytes) override {
+    std::optional<doc::WordDocument> read_docx(std::span<const uint8_t> bytes, ExportReport* source) override {
         const bool output = is_output(bytes);
         calls.push_back(output ? "read_docx(output)" : "read_docx(input)");
+        // Only the input's read records into the request's report.
+        EXPECT_EQ(source != nullptr, !output);
         return output ? docx_output : docx_input;
     }
     std::optional<std::vector<uint8_t>> write_docx(const doc::WordDocument&, ExportReport& report) override {

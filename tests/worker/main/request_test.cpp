@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -100,6 +102,26 @@ TEST(ReadFileLimited, ReadsUpToTheLimit) {
     EXPECT_TRUE(read_file_limited((dir / "empty").c_str(), 0).value().empty());
     EXPECT_EQ(read_file_limited((dir / "missing").c_str(), 10).error(), "INPUT_UNAVAILABLE");
     EXPECT_EQ(read_file_limited(dir.c_str(), 10).error(), "INPUT_UNAVAILABLE");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ReadFileLimited, OnlyRegularFilesAreRead) {
+    // Opening does not wait for a FIFO's writer, and a FIFO or a device is
+    // refused before anything is read from it.
+    const auto dir = drel::testing::make_temp_dir("fifo");
+    const auto fifo = dir / "input";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(read_file_limited(fifo.c_str(), 10).error(), "INPUT_UNAVAILABLE");
+    EXPECT_EQ(read_file_limited("/dev/zero", kInputLimit).error(), "INPUT_UNAVAILABLE");
+    // Through the program: no JSON line before the request is read, one
+    // error message when the input is no file.
+    testing::write_file(dir / "request.json", testing::RequestFields{}.text(testing::bytes_of("x")));
+    auto r = testing::run_worker({"--request", fifo.string(), "--input", fifo.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    r = testing::run_worker({"--request", (dir / "request.json").string(), "--input", fifo.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\"code\":\"INPUT_UNAVAILABLE\""), std::string::npos) << r.out;
     std::filesystem::remove_all(dir);
 }
 

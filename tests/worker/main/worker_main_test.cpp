@@ -3,6 +3,7 @@
 // exactly the one line on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "document_core/document_loading.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
+#include "platform/zip_reader.h"
 #include "platform/zip_writer.h"
 #include "support/deflate_zeros.h"
 #include "worker/main/build_manifest.h"
@@ -309,17 +311,19 @@ TEST(WorkerInputGuard, EntryCountSizesAndEncryption) {
     names.push_back("p/last");
     expect_guarded(package_of(names), "PACKAGE_PART_LIMIT", "50,001 entries");
 
-    // Declared sizes past 256 MiB in all: two entries that really inflate to
-    // 128 MiB each and one byte.
+    // Declared sizes past 256 MiB in all: two entries that declare 128 MiB
+    // each and one byte. The guard goes by what is declared; what the
+    // entries really hold is small (their sizes do not match, so no reader
+    // takes them), as the worker's allowances refuse entries that really
+    // inflate that far before any reader sees them.
     ZipWriter bomb;
-    const auto half = drel::testing::deflate_zeros(134'217'728);
-    const std::vector<uint8_t> mib(1 << 20, 0);
-    uLong crc = crc32(0, nullptr, 0);
-    for (int i = 0; i < 128; ++i) crc = crc32(crc, mib.data(), static_cast<uInt>(mib.size()));
-    bomb.add_precompressed("a.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
-    bomb.add_precompressed("b.xml", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
+    const auto half = drel::testing::deflate_zeros(1024);
+    const std::vector<uint8_t> kib(1024, 0);
+    const uLong crc = crc32(crc32(0, nullptr, 0), kib.data(), static_cast<uInt>(kib.size()));
+    bomb.add_precompressed("a.bin", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
+    bomb.add_precompressed("b.bin", half, ZipMethod::Deflated, static_cast<uint32_t>(crc), 134'217'728);
     ZipWriter exact = bomb;
-    bomb.add("c.xml", std::string_view("x"), ZipMethod::Stored);
+    bomb.add("c.bin", std::string_view("x"), ZipMethod::Stored);
     expect_guarded(exact.finish().value(), "INVALID_WORD_DOCUMENT", "268,435,456 bytes declared");
     expect_guarded(bomb.finish().value(), "PACKAGE_SIZE_LIMIT", "268,435,457 bytes declared");
 
@@ -361,8 +365,9 @@ long peak_rss_kib(const std::vector<uint8_t>& input, const RequestFields& fields
 }
 
 // Entries that declare 1 KiB and inflate to 2 GiB pass the guard (which
-// trusts declared sizes) and are refused by the readers without holding
-// what they would inflate to.
+// trusts declared sizes) and are refused without holding what they would
+// inflate to: the worker's allowances read XML parts only so far before any
+// reader builds anything from them.
 TEST(WorkerInputs, ZipBombsAreRefusedWithinMemory) {
     const std::vector<uint8_t> bomb = drel::testing::deflate_zeros(uint64_t{2} << 30);
     const uint32_t crc = 0;
@@ -386,8 +391,8 @@ TEST(WorkerInputs, ZipBombsAreRefusedWithinMemory) {
     hwpx.add_precompressed("Contents/section0.xml", bomb, ZipMethod::Deflated, crc, 1024);
     RequestFields hwp;
     const std::vector<std::pair<std::vector<uint8_t>, std::pair<RequestFields, std::string>>> cases = {
-        {docx.finish().value(), {RequestFields::word(), "INVALID_WORD_DOCUMENT"}},
-        {hwpx.finish().value(), {hwp, "INVALID_HWP_DOCUMENT"}},
+        {docx.finish().value(), {RequestFields::word(), "PACKAGE_SIZE_LIMIT"}},
+        {hwpx.finish().value(), {hwp, "PACKAGE_SIZE_LIMIT"}},
     };
     for (const auto& [input, expected] : cases) {
         std::string out;
@@ -472,6 +477,45 @@ TEST(WorkerExport, DocxWithNotesToHwpx) {
             }
     EXPECT_EQ(footnotes, 1u);
     EXPECT_EQ(endnotes, 1u);
+}
+
+// A reference to an entity nothing defines, in the text of a DOCX input,
+// is dropped from the text and recorded as a report item naming the part.
+TEST(WorkerExport, UndefinedEntityIsDroppedAndReported) {
+    tressel::doc::WordDocument word = tressel::doc::new_word_document();
+    word.body.clear();
+    word.body.push_back(tressel::doc::make_block(word_to_hwp::testing::text_paragraph("UndefinedHere")));
+    const auto written = tressel::docx::write_docx(word);
+    ASSERT_TRUE(written);
+    auto zip = drel::platform::ZipArchive::open_borrowed(*written);
+    ASSERT_TRUE(zip);
+    drel::platform::ZipWriter out;
+    for (size_t i = 0; i < zip->entry_count(); ++i) {
+        auto data = zip->read(i);
+        ASSERT_TRUE(data);
+        std::string text(data->begin(), data->end());
+        if (zip->entry_name(i) == "word/document.xml") {
+            const size_t at = text.find("UndefinedHere");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 13, "Undefined&nbsp;Here");
+        }
+        out.add(zip->entry_name(i), text);
+    }
+    const auto docx = out.finish();
+    ASSERT_TRUE(docx);
+    const RequestRun r = run_request(RequestFields::word().text(*docx), *docx, "success");
+    EXPECT_EQ(r.checked, "");
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    const auto report = nlohmann::json::parse(drel::testing::split_lines(r.run.out)[4])["report"];
+    const nlohmann::json item = {{"sourceId", "word/document.xml"},
+                                 {"kind", "text"},
+                                 {"disposition", "native-decomposed"},
+                                 {"reasonCode", "UNDEFINED_ENTITY_REFERENCE_DROPPED"}};
+    EXPECT_NE(std::find(report["items"].begin(), report["items"].end(), item), report["items"].end()) << report;
+    const auto reopened = drel::parser::parse_document(artifact_of(r.run.out));
+    ASSERT_TRUE(reopened);
+    ASSERT_FALSE(reopened->sections.empty());
+    EXPECT_EQ(reopened->sections[0].paragraphs.at(0).text, "UndefinedHere");
 }
 
 // Paragraphs that take many lines and pages reach the package with the

@@ -207,7 +207,8 @@ TEST_F(ConversionDriver, GatesPassWhenOffOrAbsent) {
         // Settings the gates do not look at.
         {"moves and zoom", [](auto& d) {
              d.settings.track_moves = false;
-             d.settings.zoom = 120;
+             d.settings.zoom_kind = doc::ZoomKind::PercentOnly;
+             d.settings.zoom_percent = 120;
              d.settings.even_and_odd_headers = true;
          }},
     };

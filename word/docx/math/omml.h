@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "docx/xml.h"
+#include "word/doc/document_settings.h"
 #include "word/doc/model.h"
 
 namespace tressel::docx {
@@ -26,17 +27,10 @@ inline constexpr size_t kOmmlMaxMatrixColumns = 64;
 inline constexpr float kOmmlMaxRunSize = 1638;
 inline constexpr float kMathMaxWrapIndent = 1584;
 
-enum class MathBrkBin : uint8_t { Before, After, Repeat };
-enum class MathBrkBinSub : uint8_t { MinusMinus, MinusPlus, PlusMinus };
-
-// The document's math properties.
-struct MathSettings {
-    MathBrkBin brk_bin = MathBrkBin::Before;
-    MathBrkBinSub brk_bin_sub = MathBrkBinSub::MinusMinus;
-    float wrap_indent = 72;  // points, 0 to 1584
-    bool wrap_right = false;
-    friend bool operator==(const MathSettings&, const MathSettings&) = default;
-};
+// The document's math properties, as the word model holds them.
+using doc::MathBrkBin;
+using doc::MathBrkBinSub;
+using doc::MathSettings;
 
 // ---- Reading ---------------------------------------------------------------
 

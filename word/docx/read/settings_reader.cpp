@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "docx/math/omml.h"
 #include "docx/read/package_readers.h"
 #include "docx/read/props/section_props.h"
 #include "docx/protection.h"
@@ -42,6 +43,20 @@ doc::NoteProps read_notes(const XmlElement& e) {
     doc::NoteProps p = read_note_properties(e, false);
     if (const auto fmt = xml_child_val(e, "w:numFmt")) p.num_fmt = doc::parse_num_fmt(*fmt);
     return p;
+}
+
+// The zoom: its kind from `w:val` (percentage alone for any other value),
+// its percentage when readable. A percentage of 100 without a kind is what
+// an unset zoom writes, and reads as unset.
+void read_zoom(const XmlElement& e, doc::DocumentSettings& s) {
+    using K = doc::ZoomKind;
+    const std::string_view val = xml_attr(e, "w:val").value_or("");
+    const K kind = val == "fullPage" ? K::FullPage : val == "bestFit" ? K::BestFit : val == "textFit" ? K::TextFit
+                                                                                                       : K::PercentOnly;
+    uint32_t percent = 100;
+    if (const auto p = xml_attr_int(e, "w:percent"); p && *p >= 0 && *p <= UINT32_MAX) percent = static_cast<uint32_t>(*p);
+    s.zoom_kind = kind == K::PercentOnly && percent == 100 ? K::Unset : kind;
+    s.zoom_percent = percent;
 }
 
 void read_compat(const XmlElement& compat, doc::DocumentSettings& s) {
@@ -100,7 +115,7 @@ void read_settings_root(const XmlElement& root, doc::DocumentSettings& s, ThemeC
         if (!c) continue;
         const std::string_view name = c->name;
         if (name == "w:zoom") {
-            if (const auto p = xml_attr_int(*c, "w:percent"); p && *p > 0 && *p <= 500) s.zoom = static_cast<uint32_t>(*p);
+            read_zoom(*c, s);
         } else if (name == "w:removePersonalInformation") {
             s.remove_personal_information = read_on_off(*c);
         } else if (name == "w:removeDateAndTime") {
@@ -151,7 +166,7 @@ void read_settings_root(const XmlElement& root, doc::DocumentSettings& s, ThemeC
         } else if (name == "w:compat") {
             read_compat(*c, s);
         } else if (name == "m:mathPr") {
-            s.math_props = xml_outer_xml_with_namespaces(*c);
+            s.math = read_math_settings(*c);
         } else if (name == "w:doNotAutoCompressPictures") {
             s.do_not_auto_compress_pictures = read_on_off(*c);
         } else if (name == "w:clrSchemeMapping") {

@@ -12,10 +12,12 @@
 #include "docx/bibliography/bibliography.h"
 #include "docx/custom_properties.h"
 #include "docx/drawing/watermark.h"
+#include "docx/glossary_fingerprint.h"
 #include "docx/package.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
 #include "docx/styles/table_style_props.h"
+#include "docx/styles/table_styles.h"
 #include "docx/values.h"
 #include "docx/write/drawing_story.h"
 #include "docx/write/embed.h"
@@ -134,13 +136,19 @@ constexpr std::string_view kWriterPartNames[] = {
     "[content_types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
     "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
     "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml", "word/vbaproject.bin",
-    "word/glossary1.xml", "word/glossarystyles1.xml", "word/glossarynumbering1.xml", "docprops/core.xml",
-    "docprops/app.xml", "docprops/custom.xml", "word/theme/theme1.xml", "word/settings.xml"};
+    "docprops/core.xml", "docprops/app.xml", "docprops/custom.xml", "word/theme/theme1.xml", "word/settings.xml"};
+// The names the glossary takes when none of them is in use; it takes the
+// next free number otherwise.
+constexpr std::string_view kFirstGlossaryPartNames[] = {"word/glossary1.xml", "word/glossarystyles1.xml",
+                                                        "word/glossarynumbering1.xml"};
 
 }  // namespace
 
 bool is_writer_part_name(std::string_view n) {
     if (std::find(std::begin(kWriterPartNames), std::end(kWriterPartNames), n) != std::end(kWriterPartNames)) return true;
+    if (std::find(std::begin(kFirstGlossaryPartNames), std::end(kFirstGlossaryPartNames), n) !=
+        std::end(kFirstGlossaryPartNames))
+        return true;
     for (std::string_view base : {"word/header", "word/footer"}) {
         if (!n.starts_with(base) || !n.ends_with(".xml")) continue;
         const auto digits = n.substr(base.size(), n.size() - base.size() - 4);
@@ -148,6 +156,17 @@ bool is_writer_part_name(std::string_view n) {
             return true;
     }
     return false;
+}
+
+bool glossary_changed_since_read(const doc::WordDocument& d) {
+    const std::string now = glossary_fingerprint(d.glossary);
+    if (const auto it = d.side_data.find(std::string(kGlossaryReadKey)); it != d.side_data.end()) {
+        const std::string_view read = it->second ? std::string_view(reinterpret_cast<const char*>(it->second->data()),
+                                                                    it->second->size())
+                                                 : std::string_view();
+        return now != read;
+    }
+    return now != glossary_fingerprint({});
 }
 
 std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
@@ -208,12 +227,27 @@ std::string write_styles_part(const doc::WordDocument& d, WriteReport* report) {
             write_run_properties(out, s.run.get(), &issues);
             out.append("</w:rPr>");
         }
-        if (s.table) {
-            const auto& t = *s.table;
-            if (t.row_band_size || t.col_band_size || t.cell_spacing || t.whole_table_borders || t.cell_margins) {
+        // A table style at the root of its table styles (based on none, on
+        // another kind or on "TableNormal") writes the band sizes its chain
+        // gives it; one based on another table style only its own.
+        std::optional<uint32_t> chain_row_band, chain_col_band;
+        if (s.kind == StyleKind::TableStyle) {
+            const WordStyle* base = s.based_on ? sheet.find(*s.based_on) : nullptr;
+            if (!base || base->kind != StyleKind::TableStyle || base->id == "TableNormal")
+                if (const auto resolved = resolve_table_style(sheet, s.id)) {
+                    chain_row_band = resolved->table.row_band_size;
+                    chain_col_band = resolved->table.col_band_size;
+                }
+        }
+        if (s.table || chain_row_band || chain_col_band) {
+            static const TableStyleProps kNoTableProps;
+            const auto& t = s.table ? *s.table : kNoTableProps;
+            const auto row_band = t.row_band_size ? t.row_band_size : chain_row_band;
+            const auto col_band = t.col_band_size ? t.col_band_size : chain_col_band;
+            if (row_band || col_band || t.cell_spacing || t.whole_table_borders || t.cell_margins) {
                 out.append("<w:tblPr>");
-                if (t.row_band_size) write_val_element_int(out, "w:tblStyleRowBandSize", std::min<uint32_t>(*t.row_band_size, 1000));
-                if (t.col_band_size) write_val_element_int(out, "w:tblStyleColBandSize", std::min<uint32_t>(*t.col_band_size, 1000));
+                if (row_band) write_val_element_int(out, "w:tblStyleRowBandSize", std::min<uint32_t>(*row_band, 1000));
+                if (col_band) write_val_element_int(out, "w:tblStyleColBandSize", std::min<uint32_t>(*col_band, 1000));
                 if (t.cell_spacing) write_table_cell_spacing(out, *t.cell_spacing);
                 if (t.whole_table_borders) {
                     doc::Borders sides = *t.whole_table_borders;
@@ -709,8 +743,17 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         list.add_part("word/" + entry.file_name, std::move(text), ct(entry.footer ? "footer+xml" : "header+xml"), rels);
     }
 
-    // The glossary: its building blocks, with the document's styles and numbering.
-    if (!d.glossary.empty()) {
+    // The glossary: its building blocks, with the document's styles and
+    // numbering. A glossary unchanged since it was read goes back as it was
+    // kept, when it was; one emptied is dropped.
+    const bool glossary_changed = glossary_changed_since_read(d);
+    if (glossary_changed || (!d.glossary.empty() && !kept_glossary_available(ctx))) ctx.glossary_replaced = true;
+    if (ctx.glossary_replaced && !d.glossary.empty()) {
+        const auto names = allocate_numbered_part_names(ctx, {"word/glossary", "word/glossaryStyles", "word/glossaryNumbering"},
+                                                        ".xml");
+        const auto target = [](const std::string& name) {
+            return name.starts_with("word/") ? name.substr(5) : name;
+        };
         RelationshipSet rels;
         std::string text = root_start_tag("w:glossaryDocument");
         text.append("<w:docParts>");
@@ -734,18 +777,18 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
             text.append("</w:docPartBody></w:docPart>");
         }
         text.append("</w:docParts></w:glossaryDocument>");
-        rels.add(rel_type::kStyles, "glossaryStyles1.xml");
+        rels.add(rel_type::kStyles, target(names[1]));
         const bool numbering =
             !d.numbering.abstract_nums.empty() || !d.numbering.nums.empty() || !d.numbering.pic_bullets.empty();
-        if (numbering) rels.add(rel_type::kNumbering, "glossaryNumbering1.xml");
-        main_rels.add(rel_type::kGlossaryDocument, "glossary1.xml");
-        list.add_part("word/glossary1.xml", std::move(text),
+        if (numbering) rels.add(rel_type::kNumbering, target(names[2]));
+        main_rels.add(rel_type::kGlossaryDocument, target(names[0]));
+        list.add_part(names[0], std::move(text),
                       "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml", rels);
-        list.add_part("word/glossaryStyles1.xml", write_styles_part(d, nullptr), ct("styles+xml"), RelationshipSet{});
+        list.add_part(names[1], write_styles_part(d, nullptr), ct("styles+xml"), RelationshipSet{});
         if (numbering) {
             RelationshipSet numbering_rels;
             std::string part = write_numbering_part(d, nullptr, &ctx, &numbering_rels);
-            list.add_part("word/glossaryNumbering1.xml", std::move(part), ct("numbering+xml"), numbering_rels);
+            list.add_part(names[2], std::move(part), ct("numbering+xml"), numbering_rels);
         }
     }
 
@@ -774,9 +817,40 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
         comments_text.append("</w:comments>");
     }
     struct NoteText {
+        std::string specials;  // the separators and the continuation notice
         std::vector<std::string> notes;
         RelationshipSet rels;
+        bool part = false;     // the package has a part for the kind
     } foot, end;
+    // The special notes first: the document's own, or the default separator
+    // and continuation separator (a continuation notice only when set).
+    for (auto kind : {doc::NoteKind::Footnote, doc::NoteKind::Endnote}) {
+        const bool fn = kind == doc::NoteKind::Footnote;
+        auto& texts = fn ? foot : end;
+        const doc::SpecialNotes& specials = fn ? d.footnote_specials : d.endnote_specials;
+        const std::string_view element = fn ? "w:footnote" : "w:endnote";
+        texts.part = specials.separator || specials.continuation_separator || specials.continuation_notice;
+        const std::tuple<const std::optional<doc::BlockList>*, std::string_view, std::string_view, std::string_view>
+            rows[] = {{&specials.separator, "separator", "-1", "w:separator"},
+                      {&specials.continuation_separator, "continuationSeparator", "0", "w:continuationSeparator"},
+                      {&specials.continuation_notice, "continuationNotice", "1", ""}};
+        for (const auto& [blocks, type, id, mark] : rows) {
+            if (!*blocks && mark.empty()) continue;
+            fmt::format_to(std::back_inserter(texts.specials), "<{} w:type=\"{}\" w:id=\"{}\">", element, type, id);
+            if (!*blocks) {
+                fmt::format_to(std::back_inserter(texts.specials),
+                               "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+                               "<w:r><{}/></w:r></w:p>",
+                               mark);
+            } else if ((*blocks)->empty()) {
+                texts.specials.append("<w:p/>");
+            } else {
+                ctx.story = fmt::format("{} {}", fn ? "footnote" : "endnote", type);
+                write_blocks(ctx, texts.specials, **blocks, texts.rels, false, 0);
+            }
+            fmt::format_to(std::back_inserter(texts.specials), "</{}>", element);
+        }
+    }
     for (;;) {
         const size_t before = ctx.footnote_refs.size() + ctx.endnote_refs.size();
         for (auto kind : {doc::NoteKind::Footnote, doc::NoteKind::Endnote}) {
@@ -788,7 +862,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
                 ctx.story = story_label(kind == doc::NoteKind::Footnote ? doc::StoryKind::Footnote : doc::StoryKind::Endnote, id);
                 std::string t = "<";
                 t.append(element);
-                append_attr_int(t, "w:id", static_cast<long long>(p + 1));
+                append_attr_int(t, "w:id", note_number_at(d, kind, p));
                 t.push_back('>');
                 ctx.pending_note_mark = kind == doc::NoteKind::Footnote ? "w:footnoteRef" : "w:endnoteRef";
                 ctx.current_note = std::make_pair(kind, id);
@@ -805,18 +879,11 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     }
     for (auto kind : {doc::NoteKind::Footnote, doc::NoteKind::Endnote}) {
         auto& texts = kind == doc::NoteKind::Footnote ? foot : end;
-        if (texts.notes.empty()) continue;
+        texts.part = texts.part || !texts.notes.empty();
+        if (!texts.part) continue;
         const bool fn = kind == doc::NoteKind::Footnote;
-        const std::string_view element = fn ? "w:footnote" : "w:endnote";
         std::string t = root_start_tag(fn ? "w:footnotes" : "w:endnotes");
-        for (const auto& [type, id, mark] : {std::tuple<std::string_view, std::string_view, std::string_view>{
-                                                 "separator", "-1", "w:separator"},
-                                             {"continuationSeparator", "0", "w:continuationSeparator"}}) {
-            fmt::format_to(std::back_inserter(t),
-                           "<{0} w:type=\"{1}\" w:id=\"{2}\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-                           "w:lineRule=\"auto\"/></w:pPr><w:r><{3}/></w:r></w:p></{0}>",
-                           element, type, id, mark);
-        }
+        t.append(texts.specials);
         for (const auto& n : texts.notes) t.append(n);
         t.append(fn ? "</w:footnotes>" : "</w:endnotes>");
         main_rels.add(fn ? rel_type::kFootnotes : rel_type::kEndnotes, fn ? "footnotes.xml" : "endnotes.xml");
@@ -862,7 +929,7 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     {
         RelationshipSet settings_rels;
         main_rels.add(rel_type::kSettings, "settings.xml");
-        std::string settings = write_settings_part(d, SettingsNotes{!foot.notes.empty(), !end.notes.empty()}, settings_rels);
+        std::string settings = write_settings_part(d, SettingsNotes{foot.part, end.part}, settings_rels);
         list.add_part("word/settings.xml", std::move(settings), ct("settings+xml"), settings_rels);
     }
     if (theme_part_needed(d)) {
@@ -875,7 +942,6 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     RelationshipSet package_rels;
     write_kept_custom_xml_roots(ctx, 'D', main_rels);
     write_kept_custom_xml_roots(ctx, 'P', package_rels);
-    ctx.glossary_replaced = !d.glossary.empty();
     write_kept_unmodelled_roots(ctx, 'D', main_rels);
     write_kept_unmodelled_roots(ctx, 'P', package_rels);
     // A chart or 3D model that could not be written fails the whole write.

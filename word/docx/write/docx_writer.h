@@ -41,6 +41,11 @@ std::string write_styles_part(const doc::WordDocument& doc, WriteReport* report 
 std::string write_numbering_part(const doc::WordDocument& doc, WriteReport* report = nullptr,
                                  DocxWriteContext* ctx = nullptr, RelationshipSet* rels = nullptr);
 
+// Whether the glossary differs from the one the document was read with (by
+// the fingerprint the reader left), or, for a document not read with one,
+// from an empty glossary.
+bool glossary_changed_since_read(const doc::WordDocument& doc);
+
 // Names of the parts the writer makes itself: a kept part must never take one.
 bool is_writer_part_name(std::string_view lower_case_name);
 

@@ -51,15 +51,15 @@ bool type_is(std::string_view type, std::string_view path) {
     return part_names_match(type, std::string("http://schemas.openxmlformats.org/") + std::string(path));
 }
 
+bool is_glossary_type(std::string_view type) { return type_is(type, "officeDocument/2006/relationships/glossaryDocument"); }
+
 void write_roots(DocxWriteContext& ctx, std::string_view key, char scope, RelationshipSet& rels, bool custom_xml) {
     const std::string source = scope == 'D' ? "word/document.xml" : "";
     for (const auto& line : marker_lines(ctx, key, kMaxRootLines)) {
         if (line.size() != 3 || line[0].size() != 1 || line[0][0] != scope) continue;
         const bool is_custom_xml = type_is(line[1], "officeDocument/2006/relationships/customXml");
         if (custom_xml && !is_custom_xml) continue;
-        if (!custom_xml && scope == 'D' && ctx.glossary_replaced &&
-            type_is(line[1], "officeDocument/2006/relationships/glossaryDocument"))
-            continue;
+        if (!custom_xml && scope == 'D' && ctx.glossary_replaced && is_glossary_type(line[1])) continue;
         // The writer makes the comments' extension parts from the comments.
         if (!custom_xml && scope == 'D' &&
             (part_names_match(line[1], rel_type::kCommentsExtended) || part_names_match(line[1], rel_type::kCommentsIds) ||
@@ -76,6 +76,14 @@ void write_roots(DocxWriteContext& ctx, std::string_view key, char scope, Relati
 }
 
 }  // namespace
+
+bool kept_glossary_available(const DocxWriteContext& ctx) {
+    for (const auto& line : marker_lines(ctx, "tressel:unmodelled.roots", kMaxRootLines)) {
+        if (line.size() != 3 || line[0] != "D" || !is_glossary_type(line[1])) continue;
+        if (ctx.copied_parts.contains(line[2]) || kept_part_available(ctx, line[2])) return true;
+    }
+    return false;
+}
 
 void init_kept_part_state(DocxWriteContext& ctx) {
     const auto& side = ctx.document->side_data;

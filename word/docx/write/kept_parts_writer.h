@@ -22,6 +22,10 @@ void write_kept_font_table(DocxWriteContext& ctx, RelationshipSet& main_rels);
 // custom XML parts, and every other root part.
 void write_kept_custom_xml_roots(DocxWriteContext& ctx, char scope, RelationshipSet& rels);
 void write_kept_unmodelled_roots(DocxWriteContext& ctx, char scope, RelationshipSet& rels);
+// Whether the kept roots hold the glossary document as it was read (a
+// glossary root of the main document whose part is kept or already copied):
+// the unmodelled roots then write it back.
+bool kept_glossary_available(const DocxWriteContext& ctx);
 // The VBA project with its related parts (macro kinds only; the others
 // report it left out).
 void write_kept_vba_project(DocxWriteContext& ctx, DocxPackageKind kind, RelationshipSet& main_rels, PartList& list);

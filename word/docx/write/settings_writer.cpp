@@ -7,7 +7,6 @@
 
 #include "base/utf.h"
 #include "docx/protection.h"
-#include "docx/write/fragment_check.h"
 #include "docx/write/prop_writers.h"
 #include "docx/write/settings_merge.h"
 #include "docx/xml_write.h"
@@ -32,11 +31,62 @@ void flag(std::string& out, bool on, std::string_view element) {
     out.append("/>");
 }
 
-void note_pr(std::string& out, std::string_view element, std::string_view note, const doc::NoteProps& props, bool part) {
+// The note properties, then, when the package has a part for the kind, the
+// ids of its separators and of its continuation notice.
+void note_pr(std::string& out, std::string_view element, std::string_view note, const doc::NoteProps& props, bool part,
+             const doc::SpecialNotes& specials) {
     fmt::format_to(std::back_inserter(out), "<{}>", element);
     write_note_properties(out, props);
-    if (part) fmt::format_to(std::back_inserter(out), "<{0} w:id=\"-1\"/><{0} w:id=\"0\"/>", note);
+    if (part || specials.separator || specials.continuation_separator || specials.continuation_notice) {
+        fmt::format_to(std::back_inserter(out), "<{0} w:id=\"-1\"/><{0} w:id=\"0\"/>", note);
+        if (specials.continuation_notice) fmt::format_to(std::back_inserter(out), "<{} w:id=\"1\"/>", note);
+    }
     fmt::format_to(std::back_inserter(out), "</{}>", element);
+}
+
+void zoom(std::string& out, const doc::DocumentSettings& s) {
+    using K = doc::ZoomKind;
+    if (s.zoom_kind == K::Unset) {
+        out.append("<w:zoom w:percent=\"100\"/>");
+        return;
+    }
+    out.append("<w:zoom");
+    switch (s.zoom_kind) {
+        case K::FullPage: append_attr(out, "w:val", "fullPage"); break;
+        case K::BestFit: append_attr(out, "w:val", "bestFit"); break;
+        case K::TextFit: append_attr(out, "w:val", "textFit"); break;
+        default: break;
+    }
+    append_attr_int(out, "w:percent", std::clamp<uint32_t>(s.zoom_percent, 10, 500));
+    out.append("/>");
+}
+
+void on_off_val(std::string& out, std::string_view element, const std::optional<bool>& value) {
+    if (value) write_val_element(out, element, *value ? "1" : "0");
+}
+
+void append_math_val(std::string& out, std::string_view element, std::string_view value) {
+    out.push_back('<');
+    out.append(element);
+    append_attr(out, "m:val", value);
+    out.append("/>");
+}
+
+void math_settings(std::string& out, const doc::MathSettings& m) {
+    static constexpr std::string_view kBreaks[] = {"before", "after", "repeat"};
+    static constexpr std::string_view kSubtractions[] = {"--", "-+", "+-"};
+    const auto brk = static_cast<size_t>(m.brk_bin);
+    const auto sub = static_cast<size_t>(m.brk_bin_sub);
+    out.append("<m:mathPr>");
+    append_math_val(out, "m:brkBin", kBreaks[brk < 3 ? brk : 0]);
+    append_math_val(out, "m:brkBinSub", kSubtractions[sub < 3 ? sub : 0]);
+    if (m.wrap_right) {
+        out.append("<m:wrapRight/>");
+    } else {
+        const float indent = std::isfinite(m.wrap_indent) ? m.wrap_indent : 72.0f;
+        append_math_val(out, "m:wrapIndent", std::to_string(twentieths(indent, 0, 1584)));
+    }
+    out.append("</m:mathPr>");
 }
 
 // The protection element, while the settings hold an edit restriction:
@@ -70,9 +120,7 @@ std::string write_settings_part(const doc::WordDocument& d, SettingsNotes notes,
     out.append("<w:settings");
     for (const auto& a : root_namespace_attrs()) append_attr(out, a.name, a.value);
     out.push_back('>');
-    // The stored percentage, clamped; none stored writes none, so that the
-    // document reads back as it was.
-    if (s.zoom) fmt::format_to(std::back_inserter(out), "<w:zoom w:percent=\"{}\"/>", std::clamp<uint32_t>(*s.zoom, 10, 500));
+    zoom(out, s);
     flag(out, s.remove_personal_information, "w:removePersonalInformation");
     flag(out, s.remove_date_and_time, "w:removeDateAndTime");
     // A page background is shown, whether or not its picture is in the media store.
@@ -104,19 +152,22 @@ std::string write_settings_part(const doc::WordDocument& d, SettingsNotes notes,
                       s.character_spacing_control && !s.character_spacing_control->empty()
                           ? std::string_view(*s.character_spacing_control)
                           : std::string_view("doNotCompress"));
-    note_pr(out, "w:footnotePr", "w:footnote", s.footnote_pr, notes.footnotes);
-    note_pr(out, "w:endnotePr", "w:endnote", s.endnote_pr, notes.endnotes);
+    note_pr(out, "w:footnotePr", "w:footnote", s.footnote_pr, notes.footnotes, d.footnote_specials);
+    note_pr(out, "w:endnotePr", "w:endnote", s.endnote_pr, notes.endnotes, d.endnote_specials);
     out.append("<w:compat>");
-    if (s.balance_single_byte_double_byte_width) out.append("<w:balanceSingleByteDoubleByteWidth w:val=\"1\"/>");
+    on_off_val(out, "w:balanceSingleByteDoubleByteWidth", s.balance_single_byte_double_byte_width);
     flag(out, s.do_not_use_html_paragraph_auto_spacing, "w:doNotUseHTMLParagraphAutoSpacing");
-    if (s.do_not_wrap_text_with_punct) out.append("<w:doNotWrapTextWithPunct w:val=\"1\"/>");
+    on_off_val(out, "w:doNotWrapTextWithPunct", s.do_not_wrap_text_with_punct);
     flag(out, s.allow_space_of_same_style_in_table, "w:allowSpaceOfSameStyleInTable");
     fmt::format_to(std::back_inserter(out),
                    "<w:compatSetting w:name=\"compatibilityMode\" w:uri=\"{}\" w:val=\"{}\"/></w:compat>", WORD_COMPAT_URI,
                    std::clamp<uint32_t>(s.compatibility_mode, 11, 15));
-    // The math settings as read, while they are one sound element.
-    if (s.math_props && !check_kept_fragment(*s.math_props, FragmentKind::Named, "m:mathPr")) out.append(*s.math_props);
-    if (s.do_not_auto_compress_pictures) out.append("<w:doNotAutoCompressPictures w:val=\"1\"/>");
+    if (s.math) math_settings(out, *s.math);
+    // Pictures stay as they are unless the document says otherwise.
+    on_off_val(out, "w:doNotAutoCompressPictures",
+               s.do_not_auto_compress_pictures ? s.do_not_auto_compress_pictures
+               : d.media.empty()               ? std::nullopt
+                                               : std::optional<bool>(true));
     out.append("</w:settings>");
     if (const auto it = d.side_data.find(std::string(kSettingsOrigKey)); it != d.side_data.end() && it->second) {
         const std::string_view kept(reinterpret_cast<const char*>(it->second->data()), it->second->size());

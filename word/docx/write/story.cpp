@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "base/utf.h"
 #include "docx/drawing/watermark.h"
 #include "docx/math/omml.h"
+#include "docx/read/story/enclosed_chars.h"
 #include "docx/record_ops.h"
 #include "docx/styles/effective.h"
 #include "docx/styles/overlays.h"
@@ -242,6 +244,61 @@ void write_field_end(DocxWriteContext& ctx, std::string& out, const doc::CharPro
     close_revision_wrappers(ctx, out, p);
 }
 
+// Half away from zero.
+float nearest(double v) { return static_cast<float>(std::round(v)); }
+
+// An enclosed character as an EQ field in six runs: begin, the instruction
+// up to the enclosure glyph, the comma, the text, the closing parenthesis,
+// end. A square is drawn at 150 % and lowered by a fifth of the size around
+// the text; the other enclosures keep the size and the text shrinks to 70 %,
+// raised by a tenth.
+void write_enclosed_char_field(DocxWriteContext& ctx, std::string& out, const EnclosedChar& enclosed, bool locked,
+                               const doc::CharProps& props, PropIssues* issues) {
+    const float own = props.size && std::isfinite(*props.size) ? *props.size
+                                                                : effective_run_props(ctx.document->styles, std::nullopt,
+                                                                                      nullptr, props)
+                                                                      .size;
+    const double m = std::clamp(own, 1.0f, 1638.0f);
+    doc::CharProps glyph = props;
+    doc::CharProps text = props;
+    if (enclosed.kind == EnclosureKind::Square) {
+        glyph.size = nearest(m * 3) / 2;
+        glyph.position = -0.5f * nearest(m * 0.4);
+    } else {
+        text.size = std::max(nearest(m * 1.4) / 2, 1.0f);
+        text.position = 0.5f * nearest(m * 0.2);
+    }
+    const std::string instr = format_eq_enclose_field(EnclosedChar{enclosed.text, false, enclosed.kind});
+    const size_t open = instr.find('(');
+    const size_t head_end = std::min(instr.size(), open == std::string::npos ? instr.size() : open + 4);
+    const std::string_view head = std::string_view(instr).substr(0, head_end);
+    const std::string_view rest = std::string_view(instr).substr(head_end);
+    const std::string_view middle = rest.size() < 2 ? std::string_view() : rest.substr(1, rest.size() - 2);
+    const bool deleted = run_is_deleted(ctx, props);
+    const std::string_view instr_element = deleted ? "w:delInstrText" : "w:instrText";
+    const auto instruction_run = [&](const doc::CharProps& p, std::string_view lead, std::string_view t) {
+        out.append("<w:r>");
+        write_run_properties_if_set(out, p, issues);
+        fmt::format_to(std::back_inserter(out), "<{} xml:space=\"preserve\">", instr_element);
+        append_escaped_xml(out, lead);
+        append_escaped_xml(out, t);
+        fmt::format_to(std::back_inserter(out), "</{}></w:r>", instr_element);
+    };
+    open_revision_wrappers(ctx, out, props);
+    out.append("<w:r>");
+    write_run_properties_if_set(out, props, issues);
+    out.append(locked ? "<w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\"/></w:r>"
+                      : "<w:fldChar w:fldCharType=\"begin\"/></w:r>");
+    instruction_run(glyph, " ", head);
+    instruction_run(props, ",", {});
+    instruction_run(text, middle, {});
+    instruction_run(props, ")", {});
+    out.append("<w:r>");
+    write_run_properties_if_set(out, props, issues);
+    out.append("<w:fldChar w:fldCharType=\"end\"/></w:r>");
+    close_revision_wrappers(ctx, out, props);
+}
+
 bool comment_exists(const DocxWriteContext& ctx, uint32_t id) { return ctx.document->comments.contains(id); }
 
 std::string bookmark_id_for(DocxWriteContext& ctx, const std::string& name) {
@@ -276,6 +333,8 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                     ctx.pending_toc_field = DocxWriteContext::TocField{o.instr, props, o.locked, o.dirty};
                     return;
                 }
+                if (const auto enclosed = parse_enclosed_char_field(o.instr))
+                    return write_enclosed_char_field(ctx, out, *enclosed, o.locked, props, issues);
                 open_revision_wrappers(ctx, out, props);
                 std::string_view form = o.form;
                 if (!form.empty()) {
@@ -307,9 +366,9 @@ void write_story_object(DocxWriteContext& ctx, std::string& out, const doc::Inli
                 const std::string_view ref_name = o.kind == doc::NoteKind::Footnote ? "w:footnoteReference" : "w:endnoteReference";
                 doc::CharProps copy = props;
                 const bool own = ctx.current_note && ctx.current_note->first == o.kind && ctx.current_note->second == o.id;
-                // A reference without style or vertical alignment is raised; a
-                // note's own mark keeps the formatting its text gives it.
-                if (!own && !copy.style && !copy.vert_align) copy.vert_align = doc::RunVertAlign::Superscript;
+                // A reference or a note's own mark without style or vertical
+                // alignment is raised.
+                if (!copy.style && !copy.vert_align) copy.vert_align = doc::RunVertAlign::Superscript;
                 if (own) {
                     if (!ctx.pending_note_mark) return;
                     const std::string_view mark = *ctx.pending_note_mark;
@@ -979,12 +1038,17 @@ void DocxWriteContext::note_issues(PropIssues& issues) {
     issues.texts.clear();
 }
 
+uint32_t note_number_at(const doc::WordDocument& d, doc::NoteKind kind, size_t position) {
+    const doc::SpecialNotes& specials = kind == doc::NoteKind::Footnote ? d.footnote_specials : d.endnote_specials;
+    return static_cast<uint32_t>(position) + (specials.continuation_notice ? 2 : 1);
+}
+
 uint32_t note_number_for(DocxWriteContext& ctx, doc::NoteKind kind, uint32_t id) {
     auto& refs = kind == doc::NoteKind::Footnote ? ctx.footnote_refs : ctx.endnote_refs;
     auto& index = kind == doc::NoteKind::Footnote ? ctx.footnote_numbers : ctx.endnote_numbers;
     const auto [it, added] = index.emplace(id, static_cast<uint32_t>(refs.size()));
     if (added) refs.push_back(id);
-    return it->second + 1;
+    return note_number_at(*ctx.document, kind, it->second);
 }
 
 void write_run_text(std::string& out, bool deleted, std::string_view text) {

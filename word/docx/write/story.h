@@ -119,9 +119,12 @@ struct DocxWriteContext {
     void note_issues(PropIssues& issues);
 };
 
-// The note number a reference writes (position in its list + 1), adding the
+// The note number a reference writes (note_number_at its position), adding the
 // note to the list on first reference.
 uint32_t note_number_for(DocxWriteContext& ctx, doc::NoteKind kind, uint32_t id);
+// The number of the note at `position` (from 0) of its kind's list: after
+// the continuation notice's id 1 when the document sets one.
+uint32_t note_number_at(const doc::WordDocument& d, doc::NoteKind kind, size_t position);
 
 // A display equation array whose rows end in an equation number mark
 // ("#") with the running number appended to those rows; none when no row

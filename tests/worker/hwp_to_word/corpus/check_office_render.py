@@ -72,10 +72,6 @@ PAGE_CAUSES = {
     "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
         "a table in front of the text taller than the room below its anchor: drel cuts it at the paper's foot, "
         "LibreOffice flows it on",
-    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
-        "form tables whose rows HWP sets taller than their text: LibreOffice shrinks the rows to the text, so a "
-        "two-page form fits on one (kept at their set heights, the rows come out a little taller than drel's and "
-        "push five other documents' pages on)",
 }
 
 GENERIC = {
