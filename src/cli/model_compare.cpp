@@ -617,7 +617,7 @@ void keep_unfielded_bits(CommonObjAttr& c, uint32_t own = 0) {
     // 1, 2, 20, the numbering kind (26-28), 30 and 31; bit 29, the
     // caption's presence, the caption holds.
     c.attr &= 0x2u | kObjAffectsLineSpacing | kObjProtectsSize | 0xDC000000u;
-    if (((c.attr >> 26) & 7) == 0) c.attr |= own << 26;
+    if (((c.attr >> 26) & 3) == 0) c.attr |= own << 26;
 }
 
 void normalise_object(ShapeObject& s, const BinDataNumbering& n, bool member = false) {

@@ -38,8 +38,9 @@ struct Counts {
 // The bits of an object's stored word that no field holds (1, 2, 20, 26-28,
 // 30, 31; bit 29 is the caption's presence) as the package gives them back:
 // bit 2 as affectLSpacing and bit 20 as the size's protect (not for group
-// members, which have neither element), bits 26-28 as numberingType, which a
-// table and an equation write as their own kind. A word naming no kind (0)
+// members, which have neither element), the numbering kind of bits 26-27 as
+// numberingType, which a table and an equation write as their own kind; bit
+// 28, which files set beside the kind, has no place. A word naming no kind
 // takes the object's own: it is what an object built without a stored word
 // holds.
 constexpr uint32_t kUnfielded = 0x2u | model::kObjAffectsLineSpacing | model::kObjProtectsSize | 0xDC000000u;
@@ -47,7 +48,7 @@ constexpr uint32_t kUnfielded = 0x2u | model::kObjAffectsLineSpacing | model::kO
 enum class Numbering { Table, Equation, Picture, Member, Shape };
 
 uint32_t numbering_as_written(uint32_t attr, Numbering kind) {
-    const uint32_t n = (attr >> 26) & 7;
+    const uint32_t n = numbering_kind(attr);
     switch (kind) {
         case Numbering::Table: return 2;
         case Numbering::Equation: return 3;
@@ -55,13 +56,14 @@ uint32_t numbering_as_written(uint32_t attr, Numbering kind) {
         case Numbering::Member: return picture_numbering_as_written(attr, true);
         case Numbering::Shape: break;
     }
-    return n < words::kNumberingType.size() ? n : 0;
+    return n;
 }
 
 uint32_t numbering_as_stored(uint32_t attr, Numbering kind) {
     const uint32_t n = (attr >> 26) & 7;
-    if (n != 0) return n;
-    return kind == Numbering::Table ? 2 : kind == Numbering::Equation ? 3 : kind == Numbering::Picture ? 1 : 0;
+    if ((n & 3) != 0) return n;
+    const uint32_t own = kind == Numbering::Table ? 2 : kind == Numbering::Equation ? 3 : kind == Numbering::Picture ? 1 : 0;
+    return n | own;
 }
 
 void note_object(const model::CommonObjAttr& c, Numbering kind, bool member, Counts& n) {
@@ -140,9 +142,11 @@ void note_breaks(const std::vector<model::HwpParagraph>& top, Counts& n) {
 
 }  // namespace
 
+uint32_t numbering_kind(uint32_t attr) { return (attr >> 26) & 3; }
+
 uint32_t picture_numbering_as_written(uint32_t attr, bool member) {
-    const uint32_t n = (attr >> 26) & 7;
-    if (n != 0 && n < words::kNumberingType.size()) return n;
+    const uint32_t n = numbering_kind(attr);
+    if (n != 0) return n;
     return member ? 0u : 1u;
 }
 

@@ -12,6 +12,7 @@
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/fill_brush.h"
+#include "serializer/hwpx/losses.h"
 #include "serializer/hwpx/text_box.h"
 #include "serializer/hwpx/text_tags.h"
 
@@ -93,7 +94,7 @@ void end_member_tag(XmlWriter& w, std::optional<uint16_t> member_level) {
 
 TagAttrs object_head_attributes(const model::CommonObjAttr& common, std::string group_level,
                                 std::string instance_id) {
-    const uint32_t numbering = (common.attr >> 26) & 7;
+    const uint32_t numbering = numbering_kind(common.attr);
     TagAttrs a;
     a.reserve(10);
     a.emplace_back("id", dec(common.instance_id));
