@@ -316,5 +316,36 @@ TEST(TableSplitPages, LinesOfATableInACutCellAreDrawnOnceAcrossTheCut) {
     EXPECT_EQ(drawn_lines_at_depth(core), want);
 }
 
+// A one-row table cut inside its row, with 80 px left on page 1, whose cell
+// holds a table of one row: a paragraph of 20, 20 and 50 px lines, then one
+// of a 10 px line. Page 1 shows the first two lines; the 50 px line does not
+// fit, and the short line after it goes on with it to page 2 (it fits below
+// the two lines, but it comes after the line left out).
+TEST(TableSplitPages, LineAfterACutParagraphOfAnInnerCellGoesOnWithIt) {
+    auto with_text = [](model::HwpParagraph& p, const char* text) {
+        p.text = text;
+        p.char_offsets.clear();
+        for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+        p.char_count = uint32_t(p.text.size() + 1);
+    };
+    model::HwpTable inner = block_table({1});
+    model::HwpParagraph& first = inner.cells[0].paragraphs[0];
+    with_text(first, "abcdefghi");
+    first.line_segs = {seg(0, 20, 0, 0), seg(20, 20, 0, 3), seg(40, 50, 0, 6)};
+    model::HwpParagraph second = text_para(1, 90, "short");
+    second.line_segs[0].line_height = 10 * kPx;
+    inner.cells[0].paragraphs.push_back(std::move(second));
+    model::HwpTable outer = block_table({1});
+    with_text(outer.cells[0].paragraphs[0], "top");
+    model::HwpParagraph host = table_para(std::move(inner), 20);
+    host.line_segs[0].line_height = 100 * kPx;
+    outer.cells[0].paragraphs.push_back(std::move(host));
+    DocumentCore core = document_of({text_para(1), table_para(std::move(outer), 20)});
+    ASSERT_EQ(page_count(core), 2u);
+    const std::map<std::vector<size_t>, std::vector<uint32_t>> want{
+        {{0, 0, 0}, {0}}, {{0, 1, 0, 0, 0}, {0}}, {{0, 1, 0, 0, 1}, {0}}, {{0, 1, 0, 0, 2}, {1}}, {{0, 1, 0, 1, 0}, {1}}};
+    EXPECT_EQ(drawn_lines_at_depth(core), want);
+}
+
 }  // namespace
 }  // namespace drel::core
