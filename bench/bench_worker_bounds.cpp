@@ -8,7 +8,9 @@
 // worker's allowances documents just within them; HWP 5 to DOCX with record
 // streams just within and just past their allowance, with as many
 // paragraphs as the snapshot takes and as its records can hold, and with
-// tables of as many cells as the record allowance takes and past it.
+// tables of as many cells as the record allowance takes and past it; HWP 3
+// to DOCX with as many paragraphs as the snapshot takes, as its body
+// allowance takes and past it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -222,6 +224,36 @@ std::vector<uint8_t> hwp5_file(const std::vector<uint8_t>& section) {
     return cfb.finish();
 }
 
+// An HWP 3 file of `count` paragraphs holding nothing but their end, all
+// but the first taking the shape of the one before (45 bytes each), the
+// body compressed.
+std::vector<uint8_t> hwp3_bare_paragraphs(size_t count) {
+    std::vector<uint8_t> body;
+    for (int language = 0; language < 7; ++language) {
+        put_u16(body, 1);
+        body.push_back('F');
+        body.resize(body.size() + 39, 0);
+    }
+    put_u16(body, 0);  // no styles
+    for (size_t i = 0; i < count; ++i) {
+        const bool own_shape = i == 0;
+        body.push_back(own_shape ? 0 : 1);
+        put_u16(body, 1);  // one character: the paragraph end
+        body.resize(body.size() + 9 + 31 + (own_shape ? 187 : 0), 0);
+        put_u16(body, 13);
+    }
+    body.resize(body.size() + 43 + 4, 0);  // the end of the list, no further blocks
+    const std::string_view signature = "HWP Document File V3.00 \x1a\x01\x02\x03\x04\x05";
+    std::vector<uint8_t> file(signature.begin(), signature.end());
+    std::vector<uint8_t> info(128, 0);
+    info[124] = 1;  // compressed
+    file.insert(file.end(), info.begin(), info.end());
+    file.resize(file.size() + 1008, 0);
+    const auto packed = drel::base::deflate(body, drel::base::InflateFormat::Raw);
+    file.insert(file.end(), packed.begin(), packed.end());
+    return file;
+}
+
 Run run_worker(const std::string& worker, const fs::path& dir, const std::vector<uint8_t>& input, bool word) {
     const fs::path in = dir / "input", request = dir / "request.json", out = dir / "out.jsonl";
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
@@ -293,6 +325,9 @@ int main(int argc, char** argv) {
         {"HWP 5: 8 tables of 60,000 short cells", [] { return hwp5_table_cells(8, 60'000, true); }, false},
         {"HWP 5: 4 tables of 49,000 short cells", [] { return hwp5_table_cells(4, 49'000, true); }, false},
         {"HWP 5: 2 tables of 49,000 cells", [] { return hwp5_table_cells(2, 49'000); }, false},
+        {"HWP 3: 100,000 bare paragraphs", [] { return hwp3_bare_paragraphs(100'000); }, false},
+        {"HWP 3: 1,480,000 bare paragraphs", [] { return hwp3_bare_paragraphs(1'480'000); }, false},
+        {"HWP 3: 1,600,000 bare paragraphs", [] { return hwp3_bare_paragraphs(1'600'000); }, false},
     };
     bool within = true;
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/console.h"
 #include "docx/write/docx_writer.h"
 #include "docx_roundtrip_compare.h"
 #include "docx_roundtrip_read.h"
@@ -70,13 +71,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     print_lines("write report", written->report.warnings());
-    {
-        std::ofstream out(argv[2], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(written->bytes.data()), static_cast<std::streamsize>(written->bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "cannot write %s\n", argv[2]);
-            return 1;
-        }
+    // Written whole or not at all: a failed write leaves the file that was there.
+    if (auto w = drel::cli::write_whole_file(argv[2], written->bytes); !w) {
+        std::fprintf(stderr, "cannot write %s: %s\n", argv[2], w.error().c_str());
+        return 1;
     }
     if (json) std::printf("%s\n", doc::to_json_text(doc::serialize_word_document(first)).c_str());
     // The written package read back, when a reader is linked.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agile_encrypt.h"
+#include "cli/console.h"
 
 int main(int argc, char** argv) {
     using tressel::docx::HashAlgorithm;
@@ -41,7 +42,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", file.error().c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
-    return out ? 0 : 1;
+    // Written whole or not at all: a failed write leaves the file that was there.
+    if (auto w = drel::cli::write_whole_file(argv[2], *file); !w) {
+        std::fprintf(stderr, "cannot write %s: %s\n", argv[2], w.error().c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -116,6 +116,20 @@ private:
     std::unordered_map<const std::vector<HwpParagraph>*, Entries> entries_;
 };
 
+// A paragraph of a cell that holds a table in the cell's flow and nothing to
+// show itself, whose stored lines have no width: the table covers them.
+bool lines_under_table(const HwpParagraph& p) {
+    if (p.line_segs.empty() || p.line_segs_reflowed || has_visible_text(p.text)) return false;
+    for (const model::LineSeg& s : p.line_segs)
+        if (s.segment_width != 0) return false;
+    for (const model::Control& c : p.controls)
+        if (const HwpTable* t = ir::table(c); t && !t->common.treat_as_char &&
+                                              (t->common.text_wrap == model::TextWrap::TopAndBottom ||
+                                               t->common.text_wrap == model::TextWrap::Square))
+            return true;
+    return false;
+}
+
 // Algorithm A: one entry per line of the cell's paragraphs (cached per list).
 const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph>& paras,
                                                   std::vector<size_t>* counts, std::vector<double>* trailing) {
@@ -130,6 +144,16 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
             const double after = (rule.has_style && k + 1 < n) ? rule.after : 0.0;
             const bool last_para = k + 1 == n;
             const size_t start = e.heights.size();
+            if (lines_under_table(p)) {
+                // The stored layout set the paragraph's lines under its table:
+                // they take no room (the table's own height counts instead).
+                for (size_t j = 0; j < p.line_segs.size(); ++j) {
+                    e.heights.push_back(0.0);
+                    e.trailing.push_back(0.0);
+                }
+                e.counts.push_back(e.heights.size() - start);
+                continue;
+            }
             const ComposedParagraph cp = compose_paragraph(p);
             if (!cp.lines.empty()) {
                 const size_t m = cp.lines.size();
@@ -196,10 +220,14 @@ CellControlHeights Measurer::controls(const std::vector<HwpParagraph>& paras, si
             if (const HwpTable* t = ir::table(c)) {
                 const double h = nested_total(*t, depth + 1);
                 r.has_nested_table = true;
+                const auto wrap = t->common.text_wrap;
                 if (t->common.treat_as_char)
                     r.inline_height = std::max(r.inline_height, h);
-                else
-                    r.stacked_height += h;
+                else if (wrap != model::TextWrap::BehindText && wrap != model::TextWrap::InFrontOfText)
+                    // A table in the cell's flow stands between its outer
+                    // margins; one behind or in front of the text takes no room.
+                    r.stacked_height += h + px(std::max<int16_t>(t->outer_margin[2], 0), dpi_) +
+                                        px(std::max<int16_t>(t->outer_margin[3], 0), dpi_);
             } else if (const model::ShapeObject* s = ir::shape(c)) {
                 const auto& cm = ir::shape_common(*s);
                 const double h = px(cm.height, dpi_);

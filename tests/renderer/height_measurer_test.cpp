@@ -179,6 +179,31 @@ TEST(MeasureTable, EleventhLevelMeasuresEmpty) {
     EXPECT_DOUBLE_EQ(measure_table(kDpi, nested(11), 0, 0, styles()).total_height, 10 * 40.0);
 }
 
+// A table set in a cell's flow stands between its outer margins, and the
+// line of its paragraph that the stored layout set under it (no width, no
+// text) takes no room; a table behind the text takes none, its paragraph's
+// line keeps its own. The outer cell holds a 20 px line, then the paragraph
+// of a 20 px table with 3 px margins above and below.
+TEST(MeasureTable, NestedTableInTheCellFlowTakesItsMarginsNotTheLineUnderIt) {
+    struct Case {
+        model::TextWrap wrap;
+        double total;
+    };
+    for (const Case& c : {Case{model::TextWrap::TopAndBottom, 20.0 + 3.0 + 20.0 + 3.0},
+                          Case{model::TextWrap::BehindText, 20.0 + 20.0}}) {
+        model::HwpTable inner = block_table({1});
+        inner.common.text_wrap = c.wrap;
+        inner.outer_margin[2] = int16_t(3 * kPx);
+        inner.outer_margin[3] = int16_t(3 * kPx);
+        model::HwpParagraph holder;
+        holder.line_segs.push_back(seg(20, 20, 0, 0, 0));
+        holder.controls.push_back(control<model::ControlKind::Table>(std::move(inner)));
+        model::HwpTable outer = block_table({1});
+        outer.cells[0].paragraphs.push_back(std::move(holder));
+        EXPECT_DOUBLE_EQ(measure_table(kDpi, outer, 0, 0, styles()).total_height, c.total) << int(c.wrap);
+    }
+}
+
 TEST(RemainingRowContentHeight, SkipsWholeShownLines) {
     MeasuredTable t;
     t.row_heights = {100.0};

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "docx/read/reader.h"
+#include "model/walk.h"
 #include "docx/write/docx_writer.h"
 #include "document_core/document_loading.h"
 #include "document_core/hwpx_save.h"
@@ -13,6 +14,8 @@
 #include "smart_export/document.h"
 #include "smart_export/input.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
+#include "worker/main/input_allowances.h"
+#include "worker/roundtrip/native_snapshot.h"
 
 namespace mirn::directions {
 
@@ -94,7 +97,19 @@ std::optional<uint64_t> LibraryDirections::count_pages(const worker::HwpDocument
 
 std::expected<tressel::doc::WordDocument, std::string> LibraryDirections::convert_hwp_to_word(
     const worker::HwpDocumentHandle& document, worker::ExportReport& report) {
-    return hwp_to_word::convert_hwp_to_word(held_document(document), report);
+    const drel::model::HwpDocument& source = held_document(document);
+    // The allowances the input was checked against, once more on the
+    // document read, before the word document is built: an HWP 3 body
+    // cannot be counted before it is read. Each paragraph of a section
+    // becomes at least one block of the snapshot.
+    uint64_t own = 0, all = 0;
+    for (const auto& section : source.sections) {
+        own += section.paragraphs.size();
+        drel::model::for_each_paragraph_deep(section.paragraphs, [&](const drel::model::HwpParagraph&) { ++all; });
+    }
+    if (own > roundtrip::kSnapshotBlockBudget) return std::unexpected(std::string("SNAPSHOT_LIMIT"));
+    if (all > worker::kParagraphAllowance) return std::unexpected(std::string("PACKAGE_SIZE_LIMIT"));
+    return hwp_to_word::convert_hwp_to_word(source, report);
 }
 
 }  // namespace mirn::directions

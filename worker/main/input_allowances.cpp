@@ -292,9 +292,37 @@ std::expected<void, std::string> check_compound_file(std::span<const uint8_t> in
     return {};
 }
 
+// The body of an HWP 3 file: behind the signature, the information block
+// (whose byte 124 says whether the body is compressed and whose bytes
+// 126-127 give the length of the blocks after the summary), the summary and
+// those blocks.
+std::expected<void, std::string> check_hwp3(std::span<const uint8_t> input) {
+    constexpr size_t kSignatureArea = 30, kInfoBlock = 128, kSummary = 1008;
+    if (input.size() < kSignatureArea + kInfoBlock) return {};
+    const uint8_t* info = input.data() + kSignatureArea;
+    const size_t start = kSignatureArea + kInfoBlock + kSummary + (size_t(info[126]) | size_t(info[127]) << 8);
+    if (start > input.size()) return {};
+    const std::span<const uint8_t> body = input.subspan(start);
+    uint64_t size = body.size();
+    if (info[124] != 0) {
+        auto measured = drel::base::measure_raw_or_zlib(body, kHwp3BodyBytesAllowance);
+        if (!measured) {
+            if (measured.error().over_limit) return fail("PACKAGE_SIZE_LIMIT");
+            return {};  // the reader says what is wrong with it
+        }
+        size = measured->size;
+    }
+    if (size > kHwp3BodyBytesAllowance) return fail("PACKAGE_SIZE_LIMIT");
+    return {};
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_input_allowances(std::span<const uint8_t> input) {
+    static constexpr std::string_view kHwp3 = "HWP Document File V3.00";
+    if (input.size() >= kHwp3.size() && std::equal(kHwp3.begin(), kHwp3.end(), input.begin(),
+                                                   [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }))
+        return check_hwp3(input);
     if (input.size() >= 4 && input[0] == 'P' && input[1] == 'K' && input[2] == 3 && input[3] == 4)
         return check_package(input);
     static constexpr uint8_t kCfb[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};

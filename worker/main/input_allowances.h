@@ -24,6 +24,8 @@
 //   (not those in tables or other objects) than the snapshot's block
 //   budget: "SNAPSHOT_LIMIT", which the snapshot of the converted document
 //   would give, as each such paragraph becomes at least one block of it.
+// - The body of an HWP 3 file inflating to more than kHwp3BodyBytesAllowance
+//   bytes: "PACKAGE_SIZE_LIMIT".
 // - The other parts of a ZIP package, or the embedded items of an HWP 5
 //   file, inflating to more than kBinaryBytesAllowance bytes in all
 //   (whatever their headers declare): "PACKAGE_SIZE_LIMIT".
@@ -42,6 +44,11 @@ inline constexpr uint64_t kXmlBytesAllowance = 10u << 20;
 inline constexpr uint64_t kXmlElementAllowance = 400'000;
 inline constexpr uint64_t kRecordBytesAllowance = 16u << 20;
 inline constexpr uint64_t kRecordCountAllowance = 400'000;
+inline constexpr uint64_t kHwp3BodyBytesAllowance = 64u << 20;
+// The paragraphs of a document read, nested ones included, before it is
+// converted (each takes at least one record or element of the formats
+// counted above; an HWP 3 body is counted only once read).
+inline constexpr uint64_t kParagraphAllowance = 400'000;
 inline constexpr uint64_t kBinaryBytesAllowance = 128u << 20;
 
 // Success, or "SNAPSHOT_LIMIT" / "PACKAGE_SIZE_LIMIT" as above.

@@ -205,6 +205,15 @@ struct CellContent {
     uint64_t cell_index = 0;
     const CellPath* cell_path = nullptr;
     size_t first_content_child = 0;  // children before it are the cell's background
+    // Lines that end above `y_start` were shown on an earlier piece (a cut row
+    // continued): they are not drawn again, and the first line drawn stands
+    // no higher than `resume_y`.
+    std::optional<double> y_start;
+    double resume_y = 0.0;
+    double pushed = 0.0;  // how far the lines drawn stand below their place
+    // A split cell draws nothing after the first paragraph whose lines it
+    // cuts: what follows goes on the next piece, after the lines left out.
+    bool cut_reached = false;
 
     void run() {
         double y = content_top;
@@ -294,23 +303,43 @@ struct CellContent {
                 if (!t->common.treat_as_char) holds_block_table = true;
             }
 
+        if (split && cut_reached) return y;
         const double start_y = y;
         double bottom = y;
         CellParagraphCall call{section_index, i, path, i + 1 == n, &p, bin_data};
         const size_t lines_from = cell_node.children.size();
         if (!holds_block_table) {
-            size_t lines = cp.lines.size();
+            size_t lines = cp.lines.size(), from = 0;
+            double from_y = y;
             if (split) {
-                double yy = y;
+                // Lines are chosen where they stand without the push below,
+                // as the pieces before and after this one choose them.
+                double yy = y - pushed;
+                from_y = yy;
                 size_t k = 0;
                 for (; k < cp.lines.size(); ++k) {
                     const double h = engine.px(cp.lines[k].line_height);
                     if (yy + h > y_limit) break;
+                    // Shown before: it ended above the piece's top (a line
+                    // cut there was left for this piece).
+                    if (y_start && yy + h <= *y_start + 0.5) {
+                        from = k + 1;
+                        from_y = yy + h + engine.px(cp.lines[k].line_spacing);
+                    }
                     yy += h + engine.px(cp.lines[k].line_spacing);
                 }
                 lines = k;
+                if (lines < cp.lines.size()) cut_reached = true;
+                from_y += pushed;
+                // A line the earlier piece left out starts at this one's top.
+                if (y_start && from < lines && from_y < resume_y) {
+                    pushed += resume_y - from_y;
+                    from_y = resume_y;
+                }
             }
-            bottom = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, content, y, 0, lines, call);
+            bottom = from < lines ? lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, content, from_y, from,
+                                                             lines, call)
+                                  : std::max(y, from_y);
         }
         const size_t lines_to = cell_node.children.size();
         auto line_drew = [&](size_t c) { return drawn_by_line_layout(cell_node, lines_from, lines_to, c); };
@@ -631,6 +660,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         en = std::min<uint64_t>(R, a.rows->end_row);
         const double base = ry[st];
         for (double& v : ry) v -= base;
+        // The part of the first row shown before takes no room here.
+        const double above = a.shown_above > 0.0 && st < R ? std::min(a.shown_above, heights[st]) : 0.0;
+        for (uint64_t k = st + 1; k <= R && above > 0.0; ++k) ry[k] = std::max(ry[k] - above, 0.0);
         double v = ry[en];
         if (a.rows->height_limit > 0 && a.rows->height_limit < v) v = a.rows->height_limit;
         for (uint64_t k = en; k <= R; ++k) ry[k] = v;
@@ -795,6 +827,10 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double inner_h = std::max(box.height - pad.top - pad.bottom, 0.0);
         const double content_x = box.x + pad.left;
         double content_y = yc + pad.top;
+        // A row cut on an earlier piece goes on from where that piece ended.
+        const double above =
+            a.rows && a.shown_above > 0.0 && cell.row == st && st < R ? std::min(a.shown_above, heights[st]) : 0.0;
+        if (above > 0.0) content_y -= above;
         if (!a.rows) {
             const double free = std::max(inner_h - content_h, 0.0);
             if (cell.vertical_align == model::VertAlign::Center) content_y = y0 + pad.top + free * 0.5;
@@ -823,7 +859,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                                 a.depth,
                                 ci,
                                 a.cell_path,
-                                cell_node.children.size()};
+                                cell_node.children.size(),
+                                above > 0.0 ? std::optional<double>(yc) : std::nullopt,
+                                yc + pad.top};
             content.run();
         }
         for (const auto& p : cell.paragraphs) add_note_reference_marks(tree, cell_node.children, p);

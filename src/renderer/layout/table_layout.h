@@ -125,6 +125,9 @@ struct TableLayoutArgs {
     double margin_right = 0.0;
     std::optional<double> x;    // given x
     std::optional<SplitRowRange> rows;
+    // With `rows`: px of the first row's content already shown on an earlier
+    // piece (a row cut there); its cells show only what lies below that.
+    double shown_above = 0.0;
     std::optional<double> para_y;  // y of the host paragraph's start
 };
 

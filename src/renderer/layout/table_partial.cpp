@@ -151,8 +151,9 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         // row: the lines of a cell holding a table would stand below it.
         if (a.measured && a.start_row < a.measured->row_heights.size())
             best = std::max(best, text::remaining_row_content_height(*a.measured, a.start_row, o).first + pads);
-        // What is left of the height the row's cells declare goes on with it.
-        best = std::max(best, declared - o);
+        // What is left of the height the row's cells declare goes on with it:
+        // the piece before showed `o` of the content and the padding.
+        best = std::max(best, declared - o - pads);
         if (best > 0) heights[a.start_row] = best;
     }
     if (limit > 0) {
@@ -512,7 +513,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
                     const double sp = engine.px(t->cell_spacing);
                     std::optional<SplitRowRange> win;
-                    double height = 0.0;
+                    double height = 0.0, shown_above = 0.0;
                     if (!cut) {
                         height = std::max(text_top + inner_h - running, 0.0);
                         if (H > height + 0.5) win = visible_row_range(rows, sp, 0.0, height);
@@ -525,6 +526,14 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         height = shown;
                         const SplitRowRange r = visible_row_range(rows, sp, own, shown);
                         if (r.start_row > 0 || r.end_row < rows.size() || own > 0 || shown + 0.5 < H) win = r;
+                        // The row the earlier piece cut goes on from where that
+                        // piece ended, not from its top again.
+                        double row_top = 0.0;
+                        for (size_t k = 0; k < r.start_row && k < rows.size(); ++k) row_top += rows[k] + sp;
+                        if (win && r.start_row < rows.size() && own > row_top) {
+                            shown_above = own - row_top;
+                            win->height_limit = shown;  // what this piece shows of it
+                        }
                     }
                     CellPath nested;
                     nested.root_para_index = path.root_para_index;
@@ -538,6 +547,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     ta.alignment = align;
                     ta.cell_path = &nested;
                     ta.rows = win;
+                    ta.shown_above = shown_above;
                     running += layout_table(engine, tree, cell_node, *t, styles, bin_data, ta);
                     placed = true;
                 } else if (const auto* pic = ctrl.picture()) {

@@ -41,6 +41,12 @@ constexpr double kBandSlack = 0.1;
 // A Square picture at least this share of the column wide leaves no room
 // beside it for text.
 constexpr double kWidePicture = 0.8;
+// A row cut in the first piece of a table stops this far (HWPUNIT) above the
+// room left for it: the stored layouts end that piece 101 units short of it,
+// and a line reaching into those units goes on with the rest of the row.
+// (A row taller than a page is cut at the room's end: its rest must fit the
+// next page, and cell lines as measured here stand a little taller.)
+constexpr int32_t kRowCutGap = 101;
 
 bool is_space(char32_t c) {
     switch (c) {
@@ -1787,8 +1793,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         const bool at_start = a == 0 && o == 0.0;
         // A row that goes on from an earlier piece takes what its cells still
         // show, and at least what is left of the height its cells declare.
+        // The piece before showed `o` of its content with the row's
+        // padding: what is left of the declared height is that much less.
         const double first_h =
-            o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o);
+            o == 0.0 ? rh[a] : std::max(rem + row_padding(a), declared_row_height(a) - o - row_padding(a));
         double budget;
         if (!cont) {
             budget = std::max(avail_t - current_height_ - (at_start && caption_on_top ? cap : 0.0) -
@@ -1819,7 +1827,8 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         if (f < n) {
             const double shown_before = f == a ? o : 0.0;
             const double taken = f > a ? rows_height(a, f - 1, first_h) + sp : 0.0;
-            const double s = budget - taken - row_padding(f);
+            const double s =
+                budget - taken - row_padding(f) - (cont || rh[f] > body_height() ? 0.0 : px(kRowCutGap));
             const double need =
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
             const bool cut_lines = multi_line(f) && need - s >= 10.0 && s >= 10.0 &&

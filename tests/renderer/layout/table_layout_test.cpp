@@ -708,6 +708,41 @@ TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
         EXPECT_LE(l->bbox.y + l->bbox.height, box.y + box.height + 0.5) << l->bbox.y;
 }
 
+// A one-row table whose cell holds a table of one row with six 20 px lines,
+// cut into three pieces of 50 px of content: the nested row goes on from
+// where each piece ended, so every line is drawn once, in order (not again
+// from the nested row's top), and a line cut by a piece's end is drawn whole
+// at the top of the next.
+TEST(SplitTable, NestedRowCutOverThreePiecesShowsEachLineOnce) {
+    model::HwpTable inner = grid(1, 1, 200, 120);
+    auto& lines = inner.cells[0].paragraphs;
+    lines.clear();
+    const std::vector<std::string> texts = {"가", "나", "다", "라", "마", "바"};
+    for (const std::string& t : texts) lines.push_back(text_paragraph(t, 1500));  // 20 px lines
+    model::HwpTable t = grid(1, 1, 300, 140);
+    t.cells[0].paragraphs = {text_paragraph("")};
+    t.cells[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+    SplitEnv env(std::move(t));
+    std::vector<std::string> drawn;
+    std::vector<double> tops;
+    for (const auto& [top, limit] : {std::pair{0.0, 50.0}, std::pair{50.0, 50.0}, std::pair{100.0, 0.0}}) {
+        env.tree = layout::make_page_tree(800, 1000, 0);
+        env.piece(0, 1, top > 0, top, limit);
+        bool first = true;
+        for (const auto* r : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun)) {
+            const auto* run = r->as<layout::TextRunNode>();
+            if (run->text.empty()) continue;
+            drawn.push_back(run->text);
+            if (first) tops.push_back(r->bbox.y);
+            first = false;
+        }
+    }
+    EXPECT_EQ(drawn, texts);
+    // Each piece begins with a line of its own at the piece's top (100 px).
+    ASSERT_EQ(tops.size(), 3u);
+    for (double y : tops) EXPECT_NEAR(y, 100.0, 1.0);
+}
+
 TEST(SplitTable, RowSpanningCellStartsAtTheWindow) {
     model::HwpTable t;
     t.rows = 6;

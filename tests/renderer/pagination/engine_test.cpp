@@ -199,10 +199,15 @@ TEST(PaginateSection, TableBetweenLinesTakesItsOuterMarginsNotTheLineSpacing) {
     EXPECT_EQ(first_pages(s, 4), (std::vector<size_t>{0, 0, 0, 1}));
 }
 
+// Where a row is cut in the first piece of a table: 101 HWPUNIT above the
+// room left, as the stored layouts of documents end that piece, so a line
+// ending right at the page's end goes on to the next page.
+constexpr double kCutAt40 = 40.0 - 101.0 * 96.0 / 7200.0;
+
 TEST(PaginateSection, FirstRowTallerThanTheRoomLeftIsCutWhereTheTableStarts) {
     // 60 px of text, then a table of one 80 px row of four lines: the row
-    // fits a page but not the 40 px left, so two lines stay on page 1 and
-    // the rest of the row continues on page 2.
+    // fits a page but not the 40 px left, so it is cut just above 40 px: one
+    // line stays on page 1 and the rest of the row continues on page 2.
     std::vector<model::HwpParagraph> paras{text_para(3), table_para(block_table({4}), 60)};
     const PaginationResult r = paginate(paras);
     ASSERT_EQ(r.pages.size(), 2u);
@@ -210,8 +215,8 @@ TEST(PaginateSection, FirstRowTallerThanTheRoomLeftIsCutWhereTheTableStarts) {
     const auto second = items_of(r.pages[1]);
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(first[1], PageItem(PageItem::PartialTable{1, 0, 0, 1, false, 0.0, 40.0}));
-    EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0}));
+    EXPECT_EQ(first[1], PageItem(PageItem::PartialTable{1, 0, 0, 1, false, 0.0, kCutAt40}));
+    EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, kCutAt40, 0.0}));
 }
 
 // A table at the top of its paragraph that does not fit the 20 px left on
@@ -949,7 +954,7 @@ TEST(PaginateSection, SectionNeedingTooManyPagesStopsWithAnError) {
 TEST(PaginateSection, NegativeOffsetGivesATableNoRoomAboveTheFlow) {
     // 60 px of text, then a table of one 80 px row of four lines whose offset
     // points 60 px above its paragraph: the table still starts at 60 px, so
-    // two lines stay on page 1 and the row goes on on page 2.
+    // the row is cut just above 40 px and goes on on page 2.
     model::HwpTable t = block_table({4});
     t.common.vertical_offset = -60 * kPx;
     std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60)};
@@ -957,7 +962,7 @@ TEST(PaginateSection, NegativeOffsetGivesATableNoRoomAboveTheFlow) {
     ASSERT_EQ(r.pages.size(), 2u);
     const auto first = items_of(r.pages[0]);
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[1], PageItem(PageItem::PartialTable{1, 0, 0, 1, false, 0.0, 40.0}));
+    EXPECT_EQ(first[1], PageItem(PageItem::PartialTable{1, 0, 0, 1, false, 0.0, kCutAt40}));
 }
 
 TEST(PaginateSection, CutTableBelowItsOwnTextStandsItsOffsetBelowTheParagraphTop) {
@@ -998,13 +1003,13 @@ TEST(PaginateSection, ParagraphMovedToANewPageGivesThatPageItsStoredBase) {
 }
 
 TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShowsOrWhatIsLeftOfItsHeight) {
-    // A one-row table whose cell holds four 20 px lines is cut after two
-    // lines at the bottom of page 1. On page 2 the row takes what its cell
-    // still shows (40 px, as table layout draws them) or, when the cell
-    // declares more, what is left of that height beyond the 40 px already
-    // shown (the stored layout of documents keeps it so): declared 70 px,
-    // three 20 px paragraphs still fit below it; declared 90 px, two do.
-    for (const auto& [declared, below] : std::vector<std::pair<int32_t, size_t>>{{70, 3}, {90, 2}}) {
+    // A one-row table whose cell holds four 20 px lines is cut after one
+    // line just above 40 px at the bottom of page 1. On page 2 the row takes
+    // what its cell still shows (60 px, as table layout draws them) or, when
+    // the cell declares more, what is left of that height beyond the part
+    // already shown (the stored layout of documents keeps it so): declared
+    // 70 px, two 20 px paragraphs still fit below it; declared 100 px, one.
+    for (const auto& [declared, below] : std::vector<std::pair<int32_t, size_t>>{{70, 2}, {100, 1}}) {
         model::HwpTable t = block_table({4});
         t.cells[0].height = declared * kPx;
         std::vector<model::HwpParagraph> paras{text_para(3), table_para(std::move(t), 60), text_para(1, 40),
@@ -1013,7 +1018,7 @@ TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShowsOrWhatIsLeftOfItsHei
         ASSERT_GE(r.pages.size(), 2u) << declared;
         const auto second = items_of(r.pages[1]);
         ASSERT_EQ(second.size(), below + 1) << declared;
-        EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, 40.0, 0.0})) << declared;
+        EXPECT_EQ(second[0], PageItem(PageItem::PartialTable{1, 0, 0, 1, true, kCutAt40, 0.0})) << declared;
     }
 }
 

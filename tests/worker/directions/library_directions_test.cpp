@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "model/control.h"
+#include "model/document.h"
 #include "word/doc/document.h"
+#include "worker/main/input_allowances.h"
+#include "worker/roundtrip/native_snapshot.h"
 
 namespace mirn::directions {
 namespace {
@@ -29,6 +33,52 @@ TEST(LibraryDirections, WriterLeftOutsBecomeReportItems) {
     worker::ExportReport clean;
     ASSERT_TRUE(directions.write_docx(doc::new_word_document(), clean));
     EXPECT_TRUE(clean.items.empty());
+}
+
+TEST(LibraryDirections, DocumentsPastTheParagraphAllowancesAreNotConverted) {
+    // Counted on the document read, before the word document is built: the
+    // paragraphs of its sections against the snapshot's block budget, all
+    // paragraphs (those of table cells here) against the paragraph
+    // allowance.
+    auto with_section = [](std::vector<drel::model::HwpParagraph> paragraphs) {
+        drel::model::HwpDocument d;
+        d.sections.emplace_back();
+        d.sections.back().paragraphs = std::move(paragraphs);
+        return d;
+    };
+    auto holding_table = [&](size_t cell_paragraphs) {
+        drel::model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        drel::model::HwpCell cell;
+        cell.col_span = cell.row_span = 1;
+        cell.paragraphs.resize(cell_paragraphs);
+        t.cells.push_back(std::move(cell));
+        drel::model::HwpParagraph p;
+        p.controls.push_back(drel::model::Control::make<drel::model::ControlKind::Table>(std::move(t)));
+        std::vector<drel::model::HwpParagraph> list;
+        list.push_back(std::move(p));
+        return with_section(std::move(list));
+    };
+    struct Case {
+        const char* name;
+        drel::model::HwpDocument document;
+        const char* code;
+    };
+    Case cases[] = {
+        {"one paragraph past the block budget",
+         with_section(std::vector<drel::model::HwpParagraph>(roundtrip::kSnapshotBlockBudget + 1)), "SNAPSHOT_LIMIT"},
+        {"one paragraph past the paragraph allowance", holding_table(worker::kParagraphAllowance), "PACKAGE_SIZE_LIMIT"},
+    };
+    LibraryDirections directions;
+    for (auto& c : cases) {
+        const HeldHwpDocument held(std::move(c.document));
+        worker::ExportReport report;
+        const auto r = directions.convert_hwp_to_word(held, report);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error(), c.code) << c.name;
+        EXPECT_EQ(report.source.paragraphs, 0u) << c.name;  // nothing was converted
+    }
 }
 
 }  // namespace

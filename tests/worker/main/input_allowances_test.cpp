@@ -219,6 +219,33 @@ TEST(InputAllowances, RecordsOfHwp5AreCountedInAll) {
     }
 }
 
+TEST(InputAllowances, TheBodyOfHwp3IsMeasuredAsItInflates) {
+    // The signature, an information block saying the body is compressed,
+    // the summary, then the body.
+    auto hwp3 = [](const std::vector<uint8_t>& body, bool compressed) {
+        const std::string signature = "HWP Document File V3.00 \x1a\x01\x02\x03\x04\x05";
+        std::vector<uint8_t> out(signature.begin(), signature.end());
+        std::vector<uint8_t> info(128, 0);
+        info[124] = compressed ? 1 : 0;
+        info[126] = 10;  // blocks of 10 bytes after the summary
+        out.insert(out.end(), info.begin(), info.end());
+        out.resize(out.size() + 1008 + 10, 0);
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    EXPECT_TRUE(check_input_allowances(hwp3(drel::testing::deflate_zeros(kHwp3BodyBytesAllowance), true)));
+    const auto r = check_input_allowances(hwp3(drel::testing::deflate_zeros(kHwp3BodyBytesAllowance + 1), true));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "PACKAGE_SIZE_LIMIT");
+    // A stored body counts as it is, whatever it would inflate to.
+    EXPECT_TRUE(check_input_allowances(hwp3(drel::testing::deflate_zeros(kHwp3BodyBytesAllowance + 1), false)));
+    // A file too short for its blocks is left to the reader.
+    EXPECT_TRUE(check_input_allowances(hwp3({}, true)));
+    auto cut = hwp3({}, true);
+    cut.resize(cut.size() - 5);
+    EXPECT_TRUE(check_input_allowances(cut));
+}
+
 TEST(InputAllowances, RecordStreamsOfHwp5AreMeasuredDecompressed) {
     // Half the allowance in one record each (zero bytes would be four-byte
     // records by the million, which the record count refuses first).

@@ -62,8 +62,7 @@ TEXT_EXCEPTIONS = {
         "the table in front of the text is taller than the room below its anchor: drel, as the document's own page "
         "image, leaves its last rows below the paper, LibreOffice flows it on over the next pages",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
-        "the nested tables' cells read in another order; drel draws the first line of a cell split over pages 3 "
-        "and 4 on both pages (20 characters more)",
+        "the nested tables' cells read in another order",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart: LibreOffice labels it every 0.5, drel every 1 (15 characters)",
 }
