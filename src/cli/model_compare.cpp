@@ -609,7 +609,19 @@ void normalise_section_def(SectionDef& def) {
         if (mp.page_number == 0u) mp.page_number.reset();
 }
 
-void normalise_object(ShapeObject& s, const BinDataNumbering& n) {
+// The object bits no field of the record holds; the rest the decoded fields
+// beside it hold. A word naming no numbering kind stands for the object's
+// own (`own`, 0 for a drawing object or a group member): an object built
+// without a stored word holds none.
+void keep_unfielded_bits(CommonObjAttr& c, uint32_t own = 0) {
+    // 1, 2, 20, the numbering kind (26-28), 30 and 31; bit 29, the
+    // caption's presence, the caption holds.
+    c.attr &= 0x2u | kObjAffectsLineSpacing | kObjProtectsSize | 0xDC000000u;
+    if (((c.attr >> 26) & 3) == 0) c.attr |= own << 26;
+}
+
+void normalise_object(ShapeObject& s, const BinDataNumbering& n, bool member = false) {
+    keep_unfielded_bits(s.common(), s.kind() == ShapeKind::Picture && !member ? 1 : 0);
     if (auto* pic = s.get_if<Picture>()) {
         pic->bin_data_id = n.of_reference(pic->bin_data_id);
         if (pic->instance_id == 0) pic->instance_id = pic->common.instance_id;
@@ -623,7 +635,7 @@ void normalise_object(ShapeObject& s, const BinDataNumbering& n) {
     if (auto* g = s.get_if<GroupShape>())
         for (auto& child : g->children) {
             place_member(child);
-            normalise_object(child, n);
+            normalise_object(child, n, true);
         }
 }
 
@@ -646,8 +658,13 @@ void normalise_paragraph(HwpParagraph& p, const BinDataNumbering& n) {
             normalise_section_def(*def);
         }
         if (auto* pic = c.picture()) {
+            keep_unfielded_bits(pic->common, 1);
             pic->bin_data_id = n.of_reference(pic->bin_data_id);
             if (pic->instance_id == 0) pic->instance_id = pic->common.instance_id;
+        } else if (auto* table = c.table()) {
+            keep_unfielded_bits(table->common, 2);
+        } else if (auto* eq = c.equation()) {
+            keep_unfielded_bits(eq->common, 3);
         } else if (auto* shape = c.shape()) {
             normalise_object(*shape, n);
         } else if (auto* f = c.field()) {
@@ -769,7 +786,7 @@ const std::vector<std::string>& kept_form_fields() {
         // holds the break), the stored attribute words whose every bit the
         // decoded fields beside them hold or that the reader rebuilds.
         "char_count_msb", "control_mask", "has_para_text", "break_flags", "list_flags", "id_doubled",
-        "local_version", "tab_defs[].attr", "char_shapes[].attr", "common.attr", "component.flags",
+        "local_version", "tab_defs[].attr", "char_shapes[].attr", "component.flags",
         // HWP 5's own copies: the substitute face's name beside the
         // substitute record, the older line spacing value.
         "alt_name", "line_spacing2",

@@ -81,6 +81,9 @@ std::string fmt_model_difference(const ModelDifference& d);
 //     reader leaves it unassigned (the stored number is compared).
 //   - An HWPX package holds its preview as the parts Preview/PrvImage.png and
 //     Preview/PrvText.txt, which its reader keeps as they are.
+//   - Of an object's stored attribute word only the bits no decoded field
+//     holds are compared; of a section definition's, the bits the HWP 5
+//     writer does not rebuild from the flags and master pages.
 void normalise_across_formats(model::HwpDocument& doc);
 
 // The fields that hold what a reader kept as it was read (record payloads,

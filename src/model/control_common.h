@@ -77,6 +77,19 @@ struct CommonObjAttr {
     Bytes raw_tail;  // every byte after the description
 };
 
+// Two bits of the stored word without a field: bit 2, the object takes part
+// in the spacing of the line it stands in; bit 20, its size is protected.
+inline constexpr uint32_t kObjAffectsLineSpacing = 1u << 2;
+inline constexpr uint32_t kObjProtectsSize = 1u << 20;
+inline bool object_affects_line_spacing(const CommonObjAttr& c) { return (c.attr & kObjAffectsLineSpacing) != 0; }
+inline bool object_protects_size(const CommonObjAttr& c) { return (c.attr & kObjProtectsSize) != 0; }
+inline void set_object_affects_line_spacing(CommonObjAttr& c, bool on) {
+    c.attr = on ? (c.attr | kObjAffectsLineSpacing) : (c.attr & ~kObjAffectsLineSpacing);
+}
+inline void set_object_protects_size(CommonObjAttr& c, bool on) {
+    c.attr = on ? (c.attr | kObjProtectsSize) : (c.attr & ~kObjProtectsSize);
+}
+
 // Caption of a table or drawing object.
 struct Caption {
     std::vector<HwpParagraph> paragraphs;

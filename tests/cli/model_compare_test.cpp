@@ -130,6 +130,14 @@ TEST(ModelCompare, ValuesTheFormatsHoldByRule) {
     auto kept_preview = [](std::string text) {
         return [=](model::HwpDocument& d) { d.extra_entries.push_back({"Preview/PrvText.txt", model::Bytes(text.begin(), text.end())}); };
     };
+    // Of an object's stored word only the bits no field holds compare.
+    auto table_attr = [](uint32_t attr) {
+        return [=](model::HwpDocument& d) {
+            model::HwpTable t;
+            t.common.attr = attr;
+            first(d).controls.push_back(Control::make<ControlKind::Table>(t));
+        };
+    };
     const Case cases[] = {
         {"an object without an instance id of its own", ole(5, 0), ole(5, 5), true},
         {"an object with an instance id of its own", ole(5, 6), ole(5, 5), false},
@@ -147,6 +155,12 @@ TEST(ModelCompare, ValuesTheFormatsHoldByRule) {
         {"the blank preview text", preview(std::nullopt), kept_preview("\r\n"), true},
         {"a preview text kept as the package's part", preview("abc"), kept_preview("abc"), true},
         {"another preview text", preview("abc"), kept_preview("abd"), false},
+        {"placement bits the fields hold", table_attr(0x002A2311u), table_attr(0), true},
+        {"a size protected on one side", table_attr(model::kObjProtectsSize), table_attr(0), false},
+        {"line spacing affected on one side", table_attr(0), table_attr(model::kObjAffectsLineSpacing), false},
+        {"another numbering kind", table_attr(2u << 26), table_attr(1u << 26), false},
+        {"a table of no numbering kind, written as one", table_attr(0), table_attr(2u << 26), true},
+        {"the caption bit, held by the caption", table_attr(1u << 29), table_attr(0), true},
     };
     for (const auto& c : cases) {
         model::HwpDocument a = with_paragraph(), b = with_paragraph();

@@ -131,6 +131,7 @@ const std::vector<LossFields>& loss_fields() {
         {"section property bits", {"section_def.attr", "SectionDef.attr"}},
         {"page border bits", {"page_border_fill.attr", "extra_page_border_fills[].attr"}},
         {"line property bits", {"line.attr", "border.attr"}},
+        {"object property bits", {"common.attr"}},
         {"paragraph break", {"break_type"}},
         // A control the format has no element for takes its place in the text.
         {"control", {"controls", "char_offsets[]", "char_count"}},

@@ -259,5 +259,93 @@ TEST(TableSplitPages, TextOfAParagraphWhoseTableMovesOnIsDrawnOnceWhereItsLineIs
     }
 }
 
+// Every line drawn in a cell at any depth: (cell, paragraph) of each cell
+// on the path and the line -> the pages it is drawn on.
+std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_lines_at_depth(DocumentCore& core) {
+    std::map<std::vector<size_t>, std::vector<uint32_t>> out;
+    for (uint32_t i = 0; i < page_count(core); ++i) {
+        auto tree = build_page_tree(core, i, false);
+        if (!tree) continue;
+        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
+            const auto* line = node->as<layout::TextLineNode>();
+            if (!line->segment) continue;
+            for (const auto& child : node->children) {
+                const auto* run = child.as<layout::TextRunNode>();
+                if (!run || !run->cell_path.entries || run->cell_path.entries->empty()) continue;
+                std::vector<size_t> key;
+                for (const auto& e : *run->cell_path.entries) {
+                    key.push_back(e.cell_index);
+                    key.push_back(e.para_index);
+                }
+                key.push_back(line->segment->line_index);
+                out[key].push_back(i);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// A one-row table cut inside its row, with 80 px left on page 1. Its cell
+// holds two lines, a table of one row of four 20 px lines, and a line after
+// it. Page 1 shows the two lines and the inner table's first two; page 2
+// goes on with the inner table's last two lines (not its whole row again)
+// and then the line after the table, which page 1 has no room for.
+TEST(TableSplitPages, LinesOfATableInACutCellAreDrawnOnceAcrossTheCut) {
+    auto with_text = [](model::HwpParagraph& p, const char* text) {
+        p.text = text;
+        p.char_offsets.clear();
+        for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+        p.char_count = uint32_t(p.text.size() + 1);
+    };
+    model::HwpTable inner = block_table({4});
+    with_text(inner.cells[0].paragraphs[0], "abcdefgh");
+    model::HwpTable outer = block_table({1});
+    with_text(outer.cells[0].paragraphs[0], "abcdefgh");
+    outer.cells[0].paragraphs[0].line_segs.push_back(seg(20, 20, 0, 4));
+    model::HwpParagraph host = table_para(std::move(inner), 40);
+    host.line_segs[0].line_height = 80 * kPx;
+    outer.cells[0].paragraphs.push_back(std::move(host));
+    outer.cells[0].paragraphs.push_back(text_para(1, 120, "after"));
+    DocumentCore core = document_of({text_para(1), table_para(std::move(outer), 20)});
+    ASSERT_EQ(page_count(core), 2u);
+    const std::map<std::vector<size_t>, std::vector<uint32_t>> want{
+        {{0, 0, 0}, {0}},          {{0, 0, 1}, {0}},          {{0, 1, 0, 0, 0}, {0}}, {{0, 1, 0, 0, 1}, {0}},
+        {{0, 1, 0, 0, 2}, {1}},    {{0, 1, 0, 0, 3}, {1}},    {{0, 2, 0}, {1}},
+    };
+    EXPECT_EQ(drawn_lines_at_depth(core), want);
+}
+
+// A one-row table cut inside its row, with 80 px left on page 1, whose cell
+// holds a table of one row: a paragraph of 20, 20 and 50 px lines, then one
+// of a 10 px line. Page 1 shows the first two lines; the 50 px line does not
+// fit, and the short line after it goes on with it to page 2 (it fits below
+// the two lines, but it comes after the line left out).
+TEST(TableSplitPages, LineAfterACutParagraphOfAnInnerCellGoesOnWithIt) {
+    auto with_text = [](model::HwpParagraph& p, const char* text) {
+        p.text = text;
+        p.char_offsets.clear();
+        for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+        p.char_count = uint32_t(p.text.size() + 1);
+    };
+    model::HwpTable inner = block_table({1});
+    model::HwpParagraph& first = inner.cells[0].paragraphs[0];
+    with_text(first, "abcdefghi");
+    first.line_segs = {seg(0, 20, 0, 0), seg(20, 20, 0, 3), seg(40, 50, 0, 6)};
+    model::HwpParagraph second = text_para(1, 90, "short");
+    second.line_segs[0].line_height = 10 * kPx;
+    inner.cells[0].paragraphs.push_back(std::move(second));
+    model::HwpTable outer = block_table({1});
+    with_text(outer.cells[0].paragraphs[0], "top");
+    model::HwpParagraph host = table_para(std::move(inner), 20);
+    host.line_segs[0].line_height = 100 * kPx;
+    outer.cells[0].paragraphs.push_back(std::move(host));
+    DocumentCore core = document_of({text_para(1), table_para(std::move(outer), 20)});
+    ASSERT_EQ(page_count(core), 2u);
+    const std::map<std::vector<size_t>, std::vector<uint32_t>> want{
+        {{0, 0, 0}, {0}}, {{0, 1, 0, 0, 0}, {0}}, {{0, 1, 0, 0, 1}, {0}}, {{0, 1, 0, 0, 2}, {1}}, {{0, 1, 0, 1, 0}, {1}}};
+    EXPECT_EQ(drawn_lines_at_depth(core), want);
+}
+
 }  // namespace
 }  // namespace drel::core

@@ -50,6 +50,7 @@ std::expected<void, model::HwpxError> read_shape_children(XmlReader& reader, mod
                 else if (a.name == "height") c.height = attr_u32(a);
                 else if (a.name == "widthRelTo") c.width_rel_to = parse_size_rel_to(attr_string(a));
                 else if (a.name == "heightRelTo") c.height_rel_to = parse_size_rel_to(attr_string(a));
+                else if (a.name == "protect") model::set_object_protects_size(c, attr_bool(a));
             });
         } else if (l == "pos") {
             apply_object_child(l, *ev, c, sc, pos_seen);

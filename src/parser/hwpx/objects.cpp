@@ -47,16 +47,17 @@ void read_object_attrs(const XmlEvent& ev, model::CommonObjAttr& common, model::
         else if (a.name == "groupLevel") component.group_level = parse_int<uint16_t>(attr_string(a)).value_or(0);
         else if (a.name == "textWrap") common.text_wrap = parse_text_wrap(attr_string(a));
         else if (a.name == "textFlow") common.text_flow = parse_text_flow(attr_string(a));
-        else if (a.name == "numberingType") {
-            // No field of its own: bits 26-28 of the attribute word, as the
-            // binary form keeps it.
-            std::string v = attr_string(a);
-            for (auto& ch : v)
-                if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-            uint32_t n = v == "PICTURE" ? 1 : v == "TABLE" ? 2 : v == "EQUATION" ? 3 : 0;
-            common.attr = (common.attr & ~(7u << 26)) | (n << 26);
-        }
+        else if (a.name == "numberingType") apply_numbering_type(common, attr_string(a));
     });
+}
+
+void apply_numbering_type(model::CommonObjAttr& common, std::string v) {
+    // No field of its own: bits 26-28 of the attribute word, as the binary
+    // form keeps it.
+    for (auto& ch : v)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    const uint32_t n = v == "PICTURE" ? 1 : v == "TABLE" ? 2 : v == "EQUATION" ? 3 : 0;
+    common.attr = (common.attr & ~(7u << 26)) | (n << 26);
 }
 
 void read_flip(const XmlEvent& ev, model::ShapeComponent& sc) {
@@ -88,6 +89,8 @@ bool apply_object_child(std::string_view l, const XmlEvent& ev, model::CommonObj
                 c.width_rel_to = parse_size_rel_to(attr_string(a));
             } else if (a.name == "heightRelTo") {
                 c.height_rel_to = parse_size_rel_to(attr_string(a));
+            } else if (a.name == "protect") {
+                model::set_object_protects_size(c, attr_bool(a));
             }
         });
     } else if (l == "pos") {
@@ -96,6 +99,8 @@ bool apply_object_child(std::string_view l, const XmlEvent& ev, model::CommonObj
             if (a.name == "treatAsChar") {
                 std::string v = attr_string(a);
                 c.treat_as_char = v == "1" || v == "true";
+            } else if (a.name == "affectLSpacing") {
+                model::set_object_affects_line_spacing(c, attr_bool(a));
             } else if (a.name == "flowWithText") {
                 c.flow_with_text = attr_bool(a);
             } else if (a.name == "allowOverlap") {

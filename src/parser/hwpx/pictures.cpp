@@ -139,6 +139,7 @@ std::expected<model::Picture, model::HwpxError> read_picture(const XmlEvent& sta
         else if (a.name == "groupLevel") pic.component.group_level = parse_int<uint16_t>(attr_string(a)).value_or(0);
         else if (a.name == "textWrap") pic.common.text_wrap = parse_text_wrap(attr_string(a));
         else if (a.name == "textFlow") pic.common.text_flow = parse_text_flow(attr_string(a));
+        else if (a.name == "numberingType") apply_numbering_type(pic.common, attr_string(a));
         else if (a.name == "href") {
             std::string v = attr_string(a);
             if (!v.empty()) pic.href = std::move(v);

@@ -130,6 +130,9 @@ std::string escape_xml_chars(std::string_view s);
 // ---- objects ----
 model::CommonObjAttr default_common();
 void read_object_attrs(const XmlEvent& ev, model::CommonObjAttr& common, model::ShapeComponent& component);
+// The numbering category an object's numberingType names, into bits 26-28 of
+// its attribute word ("PICTURE" 1, "TABLE" 2, "EQUATION" 3, else 0).
+void apply_numbering_type(model::CommonObjAttr& common, std::string text);
 // True when `local` is one of the placement children it handles.
 bool apply_object_child(std::string_view local, const XmlEvent& ev, model::CommonObjAttr& common,
                         model::ShapeComponent& component, bool& pos_seen);

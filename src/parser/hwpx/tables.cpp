@@ -136,6 +136,7 @@ std::expected<model::HwpTable, model::HwpxError> read_table_xml(const XmlEvent& 
         else if (a.name == "colCnt") t.cols = attr_u16(a);
         else if (a.name == "textWrap") t.common.text_wrap = parse_table_wrap(attr_string(a));
         else if (a.name == "textFlow") t.common.text_flow = parse_text_flow(attr_string(a));
+        else if (a.name == "numberingType") apply_numbering_type(t.common, attr_string(a));
         else if (a.name == "pageBreak") t.page_break = parse_page_break(attr_string(a));
         else if (a.name == "repeatHeader") t.repeat_header = attr_string(a) == "1";
         else if (a.name == "cellSpacing") t.cell_spacing = attr_i16(a);
@@ -171,6 +172,7 @@ std::expected<model::HwpTable, model::HwpxError> read_table_xml(const XmlEvent& 
             for_each_attr(*ev, [&](const XmlAttr& a) {
                 if (a.name == "width") t.common.width = attr_u32(a);
                 else if (a.name == "height") t.common.height = attr_u32(a);
+                else if (a.name == "protect") model::set_object_protects_size(t.common, attr_bool(a));
             });
         } else if (l == "pos") {
             read_table_pos(*ev, t.common);

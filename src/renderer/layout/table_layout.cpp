@@ -211,6 +211,9 @@ struct CellContent {
     std::optional<double> y_start;
     double resume_y = 0.0;
     double pushed = 0.0;  // how far the lines drawn stand below their place
+    // A split cell draws nothing after the first paragraph whose lines it
+    // cuts: what follows goes on the next piece, after the lines left out.
+    bool cut_reached = false;
 
     void run() {
         double y = content_top;
@@ -300,6 +303,7 @@ struct CellContent {
                 if (!t->common.treat_as_char) holds_block_table = true;
             }
 
+        if (split && cut_reached) return y;
         const double start_y = y;
         double bottom = y;
         CellParagraphCall call{section_index, i, path, i + 1 == n, &p, bin_data};
@@ -325,6 +329,7 @@ struct CellContent {
                     yy += h + engine.px(cp.lines[k].line_spacing);
                 }
                 lines = k;
+                if (lines < cp.lines.size()) cut_reached = true;
                 from_y += pushed;
                 // A line the earlier piece left out starts at this one's top.
                 if (y_start && from < lines && from_y < resume_y) {

@@ -374,11 +374,13 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             if (const auto* tb = c.table()) t += nested_table_height(engine, *tb, styles, depth + 1);
         return t;
     };
-    // A paragraph taken or skipped whole.
+    // A paragraph taken or skipped whole. One that runs past the window's
+    // end (a table cut inside) is the window's last: what follows it goes
+    // on the next piece, which shows it from its start.
     auto whole = [&](double E) {
         const double skip_before = skip;
         if (skip > 0) skip = skip >= E ? skip - E : 0.0;
-        else if (room > 0 && room >= E) room -= E;
+        else if (room > 0) room = room >= E ? room - E : 0.0;
         return skip > 0 || (skip_before > 0 && skip_before >= E);
     };
     for (size_t i = 0; i < n; ++i) {

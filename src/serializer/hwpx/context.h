@@ -60,6 +60,8 @@ struct HwpxWriteContext {
     int32_t text_width = 0;
     // Raised while the paragraphs of a sub-list or table cell are written.
     uint32_t sub_list_depth = 0;
+    // Raised while the members of a drawing group are written.
+    uint32_t group_member_depth = 0;
     // Set only while a section's first paragraph is written.
     bool first_para_run_flag = false;
     bool first_para_column_flag = false;

@@ -107,9 +107,10 @@ void write_equation(std::string& out, const model::Equation& eq, HwpxWriteContex
                    format_hwpx_color(eq.color), eq.font_size, (eq.attr & 1) ? "LINE" : "CHAR",
                    escape_xml(eq.font_name), escape_xml(eq.script));
     fmt::format_to(std::back_inserter(out),
-                   "<hp:sz width=\"{}\" widthRelTo=\"{}\" height=\"{}\" heightRelTo=\"{}\"/>", c.width,
+                   "<hp:sz width=\"{}\" widthRelTo=\"{}\" height=\"{}\" heightRelTo=\"{}\"{}/>", c.width,
                    words::word_at(words::kSizeRelTo, size_t(c.width_rel_to), "ABSOLUTE"), c.height,
-                   words::word_at(words::kSizeRelTo, size_t(c.height_rel_to), "ABSOLUTE"));
+                   words::word_at(words::kSizeRelTo, size_t(c.height_rel_to), "ABSOLUTE"),
+                   model::object_protects_size(c) ? " protect=\"1\"" : "");
     XmlWriter w = part_writer();
     (void)write_object_position(w, c);
     (void)write_out_margin(w, c);

@@ -168,11 +168,13 @@ void write_group(std::string& out, const model::GroupShape& group, HwpxWriteCont
         report_object_loss(ctx, "group", "container serialization failed", r.error());
         return;
     }
+    ++ctx.group_member_depth;
     for (const auto& child : group.children) {
         std::string text;
         write_drawing_object_xml(text, child, ctx);
         if (!text.empty()) w.raw(relevel_member(text));
     }
+    --ctx.group_member_depth;
     if (auto r = write_container_tail(w, group, ctx); !r)
         report_object_loss(ctx, "group", "container close failed", r.error());
     out += w.take();

@@ -1,6 +1,7 @@
 #include "serializer/hwpx/losses.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,16 +32,56 @@ struct Counts {
     size_t page_border_bits = 0; // page border fills with bits past their placement
     size_t line_bits = 0;        // drawing outlines with codes hp:lineShape has no word for
     size_t breaks = 0;           // paragraphs breaking into a section or columns where hp:p cannot say so
+    size_t object_bits = 0;      // objects with property bits no element or attribute writes
 };
+
+// The bits of an object's stored word that no field holds (1, 2, 20, 26-28,
+// 30, 31; bit 29 is the caption's presence) as the package gives them back:
+// bit 2 as affectLSpacing and bit 20 as the size's protect (not for group
+// members, which have neither element), the numbering kind of bits 26-27 as
+// numberingType, which a table and an equation write as their own kind; bit
+// 28, which files set beside the kind, has no place. A word naming no kind
+// takes the object's own: it is what an object built without a stored word
+// holds.
+constexpr uint32_t kUnfielded = 0x2u | model::kObjAffectsLineSpacing | model::kObjProtectsSize | 0xDC000000u;
+
+enum class Numbering { Table, Equation, Picture, Member, Shape };
+
+uint32_t numbering_as_written(uint32_t attr, Numbering kind) {
+    const uint32_t n = numbering_kind(attr);
+    switch (kind) {
+        case Numbering::Table: return 2;
+        case Numbering::Equation: return 3;
+        case Numbering::Picture: return picture_numbering_as_written(attr, false);
+        case Numbering::Member: return picture_numbering_as_written(attr, true);
+        case Numbering::Shape: break;
+    }
+    return n;
+}
+
+uint32_t numbering_as_stored(uint32_t attr, Numbering kind) {
+    const uint32_t n = (attr >> 26) & 7;
+    if ((n & 3) != 0) return n;
+    const uint32_t own = kind == Numbering::Table ? 2 : kind == Numbering::Equation ? 3 : kind == Numbering::Picture ? 1 : 0;
+    return n | own;
+}
+
+void note_object(const model::CommonObjAttr& c, Numbering kind, bool member, Counts& n) {
+    const uint32_t kept = member ? 0u : (c.attr & (model::kObjAffectsLineSpacing | model::kObjProtectsSize));
+    const uint32_t stored = (c.attr & kUnfielded & ~(7u << 26)) | (numbering_as_stored(c.attr, kind) << 26);
+    n.object_bits += stored != (kept | (numbering_as_written(c.attr, kind) << 26)) ? 1 : 0;
+}
 
 void note_line(const model::ShapeBorderLine& line, Counts& n) {
     n.line_bits += line_attr_as_written(line.attr) != line.attr ? 1 : 0;
 }
 
-void note_shape(const model::ShapeObject& s, Counts& n) {
+void note_shape(const model::ShapeObject& s, Counts& n, bool member) {
     if (const auto* d = s.drawing()) note_line(d->line, n);
+    const bool picture = s.kind() == model::ShapeKind::Picture;
+    note_object(s.common(), picture ? (member ? Numbering::Member : Numbering::Picture) : Numbering::Shape, member, n);
     if (const auto* g = s.get_if<model::GroupShape>())
-        for (const auto& child : g->children) note_shape(child, n);
+        for (const auto& child : g->children) note_shape(child, n, true);
 }
 
 void note_section_def(const model::SectionDef& def, Counts& n) {
@@ -73,8 +114,13 @@ void note_paragraph(const model::HwpParagraph& p, Counts& n) {
                 n.note_numbers += (note.prefix_char != 0 || note.number_shape != 0) ? 1 : 0;
                 break;
             }
-            case ControlKind::Shape: note_shape(*c.shape(), n); break;
-            case ControlKind::Picture: note_line(c.picture()->border, n); break;
+            case ControlKind::Shape: note_shape(*c.shape(), n, false); break;
+            case ControlKind::Picture:
+                note_line(c.picture()->border, n);
+                note_object(c.picture()->common, Numbering::Picture, false, n);
+                break;
+            case ControlKind::Table: note_object(c.table()->common, Numbering::Table, false, n); break;
+            case ControlKind::Equation: note_object(c.equation()->common, Numbering::Equation, false, n); break;
             default: break;
         }
     }
@@ -95,6 +141,14 @@ void note_breaks(const std::vector<model::HwpParagraph>& top, Counts& n) {
 }
 
 }  // namespace
+
+uint32_t numbering_kind(uint32_t attr) { return (attr >> 26) & 3; }
+
+uint32_t picture_numbering_as_written(uint32_t attr, bool member) {
+    const uint32_t n = numbering_kind(attr);
+    if (n != 0) return n;
+    return member ? 0u : 1u;
+}
 
 uint32_t line_attr_as_written(uint32_t a) {
     auto code = [](uint32_t v, size_t words, uint32_t fallback) { return v < words ? v : fallback; };
@@ -151,6 +205,9 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
     lose(n.page_border_bits, "page border bits",
          "page border fill(s) hold property bits hp:pageBorderFill has no place for");
     lose(n.line_bits, "line property bits", "outline(s) have a code hp:lineShape has no word for");
+    lose(n.object_bits, "object property bits",
+         "object(s) hold property bits of their placement that no element writes (or a numbering kind "
+         "numberingType has no word for)");
     lose(n.breaks, "paragraph break",
          "paragraph(s) start a section or columns where hp:p cannot say so (a page or column break it can)");
 }

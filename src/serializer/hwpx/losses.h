@@ -15,4 +15,13 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses);
 // codes outside the element's words fall back to their defaults.
 uint32_t line_attr_as_written(uint32_t attr);
 
+// The numbering kind an object's stored word names (bits 26-27: 0 none,
+// 1 picture, 2 table, 3 equation; bit 28, which files set beside it, is no
+// part of it).
+uint32_t numbering_kind(uint32_t attr);
+// The kind a picture's numberingType is written with: the kind its word
+// names; where it names none, a picture of its own is numbered as a picture
+// and a group member, which is numbered with its group, as none.
+uint32_t picture_numbering_as_written(uint32_t attr, bool member);
+
 }  // namespace drel::serializer::hwpx

@@ -6,6 +6,7 @@
 
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
+#include "serializer/hwpx/losses.h"
 #include "serializer/hwpx/xml.h"
 #include "serializer/hwpx/shape_elements.h"
 #include "serializer/hwpx/table.h"
@@ -80,7 +81,8 @@ XmlResult write_picture_xml(XmlWriter& w, const model::Picture& pic,
     w.start_element("hp:pic");
     w.attribute("id", num(c.instance_id));
     w.attribute("zOrder", num(c.z_order));
-    w.attribute("numberingType", "PICTURE");
+    w.attribute("numberingType",
+                words::kNumberingType[picture_numbering_as_written(c.attr, ctx.group_member_depth > 0)]);
     w.attribute("textWrap", words::word_at(words::kTextWrap, size_t(c.text_wrap), "SQUARE"));
     w.attribute("textFlow", words::word_at(words::kTextFlow, c.text_flow, "BOTH_SIDES"));
     w.attribute("lock", "0");

@@ -12,6 +12,7 @@
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
 #include "serializer/hwpx/fill_brush.h"
+#include "serializer/hwpx/losses.h"
 #include "serializer/hwpx/text_box.h"
 #include "serializer/hwpx/text_tags.h"
 
@@ -93,7 +94,7 @@ void end_member_tag(XmlWriter& w, std::optional<uint16_t> member_level) {
 
 TagAttrs object_head_attributes(const model::CommonObjAttr& common, std::string group_level,
                                 std::string instance_id) {
-    const uint32_t numbering = (common.attr >> 26) & 7;
+    const uint32_t numbering = numbering_kind(common.attr);
     TagAttrs a;
     a.reserve(10);
     a.emplace_back("id", dec(common.instance_id));
@@ -116,7 +117,7 @@ XmlResult write_object_size(XmlWriter& w, const model::CommonObjAttr& common) {
     attr(w, "widthRelTo", size_rel_word(common.width_rel_to));
     attr(w, "height", dec(common.height));
     attr(w, "heightRelTo", size_rel_word(common.height_rel_to));
-    attr(w, "protect", "0");
+    attr(w, "protect", flag(model::object_protects_size(common)));
     w.end_element();
     return {};
 }
@@ -124,7 +125,7 @@ XmlResult write_object_size(XmlWriter& w, const model::CommonObjAttr& common) {
 XmlResult write_object_position(XmlWriter& w, const model::CommonObjAttr& c) {
     w.start_element("hp:pos");
     attr(w, "treatAsChar", flag(c.treat_as_char));
-    attr(w, "affectLSpacing", "0");
+    attr(w, "affectLSpacing", flag(model::object_affects_line_spacing(c)));
     attr(w, "flowWithText", flag(c.flow_with_text));
     attr(w, "allowOverlap", flag(c.allow_overlap));
     attr(w, "holdAnchorAndSO", flag(c.prevent_page_break != 0));

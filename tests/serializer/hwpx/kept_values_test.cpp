@@ -203,6 +203,8 @@ TEST(HwpxKeptValues, ChangedFillAndTableAttributesAreWritten) {
     table.common.width = 5000;
     table.common.height = 1000;
     table.common.treat_as_char = true;
+    model::set_object_protects_size(table.common, true);
+    model::set_object_affects_line_spacing(table.common, true);
     model::HwpCell cell;
     cell.paragraphs.push_back(text_paragraph("c"));
     cell.col_span = cell.row_span = 1;
@@ -237,6 +239,8 @@ TEST(HwpxKeptValues, ChangedFillAndTableAttributesAreWritten) {
     EXPECT_EQ(t->cell_spacing, 12);
     EXPECT_EQ(t->padding, (model::Margins16{100, 200, 300, 400}));
     EXPECT_TRUE(t->common.treat_as_char);
+    EXPECT_TRUE(model::object_protects_size(t->common));
+    EXPECT_TRUE(model::object_affects_line_spacing(t->common));
     ASSERT_EQ(t->cells.size(), 1u);
     EXPECT_EQ(t->cells[0].border_fill_id, 2);
 }

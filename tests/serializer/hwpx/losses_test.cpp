@@ -85,6 +85,30 @@ TEST(HwpxLosses, EachClassIsNamedOnceAndCarriedValuesAreNot) {
             d.sections[0].paragraphs.push_back(p);
         };
     };
+    auto table = [&](uint32_t attr) {
+        model::HwpTable t;
+        t.common.attr = attr;
+        return control(Control::make<ControlKind::Table>(t));
+    };
+    auto picture = [&](uint32_t attr) {
+        model::Picture pic;
+        pic.common.attr = attr;
+        return control(Control::make<ControlKind::Picture>(pic));
+    };
+    auto member = [&](uint32_t attr, bool is_picture = false) {
+        model::GroupShape g;
+        if (is_picture) {
+            model::Picture pic;
+            pic.common.attr = attr;
+            g.children.push_back(model::ShapeObject{pic});
+        } else {
+            model::RectangleShape r;
+            r.common.attr = attr;
+            g.children.push_back(model::ShapeObject{r});
+        }
+        return control(Control::make<ControlKind::Shape>(model::ShapeObject{g}));
+    };
+    const uint32_t kProtectAndSpacing = model::kObjProtectsSize | model::kObjAffectsLineSpacing;
     const Case cases[] = {
         {"tab with words past width, leader and type", tab({180, 0, 256, 0, 0, 0, 9}), "tab extension"},
         {"tab with width, leader and type only", tab({180, 2, 1, 0, 0, 0, 0}), ""},
@@ -123,6 +147,22 @@ TEST(HwpxLosses, EachClassIsNamedOnceAndCarriedValuesAreNot) {
         {"page break in a note", nested_break(3), ""},
         {"columns started without a column definition", second_paragraph_break(2, false), "paragraph break"},
         {"columns started by a column definition", second_paragraph_break(2, true), ""},
+        {"table protected and in the line's spacing", table(kProtectAndSpacing | (2u << 26)), ""},
+        {"table of placement bits only", table(0x002A2311u | (2u << 26)), ""},
+        {"table bit 1", table(0x2u), "object property bits"},
+        {"table numbered as a picture", table(1u << 26), "object property bits"},
+        {"picture numbered as a table", picture(2u << 26), ""},
+        {"picture with bit 28 beside its kind", picture(5u << 26), "object property bits"},
+        {"table with bit 28 beside its kind", table(6u << 26), "object property bits"},
+        {"picture member with bit 28 alone", member(4u << 26, true), "object property bits"},
+        {"table of no numbering kind", table(0), ""},
+        {"picture bit 30", picture(1u << 30), "object property bits"},
+        {"picture with its caption bit", picture(1u << 29), ""},
+        {"picture protected", picture(model::kObjProtectsSize | (1u << 26)), ""},
+        {"protected group member", member(model::kObjProtectsSize), "object property bits"},
+        {"group member numbered as a picture", member(1u << 26), ""},
+        {"picture member of no numbering kind", member(0, true), ""},
+        {"picture member numbered as a picture", member(1u << 26, true), ""},
     };
     for (const auto& c : cases) {
         model::HwpDocument doc = one_paragraph_document();

@@ -247,7 +247,10 @@ TEST(HwpxShapeElements, LinesConnectorsAndRectanglesReadBack) {
 
     model::RectangleShape rect;
     rect.common = placed();
-    rect.common.attr = 5u << 26;  // numbering kind outside the table
+    // Bits 26-28 of 5: files set bit 28 beside the kind (here a picture's),
+    // which is written; the bit itself has no place (once the whole value
+    // was taken for a kind and written as NONE).
+    rect.common.attr = 5u << 26;
     rect.common.text_flow = 9;
     rect.drawing = drawn();
     rect.round_ratio = 50;
@@ -255,7 +258,7 @@ TEST(HwpxShapeElements, LinesConnectorsAndRectanglesReadBack) {
     rect.y = {0, 0, -50, -50};
     rect.drawing.text_box = model::DrawText{};  // no paragraphs: no hp:drawText
     const std::string rtext = written([&](XmlWriter& w) { return write_rect_object(w, rect, ctx); });
-    EXPECT_NE(rtext.find(R"(numberingType="NONE" textWrap="IN_FRONT_OF_TEXT" textFlow="BOTH_SIDES")"), std::string::npos);
+    EXPECT_NE(rtext.find(R"(numberingType="PICTURE" textWrap="IN_FRONT_OF_TEXT" textFlow="BOTH_SIDES")"), std::string::npos);
     EXPECT_NE(rtext.find(R"(instid="5" ratio="50">)"), std::string::npos);
     EXPECT_EQ(rtext.find("drawText"), std::string::npos);
     EXPECT_NE(rtext.find(R"(<hc:pt0 x="0" y="0"/><hc:pt1 x="100" y="0"/><hc:pt2 x="100" y="-50"/><hc:pt3 x="0" y="-50"/>)"),

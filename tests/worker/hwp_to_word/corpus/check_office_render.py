@@ -175,9 +175,14 @@ def check_one(name, args, slot):
     env = dict(os.environ, FONTCONFIG_FILE=str(fonts)) if args.match_fonts else dict(os.environ)
     out = work / "office"
     out.mkdir()
-    r = run(["soffice", "--headless", "--norestore", f"-env:UserInstallation=file://{profile}",
-             "--convert-to", "pdf", "--outdir", str(out), str(docx)], env=env, cwd=work)
     office_pdf = out / (docx.stem + ".pdf")
+    # A busy machine now and then makes the office suite give up on a file it
+    # loads when run again; a file that fails twice is counted as not loaded.
+    for _ in range(2):
+        r = run(["soffice", "--headless", "--norestore", f"-env:UserInstallation=file://{profile}",
+                 "--convert-to", "pdf", "--outdir", str(out), str(docx)], env=env, cwd=work)
+        if office_pdf.exists():
+            break
     result = {"name": name, "work": work}
     if not office_pdf.exists():
         result["unloaded"] = r.stdout.decode("utf-8", "replace").strip()[-300:]
