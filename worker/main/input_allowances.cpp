@@ -56,9 +56,10 @@ constexpr uint64_t kMainPartReadLimit = 268'435'456;
 // Gives up on a part after this many constructs it cannot read in a row.
 constexpr int kMostErrorsInARow = 64;
 
-uint64_t count_elements(std::string_view xml) {
-    platform::XmlReader reader(xml, counting_options());
-    uint64_t n = 0;
+// Hands each event of the reader to `on_event` until the end, until it
+// returns false, or until the reader fails that many times in a row.
+template <class Reader, class OnEvent>
+void each_event(Reader& reader, OnEvent&& on_event) {
     for (int errors = 0; errors < kMostErrorsInARow;) {
         auto ev = reader.next();
         if (!ev) {
@@ -66,9 +67,17 @@ uint64_t count_elements(std::string_view xml) {
             continue;
         }
         errors = 0;
-        if (ev->kind == XmlEventKind::Eof) break;
-        if (ev->kind == XmlEventKind::Start || ev->kind == XmlEventKind::Empty) ++n;
+        if (ev->kind == XmlEventKind::Eof || !on_event(*ev)) break;
     }
+}
+
+uint64_t count_elements(std::string_view xml) {
+    platform::XmlReader reader(xml, counting_options());
+    uint64_t n = 0;
+    each_event(reader, [&](const auto& ev) {
+        if (ev.kind == XmlEventKind::Start || ev.kind == XmlEventKind::Empty) ++n;
+        return true;
+    });
     return n;
 }
 
@@ -81,25 +90,20 @@ std::string main_part_name(platform::ZipArchive& zip) {
     auto rels = zip.read_string(*at, kXmlBytesAllowance);
     if (!rels) return name;
     platform::XmlReader reader(*rels, counting_options());
-    for (int errors = 0; errors < kMostErrorsInARow;) {
-        auto ev = reader.next();
-        if (!ev) {
-            ++errors;
-            continue;
-        }
-        errors = 0;
-        if (ev->kind == XmlEventKind::Eof) break;
-        if ((ev->kind != XmlEventKind::Start && ev->kind != XmlEventKind::Empty) ||
-            platform::xml_local_name(ev->name) != "Relationship")
-            continue;
-        const auto type = ev->attributes().find("Type");
-        const auto target = ev->attributes().find("Target");
-        if (!type || !target || !type->raw_value.ends_with("/officeDocument")) continue;
+    each_event(reader, [&](const auto& ev) {
+        if ((ev.kind != XmlEventKind::Start && ev.kind != XmlEventKind::Empty) ||
+            platform::xml_local_name(ev.name) != "Relationship")
+            return true;
+        const auto type = ev.attributes().find("Type");
+        const auto target = ev.attributes().find("Target");
+        if (!type || !target || !type->raw_value.ends_with("/officeDocument")) return true;
         auto value = target->value();
         std::string_view t = value ? std::string_view(*value) : target->raw_value;
         while (t.starts_with('/')) t.remove_prefix(1);
-        if (!t.empty()) return std::string(t);
-    }
+        if (t.empty()) return true;
+        name = std::string(t);
+        return false;
+    });
     return name;
 }
 
@@ -119,24 +123,17 @@ MainPartCount count_main_part(std::string_view xml) {
             if (*ns == w) return true;
         return false;
     };
-    for (int errors = 0; errors < kMostErrorsInARow;) {
-        auto ev = reader.next();
-        if (!ev) {
-            ++errors;
-            continue;
-        }
-        errors = 0;
-        if (ev->kind == XmlEventKind::Eof) break;
-        if (ev->kind == XmlEventKind::End) {
+    each_event(reader, [&](const auto& ev) {
+        if (ev.kind == XmlEventKind::End) {
             if (!open.empty()) open.pop_back();
-            continue;
+            return true;
         }
-        if (ev->kind != XmlEventKind::Start && ev->kind != XmlEventKind::Empty) continue;
+        if (ev.kind != XmlEventKind::Start && ev.kind != XmlEventKind::Empty) return true;
         ++count.elements;
         const Frame parent = open.empty() ? Frame::Other : open.back();
         Frame self = Frame::Other;
-        if (in_word(ev->name)) {
-            const std::string_view local = platform::xml_local_name(ev->name);
+        if (in_word(ev.name)) {
+            const std::string_view local = platform::xml_local_name(ev.name);
             if (open.size() == 1 && local == "body") {
                 self = Frame::Body;
             } else if (parent == Frame::Body || parent == Frame::Cell) {
@@ -151,8 +148,9 @@ MainPartCount count_main_part(std::string_view xml) {
                 self = Frame::Cell;
             }
         }
-        if (ev->kind == XmlEventKind::Start) open.push_back(self);
-    }
+        if (ev.kind == XmlEventKind::Start) open.push_back(self);
+        return true;
+    });
     return count;
 }
 
