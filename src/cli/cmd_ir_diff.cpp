@@ -7,6 +7,7 @@
 #include "model/walk.h"
 #include "cli/console.h"
 #include "cli/load.h"
+#include "cli/roundtrip_check.h"
 #include "cli/dump_text.h"
 #include "cli/options.h"
 #include "cli/reports.h"
@@ -276,6 +277,10 @@ int cmd_ir_diff(Args args) {
             return 1;
         }
         report_read_losses(*parsed);
+        // Compared as written: both writers put a section definition at the
+        // head of a section that has none (HWP 3 documents keep theirs
+        // elsewhere).
+        if (auto written = with_section_controls(*parsed)) *parsed = std::move(*written);
         docs[i] = std::move(*parsed);
     }
     out(ir_diff_report(file_name_text(path_from_arg(args[0])), file_name_text(path_from_arg(args[1])), docs[0],

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "model/column_attr.h"
 #include "model/model.h"
 #include "model/walk.h"
 #include "serializer/hwpx/fixed_parts.h"
@@ -607,6 +608,9 @@ void normalise_section_def(SectionDef& def) {
     def.attr &= 0x1FC7FFE0u;
     for (auto& mp : def.master_pages)
         if (mp.page_number == 0u) mp.page_number.reset();
+    // HWP 5 stores three page borders (both sides, even, odd); where a
+    // document holds fewer, the writer repeats the first.
+    while (def.extra_page_border_fills.size() < 2) def.extra_page_border_fills.push_back(def.page_border_fill);
 }
 
 // The object bits no field of the record holds; the rest the decoded fields
@@ -671,6 +675,8 @@ void normalise_paragraph(HwpParagraph& p, const BinDataNumbering& n) {
             if (f->field_type == FieldType::Unknown && f->ctrl_id == make_ctrl_id("%unk")) f->ctrl_id = 0;
         } else if (auto* a = c.auto_number()) {
             if (a->number_type == NumberType::TotalPage) a->number = 0;
+        } else if (auto* col = c.column_def()) {
+            col->attr = compose_column_def_attr(*col);
         }
     }
 }
@@ -688,6 +694,9 @@ void normalise_across_formats(model::HwpDocument& doc) {
                 f.substitute->embedded_bin_id = n.of_id(*f.substitute->embedded_bin_id);
         }
     for (auto& bf : info.border_fills) renumber_fill(bf.fill, n);
+    // The word the writers build from the decoded fields (a reader that
+    // stores none, as HWP 3's, leaves it 0).
+    for (auto& ps : info.para_shapes) ps.attr1 = compose_para_shape_attr1(ps);
     auto visit = [&](HwpParagraph& p) { normalise_paragraph(p, n); };
     for (auto& s : doc.sections) {
         model::for_each_paragraph_deep(s.paragraphs, visit);
@@ -787,6 +796,9 @@ const std::vector<std::string>& kept_form_fields() {
         // decoded fields beside them hold or that the reader rebuilds.
         "char_count_msb", "control_mask", "has_para_text", "break_flags", "list_flags", "id_doubled",
         "local_version", "tab_defs[].attr", "char_shapes[].attr", "component.flags",
+        // HWP 3's reading rule for lines placed by their stored segments: the
+        // segments themselves are written, and the pages are compared.
+        "line_geometry_flag",
         // HWP 5's own copies: the substitute face's name beside the
         // substitute record, the older line spacing value.
         "alt_name", "line_spacing2",

@@ -83,7 +83,11 @@ std::string fmt_model_difference(const ModelDifference& d);
 //     Preview/PrvText.txt, which its reader keeps as they are.
 //   - Of an object's stored attribute word only the bits no decoded field
 //     holds are compared; of a section definition's, the bits the HWP 5
-//     writer does not rebuild from the flags and master pages.
+//     writer does not rebuild from the flags and master pages. A paragraph
+//     shape's first attribute word and a column definition's word are
+//     compared as the writers build them from the decoded fields.
+//   - A section definition has three page borders (both sides, even, odd);
+//     one not held is the first repeated, as the HWP 5 writer writes it.
 void normalise_across_formats(model::HwpDocument& doc);
 
 // The fields that hold what a reader kept as it was read (record payloads,

@@ -1,10 +1,26 @@
 #include "model/control.h"
+#include "model/column_attr.h"
 
 #include <array>
 
 #include "model/paragraph.h"
 
 namespace drel::model {
+
+uint16_t compose_column_def_attr(const ColumnDef& d) {
+    // A bit group replaced by `code` unless it still decodes to it.
+    auto keep_or_set = [](uint32_t word, int shift, uint32_t mask, uint32_t stored_decoded, uint32_t code) {
+        if (stored_decoded == code) return word;
+        return (word & ~(mask << shift)) | ((code & mask) << shift);
+    };
+    uint32_t w = d.attr;
+    const uint32_t kind = w & 3;
+    w = keep_or_set(w, 0, 3, kind == 3 ? 0 : kind, d.column_type & 3);
+    w = keep_or_set(w, 2, 0xFF, (w >> 2) & 0xFF, d.column_count);
+    if ((((w >> 10) & 3) == 1) != d.right_to_left) w = keep_or_set(w, 10, 3, ~0u, d.right_to_left ? 1 : 0);
+    w = keep_or_set(w, 12, 1, (w >> 12) & 1, d.same_width ? 1 : 0);
+    return static_cast<uint16_t>(w);
+}
 
 FieldType field_type_from_ctrl_id(uint32_t id) {
     switch (id) {

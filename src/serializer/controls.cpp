@@ -14,6 +14,7 @@
 #include "base/utf.h"
 #include "base/warnings.h"
 #include "parser/control/shape.h"
+#include "model/column_attr.h"
 #include "serializer/body_text.h"
 #include "serializer/body_writer.h"
 
@@ -276,16 +277,9 @@ void write_column_def(WriteContext& cx, RecordList& out, const model::ColumnDef&
         cx.refuse(fmt::format("column definition: {} columns exceed the 8-bit count", d.column_count));
         return;
     }
-    uint32_t w = d.attr;
-    const uint32_t kind = w & 3;
-    w = keep_or_set(w, 0, 3, kind == 3 ? 0 : kind, d.column_type & 3);
-    w = keep_or_set(w, 2, 0xFF, (w >> 2) & 0xFF, d.column_count);
-    if ((((w >> 10) & 3) == 1) != d.right_to_left) w = keep_or_set(w, 10, 3, ~0u, d.right_to_left ? 1 : 0);
-    w = keep_or_set(w, 12, 1, (w >> 12) & 1, d.same_width ? 1 : 0);
-
     Buffer& b = out.open(tags::CTRL_HEADER, level);
     write_u32(b, model::ctrl_id::kColumnDef);
-    write_u16(b, static_cast<uint16_t>(w));
+    write_u16(b, model::compose_column_def_attr(d));
     if (d.same_width || d.column_count < 2) {
         write_u16(b, d.spacing);
         write_u16(b, 0);

@@ -138,7 +138,43 @@ TEST(ModelCompare, ValuesTheFormatsHoldByRule) {
             first(d).controls.push_back(Control::make<ControlKind::Table>(t));
         };
     };
+    // A reader that stores no word (HWP 3's) leaves it 0; the writers build
+    // it from the fields.
+    auto para_attr = [](uint32_t attr1) {
+        return [=](model::HwpDocument& d) {
+            model::ParaShape ps;
+            ps.alignment = model::Alignment::Center;
+            ps.attr1 = attr1;
+            d.doc_info.para_shapes.push_back(ps);
+        };
+    };
+    auto column_attr = [](uint16_t attr, uint16_t count) {
+        return [=](model::HwpDocument& d) {
+            model::ColumnDef c;
+            c.attr = attr;
+            c.column_count = count;
+            c.same_width = true;
+            first(d).controls.push_back(Control::make<ControlKind::ColumnDef>(c));
+        };
+    };
+    auto page_borders = [](std::vector<uint16_t> extra) {
+        return [=](model::HwpDocument& d) {
+            auto& def = d.sections[0].section_def;
+            def.page_border_fill.border_fill_id = 1;
+            for (uint16_t id : extra) {
+                model::PageBorderFill f = def.page_border_fill;
+                f.border_fill_id = id;
+                def.extra_page_border_fills.push_back(f);
+            }
+        };
+    };
     const Case cases[] = {
+        {"a paragraph shape word built from its fields", para_attr(0), para_attr(3u << 2), true},
+        {"a paragraph shape word with a bit of its own", para_attr(0), para_attr((3u << 2) | (1u << 8)), false},
+        {"a column word built from its fields", column_attr(0, 1), column_attr(0x1004, 1), true},
+        {"a column word with a bit of its own", column_attr(0, 1), column_attr(0x3004, 1), false},
+        {"page borders repeating the first", page_borders({}), page_borders({1, 1}), true},
+        {"an odd page border of its own", page_borders({}), page_borders({1, 2}), false},
         {"an object without an instance id of its own", ole(5, 0), ole(5, 5), true},
         {"an object with an instance id of its own", ole(5, 6), ole(5, 5), false},
         {"a group member placed by its component", group(1900, false), group(1900, true), true},
