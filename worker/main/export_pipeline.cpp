@@ -1,5 +1,6 @@
 #include "worker/main/export_pipeline.h"
 
+#include <optional>
 #include <utility>
 
 #include "worker/main/build_manifest.h"
@@ -80,32 +81,47 @@ Output word_to_hwpx(std::span<const uint8_t> input, ExportReport& report, Messag
 
 Output hwp_to_docx(const Request& request, std::span<const uint8_t> input, ExportReport& report,
                    MessageStream& stream, ExportDirections& directions) {
-    HwpHandle source;
-    if (request.sourceKind == "smart-measured") {
-        auto built = directions.build_measured_document(input);
-        if (!built) return std::unexpected(std::move(built.error()));
-        source = std::move(*built);
-    } else {
-        auto parsed = directions.parse_document(input);
-        if (!parsed) return fail("INVALID_HWP_DOCUMENT");
-        source = std::move(*parsed);
+    // Each document is let go once nothing after it needs it: the reopened
+    // output is about as large as the mapped document, and the source and
+    // the mapped document held while it is read would add theirs to its peak.
+    std::optional<NativeSnapshot> mapped_snapshot;
+    std::vector<uint8_t> output;
+    {
+        std::optional<tressel::doc::WordDocument> mapped;
+        {
+            HwpHandle source;
+            if (request.sourceKind == "smart-measured") {
+                auto built = directions.build_measured_document(input);
+                if (!built) return std::unexpected(std::move(built.error()));
+                source = std::move(*built);
+            } else {
+                auto parsed = directions.parse_document(input);
+                if (!parsed) return fail("INVALID_HWP_DOCUMENT");
+                source = std::move(*parsed);
+            }
+            if (auto announced = emit_progress(stream, "map"); !announced) return std::unexpected(announced.error());
+            auto converted = directions.convert_hwp_to_word(*source, report);
+            if (!converted) return std::unexpected(std::move(converted.error()));
+            mapped = std::move(*converted);
+        }
+        auto snapshot = roundtrip::build_native_snapshot(*mapped);
+        if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+        mapped_snapshot = std::move(*snapshot);
+        if (auto announced = emit_progress(stream, "write"); !announced) return std::unexpected(announced.error());
+        auto written = directions.write_docx(*mapped, report);
+        if (!written) return fail("DOCX_WRITE_FAILED");
+        output = std::move(*written);
     }
-    if (auto announced = emit_progress(stream, "map"); !announced) return std::unexpected(announced.error());
-    auto mapped = directions.convert_hwp_to_word(*source, report);
-    if (!mapped) return std::unexpected(std::move(mapped.error()));
-    auto mapped_snapshot = roundtrip::build_native_snapshot(*mapped);
-    if (!mapped_snapshot) return std::unexpected(std::move(mapped_snapshot.error()));
-    if (auto announced = emit_progress(stream, "write"); !announced) return std::unexpected(announced.error());
-    auto output = directions.write_docx(*mapped, report);
-    if (!output) return fail("DOCX_WRITE_FAILED");
     if (auto announced = emit_progress(stream, "verify"); !announced) return std::unexpected(announced.error());
-    auto reopened = directions.read_docx(*output, nullptr);
-    if (!reopened) return fail("DOCX_REOPEN_FAILED");
-    auto output_snapshot = roundtrip::build_native_snapshot(*reopened);
-    if (!output_snapshot) return std::unexpected(std::move(output_snapshot.error()));
-    report.output = output_snapshot->counts;
-    record_snapshot_checks(report, *mapped_snapshot, *output_snapshot, mapped_snapshot->counts.textCharacters);
-    return std::move(*output);
+    {
+        auto reopened = directions.read_docx(output, nullptr);
+        if (!reopened) return fail("DOCX_REOPEN_FAILED");
+        auto output_snapshot = roundtrip::build_native_snapshot(*reopened);
+        if (!output_snapshot) return std::unexpected(std::move(output_snapshot.error()));
+        report.output = output_snapshot->counts;
+        record_snapshot_checks(report, *mapped_snapshot, *output_snapshot, mapped_snapshot->counts.textCharacters);
+    }
+    return output;
 }
 
 }  // namespace
