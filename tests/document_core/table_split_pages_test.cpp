@@ -161,8 +161,10 @@ TEST(TableSplitPages, TextBesideACutSquareTableIsDrawnOnItsPages) {
     EXPECT_EQ(drawn_body_lines(core, 0), want);
 }
 
-// (cell, paragraph, line) -> pages, for every cell of a table.
-std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_table_lines(DocumentCore& core) {
+// Every line drawn in a cell at any depth: (cell, paragraph) of each cell
+// on the path and the line -> the pages it is drawn on. With `innermost`
+// only the innermost cell's (cell, paragraph) make the key.
+std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_cell_lines(DocumentCore& core, bool innermost) {
     std::map<std::vector<size_t>, std::vector<uint32_t>> out;
     for (uint32_t i = 0; i < page_count(core); ++i) {
         auto tree = build_page_tree(core, i, false);
@@ -173,13 +175,24 @@ std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_table_lines(DocumentC
             for (const auto& child : node->children) {
                 const auto* run = child.as<layout::TextRunNode>();
                 if (!run || !run->cell_path.entries || run->cell_path.entries->empty()) continue;
-                const auto& e = run->cell_path.entries->back();
-                out[{e.cell_index, e.para_index, line->segment->line_index}].push_back(i);
+                const auto& path = *run->cell_path.entries;
+                std::vector<size_t> key;
+                for (size_t k = innermost ? path.size() - 1 : 0; k < path.size(); ++k) {
+                    key.push_back(path[k].cell_index);
+                    key.push_back(path[k].para_index);
+                }
+                key.push_back(line->segment->line_index);
+                out[key].push_back(i);
                 break;
             }
         }
     }
     return out;
+}
+
+// (cell, paragraph, line) -> pages, for every cell of a table.
+std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_table_lines(DocumentCore& core) {
+    return drawn_cell_lines(core, true);
 }
 
 // A one-row Square table whose cell holds eight 20 px lines, cut inside
@@ -259,31 +272,9 @@ TEST(TableSplitPages, TextOfAParagraphWhoseTableMovesOnIsDrawnOnceWhereItsLineIs
     }
 }
 
-// Every line drawn in a cell at any depth: (cell, paragraph) of each cell
-// on the path and the line -> the pages it is drawn on.
+// The same with the whole path of cells in the key.
 std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_lines_at_depth(DocumentCore& core) {
-    std::map<std::vector<size_t>, std::vector<uint32_t>> out;
-    for (uint32_t i = 0; i < page_count(core); ++i) {
-        auto tree = build_page_tree(core, i, false);
-        if (!tree) continue;
-        for (const auto* node : layout::find_render_nodes(tree->root, layout::RenderNodeKind::TextLine)) {
-            const auto* line = node->as<layout::TextLineNode>();
-            if (!line->segment) continue;
-            for (const auto& child : node->children) {
-                const auto* run = child.as<layout::TextRunNode>();
-                if (!run || !run->cell_path.entries || run->cell_path.entries->empty()) continue;
-                std::vector<size_t> key;
-                for (const auto& e : *run->cell_path.entries) {
-                    key.push_back(e.cell_index);
-                    key.push_back(e.para_index);
-                }
-                key.push_back(line->segment->line_index);
-                out[key].push_back(i);
-                break;
-            }
-        }
-    }
-    return out;
+    return drawn_cell_lines(core, false);
 }
 
 // A one-row table cut inside its row, with 80 px left on page 1. Its cell
