@@ -148,6 +148,22 @@ TEST(PageRendering, EmbeddedFontsOfUsedFamiliesAndTtcOnce) {
     EXPECT_EQ(fonts[1].data->size(), 10u);
 }
 
+// An HWPX package of one header and one section.
+std::vector<uint8_t> hwpx_package(const std::string& header, const std::string& section) {
+    platform::ZipWriter w;
+    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
+    w.add("Contents/content.hpf",
+          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
+          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
+          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
+          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
+          "</opf:package>",
+          platform::ZipMethod::Deflated);
+    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
+    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
+    return *w.finish();
+}
+
 // An HWPX package of one section: a 10 pt shape 0 and a 20 pt shape 1 whose
 // Latin slot has `latin_size` percent and `latin_offset`; the first paragraph
 // is "가A가" in shape 1, the second "나" in shape 0. No stored line positions,
@@ -171,18 +187,7 @@ std::vector<uint8_t> relative_size_package(int latin_size, int latin_offset, std
         "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:t>" +
         std::string(first) + "</hp:t></hp:run></hp:p>"
         "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:t>나</hp:t></hp:run></hp:p></hs:sec>";
-    platform::ZipWriter w;
-    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
-    w.add("Contents/content.hpf",
-          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
-          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
-          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
-          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
-          "</opf:package>",
-          platform::ZipMethod::Deflated);
-    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
-    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
-    return *w.finish();
+    return hwpx_package(header, section);
 }
 
 struct Glyph {
@@ -274,18 +279,7 @@ std::vector<uint8_t> bordered_text_package(std::string_view fills, int char_ref,
         "<hp:p paraPrIDRef=\"0\"><hp:run charPrIDRef=\"0\"><hp:secPr><hp:pagePr width=\"59528\" height=\"84188\">"
         "<hp:margin left=\"8504\" right=\"8504\" top=\"5668\" bottom=\"4252\" header=\"4252\" footer=\"4252\" "
         "gutter=\"0\"/></hp:pagePr></hp:secPr><hp:t>가나다</hp:t></hp:run></hp:p></hs:sec>";
-    platform::ZipWriter w;
-    w.add("mimetype", "application/hwp+zip", platform::ZipMethod::Stored);
-    w.add("Contents/content.hpf",
-          "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"urn:o\"><opf:manifest>"
-          "<opf:item id=\"header\" href=\"Contents/header.xml\" media-type=\"application/xml\"/>"
-          "<opf:item id=\"section0\" href=\"Contents/section0.xml\" media-type=\"application/xml\"/>"
-          "</opf:manifest><opf:spine><opf:itemref idref=\"header\"/><opf:itemref idref=\"section0\"/></opf:spine>"
-          "</opf:package>",
-          platform::ZipMethod::Deflated);
-    w.add("Contents/header.xml", header, platform::ZipMethod::Deflated);
-    w.add("Contents/section0.xml", section, platform::ZipMethod::Deflated);
-    return *w.finish();
+    return hwpx_package(header, section);
 }
 
 struct Strokes {
