@@ -321,7 +321,9 @@ std::expected<void, std::string> check_input_allowances(std::span<const uint8_t>
     if (input.size() >= kHwp3.size() && std::equal(kHwp3.begin(), kHwp3.end(), input.begin(),
                                                    [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }))
         return check_hwp3(input);
-    if (input.size() >= 4 && input[0] == 'P' && input[1] == 'K' && input[2] == 3 && input[3] == 4)
+    // Every input the export takes for a package (its first two bytes "PK"),
+    // whatever header follows: a reader finds the parts from the end.
+    if (input.size() >= 2 && input[0] == 'P' && input[1] == 'K')
         return check_package(input);
     static constexpr uint8_t kCfb[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (input.size() >= 8 && std::equal(std::begin(kCfb), std::end(kCfb), input.begin()))
