@@ -204,6 +204,13 @@ std::string join_texts(const std::vector<std::string>& parts) {
     return s;
 }
 
+// What of a package its reader could not read, in a line.
+std::string read_losses_text(const model::HwpDocument& doc) {
+    std::vector<std::string> lost;
+    for (const auto& loss : doc.read_losses) lost.push_back(read_loss_text(loss));
+    return join_texts(lost);
+}
+
 void run_sample(const RoundtripSample& sample, const RoundtripOptions& options, RoundtripRecord& r) {
     using serializer::hwpx::compare_roundtrip_documents;
     using serializer::hwpx::diff_line_segments;
@@ -237,9 +244,7 @@ void run_sample(const RoundtripSample& sample, const RoundtripOptions& options, 
     // A package read only in part would be written back without what was
     // lost, and the two reads would agree on the loss.
     if (!a->read_losses.empty()) {
-        std::vector<std::string> lost;
-        for (const auto& loss : a->read_losses) lost.push_back(read_loss_text(loss));
-        r.error = "파싱 실패: " + join_texts(lost);
+        r.error = "파싱 실패: " + read_losses_text(*a);
         return;
     }
     r.parse_ok = true;
@@ -268,9 +273,7 @@ void run_sample(const RoundtripSample& sample, const RoundtripOptions& options, 
         return;
     }
     if (!b->read_losses.empty()) {
-        std::vector<std::string> lost;
-        for (const auto& loss : b->read_losses) lost.push_back(read_loss_text(loss));
-        r.error = "재파싱 실패: " + join_texts(lost);
+        r.error = "재파싱 실패: " + read_losses_text(*b);
         return;
     }
     r.reparse_ok = true;

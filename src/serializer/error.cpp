@@ -32,6 +32,10 @@ const char* serialize_error_kind_name(SerializeError::Kind kind) {
     return "?";
 }
 
+void add_counted_loss(LossReport& losses, size_t count, std::string kind, std::string_view what) {
+    if (count > 0) losses.push_back(WriteLoss{std::move(kind), std::nullopt, std::nullopt, fmt::format("{} {}", count, what)});
+}
+
 std::string fmt_write_loss(const WriteLoss& loss) {
     std::string where;
     if (loss.section && loss.paragraph) {

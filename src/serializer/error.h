@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drel::serializer {
@@ -49,6 +50,10 @@ struct WriteLoss {
 };
 
 using LossReport = std::vector<WriteLoss>;
+
+// One loss of `kind` for the whole document, saying how many things hold it
+// ("3 tab(s) keep ..."); nothing when `count` is 0.
+void add_counted_loss(LossReport& losses, size_t count, std::string kind, std::string_view what);
 
 // "chart (section 0, paragraph 3): no form for ..." — one line per loss.
 std::string fmt_write_loss(const WriteLoss& loss);

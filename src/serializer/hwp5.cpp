@@ -324,8 +324,7 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
         for (const auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
     }
     auto lose = [&](size_t count, std::string kind, std::string_view what) {
-        if (count > 0)
-            losses.push_back(WriteLoss{std::move(kind), std::nullopt, std::nullopt, fmt::format("{} {}", count, what)});
+        add_counted_loss(losses, count, std::move(kind), what);
     };
     lose(n.image_turns, "image rotation",
          "object(s) are set to turn their image with the object; HWP 5 has no place for the setting");

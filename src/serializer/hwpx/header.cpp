@@ -219,8 +219,8 @@ void note_header_losses(const model::DocInfo& info, LossReport& losses) {
     size_t attr3 = 0;
     for (const auto& ps : info.para_shapes)
         if (ps.attr3 != 0) ++attr3;
-    auto lose = [&](size_t n, std::string kind, std::string_view what) {
-        if (n > 0) losses.push_back(WriteLoss{std::move(kind), std::nullopt, std::nullopt, fmt::format("{} {}", n, what)});
+    auto lose = [&](size_t count, std::string kind, std::string_view what) {
+        add_counted_loss(losses, count, std::move(kind), what);
     };
     lose(default_names, "font default name", "font face(s) name a default face; header.xml has no place for it");
     lose(serif_styles, "font serif style",

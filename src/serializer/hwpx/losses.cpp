@@ -182,8 +182,7 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
     }
 
     auto lose = [&](size_t count, std::string kind, std::string_view what) {
-        if (count > 0)
-            losses.push_back(WriteLoss{std::move(kind), std::nullopt, std::nullopt, fmt::format("{} {}", count, what)});
+        add_counted_loss(losses, count, std::move(kind), what);
     };
     lose(n.tab_words, "tab extension",
          "tab(s) keep words past their width, leader and type in the HWP 5 text; hp:tab has no place for them");

@@ -60,9 +60,9 @@ Bytes huge_record_claim() {
     return r;
 }
 
-// The HWP 5 file again, with the decompressed stream of its last section
-// changed by `change` (which gets the section count), or written with one
-// more section holding `extra` when `change` is not given.
+// The HWP 5 file again, with a record claiming 4 GiB put at the end of the
+// decompressed stream of its last section, or (`append_section`) as a
+// section of its own after the others.
 std::optional<Bytes> rewrite_hwp5(const Bytes& file, bool append_section) {
     auto cf = drel::platform::CompoundFile::open(std::span<const uint8_t>(file));
     if (!cf) return std::nullopt;

@@ -23,7 +23,8 @@ load, when fewer than --pages-min percent have drel's page count, or when
 fewer than --text-share-min percent have a text ratio of at least
 --text-min. (The ratio follows pdftotext's reading order, which puts a line
 standing a little higher or lower in LibreOffice, a cell's text or a
-superscript, before or after its neighbours.)
+superscript, before or after its neighbours.) Exit status 77 (skipped)
+when soffice or pdftotext is missing.
 
   check_office_render.py --converter hwp_to_docx --drel drel [--corpus DIR]
       [--work DIR] [--jobs 4] [--pages-min 95] [--text-min 0.98]
@@ -34,6 +35,7 @@ import concurrent.futures
 import difflib
 import html
 import os
+import queue
 import re
 import shutil
 import subprocess
@@ -75,6 +77,9 @@ PAGE_CAUSES = {
         "a table in front of the text taller than the room below its anchor: drel cuts it at the paper's foot, "
         "LibreOffice flows it on",
 }
+
+# The exit status when nothing could be measured (ctest reports it as skipped).
+SKIPPED = 77
 
 GENERIC = {
     "serif": ["바탕", "Batang", "AppleMyungjo", "Noto Serif CJK KR", "NanumMyeongjo", "Noto Serif KR"],
@@ -156,7 +161,17 @@ def fontconfig_file(path, fallbacks):
                     encoding="utf-8")
 
 
-def check_one(name, args, slot):
+def check_one(name, args, slots):
+    # Each LibreOffice at work needs a profile of its own: a second one
+    # started on a profile in use hands its file to the first and gives up.
+    slot = slots.get()
+    try:
+        return convert_and_render(name, args, slot)
+    finally:
+        slots.put(slot)
+
+
+def convert_and_render(name, args, slot):
     source = args.corpus / name
     work = args.work / name.replace("/", "__")
     shutil.rmtree(work, ignore_errors=True)
@@ -214,7 +229,7 @@ def main():
     args = ap.parse_args()
     if shutil.which("soffice") is None or shutil.which("pdftotext") is None:
         print("soffice or pdftotext missing: nothing measured")
-        return 0
+        return SKIPPED
     temp = None
     if args.work is None:
         temp = tempfile.mkdtemp(prefix="office-render-")
@@ -228,10 +243,12 @@ def main():
 
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        slots = list(range(max(1, args.jobs)))
+        slots = queue.Queue()
+        for i in range(max(1, args.jobs)):
+            slots.put(i)
         futures = {}
-        for i, n in enumerate(names):
-            futures[pool.submit(check_one, n, args, i % len(slots))] = n
+        for n in names:
+            futures[pool.submit(check_one, n, args, slots)] = n
         for f in concurrent.futures.as_completed(futures):
             results.append(f.result())
     results.sort(key=lambda r: r["name"])
