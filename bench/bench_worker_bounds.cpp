@@ -333,10 +333,13 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) {
         const auto input = c.make();
         const Run r = run_worker(worker, dir, input, c.word);
-        const bool ok = r.peak_kib < 1024 * 1024 && r.seconds < 10;
+        // A crash, a run time(1) could not measure or a refusal for any
+        // reason but a limit is no figure within the bounds.
+        const bool ended = r.outcome == "done" || r.outcome.ends_with("_LIMIT");
+        const bool ok = ended && r.peak_kib > 0 && r.peak_kib < 1024 * 1024 && r.seconds < 10;
         within = within && ok;
         std::printf("%-34s %9zu bytes packed  %-20s %6.2f s  peak %7.1f MiB%s\n", c.name, input.size(), r.outcome.c_str(),
-                    r.seconds, double(r.peak_kib) / 1024, ok ? "" : "  (over 1 GiB or 10 s)");
+                    r.seconds, double(r.peak_kib) / 1024, !ended ? "  (no limit code)" : ok ? "" : "  (over 1 GiB or 10 s, or not measured)");
         std::fflush(stdout);
     }
     fs::remove_all(dir);
