@@ -429,9 +429,13 @@ void size_built_tables(std::vector<HwpParagraph>& paras, const Stacking& st, int
                 if (!t->raw_ctrl_data.empty() || t->cells.empty()) continue;
                 // Measured without the declared height, to which an in-line
                 // table's rows would otherwise be scaled.
+                const uint32_t built_height = t->common.height;
                 t->common.height = 0;
                 const text::MeasuredTable m = text::measure_table(st.dpi, *t, 0, 0, st.styles);
-                if (m.row_offsets.empty()) continue;
+                if (m.row_offsets.empty()) {
+                    t->common.height = built_height;  // nothing measured: the built size stays
+                    continue;
+                }
                 const double h = std::ceil(m.row_offsets.back() * 7200.0 / st.dpi);
                 t->common.height = uint32_t(std::clamp(h, 0.0, double(std::numeric_limits<int32_t>::max())));
                 sized = true;

@@ -740,8 +740,10 @@ std::expected<PaginationResult, PaginationError> Paginator::run() {
         paragraph(i);
         if (error_) return std::unexpected(*error_);
     }
-    // Tables still waiting for a column go to the top of the next one.
-    for (size_t guard = 0; !moved_tables_.empty() && guard < 4 && !error_; ++guard) advance();
+    // Tables still waiting for a column go to the top of the next one (each
+    // new column takes at least one of them).
+    for (size_t guard = 0, n = moved_tables_.size(); !moved_tables_.empty() && guard <= n && !error_; ++guard)
+        advance();
     if (error_) return std::unexpected(*error_);
     finish_column();
     balance_zone();
@@ -1789,6 +1791,8 @@ void Paginator::move_table(size_t i, size_t k, double height) {
     moved_in_para_ = true;
     moved_tables_.push_back(MovedTable{i, k, height});
     const HwpParagraph& p = paras_[i];
+    // Lines already left behind in an earlier column are not placed again.
+    if (lines_left_behind_ == i) return;
     for (size_t ci = k + 1; ci < p.controls.size(); ++ci)
         if (ir::table(p.controls[ci])) return;
     for (const PageItem& it : items_)
