@@ -10,6 +10,7 @@
 #include "worker/word_to_hwp/anchors.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/property_checks.h"
 #include "worker/word_to_hwp/native_parts.h"
 #include "worker/word_to_hwp/native_xml.h"
 
@@ -169,7 +170,7 @@ Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::
     if (image->appearance) {
         const doc::PictureAppearance& a = **image->appearance;
         const bool plain_geometry = !a.geometry || *a.geometry == doc::ShapeKind::Rectangle;
-        if (a.effects.shadow || a.effects.glow || a.effects.soft_edge || !a.line.empty() || !plain_geometry ||
+        if (a.effects.shadow || a.effects.glow || a.effects.soft_edge || !is_plain_outline(a.line) || !plain_geometry ||
             a.corner || a.reflection || a.blip || a.vml || a.nonvisual)
             return refuse("PICTURE_EFFECT_OR_EMBED_MAPPING");
         if (a.source) {

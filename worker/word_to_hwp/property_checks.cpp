@@ -90,4 +90,9 @@ Status check_shape_extra_mapped(worker::ExportReport& report, const doc::ShapeEx
                                    default_form(&doc::serialize_shape_extra), carried, source_id);
 }
 
+bool is_plain_outline(const doc::ShapeLine& line) {
+    return (!line.compound || *line.compound == doc::LineCompound::Single) && !line.join &&
+           (!line.cap || *line.cap == doc::LineCap::Flat) && (!line.dash || *line.dash == doc::PresetDash::Solid);
+}
+
 }  // namespace mirn::word_to_hwp

@@ -39,4 +39,11 @@ Status check_table_props_mapped(worker::ExportReport& report, const doc::TablePr
 Status check_shape_extra_mapped(worker::ExportReport& report, const doc::ShapeExtra& extra, KeyList carried,
                                 std::string_view source_id);
 
+// True when an outline says no more than the plain line an HWP drawing
+// gets: each part absent or single / flat / solid, and no join. Such an
+// outline is what DrawingML writes for an ordinary solid line (our own
+// HWP to DOCX conversion writes it for every shape and picture), and the
+// line description carries it whole.
+bool is_plain_outline(const doc::ShapeLine& line);
+
 }  // namespace mirn::word_to_hwp

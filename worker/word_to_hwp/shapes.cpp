@@ -88,7 +88,15 @@ Result<model::ShapeObject> convert_shape(WordToHwpContext& ctx, const doc::obj::
     auto refuse = [&](std::string_view reason) { return fail(record_mapping_gap(ctx.report, source_id, "shape", reason)); };
     if (shape.freeform || shape.effects.shadow || shape.effects.glow || shape.effects.soft_edge)
         return refuse("SHAPE_GEOMETRY_EFFECT_MAPPING");
-    if (auto checked = check_shape_extra_mapped(ctx.report, shape.extra, kCarriedShapeExtraKeys, source_id); !checked)
+    // A plain solid outline is what the line description below draws anyway.
+    const doc::ShapeExtra* extra = &shape.extra;
+    doc::ShapeExtra without_outline;
+    if (!shape.extra.line.empty() && is_plain_outline(shape.extra.line)) {
+        without_outline = shape.extra;
+        without_outline.line = {};
+        extra = &without_outline;
+    }
+    if (auto checked = check_shape_extra_mapped(ctx.report, *extra, kCarriedShapeExtraKeys, source_id); !checked)
         return std::unexpected(std::move(checked.error()));
     auto placed = place(ctx, shape.w, shape.h, shape.float_, source_id);
     if (!placed) return std::unexpected(std::move(placed.error()));
@@ -275,9 +283,10 @@ uint8_t round_ratio_of(const std::optional<uint32_t>& corner) {
 }
 
 Result<uint8_t> fill_opacity(float transparency, const std::optional<uint32_t>& fill_alpha) {
-    if (!std::isfinite(transparency) || transparency < 0.0f || transparency > 1.0f) return fail("INVALID_FILL_ALPHA");
+    if (!std::isfinite(transparency) || transparency < 0.0f || transparency > 100.0f)
+        return fail("INVALID_FILL_ALPHA");
     uint32_t opacity =
-        static_cast<uint32_t>(std::clamp(round_half_away((1.0f - transparency) * 255.0f), 0.0, 255.0));
+        static_cast<uint32_t>(std::clamp(round_half_away((1.0f - transparency / 100.0f) * 255.0f), 0.0, 255.0));
     if (fill_alpha) {
         if (*fill_alpha > 100'000) return fail("INVALID_FILL_ALPHA");
         opacity = static_cast<uint32_t>(uint64_t{opacity} * *fill_alpha / 100'000);

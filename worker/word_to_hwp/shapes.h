@@ -27,8 +27,9 @@ inline constexpr uint32_t kDrawingDepthLimit = 25;
 uint8_t round_ratio_of(const std::optional<uint32_t>& corner);
 
 // The fill opacity (0 transparent to 255 opaque) of a solid fill of the
-// given transparency (0 to 1) under an optional opacity in 1/100,000.
-// "INVALID_FILL_ALPHA" for a transparency outside 0 to 1 or an opacity
+// given transparency (percent, as the word document keeps it: 0 opaque to
+// 100 clear) under an optional opacity in 1/100,000.
+// "INVALID_FILL_ALPHA" for a transparency outside 0 to 100 or an opacity
 // past 100,000.
 Result<uint8_t> fill_opacity(float transparency, const std::optional<uint32_t>& fill_alpha);
 

@@ -134,7 +134,13 @@ TEST(Pictures, RefusedAppearancesAndObjects) {
          "PICTURE_EFFECT_OR_EMBED_MAPPING"},
         {"soft edge", [](doc::obj::Image& i) { auto a = appearance(); a.effects.soft_edge = 2.0f; i.appearance = a; },
          "PICTURE_EFFECT_OR_EMBED_MAPPING"},
-        {"line cap", [](doc::obj::Image& i) { auto a = appearance(); a.line.cap = doc::LineCap{}; i.appearance = a; },
+        {"round cap", [](doc::obj::Image& i) { auto a = appearance(); a.line.cap = doc::LineCap::Round; i.appearance = a; },
+         "PICTURE_EFFECT_OR_EMBED_MAPPING"},
+        {"dashed", [](doc::obj::Image& i) { auto a = appearance(); a.line.dash = doc::PresetDash::Dash; i.appearance = a; },
+         "PICTURE_EFFECT_OR_EMBED_MAPPING"},
+        {"double", [](doc::obj::Image& i) { auto a = appearance(); a.line.compound = doc::LineCompound::Double; i.appearance = a; },
+         "PICTURE_EFFECT_OR_EMBED_MAPPING"},
+        {"join", [](doc::obj::Image& i) { auto a = appearance(); a.line.join = doc::LineJoinRound{}; i.appearance = a; },
          "PICTURE_EFFECT_OR_EMBED_MAPPING"},
         {"ellipse", [](doc::obj::Image& i) { auto a = appearance(); a.geometry = doc::ShapeKind::Ellipse; i.appearance = a; },
          "PICTURE_EFFECT_OR_EMBED_MAPPING"},
@@ -154,6 +160,26 @@ TEST(Pictures, RefusedAppearancesAndObjects) {
         ASSERT_EQ(c.blocked_count(), 1u) << k.name;
         EXPECT_EQ(c.last_item().sourceId, "s1/b4/o2") << k.name;
     }
+}
+
+// The outline DrawingML writes for an ordinary solid line (single, flat
+// cap, solid dash: what our HWP to DOCX conversion writes for every
+// picture) says nothing the border line does not carry.
+TEST(Pictures, PlainOutlineIsCarried) {
+    Conversion c;
+    doc::obj::Image i = image();
+    auto a = appearance();
+    a.line.compound = doc::LineCompound::Single;
+    a.line.cap = doc::LineCap::Flat;
+    a.line.dash = doc::PresetDash::Solid;
+    a.stroke = doc::Rgb{0x10, 0x20, 0x30};
+    a.stroke_width = 1.0f;
+    i.appearance = a;
+    const auto got = convert(c, i);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(c.blocked_count(), 0u);
+    EXPECT_EQ(got->border.attr, 1u);  // solid
+    EXPECT_EQ(got->border.color, 0x302010u);
 }
 
 TEST(Pictures, Formats) {

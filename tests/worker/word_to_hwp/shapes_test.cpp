@@ -97,7 +97,7 @@ TEST(Shapes, OutlineAndFill) {
     s.stroke_width = 0.75f;
     s.extra.arrow_start = true;
     s.extra.arrow_end = true;
-    s.fill = doc::SolidFill{doc::Rgb{0xFF, 0x80, 0x00}, 0.25f};
+    s.fill = doc::SolidFill{doc::Rgb{0xFF, 0x80, 0x00}, 25.0f};  // percent
     const auto got = convert(c, {s});
     ASSERT_TRUE(got) << got.error();
     const auto& d = got->get_if<model::RectangleShape>()->drawing;
@@ -114,8 +114,10 @@ TEST(Shapes, OutlineAndFill) {
         float transparency;
         std::optional<uint32_t> fill_alpha;
         std::string want;
-    } cases[] = {{0.25f, std::nullopt, "191"}, {0.25f, 50000, "95"},      {0.0f, std::nullopt, "255"},
-                 {1.0f, std::nullopt, "0"},    {0.0f, 100000, "255"},     {1.5f, std::nullopt, "INVALID_FILL_ALPHA"},
+    } cases[] = {{25.0f, std::nullopt, "191"}, {25.0f, 50000, "95"},      {0.0f, std::nullopt, "255"},
+                 {100.0f, std::nullopt, "0"},    {0.0f, 100000, "255"},     {12.94f, std::nullopt, "222"},
+                 // A fraction is not read as a share: 0.5 % transparency stays nearly opaque.
+                 {0.5f, std::nullopt, "254"},    {100.5f, std::nullopt, "INVALID_FILL_ALPHA"},
                  {-0.1f, std::nullopt, "INVALID_FILL_ALPHA"},
                  {std::numeric_limits<float>::quiet_NaN(), std::nullopt, "INVALID_FILL_ALPHA"},
                  {0.0f, 100001, "INVALID_FILL_ALPHA"}};
@@ -230,6 +232,25 @@ TEST(Shapes, RefusedShapes) {
          "SHAPE_GEOMETRY_EFFECT_MAPPING", "shape"},
         {"gradient", {[] { auto s = shape(doc::ShapeKind::Rectangle); s.fill = doc::GradientFill{}; return s; }()},
          "GRADIENT_MAPPING", "shape"},
+        {"dashed outline",
+         {[] { auto s = shape(doc::ShapeKind::Rectangle); s.extra.line.dash = doc::PresetDash::Dash; return s; }()},
+         "UNMAPPED_PROPERTY_line", "property"},
+        {"round-joined outline",
+         {[] {
+             auto s = shape(doc::ShapeKind::Rectangle);
+             s.extra.line.dash = doc::PresetDash::Solid;
+             s.extra.line.join = doc::LineJoinRound{};
+             return s;
+         }()},
+         "UNMAPPED_PROPERTY_line", "property"},
+        {"plain outline beside a warp",
+         {[] {
+             auto s = shape(doc::ShapeKind::Rectangle);
+             s.extra.line.dash = doc::PresetDash::Solid;
+             s.extra.warp = doc::TextWarp{"textArchUp", {}};
+             return s;
+         }()},
+         "UNMAPPED_PROPERTY_warp", "property"},
         {"warp", {[] { auto s = shape(doc::ShapeKind::Rectangle); s.extra.warp = doc::TextWarp{"textArchUp", {}}; return s; }()},
          "UNMAPPED_PROPERTY_warp", "property"},
         {"fractional rotation",
