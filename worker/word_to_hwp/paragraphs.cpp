@@ -127,6 +127,79 @@ std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) 
     return out;
 }
 
+// The target of a hyperlink written as a field: "HYPERLINK" (any ASCII
+// case) and one argument, nothing else. A quoted argument reads a
+// backslash as taking the next character as it stands (so "\\" is one
+// backslash and "\"" a quotation mark); a plain one may hold neither a
+// backslash nor a quotation mark. Switches (\l, \o, \t ...) and further
+// arguments give none.
+std::optional<std::string> hyperlink_field_target(std::string_view instr) {
+    const std::u32string chars = drel::base::utf8_to_utf32(instr);
+    const auto white = [](char32_t c) { return drel::base::is_unicode_white_space(c); };
+    size_t i = 0, e = chars.size();
+    while (i < e && white(chars[i])) ++i;
+    while (e > i && white(chars[e - 1])) --e;
+    static constexpr char32_t kWord[] = U"HYPERLINK";
+    constexpr size_t kWordSize = 9;
+    if (e - i <= kWordSize) return std::nullopt;
+    for (size_t k = 0; k < kWordSize; ++k) {
+        char32_t c = chars[i + k];
+        if (c >= U'a' && c <= U'z') c -= 32;
+        if (c != kWord[k]) return std::nullopt;
+    }
+    i += kWordSize;
+    if (!white(chars[i])) return std::nullopt;
+    while (i < e && white(chars[i])) ++i;
+    std::u32string target;
+    if (chars[i] == U'"') {
+        for (++i;; ++i) {
+            if (i >= e) return std::nullopt;  // no closing quotation mark
+            if (chars[i] == U'"') break;
+            if (chars[i] == U'\\' && ++i >= e) return std::nullopt;
+            target.push_back(chars[i]);
+        }
+        ++i;
+    } else {
+        for (; i < e && !white(chars[i]); ++i) {
+            if (chars[i] == U'"' || chars[i] == U'\\') return std::nullopt;
+            target.push_back(chars[i]);
+        }
+    }
+    if (i != e) return std::nullopt;  // anything after the target
+    std::string out;
+    for (const char32_t c : target) drel::base::append_utf8(out, c);
+    return out;
+}
+
+// The hyperlinks of a paragraph written as fields: a field start with a
+// plain hyperlink instruction whose end follows in the same paragraph, with
+// no other field opening in between. Keyed by the start's object index: the
+// end's index, the target and whether nothing lies between the two. Any
+// other field start or end is refused where it stands.
+struct HyperlinkField {
+    size_t end = 0;
+    std::string target;
+    bool empty = false;
+};
+std::map<size_t, HyperlinkField> hyperlink_fields(const doc::Paragraph& para) {
+    std::map<size_t, HyperlinkField> found;
+    const std::vector<uint64_t> marks = doc::object_placeholder_offsets(para.text);
+    if (marks.size() != para.objects.size()) return found;
+    for (size_t k = 0; k < para.objects.size(); ++k) {
+        const auto* start = std::get_if<doc::obj::FieldStart>(&para.objects[k].v);
+        if (!start) continue;
+        size_t j = k + 1;
+        while (j < para.objects.size() && !std::holds_alternative<doc::obj::FieldStart>(para.objects[j].v) &&
+               !std::holds_alternative<doc::obj::FieldEnd>(para.objects[j].v))
+            ++j;
+        if (j == para.objects.size() || !std::holds_alternative<doc::obj::FieldEnd>(para.objects[j].v)) continue;
+        if (auto target = hyperlink_field_target(start->instr))
+            found.emplace(k, HyperlinkField{j, std::move(*target), marks[j] == marks[k] + 3});
+        k = j;
+    }
+    return found;
+}
+
 uint8_t note_kind(const doc::obj::NoteRef& note) { return note.kind == doc::NoteKind::Footnote ? 0 : 1; }
 
 // The reference mark a note story holds to its own note: HWP numbers the
@@ -166,6 +239,10 @@ struct Walk {
     uint64_t text_chars = 0;
     std::optional<std::string> link;  // the open hyperlink's target
     OpenField link_field;
+    std::map<size_t, HyperlinkField> link_fields;
+    // The hyperlink field the walk is inside: its start's object index and
+    // its target, which the characters up to its end take as their link.
+    std::optional<std::pair<size_t, std::optional<std::string>>> in_link_field;
     std::map<std::string, OpenField> bookmarks;
 
     Status advance(uint32_t units) {
@@ -372,7 +449,7 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
     if (!style) return std::unexpected(style.error());
 
     Walk w{ctx, para, source_id, depth, para.props.style, model::HwpParagraph::new_empty(), {}, {}, {}, {}, 0, 0, 0,
-           std::nullopt, {}, {}};
+           std::nullopt, {}, hyperlink_fields(para), std::nullopt, {}};
     w.out.line_segs.clear();
     w.out.text.reserve(text.size());
 
@@ -397,6 +474,38 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
             ++object_index;
             continue;
         }
+        // A hyperlink written as a field: its start and end marks take no
+        // place of their own; what lies between is linked as a run with that
+        // target would be.
+        if (c == kObjectMark && object_index < para.objects.size()) {
+            const auto field = w.link_fields.find(object_index);
+            const bool end = w.in_link_field && w.link_fields.at(w.in_link_field->first).end == object_index;
+            if (field != w.link_fields.end() || end) {
+                if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit - 1); !step)
+                    return std::unexpected(std::move(step.error()));
+                if (end) {
+                    w.in_link_field.reset();
+                } else {
+                    w.in_link_field.emplace(object_index, field->second.target);
+                    // A hyperlink over nothing stays one, of no length, unless
+                    // a link of its target is open around it.
+                    const std::string& target = field->second.target;
+                    if (field->second.empty && !(w.link && *w.link == target)) {
+                        if (w.link)
+                            if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
+                        if (auto opened = w.open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink,
+                                                       target, w.link_field);
+                            !opened)
+                            return std::unexpected(std::move(opened.error()));
+                        w.link = target;
+                        if (auto adv = w.advance(8); !adv) return std::unexpected(std::move(adv.error()));
+                        if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
+                    }
+                }
+                ++object_index;
+                continue;
+            }
+        }
         // Hyperlinks.
         const std::optional<std::string>* link = nullptr;
         ConvertedRun drawing_run;
@@ -418,6 +527,13 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
                 converted_run = run_index;
             }
             link = &run.effective.link;
+        }
+        if (w.in_link_field) {
+            // A link of the text's own inside the field must be the field's.
+            const std::optional<std::string>& field_link = w.in_link_field->second;
+            if (*link && **link != *field_link)
+                return refuse(ctx, w.object_id(w.in_link_field->first), "field", "FIELD_SEMANTICS_MAPPING");
+            link = &field_link;
         }
         if (w.link && (!*link || **link != *w.link))
             if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
