@@ -156,19 +156,22 @@ EquationNode equation_render_node(const model::Equation& eq, const equation::Equ
 
 namespace {
 
+// An outline paragraph in a cell that names no numbering of its own counts in
+// its section's outline numbering, as it does in the body text.
 void collect_heads_in(const std::vector<model::HwpParagraph>& paragraphs, bool in_cell, size_t depth,
-                      NumberingState& numbering, const text::ResolvedStyleSet& styles,
+                      uint16_t outline_numbering_id, NumberingState& numbering, const text::ResolvedStyleSet& styles,
                       std::unordered_map<const model::HwpParagraph*, std::string>& heads) {
     static const text::ComposedParagraph kEmpty;
     for (const auto& p : paragraphs) {
         if (in_cell)
-            if (auto with_head = build_paragraph_head_text(numbering, &kEmpty, p, styles, 0);
+            if (auto with_head = build_paragraph_head_text(numbering, &kEmpty, p, styles, outline_numbering_id);
                 with_head && with_head->numbering_text)
                 heads[&p] = *with_head->numbering_text;
         if (depth >= kMaxTableNesting) continue;
         for (const auto& c : p.controls)
             if (const auto* t = c.table())
-                for (const auto& cell : t->cells) collect_heads_in(cell.paragraphs, true, depth + 1, numbering, styles, heads);
+                for (const auto& cell : t->cells)
+                    collect_heads_in(cell.paragraphs, true, depth + 1, outline_numbering_id, numbering, styles, heads);
     }
 }
 
@@ -178,7 +181,8 @@ void collect_cell_heads(LayoutEngine& engine, std::span<const model::Section> se
                         const text::ResolvedStyleSet& styles) {
     NumberingState fresh;
     std::unordered_map<const model::HwpParagraph*, std::string> heads;
-    for (const auto& s : sections) collect_heads_in(s.paragraphs, false, 0, fresh, styles, heads);
+    for (const auto& s : sections)
+        collect_heads_in(s.paragraphs, false, 0, s.section_def.outline_numbering_id, fresh, styles, heads);
     engine.cell_heads = std::move(heads);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "renderer/layout/object_hooks.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/shape_layout/shape_fixture.h"
 #include "renderer/layout/table_layout_internal.h"
 #include "renderer/layout/table_partial.h"
@@ -577,6 +578,49 @@ TEST(TableLayout, CellNumbersShowThePageAndThePageCount) {
     for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun))
         texts += n->as<layout::TextRunNode>()->text;
     EXPECT_EQ(texts, "25") << env.dump();
+}
+
+// Heads of numbered paragraphs in cells: an outline paragraph naming no
+// numbering of its own counts in its section's outline numbering, as in the
+// body; a section without one leaves it unnumbered. Numbered paragraphs
+// count on across the cells of the document.
+TEST(TableLayout, CellHeadsTakeTheSectionOutlineNumbering) {
+    Env env;
+    model::Numbering n;
+    n.level_formats[0] = "^1.";
+    n.level_formats[1] = "^1.^2.";
+    env.styles.numberings.assign(2, n);
+    text::ResolvedParaStyle outline;
+    outline.head_type = drel::layout::kHeadOutline;
+    env.styles.para_styles.push_back(outline);  // 1: outline level 1
+    text::ResolvedParaStyle numbered;
+    numbered.head_type = drel::layout::kHeadNumber;
+    numbered.num_id = 2;
+    numbered.level = 1;
+    env.styles.para_styles.push_back(numbered);  // 2: level 2 of numbering 2
+    for (const uint16_t outline_id : {uint16_t{1}, uint16_t{0}}) {
+        std::vector<model::Section> sections(1);
+        sections[0].section_def.outline_numbering_id = outline_id;
+        model::HwpTable t = grid(1, 2, 100, 60);
+        for (auto& c : t.cells) {
+            c.paragraphs.assign(2, text_paragraph("x"));
+            c.paragraphs[0].para_shape_id = 1;
+            c.paragraphs[1].para_shape_id = 2;
+        }
+        sections[0].paragraphs.push_back(text_paragraph(""));
+        sections[0].paragraphs[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        layout::collect_cell_heads(env.engine, sections, env.styles);
+        const auto& cells = sections[0].paragraphs[0].controls[0].table()->cells;
+        auto head = [&](const model::HwpParagraph& p) -> std::string {
+            auto it = env.engine.cell_heads.find(&p);
+            return it == env.engine.cell_heads.end() ? "-" : it->second;
+        };
+        const std::string want0 = outline_id ? "1." : "-", want1 = outline_id ? "2." : "-";
+        EXPECT_EQ(head(cells[0].paragraphs[0]), want0) << outline_id;
+        EXPECT_EQ(head(cells[0].paragraphs[1]), "1.1.") << outline_id;
+        EXPECT_EQ(head(cells[1].paragraphs[0]), want1) << outline_id;
+        EXPECT_EQ(head(cells[1].paragraphs[1]), "1.2.") << outline_id;
+    }
 }
 
 TEST(TableLayout, OversizedGridDrawsNothing) {
