@@ -290,15 +290,21 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const mod
                                          const model::ParaShape* host_shape, float column_width,
                                          float body_height = 0.0f);
 
-// A floating table set in the flow stands at its stored size there, as drel
-// lays it out: the rows its cells set taller than their text keep those
-// heights (at least), the others grow with their text. (A table that goes
-// on floating keeps rows that grow with the text: a word processor carries
-// a floating table on over the page foot, which HWP does not.) A row set
-// taller than the body height (points, 0 if unknown) grows with its text:
-// a word row that may not split and is taller than the page is cut off at
-// the page foot, its text lost.
+// The rows a table's cells set taller than their text keep those heights
+// (at least), as drel lays them out; the others grow with their text. A
+// row set taller than the body height (points, 0 if unknown) grows with
+// its text: a word row that may not split and is taller than the page is
+// cut off at the page foot, its text lost.
 void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float body_height = 0.0f);
+
+// Whether a table that floats in the word document keeps its rows' set
+// heights (a table set in the flow keeps them always). A floating word
+// table stays on one page where HWP lets the table run past the page foot,
+// so one taller than the body height (points, 0 if unknown) grows with its
+// text, which keeps it on fewer pages; so does one whose cells hold
+// objects, whose room a word processor gives them otherwise than HWP. A
+// table set in the line grows with its text.
+bool floating_rows_keep_heights(const model::HwpTable& table, float body_height);
 
 // ---- Fields, bookmarks and memos ----------------------------------------------
 

@@ -81,19 +81,12 @@ int64_t rows_height(const model::HwpTable& t) {
     return std::max<int64_t>(std::accumulate(rows.begin(), rows.end(), int64_t{0}), t.common.height);
 }
 
-// The heights of the rows their cells set taller than the text they hold
-// (0 for the others, which grow with their text): a row is as tall as its
-// tallest single-row cell, and its text needs the cell's padding and the
-// extent of the cell's laid-out lines. Cells of vertical text leave their
-// row to the text.
-std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
-    std::vector<uint32_t> height(t.rows, 0);
+// The room the rows' text takes in HWP (HWPUNIT): the padding of each
+// single-row cell and the foot of its last laid-out line.
+std::vector<int64_t> text_row_heights(const model::HwpTable& t) {
     std::vector<int64_t> need(t.rows, 0);
-    std::vector<uint8_t> vertical(t.rows, 0);
     for (const model::HwpCell& cell : t.cells) {
-        if (cell.row_span != 1 || cell.row >= t.rows || static_cast<int32_t>(cell.height) <= 0) continue;
-        height[cell.row] = std::max(height[cell.row], cell.height);
-        vertical[cell.row] |= cell.text_direction != 0;
+        if (cell.row_span != 1 || cell.row >= t.rows) continue;
         const model::Margins16& pad = cell.has_margin ? cell.padding : t.padding;
         int64_t text = 0;
         for (const model::HwpParagraph& p : cell.paragraphs)
@@ -101,11 +94,65 @@ std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
                 text = std::max(text, int64_t{p.line_segs.back().vertical_pos} + p.line_segs.back().line_height);
         need[cell.row] = std::max(need[cell.row], int64_t{pad[2]} + pad[3] + text);
     }
-    for (uint32_t r = 0; r < t.rows; ++r)
-        if (vertical[r] || int64_t{height[r]} <= need[r]) height[r] = 0;
-    return height;
+    return need;
 }
 
+// The heights of the rows HWP sets taller than the text they hold (HWPUNIT,
+// 0 for the others, which grow with their text). A row is as tall as its
+// tallest single-row cell, a cell's height counting its padding as a word
+// row's does. A row that only cells spanning several rows define takes what
+// such a cell's height leaves over the rows beside it, shared evenly where
+// several rows of a span are left so. Cells of vertical text leave their
+// row to the text.
+std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
+    std::vector<int64_t> height(t.rows, 0);
+    std::vector<uint8_t> vertical(t.rows, 0);
+    for (const model::HwpCell& cell : t.cells) {
+        if (cell.row_span != 1 || cell.row >= t.rows) continue;
+        vertical[cell.row] |= cell.text_direction != 0;
+        if (static_cast<int32_t>(cell.height) > 0) height[cell.row] = std::max<int64_t>(height[cell.row], cell.height);
+    }
+    // Spans, shortest first: a span with one row left open settles that
+    // row; what stays open after that shares the span's remainder.
+    std::vector<const model::HwpCell*> spans;
+    for (const model::HwpCell& cell : t.cells)
+        if (cell.row_span >= 2 && uint32_t{cell.row} + cell.row_span <= t.rows && static_cast<int32_t>(cell.height) > 0)
+            spans.push_back(&cell);
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const model::HwpCell* a, const model::HwpCell* b) { return a->row_span < b->row_span; });
+    const auto open_rows = [&](const model::HwpCell& c, int64_t& sum) {
+        std::vector<uint32_t> open;
+        sum = 0;
+        for (uint32_t r = c.row; r < uint32_t{c.row} + c.row_span; ++r) {
+            sum += height[r];
+            if (height[r] == 0 && !vertical[r]) open.push_back(r);
+        }
+        return open;
+    };
+    for (size_t round = 0; round <= spans.size(); ++round) {
+        bool changed = false;
+        for (const model::HwpCell* c : spans) {
+            int64_t sum = 0;
+            const std::vector<uint32_t> open = open_rows(*c, sum);
+            if (open.size() != 1 || int64_t{c->height} <= sum) continue;
+            height[open.front()] = int64_t{c->height} - sum;
+            changed = true;
+        }
+        if (!changed) break;
+    }
+    for (const model::HwpCell* c : spans) {
+        int64_t sum = 0;
+        const std::vector<uint32_t> open = open_rows(*c, sum);
+        if (open.empty() || int64_t{c->height} <= sum) continue;
+        const int64_t share = (int64_t{c->height} - sum) / static_cast<int64_t>(open.size());
+        for (const uint32_t r : open) height[r] = share;
+    }
+    const std::vector<int64_t> need = text_row_heights(t);
+    std::vector<uint32_t> out(t.rows, 0);
+    for (uint32_t r = 0; r < t.rows; ++r)
+        if (!vertical[r] && height[r] > need[r]) out[r] = static_cast<uint32_t>(std::min<int64_t>(height[r], INT32_MAX));
+    return out;
+}
 
 // Word sets the text of every cell of a row below the largest top margin of
 // the row's cells and above its largest bottom margin, where HWP keeps each
@@ -152,6 +199,42 @@ void even_row_margins(doc::Table& out, const model::HwpTable& t, const std::vect
                 (top ? props.space_before_auto : props.space_after_auto).reset();
             }
         }
+    }
+}
+// HWP sets a cell's text from its top padding down to the foot of its last
+// line: the spacing before its first paragraph, the spacing after its last
+// one and the line spacing below its last line take no room in the cell.
+// A word cell keeps the paragraphs' spacings, and a line of exact height
+// sets its text at the line's foot, the room above it (HWP's spacing below
+// the line) going before the text. So the cell's first and last paragraphs
+// lose the spacing outside the text, and the top margin gives up what the
+// first line sets above its text: the text stands where HWP puts it, and
+// the cell's text takes the room it takes in HWP.
+void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad& table_margins) {
+    if (cell.blocks.empty() || src.paragraphs.empty()) return;
+    if (std::holds_alternative<doc::Paragraph>(cell.blocks.front()->v)) {
+        doc::ParaProps& props = std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.front()).v).props;
+        props.space_before = 0.0f;
+        props.space_before_lines.reset();
+        props.space_before_auto.reset();
+        const model::HwpParagraph& p = src.paragraphs.front();
+        if (props.line_spacing && props.line_spacing->rule == doc::LineSpacing::Rule::Exactly && !p.line_segs.empty() &&
+            p.controls.empty()) {
+            const float lead = props.line_spacing->value - static_cast<float>(p.line_segs.front().line_height) / 100.0f;
+            doc::Quad margins = cell.props.margins.value_or(table_margins);
+            const float top = std::max(margins[0], 0.0f);
+            if (lead > 0.01f && top > 0.01f) {
+                margins[0] = std::max(top - lead, 0.0f);
+                cell.props.margins = margins;
+                cell.props.margins_mask.reset();
+            }
+        }
+    }
+    if (std::holds_alternative<doc::Paragraph>(cell.blocks.back()->v)) {
+        doc::ParaProps& props = std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.back()).v).props;
+        props.space_after = 0.0f;
+        props.space_after_lines.reset();
+        props.space_after_auto.reset();
     }
 }
 }  // namespace
@@ -208,6 +291,20 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
             out.rows[r].props.height = static_cast<float>(heights[r]) / 100.0f;
             out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
         }
+}
+
+bool floating_rows_keep_heights(const model::HwpTable& t, float body_height) {
+    if (t.common.treat_as_char) return false;
+    for (const model::HwpCell& c : t.cells)
+        for (const model::HwpParagraph& p : c.paragraphs)
+            for (const model::Control& k : p.controls)
+                if (k.table() || k.picture() || k.shape() || k.equation()) return false;
+    if (body_height <= 0.0f) return true;
+    const std::vector<uint32_t> heights = set_row_heights(t);
+    const std::vector<int64_t> text = text_row_heights(t);
+    int64_t total = int64_t{std::max<int32_t>(t.outer_margin[2], 0)} + std::max<int32_t>(t.outer_margin[3], 0);
+    for (size_t r = 0; r < heights.size(); ++r) total += std::max<int64_t>(heights[r], text[r]);
+    return static_cast<float>(total) / 100.0f <= body_height;
 }
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {
@@ -303,6 +400,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
                             apply_paragraph_line_spacing(ctx, src.paragraphs.back(), p->props, true);
                 }
                 cell.blocks = std::move(*blocks);
+                fit_cell_edges(cell, src, *out.props.cell_margins);
             }
             if (cell.blocks.empty()) cell.blocks.push_back(doc::make_block(doc::new_paragraph()));
             if (t.repeat_header && src.is_header) row.props.header = true;
@@ -314,6 +412,9 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         out.rows.push_back(std::move(row));
     }
     even_row_margins(out, t, sources);
+    const doc::SectionProps& s = ctx.section_props;
+    const float body = s.page_h > 0.0f ? s.page_h - s.margin_top - s.margin_bottom : 0.0f;
+    if (floating_rows_keep_heights(t, body)) keep_set_row_heights(out, t, body);
     return out;
 }
 

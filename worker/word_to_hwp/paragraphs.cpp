@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/utf.h"
 #include "docx/math/linear_math.h"
 #include "renderer/equation/semantic.h"
@@ -56,7 +57,25 @@ std::optional<std::optional<uint8_t>> page_field_shape(const doc::obj::Field& f)
     return std::nullopt;
 }
 
-bool is_page_field(const doc::obj::Field& f) { return page_field_shape(f).has_value(); }
+// A caption or note number our HWP to DOCX conversion wrote: "SEQ" (any
+// ASCII case), one space and the name of the sequence it gave that kind of
+// HWP number, not locked, not dirty, no form data.
+std::optional<model::NumberType> sequence_field_type(const doc::obj::Field& f) {
+    if (f.locked || f.dirty || !f.form.empty()) return std::nullopt;
+    const std::string_view instr = drel::base::trim_unicode_white_space(f.instr);
+    if (instr.size() < 4 || !drel::base::ascii_iequals(instr.substr(0, 4), "SEQ ")) return std::nullopt;
+    static constexpr std::pair<std::string_view, model::NumberType> kSequences[] = {
+        {"Figure", model::NumberType::Picture},   {"Table", model::NumberType::Table},
+        {"Equation", model::NumberType::Equation}, {"Footnote", model::NumberType::Footnote},
+        {"Endnote", model::NumberType::Endnote}};
+    for (const auto& [name, type] : kSequences)
+        if (instr.substr(4) == name) return type;
+    return std::nullopt;
+}
+
+bool is_number_field(const doc::obj::Field& f) {
+    return page_field_shape(f).has_value() || sequence_field_type(f).has_value();
+}
 
 // A plain decimal 0 … 65535 written exactly as its canonical form.
 std::optional<uint16_t> page_number(std::string_view result) {
@@ -68,18 +87,18 @@ std::optional<uint16_t> page_number(std::string_view result) {
     return static_cast<uint16_t>(v);
 }
 
-// A page number our DOCX writer wrote: the field's begin, its instruction
-// and its result in runs of their own. Read back, it is a field start, the
-// result's text and a field end; held as one page-number field again, it
+// A page or sequence number our DOCX writer wrote: the field's begin, its
+// instruction and its result in runs of their own. Read back, it is a field
+// start, the result's text and a field end; held as one field again, it
 // converts as that field does.
-bool is_page_field_start(const doc::InlineObject& o) {
+bool is_number_field_start(const doc::InlineObject& o) {
     const auto* s = std::get_if<doc::obj::FieldStart>(&o.v);
     if (!s) return false;
     doc::obj::Field f;
     f.instr = s->instr;
     f.locked = s->locked;
     f.dirty = s->dirty;
-    return is_page_field(f);
+    return is_number_field(f);
 }
 
 const doc::CharProps& props_at(const doc::Paragraph& para, uint64_t offset) {
@@ -91,7 +110,7 @@ const doc::CharProps& props_at(const doc::Paragraph& para, uint64_t offset) {
     return para.mark;
 }
 
-std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) {
+std::optional<doc::Paragraph> fold_number_field_spans(const doc::Paragraph& para) {
     struct Span {
         uint64_t start, end;  // byte offsets of the start's and the end's marks
         doc::obj::Field field;
@@ -104,7 +123,7 @@ std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) 
             marks.push_back(i);
     if (marks.size() != para.objects.size()) return std::nullopt;
     for (size_t k = 0; k + 1 < marks.size(); ++k) {
-        if (!is_page_field_start(para.objects[k]) ||
+        if (!is_number_field_start(para.objects[k]) ||
             !std::holds_alternative<doc::obj::FieldEnd>(para.objects[k + 1].v))
             continue;
         const std::string result = para.text.substr(marks[k] + 3, marks[k + 1] - marks[k] - 3);
@@ -125,6 +144,79 @@ std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) 
         if (!doc::para_insert_object(out, it->start, doc::InlineObject{std::move(it->field)}, props)) return std::nullopt;
     }
     return out;
+}
+
+// The target of a hyperlink written as a field: "HYPERLINK" (any ASCII
+// case) and one argument, nothing else. A quoted argument reads a
+// backslash as taking the next character as it stands (so "\\" is one
+// backslash and "\"" a quotation mark); a plain one may hold neither a
+// backslash nor a quotation mark. Switches (\l, \o, \t ...) and further
+// arguments give none.
+std::optional<std::string> hyperlink_field_target(std::string_view instr) {
+    const std::u32string chars = drel::base::utf8_to_utf32(instr);
+    const auto white = [](char32_t c) { return drel::base::is_unicode_white_space(c); };
+    size_t i = 0, e = chars.size();
+    while (i < e && white(chars[i])) ++i;
+    while (e > i && white(chars[e - 1])) --e;
+    static constexpr char32_t kWord[] = U"HYPERLINK";
+    constexpr size_t kWordSize = 9;
+    if (e - i <= kWordSize) return std::nullopt;
+    for (size_t k = 0; k < kWordSize; ++k) {
+        char32_t c = chars[i + k];
+        if (c >= U'a' && c <= U'z') c -= 32;
+        if (c != kWord[k]) return std::nullopt;
+    }
+    i += kWordSize;
+    if (!white(chars[i])) return std::nullopt;
+    while (i < e && white(chars[i])) ++i;
+    std::u32string target;
+    if (chars[i] == U'"') {
+        for (++i;; ++i) {
+            if (i >= e) return std::nullopt;  // no closing quotation mark
+            if (chars[i] == U'"') break;
+            if (chars[i] == U'\\' && ++i >= e) return std::nullopt;
+            target.push_back(chars[i]);
+        }
+        ++i;
+    } else {
+        for (; i < e && !white(chars[i]); ++i) {
+            if (chars[i] == U'"' || chars[i] == U'\\') return std::nullopt;
+            target.push_back(chars[i]);
+        }
+    }
+    if (i != e) return std::nullopt;  // anything after the target
+    std::string out;
+    for (const char32_t c : target) drel::base::append_utf8(out, c);
+    return out;
+}
+
+// The hyperlinks of a paragraph written as fields: a field start with a
+// plain hyperlink instruction whose end follows in the same paragraph, with
+// no other field opening in between. Keyed by the start's object index: the
+// end's index, the target and whether nothing lies between the two. Any
+// other field start or end is refused where it stands.
+struct HyperlinkField {
+    size_t end = 0;
+    std::string target;
+    bool empty = false;
+};
+std::map<size_t, HyperlinkField> hyperlink_fields(const doc::Paragraph& para) {
+    std::map<size_t, HyperlinkField> found;
+    const std::vector<uint64_t> marks = doc::object_placeholder_offsets(para.text);
+    if (marks.size() != para.objects.size()) return found;
+    for (size_t k = 0; k < para.objects.size(); ++k) {
+        const auto* start = std::get_if<doc::obj::FieldStart>(&para.objects[k].v);
+        if (!start) continue;
+        size_t j = k + 1;
+        while (j < para.objects.size() && !std::holds_alternative<doc::obj::FieldStart>(para.objects[j].v) &&
+               !std::holds_alternative<doc::obj::FieldEnd>(para.objects[j].v))
+            ++j;
+        if (j == para.objects.size() || !std::holds_alternative<doc::obj::FieldEnd>(para.objects[j].v)) continue;
+        if (auto target = hyperlink_field_target(start->instr))
+            found.emplace(k, HyperlinkField{j, std::move(*target), marks[j] == marks[k] + 3});
+        k = j;
+    }
+    return found;
 }
 
 uint8_t note_kind(const doc::obj::NoteRef& note) { return note.kind == doc::NoteKind::Footnote ? 0 : 1; }
@@ -166,6 +258,10 @@ struct Walk {
     uint64_t text_chars = 0;
     std::optional<std::string> link;  // the open hyperlink's target
     OpenField link_field;
+    std::map<size_t, HyperlinkField> link_fields;
+    // The hyperlink field the walk is inside: its start's object index and
+    // its target, which the characters up to its end take as their link.
+    std::optional<std::pair<size_t, std::optional<std::string>>> in_link_field;
     std::map<std::string, OpenField> bookmarks;
 
     Status advance(uint32_t units) {
@@ -314,6 +410,19 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
         return advance(8);
     }
     if (const auto* f = std::get_if<doc::obj::Field>(&object.v)) {
+        if (const auto type = sequence_field_type(*f)) {
+            const auto number = page_number(f->result);
+            if (!number) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
+            worker::record_native_item(ctx.report.items, id, "field");
+            model::AutoNumber an;
+            an.number_type = *type;
+            an.stored_number = *number;
+            an.number = *number;
+            add_control(model::Control::make<model::ControlKind::AutoNumber>(an));
+            append_char(U' ');
+            text_chars += utf8_char_count(f->result);
+            return advance(8);
+        }
         const auto shape = page_field_shape(*f);
         if (!shape) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
         const auto number = page_number(f->result);
@@ -356,7 +465,7 @@ size_t count_object_marks(std::string_view text) {
 
 Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& ctx, const doc::Paragraph& para,
                                                              std::string_view source_id, uint32_t depth) {
-    if (const auto folded = fold_page_field_spans(para))
+    if (const auto folded = fold_number_field_spans(para))
         return convert_paragraph_content_to_hwp(ctx, *folded, source_id, depth);
     if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit); !step)
         return std::unexpected(std::move(step.error()));
@@ -372,7 +481,7 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
     if (!style) return std::unexpected(style.error());
 
     Walk w{ctx, para, source_id, depth, para.props.style, model::HwpParagraph::new_empty(), {}, {}, {}, {}, 0, 0, 0,
-           std::nullopt, {}, {}};
+           std::nullopt, {}, hyperlink_fields(para), std::nullopt, {}};
     w.out.line_segs.clear();
     w.out.text.reserve(text.size());
 
@@ -397,6 +506,38 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
             ++object_index;
             continue;
         }
+        // A hyperlink written as a field: its start and end marks take no
+        // place of their own; what lies between is linked as a run with that
+        // target would be.
+        if (c == kObjectMark && object_index < para.objects.size()) {
+            const auto field = w.link_fields.find(object_index);
+            const bool end = w.in_link_field && w.link_fields.at(w.in_link_field->first).end == object_index;
+            if (field != w.link_fields.end() || end) {
+                if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit - 1); !step)
+                    return std::unexpected(std::move(step.error()));
+                if (end) {
+                    w.in_link_field.reset();
+                } else {
+                    w.in_link_field.emplace(object_index, field->second.target);
+                    // A hyperlink over nothing stays one, of no length, unless
+                    // a link of its target is open around it.
+                    const std::string& target = field->second.target;
+                    if (field->second.empty && !(w.link && *w.link == target)) {
+                        if (w.link)
+                            if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
+                        if (auto opened = w.open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink,
+                                                       target, w.link_field);
+                            !opened)
+                            return std::unexpected(std::move(opened.error()));
+                        w.link = target;
+                        if (auto adv = w.advance(8); !adv) return std::unexpected(std::move(adv.error()));
+                        if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
+                    }
+                }
+                ++object_index;
+                continue;
+            }
+        }
         // Hyperlinks.
         const std::optional<std::string>* link = nullptr;
         ConvertedRun drawing_run;
@@ -418,6 +559,13 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
                 converted_run = run_index;
             }
             link = &run.effective.link;
+        }
+        if (w.in_link_field) {
+            // A link of the text's own inside the field must be the field's.
+            const std::optional<std::string>& field_link = w.in_link_field->second;
+            if (*link && **link != *field_link)
+                return refuse(ctx, w.object_id(w.in_link_field->first), "field", "FIELD_SEMANTICS_MAPPING");
+            link = &field_link;
         }
         if (w.link && (!*link || **link != *w.link))
             if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));

@@ -189,7 +189,7 @@ TEST(Tables, CellAndRowProperties) {
     EXPECT_TRUE(s->rows[0].props.cant_split);
 }
 
-TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeightInTheFlow) {
+TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     // Row 0 is set to 25 pt around one 8.5 pt line, row 1 is as tall as its
     // text, row 2's cell has vertical text.
     model::HwpTable t = grid_table(3, 2);
@@ -203,26 +203,140 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeightInTheFlow) {
     }
     t.cells[2].paragraphs[0].line_segs[0].line_height = 1000;
     t.cells[4].text_direction = 1;
-    Fixture fx;
-    auto r = convert_table_to_word(fx.ctx, t);
-    ASSERT_TRUE(r);
-    // Floating, the rows grow with their text.
-    for (const doc::Row& row : r->rows) EXPECT_FALSE(row.props.height);
-    keep_set_row_heights(*r, t);
-    EXPECT_EQ(r->rows[0].props.height, 25.0f);
-    EXPECT_EQ(r->rows[0].props.height_rule, doc::HeightRule::AtLeast);
-    EXPECT_FALSE(r->rows[1].props.height);
-    EXPECT_FALSE(r->rows[2].props.height);
+    const auto set_heights = [](const doc::Table& table) {
+        std::vector<float> h;
+        for (const doc::Row& row : table.rows) {
+            h.push_back(row.props.height.value_or(0.0f));
+            if (row.props.height) EXPECT_EQ(row.props.height_rule, doc::HeightRule::AtLeast);
+        }
+        return h;
+    };
+    {
+        // Floating, as in the flow, the table keeps its rows' heights (a
+        // cell's height counts its padding, as a word row's does): a row
+        // left to its text would be as tall as that, and the text of the
+        // cells beside it would stand elsewhere than in HWP.
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 0.0f}));
+    }
+    {
+        // Set in the line, its rows grow with their text.
+        model::HwpTable in_line = t;
+        in_line.common.treat_as_char = true;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, in_line);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(set_heights(*r), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+        keep_set_row_heights(*r, in_line);
+        EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 0.0f}));
+    }
+    // A floating table taller than the page's text area (its set rows, the
+    // others' text and its outer margins), or whose cells hold objects,
+    // grows with its text.
+    EXPECT_TRUE(floating_rows_keep_heights(t, 0.0f));
+    EXPECT_TRUE(floating_rows_keep_heights(t, 25.0f + 12.0f + 10.5f));
+    EXPECT_FALSE(floating_rows_keep_heights(t, 25.0f + 12.0f + 10.4f));
+    model::HwpTable holding = t;
+    holding.cells[5].paragraphs = {ParaBuilder().control(make_control<model::ControlKind::Table>(grid_table(1, 1))).build()};
+    EXPECT_FALSE(floating_rows_keep_heights(holding, 0.0f));
 
     // A row set taller than the page's text area grows with its text: a
     // row that may not split and is taller than the page is cut off at the
     // page foot, and the text below the cut is lost.
+    Fixture fx;
     auto tall = convert_table_to_word(fx.ctx, t);
     ASSERT_TRUE(tall);
+    for (doc::Row& row : tall->rows) row.props.height.reset();
     keep_set_row_heights(*tall, t, 24.0f);
     EXPECT_FALSE(tall->rows[0].props.height);
     keep_set_row_heights(*tall, t, 25.0f);
     EXPECT_EQ(tall->rows[0].props.height, 25.0f);
+}
+
+// Rows that only cells spanning several rows define take what those cells'
+// heights leave over the rows their other cells set.
+TEST(Tables, RowsOnlySpanningCellsDefine) {
+    const auto cell = [](uint16_t r, uint16_t c, uint16_t rs, uint32_t h) {
+        model::HwpCell x;
+        x.row = r;
+        x.col = c;
+        x.row_span = rs;
+        x.col_span = 1;
+        x.width = 3000;
+        x.height = h;
+        x.paragraphs.push_back(text_paragraph("x"));
+        return x;
+    };
+    struct Case {
+        const char* name;
+        uint16_t rows;
+        std::vector<model::HwpCell> cells;
+        std::vector<float> heights;
+    };
+    const std::vector<Case> cases = {
+        // Row 1's one cell sets no height: it takes the rest of the 60 pt.
+        {"one row left", 2, {cell(0, 0, 2, 6000), cell(0, 1, 1, 2000), cell(1, 1, 1, 0)}, {20.0f, 40.0f}},
+        // Rows 1 and 2 have only the spanning cells: the shorter span shares
+        // its 50 pt, the longer one then finds nothing left to set.
+        {"two rows left", 3, {cell(0, 0, 1, 2000), cell(1, 0, 2, 5000), cell(0, 1, 3, 9000)}, {20.0f, 25.0f, 25.0f}},
+        // Rows already as tall as the span set nothing more.
+        {"span within its rows", 2, {cell(0, 0, 2, 3000), cell(0, 1, 1, 2000), cell(1, 1, 1, 2000)}, {20.0f, 20.0f}},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t;
+        t.rows = c.rows;
+        t.cols = 2;
+        t.common.treat_as_char = false;
+        t.cells = c.cells;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r) << c.name;
+        std::vector<float> h;
+        for (const doc::Row& row : r->rows) h.push_back(row.props.height.value_or(0.0f));
+        EXPECT_EQ(h, c.heights) << c.name;
+    }
+}
+
+// HWP sets a cell's text from its top padding to the foot of its last line;
+// a word line of exact height sets its text at its foot. The first line's
+// room above its text comes off the cell's top margin, and the spacing
+// before the first paragraph and after the last go.
+TEST(Tables, CellTextStandsWhereHwpSetsIt) {
+    model::HwpDocument hwp = small_document();
+    model::ParaShape spaced;
+    spaced.spacing_before = 1000;
+    spaced.spacing_after = 1200;
+    hwp.doc_info.para_shapes.push_back(spaced);
+    model::HwpTable t = grid_table(1, 1);
+    t.padding = {141, 141, 850, 141};
+    model::HwpParagraph first = text_paragraph("first");
+    first.para_shape_id = 1;
+    // Two lines of 10 pt at a 16 pt pitch: 6 pt below each line in HWP.
+    first.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000, .text_height = 1000, .line_spacing = 600},
+                       model::LineSeg{.vertical_pos = 1600, .line_height = 1000, .text_height = 1000, .line_spacing = 600}};
+    model::HwpParagraph second = first;
+    second.line_segs[0].vertical_pos = 3700;
+    second.line_segs[1].vertical_pos = 5300;
+    t.cells[0].paragraphs = {first, second};
+    Fixture fx(std::move(hwp));
+    auto r = convert_table_to_word(fx.ctx, t);
+    ASSERT_TRUE(r);
+    const doc::Cell& c = r->rows[0].cells[0];
+    ASSERT_EQ(c.blocks.size(), 2u);
+    const doc::ParaProps& p0 = std::get<doc::Paragraph>(c.blocks.front()->v).props;
+    const doc::ParaProps& p1 = std::get<doc::Paragraph>(c.blocks.back()->v).props;
+    ASSERT_TRUE(p0.line_spacing);
+    EXPECT_EQ(p0.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
+    EXPECT_FLOAT_EQ(p0.line_spacing->value, 16.0f);
+    EXPECT_EQ(p0.space_before, 0.0f);
+    EXPECT_FLOAT_EQ(p0.space_after.value_or(0.0f), 6.0f);
+    EXPECT_FLOAT_EQ(p1.space_before.value_or(0.0f), 5.0f);
+    EXPECT_EQ(p1.space_after, 0.0f);
+    ASSERT_TRUE(c.props.margins);
+    EXPECT_NEAR((*c.props.margins)[0], 2.5f, 1e-4f);
+    EXPECT_NEAR((*c.props.margins)[2], 1.41f, 1e-4f);
 }
 
 // A word processor sets the text of all the cells of a row below the

@@ -105,6 +105,135 @@ TEST(ParagraphContent, RunsAndHyperlinks) {
     EXPECT_EQ(two.p.field_ranges.size(), 2u);
 }
 
+// A hyperlink written as a field converts as the same link on the text's
+// runs would: pieces of text, each with an optional link of its own, and
+// objects between them.
+struct Piece {
+    std::string text;
+    std::optional<doc::InlineObject> object;
+    std::optional<std::string> link;
+};
+Piece text(std::string t, std::optional<std::string> link = std::nullopt) { return {std::move(t), std::nullopt, std::move(link)}; }
+Piece start(std::string instr) { return {"", doc::InlineObject{doc::obj::FieldStart{std::move(instr), false, false}}, {}}; }
+Piece end() { return {"", doc::InlineObject{doc::obj::FieldEnd{}}, {}}; }
+Piece mark(std::string name, bool end = false, std::optional<std::string> link = std::nullopt) {
+    if (end) return {"", doc::InlineObject{doc::obj::BookmarkEnd{std::move(name)}}, std::move(link)};
+    return {"", doc::InlineObject{doc::obj::BookmarkStart{std::move(name)}}, std::move(link)};
+}
+doc::Paragraph pieces_paragraph(const std::vector<Piece>& pieces) {
+    doc::Paragraph p;
+    for (const Piece& piece : pieces) {
+        doc::CharProps props;
+        props.link = piece.link;
+        const std::string t = piece.object ? std::string("\xEF\xBF\xBC") : piece.text;
+        if (piece.object) p.objects.push_back(*piece.object);
+        p.text += t;
+        p.runs.push_back(doc::Run{t.size(), props});
+    }
+    return p;
+}
+
+TEST(ParagraphContent, HyperlinkFieldsConvertAsLinkedRuns) {
+    const std::string linked = "https://example.com/";
+    const struct {
+        std::vector<Piece> field, runs;  // the field's form; the same as linked runs
+        std::string target;
+    } cases[] = {
+        // What our HWP to DOCX conversion writes: the target quoted, its
+        // backslashes doubled.
+        {{text("a"), start(" HYPERLINK \"http\\\\://e.com\" "), text("bc"), end(), text("d")},
+         {text("a"), text("bc", "http\\://e.com"), text("d")}, "http\\://e.com"},
+        {{start("HYPERLINK \"a\\\"b\""), text("x"), end()}, {text("x", "a\"b")}, "a\"b"},
+        {{start("hyperlink " + linked), text("x"), end()}, {text("x", linked)}, linked},
+        {{start("HYPERLINK \"\xED\x95\x9C\""), text("x"), end()}, {text("x", "\xED\x95\x9C")}, "\xED\x95\x9C"},
+        // A run inside linked to the same target, objects inside, a link of
+        // the same target just before: all one hyperlink.
+        {{text("a", linked), start("HYPERLINK \"" + linked + "\""), text("b", linked), mark("m"), text("c"),
+          mark("m", true), end()},
+         {text("a", linked), text("b", linked), mark("m", false, linked), text("c", linked), mark("m", true, linked)},
+         linked},
+        // Another link before ends where the field begins.
+        {{text("a", "x"), start("HYPERLINK y"), text("b"), end()}, {text("a", "x"), text("b", "y")}, "x"},
+    };
+    for (const auto& k : cases) {
+        Conversion c, d;
+        const Converted field = convert(c, pieces_paragraph(k.field));
+        const Converted runs = convert(d, pieces_paragraph(k.runs));
+        ASSERT_EQ(field.failure, "") << k.target;
+        ASSERT_EQ(runs.failure, "") << k.target;
+        EXPECT_EQ(field.p.text, runs.p.text) << k.target;
+        EXPECT_EQ(offsets(field.p), offsets(runs.p)) << k.target;
+        EXPECT_EQ(std::vector<model::CharShapeRef>(field.p.char_shapes.begin(), field.p.char_shapes.end()),
+                  std::vector<model::CharShapeRef>(runs.p.char_shapes.begin(), runs.p.char_shapes.end()))
+            << k.target;
+        EXPECT_EQ(std::vector<model::FieldRange>(field.p.field_ranges.begin(), field.p.field_ranges.end()),
+                  std::vector<model::FieldRange>(runs.p.field_ranges.begin(), runs.p.field_ranges.end()))
+            << k.target;
+        EXPECT_EQ(field.p.char_count, runs.p.char_count) << k.target;
+        ASSERT_EQ(field.p.controls.size(), runs.p.controls.size()) << k.target;
+        ASSERT_NE(field.p.controls[0].field(), nullptr);
+        EXPECT_EQ(field.p.controls[0].field()->field_type, model::FieldType::Hyperlink);
+        EXPECT_EQ(field.p.controls[0].field()->command, k.target);
+        for (size_t i = 0; i < field.p.controls.size(); ++i)
+            EXPECT_EQ(field.p.controls[i].field()->command, runs.p.controls[i].field()->command) << k.target;
+        EXPECT_EQ(c.report.items, d.report.items) << k.target;
+    }
+}
+
+TEST(ParagraphContent, AHyperlinkFieldOverNothingStaysAnEmptyHyperlink) {
+    Conversion c;
+    const Converted got = convert(c, pieces_paragraph({text("a"), start("HYPERLINK \"t\""), end(), text("b")}));
+    ASSERT_EQ(got.failure, "");
+    EXPECT_EQ(got.p.text, "ab");
+    EXPECT_EQ(offsets(got.p), (std::vector<uint32_t>{0, 17}));
+    ASSERT_EQ(got.p.controls.size(), 1u);
+    EXPECT_EQ(got.p.controls[0].field()->command, "t");
+    ASSERT_EQ(got.p.field_ranges.size(), 1u);
+    EXPECT_EQ(got.p.field_ranges[0], (model::FieldRange{1, 1, 0}));
+    EXPECT_EQ(got.p.char_count, 19u);
+
+    // Inside an open link of its target it adds nothing.
+    Conversion d;
+    const Converted inside =
+        convert(d, pieces_paragraph({text("a", "t"), start("HYPERLINK t"), end(), text("b", "t")}));
+    ASSERT_EQ(inside.failure, "");
+    EXPECT_EQ(inside.p.controls.size(), 1u);
+    EXPECT_EQ(inside.p.field_ranges.size(), 1u);
+    EXPECT_EQ(offsets(inside.p), (std::vector<uint32_t>{8, 9}));
+}
+
+TEST(ParagraphContent, OtherFieldsStayRefused) {
+    const struct {
+        std::vector<Piece> pieces;
+        std::string source_id;  // of the refused item
+    } cases[] = {
+        {{start("HYPERLINK \\l \"here\""), text("x"), end()}, "s0/b0/o0"},
+        {{start("HYPERLINK \"a\" \\o \"tip\""), text("x"), end()}, "s0/b0/o0"},
+        {{start("HYPERLINK \"a\" \\* MERGEFORMAT"), text("x"), end()}, "s0/b0/o0"},
+        {{start("HYPERLINK \"a\" \"b\""), text("x"), end()}, "s0/b0/o0"},
+        {{start("HYPERLINK \"unclosed"), text("x"), end()}, "s0/b0/o0"},
+        {{start("HYPERLINK \"a\\\""), text("x"), end()}, "s0/b0/o0"},  // the backslash takes the last mark
+        {{start("HYPERLINK C:\\x"), text("x"), end()}, "s0/b0/o0"},
+        {{start("HYPERLINK"), text("x"), end()}, "s0/b0/o0"},
+        {{start("HYPERLINKS \"a\""), text("x"), end()}, "s0/b0/o0"},
+        {{start("REF \"a\""), text("x"), end()}, "s0/b0/o0"},
+        // A field opening inside: the outer one is refused at its start.
+        {{start("HYPERLINK a"), start("HYPERLINK b"), text("x"), end(), end()}, "s0/b0/o0"},
+        // No end in the paragraph.
+        {{text("w"), start("HYPERLINK a"), text("x")}, "s0/b0/o0"},
+        // A link inside to another target.
+        {{start("HYPERLINK a"), text("x"), text("y", "b"), end()}, "s0/b0/o0"},
+        // An end without its start.
+        {{text("x"), end()}, "s0/b0/o0"},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        EXPECT_EQ(convert(c, pieces_paragraph(k.pieces)).failure, gap("FIELD_SEMANTICS_MAPPING")) << k.source_id;
+        EXPECT_EQ(c.last_item().kind, "field");
+        EXPECT_EQ(c.last_item().sourceId, k.source_id);
+    }
+}
+
 TEST(ParagraphContent, Bookmarks) {
     Conversion c;
     doc::Paragraph p = object_paragraph({{doc::obj::BookmarkStart{"here"}}, {doc::obj::BookmarkEnd{"here"}}}, "x");
@@ -177,6 +306,61 @@ TEST(ParagraphContent, PageNumberFields) {
         EXPECT_EQ(offsets(got.p), (std::vector<uint32_t>{0, 1}));
         EXPECT_EQ(got.p.char_count, 10u);
         EXPECT_EQ(c.report.source.textCharacters, 1 + k.result.size());
+    }
+}
+
+// The caption and note numbers our HWP to DOCX conversion writes as
+// sequence fields come back as the HWP numbers they were; other sequences,
+// and any with a switch, stay refused.
+TEST(ParagraphContent, SequenceNumberFields) {
+    const struct {
+        std::string instr, result;
+        std::optional<model::NumberType> type;  // none: refused
+    } cases[] = {
+        {"SEQ Table", "3", model::NumberType::Table},
+        {" SEQ Figure ", "1", model::NumberType::Picture},
+        {"seq Equation", "12", model::NumberType::Equation},
+        {"SEQ Footnote", "2", model::NumberType::Footnote},
+        {"SEQ Endnote", "2", model::NumberType::Endnote},
+        {"SEQ Table \\* ARABIC", "1", std::nullopt},
+        {"SEQ Table \\r 1", "1", std::nullopt},
+        {"SEQ  Table", "1", std::nullopt},
+        {"SEQ table", "1", std::nullopt},
+        {"SEQ Tables", "1", std::nullopt},
+        {"SEQ Table", "01", std::nullopt},
+        {"SEQ Table", "", std::nullopt},
+    };
+    for (const auto& k : cases) {
+        // As one field, and as our DOCX reads back what its writer wrote: the
+        // field's start, its result and its end.
+        doc::obj::Field f;
+        f.instr = k.instr;
+        f.result = k.result;
+        const std::vector<doc::Paragraph> forms = {
+            object_paragraph({{f}}, "p"),
+            pieces_paragraph({text("p"), start(k.instr), text(k.result), end()}),
+        };
+        for (const doc::Paragraph& para : forms) {
+            Conversion c;
+            const Converted got = convert(c, para);
+            if (!k.type) {
+                EXPECT_EQ(got.failure, gap("FIELD_SEMANTICS_MAPPING")) << k.instr << " " << k.result;
+                EXPECT_EQ(c.last_item().sourceId, "s0/b0/o0");
+                continue;
+            }
+            ASSERT_EQ(got.failure, "") << k.instr;
+            ASSERT_EQ(got.p.controls.size(), 1u);
+            const model::AutoNumber* n = got.p.controls[0].auto_number();
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->number_type, *k.type) << k.instr;
+            EXPECT_EQ(n->format, 0u);
+            EXPECT_EQ(std::to_string(n->number), k.result);
+            EXPECT_EQ(std::to_string(n->stored_number), k.result);
+            EXPECT_EQ(got.p.text, "p ");
+            EXPECT_EQ(offsets(got.p), (std::vector<uint32_t>{0, 1}));
+            EXPECT_EQ(got.p.char_count, 10u);
+            EXPECT_EQ(c.report.source.textCharacters, 1 + k.result.size());
+        }
     }
 }
 
