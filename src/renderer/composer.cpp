@@ -830,6 +830,14 @@ bool fill_note_number_placeholder(std::vector<ComposedLine>& lines, const model:
     });
 }
 
+bool fill_auto_number_placeholder(std::vector<ComposedLine>& lines, const model::HwpParagraph& p,
+                                  const model::AutoNumber& number, const std::string& text) {
+    return fill_auto_number_placeholders(lines, p, [&](const model::AutoNumber& n) -> std::optional<std::string> {
+        if (&n != &number) return std::nullopt;
+        return text;
+    });
+}
+
 std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars) {
     if (chars.empty()) return std::nullopt;
     struct Digit {

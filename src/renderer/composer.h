@@ -136,6 +136,12 @@ void fill_page_number_placeholders(std::vector<ComposedLine>& lines, const model
 bool fill_note_number_placeholder(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
                                   model::NumberType type, const std::string& number);
 
+// Writes `text` into the placeholder that the auto-number control `number`
+// (one of the paragraph's own controls) left in the paragraph's text. Returns
+// false when the text holds no placeholder for it, so nothing was written.
+bool fill_auto_number_placeholder(std::vector<ComposedLine>& lines, const model::HwpParagraph& paragraph,
+                                  const model::AutoNumber& number, const std::string& text);
+
 // Digits drawn with the private-use digit glyphs, as ASCII text.
 std::optional<std::string> decode_pua_digit_sequence(std::u32string_view chars);
 

@@ -428,6 +428,10 @@ bool insert_caption_number(text::ComposedParagraph& composed, const model::HwpPa
         if (an->prefix_char != 0) base::append_utf8(number, an->prefix_char);
         number += text::format_number(an->number, caption_number_kind(format));
         if (an->suffix_char != 0) base::append_utf8(number, an->suffix_char);
+        // The number stands where the control stood, when the text keeps its
+        // place; a caption built without that place takes the number between
+        // the two spaces that surround it.
+        if (text::fill_auto_number_placeholder(composed.lines, paragraph, *an, number)) return true;
         for (auto& line : composed.lines)
             for (auto& run : line.runs) {
                 const size_t at = run.text.find("  ");

@@ -101,8 +101,9 @@ double measure_paragraph_list_height(const LayoutEngine& engine, std::span<const
 
 std::vector<text::ComposedParagraph> compose_paragraphs(std::span<const model::HwpParagraph> paragraphs);
 
-// Puts the first automatic number of the paragraph after the first space of
-// the first double space in its runs; false when no run holds one.
+// Puts the first automatic number of the paragraph in the place its control
+// left in the text, or, when the text keeps no such place, after the first
+// space of the first double space in its runs; false when neither is found.
 bool insert_caption_number(text::ComposedParagraph& composed, const model::HwpParagraph& paragraph);
 
 }  // namespace drel::shape

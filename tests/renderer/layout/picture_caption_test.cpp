@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf.h"
+
 #include "renderer/layout/shape_layout/shape_fixture.h"
 #include "renderer/layout/table_cell_content.h"
 #include "renderer/layout/table_layout_internal.h"
@@ -185,6 +187,33 @@ TEST(CaptionList, NumberGoesIntoTheDoubleSpace) {
     EXPECT_EQ(with_number({auto_number(3, 9)}), "표 3 제목");  // unknown formats are decimal
     EXPECT_EQ(with_number({auto_number(2, 0, U'(', U')')}), "표 (2) 제목");
     EXPECT_EQ(with_number({auto_number(4, 0), auto_number(5, 0)}), "표 4 제목");
+}
+
+// A caption as the readers give it: the auto number's 8-unit slot leaves a
+// space in the text, and the number takes that place, also where no space
+// surrounds it in the source.
+std::string with_placed_number(const std::u32string& text, size_t slot) {
+    model::HwpParagraph p = paragraph("");
+    uint32_t u = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        base::append_utf8(p.text, text[i]);
+        p.char_offsets.push_back(u);
+        u += i == slot ? 8 : 1;
+    }
+    p.char_count = u + 1;
+    p.controls = {auto_number(7, 0)};
+    text::ComposedParagraph cp = text::compose_paragraph(p);
+    insert_caption_number(cp, p);
+    std::string out;
+    for (const auto& line : cp.lines)
+        for (const auto& r : line.runs) out += r.text;
+    return out;
+}
+
+TEST(CaptionList, NumberTakesThePlaceItsControlLeft) {
+    EXPECT_EQ(with_placed_number(U"[그림 캡션 ]  ", 6), "[그림 캡션7]  ");
+    EXPECT_EQ(with_placed_number(U"그림   제목", 3), "그림 7 제목");
+    EXPECT_EQ(with_placed_number(U"표 가  제목", 1), "표7가  제목");
 }
 
 TEST(CaptionList, HeightsFromComposedLines) {
