@@ -102,9 +102,28 @@ Result<void> insert_span_ends(TextAppender& appender, SpanObjects& span, const d
 class BlockOutput {
 public:
     void push_paragraph(doc::Paragraph p) {
+        if (p.props.page_break_before.value_or(false)) page_breaks_at(blocks_.size());
         blocks_.push_back(doc::make_block(std::move(p)));
         dropped_.reset();
     }
+    // The room below a table, which HWP keeps only where the page goes on.
+    void push_room_below(doc::Paragraph p) {
+        push_paragraph(std::move(p));
+        room_below_ = blocks_.back().get();
+    }
+    // The block at `i` begins a page: the room below a table right before
+    // it goes, as HWP leaves it out at the page foot (a word processor
+    // would carry it over to a page of its own).
+    void page_breaks_at(size_t i) { page_breaks_at(i, room_below_); }
+    // The same for the room below a table that `room` was.
+    // A table that begins the page keeps it as what parts the tables.
+    void page_breaks_at(size_t i, const doc::Block* room) {
+        if (i == 0 || i > blocks_.size() || !room || blocks_[i - 1].get() != room) return;
+        if (i < blocks_.size() && std::holds_alternative<doc::Table>(blocks_[i]->v)) return;
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        if (room_below_ == room) room_below_ = nullptr;
+    }
+    const doc::Block* room_below() const { return room_below_; }
     // `separator`: the empty paragraph to put between this and a table
     // that the output already ends with.
     void push_table(doc::Table t, const doc::Paragraph& separator) {
@@ -136,6 +155,7 @@ private:
 
     doc::BlockList blocks_;
     std::optional<doc::Paragraph> dropped_;
+    const doc::Block* room_below_ = nullptr;  // the last room below a table
 };
 
 // The rest of a paragraph after a table: its properties but no page break,
@@ -313,7 +333,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
             out.push_paragraph(std::move(above));
         }
         out.push_table(std::move(*table), separator);
-        if (flow->after > 0.0f) out.push_paragraph(spacer(current, flow->after));
+        if (flow->after > 0.0f) out.push_room_below(spacer(current, flow->after));
         return {};
     }
     if (const auto room = line_room_of(ctx, source, host)) {
@@ -325,7 +345,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
             out.push_paragraph(std::move(above));
         }
         out.push_table(std::move(*table), separator);
-        if (room->after > 0.0f) out.push_paragraph(spacer(current, room->after));
+        if (room->after > 0.0f) out.push_room_below(spacer(current, room->after));
         return {};
     }
     if (!source.caption || source.caption->paragraphs.empty()) {
@@ -436,10 +456,15 @@ Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, c
     const bool take_break = current.text.empty() && current.props.page_break_before.value_or(false);
     if (take_break) current.props.page_break_before.reset();
     const size_t first_block = out.size();
+    const doc::Block* room_above = out.room_below();
     auto r = place_table_blocks(ctx, source, host, current, out);
     if (r && take_break && out.size() > first_block) {
-        if (floats(*out.at(first_block))) current.props.page_break_before = true;
-        else break_before(out.at(first_block));
+        if (floats(*out.at(first_block))) {
+            current.props.page_break_before = true;
+        } else {
+            break_before(out.at(first_block));
+            out.page_breaks_at(first_block, room_above);
+        }
     }
     return r;
 }

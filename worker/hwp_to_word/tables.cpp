@@ -286,11 +286,22 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
 
 void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height) {
     const std::vector<uint32_t> heights = set_row_heights(t);
-    for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r)
-        if (heights[r] > 0 && !(body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height)) {
-            out.rows[r].props.height = static_cast<float>(heights[r]) / 100.0f;
-            out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
+    for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r) {
+        if (heights[r] == 0 || (body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height)) continue;
+        float h = static_cast<float>(heights[r]) / 100.0f;
+        // A word table's top border stands above its first row, where HWP
+        // draws it on the row's edge: the row is that much lower.
+        if (r == 0) {
+            float border = 0.0f;
+            for (const doc::Cell& c : out.rows[0].cells)
+                if (c.props.borders && c.props.borders->top && c.props.borders->top->style != doc::BorderStyle::None &&
+                    c.props.borders->top->style != doc::BorderStyle::Empty)
+                    border = std::max(border, c.props.borders->top->width);
+            h = std::max(h - border, 0.05f);
         }
+        out.rows[r].props.height = h;
+        out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
+    }
 }
 
 bool floating_rows_keep_heights(const model::HwpTable& t, float body_height) {

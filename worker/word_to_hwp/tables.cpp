@@ -326,27 +326,12 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     const auto offset = pt_to_signed_hwpunit(p.indent.value_or(0.0f));
     if (!offset) return std::unexpected(offset.error());
     t.common.horizontal_offset = *offset;
-    // A table of the body's flow goes on over the page foot as a word table
-    // does: HWP moves a table set as a character whole to the next page, so
-    // it is set between the lines of its paragraph, at the paragraph's top,
-    // in its column. Tables in cells, notes, boxes, headers and footers
-    // stay characters.
-    const bool in_flow = !ctx.cell_context && ctx.stories_in_progress.empty();
-    if (in_flow) {
-        t.common.treat_as_char = false;
-        t.common.flow_with_text = true;
-        t.common.text_wrap = model::TextWrap::TopAndBottom;
-        t.common.vert_rel_to = model::VertRelTo::Para;
-        t.common.horz_rel_to = model::HorzRelTo::Column;
-    }
     switch (p.align.value_or(doc::Justification::Left)) {
         case doc::Justification::Left: t.common.horz_align = model::HorzAlign::Left; break;
         case doc::Justification::Center: t.common.horz_align = model::HorzAlign::Center; break;
         case doc::Justification::Right: t.common.horz_align = model::HorzAlign::Right; break;
         default: return refuse(ctx, id, "table", "TABLE_ALIGNMENT_MAPPING");
     }
-    // The indent moves a left-aligned table only.
-    if (in_flow && t.common.horz_align != model::HorzAlign::Left) t.common.horizontal_offset = 0;
     if (p.cell_spacing) {
         const auto* points = std::get_if<doc::CellSpacingPoints>(&*p.cell_spacing);
         if (!points) return refuse(ctx, id, "table", "CELL_SPACING_MAPPING");
@@ -367,8 +352,7 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     // a table by the paragraph's alignment and left margin: the paragraph
     // takes the table's alignment, and a left-aligned table's indent.
     doc::ParaProps host;
-    if (in_flow) {
-    } else if (t.common.horz_align != model::HorzAlign::Left) host.align = p.align;
+    if (t.common.horz_align != model::HorzAlign::Left) host.align = p.align;
     else if (p.indent && *p.indent != 0.0f) host.indent_left = p.indent;
     auto paragraph = empty_hwp_paragraph(ctx, host);
     if (!paragraph) return paragraph;

@@ -232,6 +232,21 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
         keep_set_row_heights(*r, in_line);
         EXPECT_EQ(set_heights(*r), (std::vector<float>{25.0f, 0.0f, 0.0f}));
     }
+    {
+        // A word table's top border stands above its first row: the row
+        // is that much lower.
+        model::HwpDocument hwp = small_document();
+        model::BorderFill framed;
+        framed.borders[2] = model::BorderLine{1, 7, 0};  // 0.5 mm at the top
+        hwp.doc_info.border_fills = {framed};
+        model::HwpTable bordered = t;
+        bordered.cells[0].border_fill_id = 1;
+        bordered.cells[2].border_fill_id = 1;
+        Fixture fx(std::move(hwp));
+        auto r = convert_table_to_word(fx.ctx, bordered);
+        ASSERT_TRUE(r);
+        EXPECT_NEAR(r->rows[0].props.height.value_or(0.0f), 25.0f - 0.5f * 72.0f / 25.4f, 1e-3f);
+    }
     // A floating table taller than the page's text area (its set rows, the
     // others' text and its outer margins), or whose cells hold objects,
     // grows with its text.
@@ -601,6 +616,38 @@ TEST(Tables, TablesSetInTheLineKeepTheRoomAndPlaceOfTheirLine) {
     EXPECT_EQ(table_at(*blocks, 1).props.align, doc::Justification::Center);
     EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 8.83f);
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+
+    // Where a page break follows, the room below the table goes: HWP lets
+    // it run past the page foot, where a word processor would carry it over
+    // to a page of its own.
+    for (const bool breaks : {false, true}) {
+        model::HwpParagraph second = host;
+        if (breaks) second.break_type = 3;
+        std::vector<model::HwpParagraph> two{host, second, text_paragraph("after")};
+        auto out = convert_paragraphs_to_word(fx.ctx, two);
+        ASSERT_TRUE(out) << out.error();
+        ASSERT_EQ(out->size(), breaks ? 6u : 7u) << breaks;
+        EXPECT_TRUE(std::holds_alternative<doc::Table>((*out)[1]->v)) << breaks;
+        const doc::Paragraph& next = para_at(*out, 2);
+        EXPECT_FLOAT_EQ(exact(next), breaks ? 2.83f : 8.83f) << breaks;
+        EXPECT_EQ(next.props.page_break_before.value_or(false), breaks) << breaks;
+        EXPECT_FLOAT_EQ(exact(para_at(*out, out->size() - 2)), 8.83f) << breaks;
+    }
+    // A table that begins the page with no room above it keeps that room
+    // below the one before as what parts them.
+    {
+        model::HwpTable flush = t;
+        flush.outer_margin = {0, 0, 0, 283};
+        model::HwpParagraph second = ParaBuilder().control(make_control<model::ControlKind::Table>(flush)).build();
+        second.line_segs = {model::LineSeg{.line_height = 4395, .line_spacing = 600}};
+        second.break_type = 3;
+        std::vector<model::HwpParagraph> two{host, second};
+        auto out = convert_paragraphs_to_word(fx.ctx, two);
+        ASSERT_TRUE(out) << out.error();
+        ASSERT_EQ(out->size(), 5u);
+        EXPECT_FLOAT_EQ(exact(para_at(*out, 2)), 8.83f);
+        EXPECT_TRUE(para_at(table_at(*out, 3).rows[0].cells[0].blocks, 0).props.page_break_before.value_or(false));
+    }
 
     // A line not laid out around the table (text beside it, another
     // height) tells nothing of its room; a left-aligned paragraph leaves

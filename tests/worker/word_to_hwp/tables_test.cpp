@@ -56,15 +56,7 @@ TEST(Tables, OneCellWithDefaults) {
     const model::HwpTable& t = got.t;
     EXPECT_EQ(t.common.width, 10000u);
     EXPECT_EQ(t.common.height, 0u);
-    // A table of the body goes on over the page foot: set between the lines
-    // of its paragraph, not as a character (which HWP moves whole).
-    EXPECT_FALSE(t.common.treat_as_char);
-    EXPECT_EQ(t.common.text_wrap, model::TextWrap::TopAndBottom);
-    EXPECT_EQ(t.common.vert_rel_to, model::VertRelTo::Para);
-    EXPECT_EQ(t.common.vert_align, model::VertAlign::Top);
-    EXPECT_EQ(t.common.vertical_offset, 0);
-    EXPECT_EQ(t.common.horz_rel_to, model::HorzRelTo::Column);
-    EXPECT_TRUE(t.common.flow_with_text);
+    EXPECT_TRUE(t.common.treat_as_char);
     EXPECT_EQ(t.padding, (std::array<int16_t, 4>{540, 540, 0, 0}));
     EXPECT_EQ(t.page_break, model::TablePageBreak::CellBreak);
     EXPECT_FALSE(t.repeat_header);
@@ -192,45 +184,33 @@ TEST(Tables, GridLimitsSplittingAndSpacing) {
     const Converted c = convert(centred, table({10.0f}, {row({cell()})},
                                                {.align = doc::Justification::Center, .indent = 7.0f}));
     EXPECT_EQ(c.t.common.horz_align, model::HorzAlign::Center);
-    // A centred table of the body is centred in its column: the indent
-    // moves a left-aligned table only.
-    EXPECT_EQ(c.t.common.horizontal_offset, 0);
+    EXPECT_EQ(c.t.common.horizontal_offset, 700);
 }
 
-// A table of the body places itself in its column by its alignment and a
-// left-aligned table's indent. In a cell (as in any other story) it stands
-// in its paragraph as a character, and HWP places it by the paragraph's
-// alignment and left margin: the paragraph takes the table's alignment,
-// and a left-aligned table's indent (which a centred or right one does not
-// use).
+// A table stands in its paragraph as a character, and HWP places it by the
+// paragraph's alignment and left margin: the paragraph takes the table's
+// alignment, and a left-aligned table's indent (which a centred or right
+// one does not use).
 TEST(Tables, TheTableParagraphPlacesTheTable) {
     const struct {
         std::optional<doc::Justification> align;
         std::optional<float> indent;
-        model::HorzAlign horz_align;
-        int32_t offset;  // HWPUNIT
         model::Alignment para_align;
         int32_t margin_left;  // HWPUNIT x 2
     } cases[] = {
-        {std::nullopt, std::nullopt, model::HorzAlign::Left, 0, model::Alignment::Left, 0},
-        {doc::Justification::Center, 7.0f, model::HorzAlign::Center, 0, model::Alignment::Center, 0},
-        {doc::Justification::Right, std::nullopt, model::HorzAlign::Right, 0, model::Alignment::Right, 0},
-        {doc::Justification::Left, 7.0f, model::HorzAlign::Left, 700, model::Alignment::Left, 1400},
-        {std::nullopt, -5.4f, model::HorzAlign::Left, -540, model::Alignment::Left, -1080},
+        {std::nullopt, std::nullopt, model::Alignment::Left, 0},
+        {doc::Justification::Center, 7.0f, model::Alignment::Center, 0},
+        {doc::Justification::Right, std::nullopt, model::Alignment::Right, 0},
+        {doc::Justification::Left, 7.0f, model::Alignment::Left, 1400},
+        {std::nullopt, -5.4f, model::Alignment::Left, -1080},
     };
     for (const auto& k : cases) {
-        for (const bool in_cell : {false, true}) {
-            Conversion c;
-            if (in_cell) c.ctx().cell_context = CellContext{};
-            const Converted got = convert(c, table({10.0f}, {row({cell()})}, {.align = k.align, .indent = k.indent}));
-            ASSERT_EQ(got.failure, "");
-            EXPECT_EQ(got.t.common.treat_as_char, in_cell);
-            EXPECT_EQ(got.t.common.horz_align, k.horz_align);
-            if (!in_cell) EXPECT_EQ(got.t.common.horizontal_offset, k.offset);
-            const model::ParaShape& ps = c.info().para_shapes.at(got.p.para_shape_id);
-            EXPECT_EQ(ps.alignment, in_cell ? k.para_align : model::Alignment::Left) << int(k.para_align);
-            EXPECT_EQ(ps.margin_left, in_cell ? k.margin_left : 0) << int(k.para_align);
-        }
+        Conversion c;
+        const Converted got = convert(c, table({10.0f}, {row({cell()})}, {.align = k.align, .indent = k.indent}));
+        ASSERT_EQ(got.failure, "");
+        const model::ParaShape& ps = c.info().para_shapes.at(got.p.para_shape_id);
+        EXPECT_EQ(ps.alignment, k.para_align) << int(k.para_align);
+        EXPECT_EQ(ps.margin_left, k.margin_left) << int(k.para_align);
     }
 }
 
