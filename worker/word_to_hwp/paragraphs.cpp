@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/ascii.h"
 #include "base/utf.h"
 #include "docx/math/linear_math.h"
 #include "renderer/equation/semantic.h"
@@ -57,25 +56,7 @@ std::optional<std::optional<uint8_t>> page_field_shape(const doc::obj::Field& f)
     return std::nullopt;
 }
 
-// A caption or note number our HWP to DOCX conversion wrote: "SEQ" (any
-// ASCII case), one space and the name of the sequence it gave that kind of
-// HWP number, not locked, not dirty, no form data.
-std::optional<model::NumberType> sequence_field_type(const doc::obj::Field& f) {
-    if (f.locked || f.dirty || !f.form.empty()) return std::nullopt;
-    const std::string_view instr = drel::base::trim_unicode_white_space(f.instr);
-    if (instr.size() < 4 || !drel::base::ascii_iequals(instr.substr(0, 4), "SEQ ")) return std::nullopt;
-    static constexpr std::pair<std::string_view, model::NumberType> kSequences[] = {
-        {"Figure", model::NumberType::Picture},   {"Table", model::NumberType::Table},
-        {"Equation", model::NumberType::Equation}, {"Footnote", model::NumberType::Footnote},
-        {"Endnote", model::NumberType::Endnote}};
-    for (const auto& [name, type] : kSequences)
-        if (instr.substr(4) == name) return type;
-    return std::nullopt;
-}
-
-bool is_number_field(const doc::obj::Field& f) {
-    return page_field_shape(f).has_value() || sequence_field_type(f).has_value();
-}
+bool is_page_field(const doc::obj::Field& f) { return page_field_shape(f).has_value(); }
 
 // A plain decimal 0 … 65535 written exactly as its canonical form.
 std::optional<uint16_t> page_number(std::string_view result) {
@@ -87,18 +68,18 @@ std::optional<uint16_t> page_number(std::string_view result) {
     return static_cast<uint16_t>(v);
 }
 
-// A page or sequence number our DOCX writer wrote: the field's begin, its
-// instruction and its result in runs of their own. Read back, it is a field
-// start, the result's text and a field end; held as one field again, it
+// A page number our DOCX writer wrote: the field's begin, its instruction
+// and its result in runs of their own. Read back, it is a field start, the
+// result's text and a field end; held as one page-number field again, it
 // converts as that field does.
-bool is_number_field_start(const doc::InlineObject& o) {
+bool is_page_field_start(const doc::InlineObject& o) {
     const auto* s = std::get_if<doc::obj::FieldStart>(&o.v);
     if (!s) return false;
     doc::obj::Field f;
     f.instr = s->instr;
     f.locked = s->locked;
     f.dirty = s->dirty;
-    return is_number_field(f);
+    return is_page_field(f);
 }
 
 const doc::CharProps& props_at(const doc::Paragraph& para, uint64_t offset) {
@@ -110,7 +91,7 @@ const doc::CharProps& props_at(const doc::Paragraph& para, uint64_t offset) {
     return para.mark;
 }
 
-std::optional<doc::Paragraph> fold_number_field_spans(const doc::Paragraph& para) {
+std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) {
     struct Span {
         uint64_t start, end;  // byte offsets of the start's and the end's marks
         doc::obj::Field field;
@@ -123,7 +104,7 @@ std::optional<doc::Paragraph> fold_number_field_spans(const doc::Paragraph& para
             marks.push_back(i);
     if (marks.size() != para.objects.size()) return std::nullopt;
     for (size_t k = 0; k + 1 < marks.size(); ++k) {
-        if (!is_number_field_start(para.objects[k]) ||
+        if (!is_page_field_start(para.objects[k]) ||
             !std::holds_alternative<doc::obj::FieldEnd>(para.objects[k + 1].v))
             continue;
         const std::string result = para.text.substr(marks[k] + 3, marks[k + 1] - marks[k] - 3);
@@ -410,19 +391,6 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
         return advance(8);
     }
     if (const auto* f = std::get_if<doc::obj::Field>(&object.v)) {
-        if (const auto type = sequence_field_type(*f)) {
-            const auto number = page_number(f->result);
-            if (!number) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
-            worker::record_native_item(ctx.report.items, id, "field");
-            model::AutoNumber an;
-            an.number_type = *type;
-            an.stored_number = *number;
-            an.number = *number;
-            add_control(model::Control::make<model::ControlKind::AutoNumber>(an));
-            append_char(U' ');
-            text_chars += utf8_char_count(f->result);
-            return advance(8);
-        }
         const auto shape = page_field_shape(*f);
         if (!shape) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
         const auto number = page_number(f->result);
@@ -465,7 +433,7 @@ size_t count_object_marks(std::string_view text) {
 
 Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& ctx, const doc::Paragraph& para,
                                                              std::string_view source_id, uint32_t depth) {
-    if (const auto folded = fold_number_field_spans(para))
+    if (const auto folded = fold_page_field_spans(para))
         return convert_paragraph_content_to_hwp(ctx, *folded, source_id, depth);
     if (auto step = take_conversion_step(ctx, depth, kParagraphDepthLimit); !step)
         return std::unexpected(std::move(step.error()));

@@ -53,11 +53,7 @@ Result<model::DrawText> convert_text_box(WordToHwpContext& ctx, const doc::obj::
     const auto story = ctx.word.parts.find(story_id);
     if (story == ctx.word.parts.end()) return fail("MISSING_TEXTBOX_STORY");
     const doc::TextBody& body = story->second.body;
-    // Text set vertically, lines running down and following each other
-    // leftwards, is HWP's vertical text box.
-    const bool vertical = body.vert == doc::TextBodyVert::Vert;
-    if (body.next || body.auto_fit || body.no_wrap || body.auto_color ||
-        (body.vert != doc::TextBodyVert::Horz && !vertical))
+    if (body.next || body.auto_fit || body.no_wrap || body.auto_color || body.vert != doc::TextBodyVert::Horz)
         return fail(record_mapping_gap(ctx.report, source_id, "text-box", "TEXTBOX_PROPERTY_MAPPING"));
     const std::array<float, 4> inset = tressel::docx::text_box_insets_pt(body);  // left, top, right, bottom
     auto paragraphs = convert_story_to_hwp(ctx, story_id, source_id, depth + 1);
@@ -75,9 +71,7 @@ Result<model::DrawText> convert_text_box(WordToHwpContext& ctx, const doc::obj::
         if (!m) return std::unexpected(m.error());
         box.margins[k] = *m;
     }
-    // The length of a line: across the box, or down it for vertical text.
-    const auto width = pt_to_hwpunit(vertical ? std::max(shape.h - inset[1] - inset[3], 0.0f)
-                                              : std::max(shape.w - inset[0] - inset[2], 0.0f));
+    const auto width = pt_to_hwpunit(std::max(shape.w - inset[0] - inset[2], 0.0f));
     if (!width) return std::unexpected(width.error());
     box.max_width = *width;
     switch (body.anchor) {
@@ -85,7 +79,7 @@ Result<model::DrawText> convert_text_box(WordToHwpContext& ctx, const doc::obj::
         case doc::TextBodyAnchor::Bottom: box.vert_align = model::VertAlign::Bottom; break;
         default: box.vert_align = model::VertAlign::Top; break;
     }
-    box.list_attr = static_cast<uint32_t>(body.anchor) << 5 | (vertical ? 1u : 0u);
+    box.list_attr = static_cast<uint32_t>(body.anchor) << 5;
     return box;
 }
 

@@ -309,61 +309,6 @@ TEST(ParagraphContent, PageNumberFields) {
     }
 }
 
-// The caption and note numbers our HWP to DOCX conversion writes as
-// sequence fields come back as the HWP numbers they were; other sequences,
-// and any with a switch, stay refused.
-TEST(ParagraphContent, SequenceNumberFields) {
-    const struct {
-        std::string instr, result;
-        std::optional<model::NumberType> type;  // none: refused
-    } cases[] = {
-        {"SEQ Table", "3", model::NumberType::Table},
-        {" SEQ Figure ", "1", model::NumberType::Picture},
-        {"seq Equation", "12", model::NumberType::Equation},
-        {"SEQ Footnote", "2", model::NumberType::Footnote},
-        {"SEQ Endnote", "2", model::NumberType::Endnote},
-        {"SEQ Table \\* ARABIC", "1", std::nullopt},
-        {"SEQ Table \\r 1", "1", std::nullopt},
-        {"SEQ  Table", "1", std::nullopt},
-        {"SEQ table", "1", std::nullopt},
-        {"SEQ Tables", "1", std::nullopt},
-        {"SEQ Table", "01", std::nullopt},
-        {"SEQ Table", "", std::nullopt},
-    };
-    for (const auto& k : cases) {
-        // As one field, and as our DOCX reads back what its writer wrote: the
-        // field's start, its result and its end.
-        doc::obj::Field f;
-        f.instr = k.instr;
-        f.result = k.result;
-        const std::vector<doc::Paragraph> forms = {
-            object_paragraph({{f}}, "p"),
-            pieces_paragraph({text("p"), start(k.instr), text(k.result), end()}),
-        };
-        for (const doc::Paragraph& para : forms) {
-            Conversion c;
-            const Converted got = convert(c, para);
-            if (!k.type) {
-                EXPECT_EQ(got.failure, gap("FIELD_SEMANTICS_MAPPING")) << k.instr << " " << k.result;
-                EXPECT_EQ(c.last_item().sourceId, "s0/b0/o0");
-                continue;
-            }
-            ASSERT_EQ(got.failure, "") << k.instr;
-            ASSERT_EQ(got.p.controls.size(), 1u);
-            const model::AutoNumber* n = got.p.controls[0].auto_number();
-            ASSERT_NE(n, nullptr);
-            EXPECT_EQ(n->number_type, *k.type) << k.instr;
-            EXPECT_EQ(n->format, 0u);
-            EXPECT_EQ(std::to_string(n->number), k.result);
-            EXPECT_EQ(std::to_string(n->stored_number), k.result);
-            EXPECT_EQ(got.p.text, "p ");
-            EXPECT_EQ(offsets(got.p), (std::vector<uint32_t>{0, 1}));
-            EXPECT_EQ(got.p.char_count, 10u);
-            EXPECT_EQ(c.report.source.textCharacters, 1 + k.result.size());
-        }
-    }
-}
-
 TEST(ParagraphContent, RefusedObjects) {
     const struct {
         doc::InlineObject object;

@@ -180,8 +180,7 @@ TEST(Shapes, TextBoxes) {
                    {"auto fit", [](doc::TextBody& b) { b.auto_fit = true; }},
                    {"no wrap", [](doc::TextBody& b) { b.no_wrap = true; }},
                    {"auto colour", [](doc::TextBody& b) { b.auto_color = doc::Rgb{}; }},
-                   {"rising", [](doc::TextBody& b) { b.vert = doc::TextBodyVert::Vert270; }},
-                   {"stacked", [](doc::TextBody& b) { b.vert = doc::TextBodyVert::Stacked; }}};
+                   {"vertical", [](doc::TextBody& b) { b.vert = doc::TextBodyVert::Vert270; }}};
     for (const auto& k : refused) {
         Conversion r;
         doc::ShapeStory st = story;
@@ -192,19 +191,6 @@ TEST(Shapes, TextBoxes) {
         EXPECT_EQ(got_refused.error(), gap("TEXTBOX_PROPERTY_MAPPING")) << k.name;
         EXPECT_EQ(r.last_item(), (worker::ReportItem{"s0/b3/o0", "text-box", "blocked", "TEXTBOX_PROPERTY_MAPPING"}));
     }
-
-    // Vertical text, lines running down the box: HWP's vertical text box,
-    // its lines as long as the box is high.
-    Conversion vertical;
-    doc::ShapeStory upright = story;
-    upright.body.vert = doc::TextBodyVert::Vert;
-    vertical.word.parts[7] = upright;
-    const auto down = convert(vertical, {s}, "s0/b3/o0");
-    ASSERT_TRUE(down) << down.error();
-    const auto& vb = *down->get_if<model::RectangleShape>()->drawing.text_box;
-    EXPECT_EQ(vb.list_attr, 1u << 5 | 1u);
-    EXPECT_EQ(vb.vert_align, model::VertAlign::Center);
-    EXPECT_EQ(vb.max_width, 4000u - 100u);  // the insets above: 0 and 1 pt at top and bottom
 
     Conversion missing;
     const auto lost = convert(missing, {s});

@@ -6,7 +6,9 @@ For every HWP 5 and HWPX document of the corpus:
     conversion refuses is listed and not counted;
   - `drel export-pdf` draws the source, and `drel export-svg` tells which
     faces drel asks for: every text of its pages names the document's face
-    followed by the faces drel falls back to;
+    followed by the faces drel falls back to, and its font rules name the
+    other names it takes for each face (a legacy face name of the document
+    that drel draws as another family among them);
   - LibreOffice (headless, a private profile) opens the DOCX and exports it
     as PDF, with a fontconfig file of this run only (FONTCONFIG_FILE): the
     system's configuration, and before it the same fallbacks for each face
@@ -128,14 +130,24 @@ def family_list(value):
 
 
 def drel_fallbacks(svg_dir):
-    """Each face drel's pages name first, with the faces that follow it."""
+    """Each face drel's pages name first, with the faces that follow it; and
+    each name drel's font rules take for one of those faces (the document's
+    own face names among them, where drel draws a legacy face as another
+    family), with that face's fallbacks."""
     found = {}
+    aliases = {}
     for svg in sorted(svg_dir.glob("*.svg")):
         text = svg.read_text(encoding="utf-8", errors="replace")
         for value in set(re.findall(r'font-family="([^"]*)"', text)):
             families = family_list(html.unescape(value))
             if len(families) > 1:
                 found.setdefault(families[0], families[1:])
+        for face, sources in re.findall(r'@font-face\s*\{\s*font-family:\s*"((?:[^"\\]|\\.)*)";\s*src:([^}]*)\}', text):
+            for name in re.findall(r'local\("((?:[^"\\]|\\.)*)"\)', sources):
+                aliases.setdefault(html.unescape(name), html.unescape(face))
+    for name, face in aliases.items():
+        if name not in found and face in found:
+            found[name] = found[face]
     return found
 
 
@@ -183,7 +195,7 @@ def convert_and_render(name, args, slot):
     drel_pdf = work / "drel.pdf"
     run([args.drel, "export-pdf", str(source), "-o", str(drel_pdf)])
     svg = work / "svg"
-    run([args.drel, "export-svg", str(source), "-o", str(svg) + "/"])
+    run([args.drel, "export-svg", str(source), "-o", str(svg) + "/", "--font-style"])
     fonts = work / "fonts.conf"
     fontconfig_file(fonts, drel_fallbacks(svg))
     profile = args.profile / f"slot{slot}"
