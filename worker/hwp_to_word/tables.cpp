@@ -3,6 +3,7 @@
 // and every cell's paragraphs converted again.
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "renderer/layout/table_layout.h"
@@ -101,56 +102,28 @@ std::vector<int64_t> text_row_heights(const model::HwpTable& t) {
 // 0 for the others, which grow with their text). A row is as tall as its
 // tallest single-row cell, a cell's height counting its padding as a word
 // row's does. A row that only cells spanning several rows define takes what
-// such a cell's height leaves over the rows beside it, shared evenly where
-// several rows of a span are left so. Cells of vertical text leave their
-// row to the text.
+// such a cell's height leaves over the rows beside it, as drel lays it out
+// (shared evenly where several rows of a span are left so). Cells of
+// vertical text leave their row to the text.
 std::vector<uint32_t> set_row_heights(const model::HwpTable& t) {
-    std::vector<int64_t> height(t.rows, 0);
+    std::vector<double> height(t.rows, 0.0);
     std::vector<uint8_t> vertical(t.rows, 0);
+    std::vector<drel::shape::SpanConstraint> spans;
     for (const model::HwpCell& cell : t.cells) {
-        if (cell.row_span != 1 || cell.row >= t.rows) continue;
-        vertical[cell.row] |= cell.text_direction != 0;
-        if (static_cast<int32_t>(cell.height) > 0) height[cell.row] = std::max<int64_t>(height[cell.row], cell.height);
-    }
-    // Spans, shortest first: a span with one row left open settles that
-    // row; what stays open after that shares the span's remainder.
-    std::vector<const model::HwpCell*> spans;
-    for (const model::HwpCell& cell : t.cells)
-        if (cell.row_span >= 2 && uint32_t{cell.row} + cell.row_span <= t.rows && static_cast<int32_t>(cell.height) > 0)
-            spans.push_back(&cell);
-    std::stable_sort(spans.begin(), spans.end(),
-                     [](const model::HwpCell* a, const model::HwpCell* b) { return a->row_span < b->row_span; });
-    const auto open_rows = [&](const model::HwpCell& c, int64_t& sum) {
-        std::vector<uint32_t> open;
-        sum = 0;
-        for (uint32_t r = c.row; r < uint32_t{c.row} + c.row_span; ++r) {
-            sum += height[r];
-            if (height[r] == 0 && !vertical[r]) open.push_back(r);
+        const int32_t h = static_cast<int32_t>(cell.height);
+        if (cell.row_span == 1 && cell.row < t.rows) {
+            vertical[cell.row] |= cell.text_direction != 0;
+            if (h > 0) height[cell.row] = std::max(height[cell.row], static_cast<double>(h));
+        } else if (cell.row_span >= 2 && uint32_t{cell.row} + cell.row_span <= t.rows && h > 0) {
+            drel::shape::add_constraint(spans, cell.row, cell.row_span, static_cast<double>(h));
         }
-        return open;
-    };
-    for (size_t round = 0; round <= spans.size(); ++round) {
-        bool changed = false;
-        for (const model::HwpCell* c : spans) {
-            int64_t sum = 0;
-            const std::vector<uint32_t> open = open_rows(*c, sum);
-            if (open.size() != 1 || int64_t{c->height} <= sum) continue;
-            height[open.front()] = int64_t{c->height} - sum;
-            changed = true;
-        }
-        if (!changed) break;
     }
-    for (const model::HwpCell* c : spans) {
-        int64_t sum = 0;
-        const std::vector<uint32_t> open = open_rows(*c, sum);
-        if (open.empty() || int64_t{c->height} <= sum) continue;
-        const int64_t share = (int64_t{c->height} - sum) / static_cast<int64_t>(open.size());
-        for (const uint32_t r : open) height[r] = share;
-    }
+    drel::shape::resolve_constraints(spans, height);
     const std::vector<int64_t> need = text_row_heights(t);
     std::vector<uint32_t> out(t.rows, 0);
     for (uint32_t r = 0; r < t.rows; ++r)
-        if (!vertical[r] && height[r] > need[r]) out[r] = static_cast<uint32_t>(std::min<int64_t>(height[r], INT32_MAX));
+        if (!vertical[r] && height[r] > static_cast<double>(need[r]))
+            out[r] = static_cast<uint32_t>(std::min(std::round(height[r]), double{INT32_MAX}));
     return out;
 }
 

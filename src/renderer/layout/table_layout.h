@@ -53,6 +53,24 @@ struct SplitRowRange {
 
 // ---- Geometry ------------------------------------------------------------------
 
+// What a cell spanning several columns or rows needs of them: the entries
+// [first, first + span) of a list of sizes, `required` together.
+struct SpanConstraint {
+    uint64_t first = 0;
+    uint64_t span = 0;
+    double required = 0.0;
+};
+
+// Adds a span's need to `list`; a span already listed keeps the larger need.
+void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required);
+
+// Sizes (column widths, row heights) that only spans define, over `sizes`
+// (0 where no single cell sets one; every span within it): shortest spans
+// first, round by round, a span that leaves one entry at 0 gives it what
+// the others leave of its need; then each span shares what it still needs
+// evenly over the entries left at 0.
+void resolve_constraints(std::vector<SpanConstraint>& list, std::vector<double>& sizes);
+
 // The width in px of each column: single-column cells first, then the spans.
 std::vector<double> compute_table_column_widths(const LayoutEngine& engine, const model::HwpTable& table,
                                                 uint64_t column_count);

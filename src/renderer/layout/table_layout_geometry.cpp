@@ -19,12 +19,33 @@ constexpr double kMaxFinite = std::numeric_limits<double>::max();
 // Rounding left in sums of line heights when a line is tested against a cut.
 constexpr double kLineFitSlack = 1e-6;
 
-// (first index, span, required px) of a cell spanning several columns or rows.
-struct SpanConstraint {
-    uint64_t first = 0;
-    uint64_t span = 0;
-    double required = 0.0;
-};
+// Line spacing of a line of font size f under a para style (Percent 160 without one).
+double line_spacing_for(const text::ResolvedParaStyle* s, double f) {
+    const uint8_t kind = s ? s->line_spacing_type : 0;
+    const double value = s ? s->line_spacing : 160.0;
+    switch (kind) {
+        case 0: return std::max((value / 100.0 - 1.0) * f, 0.0);
+        case 2: return std::max(value, 0.0);
+        default: return std::max(value - f, 0.0);
+    }
+}
+
+double font_size_of(const text::ResolvedStyleSet& styles, uint32_t id) {
+    return id < styles.char_styles.size() ? styles.char_styles[id].font_size : 0.0;
+}
+
+// Whether a picture is the one block picture of a one-paragraph list.
+bool sole_block_picture(std::span<const model::HwpParagraph> list, const model::Picture& pic) {
+    return list.size() == 1 && text::is_picture_only_cell(list[0], 1, pic);
+}
+
+bool holds_table(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls)
+        if (c.table()) return true;
+    return false;
+}
+
+}  // namespace
 
 void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required) {
     for (auto& c : list)
@@ -35,7 +56,6 @@ void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t 
     list.push_back({first, span, required});
 }
 
-// Single-gap rounds, then the even share of what is left, over `sizes`.
 void resolve_constraints(std::vector<SpanConstraint>& list, std::vector<double>& sizes) {
     std::stable_sort(list.begin(), list.end(),
                      [](const SpanConstraint& a, const SpanConstraint& b) { return a.span < b.span; });
@@ -72,34 +92,6 @@ void resolve_constraints(std::vector<SpanConstraint>& list, std::vector<double>&
             if (sizes[k] == 0.0) sizes[k] = share;
     }
 }
-
-// Line spacing of a line of font size f under a para style (Percent 160 without one).
-double line_spacing_for(const text::ResolvedParaStyle* s, double f) {
-    const uint8_t kind = s ? s->line_spacing_type : 0;
-    const double value = s ? s->line_spacing : 160.0;
-    switch (kind) {
-        case 0: return std::max((value / 100.0 - 1.0) * f, 0.0);
-        case 2: return std::max(value, 0.0);
-        default: return std::max(value - f, 0.0);
-    }
-}
-
-double font_size_of(const text::ResolvedStyleSet& styles, uint32_t id) {
-    return id < styles.char_styles.size() ? styles.char_styles[id].font_size : 0.0;
-}
-
-// Whether a picture is the one block picture of a one-paragraph list.
-bool sole_block_picture(std::span<const model::HwpParagraph> list, const model::Picture& pic) {
-    return list.size() == 1 && text::is_picture_only_cell(list[0], 1, pic);
-}
-
-bool holds_table(const model::HwpParagraph& p) {
-    for (const auto& c : p.controls)
-        if (c.table()) return true;
-    return false;
-}
-
-}  // namespace
 
 const text::ResolvedBorderFill* border_fill_of(const text::ResolvedStyleSet& styles, uint16_t id) {
     if (id == 0 || id > styles.border_fills.size()) return nullptr;

@@ -296,13 +296,17 @@ TEST(Tables, RowsOnlySpanningCellsDefine) {
         // Rows 1 and 2 have only the spanning cells: the shorter span shares
         // its 50 pt, the longer one then finds nothing left to set.
         {"two rows left", 3, {cell(0, 0, 1, 2000), cell(1, 0, 2, 5000), cell(0, 1, 3, 9000)}, {20.0f, 25.0f, 25.0f}},
+        // Two cells over the same rows: the taller one sets what is left.
+        {"taller of two spans", 2, {cell(0, 0, 2, 6000), cell(0, 1, 2, 8000), cell(0, 2, 1, 2000), cell(1, 2, 1, 0)},
+         {20.0f, 60.0f}},
         // Rows already as tall as the span set nothing more.
         {"span within its rows", 2, {cell(0, 0, 2, 3000), cell(0, 1, 1, 2000), cell(1, 1, 1, 2000)}, {20.0f, 20.0f}},
     };
     for (const Case& c : cases) {
         model::HwpTable t;
         t.rows = c.rows;
-        t.cols = 2;
+        t.cols = 0;
+        for (const model::HwpCell& x : c.cells) t.cols = std::max<uint16_t>(t.cols, x.col + 1);
         t.common.treat_as_char = false;
         t.cells = c.cells;
         Fixture fx;
