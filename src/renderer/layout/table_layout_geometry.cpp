@@ -72,8 +72,10 @@ void resolve_constraints(std::vector<SpanConstraint>& list, std::vector<double>&
                     at = k;
                 }
             }
-            if (empty == 1) {
-                sizes[at] = std::max(c.required - sum, 0.0);
+            // A span whose other entries already meet its need leaves the
+            // entry at 0: nothing changes, and another round finds the same.
+            if (empty == 1 && c.required > sum) {
+                sizes[at] = c.required - sum;
                 changed = true;
             }
         }
