@@ -131,8 +131,10 @@ std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) 
 // case) and one argument, nothing else. A quoted argument reads a
 // backslash as taking the next character as it stands (so "\\" is one
 // backslash and "\"" a quotation mark); a plain one may hold neither a
-// backslash nor a quotation mark. Switches (\l, \o, \t ...) and further
-// arguments give none.
+// backslash nor a quotation mark. Switches (\l, \o, \t ...), further
+// arguments and an empty target give none: a field nested in the
+// instruction (HYPERLINK "{ MERGEFIELD Url }") is read as nothing, which
+// leaves "" where the target was built.
 std::optional<std::string> hyperlink_field_target(std::string_view instr) {
     const std::u32string chars = drel::base::utf8_to_utf32(instr);
     const auto white = [](char32_t c) { return drel::base::is_unicode_white_space(c); };
@@ -165,7 +167,7 @@ std::optional<std::string> hyperlink_field_target(std::string_view instr) {
             target.push_back(chars[i]);
         }
     }
-    if (i != e) return std::nullopt;  // anything after the target
+    if (i != e || target.empty()) return std::nullopt;  // anything after the target, or no target
     std::string out;
     for (const char32_t c : target) drel::base::append_utf8(out, c);
     return out;

@@ -213,6 +213,8 @@ TEST(ParagraphContent, OtherFieldsStayRefused) {
         {{start("HYPERLINK \"a\" \"b\""), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK \"unclosed"), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK \"a\\\""), text("x"), end()}, "s0/b0/o0"},  // the backslash takes the last mark
+        // An empty target: what a field nested in the target leaves of it.
+        {{start("HYPERLINK \"\""), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK C:\\x"), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK"), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINKS \"a\""), text("x"), end()}, "s0/b0/o0"},
