@@ -237,6 +237,13 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         props.space_after_auto.reset();
     }
 }
+// The width of the section's first text column (points).
+float column_width(const doc::SectionProps& s) {
+    const float text = s.page_w - s.margin_left - s.margin_right - s.gutter;
+    if (s.columns.count <= 1) return text;
+    if (!s.columns.widths.empty()) return s.columns.widths.front().first;
+    return (text - s.columns.space * static_cast<float>(s.columns.count - 1)) / static_cast<float>(s.columns.count);
+}
 }  // namespace
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
@@ -348,6 +355,14 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
+        // HWP keeps text above and below such a table only; a word floating
+        // table lets text (and other floating tables) stand beside it. At
+        // the column's start, the room right of it is kept free so.
+        if (t.common.text_wrap == model::TextWrap::TopAndBottom && !ctx.table &&
+            t.common.vert_rel_to == model::VertRelTo::Para &&
+            (t.common.horz_rel_to == model::HorzRelTo::Column || t.common.horz_rel_to == model::HorzRelTo::Para) &&
+            !f.h_align && f.x < 0.01f)
+            f.dist[2] = std::max(f.dist[2], column_width(ctx.section_props) - static_cast<float>(t.common.width) / 100.0f);
         out.props.float_ = f;
     }
     const bool exact_spacing = ctx.in_header_footer || (!t.common.treat_as_char && t.common.height != 0);

@@ -171,15 +171,20 @@ model::Control auto_number(uint16_t number, uint8_t format, char32_t prefix = 0,
     return model::Control::make<model::ControlKind::AutoNumber>(an);
 }
 
-std::string with_number(std::vector<model::Control> controls) {
-    model::HwpParagraph p = paragraph("표  제목");
-    p.controls = std::move(controls);
+// The caption's text once its number is put in.
+std::string numbered_text(const model::HwpParagraph& p) {
     text::ComposedParagraph cp = text::compose_paragraph(p);
     insert_caption_number(cp, p);
     std::string out;
     for (const auto& line : cp.lines)
         for (const auto& r : line.runs) out += r.text;
     return out;
+}
+
+std::string with_number(std::vector<model::Control> controls) {
+    model::HwpParagraph p = paragraph("표  제목");
+    p.controls = std::move(controls);
+    return numbered_text(p);
 }
 
 TEST(CaptionList, NumberGoesIntoTheDoubleSpace) {
@@ -202,12 +207,7 @@ std::string with_placed_number(const std::u32string& text, size_t slot) {
     }
     p.char_count = u + 1;
     p.controls = {auto_number(7, 0)};
-    text::ComposedParagraph cp = text::compose_paragraph(p);
-    insert_caption_number(cp, p);
-    std::string out;
-    for (const auto& line : cp.lines)
-        for (const auto& r : line.runs) out += r.text;
-    return out;
+    return numbered_text(p);
 }
 
 TEST(CaptionList, NumberTakesThePlaceItsControlLeft) {

@@ -466,6 +466,39 @@ model::HwpTable top_and_bottom() {
     return t;
 }
 
+// HWP keeps text above and below a table wrapped so, where a word floating
+// table lets text and other floating tables stand beside it: one at the
+// column's start keeps the room right of it free.
+TEST(Tables, FloatingTablesWithTextAboveAndBelowOnlyKeepTheirSideFree) {
+    struct Case {
+        const char* name;
+        std::function<void(model::HwpTable&)> change;
+        float right;  // the distance kept on the right (points)
+    };
+    const std::vector<Case> cases = {
+        {"at the column's start", [](model::HwpTable&) {}, 481.88f - 200.0f},
+        {"text around it", [](model::HwpTable& t) { t.common.text_wrap = model::TextWrap::Square; }, 2.83f},
+        {"set in from the start", [](model::HwpTable& t) { t.common.horizontal_offset = 1000; }, 2.83f},
+        {"centred", [](model::HwpTable& t) { t.common.horz_align = model::HorzAlign::Center; }, 2.83f},
+        {"placed on the paper", [](model::HwpTable& t) { t.common.horz_rel_to = model::HorzRelTo::Paper; }, 2.83f},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = top_and_bottom();
+        t.common.horizontal_offset = 0;
+        t.common.width = 20000;
+        c.change(t);
+        Fixture fx;
+        fx.ctx.section_props.page_w = 595.28f;
+        fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+        fx.ctx.section_props.gutter = 0.0f;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r) << c.name;
+        ASSERT_TRUE(r->props.float_) << c.name;
+        EXPECT_NEAR(r->props.float_->dist[2], c.right, 1e-3f) << c.name;
+        EXPECT_NEAR(r->props.float_->dist[0], 2.83f, 1e-3f) << c.name;
+    }
+}
+
 TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     const auto host_of = [](const model::HwpTable& t) {
         return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
