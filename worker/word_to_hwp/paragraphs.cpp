@@ -257,6 +257,15 @@ struct Walk {
 
     void add_control(model::Control c) { controls.push_back(std::move(c)); }
 
+    // A hyperlink of the target begins where the walk stands; close_link ends it.
+    Status open_link(const std::string& target) {
+        if (auto opened = open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink, target, link_field);
+            !opened)
+            return opened;
+        link = target;
+        return advance(8);
+    }
+
     Status close_link() {
         ranges.push_back({link_field.start, chars, link_field.control_idx});
         link.reset();
@@ -495,12 +504,7 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
                     if (field->second.empty && !(w.link && *w.link == target)) {
                         if (w.link)
                             if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
-                        if (auto opened = w.open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink,
-                                                       target, w.link_field);
-                            !opened)
-                            return std::unexpected(std::move(opened.error()));
-                        w.link = target;
-                        if (auto adv = w.advance(8); !adv) return std::unexpected(std::move(adv.error()));
+                        if (auto opened = w.open_link(target); !opened) return std::unexpected(std::move(opened.error()));
                         if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
                     }
                 }
@@ -539,14 +543,8 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
         }
         if (w.link && (!*link || **link != *w.link))
             if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
-        if (*link && !w.link) {
-            if (auto opened =
-                    w.open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink, **link, w.link_field);
-                !opened)
-                return std::unexpected(std::move(opened.error()));
-            w.link = **link;
-            if (auto adv = w.advance(8); !adv) return std::unexpected(std::move(adv.error()));
-        }
+        if (*link && !w.link)
+            if (auto opened = w.open_link(**link); !opened) return std::unexpected(std::move(opened.error()));
         if (proof_off_drawing) {
             ctx.report.items.push_back({w.object_id(object_index), "object-anchor", "native-decomposed",
                                         "NON_TEXT_OBJECT_PROOFING_NOT_APPLICABLE"});
