@@ -292,6 +292,7 @@ struct Walk {
     }
 
     Status convert_object(size_t index, const doc::CharProps& run_props, double font_size);
+    Status convert_simple_link(const doc::obj::Field& f, const std::string& target, const std::string& id);
     Status convert_note(const doc::obj::NoteRef& note, const std::string& id);
     Status convert_equation(const doc::obj::Equation& eq, const std::string& id, double font_size);
 };
@@ -360,6 +361,28 @@ Status Walk::convert_equation(const doc::obj::Equation& eq, const std::string& i
     return {};
 }
 
+// A hyperlink written as a simple field: its shown text, linked to its
+// target, as the same text on linked runs would be. Inside another
+// hyperlink it has no place.
+Status Walk::convert_simple_link(const doc::obj::Field& f, const std::string& target, const std::string& id) {
+    if (link || in_link_field) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
+    const std::u32string shown = drel::base::utf8_to_utf32(f.result);
+    for (const char32_t c : shown)
+        if ((c < 0x20 && c != U'\t' && c != U'\n') || (c >= 0x7F && c <= 0x9F))
+            return refuse(ctx, source_id, "text", "CONTROL_CHARACTER_MAPPING");
+    // The run's character shape begins after the field's start, where the
+    // text does.
+    const uint64_t at = pos;
+    if (auto opened = open_link(target); !opened) return opened;
+    if (!shapes.empty() && shapes.back().start == at) shapes.back().start = static_cast<uint32_t>(pos);
+    for (const char32_t c : shown) {
+        append_char(c);
+        ++text_chars;
+        if (auto adv = advance(drel::model::paragraph_units(c)); !adv) return adv;
+    }
+    return close_link();
+}
+
 Status Walk::convert_object(size_t index, const doc::CharProps& run_props, double font_size) {
     (void)run_props;
     const doc::InlineObject& object = para.objects[index];
@@ -402,6 +425,7 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
         return advance(8);
     }
     if (const auto* f = std::get_if<doc::obj::Field>(&object.v)) {
+        if (auto target = hyperlink_field_target(f->instr)) return convert_simple_link(*f, *target, id);
         const auto shape = page_field_shape(*f);
         if (!shape) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
         const auto number = page_number(f->result);
