@@ -131,8 +131,10 @@ std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) 
 // case) and one argument, nothing else. A quoted argument reads a
 // backslash as taking the next character as it stands (so "\\" is one
 // backslash and "\"" a quotation mark); a plain one may hold neither a
-// backslash nor a quotation mark. Switches (\l, \o, \t ...) and further
-// arguments give none.
+// backslash nor a quotation mark. Switches (\l, \o, \t ...), further
+// arguments and an empty target give none: a field nested in the
+// instruction (HYPERLINK "{ MERGEFIELD Url }") is read as nothing, which
+// leaves "" where the target was built.
 std::optional<std::string> hyperlink_field_target(std::string_view instr) {
     const std::u32string chars = drel::base::utf8_to_utf32(instr);
     const auto white = [](char32_t c) { return drel::base::is_unicode_white_space(c); };
@@ -165,7 +167,7 @@ std::optional<std::string> hyperlink_field_target(std::string_view instr) {
             target.push_back(chars[i]);
         }
     }
-    if (i != e) return std::nullopt;  // anything after the target
+    if (i != e || target.empty()) return std::nullopt;  // anything after the target, or no target
     std::string out;
     for (const char32_t c : target) drel::base::append_utf8(out, c);
     return out;
@@ -255,6 +257,15 @@ struct Walk {
 
     void add_control(model::Control c) { controls.push_back(std::move(c)); }
 
+    // A hyperlink of the target begins where the walk stands; close_link ends it.
+    Status open_link(const std::string& target) {
+        if (auto opened = open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink, target, link_field);
+            !opened)
+            return opened;
+        link = target;
+        return advance(8);
+    }
+
     Status close_link() {
         ranges.push_back({link_field.start, chars, link_field.control_idx});
         link.reset();
@@ -281,6 +292,7 @@ struct Walk {
     }
 
     Status convert_object(size_t index, const doc::CharProps& run_props, double font_size);
+    Status convert_simple_link(const doc::obj::Field& f, const std::string& target, const std::string& id);
     Status convert_note(const doc::obj::NoteRef& note, const std::string& id);
     Status convert_equation(const doc::obj::Equation& eq, const std::string& id, double font_size);
 };
@@ -349,6 +361,28 @@ Status Walk::convert_equation(const doc::obj::Equation& eq, const std::string& i
     return {};
 }
 
+// A hyperlink written as a simple field: its shown text, linked to its
+// target, as the same text on linked runs would be. Inside another
+// hyperlink it has no place.
+Status Walk::convert_simple_link(const doc::obj::Field& f, const std::string& target, const std::string& id) {
+    if (link || in_link_field) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
+    const std::u32string shown = drel::base::utf8_to_utf32(f.result);
+    for (const char32_t c : shown)
+        if ((c < 0x20 && c != U'\t' && c != U'\n') || (c >= 0x7F && c <= 0x9F))
+            return refuse(ctx, source_id, "text", "CONTROL_CHARACTER_MAPPING");
+    // The run's character shape begins after the field's start, where the
+    // text does.
+    const uint64_t at = pos;
+    if (auto opened = open_link(target); !opened) return opened;
+    if (!shapes.empty() && shapes.back().start == at) shapes.back().start = static_cast<uint32_t>(pos);
+    for (const char32_t c : shown) {
+        append_char(c);
+        ++text_chars;
+        if (auto adv = advance(drel::model::paragraph_units(c)); !adv) return adv;
+    }
+    return close_link();
+}
+
 Status Walk::convert_object(size_t index, const doc::CharProps& run_props, double font_size) {
     (void)run_props;
     const doc::InlineObject& object = para.objects[index];
@@ -391,6 +425,7 @@ Status Walk::convert_object(size_t index, const doc::CharProps& run_props, doubl
         return advance(8);
     }
     if (const auto* f = std::get_if<doc::obj::Field>(&object.v)) {
+        if (auto target = hyperlink_field_target(f->instr)) return convert_simple_link(*f, *target, id);
         const auto shape = page_field_shape(*f);
         if (!shape) return refuse(ctx, id, "field", "FIELD_SEMANTICS_MAPPING");
         const auto number = page_number(f->result);
@@ -493,12 +528,7 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
                     if (field->second.empty && !(w.link && *w.link == target)) {
                         if (w.link)
                             if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
-                        if (auto opened = w.open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink,
-                                                       target, w.link_field);
-                            !opened)
-                            return std::unexpected(std::move(opened.error()));
-                        w.link = target;
-                        if (auto adv = w.advance(8); !adv) return std::unexpected(std::move(adv.error()));
+                        if (auto opened = w.open_link(target); !opened) return std::unexpected(std::move(opened.error()));
                         if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
                     }
                 }
@@ -537,14 +567,8 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
         }
         if (w.link && (!*link || **link != *w.link))
             if (auto closed = w.close_link(); !closed) return std::unexpected(std::move(closed.error()));
-        if (*link && !w.link) {
-            if (auto opened =
-                    w.open_field(model::FieldType::Hyperlink, model::ctrl_id::kFieldHyperlink, **link, w.link_field);
-                !opened)
-                return std::unexpected(std::move(opened.error()));
-            w.link = **link;
-            if (auto adv = w.advance(8); !adv) return std::unexpected(std::move(adv.error()));
-        }
+        if (*link && !w.link)
+            if (auto opened = w.open_link(**link); !opened) return std::unexpected(std::move(opened.error()));
         if (proof_off_drawing) {
             ctx.report.items.push_back({w.object_id(object_index), "object-anchor", "native-decomposed",
                                         "NON_TEXT_OBJECT_PROOFING_NOT_APPLICABLE"});

@@ -116,6 +116,12 @@ struct Piece {
 Piece text(std::string t, std::optional<std::string> link = std::nullopt) { return {std::move(t), std::nullopt, std::move(link)}; }
 Piece start(std::string instr) { return {"", doc::InlineObject{doc::obj::FieldStart{std::move(instr), false, false}}, {}}; }
 Piece end() { return {"", doc::InlineObject{doc::obj::FieldEnd{}}, {}}; }
+Piece simple(std::string instr, std::string shown, std::optional<std::string> link = std::nullopt) {
+    doc::obj::Field f;
+    f.instr = std::move(instr);
+    f.result = std::move(shown);
+    return {"", doc::InlineObject{std::move(f)}, std::move(link)};
+}
 Piece mark(std::string name, bool end = false, std::optional<std::string> link = std::nullopt) {
     if (end) return {"", doc::InlineObject{doc::obj::BookmarkEnd{std::move(name)}}, std::move(link)};
     return {"", doc::InlineObject{doc::obj::BookmarkStart{std::move(name)}}, std::move(link)};
@@ -154,6 +160,11 @@ TEST(ParagraphContent, HyperlinkFieldsConvertAsLinkedRuns) {
          linked},
         // Another link before ends where the field begins.
         {{text("a", "x"), start("HYPERLINK y"), text("b"), end()}, {text("a", "x"), text("b", "y")}, "x"},
+        // The same hyperlink as a simple field, its shown text in the field.
+        {{text("a"), simple(" HYPERLINK \"http\\\\://e.com\" ", "bc"), text("d")},
+         {text("a"), text("bc", "http\\://e.com"), text("d")}, "http\\://e.com"},
+        {{simple("HYPERLINK t", "x\ty"), text("z")}, {text("x\ty", "t"), text("z")}, "t"},
+        {{text("a", "x"), simple("HYPERLINK y", "b")}, {text("a", "x"), text("b", "y")}, "x"},
     };
     for (const auto& k : cases) {
         Conversion c, d;
@@ -213,6 +224,8 @@ TEST(ParagraphContent, OtherFieldsStayRefused) {
         {{start("HYPERLINK \"a\" \"b\""), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK \"unclosed"), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK \"a\\\""), text("x"), end()}, "s0/b0/o0"},  // the backslash takes the last mark
+        // An empty target: what a field nested in the target leaves of it.
+        {{start("HYPERLINK \"\""), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK C:\\x"), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINK"), text("x"), end()}, "s0/b0/o0"},
         {{start("HYPERLINKS \"a\""), text("x"), end()}, "s0/b0/o0"},
@@ -225,6 +238,12 @@ TEST(ParagraphContent, OtherFieldsStayRefused) {
         {{start("HYPERLINK a"), text("x"), text("y", "b"), end()}, "s0/b0/o0"},
         // An end without its start.
         {{text("x"), end()}, "s0/b0/o0"},
+        // Simple fields: a switch, a hyperlink inside a link or another
+        // hyperlink field, an empty target.
+        {{simple("HYPERLINK \\l \"here\"", "x")}, "s0/b0/o0"},
+        {{simple("HYPERLINK a", "x", "b")}, "s0/b0/o0"},
+        {{start("HYPERLINK a"), simple("HYPERLINK a", "x"), end()}, "s0/b0/o1"},
+        {{simple("HYPERLINK \"\"", "x")}, "s0/b0/o0"},
     };
     for (const auto& k : cases) {
         Conversion c;
