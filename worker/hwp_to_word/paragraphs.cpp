@@ -618,8 +618,10 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             part.mark = char_props_from_char_shape(ctx, src.char_shapes.empty() ? 0 : src.char_shape_id_at(f).value_or(0), 0);
             end_before_cut(part.props);
             if (!part.text.empty() || !part_held_table || anchors_table) {
-                if (next_cut == 0) first_part = out.size();
+                // Pushing can let go of the room below a table before it, so
+                // the part's place is known only once it is in.
                 out.push_paragraph(std::move(part));
+                if (next_cut == 0) first_part = out.size() - 1;
             }
             out.cut();
             cuts->blocks.push_back(out.size());
