@@ -1330,6 +1330,9 @@ struct FieldStart {
     std::string instr;
     bool locked = false;
     bool dirty = false;
+    // A field was opened inside the instruction: the reader keeps nothing of
+    // it, so `instr` lacks what that field put there.
+    bool instruction_held_field = false;
     bool operator==(const FieldStart&) const = default;
 };
 struct FieldEnd {

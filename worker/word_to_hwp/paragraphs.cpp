@@ -195,6 +195,12 @@ std::map<size_t, HyperlinkField> hyperlink_fields(const doc::Paragraph& para) {
                !std::holds_alternative<doc::obj::FieldEnd>(para.objects[j].v))
             ++j;
         if (j == para.objects.size() || !std::holds_alternative<doc::obj::FieldEnd>(para.objects[j].v)) continue;
+        // A field inside the instruction built part of the target, which
+        // the instruction no longer holds.
+        if (start->instruction_held_field) {
+            k = j;
+            continue;
+        }
         if (auto target = hyperlink_field_target(start->instr))
             found.emplace(k, HyperlinkField{j, std::move(*target), marks[j] == marks[k] + 3});
         k = j;

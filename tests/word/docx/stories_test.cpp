@@ -131,6 +131,12 @@ TEST(StoryFields, SimpleAndComplexFields) {
     EXPECT_EQ(scan.spans[2].instr, "DATE");
     EXPECT_EQ(doc::paragraph_visible_text(para(doc.body, 3)), "y");
     EXPECT_TRUE(objects_of<doc::obj::FieldStart>(para(doc.body, 1))[0]->dirty);
+    // The IF field says that its instruction held a field the text lacks.
+    const auto starts = objects_of<doc::obj::FieldStart>(para(doc.body, 3));
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_TRUE(starts[0]->instruction_held_field);
+    EXPECT_FALSE(starts[1]->instruction_held_field);
+    EXPECT_FALSE(objects_of<doc::obj::FieldStart>(para(doc.body, 1))[0]->instruction_held_field);
 }
 
 TEST(StoryFields, UnclosedFieldMarksAreRemovedAndReported) {

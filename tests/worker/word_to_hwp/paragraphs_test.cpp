@@ -238,6 +238,14 @@ TEST(ParagraphContent, OtherFieldsStayRefused) {
         {{start("HYPERLINK a"), text("x"), text("y", "b"), end()}, "s0/b0/o0"},
         // An end without its start.
         {{text("x"), end()}, "s0/b0/o0"},
+        // A field inside the instruction built part of the target.
+        {{[] {
+              Piece p = start("HYPERLINK \"http://x/?id=\"");
+              std::get<doc::obj::FieldStart>(p.object->v).instruction_held_field = true;
+              return p;
+          }(),
+          text("x"), end()},
+         "s0/b0/o0"},
         // Simple fields: a switch, a hyperlink inside a link or another
         // hyperlink field, an empty target.
         {{simple("HYPERLINK \\l \"here\"", "x")}, "s0/b0/o0"},

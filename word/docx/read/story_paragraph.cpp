@@ -316,13 +316,14 @@ void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& prop
         // A field opened inside another one's instruction belongs to that
         // instruction: it adds nothing of its own to the text.
         f.in_instruction = !fields.empty() && (!fields.back().started || fields.back().in_instruction);
+        if (!fields.empty() && !fields.back().started) fields.back().holds_field = true;
         fields.push_back(std::move(f));
     } else if (type == "separate") {
         if (fields.empty() || fields.back().started) return;
         OpenField& f = fields.back();
         f.started = true;
         if (!f.in_instruction && emitting())
-            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty}}, props);
+            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty, f.holds_field}}, props);
         else
             f.in_instruction = true;
     } else if (type == "end") {
@@ -332,7 +333,7 @@ void ParagraphReader::field_char(const XmlElement& e, const doc::CharProps& prop
         if (f.in_instruction) return;
         if (!f.started) {
             if (!emitting()) return;
-            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty}}, props);
+            object({doc::obj::FieldStart{instruction_of(f), f.locked, f.dirty, f.holds_field}}, props);
         }
         object({doc::obj::FieldEnd{}}, props);
     }

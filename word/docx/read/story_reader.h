@@ -33,6 +33,7 @@ struct OpenField {
     bool dirty = false;
     bool started = false;     // its FieldStart is in the text
     bool in_instruction = false;  // opened inside another field's instruction
+    bool holds_field = false;     // a field was opened inside its instruction
     // Where each instruction run starts and its font size, for enclosed
     // characters drawn enlarged.
     std::vector<EnclosedFieldRuns::Run> instr_runs;
