@@ -61,7 +61,8 @@ struct SpanConstraint {
     double required = 0.0;
 };
 
-// Adds a span's need to `list`; a span already listed keeps the larger need.
+// Adds a span's need to `list`; resolving keeps the larger need of a span
+// listed more than once, where it was first listed.
 void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required);
 
 // Sizes (column widths, row heights) that only spans define, over `sizes`

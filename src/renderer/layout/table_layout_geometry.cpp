@@ -48,18 +48,52 @@ bool holds_table(const model::HwpParagraph& p) {
 }  // namespace
 
 void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required) {
-    for (auto& c : list)
-        if (c.first == first && c.span == span) {
-            c.required = std::max(c.required, required);
-            return;
-        }
     list.push_back({first, span, required});
 }
 
+namespace {
+
+// One entry per span, where it was first listed, with the largest need it
+// was listed with.
+void merge_repeated_spans(std::vector<SpanConstraint>& list) {
+    std::vector<size_t> order(list.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (list[a].first != list[b].first) return list[a].first < list[b].first;
+        if (list[a].span != list[b].span) return list[a].span < list[b].span;
+        return a < b;
+    });
+    std::vector<bool> keep(list.size(), false);
+    for (size_t g = 0; g < order.size();) {
+        size_t e = g + 1;
+        while (e < order.size() && list[order[e]].first == list[order[g]].first &&
+               list[order[e]].span == list[order[g]].span)
+            ++e;
+        for (size_t k = g + 1; k < e; ++k)
+            list[order[g]].required = std::max(list[order[g]].required, list[order[k]].required);
+        keep[order[g]] = true;
+        g = e;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (keep[i]) list[out++] = list[i];
+    list.resize(out);
+}
+
+// Entries the rounds may visit in all: a crafted table whose spans settle
+// one entry a round (a staircase listed backwards) would otherwise cost
+// rounds times spans. Real tables end their rounds long before it.
+constexpr uint64_t kSpanRoundWork = uint64_t{1} << 26;
+
+}  // namespace
+
 void resolve_constraints(std::vector<SpanConstraint>& list, std::vector<double>& sizes) {
+    merge_repeated_spans(list);
     std::stable_sort(list.begin(), list.end(),
                      [](const SpanConstraint& a, const SpanConstraint& b) { return a.span < b.span; });
-    const size_t rounds = list.size() + sizes.size();
+    uint64_t round_work = 1;
+    for (const auto& c : list) round_work += c.span;
+    const size_t rounds = std::min<uint64_t>(list.size() + sizes.size(), std::max<uint64_t>(1, kSpanRoundWork / round_work));
     for (size_t round = 0; round < rounds; ++round) {
         bool changed = false;
         for (const auto& c : list) {

@@ -623,6 +623,67 @@ TEST(TableLayout, CellHeadsTakeTheSectionOutlineNumbering) {
     }
 }
 
+// Sizes that only spans define, against the plain rule written out: a
+// repeated span keeps its largest need where it was first listed; round by
+// round, shortest spans first, a span leaving one entry at 0 fills it; then
+// each span shares what it still needs over the entries left at 0.
+TEST(TableLayout, SpanSizesFollowThePlainRule) {
+    const auto plain = [](std::vector<SpanConstraint> list, std::vector<double> sizes) {
+        std::vector<SpanConstraint> merged;
+        for (const auto& c : list) {
+            auto it = std::find_if(merged.begin(), merged.end(),
+                                   [&](const SpanConstraint& m) { return m.first == c.first && m.span == c.span; });
+            if (it != merged.end()) it->required = std::max(it->required, c.required);
+            else merged.push_back(c);
+        }
+        std::stable_sort(merged.begin(), merged.end(),
+                         [](const SpanConstraint& a, const SpanConstraint& b) { return a.span < b.span; });
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& c : merged) {
+                double sum = 0.0;
+                size_t empty = 0, at = 0;
+                for (uint64_t k = c.first; k < c.first + c.span; ++k) {
+                    sum += sizes[k];
+                    if (sizes[k] == 0.0) ++empty, at = k;
+                }
+                if (empty == 1 && c.required > sum) sizes[at] = c.required - sum, changed = true;
+            }
+        }
+        for (const auto& c : merged) {
+            double sum = 0.0;
+            size_t empty = 0;
+            for (uint64_t k = c.first; k < c.first + c.span; ++k) sum += sizes[k], empty += sizes[k] == 0.0;
+            if (empty == 0) continue;
+            const double share = std::max(c.required - sum, 0.0) / double(empty);
+            for (uint64_t k = c.first; k < c.first + c.span; ++k)
+                if (sizes[k] == 0.0) sizes[k] = share;
+        }
+        return sizes;
+    };
+    uint64_t seed = 12345;
+    const auto next = [&](uint64_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % n;
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        const size_t n = 1 + next(8);
+        std::vector<double> sizes(n, 0.0);
+        for (auto& v : sizes)
+            if (next(3) == 0) v = double(1 + next(40));
+        std::vector<SpanConstraint> list;
+        const size_t spans = next(10);
+        for (size_t i = 0; i < spans; ++i) {
+            const uint64_t first = next(n), span = 1 + next(n - first);
+            add_constraint(list, first, span, double(next(120)));
+        }
+        const std::vector<double> want = plain(list, sizes);
+        std::vector<double> got = sizes;
+        resolve_constraints(list, got);
+        EXPECT_EQ(got, want) << "trial " << trial;
+    }
+}
+
 TEST(TableLayout, OversizedGridDrawsNothing) {
     Env env;
     model::HwpTable t = grid(1, 1);
