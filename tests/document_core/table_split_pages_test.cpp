@@ -19,6 +19,14 @@ namespace {
 
 using namespace drel::testing::pg;
 
+// Gives a paragraph the ASCII text, one position per character.
+void set_text(model::HwpParagraph& p, std::string text) {
+    p.text = std::move(text);
+    p.char_offsets.clear();
+    for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
+    p.char_count = uint32_t(p.text.size() + 1);
+}
+
 // A cell paragraph of `lines` 20 px lines stored from vpos_px on, in para
 // style `style`.
 model::HwpParagraph cell_para(size_t lines, int32_t vpos_px, uint16_t style) {
@@ -145,9 +153,7 @@ TEST(TableSplitPages, TextBesideACutSquareTableIsDrawnOnItsPages) {
     t.common.width = 100 * kPx;
     t.common.height = 160 * kPx;
     model::HwpParagraph host;
-    host.text = "abcdefghijkl";
-    for (uint32_t i = 0; i < host.text.size(); ++i) host.char_offsets.push_back(i);
-    host.char_count = uint32_t(host.text.size() + 1);
+    set_text(host, "abcdefghijkl");
     for (int j = 0; j < 6; ++j) {
         model::LineSeg s = seg(j < 5 ? j * 20 : 0, 20, 0, uint32_t(2 * j), 380);
         s.column_start = 100 * kPx;
@@ -233,12 +239,7 @@ TEST(TableSplitPages, MergedCellAcrossACutShowsEachLineOnce) {
     merged.row_span = 3;
     t.cells.push_back(merged);
     for (auto& c : t.cells)
-        for (auto& para : c.paragraphs) {
-            para.text = "abcdefgh";
-            para.char_offsets.clear();
-            for (uint32_t i = 0; i < para.text.size(); ++i) para.char_offsets.push_back(i);
-            para.char_count = uint32_t(para.text.size() + 1);
-        }
+        for (auto& para : c.paragraphs) set_text(para, "abcdefgh");
     DocumentCore core = document_of({text_para(1), table_para(std::move(t), 20)});
     ASSERT_EQ(page_count(core), 2u);
     std::map<std::vector<size_t>, std::vector<uint32_t>> want;
@@ -283,16 +284,10 @@ std::map<std::vector<size_t>, std::vector<uint32_t>> drawn_lines_at_depth(Docume
 // goes on with the inner table's last two lines (not its whole row again)
 // and then the line after the table, which page 1 has no room for.
 TEST(TableSplitPages, LinesOfATableInACutCellAreDrawnOnceAcrossTheCut) {
-    auto with_text = [](model::HwpParagraph& p, const char* text) {
-        p.text = text;
-        p.char_offsets.clear();
-        for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
-        p.char_count = uint32_t(p.text.size() + 1);
-    };
     model::HwpTable inner = block_table({4});
-    with_text(inner.cells[0].paragraphs[0], "abcdefgh");
+    set_text(inner.cells[0].paragraphs[0], "abcdefgh");
     model::HwpTable outer = block_table({1});
-    with_text(outer.cells[0].paragraphs[0], "abcdefgh");
+    set_text(outer.cells[0].paragraphs[0], "abcdefgh");
     outer.cells[0].paragraphs[0].line_segs.push_back(seg(20, 20, 0, 4));
     model::HwpParagraph host = table_para(std::move(inner), 40);
     host.line_segs[0].line_height = 80 * kPx;
@@ -313,21 +308,15 @@ TEST(TableSplitPages, LinesOfATableInACutCellAreDrawnOnceAcrossTheCut) {
 // fit, and the short line after it goes on with it to page 2 (it fits below
 // the two lines, but it comes after the line left out).
 TEST(TableSplitPages, LineAfterACutParagraphOfAnInnerCellGoesOnWithIt) {
-    auto with_text = [](model::HwpParagraph& p, const char* text) {
-        p.text = text;
-        p.char_offsets.clear();
-        for (uint32_t i = 0; i < p.text.size(); ++i) p.char_offsets.push_back(i);
-        p.char_count = uint32_t(p.text.size() + 1);
-    };
     model::HwpTable inner = block_table({1});
     model::HwpParagraph& first = inner.cells[0].paragraphs[0];
-    with_text(first, "abcdefghi");
+    set_text(first, "abcdefghi");
     first.line_segs = {seg(0, 20, 0, 0), seg(20, 20, 0, 3), seg(40, 50, 0, 6)};
     model::HwpParagraph second = text_para(1, 90, "short");
     second.line_segs[0].line_height = 10 * kPx;
     inner.cells[0].paragraphs.push_back(std::move(second));
     model::HwpTable outer = block_table({1});
-    with_text(outer.cells[0].paragraphs[0], "top");
+    set_text(outer.cells[0].paragraphs[0], "top");
     model::HwpParagraph host = table_para(std::move(inner), 20);
     host.line_segs[0].line_height = 100 * kPx;
     outer.cells[0].paragraphs.push_back(std::move(host));
