@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/utf.h"
 #include "docx/math/linear_math.h"
 #include "renderer/equation/semantic.h"
@@ -136,22 +137,17 @@ std::optional<doc::Paragraph> fold_page_field_spans(const doc::Paragraph& para) 
 // instruction (HYPERLINK "{ MERGEFIELD Url }") is read as nothing, which
 // leaves "" where the target was built.
 std::optional<std::string> hyperlink_field_target(std::string_view instr) {
-    const std::u32string chars = drel::base::utf8_to_utf32(instr);
+    const std::string_view trimmed = drel::base::trim_unicode_white_space(instr);
+    constexpr std::string_view kWord = "HYPERLINK";
+    if (trimmed.size() <= kWord.size() || !drel::base::ascii_iequals(trimmed.substr(0, kWord.size()), kWord))
+        return std::nullopt;
+    const std::u32string chars = drel::base::utf8_to_utf32(trimmed.substr(kWord.size()));
     const auto white = [](char32_t c) { return drel::base::is_unicode_white_space(c); };
-    size_t i = 0, e = chars.size();
+    size_t i = 0;
+    const size_t e = chars.size();
+    if (e == 0 || !white(chars[0])) return std::nullopt;
     while (i < e && white(chars[i])) ++i;
-    while (e > i && white(chars[e - 1])) --e;
-    static constexpr char32_t kWord[] = U"HYPERLINK";
-    constexpr size_t kWordSize = 9;
-    if (e - i <= kWordSize) return std::nullopt;
-    for (size_t k = 0; k < kWordSize; ++k) {
-        char32_t c = chars[i + k];
-        if (c >= U'a' && c <= U'z') c -= 32;
-        if (c != kWord[k]) return std::nullopt;
-    }
-    i += kWordSize;
-    if (!white(chars[i])) return std::nullopt;
-    while (i < e && white(chars[i])) ++i;
+    if (i == e) return std::nullopt;
     std::u32string target;
     if (chars[i] == U'"') {
         for (++i;; ++i) {
