@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kCarriedShapeExtraKeys = {"id", "arrowStart", "arrowEnd", "corner",
                                                                     "fillAlpha"};
+// The same where the outline is a plain solid line, which the line
+// description draws anyway.
+constexpr std::array<std::string_view, 6> kCarriedWithPlainOutline = {"id",     "arrowStart", "arrowEnd",
+                                                                      "corner", "fillAlpha",  "line"};
 
 // Line description bits: style in 0-5, head arrow in 10-15, tail arrow in 16-21.
 constexpr uint32_t kSolidLine = 1;
@@ -88,15 +92,9 @@ Result<model::ShapeObject> convert_shape(WordToHwpContext& ctx, const doc::obj::
     auto refuse = [&](std::string_view reason) { return fail(record_mapping_gap(ctx.report, source_id, "shape", reason)); };
     if (shape.freeform || shape.effects.shadow || shape.effects.glow || shape.effects.soft_edge)
         return refuse("SHAPE_GEOMETRY_EFFECT_MAPPING");
-    // A plain solid outline is what the line description below draws anyway.
-    const doc::ShapeExtra* extra = &shape.extra;
-    doc::ShapeExtra without_outline;
-    if (!shape.extra.line.empty() && is_plain_outline(shape.extra.line)) {
-        without_outline = shape.extra;
-        without_outline.line = {};
-        extra = &without_outline;
-    }
-    if (auto checked = check_shape_extra_mapped(ctx.report, *extra, kCarriedShapeExtraKeys, source_id); !checked)
+    const KeyList carried = is_plain_outline(shape.extra.line) ? KeyList(kCarriedWithPlainOutline)
+                                                                : KeyList(kCarriedShapeExtraKeys);
+    if (auto checked = check_shape_extra_mapped(ctx.report, shape.extra, carried, source_id); !checked)
         return std::unexpected(std::move(checked.error()));
     auto placed = place(ctx, shape.w, shape.h, shape.float_, source_id);
     if (!placed) return std::unexpected(std::move(placed.error()));
