@@ -219,6 +219,20 @@ float column_width(const doc::SectionProps& s) {
 }
 }  // namespace
 
+bool takes_no_room(const model::Control& control) {
+    switch (control.kind()) {
+        case model::ControlKind::SectionDef:
+        case model::ControlKind::ColumnDef:
+        case model::ControlKind::Header:
+        case model::ControlKind::Footer:
+        case model::ControlKind::NewNumber:
+        case model::ControlKind::PageNumberPos:
+        case model::ControlKind::PageHide:
+        case model::ControlKind::Bookmark: return true;
+        default: return false;
+    }
+}
+
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height) {
     const model::CommonObjAttr& a = t.common;
@@ -228,7 +242,12 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
         a.horz_align != model::HorzAlign::Left || a.horizontal_offset < 0)
         return std::nullopt;
-    if (t.caption || !host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
+    // A caption above or below the table stands in the flow with it; one
+    // beside it is left to the floating form.
+    if (t.caption && !t.caption->paragraphs.empty() && t.caption->direction != model::CaptionDirection::Top &&
+        t.caption->direction != model::CaptionDirection::Bottom)
+        return std::nullopt;
+    if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
     // A left indent the paragraph would be set in is left to the floating
     // form.
     if (a.horz_rel_to == model::HorzRelTo::Para && (host_shape->margin_left != 0 || host_shape->indent > 0))
@@ -236,11 +255,19 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     const int64_t top = int64_t{a.vertical_offset} + margin(2);
     const int64_t extent = top + int64_t{a.height} + margin(3);
-    // Other objects of the paragraph keep the table floating, unless it may
-    // go on over the page foot: it is taller than the room below its
-    // paragraph's line on the page (or than a page), and a word floating
-    // table stays on one page, cut at its foot.
-    if (host.controls.size() != 1) {
+    // Other objects of the paragraph that take room keep the table
+    // floating, unless it may go on over the page foot: it is taller than
+    // the room below its paragraph's line on the page (or than a page), and
+    // a word floating table stays on one page, cut at its foot. A page that
+    // hides its header and footer is mostly a title page whose last
+    // paragraphs hold objects placed near its foot; a word processor sets
+    // an empty paragraph below an object at its top, where HWP leaves it,
+    // so the room such a table takes in the flow can push them over the
+    // page foot: it is left floating.
+    const auto beside = [](const model::Control& c) {
+        return !takes_no_room(c) || c.kind() == model::ControlKind::PageHide;
+    };
+    if (std::ranges::count_if(host.controls, beside) != 1) {
         if (t.page_break == model::TablePageBreak::None || body_height <= 0.0f) return std::nullopt;
         const int64_t line_top = host.line_segs.empty() ? 0 : std::max<int32_t>(host.line_segs.front().vertical_pos, 0);
         const int64_t room = static_cast<int64_t>(body_height * 100.0f) - line_top;
