@@ -133,6 +133,10 @@ std::optional<std::string_view> find(const std::array<Entry, N>& table, std::str
 
 }  // namespace
 
+bool is_legacy_hft_family(std::string_view name) {
+    return !name.empty() && (find(kHftAnySlot, name) || find(kHftLatinSlot, name));
+}
+
 std::optional<std::string_view> substitute_legacy_font_name(std::string_view name, uint8_t font_type,
                                                             uint8_t lang_slot) {
     if (name.empty()) return std::nullopt;

@@ -62,5 +62,14 @@ TEST(LegacyFontNames, Table) {
     }
 }
 
+TEST(LegacyFontNames, HftFamilies) {
+    // Names substituted as HFT faces, in any slot or the Latin one only, are
+    // HFT families; names substituted whatever their type are not.
+    for (std::string_view name : {"#신명조", "HCI Poppy", "Swis721 BT", "HCI Tulip"})
+        EXPECT_TRUE(is_legacy_hft_family(name)) << name;
+    for (std::string_view name : {"", "새굴림", "Tahoma", "Times New Roman", "HCI Poppy ", "hci poppy"})
+        EXPECT_FALSE(is_legacy_hft_family(name)) << name;
+}
+
 }  // namespace
 }  // namespace drel::text

@@ -306,7 +306,12 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float b
 // so one taller than the body height (points, 0 if unknown) grows with its
 // text, which keeps it on fewer pages; so does one whose cells hold
 // objects, whose room a word processor gives them otherwise than HWP. A
-// table set in the line grows with its text.
+// table set in the line grows with its text: its rows would take the room
+// HWP gives them, but HWP fills a page to its foot leaving out the spacing
+// below the page's last line, which a word processor's exact line pitch
+// needs on the page, and draws a cell's borders over its padding, where a
+// word row adds them to its height; pages of forms set in the line then
+// lose their last line to the next page.
 bool floating_rows_keep_heights(const model::HwpTable& table, float body_height);
 
 // ---- Fields, bookmarks and memos ----------------------------------------------

@@ -1,6 +1,7 @@
 // The font table pass: the document's font faces as word/fontTable.xml with
-// alternate names and PANOSE values, every embedded font as an obfuscated
-// font part, and the manifest lines that declare both to the package.
+// alternate names, PANOSE values and the mark of a face that is not
+// TrueType (an HFT face), every embedded font as an obfuscated font part,
+// and the manifest lines that declare both to the package.
 
 #include <array>
 #include <map>
@@ -17,6 +18,7 @@ namespace mirn::hwp_to_word {
 namespace {
 
 constexpr uint64_t kEmbeddedFontLimit = 0x2000000;  // 33 554 432 bytes
+constexpr uint8_t kHftFontType = 2;
 constexpr std::string_view kFontTablePart = "word/fontTable.xml";
 constexpr std::string_view kFontTableType = "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml";
 constexpr std::string_view kObfuscatedFontType = "application/vnd.openxmlformats-officedocument.obfuscatedFont";
@@ -30,7 +32,7 @@ enum class FaceStyle : uint8_t { Regular, Bold, Italic, BoldItalic };
 constexpr std::array<std::string_view, 4> kFaceStyleNames = {"Regular", "Bold", "Italic", "BoldItalic"};
 
 struct FontEntry {
-    std::string fragment;  // alternate name and PANOSE
+    std::string fragment;  // alternate name, PANOSE, not TrueType
     std::map<FaceStyle, std::string> embeds;
 };
 
@@ -138,6 +140,9 @@ Result<void> convert_fonts_to_word(HwpToWordContext& ctx) {
                 else if (face.substitute)
                     entry.fragment += "<w:altName w:val=\"" + escape_xml_attr(face.substitute->name) + "\"/>";
                 if (face.type_info) entry.fragment += "<w:panose1 w:val=\"" + panose_hex(*face.type_info) + "\"/>";
+                // Text measurement substitutes an HFT face by its type; the
+                // DOCX reader takes the type back from this mark.
+                if (face.font_type == kHftFontType) entry.fragment += "<w:notTrueType/>";
                 it = fonts.emplace(face.name, std::move(entry)).first;
             } else if (!face.embedded_bin_id) {
                 continue;

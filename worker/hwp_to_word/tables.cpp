@@ -420,6 +420,20 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     const doc::SectionProps& s = ctx.section_props;
     const float body = s.page_h > 0.0f ? s.page_h - s.margin_top - s.margin_bottom : 0.0f;
     if (floating_rows_keep_heights(t, body)) keep_set_row_heights(out, t, body);
+    // HWP never breaks a table set as a character over a page, nor one that
+    // may not split: it moves it whole to the next page. The word table is
+    // kept on one page so: no row splits, and every paragraph of every row
+    // but the last keeps with the next.
+    if (t.common.treat_as_char || t.page_break == model::TablePageBreak::None) {
+        for (size_t r = 0; r < out.rows.size(); ++r) {
+            out.rows[r].props.cant_split = true;
+            if (r + 1 == out.rows.size()) break;
+            for (doc::Cell& cell : out.rows[r].cells)
+                for (doc::BlockRef& block : cell.blocks)
+                    if (std::holds_alternative<doc::Paragraph>(block->v))
+                        std::get<doc::Paragraph>(doc::make_unique_block(block).v).props.keep_next = true;
+        }
+    }
     return out;
 }
 

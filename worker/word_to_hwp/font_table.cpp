@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "renderer/legacy_font_names.h"
 #include "worker/word_to_hwp/native_xml.h"
 
 namespace mirn::word_to_hwp {
@@ -11,6 +12,14 @@ namespace mirn::word_to_hwp {
 namespace {
 
 using Values = std::map<std::string, std::string, std::less<>>;
+
+constexpr uint8_t kTtfFontType = 1;
+constexpr uint8_t kHftFontType = 2;
+
+// An on/off value: on when absent or one of the "on" spellings.
+bool is_on(const std::string* value) {
+    return !value || *value == "1" || *value == "true" || *value == "on";
+}
 
 bool is_main(std::optional<std::string_view> ns) {
     return ns && (*ns == kWordMainNamespace || *ns == kWordMainStrictNamespace);
@@ -103,7 +112,7 @@ Status process(TableState& st, const KeptXmlReader& reader, const xml::XmlEvent&
         const std::string* v = value("w:val");
         if (!v || v->empty() || v->size() > kFontNameLimit) return fail("INVALID_FONT_ALTERNATIVE");
         entry.face.alt_name = *v;
-        entry.face.font_type = 1;
+        if (entry.face.font_type != kHftFontType) entry.face.font_type = kTtfFontType;
     } else if (name == "panose1") {
         const std::string* v = value("w:val");
         if (!v || v->size() != 20) return fail("INVALID_FONT_PANOSE");
@@ -125,6 +134,11 @@ Status process(TableState& st, const KeptXmlReader& reader, const xml::XmlEvent&
         entry.embedded.push_back({*id, name == "embedBold" || name == "embedBoldItalic",
                                   name == "embedItalic" || name == "embedBoldItalic"});
     } else {
+        // A face of an HFT family that is not TrueType is an HFT face (text
+        // measurement substitutes such faces by their type); any other face
+        // that is not TrueType has no HWP font type of its own.
+        if (name == "notTrueType" && is_on(value("w:val")) && drel::text::is_legacy_hft_family(entry.face.name))
+            entry.face.font_type = kHftFontType;
         entry.extra_descriptors = true;
     }
     return {};

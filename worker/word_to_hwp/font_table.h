@@ -1,8 +1,8 @@
 #pragma once
 // The kept font table ("word/fontTable.xml") read strictly for the
 // conversion: a fixed vocabulary, and for each font what an HWP font face
-// can hold (alternate name, PANOSE type information, references to its
-// embedded faces).
+// can hold (alternate name, PANOSE type information, whether a face of an
+// HFT family is one, references to its embedded faces).
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +25,7 @@ struct EmbeddedFaceRef {
 };
 
 struct FontTableEntry {
-    model::FontFace face;  // name, alternate name and type, PANOSE bytes
+    model::FontFace face;  // name, alternate name, font type, PANOSE bytes
     std::vector<EmbeddedFaceRef> embedded;  // document order
     bool extra_descriptors = false;         // charset, family, pitch, sig, notTrueType or panose1 given
 };

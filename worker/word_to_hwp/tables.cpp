@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "docx/record_ops.h"
+#include "docx/styles/effective.h"
 #include "docx/styles/overlays.h"
 #include "docx/styles/table_styles.h"
 #include "worker/word_to_hwp/borders.h"
@@ -74,6 +75,25 @@ model::VertAlign vertical_align(std::optional<doc::CellVAlign> v) {
         case doc::CellVAlign::Bottom: return model::VertAlign::Bottom;
         default: return model::VertAlign::Top;
     }
+}
+
+// Whether the table breaks over a page nowhere, as a word table kept on one
+// page: no row may split, and every paragraph of every row but the last
+// keeps with the next. (A table of one row that may not split is such a
+// table.)
+bool kept_whole(const WordToHwpContext& ctx, const doc::Table& table,
+                const std::optional<docx::ResolvedTableStyle>& style) {
+    for (const doc::Row& r : table.rows)
+        if (!r.props.cant_split) return false;
+    const doc::ParaProps* table_para = style ? &style->para : nullptr;
+    for (size_t k = 0; k + 1 < table.rows.size(); ++k)
+        for (const doc::Cell& c : table.rows[k].cells)
+            for (const doc::BlockRef& block : c.blocks) {
+                const auto* p = std::get_if<doc::Paragraph>(&block->v);
+                if (p && !docx::effective_paragraph_props(ctx.word.styles, p->props, table_para).keep_next)
+                    return false;
+            }
+    return true;
 }
 
 struct TableWalk {
@@ -326,12 +346,29 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     const auto offset = pt_to_signed_hwpunit(p.indent.value_or(0.0f));
     if (!offset) return std::unexpected(offset.error());
     t.common.horizontal_offset = *offset;
+    // A word table of the body goes on over the page foot. HWP moves a table
+    // set as a character whole to the next page (and cuts one taller than
+    // the page at its foot), so only a table kept on one page stays a
+    // character; any other is set between the lines of its paragraph, at
+    // the paragraph's top, in its column, and breaks between rows or within
+    // them as its rows allow. Tables in cells, notes, boxes, headers and
+    // footers stay characters.
+    const bool between_lines = !ctx.cell_context && ctx.stories_in_progress.empty() && !kept_whole(ctx, table, style);
+    if (between_lines) {
+        t.common.treat_as_char = false;
+        t.common.flow_with_text = true;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.horz_rel_to = model::HorzRelTo::Column;
+    }
     switch (p.align.value_or(doc::Justification::Left)) {
         case doc::Justification::Left: t.common.horz_align = model::HorzAlign::Left; break;
         case doc::Justification::Center: t.common.horz_align = model::HorzAlign::Center; break;
         case doc::Justification::Right: t.common.horz_align = model::HorzAlign::Right; break;
         default: return refuse(ctx, id, "table", "TABLE_ALIGNMENT_MAPPING");
     }
+    // The indent moves a left-aligned table only.
+    if (between_lines && t.common.horz_align != model::HorzAlign::Left) t.common.horizontal_offset = 0;
     if (p.cell_spacing) {
         const auto* points = std::get_if<doc::CellSpacingPoints>(&*p.cell_spacing);
         if (!points) return refuse(ctx, id, "table", "CELL_SPACING_MAPPING");
@@ -348,12 +385,15 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     ++ctx.report.output.tables;
     worker::record_native_item(ctx.report.items, id, "table");
 
-    // The table stands in its paragraph as a character, and HWP places such
-    // a table by the paragraph's alignment and left margin: the paragraph
-    // takes the table's alignment, and a left-aligned table's indent.
+    // A table that stands in its paragraph as a character is placed by the
+    // paragraph's alignment and left margin: the paragraph takes the table's
+    // alignment, and a left-aligned table's indent. One set between lines
+    // places itself.
     doc::ParaProps host;
-    if (t.common.horz_align != model::HorzAlign::Left) host.align = p.align;
-    else if (p.indent && *p.indent != 0.0f) host.indent_left = p.indent;
+    if (!between_lines) {
+        if (t.common.horz_align != model::HorzAlign::Left) host.align = p.align;
+        else if (p.indent && *p.indent != 0.0f) host.indent_left = p.indent;
+    }
     auto paragraph = empty_hwp_paragraph(ctx, host);
     if (!paragraph) return paragraph;
     paragraph->char_count = 9;

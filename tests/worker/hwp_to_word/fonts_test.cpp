@@ -216,6 +216,32 @@ TEST(Fonts, TableWithoutEmbedding) {
     EXPECT_TRUE(side_text(fz.ctx.document, "tressel:embedded.parts").starts_with("P\tx\tt\nP\tword/fontTable.xml\t"));
 }
 
+TEST(Fonts, HftFacesAreMarkedNotTrueType) {
+    // Text measurement substitutes an HFT face by its type, so the font
+    // table says which faces are not TrueType; the mark follows the
+    // alternate name and the PANOSE value, as the schema orders them.
+    model::HwpDocument hwp = small_document();
+    auto& hft = hwp.doc_info.font_faces[0][0];
+    hft.name = "HCI Poppy";
+    hft.font_type = 2;
+    hft.default_name = std::string("Alt");
+    hft.type_info = std::array<uint8_t, 10>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto& ttf = hwp.doc_info.font_faces[1][0];
+    ttf.name = "Batang";
+    ttf.font_type = 1;
+    auto& later = hwp.doc_info.font_faces[2][0];
+    later.name = "Batang";  // the first face of a name gives its element
+    later.font_type = 2;
+    Fixture fx(hwp);
+    ASSERT_TRUE(convert_fonts_to_word(fx.ctx));
+    const std::string table = side_text(fx.ctx.document, "word/fontTable.xml");
+    EXPECT_NE(table.find("<w:font w:name=\"HCI Poppy\"><w:altName w:val=\"Alt\"/>"
+                         "<w:panose1 w:val=\"01000000000000000000\"/><w:notTrueType/></w:font>"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("<w:font w:name=\"Batang\"></w:font>"), std::string::npos) << table;
+}
+
 TEST(Fonts, Escaping) {
     EXPECT_EQ(escape_xml_attr("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
     EXPECT_EQ(escape_xml_attr("x\x1Fy\tz"), "xy\tz");

@@ -141,6 +141,9 @@ TEST(Tables, CellAndRowProperties) {
     top_byte.fill.solid = model::SolidFill{0xFF332211, 0, 0};
     hwp.doc_info.border_fills = {plain, filled, top_byte};
     model::HwpTable t = grid_table(2, 3);
+    // Set between lines: HWP splits it within rows (one set as a character
+    // it moves whole, see TablesHwpMovesWholeAreKeptOnOnePage).
+    t.common.treat_as_char = false;
     t.repeat_header = true;
     t.page_break = model::TablePageBreak::CellBreak;
     t.cells[0].border_fill_id = 2;
@@ -866,6 +869,39 @@ TEST(Tables, TablesRunningPastThePageFootFlowWithTheText) {
     EXPECT_EQ(wrap(above.objects[1]), doc::WrapKind::TopAndBottom);
     EXPECT_FALSE(table_at(*blocks, 1).props.float_);
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+}
+
+// HWP moves a table set as a character, or one set between lines that may
+// not split, whole to the next page; the word table is kept on one page:
+// no row splits, and the paragraphs of every row but the last keep with the
+// next. Other tables break between rows or within them as HWP breaks them.
+TEST(Tables, TablesHwpMovesWholeAreKeptOnOnePage) {
+    const struct {
+        bool treat_as_char;
+        model::TablePageBreak page_break;
+        bool cant_split, kept_whole;
+    } cases[] = {
+        {true, model::TablePageBreak::CellBreak, true, true},
+        {true, model::TablePageBreak::RowBreak, true, true},
+        {false, model::TablePageBreak::None, true, true},
+        {false, model::TablePageBreak::RowBreak, true, false},
+        {false, model::TablePageBreak::CellBreak, false, false},
+    };
+    for (const auto& k : cases) {
+        model::HwpTable t = grid_table(3, 2);
+        t.common.treat_as_char = k.treat_as_char;
+        t.page_break = k.page_break;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        const std::string what = std::to_string(k.treat_as_char) + "/" + std::to_string(int(k.page_break));
+        for (size_t row = 0; row < r->rows.size(); ++row) {
+            EXPECT_EQ(r->rows[row].props.cant_split, k.cant_split) << what;
+            for (const doc::Cell& c : r->rows[row].cells)
+                EXPECT_EQ(para_at(c.blocks, 0).props.keep_next.value_or(false), k.kept_whole && row + 1 < r->rows.size())
+                    << what << " row " << row;
+        }
+    }
 }
 
 TEST(Tables, LongTables) {

@@ -9,6 +9,7 @@
 
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
+#include "document_core/document_loading.h"
 #include "parser/hwp5.h"
 #include "serializer/hwpx/package.h"
 #include "support/conversion_fixture.h"
@@ -175,6 +176,37 @@ TEST(WordDocuments, ConvertedTwiceGivesTheSameBytes) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->cells.size(), 4u);
     EXPECT_EQ(t->cells[1].width, 5000u);
+}
+
+// A word table longer than a page goes on over the page foot, whether its
+// rows may split or not: drel lays the converted document out on two pages
+// (a table set as a character moves whole to the second page, is cut at its
+// foot and leaves a third).
+TEST(WordDocuments, ATableLongerThanAPageGoesOnToTheNextPage) {
+    for (const bool cant_split : {false, true}) {
+        doc::WordDocument word = doc::new_word_document();
+        word.body.insert(word.body.begin(), doc::make_block(text_paragraph("before")));
+        doc::Table table;
+        table.grid = {100.0f, 100.0f};
+        for (int i = 0; i < 60; ++i) {
+            doc::Row row;
+            row.props.height = 20.0f;
+            row.props.height_rule = doc::HeightRule::AtLeast;
+            row.props.cant_split = cant_split;
+            for (int j = 0; j < 2; ++j) {
+                doc::Cell cell;
+                cell.blocks = {doc::make_block(text_paragraph("row " + std::to_string(i)))};
+                row.cells.push_back(std::move(cell));
+            }
+            table.rows.push_back(std::move(row));
+        }
+        word.body.insert(word.body.begin() + 1, doc::make_block(std::move(table)));
+        const Converted got = convert(word);
+        ASSERT_EQ(got.failure, "") << cant_split;
+        auto core = drel::core::load_model(got.hwp, drel::core::SourceFormat::Hwpx);
+        ASSERT_TRUE(core) << cant_split;
+        EXPECT_EQ(drel::core::page_count(*core), 2u) << cant_split;
+    }
 }
 
 // A list paragraph whose numbering names only its level, its list coming

@@ -94,6 +94,54 @@ TEST(ConvertFontTable, Fields) {
               (std::vector<EmbeddedFaceRef>{{"rId2", true, false}, {"rId3", false, true}}));
 }
 
+TEST(ConvertFontTable, HftFamiliesNotTrueTypeAreHftFaces) {
+    struct Case {
+        std::string_view name;
+        std::string font;
+        uint8_t font_type;
+    };
+    const std::vector<Case> cases = {
+        {"no mark", "<w:font w:name=\"HCI Poppy\"/>", 0},
+        {"mark without value", "<w:font w:name=\"HCI Poppy\"><w:notTrueType/></w:font>", 2},
+        {"mark on", "<w:font w:name=\"HCI Poppy\"><w:notTrueType w:val=\"on\"/></w:font>", 2},
+        {"mark true", "<w:font w:name=\"HCI Poppy\"><w:notTrueType w:val=\"true\"/></w:font>", 2},
+        {"mark 1", "<w:font w:name=\"HCI Poppy\"><w:notTrueType w:val=\"1\"/></w:font>", 2},
+        {"mark off", "<w:font w:name=\"HCI Poppy\"><w:notTrueType w:val=\"0\"/></w:font>", 0},
+        {"mark false", "<w:font w:name=\"HCI Poppy\"><w:notTrueType w:val=\"false\"/></w:font>", 0},
+        {"alternate name only", "<w:font w:name=\"HCI Poppy\"><w:altName w:val=\"A\"/></w:font>", 1},
+        {"alternate name, then mark",
+         "<w:font w:name=\"HCI Poppy\"><w:altName w:val=\"A\"/><w:notTrueType/></w:font>", 2},
+        {"mark, then alternate name",
+         "<w:font w:name=\"HCI Poppy\"><w:notTrueType/><w:altName w:val=\"A\"/></w:font>", 2},
+        {"alternate name, mark off",
+         "<w:font w:name=\"HCI Poppy\"><w:altName w:val=\"A\"/><w:notTrueType w:val=\"off\"/></w:font>", 1},
+        // Word marks OpenType and bitmap faces so too; they are no HFT faces.
+        {"mark on a face of no HFT family", "<w:font w:name=\"Tahoma\"><w:notTrueType/></w:font>", 0},
+        {"mark on a name that only starts like one", "<w:font w:name=\"HCI Poppy Pro\"><w:notTrueType/></w:font>", 0},
+    };
+    for (const Case& c : cases) {
+        const auto got = convert_font_table_to_hwp(table(c.font));
+        ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error();
+        ASSERT_EQ(got->size(), 1u) << c.name;
+        EXPECT_EQ((*got)[0].face.font_type, c.font_type) << c.name;
+    }
+}
+
+TEST(ConvertEmbeddedFonts, HftFaceInEveryLanguageList) {
+    doc::WordDocument word = doc::new_word_document();
+    const std::string xml = table("<w:font w:name=\"HCI Poppy\"><w:notTrueType/></w:font><w:font w:name=\"B\"/>");
+    word.side_data["word/fontTable.xml"] = std::make_shared<const std::vector<uint8_t>>(xml.begin(), xml.end());
+    worker::ExportReport report;
+    WordToHwpContext ctx(word, report, initial_hwp_document());
+    ASSERT_TRUE(convert_embedded_fonts_to_hwp(ctx).has_value());
+    ASSERT_EQ(ctx.document.doc_info.font_faces.size(), 7u);
+    for (const auto& faces : ctx.document.doc_info.font_faces) {
+        ASSERT_EQ(faces.size(), 2u);
+        EXPECT_EQ(faces[0].font_type, 2);
+        EXPECT_NE(faces[1].font_type, 2);
+    }
+}
+
 TEST(ParseHexByte, Cases) {
     EXPECT_EQ(parse_hex_byte("ff"), 0xFF);
     EXPECT_EQ(parse_hex_byte("+0A"), 0x0A);

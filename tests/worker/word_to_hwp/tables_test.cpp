@@ -56,7 +56,17 @@ TEST(Tables, OneCellWithDefaults) {
     const model::HwpTable& t = got.t;
     EXPECT_EQ(t.common.width, 10000u);
     EXPECT_EQ(t.common.height, 0u);
-    EXPECT_TRUE(t.common.treat_as_char);
+    // Its row may split, so it may break over a page: set between the lines
+    // of its paragraph, at its top, not as a character (which HWP moves
+    // whole, cutting one taller than the page at its foot).
+    EXPECT_FALSE(t.common.treat_as_char);
+    EXPECT_EQ(t.common.text_wrap, model::TextWrap::TopAndBottom);
+    EXPECT_EQ(t.common.vert_rel_to, model::VertRelTo::Para);
+    EXPECT_EQ(t.common.vert_align, model::VertAlign::Top);
+    EXPECT_EQ(t.common.vertical_offset, 0);
+    EXPECT_EQ(t.common.horz_rel_to, model::HorzRelTo::Column);
+    EXPECT_EQ(t.common.horz_align, model::HorzAlign::Left);
+    EXPECT_TRUE(t.common.flow_with_text);
     EXPECT_EQ(t.padding, (std::array<int16_t, 4>{540, 540, 0, 0}));
     EXPECT_EQ(t.page_break, model::TablePageBreak::CellBreak);
     EXPECT_FALSE(t.repeat_header);
@@ -181,36 +191,111 @@ TEST(Tables, GridLimitsSplittingAndSpacing) {
     EXPECT_EQ(convert(both, table({10.0f}, {row({cell()})}, {.align = doc::Justification::Justify})).failure,
               gap("TABLE_ALIGNMENT_MAPPING"));
     Conversion centred;
-    const Converted c = convert(centred, table({10.0f}, {row({cell()})},
+    const Converted c = convert(centred, table({10.0f}, {row({cell()}, keep)},
                                                {.align = doc::Justification::Center, .indent = 7.0f}));
     EXPECT_EQ(c.t.common.horz_align, model::HorzAlign::Center);
     EXPECT_EQ(c.t.common.horizontal_offset, 700);
 }
 
-// A table stands in its paragraph as a character, and HWP places it by the
-// paragraph's alignment and left margin: the paragraph takes the table's
-// alignment, and a left-aligned table's indent (which a centred or right
-// one does not use).
+// A table set as a character stands in its paragraph, and HWP places it by
+// the paragraph's alignment and left margin: the paragraph takes the
+// table's alignment, and a left-aligned table's indent (which a centred or
+// right one does not use). A table set between lines places itself in its
+// column by its alignment and a left-aligned table's indent.
 TEST(Tables, TheTableParagraphPlacesTheTable) {
     const struct {
         std::optional<doc::Justification> align;
         std::optional<float> indent;
+        model::HorzAlign horz_align;
+        int32_t offset;  // HWPUNIT, between lines
         model::Alignment para_align;
-        int32_t margin_left;  // HWPUNIT x 2
+        int32_t margin_left;  // HWPUNIT x 2, as a character
     } cases[] = {
-        {std::nullopt, std::nullopt, model::Alignment::Left, 0},
-        {doc::Justification::Center, 7.0f, model::Alignment::Center, 0},
-        {doc::Justification::Right, std::nullopt, model::Alignment::Right, 0},
-        {doc::Justification::Left, 7.0f, model::Alignment::Left, 1400},
-        {std::nullopt, -5.4f, model::Alignment::Left, -1080},
+        {std::nullopt, std::nullopt, model::HorzAlign::Left, 0, model::Alignment::Left, 0},
+        {doc::Justification::Center, 7.0f, model::HorzAlign::Center, 0, model::Alignment::Center, 0},
+        {doc::Justification::Right, std::nullopt, model::HorzAlign::Right, 0, model::Alignment::Right, 0},
+        {doc::Justification::Left, 7.0f, model::HorzAlign::Left, 700, model::Alignment::Left, 1400},
+        {std::nullopt, -5.4f, model::HorzAlign::Left, -540, model::Alignment::Left, -1080},
+    };
+    for (const auto& k : cases)
+        for (const bool kept_whole : {false, true}) {
+            Conversion c;
+            const Converted got = convert(c, table({10.0f}, {row({cell()}, {.cant_split = kept_whole})},
+                                                   {.align = k.align, .indent = k.indent}));
+            ASSERT_EQ(got.failure, "");
+            EXPECT_EQ(got.t.common.treat_as_char, kept_whole);
+            EXPECT_EQ(got.t.common.horz_align, k.horz_align);
+            if (!kept_whole) EXPECT_EQ(got.t.common.horizontal_offset, k.offset);
+            const model::ParaShape& ps = c.info().para_shapes.at(got.p.para_shape_id);
+            EXPECT_EQ(ps.alignment, kept_whole ? k.para_align : model::Alignment::Left) << int(k.para_align);
+            EXPECT_EQ(ps.margin_left, kept_whole ? k.margin_left : 0) << int(k.para_align);
+        }
+}
+
+// A word table of the body breaks over a page, between rows or within them
+// as its rows allow; HWP moves a table set as a character whole to the next
+// page. Only a table kept on one page (no row splits, and every paragraph
+// of every row but the last keeps with the next) is set as a character; any
+// other is set between lines and breaks as the word table does. Tables in
+// cells and other stories stay characters.
+TEST(Tables, TablesThatMayBreakOverAPageAreSetBetweenLines) {
+    const auto rows_of = [](size_t n, doc::RowProps props, bool keep_next, float height = 0.0f) {
+        std::vector<doc::Row> rows;
+        for (size_t i = 0; i < n; ++i) {
+            doc::Paragraph p = text_paragraph("row " + std::to_string(i));
+            if (keep_next && i + 1 < n) p.props.keep_next = true;
+            doc::Cell c;
+            c.blocks = {doc::make_block(std::move(p))};
+            doc::RowProps r = props;
+            if (height > 0.0f) r.height = height;
+            rows.push_back(row({std::move(c), cell("b")}, r));
+        }
+        // The second cell's paragraphs keep with the next as the first's.
+        if (keep_next)
+            for (size_t i = 0; i + 1 < n; ++i) {
+                doc::Paragraph p = text_paragraph("b");
+                p.props.keep_next = true;
+                rows[i].cells[1].blocks = {doc::make_block(std::move(p))};
+            }
+        return rows;
+    };
+    const doc::RowProps keep{.cant_split = true};
+    const doc::RowProps header{.header = true, .cant_split = true};
+    std::vector<doc::Row> one_cell_loose = rows_of(3, keep, true);
+    one_cell_loose[1].cells[1].blocks = {doc::make_block(text_paragraph("b"))};
+    const struct {
+        const char* what;
+        std::vector<doc::Row> rows;
+        bool in_cell;
+        bool treat_as_char;
+        model::TablePageBreak page_break;
+        bool repeat_header;
+    } cases[] = {
+        {"one row that may not split", rows_of(1, keep, false), false, true, model::TablePageBreak::RowBreak, false},
+        {"one row that may split", rows_of(1, {}, false), false, false, model::TablePageBreak::CellBreak, false},
+        {"rows that may not split, kept together", rows_of(3, keep, true), false, true,
+         model::TablePageBreak::RowBreak, false},
+        {"rows that may not split", rows_of(3, keep, false), false, false, model::TablePageBreak::RowBreak, false},
+        {"one paragraph not kept with the next", std::move(one_cell_loose), false, false,
+         model::TablePageBreak::RowBreak, false},
+        {"rows that may split, kept together", rows_of(3, {}, true), false, false, model::TablePageBreak::CellBreak,
+         false},
+        {"a long table with a header row", rows_of(60, header, false, 20.0f), false, false,
+         model::TablePageBreak::RowBreak, true},
+        {"a long table in a cell", rows_of(60, {}, false, 20.0f), true, true, model::TablePageBreak::CellBreak, false},
     };
     for (const auto& k : cases) {
         Conversion c;
-        const Converted got = convert(c, table({10.0f}, {row({cell()})}, {.align = k.align, .indent = k.indent}));
-        ASSERT_EQ(got.failure, "");
-        const model::ParaShape& ps = c.info().para_shapes.at(got.p.para_shape_id);
-        EXPECT_EQ(ps.alignment, k.para_align) << int(k.para_align);
-        EXPECT_EQ(ps.margin_left, k.margin_left) << int(k.para_align);
+        if (k.in_cell) c.ctx().cell_context = CellContext{};
+        const Converted got = convert(c, table({50.0f, 50.0f}, k.rows));
+        ASSERT_EQ(got.failure, "") << k.what;
+        EXPECT_EQ(got.t.common.treat_as_char, k.treat_as_char) << k.what;
+        EXPECT_EQ(got.t.page_break, k.page_break) << k.what;
+        EXPECT_EQ(got.t.repeat_header, k.repeat_header) << k.what;
+        if (!k.treat_as_char) {
+            EXPECT_EQ(got.t.common.text_wrap, model::TextWrap::TopAndBottom) << k.what;
+            EXPECT_EQ(got.t.common.vert_rel_to, model::VertRelTo::Para) << k.what;
+        }
     }
 }
 

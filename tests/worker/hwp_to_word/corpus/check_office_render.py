@@ -69,6 +69,11 @@ TEXT_EXCEPTIONS = {
         "the nested tables' cells read in another order",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart: LibreOffice labels it every 0.5, drel every 1 (15 characters)",
+    "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
+        READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
+        "both, has its lines broken elsewhere by LibreOffice 7.4: it keeps its own room between Hangul and digits "
+        "(it does not read a paragraph's autoSpaceDE and autoSpaceDN off) and breaks Korean text only between "
+        "words, where the paragraph lets HWP break within a word, as the stored lines of the file do",
 }
 
 # What the two renders show for documents whose page counts differ.
