@@ -185,10 +185,13 @@ std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p);
 // line holding objects: its height, its spacing after the paragraph), else
 // the pitch its para shape gives its tallest character. Nothing changes for
 // a para shape outside the list.
-// `last_in_cell`: the paragraph ends a table cell, where HWP counts no
-// spacing below its last line: a paragraph of one line takes its height only.
+// `in_cell`: the paragraph is in a table cell, where a paragraph of one line
+// takes its height and its spacing after it, as one holding objects does.
 void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
-                                  bool last_in_cell = false);
+                                  bool in_cell = false);
+// Whether the paragraph's stored segments, laid out for its text, hold one
+// line (the line spacing then follows the line).
+bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& p);
 // HWP colour word (red in bits 0-7) as RGB.
 doc::Rgb rgb_from_hwp(uint32_t color);
 

@@ -566,13 +566,13 @@ doc::ParaProps continue_after_cut(const doc::ParaProps& head) {
 }
 
 Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out,
-                                   bool last_in_cell, ParagraphCuts* cuts = nullptr) {
+                                   bool in_cell, ParagraphCuts* cuts = nullptr) {
     ctx.report.source.paragraphs += 1;
     doc::Paragraph para = doc::new_paragraph();
     auto props = para_props_from_para_shape(ctx, src.para_shape_id);
     if (!props) return std::unexpected(std::move(props.error()));
     para.props = std::move(*props);
-    apply_paragraph_line_spacing(ctx, src, para.props, last_in_cell);
+    apply_paragraph_line_spacing(ctx, src, para.props, in_cell);
     if (src.style_id < ctx.hwp.doc_info.styles.size()) para.props.style = "HwpStyle" + std::to_string(src.style_id);
     if (src.break_type == 3) para.props.page_break_before = true;
 
@@ -838,7 +838,7 @@ Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::sp
     BlockOutput out;
     for (const model::HwpParagraph& p : paragraphs) {
         ctx.para_shape_id = p.para_shape_id;
-        if (auto r = convert_one_paragraph(ctx, p, out, cell && &p == &paragraphs.back()); !r) {
+        if (auto r = convert_one_paragraph(ctx, p, out, cell); !r) {
             leave();
             return std::unexpected(std::move(r.error()));
         }

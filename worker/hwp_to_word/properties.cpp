@@ -205,19 +205,14 @@ doc::LineSpacing line_spacing_for_text(const model::ParaShape& ps, int32_t text_
     return {doc::LineSpacing::Rule::Multiple, 1.0f};
 }
 
-void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
-                                  bool last_in_cell) {
-    const model::DocInfo& di = ctx.hwp.doc_info;
-    if (p.para_shape_id >= di.para_shapes.size()) return;
+namespace {
+
+// What the line spacing of a paragraph follows: its characters' sizes, the
+// objects set in its lines and whether its stored segments were laid out
+// for its text.
+struct LineFacts {
     int32_t text_height = 0;
     int32_t smallest = INT32_MAX;
-    const auto take = [&](uint32_t id) {
-        if (id >= di.char_shapes.size()) return;
-        text_height = std::max(text_height, di.char_shapes[id].base_size);
-        smallest = std::min(smallest, di.char_shapes[id].base_size);
-    };
-    if (p.char_shapes.empty()) take(0);
-    for (const model::CharShapeRef& r : p.char_shapes) take(r.char_shape_id);
     // Objects set in the line make it as tall as they are; a table set in
     // the line becomes a block of its own, whose line pitch the stored
     // segments hold instead of the text's.
@@ -227,45 +222,79 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
     // tell (forms, ruby, overlapped characters).
     int64_t tallest = 0;
     bool unsized = false;
+    bool laid_out = false;
+    bool one_row = true;
+};
+
+LineFacts line_facts(const model::DocInfo& di, const model::HwpParagraph& p) {
+    LineFacts f;
+    const auto take = [&](uint32_t id) {
+        if (id >= di.char_shapes.size()) return;
+        f.text_height = std::max(f.text_height, di.char_shapes[id].base_size);
+        f.smallest = std::min(f.smallest, di.char_shapes[id].base_size);
+    };
+    if (p.char_shapes.empty()) take(0);
+    for (const model::CharShapeRef& r : p.char_shapes) take(r.char_shape_id);
     const auto set_in_line = [&](const model::CommonObjAttr& a) {
         if (!a.treat_as_char) return;
-        grows = true;
-        tallest = std::max<int64_t>(tallest, a.height);
+        f.grows = true;
+        f.tallest = std::max<int64_t>(f.tallest, a.height);
     };
     for (const model::Control& c : p.controls) {
         switch (c.kind()) {
-            case model::ControlKind::Table: inline_table |= c.table()->common.treat_as_char; break;
+            case model::ControlKind::Table: f.inline_table |= c.table()->common.treat_as_char; break;
             case model::ControlKind::Shape: set_in_line(c.shape()->common()); break;
             case model::ControlKind::Picture: set_in_line(c.picture()->common); break;
             case model::ControlKind::Equation: set_in_line(c.equation()->common); break;
             case model::ControlKind::FormObject:
             case model::ControlKind::Dutmal:
-            case model::ControlKind::CharOverlap: grows = unsized = true; break;
+            case model::ControlKind::CharOverlap: f.grows = f.unsized = true; break;
             default: break;
         }
     }
     // Segments lower than the tallest character were not laid out for this
     // text (a line is at least as high as its characters' size).
-    bool laid_out = !inline_table && !p.line_segs.empty();
-    bool one_row = true;
+    f.laid_out = !f.inline_table && !p.line_segs.empty();
     for (const model::LineSeg& s : p.line_segs) {
-        laid_out &= s.line_height >= text_height && s.text_height >= 1;
-        one_row &= s.vertical_pos == p.line_segs.front().vertical_pos;
+        f.laid_out &= s.line_height >= f.text_height && s.text_height >= 1;
+        f.one_row &= s.vertical_pos == p.line_segs.front().vertical_pos;
     }
-    if (laid_out && one_row && last_in_cell) {
-        const model::LineSeg& s = p.line_segs.front();
-        props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
-                                              static_cast<float>(s.line_height) / 100.0f};
-        return;
-    }
-    if (laid_out && grows && one_row) {
+    return f;
+}
+
+}  // namespace
+
+bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& p) {
+    if (p.para_shape_id >= ctx.hwp.doc_info.para_shapes.size()) return false;
+    const LineFacts f = line_facts(ctx.hwp.doc_info, p);
+    return f.laid_out && f.one_row;
+}
+
+void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
+                                  bool in_cell) {
+    const model::DocInfo& di = ctx.hwp.doc_info;
+    if (p.para_shape_id >= di.para_shapes.size()) return;
+    const LineFacts f = line_facts(di, p);
+    const int32_t text_height = f.text_height;
+    const int32_t smallest = f.smallest;
+    const bool grows = f.grows;
+    const int64_t tallest = f.tallest;
+    const bool unsized = f.unsized;
+    const bool laid_out = f.laid_out;
+    const bool one_row = f.one_row;
+    if (laid_out && one_row && (grows || in_cell)) {
         // A word processor gives the room a line has above its content to
         // the space over it, where HWP sets the spacing below the line: the
-        // spacing of a paragraph's only line follows the paragraph.
+        // spacing of a paragraph's only line follows the paragraph. In a
+        // cell this keeps every line where HWP sets it, and the spacing
+        // after the cell's last paragraph, which HWP does not count, goes
+        // with the other spacing outside the cell's text.
         // A line laid out around objects that fit in it keeps its height
-        // exactly, as the text beside them sits on it.
+        // exactly, as the text beside them sits on it. A line of a cell
+        // keeps its whole height where a negative spacing would draw the
+        // next one over it (the cell's last line does not count it).
         const model::LineSeg& s = p.line_segs.front();
-        const int32_t height = std::max(s.line_height + std::min(s.line_spacing, 0), 1);
+        const int32_t height = std::max(s.line_height + (in_cell ? 0 : std::min(s.line_spacing, 0)), 1);
         const bool fits = !unsized && tallest < height;
         props.line_spacing = doc::LineSpacing{fits ? doc::LineSpacing::Rule::Exactly : doc::LineSpacing::Rule::AtLeast,
                                               static_cast<float>(height) / 100.0f};

@@ -110,7 +110,7 @@ TEST(Properties, LinePitchOfParagraphs) {
                       // set in the line (0 pt)
         doc::LineSpacing expected;
         float space_after;
-        bool last_in_cell = false;
+        bool in_cell = false;
     };
     const Case cases[] = {
         {"percent of the size", T::Percent, 160, {0}, {}, 0, {R::Exactly, 16.0f}, 0.0f},
@@ -137,10 +137,13 @@ TEST(Properties, LinePitchOfParagraphs) {
         {"lines holding a picture", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 1,
          {R::AtLeast, 16.0f}, 0.0f},
         {"a table set in the line", T::Percent, 160, {0}, {{6000, 600, 0}}, 2, {R::Exactly, 16.0f}, 0.0f},
-        // HWP counts no spacing below a cell's last line.
-        {"one line ending a cell", T::Percent, 160, {0}, {{1000, 600, 0}}, 0, {R::Exactly, 10.0f}, 0.0f, true},
-        {"a picture ending a cell", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 0.0f, true},
-        {"lines ending a cell", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 0, {R::Exactly, 16.0f},
+        // In a cell the spacing of a paragraph's only line follows the
+        // paragraph, where the last one of the cell gives it up.
+        {"one line in a cell", T::Percent, 160, {0}, {{1000, 600, 0}}, 0, {R::Exactly, 10.0f}, 6.0f, true},
+        {"a picture in a cell", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 8.4f, true},
+        {"one line of negative spacing in a cell", T::Percent, 160, {0}, {{1000, -1000, 0}}, 0, {R::Exactly, 10.0f},
+         0.0f, true},
+        {"lines in a cell", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 0, {R::Exactly, 16.0f},
          0.0f, true},
     };
     for (const Case& c : cases) {
@@ -175,7 +178,7 @@ TEST(Properties, LinePitchOfParagraphs) {
         Fixture fx(hwp);
         doc::ParaProps props;
         props.space_after = 0.0f;
-        apply_paragraph_line_spacing(fx.ctx, p, props, c.last_in_cell);
+        apply_paragraph_line_spacing(fx.ctx, p, props, c.in_cell);
         ASSERT_TRUE(props.line_spacing);
         EXPECT_EQ(props.line_spacing->rule, c.expected.rule);
         EXPECT_NEAR(props.line_spacing->value, c.expected.value, 1e-4);

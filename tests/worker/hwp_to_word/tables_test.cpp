@@ -361,6 +361,62 @@ TEST(Tables, CellTextStandsWhereHwpSetsIt) {
     EXPECT_NEAR((*c.props.margins)[2], 1.41f, 1e-4f);
 }
 
+// HWP sets the spacing below each line of a cell but the last; a word line
+// of exact height sets its room above its text. A paragraph of one line in
+// a cell is set at its height, its spacing after it, and the cell's last
+// paragraph gives that up: each line stands where HWP sets it, whatever the
+// cell's top margin, the cell takes the room it takes in HWP, and the
+// spacing stays below the line it belongs to. A paragraph of several lines
+// keeps its pitch.
+TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
+    const auto line = [](int32_t vpos) {
+        return model::LineSeg{.vertical_pos = vpos, .line_height = 1000, .text_height = 1000, .line_spacing = 600};
+    };
+    struct Case {
+        const char* name;
+        bool floating;
+        int16_t top;  // the cell's top margin (HWPUNIT)
+        bool first_of_two_lines;
+        std::vector<std::pair<float, float>> expected;  // each block's exact pitch and spacing after
+    };
+    const Case cases[] = {
+        {"set in the line, no top margin", false, 0, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
+        {"floating, no top margin", true, 0, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
+        {"floating, a top margin", true, 850, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
+        {"a first paragraph of two lines", true, 850, true, {{16.0f, 0.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = grid_table(1, 1);
+        t.common.treat_as_char = !c.floating;
+        t.common.height = 3000;
+        t.padding = {141, 141, c.top, 0};
+        model::HwpParagraph a = text_paragraph("first");
+        a.line_segs = {line(0)};
+        if (c.first_of_two_lines) a.line_segs.push_back(line(1600));
+        model::HwpParagraph b = text_paragraph("second");
+        b.line_segs = {line(1600 * static_cast<int32_t>(a.line_segs.size()))};
+        model::HwpParagraph d = text_paragraph("third");
+        d.line_segs = {line(b.line_segs[0].vertical_pos + 1600)};
+        t.cells[0].paragraphs = {a, b, d};
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r) << c.name;
+        const doc::Cell& cell = r->rows[0].cells[0];
+        ASSERT_EQ(cell.blocks.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const doc::ParaProps& p = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+            ASSERT_TRUE(p.line_spacing) << c.name << " " << i;
+            EXPECT_EQ(p.line_spacing->rule, doc::LineSpacing::Rule::Exactly) << c.name << " " << i;
+            EXPECT_NEAR(p.line_spacing->value, c.expected[i].first, 1e-4f) << c.name << " " << i;
+            EXPECT_NEAR(p.space_after.value_or(0.0f), c.expected[i].second, 1e-4f) << c.name << " " << i;
+        }
+        // The top margin gives up the room a first line of several sets
+        // above its text; a line of its own sets none.
+        const float top = cell.props.margins ? (*cell.props.margins)[0] : (*r->props.cell_margins)[0];
+        EXPECT_NEAR(top, c.first_of_two_lines ? 2.5f : static_cast<float>(c.top) / 100.0f, 1e-4f) << c.name;
+    }
+}
+
 // A word processor sets the text of all the cells of a row below the
 // row's largest top margin (above its largest bottom margin); HWP keeps
 // each cell's own, so what a cell's margin has more than the row's smallest
