@@ -583,7 +583,22 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         {"page-relative", [](auto& t, auto&, auto&) { t.common.vert_rel_to = model::VertRelTo::Page; }},
         {"raised above its paragraph", [](auto& t, auto&, auto&) { t.common.vertical_offset = -100; }},
         {"aligned to the bottom", [](auto& t, auto&, auto&) { t.common.vert_align = model::VertAlign::Bottom; }},
-        {"centred", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Center; }},
+        {"aligned to the inside", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Inside; }},
+        {"centred, past the column's end",
+         [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Center; }},
+        {"right-aligned, past the column's start",
+         [](auto& t, auto&, auto&) {
+             t.common.horz_align = model::HorzAlign::Right;
+             t.common.horizontal_offset = 2000;
+         }},
+        {"right-aligned in a paragraph with a right indent",
+         [](auto& t, auto&, auto& s) {
+             t.common.horz_rel_to = model::HorzRelTo::Para;
+             t.common.horz_align = model::HorzAlign::Right;
+             t.common.horizontal_offset = 0;
+             t.common.width = 20000;
+             s.margin_right = 2000;
+         }},
         {"paper-relative across", [](auto& t, auto&, auto&) { t.common.horz_rel_to = model::HorzRelTo::Paper; }},
         {"left of the column", [](auto& t, auto&, auto&) { t.common.horizontal_offset = -10; }},
         {"past the column's end", [](auto& t, auto&, auto&) { t.common.width = 47000; }},
@@ -635,6 +650,32 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         model::ParaShape shape;
         c.change(t, host, shape);
         EXPECT_TRUE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
+    }
+
+    // Centred or right-aligned in the column (or in a paragraph without
+    // indents), it stands where its alignment and offset put it: a centred
+    // one moves by the offset, a right-aligned one in from the end.
+    struct Aligned {
+        model::HorzAlign align;
+        model::HorzRelTo rel;
+        int32_t offset;
+        float indent;
+    };
+    const Aligned aligned[] = {
+        {model::HorzAlign::Center, model::HorzRelTo::Column, 0, 140.94f},
+        {model::HorzAlign::Center, model::HorzRelTo::Column, 1000, 150.94f},
+        {model::HorzAlign::Right, model::HorzRelTo::Column, 0, 281.88f},
+        {model::HorzAlign::Right, model::HorzRelTo::Para, 1000, 271.88f},
+    };
+    for (const Aligned& c : aligned) {
+        model::HwpTable t = top_and_bottom();
+        t.common.width = 20000;
+        t.common.horz_align = c.align;
+        t.common.horz_rel_to = c.rel;
+        t.common.horizontal_offset = c.offset;
+        const auto in_flow = table_in_flow(t, host_of(t), &plain, 481.88f);
+        ASSERT_TRUE(in_flow) << int(c.align) << " " << c.offset;
+        EXPECT_NEAR(in_flow->indent, c.indent, 1e-3f) << int(c.align) << " " << c.offset;
     }
 
     // Spacing around its paragraph: the spacing after (stored doubled)
