@@ -278,7 +278,7 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& table);
 
 // A table floated with text above and below it only, anchored to the top of
-// a paragraph that holds nothing else (or a splittable table running on
+// a paragraph that holds nothing else taking room (or a splittable table running on
 // past the page foot, whatever else its paragraph holds) and standing within
 // the column: it takes the same room in the text flow as a table set
 // between paragraphs, with this much space above it (its offset and top
@@ -289,6 +289,10 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
 struct TableInFlow {
     float before = 0, after = 0, indent = 0;
 };
+// Whether a control of a paragraph sets nothing where it stands (section
+// and column definitions, headers and footers, numbering settings,
+// bookmarks): it takes no room beside a table in that paragraph.
+bool takes_no_room(const model::Control& control);
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
                                          float body_height = 0.0f);

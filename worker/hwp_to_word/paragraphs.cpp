@@ -229,18 +229,10 @@ std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model
     // Besides the table, only controls that take no room in the line.
     size_t tables = 0;
     for (const model::Control& c : host.controls) {
-        switch (c.kind()) {
-            case model::ControlKind::Table: ++tables; break;
-            case model::ControlKind::SectionDef:
-            case model::ControlKind::ColumnDef:
-            case model::ControlKind::Header:
-            case model::ControlKind::Footer:
-            case model::ControlKind::NewNumber:
-            case model::ControlKind::PageNumberPos:
-            case model::ControlKind::PageHide:
-            case model::ControlKind::Bookmark: break;
-            default: return std::nullopt;
-        }
+        if (c.kind() == model::ControlKind::Table)
+            ++tables;
+        else if (!takes_no_room(c))
+            return std::nullopt;
     }
     if (tables != 1) return std::nullopt;
     const model::LineSeg& line = host.line_segs.front();
@@ -292,66 +284,17 @@ void lay_over_table(const HwpToWordContext& ctx, const model::HwpParagraph& host
     }
 }
 
-Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
-                                doc::Paragraph& current, BlockOutput& out) {
-    const auto flow = flow_of(ctx, source, host);
-    // The objects of a paragraph without text whose table goes in the flow
-    // stay anchored above the table, where the paragraph begins.
-    const bool objects_above = flow && host.text.empty() && !current.text.empty();
-    if (!current.text.empty() && !objects_above) {
-        out.push_paragraph(current);
-        current = emptied(current);
-    }
-    auto table = convert_table_to_word(ctx, source);
-    if (!table) return std::unexpected(std::move(table.error()));
-    // A table set in the line of a paragraph that holds nothing else stands
-    // where the paragraph's alignment puts that line.
-    if (source.common.treat_as_char && host.text.empty() && current.props.align &&
-        (*current.props.align == doc::Justification::Center || *current.props.align == doc::Justification::Right))
-        table->props.align = current.props.align;
-    const uint64_t n = ctx.report.source.tables;
-    const doc::Paragraph separator = emptied(current);
-    if (flow) {
-        table->props.float_.reset();
-        table->props.indent = flow->indent;
-        const doc::SectionProps& s = ctx.section_props;
-        keep_set_row_heights(*table, source, s.page_h - s.margin_top - s.margin_bottom);
-        if (objects_above) {
-            doc::Paragraph above = std::move(current);
-            current = emptied(above);
-            above.props.space_before = 0.0f;
-            above.props.space_after = 0.0f;
-            above.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, std::max(flow->before, 0.1f)};
-            above.props.keep_next = true;
-            lay_over_table(ctx, host, *flow, above);
-            out.push_paragraph(std::move(above));
-        } else if (flow->before > 0.0f) {
-            doc::Paragraph above = spacer(current, flow->before);
-            above.props.keep_next = true;
-            above.props.page_break_before = current.props.page_break_before;
-            current.props.page_break_before.reset();
-            out.push_paragraph(std::move(above));
-        }
-        out.push_table(std::move(*table), separator);
-        if (flow->after > 0.0f) out.push_room_below(spacer(current, flow->after));
-        return {};
-    }
-    if (const auto room = line_room_of(ctx, source, host)) {
-        if (room->before > 0.0f) {
-            doc::Paragraph above = spacer(current, room->before);
-            above.props.keep_next = true;
-            above.props.page_break_before = current.props.page_break_before;
-            current.props.page_break_before.reset();
-            out.push_paragraph(std::move(above));
-        }
-        out.push_table(std::move(*table), separator);
-        if (room->after > 0.0f) out.push_room_below(spacer(current, room->after));
-        return {};
-    }
+// The table and its caption, if it has one: caption paragraphs stacked
+// above or below the table where it stands in the text (set in the line,
+// or in the flow), else a layout table holding the caption cell and the
+// table, which takes the table's placement.
+Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source, doc::Table table, uint64_t n,
+                            bool in_text, const doc::Paragraph& separator, BlockOutput& out) {
     if (!source.caption || source.caption->paragraphs.empty()) {
-        out.push_table(std::move(*table), separator);
+        out.push_table(std::move(table), separator);
         return {};
     }
+
     const model::Caption& caption = *source.caption;
     auto caption_blocks = convert_paragraphs_to_word(ctx, caption.paragraphs);
     if (!caption_blocks) return std::unexpected(std::move(caption_blocks.error()));
@@ -359,7 +302,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     const float gap = static_cast<float>(std::max<int16_t>(caption.gap, 0)) / 100.0f;
     const auto dir = caption.direction;
     const std::string source_id = "table-caption-" + std::to_string(n);
-    if (source.common.treat_as_char && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom)) {
+    if (in_text && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom)) {
         if (dir == model::CaptionDirection::Top) {
             if (!cap.empty())
                 if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(cap.back()).v)) {
@@ -367,29 +310,30 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
                     p->props.keep_next = true;
                 }
             for (auto& b : cap) out.push_block(std::move(b), separator);
-            out.push_table(std::move(*table), separator);
+            out.push_table(std::move(table), separator);
         } else {
             if (!cap.empty())
                 if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(cap.front()).v))
                     p->props.space_before = gap;
-            out.push_table(std::move(*table), separator);
+            out.push_table(std::move(table), separator);
             for (auto& b : cap) out.push_block(std::move(b), separator);
         }
         worker::record_native_object(ctx.report.items, source_id, "caption");
         return {};
     }
-    const float w = std::max(table_width(*table), 1.0f);
+    const float w = std::max(table_width(table), 1.0f);
     const bool side = dir == model::CaptionDirection::Left || dir == model::CaptionDirection::Right;
     const float c = side ? std::max(static_cast<float>(caption.width) / 100.0f, 1.0f) : w;
-    std::optional<doc::TableFloat> placement = std::move(table->props.float_);
-    table->props.float_.reset();
-    const std::optional<doc::Justification> table_align = std::exchange(table->props.align, std::nullopt);
+    std::optional<doc::TableFloat> placement = std::move(table.props.float_);
+    table.props.float_.reset();
+    const std::optional<doc::Justification> table_align = std::exchange(table.props.align, std::nullopt);
+    const std::optional<float> table_indent = std::exchange(table.props.indent, std::nullopt);
 
     doc::Cell table_cell = doc::new_empty_cell();
     table_cell.props.width = w;
     table_cell.props.margins = doc::Quad{0, 0, 0, 0};
     table_cell.props.hide_mark = true;
-    table_cell.blocks = {doc::make_block(std::move(*table)), doc::make_block(doc::new_paragraph())};
+    table_cell.blocks = {doc::make_block(std::move(table)), doc::make_block(doc::new_paragraph())};
 
     doc::Cell caption_cell = doc::new_empty_cell();
     caption_cell.props.width = c;
@@ -438,12 +382,73 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     layout.props.fixed = true;
     layout.props.float_ = std::move(placement);
     layout.props.align = table_align;
+    layout.props.indent = table_indent;
     layout.props.look.header_row = true;
     layout.props.look.banded_rows = true;
     layout.props.look.first_column = true;
     out.push_table(std::move(layout), separator);
     ctx.report.items.push_back({source_id, "caption", "native-decomposed", "NATIVE_TABLE_CAPTION_LAYOUT"});
     return {};
+}
+
+Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
+                                doc::Paragraph& current, BlockOutput& out) {
+    const auto flow = flow_of(ctx, source, host);
+    // The objects of a paragraph without text whose table goes in the flow
+    // stay anchored above the table, where the paragraph begins.
+    const bool objects_above = flow && host.text.empty() && !current.text.empty();
+    if (!current.text.empty() && !objects_above) {
+        out.push_paragraph(current);
+        current = emptied(current);
+    }
+    auto table = convert_table_to_word(ctx, source);
+    if (!table) return std::unexpected(std::move(table.error()));
+    // A table set in the line of a paragraph that holds nothing else stands
+    // where the paragraph's alignment puts that line.
+    if (source.common.treat_as_char && host.text.empty() && current.props.align &&
+        (*current.props.align == doc::Justification::Center || *current.props.align == doc::Justification::Right))
+        table->props.align = current.props.align;
+    const uint64_t n = ctx.report.source.tables;
+    const doc::Paragraph separator = emptied(current);
+    if (flow) {
+        table->props.float_.reset();
+        table->props.indent = flow->indent;
+        const doc::SectionProps& s = ctx.section_props;
+        keep_set_row_heights(*table, source, s.page_h - s.margin_top - s.margin_bottom);
+        if (objects_above) {
+            doc::Paragraph above = std::move(current);
+            current = emptied(above);
+            above.props.space_before = 0.0f;
+            above.props.space_after = 0.0f;
+            above.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, std::max(flow->before, 0.1f)};
+            above.props.keep_next = true;
+            lay_over_table(ctx, host, *flow, above);
+            out.push_paragraph(std::move(above));
+        } else if (flow->before > 0.0f) {
+            doc::Paragraph above = spacer(current, flow->before);
+            above.props.keep_next = true;
+            above.props.page_break_before = current.props.page_break_before;
+            current.props.page_break_before.reset();
+            out.push_paragraph(std::move(above));
+        }
+        auto placed = push_captioned(ctx, source, std::move(*table), n, true, separator, out);
+        if (!placed) return placed;
+        if (flow->after > 0.0f) out.push_room_below(spacer(current, flow->after));
+        return {};
+    }
+    if (const auto room = line_room_of(ctx, source, host)) {
+        if (room->before > 0.0f) {
+            doc::Paragraph above = spacer(current, room->before);
+            above.props.keep_next = true;
+            above.props.page_break_before = current.props.page_break_before;
+            current.props.page_break_before.reset();
+            out.push_paragraph(std::move(above));
+        }
+        out.push_table(std::move(*table), separator);
+        if (room->after > 0.0f) out.push_room_below(spacer(current, room->after));
+        return {};
+    }
+    return push_captioned(ctx, source, std::move(*table), n, source.common.treat_as_char, separator, out);
 }
 
 Result<void> place_table(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,

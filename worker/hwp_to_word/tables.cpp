@@ -219,6 +219,20 @@ float column_width(const doc::SectionProps& s) {
 }
 }  // namespace
 
+bool takes_no_room(const model::Control& control) {
+    switch (control.kind()) {
+        case model::ControlKind::SectionDef:
+        case model::ControlKind::ColumnDef:
+        case model::ControlKind::Header:
+        case model::ControlKind::Footer:
+        case model::ControlKind::NewNumber:
+        case model::ControlKind::PageNumberPos:
+        case model::ControlKind::PageHide:
+        case model::ControlKind::Bookmark: return true;
+        default: return false;
+    }
+}
+
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height) {
     const model::CommonObjAttr& a = t.common;
@@ -226,21 +240,38 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
         return std::nullopt;
     if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
-        a.horz_align != model::HorzAlign::Left || a.horizontal_offset < 0)
+        (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
+         a.horz_align != model::HorzAlign::Right))
         return std::nullopt;
-    if (t.caption || !host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
+    // A caption above or below the table stands in the flow with it; one
+    // beside it is left to the floating form.
+    if (t.caption && !t.caption->paragraphs.empty() && t.caption->direction != model::CaptionDirection::Top &&
+        t.caption->direction != model::CaptionDirection::Bottom)
+        return std::nullopt;
+    if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
     // A left indent the paragraph would be set in is left to the floating
-    // form.
-    if (a.horz_rel_to == model::HorzRelTo::Para && (host_shape->margin_left != 0 || host_shape->indent > 0))
+    // form, and so is a right one a table aligned to the right or centred
+    // in the paragraph would stand from.
+    if (a.horz_rel_to == model::HorzRelTo::Para &&
+        (host_shape->margin_left != 0 || host_shape->indent > 0 ||
+         (a.horz_align != model::HorzAlign::Left && host_shape->margin_right != 0)))
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     const int64_t top = int64_t{a.vertical_offset} + margin(2);
     const int64_t extent = top + int64_t{a.height} + margin(3);
-    // Other objects of the paragraph keep the table floating, unless it may
-    // go on over the page foot: it is taller than the room below its
-    // paragraph's line on the page (or than a page), and a word floating
-    // table stays on one page, cut at its foot.
-    if (host.controls.size() != 1) {
+    // Other objects of the paragraph that take room keep the table
+    // floating, unless it may go on over the page foot: it is taller than
+    // the room below its paragraph's line on the page (or than a page), and
+    // a word floating table stays on one page, cut at its foot. A page that
+    // hides its header and footer is mostly a title page whose last
+    // paragraphs hold objects placed near its foot; a word processor sets
+    // an empty paragraph below an object at its top, where HWP leaves it,
+    // so the room such a table takes in the flow can push them over the
+    // page foot: it is left floating.
+    const auto beside = [](const model::Control& c) {
+        return !takes_no_room(c) || c.kind() == model::ControlKind::PageHide;
+    };
+    if (std::ranges::count_if(host.controls, beside) != 1) {
         if (t.page_break == model::TablePageBreak::None || body_height <= 0.0f) return std::nullopt;
         const int64_t line_top = host.line_segs.empty() ? 0 : std::max<int32_t>(host.line_segs.front().vertical_pos, 0);
         const int64_t room = static_cast<int64_t>(body_height * 100.0f) - line_top;
@@ -251,11 +282,18 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
-    // A table a little wider than the column (its cells' widths rounded up)
+    // Its start from the column's start edge: the offset from there, or
+    // from where its alignment puts it (a centred table moves by the
+    // offset, a right-aligned one in from the end), as drel lays it out. A
+    // table a little wider than the column (its cells' widths rounded up)
     // reaches into the margin past the column's end, in the flow as on
     // drel's pages.
-    const float indent = static_cast<float>(a.horizontal_offset) / 100.0f;
-    if (indent + static_cast<float>(int64_t{a.width}) / 100.0f > column_width * 1.01f + 0.5f) return std::nullopt;
+    const float width = static_cast<float>(int64_t{a.width}) / 100.0f;
+    const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
+    float indent = offset;
+    if (a.horz_align == model::HorzAlign::Center) indent = (column_width - width) / 2.0f + offset;
+    if (a.horz_align == model::HorzAlign::Right) indent = column_width - width - offset;
+    if (indent < 0.0f || indent + width > column_width * 1.01f + 0.5f) return std::nullopt;
     // The paragraph's spacing after follows the table. Its spacing before
     // is left out, as HWP leaves it out where a paragraph begins a column
     // or page, where such tables mostly stand (a form's table on a page of

@@ -583,13 +583,34 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         {"page-relative", [](auto& t, auto&, auto&) { t.common.vert_rel_to = model::VertRelTo::Page; }},
         {"raised above its paragraph", [](auto& t, auto&, auto&) { t.common.vertical_offset = -100; }},
         {"aligned to the bottom", [](auto& t, auto&, auto&) { t.common.vert_align = model::VertAlign::Bottom; }},
-        {"centred", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Center; }},
+        {"aligned to the inside", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Inside; }},
+        {"centred, past the column's end",
+         [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Center; }},
+        {"right-aligned, past the column's start",
+         [](auto& t, auto&, auto&) {
+             t.common.horz_align = model::HorzAlign::Right;
+             t.common.horizontal_offset = 2000;
+         }},
+        {"right-aligned in a paragraph with a right indent",
+         [](auto& t, auto&, auto& s) {
+             t.common.horz_rel_to = model::HorzRelTo::Para;
+             t.common.horz_align = model::HorzAlign::Right;
+             t.common.horizontal_offset = 0;
+             t.common.width = 20000;
+             s.margin_right = 2000;
+         }},
         {"paper-relative across", [](auto& t, auto&, auto&) { t.common.horz_rel_to = model::HorzRelTo::Paper; }},
         {"left of the column", [](auto& t, auto&, auto&) { t.common.horizontal_offset = -10; }},
         {"past the column's end", [](auto& t, auto&, auto&) { t.common.width = 47000; }},
         {"text in its paragraph", [](auto&, auto& p, auto&) { p.text = "x"; }},
         {"another object in its paragraph",
          [](auto&, auto& p, auto&) { p.controls.push_back(make_control<model::ControlKind::Table>(grid_table(1, 1))); }},
+        {"its page's header and footer hidden",
+         [](auto&, auto& p, auto&) { p.controls.push_back(make_control<model::ControlKind::PageHide>(model::PageHide{})); }},
+        {"caption beside it",
+         [](auto& t, auto&, auto&) {
+             t.caption = model::Caption{{text_paragraph("caption")}, model::CaptionDirection::Left};
+         }},
         {"paragraph line taller than the table",
          [](auto&, auto& p, auto&) { p.line_segs = {model::LineSeg{.line_height = 20000}}; }},
     };
@@ -599,6 +620,62 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         model::ParaShape shape;
         c.change(t, host, shape);
         EXPECT_FALSE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
+    }
+
+    // What takes no room beside the table in its paragraph (the settings
+    // of the section and its pages, a bookmark) leaves it in the flow, as
+    // does a caption above or below it, which goes in the flow with it.
+    const std::vector<Case> still_flowing = {
+        {"section and column settings",
+         [](auto&, auto& p, auto&) {
+             p.controls.insert(p.controls.begin(), make_control<model::ControlKind::ColumnDef>(model::ColumnDef{}));
+             p.controls.insert(p.controls.begin(), make_control<model::ControlKind::SectionDef>(model::SectionDef{}));
+         }},
+        {"page furniture settings",
+         [](auto&, auto& p, auto&) {
+             p.controls.push_back(make_control<model::ControlKind::PageNumberPos>(model::PageNumberPos{}));
+             p.controls.push_back(make_control<model::ControlKind::Footer>(model::HeaderFooter{}));
+         }},
+        {"a bookmark", [](auto&, auto& p, auto&) { p.controls.push_back(make_control<model::ControlKind::Bookmark>(model::Bookmark{"b"})); }},
+        {"caption above it",
+         [](auto& t, auto&, auto&) { t.caption = model::Caption{{text_paragraph("caption")}, model::CaptionDirection::Top}; }},
+        {"caption below it",
+         [](auto& t, auto&, auto&) {
+             t.caption = model::Caption{{text_paragraph("caption")}, model::CaptionDirection::Bottom};
+         }},
+    };
+    for (const Case& c : still_flowing) {
+        model::HwpTable t = top_and_bottom();
+        model::HwpParagraph host = host_of(t);
+        model::ParaShape shape;
+        c.change(t, host, shape);
+        EXPECT_TRUE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
+    }
+
+    // Centred or right-aligned in the column (or in a paragraph without
+    // indents), it stands where its alignment and offset put it: a centred
+    // one moves by the offset, a right-aligned one in from the end.
+    struct Aligned {
+        model::HorzAlign align;
+        model::HorzRelTo rel;
+        int32_t offset;
+        float indent;
+    };
+    const Aligned aligned[] = {
+        {model::HorzAlign::Center, model::HorzRelTo::Column, 0, 140.94f},
+        {model::HorzAlign::Center, model::HorzRelTo::Column, 1000, 150.94f},
+        {model::HorzAlign::Right, model::HorzRelTo::Column, 0, 281.88f},
+        {model::HorzAlign::Right, model::HorzRelTo::Para, 1000, 271.88f},
+    };
+    for (const Aligned& c : aligned) {
+        model::HwpTable t = top_and_bottom();
+        t.common.width = 20000;
+        t.common.horz_align = c.align;
+        t.common.horz_rel_to = c.rel;
+        t.common.horizontal_offset = c.offset;
+        const auto in_flow = table_in_flow(t, host_of(t), &plain, 481.88f);
+        ASSERT_TRUE(in_flow) << int(c.align) << " " << c.offset;
+        EXPECT_NEAR(in_flow->indent, c.indent, 1e-3f) << int(c.align) << " " << c.offset;
     }
 
     // Spacing around its paragraph: the spacing after (stored doubled)
@@ -637,6 +714,23 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_EQ(table_at(*blocks, 1).rows[0].props.height, 88.98f);
     EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 2.83f);
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+
+    // A caption below it follows it, its gap above, between the table and
+    // the room below.
+    model::HwpTable captioned = flowing;
+    captioned.caption = model::Caption{{text_paragraph("caption")}, model::CaptionDirection::Bottom};
+    captioned.caption->gap = 850;
+    std::vector<model::HwpParagraph> with_caption{host_of(captioned), text_paragraph("after")};
+    auto below = convert_paragraphs_to_word(fx.ctx, with_caption);
+    ASSERT_TRUE(below) << below.error();
+    ASSERT_EQ(below->size(), 5u);
+    EXPECT_FLOAT_EQ(exact(para_at(*below, 0)), 7.83f);
+    EXPECT_FALSE(table_at(*below, 1).props.float_);
+    EXPECT_EQ(table_at(*below, 1).props.indent, 18.48f);
+    EXPECT_EQ(shown(para_at(*below, 2)), "caption");
+    EXPECT_EQ(para_at(*below, 2).props.space_before, 8.5f);
+    EXPECT_FLOAT_EQ(exact(para_at(*below, 3)), 2.83f);
+    EXPECT_EQ(shown(para_at(*below, 4)), "after");
 
     // In a narrower column it floats.
     fx.ctx.section_props.margin_left = 100.0f;
@@ -798,7 +892,8 @@ TEST(Tables, TablesRunningPastThePageFootFlowWithTheText) {
     const auto host_of = [](const model::HwpTable& t, int32_t line_top) {
         model::HwpParagraph p = ParaBuilder()
                                     .control(make_control<model::ControlKind::Table>(t))
-                                    .control(make_control<model::ControlKind::PageHide>(model::PageHide{}))
+                                    .control(make_control<model::ControlKind::Shape>(placed_rectangle(
+                                        model::TextWrap::TopAndBottom, model::VertRelTo::Paper, 1000)))
                                     .build();
         p.line_segs = {model::LineSeg{.vertical_pos = line_top, .line_height = 1000}};
         return p;

@@ -31,6 +31,7 @@
 #include "model/document.h"
 #include "parser/hwp5.h"
 #include "support/corpus.h"
+#include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
@@ -57,12 +58,37 @@ std::string note_text(const std::vector<model::HwpParagraph>& paragraphs) {
     return out;
 }
 
-void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e);
+// The section's own text, where a floating table may go in the flow: its
+// column's width and its body's height (points), whether it has one column.
+struct Body {
+    const model::HwpDocument* hwp = nullptr;
+    float column = 0.0f, height = 0.0f;
+    bool one_column = true;
+};
 
-void walk_table(const model::HwpTable& t, Expectation& e) {
+Body body_of(const model::HwpDocument& hwp, const model::Section& s) {
+    const model::PageDef& pd = s.section_def.page_def;
+    const auto pt = [](uint32_t v) { return static_cast<float>(v) / 100.0f; };
+    const float w = pt(pd.landscape ? pd.height : pd.width), h = pt(pd.landscape ? pd.width : pd.height);
+    return {&hwp, w - pt(pd.margin_left) - pt(pd.margin_right) - pt(pd.margin_gutter),
+            h - pt(pd.margin_top) - pt(pd.margin_header) - pt(pd.margin_bottom) - pt(pd.margin_footer), true};
+}
+
+void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e, Body* body = nullptr);
+
+// A caption above or below a table set in the line, or in the flow of the
+// section's text, stands in the text with it; other captions and the
+// floating tables' go with the table in a layout table.
+void walk_table(const model::HwpTable& t, const model::HwpParagraph& host, Expectation& e, const Body* body) {
     const bool captioned = t.caption && !t.caption->paragraphs.empty();
     const auto dir = captioned ? t.caption->direction : model::CaptionDirection::Bottom;
-    const bool stacked = t.common.treat_as_char && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom);
+    bool in_text = t.common.treat_as_char;
+    if (!in_text && body && body->one_column) {
+        const auto& shapes = body->hwp->doc_info.para_shapes;
+        const model::ParaShape* shape = host.para_shape_id < shapes.size() ? &shapes[host.para_shape_id] : nullptr;
+        in_text = mirn::hwp_to_word::table_in_flow(t, host, shape, body->column, body->height).has_value();
+    }
+    const bool stacked = in_text && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom);
     if (captioned && !stacked) {
         const bool side = dir == model::CaptionDirection::Left || dir == model::CaptionDirection::Right;
         e.tables.push_back({side ? 1 : 2, side ? 2 : 1});
@@ -85,10 +111,11 @@ void walk_shape(const model::ShapeObject& s, Expectation& e) {
     if (const model::Caption* c = s.caption()) walk(c->paragraphs, e);
 }
 
-void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e) {
+void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e, Body* body) {
     for (const model::HwpParagraph& p : paragraphs)
         for (const model::Control& c : p.controls) {
-            if (const model::HwpTable* t = c.table()) walk_table(*t, e);
+            if (body && c.column_def()) body->one_column = c.column_def()->column_count <= 1;
+            if (const model::HwpTable* t = c.table()) walk_table(*t, p, e, body);
             else if (const model::ShapeObject* s = c.shape()) walk_shape(*s, e);
             else if (const model::Picture* pic = c.picture(); pic && pic->caption) walk(pic->caption->paragraphs, e);
             else if (c.kind() == model::ControlKind::Footnote || c.kind() == model::ControlKind::Endnote)
@@ -191,7 +218,10 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
     for (const auto& i : report.items) blocked += i.disposition == "blocked" && i.kind != "metadata";
 
     Expectation e;
-    for (const model::Section& s : hwp->sections) walk(s.paragraphs, e);
+    for (const model::Section& s : hwp->sections) {
+        Body body = body_of(*hwp, s);
+        walk(s.paragraphs, e, &body);
+    }
     // One folder per process: other test runs on the machine convert the same files at the same time.
     const fs::path work = fs::temp_directory_path() / ("hwp-to-docx-corpus-" + std::to_string(::getpid())) /
                           fs::path(name).filename();
