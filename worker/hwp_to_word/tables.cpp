@@ -426,7 +426,15 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
             }
             if (src.row == r) {
                 ctx.cell_content = true;
+                const model::Margins16& pad = src.has_margin ? src.padding : t.padding;
+                const uint32_t outer_list = std::exchange(ctx.cell_list, ctx.paragraph_lists + 1);
+                const float outer_width = std::exchange(
+                    ctx.cell_text_width,
+                    static_cast<float>(int64_t{src.width} - std::max<int16_t>(pad[0], 0) - std::max<int16_t>(pad[1], 0)) /
+                        100.0f);
                 auto blocks = convert_paragraphs_to_word(ctx, src.paragraphs);
+                ctx.cell_list = outer_list;
+                ctx.cell_text_width = outer_width;
                 ctx.cell_content = false;
                 if (!blocks) return std::unexpected(std::move(blocks.error()));
                 if (exact_spacing) {

@@ -742,6 +742,47 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_EQ(shown(para_at(*narrow, 2)), "after");
 }
 
+// A top-and-bottom table alone in a paragraph of a table cell goes in the
+// cell's flow as in the section's text, measured against the cell's width
+// less its padding; one wider than that floats.
+TEST(Tables, TopAndBottomTablesInACellFlowWithTheCellsText) {
+    struct Case {
+        const char* name;
+        uint32_t cell_width;
+        int16_t padding;  // left and right of the outer table's cells
+        bool flows;
+    };
+    const Case cases[] = {
+        {"room in the cell", 30000, 510, true},
+        {"the padding leaves too little room", 21000, 1000, false},
+        {"narrower than the table", 15000, 0, false},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable inner = top_and_bottom();
+        inner.common.horizontal_offset = 0;
+        inner.common.width = 20000;
+        model::HwpTable outer = grid_table(1, 1);
+        outer.cells[0].width = c.cell_width;
+        outer.padding = {c.padding, c.padding, 141, 141};
+        outer.cells[0].paragraphs = {text_paragraph("above"),
+                                     ParaBuilder().control(make_control<model::ControlKind::Table>(inner)).build()};
+        Fixture fx;
+        fx.ctx.paragraph_lists = 0;
+        fx.ctx.section_props.page_w = 595.28f;
+        fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+        std::vector<model::HwpParagraph> list{ParaBuilder().control(make_control<model::ControlKind::Table>(outer)).build()};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.name << ": " << blocks.error();
+        const doc::BlockList& cell = table_at(*blocks, 0).rows.at(0).cells.at(0).blocks;
+        const doc::Table* nested = nullptr;
+        for (const doc::BlockRef& b : cell)
+            if (const auto* t = std::get_if<doc::Table>(&b->v)) nested = t;
+        ASSERT_TRUE(nested) << c.name;
+        EXPECT_EQ(!nested->props.float_.has_value(), c.flows) << c.name;
+        EXPECT_EQ(shown(para_at(cell, 0)), "above") << c.name;
+    }
+}
+
 // A floating table is anchored to the paragraph after it and goes with it:
 // the paragraph holding it keeps its empty rest as that paragraph (HWP lays
 // its line out below the table), and a page break before it stays there,
