@@ -1,11 +1,19 @@
 // Equations of real documents drawn on exported pages: formulas, not script
 // text, and fragments the page writer accepts.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+
+#include <fmt/format.h>
 
 #include "cli/run_drel.h"
 #include "corpus/corpus.h"
+#include "model/document.h"
+#include "model/walk.h"
+#include "parser/hwp5.h"
+#include "renderer/equation/layout.h"
 
 namespace drel::testing {
 namespace {
@@ -55,6 +63,41 @@ TEST(EquationCorpus, PagesDrawFormulas) {
             EXPECT_EQ(svg.find(std::string(">") + text), std::string::npos) << text;
         }
     }
+}
+
+// The authoring program stores the size it laid each equation out at; the
+// layout's own measure of the script, at the stored font size, stays close
+// to it. A box that does not fit its script is drawn scaled to the box.
+TEST(EquationCorpus, LaidOutSizesStayNearTheStoredOnes) {
+    DREL_REQUIRE_CORPUS();
+    // Boxes narrower than their script could be set in any face: the seven
+    // digits of the denominator alone take more than the stored width.
+    const std::set<std::string> unfitting = {"hwpxlib__SimpleEquation.hwpx"};
+    constexpr double kTolerance = 0.15;
+    size_t measured = 0;
+    expect_corpus_clean({"hwp5", "hwpx"}, [&](const std::filesystem::path& path) -> std::string {
+        const auto doc = parser::parse_document(read_file(path));
+        if (!doc) return {};
+        std::string failures;
+        model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
+            for (const model::Control& c : p.controls) {
+                const model::Equation* eq = c.equation();
+                if (!eq || static_cast<int32_t>(eq->common.width) <= 0 || static_cast<int32_t>(eq->common.height) <= 0)
+                    continue;
+                // At 7200 dpi a pixel is one HWPUNIT.
+                const equation::EquationBox box = equation::layout_equation_control(*eq, 7200.0);
+                const double w = box.root.width / static_cast<int32_t>(eq->common.width);
+                const double h = box.root.height / static_cast<int32_t>(eq->common.height);
+                ++measured;
+                const bool near = std::abs(w - 1.0) <= kTolerance && std::abs(h - 1.0) <= kTolerance;
+                if (near == (unfitting.count(path.filename().string()) == 0)) continue;
+                failures += fmt::format("{} stored {}x{}, laid out {:.0f}x{:.0f}; ", eq->script, eq->common.width,
+                                        eq->common.height, box.root.width, box.root.height);
+            }
+        });
+        return failures;
+    });
+    EXPECT_GT(measured, 0u);
 }
 
 }  // namespace

@@ -139,6 +139,11 @@ struct HwpToWordContext {
     // Set by the table conversion for the next paragraph list it converts,
     // a cell's: HWP counts no spacing below the last line of a cell.
     bool cell_content = false;
+    // The paragraph list of the cell being converted (its number among the
+    // nested lists, as paragraph_lists counts them; 0 outside a cell) and
+    // the width its text is set in (points): the cell's less its padding.
+    uint32_t cell_list = 0;
+    float cell_text_width = 0.0f;
     // While a column of parallel columns is converted (a table cell of its
     // own): a column break before a paragraph begins the next cell, not a
     // column.

@@ -919,6 +919,15 @@ void convert_page_background(HwpToWordContext& ctx) {
     }
 }
 
+// The default tab interval. A document has one, so the first section's
+// gives it; the section stores twice its length in HWPUNIT (8000 for HWP's
+// 40 pt), as it stores its tab stops.
+void convert_default_tab_stop(HwpToWordContext& ctx) {
+    if (ctx.hwp.sections.empty()) return;
+    const uint32_t stored = ctx.hwp.sections.front().section_def.default_tab_stop;
+    if (stored != 0) ctx.document.settings.default_tab_stop = static_cast<float>(stored) / 200.0f;
+}
+
 }  // namespace
 
 doc::SectionProps default_section_props() {
@@ -950,6 +959,7 @@ std::expected<doc::WordDocument, std::string> convert_hwp_to_word(const model::H
     fill_even_slots(ctx);
     link_text_box_stories(ctx);
     convert_page_background(ctx);
+    convert_default_tab_stop(ctx);
     if (auto r = convert_fonts_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     if (auto r = convert_metadata_to_word(ctx); !r) return std::unexpected(std::move(r.error()));
     fill_properties_fields_show(ctx.document);

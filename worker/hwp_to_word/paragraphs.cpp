@@ -204,15 +204,21 @@ doc::CellVAlign caption_valign(model::VertAlign v) {
 // A table and its caption: caption paragraphs stacked above or below an
 // inline table, else a layout table holding the caption cell and the table.
 // A floating table that takes the room of a table between paragraphs in
-// the section's own single-column text, set in the flow: exact-height
-// empty paragraphs hold the space above and below it.
+// the section's own single-column text, or in a table cell's text, set in
+// the flow: exact-height empty paragraphs hold the space above and below
+// it. (In a cell the room below is unknown: only a table alone in its
+// paragraph goes in the cell's flow.)
 std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::HwpTable& source,
                                    const model::HwpParagraph& host) {
-    if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note) return std::nullopt;
-    const doc::SectionProps& s = ctx.section_props;
-    if (s.columns.count != 1 || s.page_w <= 0) return std::nullopt;
+    if (ctx.in_header_footer || ctx.current_note) return std::nullopt;
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     const model::ParaShape* shape = host.para_shape_id < shapes.size() ? &shapes[host.para_shape_id] : nullptr;
+    if (ctx.paragraph_lists != 1) {
+        if (ctx.paragraph_lists != ctx.cell_list || !(ctx.cell_text_width > 0.0f)) return std::nullopt;
+        return table_in_flow(source, host, shape, ctx.cell_text_width);
+    }
+    const doc::SectionProps& s = ctx.section_props;
+    if (s.columns.count != 1 || s.page_w <= 0) return std::nullopt;
     const float column = s.page_w - s.margin_left - s.margin_right - s.gutter;
     return table_in_flow(source, host, shape, column, s.page_h - s.margin_top - s.margin_bottom);
 }

@@ -307,6 +307,20 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
                                                   static_cast<float>(*h) / 100.0f};
             return;
         }
+    // Lines set closer than their stored height (a negative spacing) keep
+    // their pitch where it still holds their characters' size: the stored
+    // height is the face's line, taller than the characters.
+    if (laid_out) {
+        const int64_t h = int64_t{p.line_segs.front().line_height} + p.line_segs.front().line_spacing;
+        const bool common = std::all_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
+            return int64_t{s.line_height} + s.line_spacing == h;
+        });
+        if (common && h > 0 && h >= text_height) {
+            props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
+                                                  static_cast<float>(h) / 100.0f};
+            return;
+        }
+    }
     // Lines of different heights (characters of several sizes): one exact
     // pitch would set every line at the tallest one's. The lowest pitch
     // the lines were laid out at, or that the smallest characters take, is

@@ -240,7 +240,8 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
         return std::nullopt;
     if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
-        a.horz_align != model::HorzAlign::Left || a.horizontal_offset < 0)
+        (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
+         a.horz_align != model::HorzAlign::Right))
         return std::nullopt;
     // A caption above or below the table stands in the flow with it; one
     // beside it is left to the floating form.
@@ -249,8 +250,11 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         return std::nullopt;
     if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
     // A left indent the paragraph would be set in is left to the floating
-    // form.
-    if (a.horz_rel_to == model::HorzRelTo::Para && (host_shape->margin_left != 0 || host_shape->indent > 0))
+    // form, and so is a right one a table aligned to the right or centred
+    // in the paragraph would stand from.
+    if (a.horz_rel_to == model::HorzRelTo::Para &&
+        (host_shape->margin_left != 0 || host_shape->indent > 0 ||
+         (a.horz_align != model::HorzAlign::Left && host_shape->margin_right != 0)))
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     const int64_t top = int64_t{a.vertical_offset} + margin(2);
@@ -278,11 +282,18 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
-    // A table a little wider than the column (its cells' widths rounded up)
+    // Its start from the column's start edge: the offset from there, or
+    // from where its alignment puts it (a centred table moves by the
+    // offset, a right-aligned one in from the end), as drel lays it out. A
+    // table a little wider than the column (its cells' widths rounded up)
     // reaches into the margin past the column's end, in the flow as on
     // drel's pages.
-    const float indent = static_cast<float>(a.horizontal_offset) / 100.0f;
-    if (indent + static_cast<float>(int64_t{a.width}) / 100.0f > column_width * 1.01f + 0.5f) return std::nullopt;
+    const float width = static_cast<float>(int64_t{a.width}) / 100.0f;
+    const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
+    float indent = offset;
+    if (a.horz_align == model::HorzAlign::Center) indent = (column_width - width) / 2.0f + offset;
+    if (a.horz_align == model::HorzAlign::Right) indent = column_width - width - offset;
+    if (indent < 0.0f || indent + width > column_width * 1.01f + 0.5f) return std::nullopt;
     // The paragraph's spacing after follows the table. Its spacing before
     // is left out, as HWP leaves it out where a paragraph begins a column
     // or page, where such tables mostly stand (a form's table on a page of
@@ -415,7 +426,15 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
             }
             if (src.row == r) {
                 ctx.cell_content = true;
+                const model::Margins16& pad = src.has_margin ? src.padding : t.padding;
+                const uint32_t outer_list = std::exchange(ctx.cell_list, ctx.paragraph_lists + 1);
+                const float outer_width = std::exchange(
+                    ctx.cell_text_width,
+                    static_cast<float>(int64_t{src.width} - std::max<int16_t>(pad[0], 0) - std::max<int16_t>(pad[1], 0)) /
+                        100.0f);
                 auto blocks = convert_paragraphs_to_word(ctx, src.paragraphs);
+                ctx.cell_list = outer_list;
+                ctx.cell_text_width = outer_width;
                 ctx.cell_content = false;
                 if (!blocks) return std::unexpected(std::move(blocks.error()));
                 if (exact_spacing) {

@@ -63,9 +63,11 @@ Result<model::SectionDef> convert_section_to_hwp(const doc::WordDocument& word, 
     // Page numbers take the format as their number shape.
     if (!hwp_number_shape(props.page_num_format)) return refuse_section(report, id, "PAGE_NUMBER_FORMAT_MAPPING");
 
+    // HWP stores the default tab interval as twice its length in HWPUNIT
+    // (40 pt is 8000), as every document it writes shows.
     const auto tab = pt_to_hwpunit(word.settings.default_tab_stop);
     if (!tab) return std::unexpected(tab.error());
-    def.default_tab_stop = *tab;
+    def.default_tab_stop = *tab * 2;  // at most 21,474,800 pt: no overflow
     if (props.page_num_start) {
         if (*props.page_num_start > UINT16_MAX) return fail("PAGE_NUMBER_RANGE");
         def.page_start_number = static_cast<uint16_t>(*props.page_num_start);

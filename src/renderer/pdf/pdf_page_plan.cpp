@@ -182,6 +182,61 @@ bool translate_scale(std::string_view s, PdfTextRun& run) {
     return true;
 }
 
+// What a group that only places its content hands down to its texts: the
+// translation and the scale of its transform, "translate(A,B)" optionally
+// followed by " scale(SX,SY)" with both factors positive, and the font
+// properties it sets.
+struct Placement {
+    double tx = 0.0;
+    double ty = 0.0;
+    double sx = 1.0;
+    double sy = 1.0;
+    std::string_view family;  // as written; empty when the group sets none
+    std::optional<int> weight;
+    std::optional<int> style;
+};
+
+bool read_placement_transform(std::string_view s, Placement& p) {
+    constexpr std::string_view kTranslate = "translate(";
+    if (!s.starts_with(kTranslate)) return false;
+    s.remove_prefix(kTranslate.size());
+    const size_t comma = s.find(',');
+    const size_t close = s.find(')');
+    if (comma == std::string_view::npos || close == std::string_view::npos || comma > close) return false;
+    const auto tx = plain_number(s.substr(0, comma));
+    const auto ty = plain_number(s.substr(comma + 1, close - comma - 1));
+    if (!tx || !ty) return false;
+    s.remove_prefix(close + 1);
+    p.tx = *tx;
+    p.ty = *ty;
+    if (s.empty()) return true;
+    constexpr std::string_view kScale = " scale(";
+    if (!s.starts_with(kScale) || !s.ends_with(")")) return false;
+    s = s.substr(kScale.size(), s.size() - kScale.size() - 1);
+    const size_t sep = s.find(',');
+    if (sep == std::string_view::npos) return false;
+    const auto sx = plain_number(s.substr(0, sep));
+    const auto sy = plain_number(s.substr(sep + 1));
+    if (!sx || !sy || !(*sx > 0.0) || !(*sy > 0.0)) return false;
+    p.sx = *sx;
+    p.sy = *sy;
+    return true;
+}
+
+std::optional<int> font_weight_of(std::string_view v) {
+    if (v == "normal") return 400;
+    if (v == "bold") return 700;
+    if (v.size() == 3 && v[0] >= '1' && v[0] <= '9' && v.substr(1) == "00") return (v[0] - '0') * 100;
+    return std::nullopt;
+}
+
+std::optional<int> font_style_of(std::string_view v) {
+    if (v == "normal") return 0;
+    if (v == "oblique") return 1;
+    if (v == "italic") return 2;
+    return std::nullopt;
+}
+
 struct Node {
     std::string_view name;
     platform::XmlAttributes attrs;
@@ -399,7 +454,10 @@ private:
         return it->second;
     }
 
-    std::optional<PdfTextRun> fast_text(const Node& n) const {
+    // A text drawn apart; `placed` is the placing group it stands in, if
+    // any, whose font properties it inherits and whose transform is folded
+    // into its position, size and horizontal scale.
+    std::optional<PdfTextRun> fast_text(const Node& n, const Placement* placed) const {
         if (n.name != "text" || n.has_elements || n.bad_text || n.text.empty()) return std::nullopt;
         for (unsigned char c : n.text) {
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return std::nullopt;
@@ -407,6 +465,7 @@ private:
         if (!base::is_valid_utf8(n.text)) return std::nullopt;
         PdfTextRun run;
         bool has_position = false, has_transform = false, has_family = false, has_size = false;
+        bool has_weight = false, has_style = false;
         for (const auto& a : n.attrs) {
             if (!a) return std::nullopt;
             const std::string_view name = a->name;
@@ -429,36 +488,75 @@ private:
                 run.size = *v;
                 has_size = true;
             } else if (name == "font-weight") {
-                const std::string_view v = a->raw_value;
-                if (v == "normal") {
-                    run.weight = 400;
-                } else if (v == "bold") {
-                    run.weight = 700;
-                } else if (v.size() == 3 && v[0] >= '1' && v[0] <= '9' && v.substr(1) == "00") {
-                    run.weight = (v[0] - '0') * 100;
-                } else {
-                    return std::nullopt;
-                }
+                const auto v = font_weight_of(a->raw_value);
+                if (!v) return std::nullopt;
+                run.weight = *v;
+                has_weight = true;
             } else if (name == "font-style") {
-                const std::string_view v = a->raw_value;
-                if (v == "normal") {
-                    run.style = 0;
-                } else if (v == "oblique") {
-                    run.style = 1;
-                } else if (v == "italic") {
-                    run.style = 2;
-                } else {
-                    return std::nullopt;
-                }
+                const auto v = font_style_of(a->raw_value);
+                if (!v) return std::nullopt;
+                run.style = *v;
+                has_style = true;
             } else if (name == "fill") {
                 if (!hex_colour(a->raw_value, run)) return std::nullopt;
             } else {
                 return std::nullopt;
             }
         }
+        if (placed != nullptr) {
+            if (has_transform) return std::nullopt;
+            if (!has_family && !placed->family.empty()) {
+                const std::optional<std::string>& family = family_list(placed->family);
+                if (!family) return std::nullopt;
+                run.family = *family;
+                has_family = true;
+            }
+            if (!has_weight && placed->weight) run.weight = *placed->weight;
+            if (!has_style && placed->style) run.style = *placed->style;
+        }
         if ((has_position && has_transform) || !has_family || !has_size) return std::nullopt;
+        if (placed != nullptr) {
+            // Drawn at its place on the page, scaled horizontally by the ratio
+            // of the group's two factors at its size scaled by the vertical
+            // one: the same glyphs where the group puts them.
+            run.x = placed->tx + placed->sx * run.x;
+            run.y = placed->ty + placed->sy * run.y;
+            run.size *= placed->sy;
+            if (!(run.size < 1.0e6)) return std::nullopt;
+            run.x_scale = placed->sx / placed->sy;
+            run.transformed = true;
+        }
         run.text = n.text;
         return run;
+    }
+
+    // A group that does nothing but place its content (a translation and a
+    // scale) and set its font: a drawn equation.
+    std::optional<Placement> placement_group(const Node& n) const {
+        if (n.name != "g") return std::nullopt;
+        Placement p;
+        bool has_transform = false;
+        for (const auto& a : n.attrs) {
+            if (!a) return std::nullopt;
+            const std::string_view name = a->name;
+            if (name == "transform") {
+                if (!read_placement_transform(a->raw_value, p)) return std::nullopt;
+                has_transform = true;
+            } else if (name == "font-family") {
+                if (!family_list(a->raw_value)) return std::nullopt;
+                p.family = a->raw_value;
+            } else if (name == "font-weight") {
+                p.weight = font_weight_of(a->raw_value);
+                if (!p.weight) return std::nullopt;
+            } else if (name == "font-style") {
+                p.style = font_style_of(a->raw_value);
+                if (!p.style) return std::nullopt;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!has_transform) return std::nullopt;
+        return p;
     }
 
     enum class BoxRead { Other, Read, Bad };
@@ -567,27 +665,37 @@ private:
     }
 
     // 1: the element is drawn apart (a text or a picture) or holds such
-    // elements under clip groups only (a group to go into); 0: drawn by the
-    // SVG renderer.
-    void mark(int index) {
+    // elements under clip groups, or texts directly under a placing group (a
+    // group to go into); 0: drawn by the SVG renderer.
+    //
+    // The texts of a placing group are drawn apart because the SVG renderer
+    // lays out a text under a scale of unequal factors with the advances of
+    // the unscaled font while its glyphs are scaled: a squeezed equation's
+    // characters would overlap, and spread apart when it is stretched.
+    void mark(int index, const Placement* placed = nullptr) {
         const Node& n = node(index);
+        std::optional<Placement> placing;
         if (index != 0) {
-            if (auto run = fast_text(n)) {
+            if (auto run = fast_text(n, placed)) {
                 fast_[static_cast<size_t>(index)] = 1;
                 item_[static_cast<size_t>(index)] = static_cast<uint32_t>(runs_.size());
                 runs_.push_back(std::move(*run));
                 return;
             }
+            if (placed != nullptr) return;
             if (auto image = n.name == "svg" ? fast_viewed_image(n) : fast_image(n)) {
                 fast_[static_cast<size_t>(index)] = 1;
                 item_[static_cast<size_t>(index)] = static_cast<uint32_t>(images_.size());
                 images_.push_back(std::move(*image));
                 return;
             }
-            if (!clip_group(n)) return;
+            if (!clip_group(n)) {
+                placing = placement_group(n);
+                if (!placing) return;
+            }
         }
         for (int c : n.children) {
-            mark(c);
+            mark(c, placing ? &*placing : nullptr);
             if (fast_[static_cast<size_t>(c)] != 0) fast_[static_cast<size_t>(index)] = 1;
         }
     }
@@ -649,11 +757,13 @@ private:
                 plan_.steps.push_back(
                     PdfPageStep{PdfPageStep::Kind::Image, static_cast<uint32_t>(plan_.images.size())});
                 plan_.images.push_back(std::move(image));
-            } else {
+            } else if (const auto rect = clip_group(n)) {
                 std::vector<PdfClipRect> rects = plan_.clips[chain];
-                rects.push_back(*clip_group(n));
+                rects.push_back(*rect);
                 plan_.clips.push_back(std::move(rects));
                 walk(c, static_cast<uint32_t>(plan_.clips.size() - 1));
+            } else {
+                walk(c, chain);  // a placing group: its transform is in its texts
             }
         }
         if (open) close_part(last_end);

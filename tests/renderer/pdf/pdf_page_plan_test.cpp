@@ -243,6 +243,67 @@ TEST(PdfPagePlan, OtherElementsAreCutIntoPartsInPaintingOrder) {
     EXPECT_EQ(plan->texts[3].clip, 0u);
 }
 
+// A drawn equation is a group that places and scales its content to the
+// control's box, often by unequal factors; its texts are drawn apart at
+// their place on the page (the SVG renderer would set the glyphs of such a
+// text at the advances of the unscaled font, so that they overlap).
+TEST(PdfPagePlan, TextsOfAPlacingGroupAreDrawnApartWhereTheGroupPutsThem) {
+    const std::string svg = page(
+        "<defs><clipPath id=\"c\"><rect x=\"0\" y=\"0\" width=\"100\" height=\"50\"/></clipPath></defs>\n"
+        "<g clip-path=\"url(#c)\"><g transform=\"translate(10,20) scale(0.5,2)\" font-family=\"serif\" "
+        "font-style=\"normal\" font-weight=\"normal\">"
+        "<text x=\"4\" y=\"3\" font-size=\"10\" fill=\"#102030\">12</text>"
+        "<line x1=\"0\" y1=\"5\" x2=\"8\" y2=\"5\" stroke=\"#000000\"/>"
+        "<text x=\"2\" y=\"9\" font-size=\"7\" font-style=\"italic\" font-family=\"sans-serif\">x</text>"
+        "<text x=\"1\" y=\"1\" font-size=\"7\" clip-path=\"url(#c)\">y</text>"
+        "</g></g>");
+    const auto plan = plan_pdf_page(svg);
+    ASSERT_TRUE(plan);
+    using K = PdfPageStep::Kind;
+    std::string order;
+    for (const PdfPageStep& s : plan->steps) {
+        order += s.kind == K::Part ? plan->parts[s.index] : plan->texts[s.index].text;
+        order += ' ';
+    }
+    // The clipped text stays with the SVG renderer; the last part is the page's closing rectangle.
+    EXPECT_EQ(order, "12 #drel-part-0 x #drel-part-1 #drel-part-2 ");
+    // The part stays inside the group, which still places it.
+    EXPECT_NE(plan->svg.find("font-weight=\"normal\"><g id=\"drel-part-0\"><line"), std::string::npos) << plan->svg;
+    EXPECT_NE(plan->svg.find(">y</text>"), std::string::npos) << plan->svg;
+    ASSERT_EQ(plan->texts.size(), 2u);
+    const PdfTextRun& a = plan->texts[0];
+    EXPECT_TRUE(a.transformed);
+    EXPECT_EQ(a.x, 12.0);  // 10 + 0.5 x 4
+    EXPECT_EQ(a.y, 26.0);  // 20 + 2 x 3
+    EXPECT_EQ(a.size, 20.0);
+    EXPECT_EQ(a.x_scale, 0.25);
+    EXPECT_EQ(a.family, "serif");
+    EXPECT_EQ(a.style, 0);
+    EXPECT_EQ(a.red, 0x10);
+    EXPECT_EQ(a.clip, 1u);  // under the outer clip, in page space
+    const PdfTextRun& b = plan->texts[1];
+    EXPECT_EQ(b.family, "sans-serif");  // its own properties win
+    EXPECT_EQ(b.style, 2);
+    EXPECT_EQ(b.size, 14.0);
+
+    // Groups that do more than place and set the font keep their texts.
+    const std::string text = "<text x=\"1\" y=\"2\" font-size=\"3\">A</text>";
+    for (const std::string group : {
+             "<g transform=\"translate(1,2) rotate(3)\" font-family=\"serif\">",
+             "<g transform=\"translate(1,2) scale(-1,1)\" font-family=\"serif\">",
+             "<g transform=\"scale(2,2)\" font-family=\"serif\">",
+             "<g transform=\"translate(1,2)\" font-family=\"serif\" opacity=\"0.5\">",
+             "<g transform=\"translate(1,2)\">",
+         }) {
+        SCOPED_TRACE(group);
+        EXPECT_FALSE(plan_pdf_page(page(group + text + "</g>")).has_value());
+    }
+    // Nor does a text that places itself inside such a group.
+    EXPECT_FALSE(plan_pdf_page(page("<g transform=\"translate(1,2)\" font-family=\"serif\"><text "
+                                    "transform=\"translate(5,6) scale(0.9,1)\" font-size=\"3\">A</text></g>"))
+                     .has_value());
+}
+
 TEST(PdfPagePlan, ClipsThatAreNotOnePlainRectangleKeepTheirTexts) {
     const std::vector<std::string> defs = {
         R"~(<clipPath id="k"><circle r="3"/></clipPath>)~",

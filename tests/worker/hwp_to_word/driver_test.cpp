@@ -1001,6 +1001,27 @@ TEST(ConversionDriver, PageBorderFillBecomesThePageBackground) {
     }
 }
 
+// HWP's default tab interval is the first section's, stored as twice its
+// length in HWPUNIT; a document storing none keeps the word default.
+TEST(ConversionDriver, DefaultTabStopOfTheFirstSection) {
+    const struct {
+        uint32_t first, second;
+        float expected;
+    } cases[] = {{8000, 8000, 40.0f}, {4000, 8000, 20.0f}, {0, 8000, 36.0f}};
+    for (const auto& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::Section a = section_of({text_paragraph("x")});
+        a.section_def.default_tab_stop = c.first;
+        model::Section b = section_of({text_paragraph("y")});
+        b.section_def.default_tab_stop = c.second;
+        hwp.sections.push_back(std::move(a));
+        hwp.sections.push_back(std::move(b));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_FLOAT_EQ(d.settings.default_tab_stop, c.expected) << c.first;
+    }
+}
+
 TEST(ConversionDriver, EqualInputGivesEqualBytes) {
     model::HwpDocument hwp = small_document();
     model::Note note;

@@ -132,6 +132,12 @@ TEST(Properties, LinePitchOfParagraphs) {
         {"stored pitches of two sizes", T::Percent, 160, {0, 1}, {{2000, 1200, 0}, {1000, 600, 3200}}, 0,
          {R::AtLeast, 16.0f}, 0.0f},
         {"segments lower than the text", T::Percent, 160, {1}, {{1000, 600, 0}}, 0, {R::Exactly, 32.0f}, 0.0f},
+        // A negative spacing sets the lines closer than their stored height
+        // (the face's line, taller than the characters): the pitch holds
+        // the characters and stays; one below their size does not.
+        {"lines closer than their height", T::Percent, 75, {0}, {{1496, -374, 0}, {1496, -374, 1122}}, 0,
+         {R::Exactly, 11.22f}, 0.0f},
+        {"lines closer than their characters", T::Percent, 75, {0}, {{1000, -400, 0}}, 0, {R::Exactly, 7.5f}, 0.0f},
         {"one line holding a picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 8.4f},
         {"one line holding a lower object", T::Percent, 170, {0}, {{6134, 840, 0}}, 3, {R::Exactly, 61.34f}, 8.4f},
         {"lines holding a picture", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 1,

@@ -583,7 +583,22 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         {"page-relative", [](auto& t, auto&, auto&) { t.common.vert_rel_to = model::VertRelTo::Page; }},
         {"raised above its paragraph", [](auto& t, auto&, auto&) { t.common.vertical_offset = -100; }},
         {"aligned to the bottom", [](auto& t, auto&, auto&) { t.common.vert_align = model::VertAlign::Bottom; }},
-        {"centred", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Center; }},
+        {"aligned to the inside", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Inside; }},
+        {"centred, past the column's end",
+         [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Center; }},
+        {"right-aligned, past the column's start",
+         [](auto& t, auto&, auto&) {
+             t.common.horz_align = model::HorzAlign::Right;
+             t.common.horizontal_offset = 2000;
+         }},
+        {"right-aligned in a paragraph with a right indent",
+         [](auto& t, auto&, auto& s) {
+             t.common.horz_rel_to = model::HorzRelTo::Para;
+             t.common.horz_align = model::HorzAlign::Right;
+             t.common.horizontal_offset = 0;
+             t.common.width = 20000;
+             s.margin_right = 2000;
+         }},
         {"paper-relative across", [](auto& t, auto&, auto&) { t.common.horz_rel_to = model::HorzRelTo::Paper; }},
         {"left of the column", [](auto& t, auto&, auto&) { t.common.horizontal_offset = -10; }},
         {"past the column's end", [](auto& t, auto&, auto&) { t.common.width = 47000; }},
@@ -635,6 +650,32 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         model::ParaShape shape;
         c.change(t, host, shape);
         EXPECT_TRUE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
+    }
+
+    // Centred or right-aligned in the column (or in a paragraph without
+    // indents), it stands where its alignment and offset put it: a centred
+    // one moves by the offset, a right-aligned one in from the end.
+    struct Aligned {
+        model::HorzAlign align;
+        model::HorzRelTo rel;
+        int32_t offset;
+        float indent;
+    };
+    const Aligned aligned[] = {
+        {model::HorzAlign::Center, model::HorzRelTo::Column, 0, 140.94f},
+        {model::HorzAlign::Center, model::HorzRelTo::Column, 1000, 150.94f},
+        {model::HorzAlign::Right, model::HorzRelTo::Column, 0, 281.88f},
+        {model::HorzAlign::Right, model::HorzRelTo::Para, 1000, 271.88f},
+    };
+    for (const Aligned& c : aligned) {
+        model::HwpTable t = top_and_bottom();
+        t.common.width = 20000;
+        t.common.horz_align = c.align;
+        t.common.horz_rel_to = c.rel;
+        t.common.horizontal_offset = c.offset;
+        const auto in_flow = table_in_flow(t, host_of(t), &plain, 481.88f);
+        ASSERT_TRUE(in_flow) << int(c.align) << " " << c.offset;
+        EXPECT_NEAR(in_flow->indent, c.indent, 1e-3f) << int(c.align) << " " << c.offset;
     }
 
     // Spacing around its paragraph: the spacing after (stored doubled)
@@ -699,6 +740,47 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_TRUE(table_at(*narrow, 0).props.float_);
     EXPECT_EQ(shown(para_at(*narrow, 1)), "");
     EXPECT_EQ(shown(para_at(*narrow, 2)), "after");
+}
+
+// A top-and-bottom table alone in a paragraph of a table cell goes in the
+// cell's flow as in the section's text, measured against the cell's width
+// less its padding; one wider than that floats.
+TEST(Tables, TopAndBottomTablesInACellFlowWithTheCellsText) {
+    struct Case {
+        const char* name;
+        uint32_t cell_width;
+        int16_t padding;  // left and right of the outer table's cells
+        bool flows;
+    };
+    const Case cases[] = {
+        {"room in the cell", 30000, 510, true},
+        {"the padding leaves too little room", 21000, 1000, false},
+        {"narrower than the table", 15000, 0, false},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable inner = top_and_bottom();
+        inner.common.horizontal_offset = 0;
+        inner.common.width = 20000;
+        model::HwpTable outer = grid_table(1, 1);
+        outer.cells[0].width = c.cell_width;
+        outer.padding = {c.padding, c.padding, 141, 141};
+        outer.cells[0].paragraphs = {text_paragraph("above"),
+                                     ParaBuilder().control(make_control<model::ControlKind::Table>(inner)).build()};
+        Fixture fx;
+        fx.ctx.paragraph_lists = 0;
+        fx.ctx.section_props.page_w = 595.28f;
+        fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+        std::vector<model::HwpParagraph> list{ParaBuilder().control(make_control<model::ControlKind::Table>(outer)).build()};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.name << ": " << blocks.error();
+        const doc::BlockList& cell = table_at(*blocks, 0).rows.at(0).cells.at(0).blocks;
+        const doc::Table* nested = nullptr;
+        for (const doc::BlockRef& b : cell)
+            if (const auto* t = std::get_if<doc::Table>(&b->v)) nested = t;
+        ASSERT_TRUE(nested) << c.name;
+        EXPECT_EQ(!nested->props.float_.has_value(), c.flows) << c.name;
+        EXPECT_EQ(shown(para_at(cell, 0)), "above") << c.name;
+    }
 }
 
 // A floating table is anchored to the paragraph after it and goes with it:

@@ -119,6 +119,10 @@ TEST(Sections, RefusalsAndNumbering) {
               "NOTE_NUMBER_FORMAT_MAPPING");
     EXPECT_EQ(convert(letter(), [](doc::WordDocument& w) { w.settings.default_tab_stop = -1; }).failure,
               "INVALID_DIMENSION");
+    // The interval is stored as twice its length in HWPUNIT, as HWP and our
+    // own HWP to DOCX read it: 40 pt is 8000.
+    EXPECT_EQ(convert(letter(), [](doc::WordDocument& w) { w.settings.default_tab_stop = 40.0f; }).def.default_tab_stop, 8000u);
+    EXPECT_EQ(convert(letter(), [](doc::WordDocument& w) { w.settings.default_tab_stop = 36.0f; }).def.default_tab_stop, 7200u);
 }
 
 TEST(Sections, Columns) {

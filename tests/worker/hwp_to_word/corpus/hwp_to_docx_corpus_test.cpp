@@ -44,6 +44,7 @@ namespace model = drel::model;
 // What python-docx should find of the source: body tables in document order
 // (a caption's layout table before the table it holds), and the notes.
 struct Expectation {
+    const model::HwpDocument* hwp = nullptr;
     nlohmann::json tables = nlohmann::json::array();
     nlohmann::json notes = nlohmann::json::array();
 };
@@ -58,8 +59,9 @@ std::string note_text(const std::vector<model::HwpParagraph>& paragraphs) {
     return out;
 }
 
-// The section's own text, where a floating table may go in the flow: its
-// column's width and its body's height (points), whether it has one column.
+// The section's own text or a table cell's, where a floating table may go
+// in the flow: its column's width and its body's height (points, 0 in a
+// cell), whether it has one column.
 struct Body {
     const model::HwpDocument* hwp = nullptr;
     float column = 0.0f, height = 0.0f;
@@ -99,7 +101,13 @@ void walk_table(const model::HwpTable& t, const model::HwpParagraph& host, Expec
     std::stable_sort(cells.begin(), cells.end(), [](auto* a, auto* b) {
         return std::pair(a->row, a->col) < std::pair(b->row, b->col);
     });
-    for (const model::HwpCell* c : cells) walk(c->paragraphs, e);
+    // A cell's text is set in the cell's width less its padding.
+    for (const model::HwpCell* c : cells) {
+        const model::Margins16& pad = c->has_margin ? c->padding : t.padding;
+        const int64_t text = int64_t{c->width} - std::max<int16_t>(pad[0], 0) - std::max<int16_t>(pad[1], 0);
+        Body cell{e.hwp, static_cast<float>(text) / 100.0f, 0.0f, true};
+        walk(c->paragraphs, e, cell.column > 0.0f ? &cell : nullptr);
+    }
 }
 
 // A drawing's text box, then its group members in order, then its caption:
@@ -218,6 +226,7 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
     for (const auto& i : report.items) blocked += i.disposition == "blocked" && i.kind != "metadata";
 
     Expectation e;
+    e.hwp = &*hwp;
     for (const model::Section& s : hwp->sections) {
         Body body = body_of(*hwp, s);
         walk(s.paragraphs, e, &body);
