@@ -4,6 +4,7 @@
 
 #include "worker/hwp_to_word/hwp_to_word.h"
 
+#include <functional>
 #include <set>
 
 #include "base/utf.h"
@@ -406,6 +407,10 @@ void drop_leading_break(doc::BlockList& list) {
 struct ColumnRegion {
     size_t first_block = 0;
     doc::Columns columns;
+    // HWP sets the region on a new page: the columns before it reach the
+    // page foot. A word section that goes on on the same page would first
+    // even out the columns before it, which HWP's newspaper columns do not.
+    bool new_page = false;
 };
 
 const model::ColumnDef* column_def_of(const model::HwpParagraph& p) {
@@ -491,8 +496,11 @@ Result<doc::Table> convert_parallel_columns(HwpToWordContext& ctx, std::span<con
 
 // The paragraphs converted region by region, appended to `out`; `regions`
 // gets each region's first block (an index into `out`) and columns.
+// `begins_page`, when given, tells of each paragraph (by its index in
+// `paragraphs`) whether a page begins with it in drel's layout.
 Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs,
-                                           doc::BlockList& out, std::vector<ColumnRegion>& regions) {
+                                           doc::BlockList& out, std::vector<ColumnRegion>& regions,
+                                           const std::function<bool(size_t)>& begins_page = {}) {
     size_t begin = 0;
     for (size_t i = 1; i <= paragraphs.size(); ++i) {
         if (i < paragraphs.size() && !defines_columns(paragraphs[i])) continue;
@@ -519,8 +527,13 @@ Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<cons
             if (!blocks->empty()) apart(*blocks->front());
             for (auto& b : *blocks) out.push_back(std::move(b));
         }
-        if (!regions.empty() && regions.back().first_block == first) regions.back().columns = ctx.section_props.columns;
-        else regions.push_back({first, ctx.section_props.columns});
+        const bool new_page = begin > 0 && begins_page && begins_page(begin);
+        if (!regions.empty() && regions.back().first_block == first) {
+            regions.back().columns = ctx.section_props.columns;
+            regions.back().new_page = regions.back().new_page || new_page;
+        } else {
+            regions.push_back({first, ctx.section_props.columns, new_page});
+        }
         begin = i;
     }
     return {};
@@ -528,7 +541,7 @@ Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<cons
 
 // Ends every region of columns but the last with a word section of the
 // run's properties in that region's columns; the regions after the first
-// go on on the same page. Returns the properties of the run's last region.
+// go on on the same page, but for those that begin a page of their own. Returns the properties of the run's last region.
 doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnRegion> regions,
                                      const doc::SectionProps& run) {
     // Regions that hold no block set nothing out.
@@ -547,7 +560,7 @@ doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnReg
         doc::SectionProps p = run;
         p.columns = regions[j].columns;
         if (j > 0) {
-            p.start = doc::SectionStart::Continuous;
+            p.start = regions[j].new_page ? doc::SectionStart::NextPage : doc::SectionStart::Continuous;
             p.page_num_start.reset();
             p.title_page = false;
         }
@@ -555,6 +568,10 @@ doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnReg
     };
     for (size_t j = regions.size(); j-- > 1;) {
         const size_t end = regions[j].first_block;  // the region before ends with the block before this
+        // The word section already begins on a new page.
+        if (regions[j].new_page)
+            if (auto* first = std::get_if<doc::Paragraph>(&list[end]->v); first && first->props.page_break_before)
+                std::get<doc::Paragraph>(doc::make_unique_block(list[end]).v).props.page_break_before.reset();
         if (std::holds_alternative<doc::Table>(list[end - 1]->v)) {
             list.insert(list.begin() + static_cast<ptrdiff_t>(end), doc::make_block(doc::new_paragraph()));
             std::get<doc::Paragraph>(list[end]->v).section = region_props(j - 1);
@@ -724,6 +741,10 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
     ctx.furniture_stories.clear();
     const bool master_pages = !section.section_def.master_pages.empty();
     const std::vector<Cut> cuts = page_cuts(plan, master_pages, numbers_pages(section));
+    // The paragraphs drel begins a page with.
+    std::set<size_t> page_starts;
+    for (size_t k = 1; k < plan.pages.size(); ++k)
+        if (plan.pages[k].start == PlannedPage::Start::Paragraph) page_starts.insert(plan.pages[k].para);
     const std::span<const model::HwpParagraph> paragraphs(section.paragraphs);
     SectionRun run;
     std::set<uint32_t> named;  // the stories some word section of this section names
@@ -761,8 +782,11 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
         const size_t from = cut.position > 0 ? cut.para + 1 : cut.para;
         const size_t to = next ? std::max(next->para, from) : paragraphs.size();
         std::vector<ColumnRegion> regions{{0, s.columns}};
+        const auto begins_page = [&](size_t i) { return page_starts.contains(from + i); };
         if (from < to)
-            if (auto c = convert_paragraphs_by_columns(ctx, paragraphs.subspan(from, to - from), list, regions); !c)
+            if (auto c = convert_paragraphs_by_columns(ctx, paragraphs.subspan(from, to - from), list, regions,
+                                                       begins_page);
+                !c)
                 return c;
         if (next && next->position > 0 && next->para >= from && cut_paragraph != next->para) {
             std::vector<uint32_t> at;

@@ -830,6 +830,59 @@ TEST(ConversionDriver, ColumnDefinitionsFurtherDownBeginColumnRegions) {
     }
 }
 
+// Newspaper columns that reach the page foot end their region there: HWP
+// sets the region after on the next page, where a word section going on on
+// the same page would first even out the columns before it. A region that
+// ends higher up has the next one follow it on the same page.
+TEST(ConversionDriver, ColumnRegionAfterColumnsThatFillThePageBeginsANewPage) {
+    const auto columns = [](uint16_t count) {
+        model::ColumnDef c;
+        c.column_count = count;
+        c.same_width = true;
+        c.attr = static_cast<uint16_t>(count << 2 | 1u << 12);
+        c.spacing = 1000;
+        return make_control<model::ControlKind::ColumnDef>(c);
+    };
+    struct Case {
+        const char* name;
+        size_t lines;  // of the two-column region; 41 fill a column
+        doc::SectionStart after;
+    };
+    for (const Case& c : {Case{"columns reach the foot", 50, doc::SectionStart::NextPage},
+                          Case{"columns end higher up", 3, doc::SectionStart::Continuous}}) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        std::vector<model::HwpParagraph> ps;
+        ps.push_back(ParaBuilder().control(columns(1)).text("one").build());
+        // One-line paragraphs, from the second column's top on after 40.
+        for (size_t i = 0; i < c.lines; ++i) {
+            ps.push_back(lines_paragraph(i == 0 ? std::vector{columns(2)} : std::vector<model::Control>{}, 1));
+            ps.back().line_segs.front().vertical_pos = static_cast<int32_t>(1600 * (i < 40 ? i + 1 : i - 40));
+        }
+        ps[1].break_type = 2;  // a new zone of columns
+        ps.push_back(lines_paragraph({columns(1)}, 1));
+        ps.back().break_type = 2;
+        // A header from a later page on: drel's pages cut the section.
+        ps.push_back(header_paragraph(model::HeaderFooterApply::Both, "later"));
+        ps.back().break_type = 3;
+        hwp.sections.push_back(a4_section(std::move(ps)));
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        ASSERT_GE(d.body.size(), 3u);
+        ASSERT_GE(d.body.size(), c.lines + 2);
+        const doc::Paragraph& region = para_at(d.body, c.lines);
+        ASSERT_TRUE(region.section);
+        EXPECT_EQ(region.section->columns.count, 2u);
+        EXPECT_EQ(region.section->start, doc::SectionStart::Continuous);
+        const doc::Paragraph& after = para_at(d.body, c.lines + 1);
+        EXPECT_EQ(shown(after), "aa");
+        ASSERT_TRUE(after.section);
+        EXPECT_EQ(after.section->columns.count, 1u);
+        EXPECT_EQ(after.section->start, c.after);
+        EXPECT_FALSE(after.props.page_break_before.value_or(false));
+    }
+}
+
 // Parallel columns stand beside one another row by row (a column break
 // moves on to the next column, from the last one to a new row): a table
 // without borders, a cell per column, in a region of one column.
