@@ -298,7 +298,10 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
 // margin), below it (its bottom margin and the paragraph's spacing after)
 // and this indent from the column's
 // start edge (points). The body height (points, 0 if unknown) is the room
-// from the column's top to its foot.
+// from the column's top to its foot. In a section of several columns the
+// column gap is the room between the column and the next one: a table a
+// little wider than its column may reach into it. Without one (a single
+// column, a cell's text) a table may be 1 % wider than its column.
 struct TableInFlow {
     float before = 0, after = 0, indent = 0;
 };
@@ -308,7 +311,10 @@ struct TableInFlow {
 bool takes_no_room(const model::Control& control);
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
-                                         float body_height = 0.0f);
+                                         float body_height = 0.0f, std::optional<float> column_gap = std::nullopt);
+// The width of a section's first text column (points); columns of equal
+// width share the text width less the gaps between them.
+float column_width(const doc::SectionProps& section);
 
 // The rows a table's cells set taller than their text keep those heights
 // (at least), as drel lays them out; the others grow with their text. A

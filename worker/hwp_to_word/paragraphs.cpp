@@ -204,7 +204,7 @@ doc::CellVAlign caption_valign(model::VertAlign v) {
 // A table and its caption: caption paragraphs stacked above or below an
 // inline table, else a layout table holding the caption cell and the table.
 // A floating table that takes the room of a table between paragraphs in
-// the section's own single-column text, or in a table cell's text, set in
+// the section's own text (in its column), or in a table cell's text, set in
 // the flow: exact-height empty paragraphs hold the space above and below
 // it. (In a cell the room below is unknown: only a table alone in its
 // paragraph goes in the cell's flow.)
@@ -218,9 +218,11 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
         return table_in_flow(source, host, shape, ctx.cell_text_width);
     }
     const doc::SectionProps& s = ctx.section_props;
-    if (s.columns.count != 1 || s.page_w <= 0) return std::nullopt;
-    const float column = s.page_w - s.margin_left - s.margin_right - s.gutter;
-    return table_in_flow(source, host, shape, column, s.page_h - s.margin_top - s.margin_bottom);
+    // Parallel columns are cells of a layout table: left floating there.
+    if (s.page_w <= 0 || ctx.parallel_column) return std::nullopt;
+    std::optional<float> gap;
+    if (s.columns.count > 1) gap = s.columns.widths.empty() ? s.columns.space : s.columns.widths.front().second;
+    return table_in_flow(source, host, shape, column_width(s), s.page_h - s.margin_top - s.margin_bottom, gap);
 }
 
 // The room of the line a table set in the line takes when it is all its

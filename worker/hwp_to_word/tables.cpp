@@ -210,14 +210,14 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         props.space_after_auto.reset();
     }
 }
-// The width of the section's first text column (points).
+}  // namespace
+
 float column_width(const doc::SectionProps& s) {
     const float text = s.page_w - s.margin_left - s.margin_right - s.gutter;
     if (s.columns.count <= 1) return text;
     if (!s.columns.widths.empty()) return s.columns.widths.front().first;
     return (text - s.columns.space * static_cast<float>(s.columns.count - 1)) / static_cast<float>(s.columns.count);
 }
-}  // namespace
 
 bool takes_no_room(const model::Control& control) {
     switch (control.kind()) {
@@ -234,7 +234,8 @@ bool takes_no_room(const model::Control& control) {
 }
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
-                                         const model::ParaShape* host_shape, float column_width, float body_height) {
+                                         const model::ParaShape* host_shape, float column_width, float body_height,
+                                         std::optional<float> column_gap) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
@@ -287,13 +288,20 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // offset, a right-aligned one in from the end), as drel lays it out. A
     // table a little wider than the column (its cells' widths rounded up)
     // reaches into the margin past the column's end, in the flow as on
-    // drel's pages.
+    // drel's pages. Beside another column it may reach into the gap
+    // between them, over which drel draws it too, but not over the next
+    // column's text.
     const float width = static_cast<float>(int64_t{a.width}) / 100.0f;
     const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
     float indent = offset;
     if (a.horz_align == model::HorzAlign::Center) indent = (column_width - width) / 2.0f + offset;
     if (a.horz_align == model::HorzAlign::Right) indent = column_width - width - offset;
-    if (indent < 0.0f || indent + width > column_width * 1.01f + 0.5f) return std::nullopt;
+    const float reach = column_gap ? std::max(*column_gap, 0.0f) : column_width * 0.01f + 0.5f;
+    // A word row that may not split moves whole to the next column where
+    // it runs past a column's foot, where drel breaks it: beside other
+    // columns a table of one such row is left floating.
+    if (column_gap && t.rows <= 1 && t.page_break != model::TablePageBreak::CellBreak) return std::nullopt;
+    if (indent < 0.0f || indent + width > column_width + reach) return std::nullopt;
     // The paragraph's spacing after follows the table. Its spacing before
     // is left out, as HWP leaves it out where a paragraph begins a column
     // or page, where such tables mostly stand (a form's table on a page of

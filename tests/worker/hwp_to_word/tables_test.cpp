@@ -742,6 +742,83 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_EQ(shown(para_at(*narrow, 2)), "after");
 }
 
+// In a section of several columns such a table goes in the flow of its
+// column, measured against the column's width: one a little wider than the
+// column reaches into the gap before the next column, as drel draws it;
+// one that would reach over the next column's text floats.
+TEST(Tables, TopAndBottomTablesFlowInTheirColumn) {
+    const model::ParaShape plain;
+    const auto alone = [](const model::HwpTable& t) {
+        return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    };
+    struct Case {
+        const char* name;
+        uint32_t width;
+        int32_t offset;
+        model::HorzAlign align;
+        std::optional<float> gap;
+        bool flows;
+    };
+    // A column of 219.12 pt with a gap of 22.68 pt after it.
+    const Case cases[] = {
+        {"a little wider than the column", 22297, 0, model::HorzAlign::Left, 22.68f, true},
+        {"almost over the whole gap", 24150, 0, model::HorzAlign::Left, 22.68f, true},
+        {"over the next column's text", 24300, 0, model::HorzAlign::Left, 22.68f, false},
+        {"moved over the next column's text", 22297, 2000, model::HorzAlign::Left, 22.68f, false},
+        {"centred, wider than the column", 22297, 0, model::HorzAlign::Center, 22.68f, false},
+        {"no gap, within the column", 21912, 0, model::HorzAlign::Left, 0.0f, true},
+        {"no gap, past the column", 21950, 0, model::HorzAlign::Left, 0.0f, false},
+        {"a single column, past its 1 %", 22297, 0, model::HorzAlign::Left, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = grid_table(2, 1);
+        const model::HwpTable form = top_and_bottom();
+        t.common = form.common;
+        t.outer_margin = form.outer_margin;
+        t.common.width = c.width;
+        t.common.horizontal_offset = c.offset;
+        t.common.horz_align = c.align;
+        EXPECT_EQ(table_in_flow(t, alone(t), &plain, 219.12f, 0.0f, c.gap).has_value(), c.flows) << c.name;
+    }
+
+    // Converted in a section of two columns of 229.6 pt: the table, 5.4 pt
+    // wider than its column, stands in the flow; one reaching past the gap
+    // floats.
+    Fixture fx;
+    fx.ctx.paragraph_lists = 0;
+    fx.ctx.section_props.page_w = 595.28f;
+    fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+    fx.ctx.section_props.columns.count = 2;
+    fx.ctx.section_props.columns.space = 22.68f;
+    model::HwpTable wide = grid_table(2, 1);
+    wide.common = top_and_bottom().common;
+    wide.outer_margin = top_and_bottom().outer_margin;
+    wide.common.width = 23500;
+    wide.common.horizontal_offset = 0;
+    std::vector<model::HwpParagraph> list{alone(wide), text_paragraph("after")};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks) << blocks.error();
+    ASSERT_EQ(blocks->size(), 4u);
+    EXPECT_FALSE(table_at(*blocks, 1).props.float_);
+    EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
+    wide.common.width = 25500;
+    list.front() = alone(wide);
+    auto past_gap = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(past_gap);
+    ASSERT_EQ(past_gap->size(), 3u);
+    EXPECT_TRUE(table_at(*past_gap, 0).props.float_);
+
+    // A table of one row that may not split floats beside other columns
+    // (a word row moves whole to the next column); one whose row may split
+    // goes in the flow.
+    model::HwpTable one_row = top_and_bottom();
+    one_row.page_break = model::TablePageBreak::RowBreak;
+    EXPECT_FALSE(table_in_flow(one_row, alone(one_row), &plain, 481.88f, 0.0f, 22.68f));
+    EXPECT_TRUE(table_in_flow(one_row, alone(one_row), &plain, 481.88f));
+    one_row.page_break = model::TablePageBreak::CellBreak;
+    EXPECT_TRUE(table_in_flow(one_row, alone(one_row), &plain, 481.88f, 0.0f, 22.68f));
+}
+
 // A top-and-bottom table alone in a paragraph of a table cell goes in the
 // cell's flow as in the section's text, measured against the cell's width
 // less its padding; one wider than that floats.

@@ -60,12 +60,15 @@ std::string note_text(const std::vector<model::HwpParagraph>& paragraphs) {
 }
 
 // The section's own text or a table cell's, where a floating table may go
-// in the flow: its column's width and its body's height (points, 0 in a
-// cell), whether it has one column.
+// in the flow: its text's width and its body's height (points, 0 in a
+// cell), its columns and the gap between them (points), whether they are
+// parallel columns (cells of a layout table, where tables float).
 struct Body {
     const model::HwpDocument* hwp = nullptr;
     float column = 0.0f, height = 0.0f;
-    bool one_column = true;
+    uint16_t columns = 1;
+    float gap = 0.0f;
+    bool parallel = false;
 };
 
 Body body_of(const model::HwpDocument& hwp, const model::Section& s) {
@@ -73,7 +76,7 @@ Body body_of(const model::HwpDocument& hwp, const model::Section& s) {
     const auto pt = [](uint32_t v) { return static_cast<float>(v) / 100.0f; };
     const float w = pt(pd.landscape ? pd.height : pd.width), h = pt(pd.landscape ? pd.width : pd.height);
     return {&hwp, w - pt(pd.margin_left) - pt(pd.margin_right) - pt(pd.margin_gutter),
-            h - pt(pd.margin_top) - pt(pd.margin_header) - pt(pd.margin_bottom) - pt(pd.margin_footer), true};
+            h - pt(pd.margin_top) - pt(pd.margin_header) - pt(pd.margin_bottom) - pt(pd.margin_footer)};
 }
 
 void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e, Body* body = nullptr);
@@ -85,10 +88,14 @@ void walk_table(const model::HwpTable& t, const model::HwpParagraph& host, Expec
     const bool captioned = t.caption && !t.caption->paragraphs.empty();
     const auto dir = captioned ? t.caption->direction : model::CaptionDirection::Bottom;
     bool in_text = t.common.treat_as_char;
-    if (!in_text && body && body->one_column) {
+    if (!in_text && body && !body->parallel) {
         const auto& shapes = body->hwp->doc_info.para_shapes;
         const model::ParaShape* shape = host.para_shape_id < shapes.size() ? &shapes[host.para_shape_id] : nullptr;
-        in_text = mirn::hwp_to_word::table_in_flow(t, host, shape, body->column, body->height).has_value();
+        // Columns of equal width, as the converted section's.
+        const float n = static_cast<float>(body->columns);
+        const float column = (body->column - body->gap * (n - 1.0f)) / n;
+        const std::optional<float> gap = body->columns > 1 ? std::optional(body->gap) : std::nullopt;
+        in_text = mirn::hwp_to_word::table_in_flow(t, host, shape, column, body->height, gap).has_value();
     }
     const bool stacked = in_text && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom);
     if (captioned && !stacked) {
@@ -105,7 +112,7 @@ void walk_table(const model::HwpTable& t, const model::HwpParagraph& host, Expec
     for (const model::HwpCell* c : cells) {
         const model::Margins16& pad = c->has_margin ? c->padding : t.padding;
         const int64_t text = int64_t{c->width} - std::max<int16_t>(pad[0], 0) - std::max<int16_t>(pad[1], 0);
-        Body cell{e.hwp, static_cast<float>(text) / 100.0f, 0.0f, true};
+        Body cell{e.hwp, static_cast<float>(text) / 100.0f, 0.0f};
         walk(c->paragraphs, e, cell.column > 0.0f ? &cell : nullptr);
     }
 }
@@ -122,7 +129,12 @@ void walk_shape(const model::ShapeObject& s, Expectation& e) {
 void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e, Body* body) {
     for (const model::HwpParagraph& p : paragraphs)
         for (const model::Control& c : p.controls) {
-            if (body && c.column_def()) body->one_column = c.column_def()->column_count <= 1;
+            if (body && c.column_def()) {
+                const model::ColumnDef& def = *c.column_def();
+                body->columns = std::max<uint16_t>(def.column_count, 1);
+                body->parallel = def.column_type == 2 && def.column_count >= 2;
+                body->gap = static_cast<float>(std::max<int16_t>(static_cast<int16_t>(def.spacing), 0)) / 100.0f;
+            }
             if (const model::HwpTable* t = c.table()) walk_table(*t, p, e, body);
             else if (const model::ShapeObject* s = c.shape()) walk_shape(*s, e);
             else if (const model::Picture* pic = c.picture(); pic && pic->caption) walk(pic->caption->paragraphs, e);
