@@ -154,18 +154,26 @@ bool hex_colour(std::string_view s, PdfTextRun& run) {
     return true;
 }
 
+// A leading "translate(A,B)": its two numbers, and `s` left after it.
+std::optional<std::pair<double, double>> read_translate(std::string_view& s) {
+    constexpr std::string_view kTranslate = "translate(";
+    if (!s.starts_with(kTranslate)) return std::nullopt;
+    std::string_view rest = s.substr(kTranslate.size());
+    const size_t comma = rest.find(',');
+    const size_t close = rest.find(')');
+    if (comma == std::string_view::npos || close == std::string_view::npos || comma > close) return std::nullopt;
+    const auto tx = plain_number(rest.substr(0, comma));
+    const auto ty = plain_number(rest.substr(comma + 1, close - comma - 1));
+    if (!tx || !ty) return std::nullopt;
+    s = rest.substr(close + 1);
+    return std::pair{*tx, *ty};
+}
+
 // "translate(A,B)" optionally followed by " scale(S,1)".
 bool translate_scale(std::string_view s, PdfTextRun& run) {
-    constexpr std::string_view kTranslate = "translate(";
-    if (!s.starts_with(kTranslate)) return false;
-    s.remove_prefix(kTranslate.size());
-    const size_t comma = s.find(',');
-    const size_t close = s.find(')');
-    if (comma == std::string_view::npos || close == std::string_view::npos || comma > close) return false;
-    const auto tx = plain_number(s.substr(0, comma));
-    const auto ty = plain_number(s.substr(comma + 1, close - comma - 1));
-    if (!tx || !ty) return false;
-    s.remove_prefix(close + 1);
+    const auto t = read_translate(s);
+    if (!t) return false;
+    const auto tx = t->first, ty = t->second;
     double scale = 1.0;
     if (!s.empty()) {
         constexpr std::string_view kScale = " scale(";
@@ -175,8 +183,8 @@ bool translate_scale(std::string_view s, PdfTextRun& run) {
         if (!sx || !(*sx > 0.0)) return false;
         scale = *sx;
     }
-    run.x = *tx;
-    run.y = *ty;
+    run.x = tx;
+    run.y = ty;
     run.x_scale = scale;
     run.transformed = true;
     return true;
@@ -197,18 +205,10 @@ struct Placement {
 };
 
 bool read_placement_transform(std::string_view s, Placement& p) {
-    constexpr std::string_view kTranslate = "translate(";
-    if (!s.starts_with(kTranslate)) return false;
-    s.remove_prefix(kTranslate.size());
-    const size_t comma = s.find(',');
-    const size_t close = s.find(')');
-    if (comma == std::string_view::npos || close == std::string_view::npos || comma > close) return false;
-    const auto tx = plain_number(s.substr(0, comma));
-    const auto ty = plain_number(s.substr(comma + 1, close - comma - 1));
-    if (!tx || !ty) return false;
-    s.remove_prefix(close + 1);
-    p.tx = *tx;
-    p.ty = *ty;
+    const auto t = read_translate(s);
+    if (!t) return false;
+    p.tx = t->first;
+    p.ty = t->second;
     if (s.empty()) return true;
     constexpr std::string_view kScale = " scale(";
     if (!s.starts_with(kScale) || !s.ends_with(")")) return false;

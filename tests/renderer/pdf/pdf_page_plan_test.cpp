@@ -18,6 +18,16 @@ std::string page(std::string_view body) {
         body);
 }
 
+// The plan's steps in painting order: a part by its id, a text by its text.
+std::string step_order(const PdfPagePlan& plan) {
+    std::string order;
+    for (const PdfPageStep& s : plan.steps) {
+        order += s.kind == PdfPageStep::Kind::Part ? plan.parts[s.index] : plan.texts[s.index].text;
+        order += ' ';
+    }
+    return order;
+}
+
 constexpr std::string_view kFont = R"~(font-family="&quot;바탕&quot;, &apos;Noto Serif CJK KR&apos;,serif" font-size="12")~";
 
 struct TextCase {
@@ -210,12 +220,7 @@ TEST(PdfPagePlan, OtherElementsAreCutIntoPartsInPaintingOrder) {
         "<text x=\"9\" y=\"10\" font-family=\"serif\" font-size=\"3\">E</text>");
     const auto plan = plan_pdf_page(svg);
     ASSERT_TRUE(plan);
-    using K = PdfPageStep::Kind;
-    std::string order;
-    for (const PdfPageStep& s : plan->steps) {
-        order += s.kind == K::Part ? plan->parts[s.index] : plan->texts[s.index].text;
-        order += ' ';
-    }
+    const std::string order = step_order(*plan);
     // The text inside the group with opacity stays with the SVG renderer.
     EXPECT_EQ(order, "#drel-part-0 A #drel-part-1 B C #drel-part-2 E #drel-part-3 ");
     EXPECT_NE(plan->svg.find("<defs><clipPath id=\"c1\">"), std::string::npos) << plan->svg;
@@ -259,12 +264,7 @@ TEST(PdfPagePlan, TextsOfAPlacingGroupAreDrawnApartWhereTheGroupPutsThem) {
         "</g></g>");
     const auto plan = plan_pdf_page(svg);
     ASSERT_TRUE(plan);
-    using K = PdfPageStep::Kind;
-    std::string order;
-    for (const PdfPageStep& s : plan->steps) {
-        order += s.kind == K::Part ? plan->parts[s.index] : plan->texts[s.index].text;
-        order += ' ';
-    }
+    const std::string order = step_order(*plan);
     // The clipped text stays with the SVG renderer; the last part is the page's closing rectangle.
     EXPECT_EQ(order, "12 #drel-part-0 x #drel-part-1 #drel-part-2 ");
     // The part stays inside the group, which still places it.

@@ -18,7 +18,8 @@ sections (the hp:t elements of Contents/section*.xml, read with zipfile).
 With ORIGINAL (the HWP or HWPX document the DOCX was made from), both it and
 the package are rendered by `drel export-pdf`: the page counts (pdfinfo)
 must be equal and the texts (pdftotext, white space removed) must match
-with a difflib ratio of at least 0.98.
+with a difflib ratio of at least 0.98, in pdftotext's reading order or in
+its lines as laid out on the page (-layout), whichever reads closer.
 
 Prints one line per failed check and exits 1; exits 3 when only the body
 text, or the rendering against ORIGINAL, differs (the corpus table pins
@@ -127,8 +128,15 @@ def rendered(drel, document, pdf, fail):
         return None, None
     _, info = run(["pdfinfo", pdf])
     pages = re.search(r"^Pages:\s+(\d+)", info, re.M)
-    _, text = run(["pdftotext", "-enc", "UTF-8", pdf, "-"])
-    return (int(pages.group(1)) if pages else None), squeeze(text)
+    # Two readings of the same pages: pdftotext's own reading order, and
+    # its lines as laid out on the page. The first puts words whose lines
+    # stand a fraction of a point apart in either order (cells of one row
+    # drawn a little higher or lower), the second reads them along the row.
+    readings = []
+    for mode in ([], ["-layout"]):
+        _, text = run(["pdftotext", "-enc", "UTF-8"] + mode + [pdf, "-"])
+        readings.append(squeeze(text))
+    return (int(pages.group(1)) if pages else None), readings
 
 
 def check_rendering(output, original, drel, workdir, fail, differs):
@@ -137,8 +145,12 @@ def check_rendering(output, original, drel, workdir, fail, differs):
     got_pages, got_text = rendered(drel, output, os.path.join(workdir, "written.pdf"), fail)
     if want_text is None or got_text is None:
         return
-    ratio = difflib.SequenceMatcher(None, want_text, got_text, autojunk=False).ratio()
-    print(f"rendered: {got_pages} of {want_pages} pages, text ratio {ratio:.4f}")
+    # The text is the same when it reads the same in either reading.
+    ratios = [difflib.SequenceMatcher(None, want, got, autojunk=False).ratio()
+              for want, got in zip(want_text, got_text)]
+    ratio = max(ratios)
+    print(f"rendered: {got_pages} of {want_pages} pages, text ratio {ratio:.4f} "
+          f"(reading order {ratios[0]:.4f}, page lines {ratios[1]:.4f})")
     if got_pages != want_pages:
         differs.append("pages differ")
     if ratio < MIN_TEXT_RATIO:
