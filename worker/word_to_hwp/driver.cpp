@@ -75,22 +75,20 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
     std::vector<model::Control> controls;
     controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(*columns)));
     model::PageHide first_page;
-    bool header_number_hidden = false, footer_number_hidden = false;
     const doc::SectionProps* previous = index > 0 ? ctx.previous_section : nullptr;
     if (auto headers = header_footer_set_controls(ctx, props.headers, false, props.title_page, id, controls,
                                                   first_page.hide_header, previous ? &previous->headers : nullptr,
-                                                  m.convert_story_to_hwp, &header_number_hidden);
+                                                  m.convert_story_to_hwp);
         !headers)
         return headers;
     if (auto footers = header_footer_set_controls(ctx, props.footers, true, props.title_page, id, controls,
                                                   first_page.hide_footer, previous ? &previous->footers : nullptr,
-                                                  m.convert_story_to_hwp, &footer_number_hidden);
+                                                  m.convert_story_to_hwp);
         !footers)
         return footers;
     ctx.previous_section = &props;
-    first_page.hide_page_number = header_number_hidden || footer_number_hidden;
     // The section's first paragraph stands on its first page.
-    if (first_page.hide_header || first_page.hide_footer || first_page.hide_page_number)
+    if (first_page.hide_header || first_page.hide_footer)
         controls.push_back(model::Control::make<model::ControlKind::PageHide>(first_page));
     if (auto placed = prepend_section_controls(section.paragraphs.front(), std::move(controls)); !placed)
         return placed;

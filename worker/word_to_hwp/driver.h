@@ -62,7 +62,6 @@ model::HwpDocument initial_hwp_document();
 Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer, bool title_page,
                                   std::string_view section_id, std::vector<model::Control>& controls,
                                   bool& hidden_on_first_page, const doc::HeaderSet* previous,
-                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story,
-                                  bool* number_hidden_on_first_page = nullptr);
+                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story);
 
 }  // namespace mirn::word_to_hwp

@@ -74,21 +74,12 @@ Result<std::vector<model::HwpParagraph>> convert_story_to_hwp(WordToHwpContext& 
 // a first-page story of the default's content, or none where the default
 // shows nothing, leaves `hidden_on_first_page` false; a first-page story
 // that shows nothing, or none beside a default that shows something, sets
-// it (the section's first page hides the header or footer). A first-page
-// story that is the default with its page number paragraphs left empty
-// sets `number_hidden_on_first_page` instead; one with everything but them
-// left empty sets `hidden_on_first_page` (HWP hides its page number apart
-// from the header and footer). Any other first-page story, or one without a
-// title page, is the blocked item (section id, "header-footer",
-// "FIRST_PAGE_HEADER_MAPPING").
+// it (the section's first page hides the header or footer). Any other
+// first-page story, or one without a title page, is the blocked item
+// (section id, "header-footer", "FIRST_PAGE_HEADER_MAPPING").
 Status convert_header_footer_set_to_hwp(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer,
                                         bool title_page, std::string_view section_id,
-                                        std::vector<model::Control>& controls, bool& hidden_on_first_page,
-                                        bool* number_hidden_on_first_page = nullptr);
-
-// A paragraph holding a page number field (as one field, or as the begin,
-// result and end our DOCX writer gives it).
-bool holds_page_number(const doc::Paragraph& para);
+                                        std::vector<model::Control>& controls, bool& hidden_on_first_page);
 
 // Puts the controls, in order, in front of the paragraph's own. Each takes
 // an 8-unit slot: every character position and run start moves by 8 × n

@@ -468,14 +468,6 @@ size_t count_object_marks(std::string_view text) {
 
 }  // namespace
 
-bool holds_page_number(const doc::Paragraph& para) {
-    for (const doc::InlineObject& o : para.objects) {
-        if (const auto* f = std::get_if<doc::obj::Field>(&o.v); f && is_page_field(*f)) return true;
-        if (is_page_field_start(o)) return true;
-    }
-    return false;
-}
-
 Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& ctx, const doc::Paragraph& para,
                                                              std::string_view source_id, uint32_t depth) {
     if (const auto folded = fold_page_field_spans(para))

@@ -63,61 +63,41 @@ bool same_paragraph_content(const doc::Paragraph& p, const doc::Paragraph& q) {
     return true;
 }
 
-bool same_block(const doc::BlockRef& a, const doc::BlockRef& b) {
-    if (a == b || *a == *b || doc::serialize_block(*a) == doc::serialize_block(*b)) return true;
-    const auto* p = std::get_if<doc::Paragraph>(&a->v);
-    const auto* q = std::get_if<doc::Paragraph>(&b->v);
-    return p && q && same_paragraph_content(*p, *q);
+bool same_content(const doc::BlockList& a, const doc::BlockList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i] || doc::serialize_block(*a[i]) == doc::serialize_block(*b[i])) continue;
+        const auto* p = std::get_if<doc::Paragraph>(&a[i]->v);
+        const auto* q = std::get_if<doc::Paragraph>(&b[i]->v);
+        if (!p || !q || !same_paragraph_content(*p, *q)) return false;
+    }
+    return true;
 }
-
-// `blank` stands empty in the place of `of`: no text nor objects, the same
-// paragraph and mark properties (the page keeps the room of the others).
-bool blanks(const doc::Paragraph& blank, const doc::Paragraph& of) {
-    return blank.text.empty() && blank.objects.empty() && blank.props == of.props && blank.mark == of.mark;
-}
-
-struct FirstPageShows {
-    bool story_hidden = false;   // the set's own content
-    bool number_hidden = false;  // its page number paragraphs
-};
 
 // What a distinct first page shows of the set's story, in the terms HWP has
-// for it: the section's own story, or nothing, which a page-hide control on
-// the section's first page says (also where the section has no story, so
-// that the first page stays distinct). HWP hides the page number apart from
-// the header and footer, so a first-page story that is the section's with
-// its page number paragraphs left empty, or with everything but them left
-// empty, is the section's story with the number, or the rest, hidden. A
-// first-page story of other content, or one without a title page, has no
-// HWP form.
-Result<FirstPageShows> first_page_shows(WordToHwpContext& ctx, const doc::HeaderSet& set, bool title_page,
-                                        std::string_view section_id) {
-    if (!title_page && !set.first) return FirstPageShows{};
+// for it: the section's own story (false), or nothing, which a page-hide
+// control on the section's first page says (true; also where the section
+// has no story, so that the first page stays distinct). A first-page story
+// of other content, or one without a title page, has no HWP form; so also
+// the section's story with only its page number left out, or with all but
+// it left out (what our HWP to DOCX writes for a page hiding the number, or
+// the footer but not the number): the number comes back as a field of the
+// story, which a page hide neither hides alone nor keeps when it hides the
+// story.
+Result<bool> first_page_hidden(WordToHwpContext& ctx, const doc::HeaderSet& set, bool title_page,
+                               std::string_view section_id) {
+    if (!title_page && !set.first) return false;
     const auto refuse = [&] {
         return fail(record_mapping_gap(ctx.report, section_id, "header-footer", "FIRST_PAGE_HEADER_MAPPING"));
     };
     if (!title_page) return refuse();
     const doc::BlockList* own = story_blocks(ctx, set.default_);
-    if (!set.first) return FirstPageShows{.story_hidden = !shows_nothing(own)};
+    if (!set.first) return !shows_nothing(own);
     const doc::BlockList* first = story_blocks(ctx, set.first);
     if (!first) return refuse();
     ctx.referenced_stories.insert(*set.first);
-    if (shows_nothing(first)) return FirstPageShows{.story_hidden = true};
-    if (!own || own->size() != first->size()) return refuse();
-    bool number_kept = false, number_left = false, other_kept = false, other_left = false;
-    for (size_t i = 0; i < own->size(); ++i) {
-        const auto* o = std::get_if<doc::Paragraph>(&(*own)[i]->v);
-        const bool number = o && holds_page_number(*o);
-        if (same_block((*own)[i], (*first)[i])) {
-            if (!o || !o->text.empty() || !o->objects.empty()) (number ? number_kept : other_kept) = true;
-            continue;
-        }
-        const auto* f = std::get_if<doc::Paragraph>(&(*first)[i]->v);
-        if (!o || !f || !blanks(*f, *o)) return refuse();
-        (number ? number_left : other_left) = true;
-    }
-    if (!other_left) return FirstPageShows{.number_hidden = number_left};
-    if (!number_left && !other_kept && number_kept) return FirstPageShows{.story_hidden = true};
+    if (shows_nothing(first)) return true;
+    if (own && same_content(*own, *first)) return false;
     return refuse();
 }
 
@@ -125,21 +105,18 @@ Result<FirstPageShows> first_page_shows(WordToHwpContext& ctx, const doc::Header
 
 Status convert_header_footer_set_to_hwp(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer,
                                         bool title_page, std::string_view section_id,
-                                        std::vector<model::Control>& controls, bool& hidden_on_first_page,
-                                        bool* number_hidden_on_first_page) {
+                                        std::vector<model::Control>& controls, bool& hidden_on_first_page) {
     return header_footer_set_controls(ctx, set, footer, title_page, section_id, controls, hidden_on_first_page,
-                                      nullptr, &convert_story_to_hwp, number_hidden_on_first_page);
+                                      nullptr, &convert_story_to_hwp);
 }
 
 Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer, bool title_page,
                                   std::string_view section_id, std::vector<model::Control>& controls,
                                   bool& hidden_on_first_page, const doc::HeaderSet* previous,
-                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story,
-                                  bool* number_hidden_on_first_page) {
-    auto shows = first_page_shows(ctx, set, title_page, section_id);
-    if (!shows) return std::unexpected(std::move(shows.error()));
-    hidden_on_first_page = shows->story_hidden;
-    if (number_hidden_on_first_page) *number_hidden_on_first_page = shows->number_hidden;
+                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story) {
+    auto hidden = first_page_hidden(ctx, set, title_page, section_id);
+    if (!hidden) return std::unexpected(std::move(hidden.error()));
+    hidden_on_first_page = *hidden;
     // HWP keeps a section's header or footer in the sections after it until
     // one of them gives another: the stories the section before named
     // already stand on this section's pages.
