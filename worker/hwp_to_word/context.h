@@ -73,6 +73,10 @@ struct PlannedPage {
     bool has_header = false, has_footer = false, has_number = false;
     // A header or footer control of the section takes effect on this page.
     bool new_furniture = false;
+    // The page begins with the tables of paragraph `para`, whose text lines
+    // stand on the page before: the cut is at the paragraph's end, its
+    // tables converted after its text.
+    bool tables_after_text = false;
     // The header and footer an odd [0] and an even [1] page would show here.
     const model::HeaderFooter* header[2] = {nullptr, nullptr};
     const model::HeaderFooter* footer[2] = {nullptr, nullptr};
@@ -249,9 +253,13 @@ std::vector<size_t> anchor_controls(const model::HwpParagraph& p, std::vector<ui
 // spacing below it; the part after a cut continues the paragraph's lines
 // (no number, no first-line indent, no spacing above it). Objects that float
 // stay with the paragraph's first part, where they are placed from.
+// `tables_after_text`: the paragraph's text lines stand on the page before
+// its tables (HWP moved them on whole and left the lines behind); the
+// tables follow the text, and a cut at the paragraph's end falls between.
 Result<std::vector<doc::BlockList>> convert_cut_paragraph_to_word(HwpToWordContext& ctx,
                                                                   const model::HwpParagraph& paragraph,
-                                                                  std::span<const uint32_t> cuts);
+                                                                  std::span<const uint32_t> cuts,
+                                                                  bool tables_after_text = false);
 
 // ---- Stories and notes --------------------------------------------------------
 

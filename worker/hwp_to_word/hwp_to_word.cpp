@@ -562,7 +562,10 @@ doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnReg
         if (j > 0) {
             p.start = regions[j].new_page ? doc::SectionStart::NextPage : doc::SectionStart::Continuous;
             p.page_num_start.reset();
+            // Only the word section that begins the page has a first page.
             p.title_page = false;
+            p.headers.first.reset();
+            p.footers.first.reset();
         }
         return p;
     };
@@ -706,9 +709,11 @@ bool blank_page_filler(const doc::Paragraph& p) {
 // they stay on the page drel lays them on, with the objects placed on that
 // page they hold, though word's lines measure a little taller than drel's
 // (the next word section begins on a new page, so one line too many would
-// make a page of its own).
-void keep_last_blanks_on_the_page(doc::BlockList& list) {
-    for (size_t i = list.size(); i-- > 0;) {
+// make a page of its own). `after`: the blocks at the list's end that come
+// after them (the text lines of a paragraph whose tables begin the next
+// page, which HWP sets below them at the page foot).
+void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after = 0) {
+    for (size_t i = list.size() - std::min(after, list.size()); i-- > 0;) {
         const auto* p = std::get_if<doc::Paragraph>(&list[i]->v);
         if (!p || !blank_page_filler(*p)) return;
         auto& q = std::get<doc::Paragraph>(doc::make_unique_block(list[i]).v);
@@ -788,18 +793,21 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
                                                        begins_page);
                 !c)
                 return c;
+        size_t lines_before_tables = 0;
         if (next && next->position > 0 && next->para >= from && cut_paragraph != next->para) {
             std::vector<uint32_t> at;
             for (size_t j = r + 1; j < cuts.size() && cuts[j].para == next->para; ++j) at.push_back(cuts[j].position);
-            auto parts = convert_cut_paragraph_to_word(ctx, paragraphs[next->para], at);
+            auto parts = convert_cut_paragraph_to_word(ctx, paragraphs[next->para], at,
+                                                       plan.pages[next->page].tables_after_text);
             if (!parts) return std::unexpected(std::move(parts.error()));
+            if (plan.pages[next->page].tables_after_text) lines_before_tables = parts->front().size();
             for (auto& b : parts->front()) list.push_back(std::move(b));
             carried.assign(std::make_move_iterator(parts->begin() + 1), std::make_move_iterator(parts->end()));
             next_carried = 0;
             cut_paragraph = next->para;
         }
         if (r > 0) drop_leading_break(list);
-        if (next) keep_last_blanks_on_the_page(list);
+        if (next) keep_last_blanks_on_the_page(list, lines_before_tables);
 
         // The stories the run's pages show: an odd and an even page's when
         // the document tells them apart.

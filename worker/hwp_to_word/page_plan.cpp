@@ -84,6 +84,19 @@ void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& 
         out.start = PlannedPage::Start::Inside;
         out.position = positions[control];
     };
+    // The paragraph's lines stay on the page before: when the page begins
+    // with its first table, the cut comes after its text, at its end, the
+    // tables going after the text (a cut before the paragraph would take
+    // its lines along).
+    auto lines_before = [&](size_t control) {
+        out.start = PlannedPage::Start::Paragraph;
+        if (laid[p].controls.size() != source[p].controls.size() || source[p].char_count < 2) return;
+        for (size_t c = 0; c < control && c < source[p].controls.size(); ++c)
+            if (source[p].controls[c].table()) return;
+        out.start = PlannedPage::Start::Inside;
+        out.position = source[p].char_count - 1;
+        out.tables_after_text = true;
+    };
     if (first->get_if<PageItem::FullParagraph>()) {
         if (!before) out.start = PlannedPage::Start::Paragraph;
     } else if (const auto* part = first->get_if<PageItem::PartialParagraph>()) {
@@ -98,11 +111,13 @@ void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& 
         out.start = PlannedPage::Start::Inside;
         out.position = position;
     } else if (const auto* table = first->get_if<PageItem::Table>()) {
-        if (!before) out.start = PlannedPage::Start::Paragraph;
+        if (left_behind) lines_before(table->control_index);
+        else if (!before) out.start = PlannedPage::Start::Paragraph;
         else at_control(table->control_index);
     } else if (const auto* rows = first->get_if<PageItem::PartialTable>()) {
         if (rows->start_row != 0 || rows->is_continuation) return;
-        if (!before) out.start = PlannedPage::Start::Paragraph;
+        if (left_behind) lines_before(rows->control_index);
+        else if (!before) out.start = PlannedPage::Start::Paragraph;
         else at_control(rows->control_index);
     }
 }

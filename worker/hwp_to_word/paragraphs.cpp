@@ -532,6 +532,9 @@ Anchors anchor_with_spaces(const model::HwpParagraph& p, const std::vector<char3
 struct ParagraphCuts {
     std::span<const uint32_t> at;  // UTF-16 positions, ascending
     std::vector<size_t> blocks;
+    // The tables go after the text, at the paragraph's end (its lines stand
+    // on the page before them).
+    bool tables_after_text = false;
 };
 
 bool floats(const doc::InlineObject& object) {
@@ -584,7 +587,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
 
     const DecodedText text = decode(src.text);
     const size_t n = text.chars.size();
-    const Anchors anchors = anchor_with_spaces(src, text.chars);
+    Anchors anchors = anchor_with_spaces(src, text.chars);
     std::map<size_t, std::vector<doc::InlineObject>> pending;
     bool held_table = false;
     // The last table placed floats: the paragraph's rest, even when empty,
@@ -602,6 +605,12 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             const model::HwpTable* t = src.controls[j].table();
             return !t || !flow_of(ctx, *t, src);
         });
+    const bool tables_last = cuts && cuts->tables_after_text;
+    if (tables_last) {
+        for (size_t j = 0; j < control_count; ++j)
+            if (src.controls[j].table()) anchors.at[j] = n;
+        std::ranges::stable_sort(order, {}, [&](size_t j) { return anchors.at[j]; });
+    }
 
     // Run properties by (revision, char shape id, slot), the last one kept.
     uint64_t cached_key = ~uint64_t{0};
@@ -680,8 +689,10 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
         for (; next_control < control_count && anchors.at[order[next_control]] == f; ++next_control) {
             const size_t index = order[next_control];
             const model::Control& control = src.controls[index];
-            if (cuts)
-                if (auto r = cut_before(control_position[index], f); !r) return r;
+            if (cuts) {
+                const bool moved = tables_last && control.table();
+                if (auto r = cut_before(moved ? end_position : control_position[index], f); !r) return r;
+            }
             switch (control.kind()) {
                 case model::ControlKind::Field: {
                     auto objects = convert_field_to_word(ctx, *control.field());
@@ -855,7 +866,8 @@ Result<doc::BlockList> convert_paragraphs_to_word(HwpToWordContext& ctx, std::sp
 
 Result<std::vector<doc::BlockList>> convert_cut_paragraph_to_word(HwpToWordContext& ctx,
                                                                   const model::HwpParagraph& paragraph,
-                                                                  std::span<const uint32_t> at) {
+                                                                  std::span<const uint32_t> at,
+                                                                  bool tables_after_text) {
     if (ctx.depth >= kParagraphDepthLimit) return fail("NESTING_LIMIT");
     ctx.depth += 1;
     ctx.paragraph_lists += 1;
@@ -863,7 +875,7 @@ Result<std::vector<doc::BlockList>> convert_cut_paragraph_to_word(HwpToWordConte
     const uint32_t outer_shape = ctx.para_shape_id;
     ctx.para_shape_id = paragraph.para_shape_id;
     BlockOutput out;
-    ParagraphCuts cuts{at, {}};
+    ParagraphCuts cuts{at, {}, tables_after_text};
     auto r = convert_one_paragraph(ctx, paragraph, out, cell, &cuts);
     ctx.depth -= 1;
     ctx.paragraph_lists -= 1;

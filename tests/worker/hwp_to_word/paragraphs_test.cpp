@@ -176,6 +176,44 @@ TEST(ParagraphTables, PageBreakBeforeStaysWithTheFirstPart) {
     EXPECT_FALSE(para_at(*blocks, 4).props.page_break_before);
 }
 
+// A paragraph cut where its tables begin a page of their own, its text
+// lines standing on the page before: its text goes before the cut, its
+// tables after it, each anchored in the paragraph's empty rest. Cut there
+// without that, the paragraph keeps its order, the tables first.
+TEST(ParagraphTables, TablesAfterTheTextAtACutAtTheParagraphEnd) {
+    for (const bool tables_after_text : {true, false}) {
+        SCOPED_TRACE(tables_after_text ? "tables after the text" : "in the paragraph's order");
+        Fixture fx;
+        model::HwpTable t = grid_table(1, 1);
+        t.common.treat_as_char = false;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        model::HwpParagraph p = ParaBuilder()
+                                    .control(make_control<model::ControlKind::Table>(t))
+                                    .control(make_control<model::ControlKind::Table>(t))
+                                    .text("line")
+                                    .build();
+        p.char_count = 2 * 8 + 4 + 1;  // two tables, the text and the paragraph end
+        const std::vector<uint32_t> at{p.char_count - 1};
+        auto parts = convert_cut_paragraph_to_word(fx.ctx, p, at, tables_after_text);
+        ASSERT_TRUE(parts);
+        ASSERT_EQ(parts->size(), 2u);
+        std::vector<std::string> first, second;
+        for (auto [blocks, out] : {std::pair{&(*parts)[0], &first}, std::pair{&(*parts)[1], &second}})
+            for (const doc::BlockRef& b : *blocks) {
+                const auto* q = std::get_if<doc::Paragraph>(&b->v);
+                out->push_back(q ? shown(*q) : "[table]");
+            }
+        if (tables_after_text) {
+            EXPECT_EQ(first, std::vector<std::string>{"line"});
+            EXPECT_EQ(second, (std::vector<std::string>{"[table]", "", "[table]", ""}));
+            EXPECT_EQ(para_at((*parts)[0], 0).props.space_after, 0.0f);
+        } else {
+            EXPECT_EQ(first, (std::vector<std::string>{"[table]", "", "[table]", "line"}));
+            EXPECT_TRUE(second.empty() || second == std::vector<std::string>{""});
+        }
+    }
+}
+
 TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
     Fixture fx;
     std::vector<model::HwpParagraph> list;
