@@ -187,8 +187,9 @@ doc::Borders borders_from_border_fill(const model::BorderFill& fill);
 doc::LineSpacing line_spacing_for_text(const model::ParaShape& ps, int32_t text_height, bool grows);
 // The pitch (line height plus spacing, HWPUNIT) the stored line segments of
 // a paragraph share, when every segment has the same one and holds its
-// text height.
-std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p);
+// text height, or else holds `size` (HWPUNIT), the size of the paragraph's
+// tallest character, when one is given.
+std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p, int32_t size = INT32_MAX);
 // The line spacing of one paragraph: the pitch its lines were laid out at
 // when the stored segments agree on one and hold its characters (a single
 // line holding objects: its height, its spacing after the paragraph), else
