@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -279,7 +280,10 @@ Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
 // met in its text (and in theirs), which belong beside it.
 Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs,
                                      std::vector<uint32_t>& within);
-void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs);
+// Sets each paragraph holding text only at the pitch its stored lines
+// share, exactly; those `keep` tells of keep their line spacing.
+void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs,
+                              const std::function<bool(const model::HwpParagraph&)>& keep = {});
 bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell, uint32_t depth = 0);
 
 // ---- Controls -----------------------------------------------------------------
