@@ -563,7 +563,10 @@ doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnReg
         if (j > 0) {
             p.start = regions[j].new_page ? doc::SectionStart::NextPage : doc::SectionStart::Continuous;
             p.page_num_start.reset();
+            // Only the word section that begins the page has a first page.
             p.title_page = false;
+            p.headers.first.reset();
+            p.footers.first.reset();
         }
         return p;
     };
