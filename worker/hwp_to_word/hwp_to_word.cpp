@@ -541,7 +541,8 @@ Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<cons
 
 // Ends every region of columns but the last with a word section of the
 // run's properties in that region's columns; the regions after the first
-// go on on the same page, but for those that begin a page of their own. Returns the properties of the run's last region.
+// go on on the same page, but for those that begin a page of their own.
+// Returns the properties of the run's last region.
 doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnRegion> regions,
                                      const doc::SectionProps& run) {
     // Regions that hold no block set nothing out.
