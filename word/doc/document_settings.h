@@ -121,6 +121,10 @@ struct DocumentSettings {
     // The page background: its colour and its picture fill.
     std::optional<Rgb> background_color;
     std::optional<BackgroundPicture> background_picture;
+    // The background says more than that colour and picture hold: a theme
+    // colour (held as the colour it gives), a fill without a picture, a
+    // colour that is not plain.
+    bool background_beyond_held = false;
     // The text watermark the headers draw.
     std::optional<TextWatermark> watermark;
 

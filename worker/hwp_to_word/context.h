@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -187,8 +188,9 @@ doc::Borders borders_from_border_fill(const model::BorderFill& fill);
 doc::LineSpacing line_spacing_for_text(const model::ParaShape& ps, int32_t text_height, bool grows);
 // The pitch (line height plus spacing, HWPUNIT) the stored line segments of
 // a paragraph share, when every segment has the same one and holds its
-// text height.
-std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p);
+// text height, or else holds `size` (HWPUNIT), the size of the paragraph's
+// tallest character, when one is given.
+std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p, int32_t size = INT32_MAX);
 // The line spacing of one paragraph: the pitch its lines were laid out at
 // when the stored segments agree on one and hold its characters (a single
 // line holding objects: its height, its spacing after the paragraph), else
@@ -278,7 +280,10 @@ Result<uint32_t> convert_note_to_word(HwpToWordContext& ctx, doc::NoteKind kind,
 // met in its text (and in theirs), which belong beside it.
 Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const model::HwpParagraph> paragraphs,
                                      std::vector<uint32_t>& within);
-void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs);
+// Sets each paragraph holding text only at the pitch its stored lines
+// share, exactly; those `keep` tells of keep their line spacing.
+void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs,
+                              const std::function<bool(const model::HwpParagraph&)>& keep = {});
 bool cell_has_note_ref(doc::NoteKind kind, uint32_t story, const doc::Cell& cell, uint32_t depth = 0);
 
 // ---- Controls -----------------------------------------------------------------

@@ -541,7 +541,8 @@ Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<cons
 
 // Ends every region of columns but the last with a word section of the
 // run's properties in that region's columns; the regions after the first
-// go on on the same page, but for those that begin a page of their own. Returns the properties of the run's last region.
+// go on on the same page, but for those that begin a page of their own.
+// Returns the properties of the run's last region.
 doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnRegion> regions,
                                      const doc::SectionProps& run) {
     // Regions that hold no block set nothing out.
@@ -562,7 +563,10 @@ doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnReg
         if (j > 0) {
             p.start = regions[j].new_page ? doc::SectionStart::NextPage : doc::SectionStart::Continuous;
             p.page_num_start.reset();
+            // Only the word section that begins the page has a first page.
             p.title_page = false;
+            p.headers.first.reset();
+            p.footers.first.reset();
         }
         return p;
     };

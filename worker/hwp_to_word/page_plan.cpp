@@ -61,7 +61,9 @@ bool within_field(const model::HwpParagraph& p, uint32_t position) {
 // clears guide texts), `source` the one the conversion reads.
 // `lines_left` lists the paragraphs whose text lines drel set on the page
 // before their table's (the table moved on whole): a page that begins with
-// such a table begins a word section at the paragraph, its lines going along.
+// the first table of such a paragraph begins a word section at the
+// paragraph's end, its tables going after its text; with a later table, at
+// the paragraph, its lines going along.
 void locate_start(PlannedPage& out, const std::vector<drel::text::PageContent>& pages, size_t k,
                   const std::vector<model::HwpParagraph>& laid, const std::vector<model::HwpParagraph>& source,
                   const std::vector<size_t>& lines_left) {

@@ -166,7 +166,7 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
     return p;
 }
 
-std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p) {
+std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p, int32_t size) {
     if (p.line_segs.empty()) return std::nullopt;
     const auto pitch = [](const model::LineSeg& s) {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t{s.line_height} + s.line_spacing, INT32_MIN, INT32_MAX));
@@ -174,7 +174,7 @@ std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p) {
     const int32_t h = pitch(p.line_segs.front());
     if (h <= 0) return std::nullopt;
     for (const model::LineSeg& s : p.line_segs)
-        if (pitch(s) != h || s.text_height < 1 || s.text_height > h) return std::nullopt;
+        if (pitch(s) != h || s.text_height < 1 || (s.text_height > h && size > h)) return std::nullopt;
     return h;
 }
 
@@ -301,26 +301,15 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
         props.space_after = props.space_after.value_or(0.0f) + static_cast<float>(std::max(s.line_spacing, 0)) / 100.0f;
         return;
     }
+    // Lines set closer than their stored height (a negative spacing) keep
+    // their pitch too where it still holds their characters' size: the
+    // stored height is the face's line, taller than the characters.
     if (laid_out)
-        if (const std::optional<int32_t> h = uniform_line_pitch(p)) {
+        if (const std::optional<int32_t> h = uniform_line_pitch(p, text_height)) {
             props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
                                                   static_cast<float>(*h) / 100.0f};
             return;
         }
-    // Lines set closer than their stored height (a negative spacing) keep
-    // their pitch where it still holds their characters' size: the stored
-    // height is the face's line, taller than the characters.
-    if (laid_out) {
-        const int64_t h = int64_t{p.line_segs.front().line_height} + p.line_segs.front().line_spacing;
-        const bool common = std::all_of(p.line_segs.begin(), p.line_segs.end(), [&](const model::LineSeg& s) {
-            return int64_t{s.line_height} + s.line_spacing == h;
-        });
-        if (common && h > 0 && h >= text_height) {
-            props.line_spacing = doc::LineSpacing{grows ? doc::LineSpacing::Rule::AtLeast : doc::LineSpacing::Rule::Exactly,
-                                                  static_cast<float>(h) / 100.0f};
-            return;
-        }
-    }
     // Lines of different heights (characters of several sizes): one exact
     // pitch would set every line at the tallest one's. The lowest pitch
     // the lines were laid out at, or that the smallest characters take, is

@@ -150,11 +150,12 @@ Result<uint32_t> insert_word_comment(HwpToWordContext& ctx, std::span<const mode
     return id;
 }
 
-void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs) {
+void apply_exact_line_spacing(doc::BlockList& blocks, std::span<const model::HwpParagraph> paragraphs,
+                              const std::function<bool(const model::HwpParagraph&)>& keep) {
     if (blocks.size() != paragraphs.size() || blocks.empty()) return;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const model::HwpParagraph& p = paragraphs[i];
-        if (!p.controls.empty()) continue;
+        if (!p.controls.empty() || (keep && keep(p))) continue;
         const std::optional<int32_t> h = uniform_line_pitch(p);
         if (!h) continue;
         if (auto* para = std::get_if<doc::Paragraph>(&doc::make_unique_block(blocks[i]).v))

@@ -445,19 +445,12 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
                 ctx.cell_text_width = outer_width;
                 ctx.cell_content = false;
                 if (!blocks) return std::unexpected(std::move(blocks.error()));
-                if (exact_spacing) {
-                    // A paragraph of one line keeps its height, its spacing
-                    // following it.
-                    std::vector<std::optional<doc::LineSpacing>> kept(blocks->size());
-                    if (blocks->size() == src.paragraphs.size())
-                        for (size_t k = 0; k < kept.size(); ++k)
-                            if (const auto* p = std::get_if<doc::Paragraph>(&(*blocks)[k]->v))
-                                if (single_stored_line(ctx, src.paragraphs[k])) kept[k] = p->props.line_spacing;
-                    apply_exact_line_spacing(*blocks, src.paragraphs);
-                    for (size_t k = 0; k < kept.size(); ++k)
-                        if (kept[k])
-                            std::get<doc::Paragraph>(doc::make_unique_block((*blocks)[k]).v).props.line_spacing = kept[k];
-                }
+                // A paragraph of one line keeps its height, its spacing
+                // following it.
+                if (exact_spacing)
+                    apply_exact_line_spacing(*blocks, src.paragraphs, [&](const model::HwpParagraph& q) {
+                        return single_stored_line(ctx, q);
+                    });
                 cell.blocks = std::move(*blocks);
                 fit_cell_edges(cell, src, *out.props.cell_margins);
             }

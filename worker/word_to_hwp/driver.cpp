@@ -5,6 +5,7 @@
 
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/lists.h"
+#include "worker/word_to_hwp/sections.h"
 #include "worker/word_to_hwp/value_functions.h"
 
 namespace mirn::word_to_hwp {
@@ -27,7 +28,7 @@ bool has_unmapped_setting(const doc::WordDocument& word) {
     return protection || s.track_revisions || s.mirror_margins || s.auto_hyphenation || s.do_not_use_html_paragraph_auto_spacing ||
            s.allow_space_of_same_style_in_table || s.balance_single_byte_double_byte_width.value_or(false) ||
            s.do_not_wrap_text_with_punct.value_or(false) || s.attached_template.has_value() || s.link_styles ||
-           s.background_color.has_value() || s.background_picture.has_value() || s.watermark.has_value() ||
+           !is_carried_page_background(s) || s.watermark.has_value() ||
            !s.footnote_pr.empty() || !s.endnote_pr.empty() || specials_kept(word.footnote_specials) ||
            specials_kept(word.endnote_specials);
 }
@@ -110,6 +111,8 @@ Result<model::HwpDocument> convert(const doc::WordDocument& word, worker::Export
         return std::unexpected(std::move(markers.error()));
     for (auto* mapper : {m.convert_metadata_to_hwp, m.convert_embedded_fonts_to_hwp, m.convert_settings_to_hwp})
         if (auto mapped = mapper(ctx); !mapped) return std::unexpected(std::move(mapped.error()));
+    auto page_background = convert_page_background_to_hwp(ctx);
+    if (!page_background) return std::unexpected(std::move(page_background.error()));
 
     const std::vector<doc::SectionRange> ranges = doc::section_ranges(word);
     size_t range_start = 0;
@@ -119,6 +122,8 @@ Result<model::HwpDocument> convert(const doc::WordDocument& word, worker::Export
 
     if (ctx.outline_numbering_id)
         for (auto& section : ctx.document.sections) section.section_def.outline_numbering_id = *ctx.outline_numbering_id;
+    if (*page_background)
+        for (auto& section : ctx.document.sections) section.section_def.page_border_fill = **page_background;
     if (has_unreferenced_story(word.parts, ctx.referenced_stories))
         return fail(record_mapping_gap(report, "document", "story", "UNREFERENCED_STORY_MAPPING"));
     if (const auto key = first_unhandled_side_data_key(word.side_data, ctx.handled_names))

@@ -158,6 +158,31 @@ Result<bool> is_plain_picture_source(const doc::Embedded& source, float width_pt
     return walk_picture_source(text, !wrapped.empty(), width_pt, height_pt, placement);
 }
 
+
+Result<uint16_t> carry_media_bin_data(WordToHwpContext& ctx, const std::string& media, const doc::SideBytes& bytes,
+                                      const std::string& format) {
+    if (const auto known = ctx.media_bin_data_ids.find(media); known != ctx.media_bin_data_ids.end())
+        return known->second;
+    const size_t existing = ctx.document.bin_data_contents.size();
+    if (existing >= 0xFFFF) return fail("RESOURCE_LIMIT");
+    if (existing >= kLastPictureBinDataId) return fail("ASSET_LIMIT");
+    if (auto size = check_package_content_size(ctx.document, bytes->size()); !size)
+        return std::unexpected(std::move(size.error()));
+    const auto bin_id = static_cast<uint16_t>(existing + 1);
+    model::BinDataEntry entry;
+    entry.data_type = model::BinDataType::Embedding;
+    entry.id = bin_id;
+    entry.extension = format;
+    ctx.document.doc_info.bin_data_list.push_back(std::move(entry));
+    model::BinDataContent content;  // the media bytes, shared with the word document
+    content.bin_data_id = bin_id;
+    content.data.value = model::BinDataPayload::InMemory{bytes};
+    content.extension = format;
+    ctx.document.bin_data_contents.push_back(std::move(content));
+    ctx.media_bin_data_ids.emplace(media, bin_id);
+    return bin_id;
+}
+
 Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::InlineObject& object,
                                               std::string_view source_id) {
     const auto* image = std::get_if<doc::obj::Image>(&object.v);
@@ -202,28 +227,9 @@ Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::
     const auto format = picture_format(image->media);
     if (!format) return refuse("IMAGE_FORMAT_MAPPING");
 
-    uint16_t bin_id = 0;
-    if (const auto known = ctx.media_bin_data_ids.find(image->media); known != ctx.media_bin_data_ids.end()) {
-        bin_id = known->second;
-    } else {
-        const size_t existing = ctx.document.bin_data_contents.size();
-        if (existing >= 0xFFFF) return fail("RESOURCE_LIMIT");
-        if (existing >= kLastPictureBinDataId) return fail("ASSET_LIMIT");
-        if (auto size = check_package_content_size(ctx.document, bytes->size()); !size)
-            return std::unexpected(std::move(size.error()));
-        bin_id = static_cast<uint16_t>(existing + 1);
-        model::BinDataEntry entry;
-        entry.data_type = model::BinDataType::Embedding;
-        entry.id = bin_id;
-        entry.extension = *format;
-        ctx.document.doc_info.bin_data_list.push_back(std::move(entry));
-        model::BinDataContent content;  // the media bytes, shared with the word document
-        content.bin_data_id = bin_id;
-        content.data.value = model::BinDataPayload::InMemory{bytes};
-        content.extension = *format;
-        ctx.document.bin_data_contents.push_back(std::move(content));
-        ctx.media_bin_data_ids.emplace(image->media, bin_id);
-    }
+    auto carried = carry_media_bin_data(ctx, image->media, bytes, *format);
+    if (!carried) return std::unexpected(std::move(carried.error()));
+    const uint16_t bin_id = *carried;
 
     auto common = convert_drawing_anchor_to_hwp(ctx, image->w, image->h, image->float_, source_id);
     if (!common) return std::unexpected(std::move(common.error()));

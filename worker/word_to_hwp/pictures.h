@@ -27,6 +27,13 @@ inline constexpr uint16_t kLastPictureBinDataId = 59'999;
 // wmf are held).
 std::optional<std::string> picture_format(std::string_view media_name);
 
+// The BinData id a media item is carried under: the item's bytes (checked
+// by the caller, with the extension picture_format gives) become a BinData
+// item on its first use, later uses share it. Failures: "RESOURCE_LIMIT",
+// "ASSET_LIMIT" and the package size check's codes.
+Result<uint16_t> carry_media_bin_data(WordToHwpContext& ctx, const std::string& media, const doc::SideBytes& bytes,
+                                      const std::string& format);
+
 // Whether the kept markup of a picture's shape properties says nothing
 // beyond what the picture already carries: only pic:spPr (bwMode "auto"),
 // a:xfrm with the picture's own rotation and flips, a:off at 0, 0, a:ext of

@@ -41,10 +41,36 @@ bool shows_nothing(const doc::BlockList* blocks) {
     return true;
 }
 
+// The same paragraph content, whatever ids its shapes have: a DOCX package
+// gives each drawing an id of its own, so a copy of a story reads back with
+// others.
+bool same_paragraph_content(const doc::Paragraph& p, const doc::Paragraph& q) {
+    if (p.text != q.text || p.runs != q.runs || p.props != q.props || p.mark != q.mark || p.section != q.section ||
+        p.objects.size() != q.objects.size())
+        return false;
+    for (size_t i = 0; i < p.objects.size(); ++i) {
+        const auto* a = std::get_if<doc::obj::Shape>(&p.objects[i].v);
+        const auto* b = std::get_if<doc::obj::Shape>(&q.objects[i].v);
+        if (!a || !b) {
+            if (!(p.objects[i] == q.objects[i])) return false;
+            continue;
+        }
+        doc::obj::Shape x = *a, y = *b;
+        x.extra.id.reset();
+        y.extra.id.reset();
+        if (!(x == y)) return false;
+    }
+    return true;
+}
+
 bool same_content(const doc::BlockList& a, const doc::BlockList& b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && doc::serialize_block(*a[i]) != doc::serialize_block(*b[i])) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i] || doc::serialize_block(*a[i]) == doc::serialize_block(*b[i])) continue;
+        const auto* p = std::get_if<doc::Paragraph>(&a[i]->v);
+        const auto* q = std::get_if<doc::Paragraph>(&b[i]->v);
+        if (!p || !q || !same_paragraph_content(*p, *q)) return false;
+    }
     return true;
 }
 
@@ -52,7 +78,12 @@ bool same_content(const doc::BlockList& a, const doc::BlockList& b) {
 // for it: the section's own story (false), or nothing, which a page-hide
 // control on the section's first page says (true; also where the section
 // has no story, so that the first page stays distinct). A first-page story
-// of other content, or one without a title page, has no HWP form.
+// of other content, or one without a title page, has no HWP form; so also
+// the section's story with only its page number left out, or with all but
+// it left out (what our HWP to DOCX writes for a page hiding the number, or
+// the footer but not the number): the number comes back as a field of the
+// story, which a page hide neither hides alone nor keeps when it hides the
+// story.
 Result<bool> first_page_hidden(WordToHwpContext& ctx, const doc::HeaderSet& set, bool title_page,
                                std::string_view section_id) {
     if (!title_page && !set.first) return false;

@@ -8,6 +8,9 @@
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/lists.h"
 #include "worker/word_to_hwp/mappers.h"
+#include "worker/word_to_hwp/borders.h"
+#include "worker/word_to_hwp/pictures.h"
+#include "worker/word_to_hwp/records.h"
 #include "worker/word_to_hwp/property_checks.h"
 #include "worker/word_to_hwp/sections.h"
 
@@ -102,6 +105,42 @@ Result<model::SectionDef> convert_section_to_hwp(const doc::WordDocument& word, 
     def.endnote_shape.start_number = 1;
     def.endnote_shape.number_format = *endnote;
     return def;
+}
+
+bool is_carried_page_background(const doc::DocumentSettings& s) {
+    if (!s.background_color && !s.background_picture) return true;
+    if (s.background_beyond_held || !s.display_background_shape) return false;
+    // A fill of the HWPX form shows its colour or its picture, not both.
+    if (const auto& p = s.background_picture)
+        return !s.background_color && (p->fill_type == "frame" || p->fill_type == "tile") && p->title.empty();
+    return true;
+}
+
+Result<std::optional<model::PageBorderFill>> convert_page_background_to_hwp(WordToHwpContext& ctx) {
+    const doc::DocumentSettings& s = ctx.word.settings;
+    if (!s.background_color && !s.background_picture) return std::nullopt;
+    auto id = convert_borders_to_hwp(ctx, std::nullopt, s.background_color, "document");
+    if (!id) return std::unexpected(std::move(id.error()));
+    if (const auto& picture = s.background_picture) {
+        const auto media = ctx.word.media.find(picture->media);
+        if (media == ctx.word.media.end()) return fail("MISSING_IMAGE_ASSET");
+        const doc::SideBytes& bytes = media->second;
+        if (!bytes || bytes->empty() || bytes->size() > kPictureMediaByteLimit) return fail("INVALID_IMAGE_ASSET");
+        const auto format = picture_format(picture->media);
+        if (!format) return fail(record_mapping_gap(ctx.report, "document", "settings", "IMAGE_FORMAT_MAPPING"));
+        auto bin_id = carry_media_bin_data(ctx, picture->media, bytes, *format);
+        if (!bin_id) return std::unexpected(std::move(bin_id.error()));
+        model::FillInfo& fill = ctx.document.doc_info.border_fills[*id - 1].fill;
+        fill.image = model::ImageFill{*bin_id, 0, 0, 0,
+                                      picture->fill_type == "tile" ? model::ImageFillMode::TileAll
+                                                                   : model::ImageFillMode::FitToSize};
+        fill.fill_type = model::FillType::Image;
+    }
+    model::PageBorderFill page;
+    page.attr = 1;  // offsets from the paper; the fill covers the paper
+    page.offset_left = page.offset_right = page.offset_top = page.offset_bottom = 1417;  // 5 mm
+    page.border_fill_id = *id;
+    return page;
 }
 
 Result<model::ColumnDef> convert_columns_to_hwp(worker::ExportReport& report, const doc::SectionProps& props,

@@ -150,6 +150,10 @@ bool element_allowed(CacheState& st, std::string_view parent, std::string_view n
             return on(a);
         if (name == "doNotAutoCompressPictures")
             return st.first("doNotAutoCompressPictures") && on(a) && s.do_not_auto_compress_pictures.value_or(false);
+        // Shown with the page background it is carried with.
+        if (name == "displayBackgroundShape")
+            return st.first("displayBackgroundShape") && on(a) && s.display_background_shape &&
+                   (s.background_color || s.background_picture);
         if (name == "footnotePr" || name == "endnotePr") return a.empty() && st.first(std::string(name));
         return false;
     }

@@ -77,14 +77,11 @@ model::VertAlign vertical_align(std::optional<doc::CellVAlign> v) {
     }
 }
 
-// Whether the table breaks over a page nowhere, as a word table kept on one
-// page: no row may split, and every paragraph of every row but the last
-// keeps with the next. (A table of one row that may not split is such a
-// table.)
-bool kept_whole(const WordToHwpContext& ctx, const doc::Table& table,
-                const std::optional<docx::ResolvedTableStyle>& style) {
-    for (const doc::Row& r : table.rows)
-        if (!r.props.cant_split) return false;
+// Whether every paragraph of every row but the last keeps with the next:
+// with rows that may not split, the table breaks over a page nowhere, as a
+// word table kept on one page. (True for a table of one row.)
+bool rows_keep_with_next(const WordToHwpContext& ctx, const doc::Table& table,
+                         const std::optional<docx::ResolvedTableStyle>& style) {
     const doc::ParaProps* table_para = style ? &style->para : nullptr;
     for (size_t k = 0; k + 1 < table.rows.size(); ++k)
         for (const doc::Cell& c : table.rows[k].cells)
@@ -353,7 +350,8 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     // the paragraph's top, in its column, and breaks between rows or within
     // them as its rows allow. Tables in cells, notes, boxes, headers and
     // footers stay characters.
-    const bool between_lines = !ctx.cell_context && ctx.stories_in_progress.empty() && !kept_whole(ctx, table, style);
+    const bool between_lines = !ctx.cell_context && ctx.stories_in_progress.empty() &&
+                               !(all_cant_split && rows_keep_with_next(ctx, table, style));
     if (between_lines) {
         t.common.treat_as_char = false;
         t.common.flow_with_text = true;

@@ -791,6 +791,9 @@ TEST(ConversionDriver, ColumnDefinitionsFurtherDownBeginColumnRegions) {
         model::HwpDocument hwp = small_document();
         std::vector<model::HwpParagraph> ps;
         ps.push_back(ParaBuilder().control(columns(1, 0)).text("one").build());
+        // A page hide on the first page of a section with a header.
+        ps.back().controls.push_back(header_paragraph(model::HeaderFooterApply::Both, "head").controls.front());
+        ps.back().controls.push_back(page_hide(true, false, false));
         ps.push_back(ParaBuilder().control(columns(2, 1000)).text("left").build());
         ps.push_back(text_paragraph("right"));
         ps.back().break_type = 4;
@@ -799,6 +802,7 @@ TEST(ConversionDriver, ColumnDefinitionsFurtherDownBeginColumnRegions) {
             ps.push_back(header_paragraph(model::HeaderFooterApply::Both, "later"));
             ps.back().break_type = 3;
         }
+        for (size_t i = 0; i < ps.size(); ++i) ps[i] = placed(std::move(ps[i]), static_cast<int32_t>(1600 * i));
         hwp.sections.push_back(a4_section(std::move(ps)));
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
@@ -821,6 +825,13 @@ TEST(ConversionDriver, ColumnDefinitionsFurtherDownBeginColumnRegions) {
         const doc::SectionProps& after = by_pages ? *para_at(d.body, 3).section : d.final_section;
         EXPECT_EQ(after.columns.count, 1u);
         EXPECT_EQ(after.start, doc::SectionStart::Continuous);
+        // Only the region that begins the page has its first page (the
+        // page hide's): the others name no first-page stories either.
+        for (const doc::SectionProps* later : {&*right.section, &after}) {
+            EXPECT_FALSE(later->title_page);
+            EXPECT_FALSE(later->headers.first);
+            EXPECT_FALSE(later->footers.first);
+        }
         if (by_pages) {
             // The next page's word section begins on a new page, in one column.
             EXPECT_EQ(d.final_section.start, doc::SectionStart::NextPage);

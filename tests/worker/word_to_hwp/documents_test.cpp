@@ -13,6 +13,7 @@
 #include "parser/hwp5.h"
 #include "serializer/hwpx/package.h"
 #include "support/conversion_fixture.h"
+#include "worker/word_to_hwp/borders.h"
 #include "word/docx/support/minimal_docx.h"
 
 namespace mirn::word_to_hwp {
@@ -377,6 +378,77 @@ TEST(WordDocuments, DrawingsWrittenByOurDocxWriter) {
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->get_if<model::GroupShape>()->children.size(), 2u);
     EXPECT_EQ(container->get_if<model::GroupShape>()->children[1].kind(), model::ShapeKind::Picture);
+}
+
+// The page background our HWP -> DOCX conversion writes (a colour, or a
+// picture stretched over the page or tiled) comes back as every section's
+// page border fill over the paper, with that colour as its solid fill or
+// the picture as its image fill. A colour beside a picture is refused: an
+// HWPX fill holds one of them.
+TEST(WordDocuments, PageBackgroundWrittenByOurDocxWriterComesBackAsThePageBorderFill) {
+    struct Case {
+        const char* name;
+        std::optional<doc::Rgb> colour;
+        std::string fill_type;  // empty: no picture
+        model::ImageFillMode mode = model::ImageFillMode::TileAll;
+    };
+    const Case cases[] = {
+        {"colour", doc::Rgb{0xFF, 0xF0, 0xE0}, "", {}},
+        {"stretched picture", std::nullopt, "frame", model::ImageFillMode::FitToSize},
+        {"tiled picture", std::nullopt, "tile", model::ImageFillMode::TileAll},
+        {"colour and picture", doc::Rgb{0x10, 0x20, 0x30}, "frame", model::ImageFillMode::FitToSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::WordDocument source = doc::new_word_document();
+        doc::SectionProps first = source.final_section;
+        doc::Paragraph closing = text_paragraph("First section");
+        closing.section = first;
+        source.body = {doc::make_block(std::move(closing)), doc::make_block(text_paragraph("Second section"))};
+        source.settings.background_color = c.colour;
+        if (!c.fill_type.empty()) {
+            source.media["word/media/image1.png"] = std::make_shared<const std::vector<uint8_t>>(tiny_png());
+            source.settings.background_picture = doc::BackgroundPicture{"word/media/image1.png", c.fill_type, ""};
+        }
+        const doc::WordDocument word = reread(source);
+        EXPECT_TRUE(word.settings.display_background_shape);
+        const Converted got = convert(word);
+        if (c.colour && !c.fill_type.empty()) {
+            EXPECT_EQ(got.failure, "EXPORT_MAPPER_GAP:DOCUMENT_SETTING_MAPPING");
+            continue;
+        }
+        ASSERT_EQ(got.failure, "");
+        const auto problems = drel::serializer::hwpx::check_hwpx_package(got.hwpx, got.hwp);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        const auto reopened = drel::parser::parse_document(got.hwpx);
+        ASSERT_TRUE(reopened);
+        for (const model::HwpDocument* hwp : {&got.hwp, &*reopened}) {
+            ASSERT_EQ(hwp->sections.size(), 2u);
+            for (const model::Section& section : hwp->sections) {
+                const model::PageBorderFill& page = section.section_def.page_border_fill;
+                EXPECT_EQ((page.attr >> 3) & 3u, 0u);  // the paper, not the body alone
+                ASSERT_GE(page.border_fill_id, 1u);
+                ASSERT_LE(page.border_fill_id, hwp->doc_info.border_fills.size());
+                const model::BorderFill& bf = hwp->doc_info.border_fills[page.border_fill_id - 1];
+                for (const model::BorderLine& line : bf.borders) EXPECT_EQ(line.line_type, 0u);
+                if (c.colour) {
+                    ASSERT_TRUE(bf.fill.solid);
+                    EXPECT_EQ(bf.fill.solid->background_color, hwp_color(*c.colour));
+                } else {
+                    EXPECT_FALSE(bf.fill.solid && bf.fill.solid->background_color < 0x1000000u);
+                }
+                if (c.fill_type.empty()) {
+                    EXPECT_FALSE(bf.fill.image);
+                    continue;
+                }
+                ASSERT_TRUE(bf.fill.image);
+                EXPECT_EQ(bf.fill.image->mode, c.mode);
+                ASSERT_EQ(hwp->bin_data_contents.size(), 1u);
+                EXPECT_EQ(bf.fill.image->bin_id, hwp->bin_data_contents[0].bin_data_id);
+                EXPECT_EQ(*hwp->bin_data_contents[0].bin_data_shared_bytes(), tiny_png());
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -157,6 +157,17 @@ std::vector<Gate> gates() {
         {"linkStyles", [](auto& d) { d.settings.link_styles = true; }, setting},
         {"page background colour", [](auto& d) { d.settings.background_color = doc::Rgb{0xFF, 0xF0, 0xE0}; }, setting},
         {"page background picture", [](auto& d) { d.settings.background_picture = doc::BackgroundPicture{"word/media/image1.png", "tile", ""}; }, setting},
+        // Shown, but beyond a plain colour and a stretched or tiled picture.
+        {"themed page background colour", [](auto& d) {
+             d.settings.display_background_shape = true;
+             d.settings.background_color = doc::Rgb{0x44, 0x72, 0xC4};
+             d.settings.background_beyond_held = true; }, setting},
+        {"page background picture filling as a pattern", [](auto& d) {
+             d.settings.display_background_shape = true;
+             d.settings.background_picture = doc::BackgroundPicture{"word/media/image1.png", "pattern", ""}; }, setting},
+        {"page background picture with a title", [](auto& d) {
+             d.settings.display_background_shape = true;
+             d.settings.background_picture = doc::BackgroundPicture{"word/media/image1.png", "frame", "Paper"}; }, setting},
         {"text watermark", [](auto& d) { d.settings.watermark = doc::TextWatermark{}; }, setting},
         {"footnotePr position", [](auto& d) { d.settings.footnote_pr.pos = doc::NotePosition::BeneathText; }, setting},
         {"footnotePr start", [](auto& d) { d.settings.footnote_pr.num_start = 1; }, setting},

@@ -242,6 +242,79 @@ TEST(Sections, FirstPageStoriesShowTheSectionsStoryOrNothing) {
     }
 }
 
+// A first-page story read back from a package has shapes with ids of their
+// own. Our HWP to DOCX conversion says a page that hides the page number,
+// or the footer but not the number, with a first-page footer that is the
+// section's with those paragraphs left empty; the number comes back as a
+// field of the story, which a page hide cannot hide alone nor keep when it
+// hides the story, so those stay refused.
+TEST(Sections, FirstPageStoriesOfAHiddenPageNumber) {
+    const auto number = [] {
+        doc::Paragraph p = doc::new_paragraph();
+        p.props.align = doc::Justification::Center;
+        doc::obj::Field f;
+        f.instr = "PAGE";
+        f.result = "1";
+        EXPECT_TRUE(doc::para_insert_object(p, 0, doc::InlineObject{std::move(f)}, doc::CharProps{}));
+        return p;
+    };
+    const auto line = [](uint32_t id) {
+        doc::Paragraph p = doc::new_paragraph();
+        p.props.align = doc::Justification::Right;
+        doc::obj::Shape shape;
+        shape.kind = doc::ShapeKind::Line;
+        shape.extra.id = id;
+        EXPECT_TRUE(doc::para_insert_object(p, 0, doc::InlineObject{std::move(shape)}, doc::CharProps{}));
+        return p;
+    };
+    const auto blank = [](const doc::Paragraph& of) {
+        doc::Paragraph p = doc::new_paragraph();
+        p.props = of.props;
+        p.mark = of.mark;
+        return p;
+    };
+    const auto story = [](std::vector<doc::Paragraph> ps) {
+        doc::BlockList blocks;
+        for (doc::Paragraph& p : ps) blocks.push_back(doc::make_block(std::move(p)));
+        return blocks;
+    };
+    const doc::BlockList own = story({text_paragraph("foot"), line(7), number()});
+    struct Case {
+        const char* what;
+        doc::BlockList first;
+        std::string failure;  // empty when it maps
+        bool hidden;
+    };
+    const std::vector<Case> cases = {
+        {"all of it shown, its shape with another id", story({text_paragraph("foot"), line(8), number()}), "", false},
+        {"all of it left empty", story({blank(text_paragraph("foot")), blank(line(7)), blank(number())}), "", true},
+        {"the number left out", story({text_paragraph("foot"), line(8), blank(number())}),
+         gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"the footer left out, its number shown", story({blank(text_paragraph("foot")), blank(line(7)), number()}),
+         gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"part of the footer left out", story({text_paragraph("foot"), blank(line(7)), number()}),
+         gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"another text in the number's place", story({text_paragraph("foot"), line(7), text_paragraph("cover")}),
+         gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"a paragraph of other properties left empty",
+         story({text_paragraph("foot"), line(7), doc::new_paragraph()}), gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"one paragraph fewer", story({text_paragraph("foot"), line(7)}), gap("FIRST_PAGE_HEADER_MAPPING"), false},
+    };
+    for (const Case& c : cases) {
+        Conversion conv;
+        conv.word.parts[1].blocks = own;
+        conv.word.parts[2].blocks = c.first;
+        std::vector<model::Control> controls;
+        bool hidden = false;
+        const Status s = convert_header_footer_set_to_hwp(conv.ctx(), {.default_ = 1, .first = 2}, true, true, "s0",
+                                                          controls, hidden);
+        EXPECT_EQ(s ? "" : s.error(), c.failure) << c.what;
+        if (!c.failure.empty()) continue;
+        EXPECT_EQ(hidden, c.hidden) << c.what;
+        EXPECT_EQ(controls.size(), 1u) << c.what;
+    }
+}
+
 TEST(Sections, ControlsMoveTheFirstParagraph) {
     model::HwpParagraph p = model::HwpParagraph::new_empty();
     p.text = "ab";

@@ -179,6 +179,18 @@ TEST(CheckSettingsCache, Cases) {
         {"doNotAutoCompressPictures once", settings_xml("<w:doNotAutoCompressPictures/>"), true,
          [](auto& d) { d.settings.do_not_auto_compress_pictures = true; }},
         {"doNotAutoCompressPictures not in the model", settings_xml("<w:doNotAutoCompressPictures/>"), false},
+        {"displayBackgroundShape with a page background", settings_xml("<w:displayBackgroundShape/>"), true,
+         [](auto& d) {
+             d.settings.display_background_shape = true;
+             d.settings.background_color = doc::Rgb{0xFF, 0xF0, 0xE0};
+         }},
+        {"second displayBackgroundShape", settings_xml("<w:displayBackgroundShape/><w:displayBackgroundShape/>"), false,
+         [](auto& d) {
+             d.settings.display_background_shape = true;
+             d.settings.background_color = doc::Rgb{0xFF, 0xF0, 0xE0};
+         }},
+        {"displayBackgroundShape without a page background", settings_xml("<w:displayBackgroundShape/>"), false,
+         [](auto& d) { d.settings.display_background_shape = true; }},
         {"second footnotePr", settings_xml("<w:footnotePr/><w:footnotePr/>"), false},
         {"footnote format lowerRoman",
          settings_xml("<w:footnotePr><w:numFmt w:val=\"lowerRoman\"/></w:footnotePr>"), true,

@@ -351,6 +351,7 @@ void read_page_background(StoryReader& reader, const XmlElement& bg) {
     // A theme colour counts as the colour it gives.
     if (auto themed = resolve_theme_color(reader.theme(), bg, "w:themeColor", "w:themeTint", "w:themeShade")) {
         s.background_color = *themed;
+        s.background_beyond_held = true;
     } else if (const auto c = xml_attr(bg, "w:color"); c && *c != "auto") {
         if (const auto rgb = parse_hex_rgb(*c)) s.background_color = doc::Rgb{rgb->red, rgb->green, rgb->blue};
         else held = false;
@@ -380,7 +381,10 @@ void read_page_background(StoryReader& reader, const XmlElement& bg) {
         s.background_picture = doc::BackgroundPicture{rel->target, std::string(xml_attr(*fill, "type").value_or("")),
                                                       std::string(xml_attr(*fill, "o:title").value_or(""))};
     }
-    if (!held) reader.dropped("page background beyond its colour and picture");
+    if (!held) {
+        s.background_beyond_held = true;
+        reader.dropped("page background beyond its colour and picture");
+    }
 }
 
 // Text-box references of shapes that name no story the read kept are cleared.
