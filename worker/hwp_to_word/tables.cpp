@@ -219,6 +219,10 @@ float column_width(const doc::SectionProps& s) {
     return (text - s.columns.space * static_cast<float>(s.columns.count - 1)) / static_cast<float>(s.columns.count);
 }
 
+// Word rows of an HWP table may split over a page only where HWP cuts a
+// row's cells.
+bool rows_may_split(const model::HwpTable& t) { return t.page_break == model::TablePageBreak::CellBreak; }
+
 bool takes_no_room(const model::Control& control) {
     switch (control.kind()) {
         case model::ControlKind::SectionDef:
@@ -300,7 +304,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
     // columns a table of one such row is left floating.
-    if (column_gap && t.rows <= 1 && t.page_break != model::TablePageBreak::CellBreak) return std::nullopt;
+    if (column_gap && t.rows <= 1 && !rows_may_split(t)) return std::nullopt;
     if (indent < 0.0f || indent + width > column_width + reach) return std::nullopt;
     // The paragraph's spacing after follows the table. Its spacing before
     // is left out, as HWP leaves it out where a paragraph begins a column
@@ -410,7 +414,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     std::vector<std::vector<uint32_t>> sources(t.rows);
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
-        row.props.cant_split = t.page_break != model::TablePageBreak::CellBreak;
+        row.props.cant_split = !rows_may_split(t);
         uint32_t c = 0;
         while (c < t.cols) {
             const uint32_t i = index.at(r, c);

@@ -158,6 +158,13 @@ Result<bool> is_plain_picture_source(const doc::Embedded& source, float width_pt
     return walk_picture_source(text, !wrapped.empty(), width_pt, height_pt, placement);
 }
 
+Result<doc::SideBytes> picture_media_bytes(const WordToHwpContext& ctx, const std::string& media) {
+    const auto found = ctx.word.media.find(media);
+    if (found == ctx.word.media.end()) return fail("MISSING_IMAGE_ASSET");
+    const doc::SideBytes& bytes = found->second;
+    if (!bytes || bytes->empty() || bytes->size() > kPictureMediaByteLimit) return fail("INVALID_IMAGE_ASSET");
+    return bytes;
+}
 
 Result<uint16_t> carry_media_bin_data(WordToHwpContext& ctx, const std::string& media, const doc::SideBytes& bytes,
                                       const std::string& format) {
@@ -220,10 +227,9 @@ Result<model::Picture> convert_picture_to_hwp(WordToHwpContext& ctx, const doc::
         if (!std::isfinite(f) || f < 0.0f || f >= 1.0f) return fail("INVALID_PICTURE_CROP");
     if (!(crop[0] + crop[2] < 1.0f) || !(crop[1] + crop[3] < 1.0f)) return fail("INVALID_PICTURE_CROP");
 
-    const auto media = ctx.word.media.find(image->media);
-    if (media == ctx.word.media.end()) return fail("MISSING_IMAGE_ASSET");
-    const doc::SideBytes& bytes = media->second;
-    if (!bytes || bytes->empty() || bytes->size() > kPictureMediaByteLimit) return fail("INVALID_IMAGE_ASSET");
+    const auto media = picture_media_bytes(ctx, image->media);
+    if (!media) return std::unexpected(media.error());
+    const doc::SideBytes& bytes = *media;
     const auto format = picture_format(image->media);
     if (!format) return refuse("IMAGE_FORMAT_MAPPING");
 

@@ -27,6 +27,11 @@ inline constexpr uint16_t kLastPictureBinDataId = 59'999;
 // wmf are held).
 std::optional<std::string> picture_format(std::string_view media_name);
 
+// The bytes of the word document's media item `media`: "MISSING_IMAGE_ASSET"
+// when it has none, "INVALID_IMAGE_ASSET" when they are empty or over
+// kPictureMediaByteLimit.
+Result<doc::SideBytes> picture_media_bytes(const WordToHwpContext& ctx, const std::string& media);
+
 // The BinData id a media item is carried under: the item's bytes (checked
 // by the caller, with the extension picture_format gives) become a BinData
 // item on its first use, later uses share it. Failures: "RESOURCE_LIMIT",

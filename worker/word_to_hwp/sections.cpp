@@ -122,13 +122,11 @@ Result<std::optional<model::PageBorderFill>> convert_page_background_to_hwp(Word
     auto id = convert_borders_to_hwp(ctx, std::nullopt, s.background_color, "document");
     if (!id) return std::unexpected(std::move(id.error()));
     if (const auto& picture = s.background_picture) {
-        const auto media = ctx.word.media.find(picture->media);
-        if (media == ctx.word.media.end()) return fail("MISSING_IMAGE_ASSET");
-        const doc::SideBytes& bytes = media->second;
-        if (!bytes || bytes->empty() || bytes->size() > kPictureMediaByteLimit) return fail("INVALID_IMAGE_ASSET");
+        const auto bytes = picture_media_bytes(ctx, picture->media);
+        if (!bytes) return std::unexpected(bytes.error());
         const auto format = picture_format(picture->media);
         if (!format) return fail(record_mapping_gap(ctx.report, "document", "settings", "IMAGE_FORMAT_MAPPING"));
-        auto bin_id = carry_media_bin_data(ctx, picture->media, bytes, *format);
+        auto bin_id = carry_media_bin_data(ctx, picture->media, *bytes, *format);
         if (!bin_id) return std::unexpected(std::move(bin_id.error()));
         model::FillInfo& fill = ctx.document.doc_info.border_fills[*id - 1].fill;
         fill.image = model::ImageFill{*bin_id, 0, 0, 0,
