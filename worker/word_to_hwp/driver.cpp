@@ -76,20 +76,31 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
     std::vector<model::Control> controls;
     controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(*columns)));
     model::PageHide first_page;
+    SectionPageNumber number;
     const doc::SectionProps* previous = index > 0 ? ctx.previous_section : nullptr;
     if (auto headers = header_footer_set_controls(ctx, props.headers, false, props.title_page, id, controls,
                                                   first_page.hide_header, previous ? &previous->headers : nullptr,
-                                                  m.convert_story_to_hwp);
+                                                  m.convert_story_to_hwp, number);
         !headers)
         return headers;
     if (auto footers = header_footer_set_controls(ctx, props.footers, true, props.title_page, id, controls,
                                                   first_page.hide_footer, previous ? &previous->footers : nullptr,
-                                                  m.convert_story_to_hwp);
+                                                  m.convert_story_to_hwp, number);
         !footers)
         return footers;
     ctx.previous_section = &props;
+    // HWP carries a section's page number on into the sections after it
+    // that give none: a section whose stories hold none says so.
+    if (number.control) {
+        controls.push_back(model::Control::make<model::ControlKind::PageNumberPos>(*number.control));
+        ctx.page_number_shown = true;
+    } else if (!number.taken && ctx.page_number_shown) {
+        controls.push_back(model::Control::make<model::ControlKind::PageNumberPos>(model::PageNumberPos{}));
+        ctx.page_number_shown = false;
+    }
+    first_page.hide_page_number = number.hidden_on_first_page;
     // The section's first paragraph stands on its first page.
-    if (first_page.hide_header || first_page.hide_footer)
+    if (first_page.hide_header || first_page.hide_footer || first_page.hide_page_number)
         controls.push_back(model::Control::make<model::ControlKind::PageHide>(first_page));
     if (auto placed = prepend_section_controls(section.paragraphs.front(), std::move(controls)); !placed)
         return placed;
