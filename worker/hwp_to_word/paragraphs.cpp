@@ -399,6 +399,17 @@ Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source
     return {};
 }
 
+// A floating table of the section's text that stands below all of its
+// paragraph's lines goes after the paragraph's text. (An office suite that
+// sets such a table, as wide as the column, in the text flow puts it where
+// it is anchored: it would come before the text otherwise.)
+std::optional<int64_t> text_below_lines(const HwpToWordContext& ctx, const model::HwpTable& source,
+                                        const model::HwpParagraph& host) {
+    if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note || ctx.parallel_column)
+        return std::nullopt;
+    return text_above_table(source, host);
+}
+
 Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
                                 doc::Paragraph& current, BlockOutput& out) {
     const auto flow = flow_of(ctx, source, host);
@@ -418,6 +429,9 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
         table->props.align = current.props.align;
     const uint64_t n = ctx.report.source.tables;
     const doc::Paragraph separator = emptied(current);
+    if (!flow && table->props.float_ && table->props.float_->v_rel == doc::RelativeFrom::Paragraph && !host.text.empty())
+        if (const auto foot = text_below_lines(ctx, source, host))
+            table->props.float_->y -= static_cast<float>(*foot) / 100.0f;
     if (flow) {
         table->props.float_.reset();
         table->props.indent = flow->indent;
@@ -576,6 +590,24 @@ doc::ParaProps continue_after_cut(const doc::ParaProps& head) {
     return props;
 }
 
+// Where the spaces of a paragraph begin to stand at their full width (a
+// UTF-16 position): HWP stretches and narrows the spaces of a justified line
+// to fill it (down to half their width, where a word processor only
+// stretches them), but not on the paragraph's last line, nor in a paragraph
+// that is not justified; a distributed one spreads every character.
+uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpParagraph& src) {
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    const model::Alignment align =
+        src.para_shape_id < shapes.size() ? shapes[src.para_shape_id].alignment : model::Alignment::Justify;
+    switch (align) {
+        case model::Alignment::Left:
+        case model::Alignment::Right:
+        case model::Alignment::Center: return 0;
+        case model::Alignment::Justify: return src.line_segs.empty() ? 0 : src.line_segs.back().text_start;
+        default: return ~uint32_t{0};
+    }
+}
+
 Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out,
                                    bool in_cell, ParagraphCuts* cuts = nullptr) {
     ctx.report.source.paragraphs += 1;
@@ -608,15 +640,23 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             return !t || !flow_of(ctx, *t, src);
         });
     const bool tables_last = cuts && cuts->tables_after_text;
-    if (tables_last) {
-        for (size_t j = 0; j < control_count; ++j)
-            if (src.controls[j].table()) anchors.at[j] = n;
-        std::ranges::stable_sort(order, {}, [&](size_t j) { return anchors.at[j]; });
+    // A table that goes in the flow below the paragraph's text follows it.
+    std::vector<uint8_t> after_text(control_count, 0);
+    for (size_t j = 0; j < control_count; ++j) {
+        const model::HwpTable* t = src.controls[j].table();
+        after_text[j] = t && (tables_last || (n > 0 && text_below_lines(ctx, *t, src)));
+        if (after_text[j]) anchors.at[j] = n;
     }
+    if (std::ranges::find(after_text, uint8_t{1}) != after_text.end())
+        std::ranges::stable_sort(order, {}, [&](size_t j) { return anchors.at[j]; });
 
-    // Run properties by (revision, char shape id, slot), the last one kept.
+    // Run properties by (revision, char shape id, slot), the last one kept,
+    // and the same for a space widened to HWP's width.
     uint64_t cached_key = ~uint64_t{0};
     doc::CharProps cached;
+    uint64_t space_key = ~uint64_t{0};
+    doc::CharProps space_props;
+    const uint32_t full_spaces_from = full_width_spaces_from(ctx, src);
     ChangeMarks marks(ctx, src);
     // The paragraph end's position: controls after the last character stand
     // just before it.
@@ -666,7 +706,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             if (at > 0) control_revision = marks.revision_at(at - 1);
             revision = marks.revision_at(at);
         }
-        const uint64_t key = (uint64_t{revision ? *revision + 1 : 0} << 33) | (uint64_t{id} << 1) | slot;
+        const uint64_t key = (uint64_t{revision ? *revision + 1 : 0} << 34) | (uint64_t{id} << 2) | slot;
         if (key != cached_key) {
             cached = char_props_from_char_shape(ctx, id, slot);
             set_revision(ctx, cached, revision);
@@ -692,7 +732,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             const size_t index = order[next_control];
             const model::Control& control = src.controls[index];
             if (cuts) {
-                const bool moved = tables_last && control.table();
+                const bool moved = after_text[index];
                 if (auto r = cut_before(moved ? end_position : control_position[index], f); !r) return r;
             }
             switch (control.kind()) {
@@ -767,6 +807,19 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             const char32_t c = text.chars[f];
             if (anchors.skip_char[f] || !keeps_char(c)) continue;
             ctx.report.source.textCharacters += 1;
+            if (c == U' ' && src.utf16_position_of_char(f) >= full_spaces_from) {
+                // A space in runs of its own where it needs widening.
+                if (space_key != key) {
+                    space_props = cached;
+                    if (const float wider = space_widening(ctx, id, cached); wider != 0.0f)
+                        space_props.spacing = cached.spacing.value_or(0.0f) + wider;
+                    space_key = key;
+                }
+                if (space_props.spacing != cached.spacing) {
+                    if (auto r = appender->add(c, key | 2, space_props); !r) return r;
+                    continue;
+                }
+            }
             if (auto r = appender->add(c, key, cached); !r) return r;
         }
     }

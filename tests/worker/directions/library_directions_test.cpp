@@ -162,5 +162,52 @@ TEST(LibraryDirections, PageNumberAndFirstPageHidesComeBack) {
     }
 }
 
+// HWP changes the columns within a section on the same page; our HWP to
+// DOCX conversion says it with a continuous word section in the other
+// columns, which comes back as the column definition it was.
+TEST(LibraryDirections, ColumnsChangedOnThePageComeBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    model::HwpDocument hwp = small_document();
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.spacing = 1134;
+    model::HwpParagraph first = text_paragraph("one column");
+    model::HwpParagraph second = ParaBuilder().control(make_control<K::ColumnDef>(two)).text("two columns").build();
+    model::Section section = section_of({std::move(first), std::move(second)});
+    model::PageDef& page = section.section_def.page_def;
+    page.width = 59528;
+    page.height = 84188;
+    page.margin_left = page.margin_right = 8504;
+    page.margin_top = 5668;
+    page.margin_bottom = page.margin_header = page.margin_footer = 4252;
+    hwp.sections.push_back(std::move(section));
+
+    LibraryDirections directions;
+    const HeldHwpDocument held(std::move(hwp));
+    worker::ExportReport report;
+    const auto word = directions.convert_hwp_to_word(held, report);
+    ASSERT_TRUE(word) << word.error();
+    const auto bytes = directions.write_docx(*word, report);
+    ASSERT_TRUE(bytes);
+    const auto read = directions.read_docx(*bytes, nullptr);
+    ASSERT_TRUE(read);
+    worker::ExportReport back;
+    const auto converted = directions.convert_word_to_hwp(*read, back);
+    ASSERT_TRUE(converted) << converted.error();
+    const model::HwpDocument& d = held_document(**converted);
+    ASSERT_EQ(d.sections.size(), 1u);
+    const auto& paragraphs = d.sections[0].paragraphs;
+    std::vector<uint16_t> columns;
+    for (const model::HwpParagraph& p : paragraphs)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* def = c.column_def()) columns.push_back(def->column_count);
+    EXPECT_EQ(columns, (std::vector<uint16_t>{1, 2}));
+    ASSERT_FALSE(paragraphs.empty());
+    EXPECT_NE(paragraphs.back().text.find("two columns"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mirn::directions
