@@ -82,6 +82,22 @@ int64_t rows_height(const model::HwpTable& t) {
     return std::max<int64_t>(std::accumulate(rows.begin(), rows.end(), int64_t{0}), t.common.height);
 }
 
+// Whether the stored lines of a cell of row r show HWP cutting the row: a
+// line that stands above the one before it begins the cell's text again
+// at the top of the next column or page.
+bool hwp_cut_row(const model::HwpTable& t, uint32_t r) {
+    for (const model::HwpCell& cell : t.cells) {
+        if (cell.row != r || cell.row_span != 1) continue;
+        std::optional<int32_t> last;
+        for (const model::HwpParagraph& p : cell.paragraphs)
+            for (const model::LineSeg& seg : p.line_segs) {
+                if (last && seg.vertical_pos < *last) return true;
+                last = seg.vertical_pos;
+            }
+    }
+    return false;
+}
+
 // The room the rows' text takes in HWP (HWPUNIT): the padding of each
 // single-row cell and the foot of its last laid-out line.
 std::vector<int64_t> text_row_heights(const model::HwpTable& t) {
@@ -210,6 +226,42 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         props.space_after_auto.reset();
     }
 }
+// The width of the line a word row draws along its top edge: the widest
+// top border of its cells (none and empty borders draw nothing).
+float top_border_width(const doc::Row& row) {
+    float border = 0.0f;
+    for (const doc::Cell& c : row.cells)
+        if (c.props.borders && c.props.borders->top && c.props.borders->top->style != doc::BorderStyle::None &&
+            c.props.borders->top->style != doc::BorderStyle::Empty)
+            border = std::max(border, c.props.borders->top->width);
+    return border;
+}
+
+// In a text box every line of a cell is set at the pitch HWP stores for
+// it, so a row its text sets (no set height) has HWP's height but for the
+// line along its top edge: HWP draws a cell's borders over its padding and
+// text, where a word row adds the line to its height. The last line of each
+// cell the row begins gives that much up, so the rows of the box stand
+// where HWP sets them and the text beside them (other boxes, the body) in
+// line with them.
+void give_up_row_borders(doc::Table& out, const model::HwpTable& t, const std::vector<std::vector<uint32_t>>& sources) {
+    for (size_t r = 0; r < out.rows.size() && r < sources.size(); ++r) {
+        doc::Row& row = out.rows[r];
+        if (row.props.height_rule != doc::HeightRule::Auto) continue;
+        const float border = top_border_width(row);
+        if (border <= 0.0f) continue;
+        for (size_t k = 0; k < row.cells.size() && k < sources[r].size(); ++k) {
+            const model::HwpCell& src = t.cells[sources[r][k]];
+            doc::Cell& cell = row.cells[k];
+            if (src.row != r || src.row_span != 1 || cell.blocks.empty() ||
+                !std::holds_alternative<doc::Paragraph>(cell.blocks.back()->v))
+                continue;
+            const auto& last = std::get<doc::Paragraph>(cell.blocks.back()->v).props.line_spacing;
+            if (!last || last->rule != doc::LineSpacing::Rule::Exactly || last->value <= border + 1.0f) continue;
+            std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.back()).v).props.line_spacing->value -= border;
+        }
+    }
+}
 }  // namespace
 
 float column_width(const doc::SectionProps& s) {
@@ -220,8 +272,15 @@ float column_width(const doc::SectionProps& s) {
 }
 
 // Word rows of an HWP table may split over a page only where HWP cuts a
-// row's cells.
-bool rows_may_split(const model::HwpTable& t) { return t.page_break == model::TablePageBreak::CellBreak; }
+// row's cells: in a table that lets its cells be cut, or, beside other
+// columns, in a row the authoring program's own layout shows cut (one too
+// tall for the room left in its column, in a table that breaks between
+// rows): kept whole, a word row moves on to the next column, pushing what
+// follows it there over the page.
+bool row_may_split(const model::HwpTable& t, uint32_t r, bool beside_columns) {
+    return t.page_break == model::TablePageBreak::CellBreak ||
+           (beside_columns && t.page_break == model::TablePageBreak::RowBreak && hwp_cut_row(t, r));
+}
 
 bool takes_no_room(const model::Control& control) {
     switch (control.kind()) {
@@ -304,7 +363,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
     // columns a table of one such row is left floating.
-    if (column_gap && t.rows <= 1 && !rows_may_split(t)) return std::nullopt;
+    if (column_gap && t.rows <= 1 && (t.rows == 0 || !row_may_split(t, 0, true))) return std::nullopt;
     if (indent < 0.0f || indent + width > column_width + reach) return std::nullopt;
     // The paragraph's spacing after follows the table. Its spacing before
     // is left out, as HWP leaves it out where a paragraph begins a column
@@ -332,18 +391,14 @@ std::optional<int64_t> text_above_table(const model::HwpTable& t, const model::H
 void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height) {
     const std::vector<uint32_t> heights = set_row_heights(t);
     for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r) {
+        // A row HWP cut, set in word to split, grows with its text: its
+        // height in HWP is its parts' together.
+        if (!out.rows[r].props.cant_split && hwp_cut_row(t, static_cast<uint32_t>(r))) continue;
         if (heights[r] == 0 || (body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height)) continue;
         float h = static_cast<float>(heights[r]) / 100.0f;
         // A word table's top border stands above its first row, where HWP
         // draws it on the row's edge: the row is that much lower.
-        if (r == 0) {
-            float border = 0.0f;
-            for (const doc::Cell& c : out.rows[0].cells)
-                if (c.props.borders && c.props.borders->top && c.props.borders->top->style != doc::BorderStyle::None &&
-                    c.props.borders->top->style != doc::BorderStyle::Empty)
-                    border = std::max(border, c.props.borders->top->width);
-            h = std::max(h - border, 0.05f);
-        }
+        if (r == 0) h = std::max(h - top_border_width(out.rows[0]), 0.05f);
         out.rows[r].props.height = h;
         out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
     }
@@ -427,9 +482,10 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     } restore{ctx, ctx.table};
     ctx.table = &addresses;
     std::vector<std::vector<uint32_t>> sources(t.rows);
+    const bool beside_columns = !restore.outer && ctx.section_props.columns.count > 1 && !ctx.parallel_column;
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
-        row.props.cant_split = !rows_may_split(t);
+        row.props.cant_split = !row_may_split(t, r, beside_columns);
         uint32_t c = 0;
         while (c < t.cols) {
             const uint32_t i = index.at(r, c);
@@ -486,6 +542,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     const doc::SectionProps& s = ctx.section_props;
     const float body = s.page_h > 0.0f ? s.page_h - s.margin_top - s.margin_bottom : 0.0f;
     if (floating_rows_keep_heights(t, body)) keep_set_row_heights(out, t, body);
+    if (ctx.in_text_box) give_up_row_borders(out, t, sources);
     // HWP never breaks a table set as a character over a page, nor one that
     // may not split: it moves it whole to the next page. The word table is
     // kept on one page so: no row splits, and every paragraph of every row
