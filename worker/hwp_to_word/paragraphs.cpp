@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 #include "base/utf.h"
@@ -414,13 +415,28 @@ std::optional<int64_t> text_below_lines(const HwpToWordContext& ctx, const model
 // The advance (points) of a paragraph's text from the start edge where it
 // ends: its indents, and each run measured in its face and size, narrowed
 // or widened by its scale and spaced by its letter spacing. None for text a
-// measure cannot place: a tab, a line break or an alignment other than to
-// the start.
+// measure cannot place: a tab, a line break, an object set in the line or
+// an alignment other than to the start.
 std::optional<float> text_advance(const doc::Paragraph& p) {
     if (p.props.align && *p.props.align != doc::Justification::Left && *p.props.align != doc::Justification::Justify)
         return std::nullopt;
     if (p.text.find_first_of("\t\n\v\f\r") != std::string::npos || p.text.find('\x0E') != std::string::npos)
         return std::nullopt;
+    // Only marks that take no room in the line, and objects that float.
+    for (const doc::InlineObject& object : p.objects) {
+        const bool no_room = std::visit(
+            [](const auto& o) {
+                using T = std::decay_t<decltype(o)>;
+                if constexpr (requires { o.float_; }) return o.float_.wrap != doc::WrapKind::Inline;
+                return std::is_same_v<T, doc::obj::FieldStart> || std::is_same_v<T, doc::obj::FieldEnd> ||
+                       std::is_same_v<T, doc::obj::ControlStart> || std::is_same_v<T, doc::obj::ControlEnd> ||
+                       std::is_same_v<T, doc::obj::BookmarkStart> || std::is_same_v<T, doc::obj::BookmarkEnd> ||
+                       std::is_same_v<T, doc::obj::CommentStart> || std::is_same_v<T, doc::obj::CommentEnd> ||
+                       std::is_same_v<T, doc::obj::PermStart> || std::is_same_v<T, doc::obj::PermEnd>;
+            },
+            object.v);
+        if (!no_room) return std::nullopt;
+    }
     float x = p.props.indent_left.value_or(0.0f) + p.props.indent_first.value_or(0.0f);
     size_t at = 0;
     for (const doc::Run& run : p.runs) {
