@@ -411,6 +411,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     }
     auto table = convert_table_to_word(ctx, source);
     if (!table) return std::unexpected(std::move(table.error()));
+    if (!flow) keep_in_line_row_heights(ctx, *table, source, host);
     // A table set in the line of a paragraph that holds nothing else stands
     // where the paragraph's alignment puts that line.
     if (source.common.treat_as_char && host.text.empty() && current.props.align &&
