@@ -122,6 +122,22 @@ std::optional<uint16_t> metrics_advance(const FontMetrics& record, char32_t c) {
     return std::nullopt;
 }
 
+bool measures_own_space(const FontMetrics& record, std::string_view family) {
+    return record.name.starts_with("Noto ") || family == "Carlito" || family == "Caladea" ||
+           family == "Liberation Serif" || family == "Liberation Sans";
+}
+
+std::optional<double> half_em_space_widening(std::string_view family, bool bold, bool italic) {
+    const std::string_view lookup = family == "Liberation Serif"  ? "Times New Roman"
+                                    : family == "Liberation Sans" ? "Arial"
+                                                                  : family;
+    const FontMetrics* record = find_font_metrics(lookup, bold, italic);
+    if (!record || record->units_per_em == 0 || measures_own_space(*record, family)) return std::nullopt;
+    const std::optional<uint16_t> own = metrics_advance(*record, U' ');
+    if (!own) return std::nullopt;
+    return 0.5 - static_cast<double>(*own) / record->units_per_em;
+}
+
 std::optional<BuiltinAdvance> builtin_glyph_advance(std::string_view family, bool bold, bool italic,
                                                     char32_t c) {
     if (italic) return std::nullopt;

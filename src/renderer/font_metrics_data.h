@@ -66,6 +66,18 @@ std::optional<uint16_t> metrics_advance(const FontMetrics& record, char32_t c);
 std::optional<BuiltinAdvance> builtin_glyph_advance(std::string_view family, bool bold, bool italic,
                                                     char32_t c);
 
+// Whether drel measures a space of `family` (whose record is `record`) at the
+// font's own width rather than at half an em: the families whose tables are
+// the installed faces themselves.
+bool measures_own_space(const FontMetrics& record, std::string_view family);
+
+// How much wider than the font's own space drel sets a space of `family`
+// (where the char shape does not ask for the font's own space), in ems:
+// half an em less the space advance of the family's table. Nothing when the
+// table does not know the family or its space, or drel takes the font's own.
+// A word processor sets the font's own space; this is what it needs added.
+std::optional<double> half_em_space_widening(std::string_view family, bool bold, bool italic);
+
 // The canonical record name for a family alias ("함초롬바탕" -> "HCR Batang");
 // other names come back unchanged.
 std::string_view font_family_alias(std::string_view family);

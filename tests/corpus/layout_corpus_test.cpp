@@ -293,6 +293,36 @@ bool text_only(const model::HwpDocument& doc) {
     return !doc.sections.empty();
 }
 
+// The stored lines of each paragraph of a page in the order its pieces draw
+// them: a paragraph's pieces need not follow each other (a table set on a
+// line of its own between two pieces takes that line).
+std::map<uint64_t, std::vector<size_t>> lines_in_drawn_order(const text::PageContent& page,
+                                                             const std::vector<model::HwpParagraph>& paragraphs) {
+    std::map<uint64_t, std::vector<size_t>> out;
+    for (const auto& col : page.columns)
+        for (const auto& item : col.items) {
+            size_t from = 0, to = 0;
+            if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>()) {
+                from = pp->start_line;
+                to = pp->end_line;
+            } else if (item.get_if<text::PageItem::FullParagraph>() && item.para_index() < paragraphs.size()) {
+                to = paragraphs[item.para_index()].line_segs.size();
+            }
+            for (size_t l = from; l < to; ++l) out[item.para_index()].push_back(l);
+        }
+    return out;
+}
+
+// The stored line the nth line a paragraph draws on a page stands for: lines
+// past its pieces' (a paragraph whose text its table item draws) go on from
+// the last one.
+size_t stored_line_of(const std::map<uint64_t, std::vector<size_t>>& pieces, uint64_t para, size_t nth) {
+    const auto it = pieces.find(para);
+    if (it == pieces.end() || it->second.empty()) return nth;
+    if (nth < it->second.size()) return it->second[nth];
+    return it->second.back() + 1 + (nth - it->second.size());
+}
+
 TEST(LayoutCorpus, TextLinesStandAtTheirStoredPositions) {
     DREL_REQUIRE_CORPUS();
     size_t files = 0, lines = 0;
@@ -310,15 +340,8 @@ TEST(LayoutCorpus, TextLinesStandAtTheirStoredPositions) {
             for (const auto& page : core->pagination[s].pages) {
                 auto tree = core::build_page_tree(*core, global++, false);
                 if (!tree) return "page failed";
-                // The first line of each paragraph on the page is the item's start line.
-                std::map<uint64_t, size_t> next_line;
-                for (const auto& col : page.columns)
-                    for (const auto& item : col.items) {
-                        if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>())
-                            next_line.emplace(pp->para_index, pp->start_line);
-                        else if (item.get_if<text::PageItem::FullParagraph>())
-                            next_line.emplace(item.para_index(), 0);
-                    }
+                const std::map<uint64_t, std::vector<size_t>> piece_lines = lines_in_drawn_order(page, paragraphs);
+                std::map<uint64_t, size_t> drawn;
                 for (const auto& body : tree->root.children) {
                     if (!body.is(layout::RenderNodeKind::Body)) continue;
                     for (const auto& column : body.children) {
@@ -327,9 +350,9 @@ TEST(LayoutCorpus, TextLinesStandAtTheirStoredPositions) {
                             const auto* tl = line.as<layout::TextLineNode>();
                             if (!tl || !tl->para_index || *tl->para_index >= paragraphs.size()) continue;
                             const auto& para = paragraphs[*tl->para_index];
-                            size_t& k = next_line[*tl->para_index];
-                            if (k >= para.line_segs.size()) continue;
-                            const auto& seg = para.line_segs[k++];
+                            const size_t k = stored_line_of(piece_lines, *tl->para_index, drawn[*tl->para_index]++) + 1;
+                            if (k > para.line_segs.size()) continue;
+                            const auto& seg = para.line_segs[k - 1];
                             const double want = top + (seg.vertical_pos + seg.baseline_distance) * 96.0 / 7200.0;
                             const double got = line.bbox.y + tl->baseline;
                             ++lines;
@@ -441,16 +464,13 @@ TEST(LayoutCorpus, StoredPositionAgreementFigures) {
                 const uint32_t page_index = global++;
                 auto tree = core::build_page_tree(*core, page_index, false);
                 if (!tree) continue;
-                std::map<uint64_t, size_t> next_line;
+                const std::map<uint64_t, std::vector<size_t>> piece_lines = lines_in_drawn_order(page, paragraphs);
+                std::map<uint64_t, size_t> drawn;
                 std::map<uint64_t, int> below_object;  // 0: no table or object item before the paragraph
                 for (const auto& col : page.columns) {
                     int seen = 0;
                     for (const auto& item : col.items) {
-                        if (const auto* pp = item.get_if<text::PageItem::PartialParagraph>())
-                            next_line.emplace(pp->para_index, pp->start_line);
-                        else if (item.get_if<text::PageItem::FullParagraph>())
-                            next_line.emplace(item.para_index(), 0);
-                        else
+                        if (!item.get_if<text::PageItem::PartialParagraph>() && !item.get_if<text::PageItem::FullParagraph>())
                             seen = 1;
                         below_object.emplace(item.para_index(), seen);
                     }
@@ -483,9 +503,9 @@ TEST(LayoutCorpus, StoredPositionAgreementFigures) {
                                     run && run->cell_path.entries && !run->cell_path.entries->empty())
                                     continue;
                             const auto& para = paragraphs[*tl->para_index];
-                            size_t& k = next_line[*tl->para_index];
-                            if (k >= para.line_segs.size()) continue;
-                            const auto& seg = para.line_segs[k++];
+                            const size_t k = stored_line_of(piece_lines, *tl->para_index, drawn[*tl->para_index]++) + 1;
+                            if (k > para.line_segs.size()) continue;
+                            const auto& seg = para.line_segs[k - 1];
                             const bool was_first = first_line;
                             first_line = false;
                             if (!was_first && (restarted || seg.vertical_pos <= origin || seg.vertical_pos < last_pos)) {

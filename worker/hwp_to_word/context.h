@@ -182,6 +182,11 @@ doc::SectionProps default_section_props();
 // Run properties of a char shape for one language slot (0 Hangul, 1 Latin,
 // … 6 user); every property unset for an id outside the list.
 doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t char_shape_id, size_t slot);
+// The character spacing to add to a space of the char shape, whose Latin
+// run properties are `latin`: HWP sets a space half an em wide unless the
+// shape asks for the font's own space, a word processor at the font's own
+// width. 0 where the font's own space is not known.
+float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const doc::CharProps& latin);
 // Paragraph properties of a para shape with its list membership; every
 // property unset (no error) for an id outside the list.
 Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id);

@@ -577,6 +577,24 @@ doc::ParaProps continue_after_cut(const doc::ParaProps& head) {
     return props;
 }
 
+// Where the spaces of a paragraph begin to stand at their full width (a
+// UTF-16 position): HWP stretches and narrows the spaces of a justified line
+// to fill it (down to half their width, where a word processor only
+// stretches them), but not on the paragraph's last line, nor in a paragraph
+// that is not justified; a distributed one spreads every character.
+uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpParagraph& src) {
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    const model::Alignment align =
+        src.para_shape_id < shapes.size() ? shapes[src.para_shape_id].alignment : model::Alignment::Justify;
+    switch (align) {
+        case model::Alignment::Left:
+        case model::Alignment::Right:
+        case model::Alignment::Center: return 0;
+        case model::Alignment::Justify: return src.line_segs.empty() ? 0 : src.line_segs.back().text_start;
+        default: return ~uint32_t{0};
+    }
+}
+
 Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagraph& src, BlockOutput& out,
                                    bool in_cell, ParagraphCuts* cuts = nullptr) {
     ctx.report.source.paragraphs += 1;
@@ -615,9 +633,13 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
         std::ranges::stable_sort(order, {}, [&](size_t j) { return anchors.at[j]; });
     }
 
-    // Run properties by (revision, char shape id, slot), the last one kept.
+    // Run properties by (revision, char shape id, slot), the last one kept,
+    // and the same for a space widened to HWP's width.
     uint64_t cached_key = ~uint64_t{0};
     doc::CharProps cached;
+    uint64_t space_key = ~uint64_t{0};
+    doc::CharProps space_props;
+    const uint32_t full_spaces_from = full_width_spaces_from(ctx, src);
     ChangeMarks marks(ctx, src);
     // The paragraph end's position: controls after the last character stand
     // just before it.
@@ -667,7 +689,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             if (at > 0) control_revision = marks.revision_at(at - 1);
             revision = marks.revision_at(at);
         }
-        const uint64_t key = (uint64_t{revision ? *revision + 1 : 0} << 33) | (uint64_t{id} << 1) | slot;
+        const uint64_t key = (uint64_t{revision ? *revision + 1 : 0} << 34) | (uint64_t{id} << 2) | slot;
         if (key != cached_key) {
             cached = char_props_from_char_shape(ctx, id, slot);
             set_revision(ctx, cached, revision);
@@ -768,6 +790,19 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             const char32_t c = text.chars[f];
             if (anchors.skip_char[f] || !keeps_char(c)) continue;
             ctx.report.source.textCharacters += 1;
+            if (c == U' ' && src.utf16_position_of_char(f) >= full_spaces_from) {
+                // A space in runs of its own where it needs widening.
+                if (space_key != key) {
+                    space_props = cached;
+                    if (const float wider = space_widening(ctx, id, cached); wider != 0.0f)
+                        space_props.spacing = cached.spacing.value_or(0.0f) + wider;
+                    space_key = key;
+                }
+                if (space_props.spacing != cached.spacing) {
+                    if (auto r = appender->add(c, key | 2, space_props); !r) return r;
+                    continue;
+                }
+            }
             if (auto r = appender->add(c, key, cached); !r) return r;
         }
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "renderer/font_metrics_data.h"
 #include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
@@ -59,6 +60,17 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
                                   : doc::RunVertAlign::Baseline;
     p.lang_ea = "ko-KR";
     return p;
+}
+
+float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const doc::CharProps& latin) {
+    const auto& shapes = ctx.hwp.doc_info.char_shapes;
+    if (char_shape_id >= shapes.size() || shapes[char_shape_id].use_font_space || !latin.font || !latin.size)
+        return 0.0f;
+    const auto em = drel::text::half_em_space_widening(*latin.font, latin.bold.value_or(false),
+                                                        latin.italic.value_or(false));
+    if (!em) return 0.0f;
+    const float scale = latin.scale.value_or(100.0f) / 100.0f;
+    return static_cast<float>(*em) * *latin.size * scale;
 }
 
 doc::Borders borders_from_border_fill(const model::BorderFill& fill) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "word/doc/serialize.h"
 #include "worker/word_to_hwp/mappers.h"
 #include "worker/word_to_hwp/lists.h"
 #include "worker/word_to_hwp/sections.h"
@@ -44,12 +45,61 @@ Status check_document_gates(const doc::WordDocument& word, worker::ExportReport&
     return {};
 }
 
+// A word section that goes on on the page of the one before in other
+// columns, and is that one in all else (our HWP to DOCX conversion writes
+// one where HWP changes the columns within a section): HWP says it with a
+// column definition in the paragraph the new columns begin with, in the
+// same section. Only the section before may have a first page or a page
+// number start of its own.
+bool continues_in_other_columns(const doc::SectionProps& props, const doc::SectionProps* previous) {
+    if (!previous || props.start != doc::SectionStart::Continuous || props.title_page || props.headers.first ||
+        props.footers.first || props.page_num_start)
+        return false;
+    doc::SectionProps same = props;
+    same.columns = previous->columns;
+    same.start = previous->start;
+    same.title_page = previous->title_page;
+    same.headers.first = previous->headers.first;
+    same.footers.first = previous->footers.first;
+    same.page_num_start = previous->page_num_start;
+    return doc::serialize_section_props(same) == doc::serialize_section_props(*previous);
+}
+
+Status convert_continued_section(WordToHwpContext& ctx, const WordToHwpMappers& m, std::string_view id,
+                                 std::span<const doc::BlockRef> blocks, const doc::SectionProps& props) {
+    auto paragraphs = m.convert_blocks_to_hwp(ctx, blocks, id, 0);
+    if (!paragraphs) return std::unexpected(std::move(paragraphs.error()));
+    if (paragraphs->empty()) {
+        auto empty = m.empty_hwp_paragraph(ctx);
+        if (!empty) return std::unexpected(std::move(empty.error()));
+        paragraphs->push_back(std::move(*empty));
+    }
+    auto columns = m.convert_columns_to_hwp(ctx.report, props, id);
+    if (!columns) return std::unexpected(std::move(columns.error()));
+    std::vector<model::Control> controls;
+    controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(*columns)));
+    if (auto placed = prepend_section_controls(paragraphs->front(), std::move(controls)); !placed) return placed;
+    auto& into = ctx.document.sections.back().paragraphs;
+    for (auto& p : *paragraphs) into.push_back(std::move(p));
+    ctx.previous_section = &props;
+    worker::record_native_object(ctx.report.items, std::string(id), "section");
+    return {};
+}
+
 Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t index, const doc::SectionRange& range,
                        size_t& range_start) {
     const doc::WordDocument& word = ctx.word;
     const doc::SectionProps& props = *range.props;
     std::string id("s");
     id += std::to_string(index);
+    if (index > 0 && !ctx.document.sections.empty() && continues_in_other_columns(props, ctx.previous_section)) {
+        const size_t range_end = range.block + 1;
+        if (range_end < range_start || range_end > word.body.size()) return fail("INVALID_SECTION_RANGE");
+        const std::span<const doc::BlockRef> blocks(word.body.data() + range_start, range_end - range_start);
+        if (auto continued = convert_continued_section(ctx, m, id, blocks, props); !continued) return continued;
+        range_start = range_end;
+        return {};
+    }
 
     auto def = m.convert_section_to_hwp(word, ctx.report, props, id);
     if (!def) return std::unexpected(std::move(def.error()));
@@ -76,20 +126,31 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
     std::vector<model::Control> controls;
     controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(*columns)));
     model::PageHide first_page;
+    SectionPageNumber number;
     const doc::SectionProps* previous = index > 0 ? ctx.previous_section : nullptr;
     if (auto headers = header_footer_set_controls(ctx, props.headers, false, props.title_page, id, controls,
                                                   first_page.hide_header, previous ? &previous->headers : nullptr,
-                                                  m.convert_story_to_hwp);
+                                                  m.convert_story_to_hwp, number);
         !headers)
         return headers;
     if (auto footers = header_footer_set_controls(ctx, props.footers, true, props.title_page, id, controls,
                                                   first_page.hide_footer, previous ? &previous->footers : nullptr,
-                                                  m.convert_story_to_hwp);
+                                                  m.convert_story_to_hwp, number);
         !footers)
         return footers;
     ctx.previous_section = &props;
+    // HWP carries a section's page number on into the sections after it
+    // that give none: a section whose stories hold none says so.
+    if (number.control) {
+        controls.push_back(model::Control::make<model::ControlKind::PageNumberPos>(*number.control));
+        ctx.page_number_shown = true;
+    } else if (!number.taken && ctx.page_number_shown) {
+        controls.push_back(model::Control::make<model::ControlKind::PageNumberPos>(model::PageNumberPos{}));
+        ctx.page_number_shown = false;
+    }
+    first_page.hide_page_number = number.hidden_on_first_page;
     // The section's first paragraph stands on its first page.
-    if (first_page.hide_header || first_page.hide_footer)
+    if (first_page.hide_header || first_page.hide_footer || first_page.hide_page_number)
         controls.push_back(model::Control::make<model::ControlKind::PageHide>(first_page));
     if (auto placed = prepend_section_controls(section.paragraphs.front(), std::move(controls)); !placed)
         return placed;

@@ -22,6 +22,8 @@
 
 namespace mirn::word_to_hwp {
 
+struct SectionPageNumber;
+
 std::expected<model::HwpDocument, std::string> convert_word_to_hwp(const doc::WordDocument& word,
                                                                    worker::ExportReport& report);
 
@@ -58,10 +60,11 @@ model::HwpDocument initial_hwp_document();
 // The same as convert_header_footer_set_to_hwp, with the story converter
 // given; with the set of the section before (`previous`), a set that names
 // the same default and even stories adds no control (HWP carries the
-// earlier section's on).
+// earlier section's on, and its page number).
 Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer, bool title_page,
                                   std::string_view section_id, std::vector<model::Control>& controls,
                                   bool& hidden_on_first_page, const doc::HeaderSet* previous,
-                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story);
+                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story,
+                                  SectionPageNumber& number);
 
 }  // namespace mirn::word_to_hwp

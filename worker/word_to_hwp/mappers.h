@@ -4,6 +4,7 @@
 // so no content is ever dropped without a report.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -67,19 +68,49 @@ Result<model::ColumnDef> convert_columns_to_hwp(worker::ExportReport& report, co
 Result<std::vector<model::HwpParagraph>> convert_story_to_hwp(WordToHwpContext& ctx, uint32_t story_id,
                                                               std::string_view parent_id, uint32_t depth);
 
+// The page-number paragraph our HWP to DOCX conversion writes for a
+// section's page-number position: default paragraph properties but the
+// alignment (left, centre or right), no run properties, and one page-number
+// field alone or between two of the same character. Its position control
+// (the top positions in a header, the bottom ones in a footer; the number
+// shape of the field's switch, else the section's), or none for any other
+// paragraph.
+std::optional<model::PageNumberPos> page_number_position(const doc::Paragraph& para, bool footer,
+                                                         uint8_t section_format);
+
+// A section's page number as its header and footer stories hold it: the
+// page-number paragraph (page_number_position) that ends the default story
+// of a set without an even story. The first set that holds one takes it;
+// a later set's stays text of its story.
+struct SectionPageNumber {
+    bool taken = false;
+    // The position control the section writes (none where it carries the
+    // stories, and so the number, of the section before).
+    std::optional<model::PageNumberPos> control;
+    bool hidden_on_first_page = false;
+};
+
 // The header (footer when `footer`) controls of one set, appended to
 // `controls`: the default story applies to odd pages when an even story
 // exists and to both otherwise, and the even story follows for even pages.
+// A default story that ends with the section's page number gives the
+// `number` its position control and leaves that paragraph out (and adds no
+// control when it holds nothing else).
 // With a title page, the first page shows the default story or nothing:
 // a first-page story of the default's content, or none where the default
 // shows nothing, leaves `hidden_on_first_page` false; a first-page story
 // that shows nothing, or none beside a default that shows something, sets
-// it (the section's first page hides the header or footer). Any other
+// it (the section's first page hides the header or footer), and hides the
+// page number the story holds. A first-page story that is the default with
+// its page number paragraph left empty hides the number alone; one with
+// everything but it left empty hides the story and shows the number (HWP
+// draws the page number apart from the header and footer). Any other
 // first-page story, or one without a title page, is the blocked item
 // (section id, "header-footer", "FIRST_PAGE_HEADER_MAPPING").
 Status convert_header_footer_set_to_hwp(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer,
                                         bool title_page, std::string_view section_id,
-                                        std::vector<model::Control>& controls, bool& hidden_on_first_page);
+                                        std::vector<model::Control>& controls, bool& hidden_on_first_page,
+                                        SectionPageNumber* number = nullptr);
 
 // Puts the controls, in order, in front of the paragraph's own. Each takes
 // an 8-unit slot: every character position and run start moves by 8 × n

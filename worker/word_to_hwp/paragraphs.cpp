@@ -9,6 +9,7 @@
 #include "base/utf.h"
 #include "docx/math/linear_math.h"
 #include "renderer/equation/semantic.h"
+#include "renderer/font_metrics_data.h"
 #include "worker/word_to_hwp/equations.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/mappers.h"
@@ -468,6 +469,63 @@ size_t count_object_marks(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// A run of spaces only whose spacing takes in the widening of a space to
+// HWP's half an em (as the HWP to DOCX direction writes it): the run's
+// properties without it, as HWP widens the space itself.
+std::optional<doc::CharProps> without_space_widening(const doc::CharProps& props,
+                                                     const tressel::docx::EffectiveRunProps& e, std::string_view text) {
+    if (text.empty() || text.find_first_not_of(' ') != std::string_view::npos || e.spacing <= 0.0f) return std::nullopt;
+    const auto em = drel::text::half_em_space_widening(e.font, e.bold, e.italic);
+    if (!em || *em <= 0.0) return std::nullopt;
+    const float wider = static_cast<float>(*em) * e.size * e.scale / 100.0f;
+    // The spacing is written in twentieths of a point.
+    if (e.spacing < wider - 0.026f) return std::nullopt;
+    doc::CharProps out = props;
+    out.spacing = e.spacing - wider;
+    return out;
+}
+
+}  // namespace
+
+std::optional<model::PageNumberPos> page_number_position(const doc::Paragraph& para, bool footer,
+                                                         uint8_t section_format) {
+    const auto folded = fold_page_field_spans(para);
+    const doc::Paragraph& p = folded ? *folded : para;
+    doc::Paragraph plain = doc::new_paragraph();
+    plain.props.align = p.props.align;
+    if (p.props != plain.props || p.mark != plain.mark || p.section || p.objects.size() != 1 ||
+        count_object_marks(p.text) != 1)
+        return std::nullopt;
+    for (const doc::Run& r : p.runs)
+        if (r.props.get() != doc::CharProps{}) return std::nullopt;
+    const auto* f = std::get_if<doc::obj::Field>(&p.objects.front().v);
+    if (!f) return std::nullopt;
+    const auto shape = page_field_shape(*f);
+    if (!shape || !page_number(f->result)) return std::nullopt;
+    model::PageNumberPos pos;
+    if (!p.props.align) return std::nullopt;
+    switch (*p.props.align) {
+        case doc::Justification::Left: pos.position = 1; break;
+        case doc::Justification::Center: pos.position = 2; break;
+        case doc::Justification::Right: pos.position = 3; break;
+        default: return std::nullopt;
+    }
+    if (footer) pos.position += 3;
+    // The same character on both sides, or none: the side character. (A
+    // prefix or suffix of its own has no place in an HWPX page number.)
+    const std::u32string chars = drel::base::utf8_to_utf32(p.text);
+    const size_t mark = chars.find(kObjectMark);
+    const std::u32string_view before = std::u32string_view(chars).substr(0, mark);
+    const std::u32string_view after = std::u32string_view(chars).substr(mark + 1);
+    if (before != after || before.size() > 1 || (!before.empty() && (before[0] == U' ' || before[0] < 0x20)))
+        return std::nullopt;
+    if (!before.empty()) pos.dash_char = before[0];
+    pos.format = shape->value_or(section_format);
+    return pos;
+}
+
 Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& ctx, const doc::Paragraph& para,
                                                              std::string_view source_id, uint32_t depth) {
     if (const auto folded = fold_page_field_spans(para))
@@ -555,6 +613,13 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
             if (converted_run != run_index) {
                 auto r = convert_run_to_hwp(ctx, w.style, props, source_id);
                 if (!r) return std::unexpected(std::move(r.error()));
+                if (run_index < para.runs.size())
+                    if (auto narrowed = without_space_widening(
+                            props, r->effective, std::string_view(text).substr(run_end - para.runs[run_index].len,
+                                                                               para.runs[run_index].len))) {
+                        r = convert_run_to_hwp(ctx, w.style, *narrowed, source_id);
+                        if (!r) return std::unexpected(std::move(r.error()));
+                    }
                 run = std::move(*r);
                 converted_run = run_index;
             }

@@ -11,11 +11,18 @@ namespace mirn::word_to_hwp {
 
 namespace {
 
+// `number_last`: the story's last paragraph is the section's page number,
+// which HWP draws apart from the story; a story of nothing else adds no
+// control.
 Status append_header_footer(WordToHwpContext& ctx, uint32_t story, bool footer, model::HeaderFooterApply apply,
                             std::string_view section_id, std::vector<model::Control>& controls,
-                            decltype(WordToHwpMappers::convert_story_to_hwp) convert_story) {
+                            decltype(WordToHwpMappers::convert_story_to_hwp) convert_story, bool number_last) {
     auto paragraphs = convert_story(ctx, story, section_id, 1);
     if (!paragraphs) return std::unexpected(std::move(paragraphs.error()));
+    if (number_last && !paragraphs->empty()) {
+        paragraphs->pop_back();
+        if (paragraphs->empty()) return {};
+    }
     model::HeaderFooter hf;
     hf.apply = apply;
     hf.attr = static_cast<uint32_t>(apply);
@@ -63,41 +70,61 @@ bool same_paragraph_content(const doc::Paragraph& p, const doc::Paragraph& q) {
     return true;
 }
 
-bool same_content(const doc::BlockList& a, const doc::BlockList& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == b[i] || doc::serialize_block(*a[i]) == doc::serialize_block(*b[i])) continue;
-        const auto* p = std::get_if<doc::Paragraph>(&a[i]->v);
-        const auto* q = std::get_if<doc::Paragraph>(&b[i]->v);
-        if (!p || !q || !same_paragraph_content(*p, *q)) return false;
-    }
-    return true;
+bool same_block(const doc::BlockRef& a, const doc::BlockRef& b) {
+    if (a == b || doc::serialize_block(*a) == doc::serialize_block(*b)) return true;
+    const auto* p = std::get_if<doc::Paragraph>(&a->v);
+    const auto* q = std::get_if<doc::Paragraph>(&b->v);
+    return p && q && same_paragraph_content(*p, *q);
 }
 
+// `blank` stands empty in the place of `of`: no text nor objects, the same
+// paragraph and mark properties (the page keeps the room of the others).
+bool blanks(const doc::BlockRef& blank, const doc::BlockRef& of) {
+    const auto* b = std::get_if<doc::Paragraph>(&blank->v);
+    const auto* o = std::get_if<doc::Paragraph>(&of->v);
+    return b && o && b->text.empty() && b->objects.empty() && b->props == o->props && b->mark == o->mark;
+}
+
+struct FirstPageShows {
+    bool story_hidden = false;   // the set's own content
+    bool number_hidden = false;  // the section's page number its story holds
+};
+
 // What a distinct first page shows of the set's story, in the terms HWP has
-// for it: the section's own story (false), or nothing, which a page-hide
-// control on the section's first page says (true; also where the section
-// has no story, so that the first page stays distinct). A first-page story
-// of other content, or one without a title page, has no HWP form; so also
-// the section's story with only its page number left out, or with all but
-// it left out (what our HWP to DOCX writes for a page hiding the number, or
-// the footer but not the number): the number comes back as a field of the
-// story, which a page hide neither hides alone nor keeps when it hides the
-// story.
-Result<bool> first_page_hidden(WordToHwpContext& ctx, const doc::HeaderSet& set, bool title_page,
-                               std::string_view section_id) {
-    if (!title_page && !set.first) return false;
+// for it: the section's own story, or nothing, which a page-hide control on
+// the section's first page says (also where the section has no story, so
+// that the first page stays distinct). Where the story's last paragraph is
+// the section's page number (`numbered`), HWP draws the number apart from
+// the story and hides it apart: a first page that shows nothing hides both;
+// one that shows the story with the number left empty hides the number; one
+// that shows the number with the rest left empty hides the story. A
+// first-page story of other content, or one without a title page, has no
+// HWP form.
+Result<FirstPageShows> first_page_shows(WordToHwpContext& ctx, const doc::HeaderSet& set, bool title_page,
+                                        std::string_view section_id, bool numbered) {
+    if (!title_page && !set.first) return FirstPageShows{};
     const auto refuse = [&] {
         return fail(record_mapping_gap(ctx.report, section_id, "header-footer", "FIRST_PAGE_HEADER_MAPPING"));
     };
     if (!title_page) return refuse();
     const doc::BlockList* own = story_blocks(ctx, set.default_);
-    if (!set.first) return !shows_nothing(own);
+    if (!set.first) return FirstPageShows{.story_hidden = !shows_nothing(own), .number_hidden = numbered};
     const doc::BlockList* first = story_blocks(ctx, set.first);
     if (!first) return refuse();
     ctx.referenced_stories.insert(*set.first);
-    if (shows_nothing(first)) return true;
-    if (own && same_content(*own, *first)) return false;
+    if (shows_nothing(first)) return FirstPageShows{.story_hidden = true, .number_hidden = numbered};
+    if (!own || own->size() != first->size()) return refuse();
+    const size_t n = own->size();
+    bool rest_shown = true, rest_left = true;
+    for (size_t i = 0; i + (numbered ? 1 : 0) < n; ++i) {
+        rest_shown = rest_shown && same_block((*own)[i], (*first)[i]);
+        rest_left = rest_left && blanks((*first)[i], (*own)[i]);
+    }
+    if (!numbered) return rest_shown ? Result<FirstPageShows>(FirstPageShows{}) : refuse();
+    const bool number_shown = same_block(own->back(), first->back());
+    if (rest_shown && number_shown) return FirstPageShows{};
+    if (rest_shown && blanks(first->back(), own->back())) return FirstPageShows{.number_hidden = true};
+    if (rest_left && number_shown) return FirstPageShows{.story_hidden = true};
     return refuse();
 }
 
@@ -105,34 +132,49 @@ Result<bool> first_page_hidden(WordToHwpContext& ctx, const doc::HeaderSet& set,
 
 Status convert_header_footer_set_to_hwp(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer,
                                         bool title_page, std::string_view section_id,
-                                        std::vector<model::Control>& controls, bool& hidden_on_first_page) {
+                                        std::vector<model::Control>& controls, bool& hidden_on_first_page,
+                                        SectionPageNumber* number) {
+    SectionPageNumber own;
     return header_footer_set_controls(ctx, set, footer, title_page, section_id, controls, hidden_on_first_page,
-                                      nullptr, &convert_story_to_hwp);
+                                      nullptr, &convert_story_to_hwp, number ? *number : own);
 }
 
 Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& set, bool footer, bool title_page,
                                   std::string_view section_id, std::vector<model::Control>& controls,
                                   bool& hidden_on_first_page, const doc::HeaderSet* previous,
-                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story) {
-    auto hidden = first_page_hidden(ctx, set, title_page, section_id);
-    if (!hidden) return std::unexpected(std::move(hidden.error()));
-    hidden_on_first_page = *hidden;
+                                  decltype(WordToHwpMappers::convert_story_to_hwp) convert_story,
+                                  SectionPageNumber& number) {
+    // The section's page number, as our HWP to DOCX conversion puts it at
+    // the end of the default story; it stands on every page, so not where
+    // even pages have a story of their own.
+    std::optional<model::PageNumberPos> position;
+    if (const doc::BlockList* own = story_blocks(ctx, set.default_); own && !own->empty() && !number.taken && !set.even)
+        if (const auto* last = std::get_if<doc::Paragraph>(&own->back()->v))
+            position = page_number_position(*last, footer, ctx.page_number_format);
+    if (position) number.taken = true;
+    auto shows = first_page_shows(ctx, set, title_page, section_id, position.has_value());
+    if (!shows) return std::unexpected(std::move(shows.error()));
+    hidden_on_first_page = shows->story_hidden;
+    if (shows->number_hidden) number.hidden_on_first_page = true;
     // HWP keeps a section's header or footer in the sections after it until
     // one of them gives another: the stories the section before named
-    // already stand on this section's pages.
+    // already stand on this section's pages (and so does its page number).
     if (previous && previous->default_ == set.default_ && previous->even == set.even) {
         if (set.default_) ctx.referenced_stories.insert(*set.default_);
         if (set.even) ctx.referenced_stories.insert(*set.even);
         return {};
     }
+    if (position) number.control = *position;
     if (set.default_) {
         const auto apply = set.even ? model::HeaderFooterApply::Odd : model::HeaderFooterApply::Both;
-        if (auto added = append_header_footer(ctx, *set.default_, footer, apply, section_id, controls, convert_story); !added)
+        if (auto added = append_header_footer(ctx, *set.default_, footer, apply, section_id, controls, convert_story,
+                                              position.has_value());
+            !added)
             return added;
     }
     if (set.even)
         return append_header_footer(ctx, *set.even, footer, model::HeaderFooterApply::Even, section_id, controls,
-                                    convert_story);
+                                    convert_story, false);
     return {};
 }
 

@@ -695,8 +695,12 @@ private:
         const bool at_top = std::abs(y0 - st.box.y) < 1.0;
 
         auto rec = st.para_start.find(p);
+        // A table set in the line below lines of its paragraph laid out
+        // before it: the paragraph's place goes on from the table's line.
+        const bool below_lines =
+            rec != st.para_start.end() && table && table->common.treat_as_char && y0 > rec->second + 1.0;
         if (rec == st.para_start.end()) st.para_start[p] = y0;
-        else if (table && table->common.treat_as_char && y0 > rec->second + 1.0) rec->second = y0;
+        else if (below_lines) rec->second = y0;
         const double P = st.para_start.count(p) ? st.para_start[p] : y0;
 
         double y1 = y0;
@@ -856,8 +860,11 @@ private:
                 if (line < segs.size() && segs[line].line_spacing >= 0 &&
                     segs.front().vertical_pos <= segs[line].vertical_pos) {
                     const auto& s = segs[line];
-                    const double stored_end =
-                        P + engine_.px(double(s.vertical_pos) - segs.front().vertical_pos + s.line_height);
+                    // Counted from the stored position of the line the
+                    // paragraph's place stands at: its first line's, or the
+                    // table's own when lines before it were laid out above.
+                    const int32_t base = below_lines ? s.vertical_pos : segs.front().vertical_pos;
+                    const double stored_end = P + engine_.px(double(s.vertical_pos) - base + s.line_height);
                     const double drawn_end = yt + std::max(engine_.px(table->outer_margin[3]), 0.0);
                     const double short_by = stored_end - drawn_end;
                     if (short_by > 0 && short_by <= engine_.px(2.0 * std::max(s.line_spacing, 0) + 1000.0))

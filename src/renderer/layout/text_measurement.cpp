@@ -57,8 +57,7 @@ struct GlyphSource {
             lookup = "Arial";
         record = find_font_metrics(lookup, st.bold, st.italic);
         if (record) {
-            table_space = record->name.starts_with("Noto ") || family == "Carlito" || family == "Caladea" ||
-                          family == "Liberation Serif" || family == "Liberation Sans";
+            table_space = measures_own_space(*record, family);
             coverage = record->name == "HCR Batang" || record->name == "HCR Dotum";
         }
     }

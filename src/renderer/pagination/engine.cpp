@@ -76,6 +76,25 @@ bool blank_without_controls(std::string_view s) {
     return true;
 }
 
+// Whether stored line `line` of the paragraph holds a character that is not
+// white space or a control (its characters are those whose UTF-16 position
+// lies between the line's start and the next line's).
+bool line_holds_text(const HwpParagraph& p, size_t line) {
+    const auto& segs = p.line_segs;
+    if (line >= segs.size()) return false;
+    const int64_t from = segs[line].text_start;
+    const int64_t to = line + 1 < segs.size() ? int64_t{segs[line + 1].text_start} : INT64_MAX;
+    size_t pos = 0;
+    for (size_t k = 0; pos < p.text.size(); ++k) {
+        const char32_t c = base::decode_utf8(p.text, pos);
+        if (k >= p.char_offsets.size()) return false;
+        const int64_t at = p.char_offsets[k];
+        if (at < from || at >= to || c <= 0x1F || (c >= 0x7F && c <= 0x9F) || is_space(c)) continue;
+        return true;
+    }
+    return false;
+}
+
 bool is_page_or_paper(model::VertRelTo r) { return r == model::VertRelTo::Page || r == model::VertRelTo::Paper; }
 
 // Whether every table of the paragraph is anchored at the top of the
@@ -1732,9 +1751,12 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
 
     // B3: lines after the table.
     size_t w;
-    if (tac)
+    if (tac) {
         w = (line_feeds > 0 && L > 0) ? lines : std::max<size_t>(L, 1);
-    else
+        // A table on a line of its own below the paragraph's first lines:
+        // the table takes that line's room, the lines after it follow.
+        if (found && line_feeds == 0 && L > 0 && L < lines && L < segs.size() && !line_holds_text(p, L)) w = L + 1;
+    } else
         w = (earlier_table && !later_table) ? 0 : L;
     if (!later_table && inline_tables(p.controls).size() < 2 && w < lines && !p.text.empty() && !square &&
         !lines_placed) {

@@ -156,6 +156,36 @@ TEST(ColumnFlowPosition, TextBelowAnInlineTableStartsUnderItsStoredLineWhenTheRo
     }
 }
 
+TEST(ColumnFlowPosition, TextBelowAnInlineTableOnALineOfItsOwnFollowsThatLine) {
+    // "가", the table alone on line 1 (stored 2100 HWPUNIT tall, its row
+    // measures 1800), "나" on line 2. The first line comes before the
+    // table; "나" starts below the table's stored line and its spacing, at
+    // its stored 4300 (the stored line counts from its own place, not from
+    // the paragraph's first line).
+    Flow f;
+    model::HwpParagraph host;
+    host.text = "가나";
+    host.char_offsets = {0, 9};
+    host.char_count = 11;
+    host.char_shapes.push_back(model::CharShapeRef{0, 0});
+    model::HwpTable t = one_row_table(1, 1800);
+    t.common.treat_as_char = true;
+    host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+    host.line_segs = {segment(0, 1000, 600, 0), segment(1600, 2100, 600, 1), segment(4300, 1000, 600, 9)};
+    f.paragraphs = {host};
+    f.items = {text::PageItem::PartialParagraph{0, 0, 1}, text::PageItem::Table{0, 0},
+               text::PageItem::PartialParagraph{0, 2, 3}};
+    const RenderNode body = f.run();
+    const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+    ASSERT_TRUE(table) << dump_render_tree(f.tree);
+    EXPECT_NEAR(table->bbox.y, 100.0 + 1600 * kPx, 1e-9) << dump_render_node_line(*table);
+    const RenderNode* last = nullptr;
+    for (const auto& n : body.children.at(0).children)
+        if (n.is(RenderNodeKind::TextLine)) last = &n;
+    ASSERT_TRUE(last) << dump_render_tree(f.tree);
+    EXPECT_NEAR(last->bbox.y, 100.0 + 4300 * kPx, 1e-9) << dump_render_node_line(*last);
+}
+
 TEST(ColumnFlowPosition, SyncAfterATableDoesNotAddTheLineSpacingAgain) {
     // The stored page starts at vpos 9000. After the table the first sync
     // takes its origin from the cursor, which already stands below paragraph

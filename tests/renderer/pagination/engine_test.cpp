@@ -953,6 +953,32 @@ TEST(PaginateSection, TreatAsCharTableTakesTheSpacingOfTheLineItStandsOn) {
     EXPECT_EQ(first_pages(paginate(paras), 2), (std::vector<size_t>{0, 1}));
 }
 
+TEST(PaginateSection, TreatAsCharTableOnALineOfItsOwnTakesThatLine) {
+    // "a", then a treat-as-char table too wide for a line with text, then
+    // "b": the stored layout sets "a" on line 0, the table alone on line 1
+    // and "b" on line 2. The table takes its line's room: after it comes
+    // line 2, not the table's line again. With "b" on the table's line
+    // (it follows the table there), that line comes after the table.
+    for (const bool text_on_table_line : {false, true}) {
+        model::HwpTable t = block_table({1, 1});
+        t.common.treat_as_char = true;
+        for (auto& c : t.cells) c.width = 480 * kPx;
+        model::HwpParagraph host;
+        host.text = "ab";
+        host.char_offsets = {0, 9};
+        host.char_count = 11;
+        host.line_segs = {seg(0, 20, 0, 0), seg(20, 40, 0, 1), seg(60, 20, 0, text_on_table_line ? 10 : 9)};
+        host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+        const PaginationResult r = paginate({host});
+        ASSERT_FALSE(r.pages.empty());
+        const std::vector<PageItem> items = items_of(r.pages[0]);
+        ASSERT_EQ(items.size(), 3u) << text_on_table_line;
+        EXPECT_EQ(items[0], PageItem(PageItem::PartialParagraph{0, 0, 1}));
+        EXPECT_EQ(items[1], PageItem(PageItem::Table{0, 0}));
+        EXPECT_EQ(items[2], PageItem(PageItem::PartialParagraph{0, text_on_table_line ? 1u : 2u, 3}));
+    }
+}
+
 TEST(PaginateSection, TreatAsCharTablesSharingALineStandSideBySide) {
     // Four treat-as-char tables of two 20 px rows, 150 px wide: too wide for
     // one 480 px line together, so the stored layout sets two on each of two

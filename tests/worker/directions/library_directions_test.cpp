@@ -7,6 +7,7 @@
 #include "model/control.h"
 #include "model/document.h"
 #include "word/doc/document.h"
+#include "worker/hwp_to_word/support/ir_builder.h"
 #include "worker/main/input_allowances.h"
 #include "worker/roundtrip/native_snapshot.h"
 
@@ -79,6 +80,133 @@ TEST(LibraryDirections, DocumentsPastTheParagraphAllowancesAreNotConverted) {
         EXPECT_EQ(r.error(), c.code) << c.name;
         EXPECT_EQ(report.source.paragraphs, 0u) << c.name;  // nothing was converted
     }
+}
+
+// Our HWP to DOCX conversion writes a section's page number as a paragraph
+// at the end of its footer, and a first page that hides the number, or the
+// footer but not the number (HWP draws the number apart), as a first-page
+// footer with those paragraphs left empty. Our DOCX coming back gives the
+// section its page-number position and the first page its page hide again.
+TEST(LibraryDirections, PageNumberAndFirstPageHidesComeBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    struct Case {
+        const char* name;
+        bool footer, number;
+    };
+    const Case cases[] = {
+        {"the number hidden", false, true},
+        {"the footer hidden", true, false},
+        {"both hidden", true, true},
+        {"nothing hidden", false, false},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::PageNumberPos pos;
+        pos.position = 5;  // bottom centre
+        model::HeaderFooter foot;
+        foot.apply = model::HeaderFooterApply::Both;
+        foot.paragraphs.push_back(text_paragraph("foot"));
+        model::PageHide hide;
+        hide.hide_footer = c.footer;
+        hide.hide_page_number = c.number;
+        model::HwpParagraph first =
+            ParaBuilder().control(make_control<K::Footer>(foot)).control(make_control<K::PageNumberPos>(pos)).build();
+        first.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
+        model::HwpParagraph second = ParaBuilder().control(make_control<K::PageHide>(hide)).text("body").build();
+        second.line_segs = {model::LineSeg{.vertical_pos = 1600, .line_height = 1000}};
+        model::Section section = section_of({std::move(first), std::move(second)});
+        model::PageDef& page = section.section_def.page_def;
+        page.width = 59528;
+        page.height = 84188;
+        page.margin_left = page.margin_right = 8504;
+        page.margin_top = 5668;
+        page.margin_bottom = page.margin_header = page.margin_footer = 4252;
+        hwp.sections.push_back(std::move(section));
+
+        LibraryDirections directions;
+        const HeldHwpDocument held(std::move(hwp));
+        worker::ExportReport report;
+        const auto word = directions.convert_hwp_to_word(held, report);
+        ASSERT_TRUE(word) << c.name << ": " << word.error();
+        const auto bytes = directions.write_docx(*word, report);
+        ASSERT_TRUE(bytes) << c.name;
+        const auto read = directions.read_docx(*bytes, nullptr);
+        ASSERT_TRUE(read) << c.name;
+        worker::ExportReport back;
+        const auto converted = directions.convert_word_to_hwp(*read, back);
+        ASSERT_TRUE(converted) << c.name << ": " << converted.error();
+        const model::HwpDocument& d = held_document(**converted);
+        ASSERT_EQ(d.sections.size(), 1u) << c.name;
+        std::vector<std::string> footers;
+        std::optional<model::PageNumberPos> position;
+        std::optional<model::PageHide> hidden;
+        for (const model::Control& control : d.sections[0].paragraphs.at(0).controls) {
+            if (control.kind() == K::Footer)
+                for (const model::HwpParagraph& p : control.header_footer()->paragraphs) {
+                    footers.push_back(p.text);
+                    EXPECT_TRUE(p.controls.empty()) << c.name;  // no page number of its own
+                }
+            if (const model::PageNumberPos* n = control.page_number_pos()) position = *n;
+            if (const model::PageHide* h = control.page_hide()) hidden = *h;
+        }
+        EXPECT_EQ(footers, std::vector<std::string>{"foot"}) << c.name;
+        ASSERT_TRUE(position) << c.name;
+        EXPECT_EQ(position->position, 5) << c.name;
+        EXPECT_EQ(position->dash_char, 0u) << c.name;
+        ASSERT_EQ(hidden.has_value(), c.footer || c.number) << c.name;
+        if (!hidden) continue;
+        EXPECT_EQ(hidden->hide_footer, c.footer) << c.name;
+        EXPECT_EQ(hidden->hide_page_number, c.number) << c.name;
+    }
+}
+
+// HWP changes the columns within a section on the same page; our HWP to
+// DOCX conversion says it with a continuous word section in the other
+// columns, which comes back as the column definition it was.
+TEST(LibraryDirections, ColumnsChangedOnThePageComeBack) {
+    namespace model = drel::model;
+    using namespace hwp_to_word::testing;
+    using K = model::ControlKind;
+    model::HwpDocument hwp = small_document();
+    model::ColumnDef two;
+    two.column_count = 2;
+    two.same_width = true;
+    two.spacing = 1134;
+    model::HwpParagraph first = text_paragraph("one column");
+    model::HwpParagraph second = ParaBuilder().control(make_control<K::ColumnDef>(two)).text("two columns").build();
+    model::Section section = section_of({std::move(first), std::move(second)});
+    model::PageDef& page = section.section_def.page_def;
+    page.width = 59528;
+    page.height = 84188;
+    page.margin_left = page.margin_right = 8504;
+    page.margin_top = 5668;
+    page.margin_bottom = page.margin_header = page.margin_footer = 4252;
+    hwp.sections.push_back(std::move(section));
+
+    LibraryDirections directions;
+    const HeldHwpDocument held(std::move(hwp));
+    worker::ExportReport report;
+    const auto word = directions.convert_hwp_to_word(held, report);
+    ASSERT_TRUE(word) << word.error();
+    const auto bytes = directions.write_docx(*word, report);
+    ASSERT_TRUE(bytes);
+    const auto read = directions.read_docx(*bytes, nullptr);
+    ASSERT_TRUE(read);
+    worker::ExportReport back;
+    const auto converted = directions.convert_word_to_hwp(*read, back);
+    ASSERT_TRUE(converted) << converted.error();
+    const model::HwpDocument& d = held_document(**converted);
+    ASSERT_EQ(d.sections.size(), 1u);
+    const auto& paragraphs = d.sections[0].paragraphs;
+    std::vector<uint16_t> columns;
+    for (const model::HwpParagraph& p : paragraphs)
+        for (const model::Control& c : p.controls)
+            if (const model::ColumnDef* def = c.column_def()) columns.push_back(def->column_count);
+    EXPECT_EQ(columns, (std::vector<uint16_t>{1, 2}));
+    ASSERT_FALSE(paragraphs.empty());
+    EXPECT_NE(paragraphs.back().text.find("two columns"), std::string::npos);
 }
 
 }  // namespace

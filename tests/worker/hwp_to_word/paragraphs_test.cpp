@@ -94,6 +94,54 @@ TEST(ParagraphRuns, LatinAndHangulSplitWhenTheirSlotsDiffer) {
     }
 }
 
+// HWP sets a space half an em wide unless the char shape asks for the
+// font's own space; a word processor sets the font's own, so a space takes
+// the difference as character spacing where the font's own space is known.
+TEST(ParagraphRuns, SpacesWidenToHalfAnEm) {
+    struct Case {
+        const char* name;
+        const char* latin_face;
+        bool use_font_space;
+        uint8_t ratio;
+        int8_t spacing;  // percent of the size
+        float widening;  // points added to a space, 0: none
+    };
+    const std::vector<Case> cases = {
+        {"HCR Batang's own space is 0.3 em", "함초롬바탕", false, 100, 0, 2.0f},
+        {"Malgun Gothic's own space is 720/2048 em", "맑은 고딕", false, 100, 0, 10.0f * (0.5f - 720.0f / 2048.0f)},
+        {"the width scales with the ratio", "함초롬바탕", false, 50, 0, 1.0f},
+        {"on top of the char shape's spacing", "함초롬바탕", false, 100, 10, 2.0f},
+        {"the shape asks for the font's own space", "함초롬바탕", true, 100, 0, 0.0f},
+        {"a face measured by its own space", "Noto Sans KR", false, 100, 0, 0.0f},
+        {"a face whose space is not known", "Latin Face", false, 100, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        hwp.doc_info.font_faces[1][0].name = c.latin_face;
+        model::CharShape& cs = hwp.doc_info.char_shapes[0];
+        cs.use_font_space = c.use_font_space;
+        cs.ratios.fill(c.ratio);
+        cs.spacings.fill(c.spacing);
+        Fixture fx(std::move(hwp));
+        std::vector<model::HwpParagraph> list{text_paragraph("a b  c")};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.name;
+        const doc::Paragraph& p = para_at(*blocks, 0);
+        EXPECT_EQ(p.text, "a b  c") << c.name;
+        const float own = static_cast<float>(c.spacing) / 10.0f;
+        if (c.widening == 0.0f) {
+            ASSERT_EQ(p.runs.size(), 1u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(p.runs.size(), 5u) << c.name;
+        for (size_t i = 0; i < 5; ++i) {
+            ASSERT_TRUE(p.runs[i].props->spacing) << c.name;
+            EXPECT_NEAR(*p.runs[i].props->spacing, i % 2 ? own + c.widening : own, 1e-4) << c.name << " run " << i;
+        }
+        EXPECT_EQ(p.runs[3].len, 2u) << c.name;
+    }
+}
+
 TEST(ParagraphText, ControlCharactersNeverReachTheWordText) {
     std::string text;
     for (char32_t c = 1; c < 0x20; ++c) drel::base::append_utf8(text, c);

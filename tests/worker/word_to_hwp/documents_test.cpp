@@ -210,6 +210,50 @@ TEST(WordDocuments, ATableLongerThanAPageGoesOnToTheNextPage) {
     }
 }
 
+// Our HWP to DOCX conversion ends a word section where HWP changes the
+// columns on the same page, the next going on continuously in the other
+// columns with the properties of the one before. That goes back as one
+// section whose paragraph the new columns begin with holds their column
+// definition; a continuous section that differs in more stays refused.
+TEST(WordDocuments, AContinuousSectionInOtherColumnsGoesOnInTheSectionBefore) {
+    struct Case {
+        const char* what;
+        void (*change)(doc::SectionProps&);
+        std::string failure;  // empty when it maps
+        size_t sections;
+    };
+    const std::vector<Case> cases = {
+        {"other columns", [](doc::SectionProps&) {}, "", 1},
+        {"on a new page", [](doc::SectionProps& p) { p.start = doc::SectionStart::NextPage; }, "", 2},
+        {"other margins too", [](doc::SectionProps& p) { p.margin_left += 10; },
+         "EXPORT_MAPPER_GAP:SECTION_START_MAPPING", 0},
+        {"a first page of its own", [](doc::SectionProps& p) { p.title_page = true; },
+         "EXPORT_MAPPER_GAP:SECTION_START_MAPPING", 0},
+        {"a page number start", [](doc::SectionProps& p) { p.page_num_start = 3; },
+         "EXPORT_MAPPER_GAP:SECTION_START_MAPPING", 0},
+    };
+    for (const Case& c : cases) {
+        doc::WordDocument word = doc::new_word_document();
+        word.body.clear();
+        for (const char* t : {"one column", "two columns"}) word.body.push_back(doc::make_block(text_paragraph(t)));
+        std::get<doc::Paragraph>(doc::make_unique_block(word.body[0]).v).section = word.final_section;
+        word.final_section.start = doc::SectionStart::Continuous;
+        word.final_section.columns.count = 2;
+        c.change(word.final_section);
+        const Converted got = convert(reread(word));
+        EXPECT_EQ(got.failure, c.failure) << c.what;
+        if (!c.failure.empty()) continue;
+        ASSERT_EQ(got.hwp.sections.size(), c.sections) << c.what;
+        const model::HwpParagraph& second = got.hwp.sections.back().paragraphs.back();
+        const model::Control* columns = find_control(second, model::ControlKind::ColumnDef);
+        ASSERT_TRUE(columns) << c.what;
+        EXPECT_EQ(columns->column_def()->column_count, 2) << c.what;
+        EXPECT_EQ(second.text.find("two columns") != std::string::npos, true) << c.what;
+        const model::HwpParagraph& first = got.hwp.sections.front().paragraphs.front();
+        EXPECT_EQ(find_control(first, model::ControlKind::ColumnDef)->column_def()->column_count, 1) << c.what;
+    }
+}
+
 // A list paragraph whose numbering names only its level, its list coming
 // from its paragraph style, converts as an item of that list at that level.
 TEST(WordDocuments, ListLevelWithoutItsListFromTheStyle) {

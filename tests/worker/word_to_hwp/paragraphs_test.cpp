@@ -2,6 +2,8 @@
 // bookmark fields, page-number fields, notes with their stories, and the
 // refusals of text and objects HWP cannot hold.
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "support/conversion_fixture.h"
@@ -103,6 +105,47 @@ TEST(ParagraphContent, RunsAndHyperlinks) {
     const Converted two = convert(c, p);
     EXPECT_EQ(two.p.controls.size(), 2u);
     EXPECT_EQ(two.p.field_ranges.size(), 2u);
+}
+
+// A run of spaces whose spacing takes in the widening to HWP's half-em
+// space (as the HWP to DOCX direction writes it) comes back without it, as
+// HWP sets the space that wide itself; text runs keep their spacing.
+TEST(ParagraphContent, SpaceRunsGiveUpTheirWideningToHalfAnEm) {
+    const struct {
+        const char* name;
+        const char* text;
+        float spacing;   // points, HCR Batang at 10 pt: its space widens by 2 pt
+        int8_t percent;  // the char shape's spacing
+    } cases[] = {
+        {"the widening alone", "  ", 2.0f, 0},
+        {"the widening over a spacing of its own", " ", 3.0f, 10},
+        {"less than the widening", " ", 1.0f, 10},
+        {"text keeps its spacing", "x", 2.0f, 20},
+        {"spaces with text", "x ", 2.0f, 20},
+    };
+    for (const auto& c : cases) {
+        Conversion conv;
+        doc::CharProps props;
+        props.font = "함초롬바탕";
+        props.size = 10.0f;
+        doc::CharProps wide = props;
+        wide.spacing = c.spacing;
+        doc::Paragraph p;
+        p.text = std::string("a") + c.text + "b";
+        p.runs = {doc::Run{1, props}, doc::Run{std::strlen(c.text), wide}, doc::Run{1, props}};
+        const Converted got = convert(conv, p);
+        ASSERT_EQ(got.failure, "") << c.name;
+        const auto& shapes = conv.info().char_shapes;
+        ASSERT_GE(got.p.char_shapes.size(), 1u) << c.name;
+        const auto shape_at = [&](uint32_t position) {
+            uint32_t id = 0;
+            for (const auto& ref : got.p.char_shapes)
+                if (ref.start <= position) id = ref.char_shape_id;
+            return shapes.at(id);
+        };
+        EXPECT_EQ(shape_at(0).spacings[0], 0) << c.name;
+        EXPECT_EQ(shape_at(1).spacings[0], c.percent) << c.name;
+    }
 }
 
 // A hyperlink written as a field converts as the same link on the text's

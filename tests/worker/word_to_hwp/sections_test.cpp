@@ -242,22 +242,89 @@ TEST(Sections, FirstPageStoriesShowTheSectionsStoryOrNothing) {
     }
 }
 
-// A first-page story read back from a package has shapes with ids of their
-// own. Our HWP to DOCX conversion says a page that hides the page number,
-// or the footer but not the number, with a first-page footer that is the
-// section's with those paragraphs left empty; the number comes back as a
-// field of the story, which a page hide cannot hide alone nor keep when it
-// hides the story, so those stay refused.
-TEST(Sections, FirstPageStoriesOfAHiddenPageNumber) {
-    const auto number = [] {
+doc::Paragraph page_number_paragraph(doc::Justification align = doc::Justification::Center, std::string_view side = "",
+                                     std::string instr = "PAGE") {
+    doc::Paragraph p = doc::new_paragraph();
+    p.props.align = align;
+    EXPECT_TRUE(doc::para_insert_text(p, 0, std::string(side), doc::CharProps{}));
+    doc::obj::Field f;
+    f.instr = std::move(instr);
+    f.result = "1";
+    EXPECT_TRUE(doc::para_insert_object(p, p.text.size(), doc::InlineObject{std::move(f)}, doc::CharProps{}));
+    EXPECT_TRUE(doc::para_insert_text(p, p.text.size(), std::string(side), doc::CharProps{}));
+    return p;
+}
+
+// The paragraph our HWP to DOCX conversion writes for a page-number
+// position: alignment and story give the position, the character on both
+// sides the side character, a letter switch the number shape.
+TEST(Sections, PageNumberParagraphs) {
+    using J = doc::Justification;
+    const auto as_begin_result_end = [] {
+        // As a package gives it back: the field's begin, its result, its end.
         doc::Paragraph p = doc::new_paragraph();
-        p.props.align = doc::Justification::Center;
-        doc::obj::Field f;
-        f.instr = "PAGE";
-        f.result = "1";
-        EXPECT_TRUE(doc::para_insert_object(p, 0, doc::InlineObject{std::move(f)}, doc::CharProps{}));
+        p.props.align = J::Right;
+        doc::obj::FieldStart start;
+        start.instr = " PAGE ";
+        EXPECT_TRUE(doc::para_insert_object(p, 0, doc::InlineObject{start}, doc::CharProps{}));
+        EXPECT_TRUE(doc::para_insert_text(p, p.text.size(), "1", doc::CharProps{}));
+        EXPECT_TRUE(doc::para_insert_object(p, p.text.size(), doc::InlineObject{doc::obj::FieldEnd{}}, doc::CharProps{}));
         return p;
     };
+    const auto with = [](doc::Paragraph p, void (*change)(doc::Paragraph&)) {
+        change(p);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        doc::Paragraph para;
+        bool footer;
+        std::optional<uint8_t> position;  // none: not a page number position
+        char32_t side = 0;
+        uint8_t format = 3;               // the section's, unless the field says
+    };
+    const std::vector<Case> cases = {
+        {"centred in a footer", page_number_paragraph(), true, 5},
+        {"left in a header", page_number_paragraph(J::Left), false, 1},
+        {"right in a footer, read back", as_begin_result_end(), true, 6},
+        {"between hyphens", page_number_paragraph(J::Center, "-"), true, 5, U'-'},
+        {"in capital letters", page_number_paragraph(J::Center, "", "PAGE \\* ALPHABETIC"), true, 5, 0, 4},
+        {"justified", page_number_paragraph(J::Justify), true, std::nullopt},
+        {"with another text", with(page_number_paragraph(), [](doc::Paragraph& p) {
+             EXPECT_TRUE(doc::para_insert_text(p, 0, "Page ", doc::CharProps{}));
+         }), true, std::nullopt},
+        {"a prefix of its own", with(page_number_paragraph(), [](doc::Paragraph& p) {
+             EXPECT_TRUE(doc::para_insert_text(p, 0, "(", doc::CharProps{}));
+         }), true, std::nullopt},
+        {"in a style", with(page_number_paragraph(), [](doc::Paragraph& p) { p.props.style = "Footer"; }), true,
+         std::nullopt},
+        {"with run properties", with(page_number_paragraph(), [](doc::Paragraph& p) {
+             doc::CharProps bold;
+             bold.bold = true;
+             p.runs.front().props = doc::RunProps(bold);
+         }), true, std::nullopt},
+        {"another field", page_number_paragraph(J::Center, "", "NUMPAGES"), true, std::nullopt},
+        {"text alone", text_paragraph("1"), true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto pos = page_number_position(c.para, c.footer, 3);
+        ASSERT_EQ(pos.has_value(), c.position.has_value()) << c.what;
+        if (!pos) continue;
+        EXPECT_EQ(pos->position, *c.position) << c.what;
+        EXPECT_EQ(pos->dash_char, c.side) << c.what;
+        EXPECT_EQ(pos->prefix_char, 0u) << c.what;
+        EXPECT_EQ(pos->suffix_char, 0u) << c.what;
+        EXPECT_EQ(pos->format, c.format) << c.what;
+    }
+}
+
+// A first-page story read back from a package has shapes with ids of their
+// own. Our HWP to DOCX conversion says a page that hides the page number,
+// or the footer but not the number (HWP draws it apart), with a first-page
+// footer that is the section's with those paragraphs left empty (of their
+// properties). The number paragraph at the footer's end is the section's
+// page-number position again, and the first page hides what is left empty.
+TEST(Sections, FirstPageStoriesOfAHiddenPageNumber) {
     const auto line = [](uint32_t id) {
         doc::Paragraph p = doc::new_paragraph();
         p.props.align = doc::Justification::Right;
@@ -278,40 +345,78 @@ TEST(Sections, FirstPageStoriesOfAHiddenPageNumber) {
         for (doc::Paragraph& p : ps) blocks.push_back(doc::make_block(std::move(p)));
         return blocks;
     };
-    const doc::BlockList own = story({text_paragraph("foot"), line(7), number()});
+    const doc::Paragraph number = page_number_paragraph();
+    const doc::BlockList own = story({text_paragraph("foot"), line(7), number});
     struct Case {
         const char* what;
-        doc::BlockList first;
+        doc::BlockList own, first;
         std::string failure;  // empty when it maps
-        bool hidden;
+        bool hidden, number_hidden;
+        size_t footer_paragraphs;  // 0: no footer control
     };
     const std::vector<Case> cases = {
-        {"all of it shown, its shape with another id", story({text_paragraph("foot"), line(8), number()}), "", false},
-        {"all of it left empty", story({blank(text_paragraph("foot")), blank(line(7)), blank(number())}), "", true},
-        {"the number left out", story({text_paragraph("foot"), line(8), blank(number())}),
-         gap("FIRST_PAGE_HEADER_MAPPING"), false},
-        {"the footer left out, its number shown", story({blank(text_paragraph("foot")), blank(line(7)), number()}),
-         gap("FIRST_PAGE_HEADER_MAPPING"), false},
-        {"part of the footer left out", story({text_paragraph("foot"), blank(line(7)), number()}),
-         gap("FIRST_PAGE_HEADER_MAPPING"), false},
-        {"another text in the number's place", story({text_paragraph("foot"), line(7), text_paragraph("cover")}),
-         gap("FIRST_PAGE_HEADER_MAPPING"), false},
-        {"a paragraph of other properties left empty",
-         story({text_paragraph("foot"), line(7), doc::new_paragraph()}), gap("FIRST_PAGE_HEADER_MAPPING"), false},
-        {"one paragraph fewer", story({text_paragraph("foot"), line(7)}), gap("FIRST_PAGE_HEADER_MAPPING"), false},
+        {"all of it shown, its shape with another id", own, story({text_paragraph("foot"), line(8), number}), "",
+         false, false, 2},
+        {"all of it left empty", own, story({blank(text_paragraph("foot")), blank(line(7)), blank(number)}), "", true,
+         true, 2},
+        {"the number left out", own, story({text_paragraph("foot"), line(8), blank(number)}), "", false, true, 2},
+        {"the footer left out, its number shown", own, story({blank(text_paragraph("foot")), blank(line(7)), number}),
+         "", true, false, 2},
+        {"a footer of the number alone, left out", story({number}), story({blank(number)}), "", true, true, 0},
+        {"a footer of the number alone, shown", story({number}), story({number}), "", false, false, 0},
+        {"part of the footer left out", own, story({text_paragraph("foot"), blank(line(7)), number}),
+         gap("FIRST_PAGE_HEADER_MAPPING"), false, false, 0},
+        {"the number and part of the footer left out", own,
+         story({text_paragraph("foot"), blank(line(7)), blank(number)}), gap("FIRST_PAGE_HEADER_MAPPING"), false,
+         false, 0},
+        {"another text in the number's place", own, story({text_paragraph("foot"), line(7), text_paragraph("cover")}),
+         gap("FIRST_PAGE_HEADER_MAPPING"), false, false, 0},
+        {"a paragraph of other properties left empty", own,
+         story({text_paragraph("foot"), line(7), doc::new_paragraph()}), gap("FIRST_PAGE_HEADER_MAPPING"), false,
+         false, 0},
+        {"one paragraph fewer", own, story({text_paragraph("foot"), line(7)}), gap("FIRST_PAGE_HEADER_MAPPING"),
+         false, false, 0},
+        // Not at the story's end, the number is text of the story, which a
+        // page hide cannot leave out alone.
+        {"the number not last, left out", story({number, text_paragraph("foot")}),
+         story({blank(number), text_paragraph("foot")}), gap("FIRST_PAGE_HEADER_MAPPING"), false, false, 0},
     };
     for (const Case& c : cases) {
         Conversion conv;
-        conv.word.parts[1].blocks = own;
+        conv.word.parts[1].blocks = c.own;
         conv.word.parts[2].blocks = c.first;
         std::vector<model::Control> controls;
         bool hidden = false;
+        SectionPageNumber page_number;
         const Status s = convert_header_footer_set_to_hwp(conv.ctx(), {.default_ = 1, .first = 2}, true, true, "s0",
-                                                          controls, hidden);
+                                                          controls, hidden, &page_number);
         EXPECT_EQ(s ? "" : s.error(), c.failure) << c.what;
         if (!c.failure.empty()) continue;
         EXPECT_EQ(hidden, c.hidden) << c.what;
-        EXPECT_EQ(controls.size(), 1u) << c.what;
+        EXPECT_EQ(page_number.hidden_on_first_page, c.number_hidden) << c.what;
+        ASSERT_TRUE(page_number.control) << c.what;
+        EXPECT_EQ(page_number.control->position, 5) << c.what;
+        ASSERT_EQ(controls.size(), c.footer_paragraphs ? 1u : 0u) << c.what;
+        if (c.footer_paragraphs) EXPECT_EQ(controls[0].header_footer()->paragraphs.size(), c.footer_paragraphs);
+    }
+
+    // The page number stands on every page: a set with an even story of its
+    // own keeps it as text, and so does a set after one that took it.
+    for (const bool even : {true, false}) {
+        Conversion conv;
+        conv.word.parts[1].blocks = own;
+        conv.word.parts[3].blocks = story({text_paragraph("even")});
+        std::vector<model::Control> controls;
+        bool hidden = false;
+        SectionPageNumber page_number;
+        page_number.taken = !even;
+        doc::HeaderSet set{.default_ = 1};
+        if (even) set.even = 3;
+        ASSERT_TRUE(convert_header_footer_set_to_hwp(conv.ctx(), set, true, false, "s0", controls, hidden,
+                                                     &page_number));
+        EXPECT_FALSE(page_number.control) << even;
+        ASSERT_FALSE(controls.empty()) << even;
+        EXPECT_EQ(controls[0].header_footer()->paragraphs.size(), 3u) << even;
     }
 }
 

@@ -79,8 +79,12 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
             widths[cell.col] = std::max(widths[cell.col], engine.px(static_cast<double>(cell.width)));
     for (double& w : widths)
         if (w <= 0) w = r.inner.width / static_cast<double>(cols);
+    // The columns keep their stored widths up to the table's own width, also
+    // where the table stands out of its box: HWP lays the cells' lines out at
+    // those widths (their stored line segments have them). Only a table
+    // without a width of its own is fitted into the box.
     const double table_width = engine.px(static_cast<int32_t>(table.common.width));
-    const double limit = table_width > 0 ? std::min(table_width, r.inner.width) : r.inner.width;
+    const double limit = table_width > 0 ? table_width : r.inner.width;
     double sum = 0.0;
     for (double w : widths) sum += w;
     if (sum > limit + 1.0)

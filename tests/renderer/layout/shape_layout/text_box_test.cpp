@@ -629,6 +629,25 @@ TEST(TextBoxTable, ColumnsShrinkOnlyMoreThanOnePixelOverTheBox) {
     }
 }
 
+// A table with a width of its own keeps its columns where it stands out of
+// its box, as HWP lays the cells' lines out at their stored widths (a box
+// column of a form holding a table of one 100 px column and three more
+// beyond the box's right edge); it is held to that width only.
+TEST(TextBoxTable, TableOfItsOwnWidthKeepsItsColumnsPastTheBox) {
+    const struct {
+        std::vector<double> widths;
+        double table_width, second_x;
+    } cases[] = {{{100, 80, 80, 80}, 340, 100}, {{100, 100}, 100, 50}};
+    for (const auto& c : cases) {
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, box_with({table_paragraph(c.widths, 0, c.table_width)}, 100, 100),
+                            BoundingBox{0, 0, 100, 100}, kSource, {});
+        EXPECT_NEAR(only_table(env).bbox.width, c.table_width, 1e-9) << c.table_width;
+        EXPECT_NEAR(only_table(env).children.at(1).bbox.x, c.second_x, 1e-9) << c.table_width;
+    }
+}
+
 // A box paragraph holding a top-and-bottom table anchored to it: its line
 // stands below the table (stored at 1200 + the table's 1500), the table at
 // the paragraph's start, 16 px down under the first paragraph's line, moved

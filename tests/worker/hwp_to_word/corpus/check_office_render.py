@@ -7,8 +7,10 @@ For every HWP 5 and HWPX document of the corpus:
   - `drel export-pdf` draws the source, and `drel export-svg` tells which
     faces drel asks for: every text of its pages names the document's face
     followed by the faces drel falls back to, and its font rules name the
-    other names it takes for each face (a legacy face name of the document
-    that drel draws as another family among them);
+    other names it takes for each face; tools/font_faces (beside drel, or
+    --faces) names every face of the document with the family drel draws
+    it as, so that a legacy face name (an HFT face, a renamed family),
+    which drel's pages never name, falls back as its stand-in does;
   - LibreOffice (headless, a private profile) opens the DOCX and exports it
     as PDF, with a fontconfig file of this run only (FONTCONFIG_FILE): the
     system's configuration, and before it the same fallbacks for each face
@@ -29,7 +31,7 @@ superscript, before or after its neighbours.) Exit status 77 (skipped)
 when soffice or pdftotext is missing.
 
   check_office_render.py --converter hwp_to_docx --drel drel [--corpus DIR]
-      [--work DIR] [--jobs 4] [--pages-min 95] [--text-min 0.98]
+      [--faces font_faces] [--work DIR] [--jobs 4] [--pages-min 95] [--text-min 0.98]
       [--text-share-min 60] [--no-font-match] [--keep] [--only NAME ...]
 """
 import argparse
@@ -69,6 +71,16 @@ TEXT_EXCEPTIONS = {
         "the nested tables' cells read in another order",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart: LibreOffice labels it every 0.5, drel every 1 (15 characters)",
+    "hwp5/nodehwp__kaist-055-v5.0.0.0.hwp":
+        READING_ORDER + "the document's faces (HFT faces such as 휴먼고딕 and 한양신명조, not installed; drel measures "
+        "them as the families that stand in for them) set a space half an em wide, as the stored lines of the file "
+        "show; the installed face LibreOffice draws for them (Noto Sans CJK) sets it a fifth of an em wide: the "
+        "date line set out with spaces and the cells' headings stand narrower, a heading cell of two stored lines "
+        "fits on one, and pdftotext reads them in another order",
+    "hwp5/pyhwp__table-position.hwp":
+        READING_ORDER + "the document's faces 바탕 and 굴림 (not installed) set a space half an em wide, as drel "
+        "measures them; the installed face LibreOffice draws for them (Noto Serif CJK) about a third of an em: "
+        "captions drel breaks onto two lines fit on one, and pdftotext reads their last words in another order",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
         "both, has its lines broken elsewhere by LibreOffice 7.4: it keeps its own room between Hangul and digits "
@@ -156,6 +168,32 @@ def drel_fallbacks(svg_dir):
     return found
 
 
+def document_faces(tool, source):
+    """Each font face the document names, with the family drel draws it as
+    and the families that follow that one (tools/font_faces): a legacy face
+    name that drel draws as another family, which its pages never name."""
+    if tool is None:
+        return []
+    r = run([str(tool), str(source)])
+    if r.returncode != 0:
+        return []
+    out = []
+    for line in r.stdout.decode("utf-8", "replace").splitlines():
+        parts = line.split("\t")
+        if len(parts) == 4:
+            out.append((parts[1], parts[2], family_list(parts[3])))
+    return out
+
+
+def add_document_faces(found, faces):
+    # What drel's pages show comes first; a legacy face they do not name
+    # falls back as drel's stand-in for it does.
+    for name, family, rest in faces:
+        if name and family != name and name not in found:
+            found[name] = [family] + found.get(family, rest)
+    return found
+
+
 def xml_text(s):
     return html.escape(s, quote=True)
 
@@ -202,7 +240,7 @@ def convert_and_render(name, args, slot):
     svg = work / "svg"
     run([args.drel, "export-svg", str(source), "-o", str(svg) + "/", "--font-style"])
     fonts = work / "fonts.conf"
-    fontconfig_file(fonts, drel_fallbacks(svg))
+    fontconfig_file(fonts, add_document_faces(drel_fallbacks(svg), document_faces(args.faces, source)))
     profile = args.profile / f"slot{slot}"
     env = dict(os.environ, FONTCONFIG_FILE=str(fonts)) if args.match_fonts else dict(os.environ)
     out = work / "office"
@@ -235,6 +273,7 @@ def main():
                                                         here.parents[3].parent / "shared" / "corpus"))
     ap.add_argument("--work", type=Path)
     ap.add_argument("--profile", type=Path)
+    ap.add_argument("--faces", type=Path, help="tools/font_faces (default: next to --drel, when there)")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--pages-min", type=float, default=95.0)
     ap.add_argument("--text-min", type=float, default=0.98)
@@ -244,6 +283,9 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep every document's files, not only the failing ones'")
     ap.add_argument("--only", nargs="*")
     args = ap.parse_args()
+    if args.faces is None:
+        beside = Path(args.drel).resolve().parent / "tools" / "font_faces"
+        args.faces = beside if beside.exists() else None
     if shutil.which("soffice") is None or shutil.which("pdftotext") is None:
         print("soffice or pdftotext missing: nothing measured")
         return SKIPPED
