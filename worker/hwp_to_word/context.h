@@ -326,6 +326,11 @@ bool takes_no_room(const model::Control& control);
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
                                          float body_height = 0.0f, std::optional<float> column_gap = std::nullopt);
+// The foot of a paragraph's text (HWPUNIT below its top) when a floating
+// table of it, kept clear of text beside it and placed down from the
+// paragraph's top, stands below all of its lines: the word document sets
+// the text first and anchors the table below it, that much higher.
+std::optional<int64_t> text_above_table(const model::HwpTable& table, const model::HwpParagraph& host);
 // The width of a section's first text column (points); columns of equal
 // width share the text width less the gaps between them.
 float column_width(const doc::SectionProps& section);

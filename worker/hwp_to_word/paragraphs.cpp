@@ -399,6 +399,17 @@ Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source
     return {};
 }
 
+// A floating table of the section's text that stands below all of its
+// paragraph's lines goes after the paragraph's text. (An office suite that
+// sets such a table, as wide as the column, in the text flow puts it where
+// it is anchored: it would come before the text otherwise.)
+std::optional<int64_t> text_below_lines(const HwpToWordContext& ctx, const model::HwpTable& source,
+                                        const model::HwpParagraph& host) {
+    if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note || ctx.parallel_column)
+        return std::nullopt;
+    return text_above_table(source, host);
+}
+
 Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
                                 doc::Paragraph& current, BlockOutput& out) {
     const auto flow = flow_of(ctx, source, host);
@@ -419,6 +430,9 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
         table->props.align = current.props.align;
     const uint64_t n = ctx.report.source.tables;
     const doc::Paragraph separator = emptied(current);
+    if (!flow && table->props.float_ && table->props.float_->v_rel == doc::RelativeFrom::Paragraph && !host.text.empty())
+        if (const auto foot = text_below_lines(ctx, source, host))
+            table->props.float_->y -= static_cast<float>(*foot) / 100.0f;
     if (flow) {
         table->props.float_.reset();
         table->props.indent = flow->indent;
@@ -627,11 +641,15 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             return !t || !flow_of(ctx, *t, src);
         });
     const bool tables_last = cuts && cuts->tables_after_text;
-    if (tables_last) {
-        for (size_t j = 0; j < control_count; ++j)
-            if (src.controls[j].table()) anchors.at[j] = n;
-        std::ranges::stable_sort(order, {}, [&](size_t j) { return anchors.at[j]; });
+    // A table that goes in the flow below the paragraph's text follows it.
+    std::vector<uint8_t> after_text(control_count, 0);
+    for (size_t j = 0; j < control_count; ++j) {
+        const model::HwpTable* t = src.controls[j].table();
+        after_text[j] = t && (tables_last || (n > 0 && text_below_lines(ctx, *t, src)));
+        if (after_text[j]) anchors.at[j] = n;
     }
+    if (std::ranges::find(after_text, uint8_t{1}) != after_text.end())
+        std::ranges::stable_sort(order, {}, [&](size_t j) { return anchors.at[j]; });
 
     // Run properties by (revision, char shape id, slot), the last one kept,
     // and the same for a space widened to HWP's width.
@@ -715,7 +733,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
             const size_t index = order[next_control];
             const model::Control& control = src.controls[index];
             if (cuts) {
-                const bool moved = tables_last && control.table();
+                const bool moved = after_text[index];
                 if (auto r = cut_before(moved ? end_position : control_position[index], f); !r) return r;
             }
             switch (control.kind()) {

@@ -314,6 +314,21 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     return TableInFlow{static_cast<float>(top) / 100.0f, static_cast<float>(after) / 100.0f, indent};
 }
 
+std::optional<int64_t> text_above_table(const model::HwpTable& t, const model::HwpParagraph& host) {
+    const model::CommonObjAttr& a = t.common;
+    if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom || a.vert_rel_to != model::VertRelTo::Para ||
+        a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
+        return std::nullopt;
+    if (host.text.empty() || host.line_segs.empty()) return std::nullopt;
+    const model::LineSeg& first = host.line_segs.front();
+    const model::LineSeg& last = host.line_segs.back();
+    if (last.vertical_pos < first.vertical_pos) return std::nullopt;  // the lines go on in the next column
+    const int64_t foot = int64_t{last.vertical_pos} - first.vertical_pos + last.line_height +
+                         std::max<int32_t>(last.line_spacing, 0);
+    if (foot > int64_t{a.vertical_offset} + std::max<int32_t>(t.outer_margin[2], 0)) return std::nullopt;
+    return foot;
+}
+
 void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height, bool text_rows_only) {
     const std::vector<uint32_t> heights = set_row_heights(t);
     std::vector<uint8_t> objects(t.rows, 0);

@@ -97,7 +97,7 @@ struct WordToHwpContext {
     uint32_t next_object_id = 1;                   // instance id of the next converted object
     NoteNumbers note_numbers;
     uint8_t page_number_format = 0;  // number shape of the current section's page numbers
-    bool page_number_shown = false;  // the sections converted so far end with a page-number position of a place
+    bool page_number_shown = false;  // the last page-number position written shows the number (HWP carries it on)
     const doc::SectionProps* previous_section = nullptr;  // the section converted last, in the word document
     std::map<std::string, uint8_t, std::less<>> style_memo;  // word style id -> HWP style index
     std::map<std::pair<uint32_t, uint8_t>, ListHead> list_memo;  // (num id, level) -> head

@@ -262,6 +262,46 @@ TEST(ParagraphTables, TablesAfterTheTextAtACutAtTheParagraphEnd) {
     }
 }
 
+// A floating table placed below all of its paragraph's lines follows the
+// paragraph's text, anchored in its empty rest, that much higher; one
+// that reaches up among the lines keeps the paragraph's order.
+TEST(ParagraphTables, FloatingTableBelowItsTextFollowsTheText) {
+    struct Case {
+        const char* name;
+        int32_t offset;
+        std::vector<std::string> order;
+        float y;
+    };
+    const Case cases[] = {
+        {"below the lines", 3000, {"heading", "[table]", ""}, 15.0f},
+        {"among the lines", 1000, {"[table]", "heading"}, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        model::HwpTable t = grid_table(1, 1);
+        t.common.treat_as_char = false;
+        t.common.text_wrap = model::TextWrap::TopAndBottom;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        t.common.horz_rel_to = model::HorzRelTo::Para;
+        t.common.vertical_offset = c.offset;
+        model::HwpParagraph p = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).text("heading").build();
+        p.line_segs = {model::LineSeg{.vertical_pos = 4000, .line_height = 1000, .line_spacing = 500}};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, std::vector<model::HwpParagraph>{p});
+        ASSERT_TRUE(blocks);
+        std::vector<std::string> order;
+        const doc::Table* table = nullptr;
+        for (const doc::BlockRef& b : *blocks) {
+            const auto* q = std::get_if<doc::Paragraph>(&b->v);
+            if (!q) table = &std::get<doc::Table>(b->v);
+            order.push_back(q ? shown(*q) : "[table]");
+        }
+        EXPECT_EQ(order, c.order);
+        ASSERT_TRUE(table && table->props.float_);
+        EXPECT_FLOAT_EQ(table->props.float_->y, c.y);
+    }
+}
+
 TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
     Fixture fx;
     std::vector<model::HwpParagraph> list;
