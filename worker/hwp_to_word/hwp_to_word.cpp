@@ -273,10 +273,32 @@ ParagraphPages paragraph_pages(const model::Section& section) {
     return out;
 }
 
+// Whether the stored lines of a paragraph tell the room its objects take:
+// an object set in the line is held by a line at least as tall as it; one
+// placed otherwise that keeps the text off takes room the lines do not show
+// (a table may run on over the page foot).
+bool lines_hold_objects(const model::HwpParagraph& p) {
+    int32_t tallest = 0;
+    for (const model::LineSeg& line : p.line_segs) tallest = std::max(tallest, line.line_height);
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* a = nullptr;
+        if (const model::HwpTable* t = c.table()) a = &t->common;
+        else if (const model::Picture* pic = c.picture()) a = &pic->common;
+        else if (const model::ShapeObject* shape = c.shape()) a = &shape->common();
+        else if (const model::Equation* eq = c.equation()) a = &eq->common;
+        if (!a) continue;
+        if (a->treat_as_char ? int64_t{a->height} > tallest
+                             : a->text_wrap != model::TextWrap::BehindText && a->text_wrap != model::TextWrap::InFrontOfText)
+            return false;
+    }
+    return true;
+}
+
 // The room the document's own layout leaves free at the foot of the page
 // each paragraph of the section begins on (points): the body height less
 // the foot of the page's lowest line, counting the spacing below it. Only
-// for a section set in one column.
+// for a section set in one column, and for pages whose lines hold all the
+// objects that take room there.
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
     const ParagraphPages pages = paragraph_pages(section);
@@ -285,19 +307,28 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     const int64_t body = static_cast<int64_t>(std::lround((s.page_h - s.margin_top - s.margin_bottom) * 100.0f));
     if (body <= 0) return;
     std::vector<int64_t> foot;
+    std::vector<uint8_t> unknown;
     const auto& ps = section.paragraphs;
     for (size_t i = 0; i < ps.size(); ++i) {
         uint32_t page = pages.page[i];
         const auto& segs = ps[i].line_segs;
+        const auto mark = [&](uint32_t k) {
+            if (foot.size() <= k) {
+                foot.resize(k + 1, 0);
+                unknown.resize(k + 1, 0);
+            }
+        };
+        mark(page);
+        if (!lines_hold_objects(ps[i])) unknown[page] = 1;
         for (size_t k = 0; k < segs.size(); ++k) {
             if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) ++page;
-            if (foot.size() <= page) foot.resize(page + 1, 0);
+            mark(page);
             foot[page] = std::max(foot[page], int64_t{segs[k].vertical_pos} + segs[k].line_height +
                                                   std::max<int32_t>(segs[k].line_spacing, 0));
         }
     }
     for (size_t i = 0; i < ps.size(); ++i)
-        if (pages.page[i] < foot.size())
+        if (pages.page[i] < foot.size() && !unknown[pages.page[i]])
             ctx.page_room[&ps[i]] = static_cast<float>(body - foot[pages.page[i]]) / 100.0f;
 }
 

@@ -297,10 +297,21 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     const auto lines = [](int32_t pos, int32_t height, int32_t spacing) {
         return std::vector<model::LineSeg>{model::LineSeg{.vertical_pos = pos, .line_height = height, .line_spacing = spacing}};
     };
+    // A table the stored lines leave out (one not set in the line, or one
+    // set in a line shorter than it) may run on over the page foot: the
+    // page's room is not known.
+    model::HwpTable floating = grid_table(1, 1);
+    floating.common.treat_as_char = false;
+    floating.common.text_wrap = model::TextWrap::TopAndBottom;
+    floating.common.height = 90000;
+    model::HwpTable in_front = floating;
+    in_front.common.text_wrap = model::TextWrap::InFrontOfText;
     struct Case {
         const char* name;
         std::vector<std::vector<model::LineSeg>> after;  // the lines of the paragraphs after the table's
         bool kept;
+        std::optional<model::HwpTable> beside = std::nullopt;  // in the last paragraph after it
+        int32_t table_line = 7600;
     };
     const std::vector<Case> cases = {
         {"the table alone", {}, true},
@@ -309,14 +320,22 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         {"a last line whose spacing passes the foot", {lines(8000, body - 8000 - 499, 500)}, false},
         {"a last line past the foot", {lines(8000, body - 8000 + 1, 0)}, false},
         {"the full page is the next one", {lines(8000, 1000, 500), lines(0, body, 0)}, true},
+        {"a floating table running on", {lines(8000, 1000, 500)}, false, floating},
+        {"a table in front of the text", {lines(8000, 1000, 500)}, true, in_front},
+        {"a floating table on the next page", {lines(8000, 1000, 500), lines(0, 1000, 500)}, true, floating},
+        {"a line shorter than its table", {lines(8000, 1000, 500)}, false, std::nullopt, 7000},
     };
+    t.common.height = 7500;
     for (const Case& c : cases) {
         model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
-        host.line_segs = lines(0, 7600, 400);
+        host.line_segs = lines(0, c.table_line, 400);
         std::vector<model::HwpParagraph> ps{host};
-        for (const auto& segs : c.after) {
-            model::HwpParagraph p = text_paragraph("after");
-            p.line_segs = segs;
+        for (size_t k = 0; k < c.after.size(); ++k) {
+            ParaBuilder b;
+            b.text("after");
+            if (c.beside && k + 1 == c.after.size()) b.control(make_control<model::ControlKind::Table>(*c.beside));
+            model::HwpParagraph p = b.build();
+            p.line_segs = c.after[k];
             ps.push_back(std::move(p));
         }
         model::HwpDocument hwp = small_document();
