@@ -13,6 +13,10 @@ below says which one it is:
               rescaled to the family's units per em, with the few values that
               are known for the family set exactly (for example the Hangul
               syllable advance of HCR Batang)
+  fitted      an HFT face, which has no font file: the nearest free design,
+              with the widths that tools/fit_face_widths.py fitted from the
+              stored lines of documents set in the face (tools/face_widths/)
+              set on top
 
 Families for which there is no honest source are left out; measurement then
 falls back to its em rule.
@@ -91,6 +95,27 @@ BAEKMUK = f"{TT}/baekmuk"
 HCR_BATANG_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 970}
 HCR_DOTUM_FIX = {"latin_anchor": (0x21, 320), "set": {0x20: 300}, "hangul": 970}
 
+
+
+def fitted_widths(name):
+    """Fixes from the widths tools/fit_face_widths.py wrote for a face."""
+    fixes = {"set": {}}
+    path = ROOT / "tools" / "face_widths" / f"{name.replace(' ', '_').lower()}.tsv"
+    for row in path.read_text().splitlines():
+        if row.startswith("#") or not row.strip():
+            continue
+        _, cps, width = row.split("\t")
+        if "-" in cps:
+            first, last = (int(x, 16) for x in cps.split("-"))
+            if (first, last) != (0xAC00, 0xD7A3):
+                raise ValueError(f"{path}: a range other than the Hangul syllables")
+            fixes["hangul"] = int(width)
+            continue
+        for cp in cps.split():
+            fixes["set"][int(cp, 16)] = int(width)
+    return fixes
+
+
 # (record family, kind, variants, units per em or None for the source's own, fixes)
 FAMILIES = [
     ("HCR Batang", "nearest", NOTO_SERIF, 1000, HCR_BATANG_FIX),
@@ -141,6 +166,7 @@ FAMILIES = [
     ("HYPost-Light", "nearest", four(UN, "UnPilgi.ttf"), None, None),
     ("HYPost-Medium", "nearest", four(UN, "UnPilgi.ttf"), None, None),
     ("HYSinMyeongJo-Medium", "nearest", four(UN, "UnBatang.ttf"), None, None),
+    ("Hanyang Sinmyeongjo", "fitted", four(UN, "UnBatang.ttf"), 1000, fitted_widths("Hanyang Sinmyeongjo")),
     ("HYgprM", "nearest", four(UN, "UnGraphic.ttf"), None, None),
     ("HYgsrB", "nearest", four(UN, "UnGungseo.ttf"), None, None),
     ("HYgtrE", "nearest", four(f"{TT}/nanum", "NanumGothicExtraBold.ttf"), None, None),

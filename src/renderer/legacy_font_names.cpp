@@ -120,6 +120,11 @@ constexpr std::array kAnyFace = {
     Entry{"HYHeadLine Medium", kHyHeadline},
 };
 
+// HFT faces with width records of their own (tools/fit_face_widths.py).
+constexpr std::array kHftFittedFaces = {
+    Entry{"한양신명조", "Hanyang Sinmyeongjo"},
+};
+
 static_assert(kHftAnySlot.size() == 105);
 static_assert(kHftLatinSlot.size() == 39);
 static_assert(kAnyFace.size() == 22);
@@ -135,6 +140,11 @@ std::optional<std::string_view> find(const std::array<Entry, N>& table, std::str
 
 bool is_legacy_hft_family(std::string_view name) {
     return !name.empty() && (find(kHftAnySlot, name) || find(kHftLatinSlot, name));
+}
+
+std::optional<std::string_view> hft_face_metrics_family(std::string_view name, uint8_t font_type) {
+    if (font_type != 2) return std::nullopt;
+    return find(kHftFittedFaces, name);
 }
 
 std::optional<std::string_view> substitute_legacy_font_name(std::string_view name, uint8_t font_type,

@@ -10,6 +10,7 @@ namespace {
 struct FaceChoice {
     std::string family;
     std::shared_ptr<const EmbeddedFontFace> face;
+    std::string metrics_family;  // empty: measured by `family`
 };
 
 FaceChoice choose_face(const model::DocInfo& di, const model::CharShape& cs, size_t slot) {
@@ -42,8 +43,10 @@ FaceChoice choose_face(const model::DocInfo& di, const model::CharShape& cs, siz
         }
         if (best) return {ff.name, best};
     }
-    if (auto sub = substitute_legacy_font_name(ff.name, ff.font_type, static_cast<uint8_t>(slot)))
-        return {std::string(*sub), nullptr};
+    if (auto sub = substitute_legacy_font_name(ff.name, ff.font_type, static_cast<uint8_t>(slot))) {
+        const auto metrics = hft_face_metrics_family(ff.name, ff.font_type);
+        return {std::string(*sub), nullptr, metrics ? std::string(*metrics) : std::string()};
+    }
     return {ff.name, nullptr};
 }
 
@@ -54,6 +57,7 @@ ResolvedCharStyle resolve_char(const model::DocInfo& di, const model::CharShape&
         FaceChoice choice = choose_face(di, cs, j);
         r.font_families[j] = std::move(choice.family);
         r.font_faces[j] = std::move(choice.face);
+        r.metrics_families[j] = std::move(choice.metrics_family);
         r.letter_spacings[j] = cs.spacings[j] * r.font_size / 100.0;
         r.ratios[j] = cs.ratios[j] / 100.0;
         // A stored 0 is no size at all; the text is drawn at the character size.

@@ -22,6 +22,9 @@ struct ResolvedCharStyle {
     std::string font_family;  // the Hangul slot's family
     std::array<std::string, kLangSlots> font_families;
     std::array<std::shared_ptr<const EmbeddedFontFace>, kLangSlots> font_faces;
+    // The width record of a slot's face where it is not the drawn family's
+    // (an HFT face with widths of its own); empty otherwise.
+    std::array<std::string, kLangSlots> metrics_families;
     std::array<double, kLangSlots> letter_spacings{};  // px
     std::array<double, kLangSlots> ratios{};           // 1.0 = 100 %
     std::array<double, kLangSlots> relative_sizes{};   // 1.0 = 100 %

@@ -37,6 +37,9 @@ struct TabLeaderSegment {
 
 struct TextStyle {
     std::string font_family;
+    // The family whose width record measures the text when it is not
+    // font_family's (an HFT face drawn by a substitute); empty otherwise.
+    std::string metrics_family;
     std::shared_ptr<const EmbeddedFontFace> font_face;
     double font_size = 0.0;  // px; 0 or less means unset (measured as 12)
     double letter_spacing = 0.0;

@@ -52,6 +52,44 @@ TEST(StyleResolver, FamiliesPerSlot) {
     EXPECT_EQ(set.char_styles[1].font_families[0], "함초롬돋움");
 }
 
+TEST(StyleResolver, HftFaceWithWidthsOfItsOwn) {
+    // An HFT face whose widths were fitted from the documents set in it is
+    // drawn by its substitute family and measured by its own record; the
+    // same name as a TrueType face is neither.
+    model::DocInfo di = doc_with_faces();
+    di.font_faces[1].push_back(face("한양신명조", 2));
+    di.font_faces[1].push_back(face("한양신명조", 1));
+    di.font_faces[1].push_back(face("#신명조", 2));
+    model::CharShape cs;
+    cs.base_size = 1400;
+    for (uint16_t id : {1, 2, 3}) {
+        cs.font_ids = {0, id, 0, 0, 0, 0, 0};
+        di.char_shapes.push_back(cs);
+    }
+    const ResolvedStyleSet set = resolve_styles(di, 7200);
+    ASSERT_EQ(set.char_styles.size(), 3u);
+    struct Case {
+        const char* family;
+        const char* metrics;
+    };
+    const Case cases[] = {{"HY신명조", "Hanyang Sinmyeongjo"}, {"한양신명조", ""}, {"HY신명조", ""}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(set.char_styles[i].font_families[1], cases[i].family) << i;
+        EXPECT_EQ(set.char_styles[i].metrics_families[1], cases[i].metrics) << i;
+        EXPECT_EQ(set.char_styles[i].metrics_families[0], "") << i;
+    }
+    // Measured at 1400 HWPUNIT: the fitted record's hyphen and space, where
+    // the substitute's record or the half-em rule would give other widths.
+    const TextStyle own = resolve_text_style(set, 0, 1);
+    EXPECT_EQ(own.metrics_family, "Hanyang Sinmyeongjo");
+    const TextStyle substitute = resolve_text_style(set, 2, 1);
+    const double hyphen = measure_text_width("-", own);
+    EXPECT_GT(hyphen, 1400 * 0.55);
+    EXPECT_LT(hyphen, 1400 * 0.65);
+    EXPECT_LT(measure_text_width("-", substitute), 1400 * 0.45);
+    EXPECT_GT(measure_text_width(" ", own), 1400 * 0.5);
+}
+
 TEST(StyleResolver, EmbeddedFaceChoice) {
     model::DocInfo di = doc_with_faces();
     di.font_faces[0][0] = face("My Font");

@@ -126,6 +126,7 @@ struct HwpToWordContext {
     std::optional<model::PageNumberPos> pending_page_number;
     bool in_header_footer = false;
     bool in_footer = false;  // of the two, a footer
+    bool in_text_box = false;  // a text box's story (and the cells of its tables)
     // The last header and footer of the current section that apply to
     // both even and odd pages, and those of each section already converted:
     // they fill the even slots once a later control asks for distinct even

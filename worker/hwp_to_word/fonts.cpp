@@ -34,6 +34,7 @@ constexpr std::array<std::string_view, 4> kFaceStyleNames = {"Regular", "Bold", 
 struct FontEntry {
     std::string fragment;  // alternate name, PANOSE, not TrueType
     std::map<FaceStyle, std::string> embeds;
+    bool hft = false;  // some language list holds the face as an HFT face
 };
 
 int hex_digit(char c) {
@@ -140,12 +141,14 @@ Result<void> convert_fonts_to_word(HwpToWordContext& ctx) {
                 else if (face.substitute)
                     entry.fragment += "<w:altName w:val=\"" + escape_xml_attr(face.substitute->name) + "\"/>";
                 if (face.type_info) entry.fragment += "<w:panose1 w:val=\"" + panose_hex(*face.type_info) + "\"/>";
-                // Text measurement substitutes an HFT face by its type; the
-                // DOCX reader takes the type back from this mark.
-                if (face.font_type == kHftFontType) entry.fragment += "<w:notTrueType/>";
                 it = fonts.emplace(face.name, std::move(entry)).first;
-            } else if (!face.embedded_bin_id) {
-                continue;
+            }
+            // Text measurement substitutes an HFT face by its type; the DOCX
+            // reader takes the type back from this mark, whichever language
+            // list holds the face so.
+            if (face.font_type == kHftFontType && !it->second.hft) {
+                it->second.hft = true;
+                it->second.fragment += "<w:notTrueType/>";
             }
             if (face.embedded_bin_id)
                 if (auto r = embed_font(ctx, *face.embedded_bin_id, it->second, state); !r) return r;

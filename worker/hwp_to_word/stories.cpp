@@ -76,6 +76,7 @@ Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
         ctx.in_header_footer = true;
         ctx.in_footer = kind == doc::StoryKind::Footer;
     }
+    const bool old_in_text_box = std::exchange(ctx.in_text_box, ctx.in_text_box || kind == doc::StoryKind::TextBox);
     if (kind == doc::StoryKind::Footnote) ctx.current_note = CurrentNote{doc::NoteKind::Footnote, id};
     if (kind == doc::StoryKind::Endnote) ctx.current_note = CurrentNote{doc::NoteKind::Endnote, id};
     auto blocks = convert_paragraphs_to_word(ctx, paragraphs);
@@ -83,6 +84,7 @@ Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,
     ctx.in_footer = old_in_footer;
     ctx.current_note = old_note;
     ctx.table = old_table;
+    ctx.in_text_box = old_in_text_box;
     if (!blocks) return std::unexpected(std::move(blocks.error()));
 
     if (kind != doc::StoryKind::Footnote && kind != doc::StoryKind::Endnote && kind != doc::StoryKind::Comment)

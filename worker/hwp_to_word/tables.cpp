@@ -210,6 +210,42 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         props.space_after_auto.reset();
     }
 }
+// The width of the line a word row draws along its top edge: the widest
+// top border of its cells (none and empty borders draw nothing).
+float top_border_width(const doc::Row& row) {
+    float border = 0.0f;
+    for (const doc::Cell& c : row.cells)
+        if (c.props.borders && c.props.borders->top && c.props.borders->top->style != doc::BorderStyle::None &&
+            c.props.borders->top->style != doc::BorderStyle::Empty)
+            border = std::max(border, c.props.borders->top->width);
+    return border;
+}
+
+// In a text box every line of a cell is set at the pitch HWP stores for
+// it, so a row its text sets (no set height) has HWP's height but for the
+// line along its top edge: HWP draws a cell's borders over its padding and
+// text, where a word row adds the line to its height. The last line of each
+// cell the row begins gives that much up, so the rows of the box stand
+// where HWP sets them and the text beside them (other boxes, the body) in
+// line with them.
+void give_up_row_borders(doc::Table& out, const model::HwpTable& t, const std::vector<std::vector<uint32_t>>& sources) {
+    for (size_t r = 0; r < out.rows.size() && r < sources.size(); ++r) {
+        doc::Row& row = out.rows[r];
+        if (row.props.height_rule != doc::HeightRule::Auto) continue;
+        const float border = top_border_width(row);
+        if (border <= 0.0f) continue;
+        for (size_t k = 0; k < row.cells.size() && k < sources[r].size(); ++k) {
+            const model::HwpCell& src = t.cells[sources[r][k]];
+            doc::Cell& cell = row.cells[k];
+            if (src.row != r || src.row_span != 1 || cell.blocks.empty() ||
+                !std::holds_alternative<doc::Paragraph>(cell.blocks.back()->v))
+                continue;
+            const auto& last = std::get<doc::Paragraph>(cell.blocks.back()->v).props.line_spacing;
+            if (!last || last->rule != doc::LineSpacing::Rule::Exactly || last->value <= border + 1.0f) continue;
+            std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.back()).v).props.line_spacing->value -= border;
+        }
+    }
+}
 }  // namespace
 
 float column_width(const doc::SectionProps& s) {
@@ -346,14 +382,7 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
         float h = static_cast<float>(heights[r]) / 100.0f;
         // A word table's top border stands above its first row, where HWP
         // draws it on the row's edge: the row is that much lower.
-        if (r == 0) {
-            float border = 0.0f;
-            for (const doc::Cell& c : out.rows[0].cells)
-                if (c.props.borders && c.props.borders->top && c.props.borders->top->style != doc::BorderStyle::None &&
-                    c.props.borders->top->style != doc::BorderStyle::Empty)
-                    border = std::max(border, c.props.borders->top->width);
-            h = std::max(h - border, 0.05f);
-        }
+        if (r == 0) h = std::max(h - top_border_width(out.rows[0]), 0.05f);
         out.rows[r].props.height = h;
         out.rows[r].props.height_rule = doc::HeightRule::AtLeast;
     }
@@ -505,6 +534,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     const doc::SectionProps& s = ctx.section_props;
     const float body = s.page_h > 0.0f ? s.page_h - s.margin_top - s.margin_bottom : 0.0f;
     if (floating_rows_keep_heights(t, body)) keep_set_row_heights(out, t, body);
+    if (ctx.in_text_box) give_up_row_borders(out, t, sources);
     // HWP never breaks a table set as a character over a page, nor one that
     // may not split: it moves it whole to the next page. The word table is
     // kept on one page so: no row splits, and every paragraph of every row

@@ -471,17 +471,17 @@ size_t count_object_marks(std::string_view text) {
 
 namespace {
 
-// A run of spaces only whose spacing takes in the widening of a space to
-// HWP's half an em (as the HWP to DOCX direction writes it): the run's
-// properties without it, as HWP widens the space itself.
+// A run of spaces only with a spacing that widens them, as the HWP to DOCX
+// direction writes HWP's half-em space (over the char shape's own spacing,
+// which may be negative): the run's properties without the widening, as
+// HWP widens the space itself. (Spaces without a spacing of their own are
+// left as they are.)
 std::optional<doc::CharProps> without_space_widening(const doc::CharProps& props,
                                                      const tressel::docx::EffectiveRunProps& e, std::string_view text) {
     if (text.empty() || text.find_first_not_of(' ') != std::string_view::npos || e.spacing <= 0.0f) return std::nullopt;
     const auto em = drel::text::half_em_space_widening(e.font, e.bold, e.italic);
     if (!em || *em <= 0.0) return std::nullopt;
     const float wider = static_cast<float>(*em) * e.size * e.scale / 100.0f;
-    // The spacing is written in twentieths of a point.
-    if (e.spacing < wider - 0.026f) return std::nullopt;
     doc::CharProps out = props;
     out.spacing = e.spacing - wider;
     return out;
@@ -611,15 +611,15 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
             link = &drawing_run.effective.link;
         } else {
             if (converted_run != run_index) {
-                auto r = convert_run_to_hwp(ctx, w.style, props, source_id);
+                std::optional<doc::CharProps> narrowed;
+                if (run_index < para.runs.size()) {
+                    const doc::CharProps* table_run = ctx.cell_context ? &ctx.cell_context->run : nullptr;
+                    narrowed = without_space_widening(
+                        props, tressel::docx::effective_run_props(ctx.word.styles, w.style, table_run, props),
+                        std::string_view(text).substr(run_end - para.runs[run_index].len, para.runs[run_index].len));
+                }
+                auto r = convert_run_to_hwp(ctx, w.style, narrowed ? *narrowed : props, source_id);
                 if (!r) return std::unexpected(std::move(r.error()));
-                if (run_index < para.runs.size())
-                    if (auto narrowed = without_space_widening(
-                            props, r->effective, std::string_view(text).substr(run_end - para.runs[run_index].len,
-                                                                               para.runs[run_index].len))) {
-                        r = convert_run_to_hwp(ctx, w.style, *narrowed, source_id);
-                        if (!r) return std::unexpected(std::move(r.error()));
-                    }
                 run = std::move(*r);
                 converted_run = run_index;
             }

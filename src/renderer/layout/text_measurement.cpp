@@ -55,6 +55,14 @@ struct GlyphSource {
             lookup = "Times New Roman";
         else if (family == "Liberation Sans")
             lookup = "Arial";
+        if (!st.metrics_family.empty()) {
+            // A face measured by widths of its own, space included.
+            record = find_font_metrics(st.metrics_family, st.bold, st.italic);
+            if (record) {
+                table_space = true;
+                return;
+            }
+        }
         record = find_font_metrics(lookup, st.bold, st.italic);
         if (record) {
             table_space = measures_own_space(*record, family);
@@ -243,6 +251,7 @@ TextStyle resolve_text_style(const ResolvedStyleSet& styles, uint32_t char_shape
     const ResolvedCharStyle& cs = styles.char_styles[char_shape_id];
     const bool in_range = slot < kLangSlots;
     t.font_family = in_range && !cs.font_families[slot].empty() ? cs.font_families[slot] : cs.font_family;
+    t.metrics_family = in_range ? cs.metrics_families[slot] : cs.metrics_families[0];
     t.font_face = in_range ? cs.font_faces[slot] : cs.font_faces[0];
     t.font_size = cs.font_size;
     t.letter_spacing = in_range ? cs.letter_spacings[slot] : cs.letter_spacing;

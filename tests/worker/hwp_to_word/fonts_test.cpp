@@ -229,9 +229,17 @@ TEST(Fonts, HftFacesAreMarkedNotTrueType) {
     auto& ttf = hwp.doc_info.font_faces[1][0];
     ttf.name = "Batang";
     ttf.font_type = 1;
-    auto& later = hwp.doc_info.font_faces[2][0];
-    later.name = "Batang";  // the first face of a name gives its element
-    later.font_type = 2;
+    // The first face of a name gives its element, but a face that a later
+    // language list holds as an HFT face is marked all the same (it was
+    // once left TrueType, and its text measured by another rule on the way
+    // back); the mark is written once.
+    auto& first = hwp.doc_info.font_faces[2][0];
+    first.name = "한양신명조";
+    first.font_type = 1;
+    first.type_info = std::array<uint8_t, 10>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    hwp.doc_info.font_faces[3][0] = first;
+    hwp.doc_info.font_faces[3][0].font_type = 2;
+    hwp.doc_info.font_faces[4][0] = hwp.doc_info.font_faces[3][0];
     Fixture fx(hwp);
     ASSERT_TRUE(convert_fonts_to_word(fx.ctx));
     const std::string table = side_text(fx.ctx.document, "word/fontTable.xml");
@@ -240,6 +248,10 @@ TEST(Fonts, HftFacesAreMarkedNotTrueType) {
               std::string::npos)
         << table;
     EXPECT_NE(table.find("<w:font w:name=\"Batang\"></w:font>"), std::string::npos) << table;
+    EXPECT_NE(table.find("<w:font w:name=\"한양신명조\"><w:panose1 w:val=\"01000000000000000000\"/>"
+                         "<w:notTrueType/></w:font>"),
+              std::string::npos)
+        << table;
 }
 
 TEST(Fonts, Escaping) {

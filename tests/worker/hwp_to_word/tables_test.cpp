@@ -444,6 +444,47 @@ TEST(Tables, CellTextStandsWhereHwpSetsIt) {
     EXPECT_NEAR((*c.props.margins)[2], 1.41f, 1e-4f);
 }
 
+// HWP draws a cell's borders over its text; a word row adds the line along
+// its top edge to its height. In a text box, where every line of a cell is
+// set at its stored pitch, the last line of each cell of a row its text sets
+// gives that line up (a 0.5 mm top border on the cells of both rows); in the
+// body the text keeps its pitch, and a row of a set height keeps its text.
+TEST(Tables, TextBoxRowsGiveUpTheirTopBorder) {
+    const float border = 0.5f * 72.0f / 25.4f;
+    const struct {
+        bool in_text_box;
+        uint32_t first_row_height;  // HWPUNIT, taller than its text: set
+        float first, second;        // the exact pitch of each row's line
+    } cases[] = {{true, 0, 10.0f - border, 10.0f - border}, {false, 0, 10.0f, 10.0f}, {true, 4000, 10.0f, 10.0f - border}};
+    for (const auto& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::BorderFill framed;
+        framed.borders[2] = model::BorderLine{1, 7, 0};
+        hwp.doc_info.border_fills = {framed};
+        model::HwpTable t = grid_table(2, 1);
+        t.common.treat_as_char = false;
+        t.common.height = 2000;
+        for (model::HwpCell& cell : t.cells) {
+            cell.border_fill_id = 1;
+            cell.height = 1000;
+            cell.paragraphs[0].line_segs = {
+                model::LineSeg{.vertical_pos = 0, .line_height = 1000, .text_height = 1000, .line_spacing = 600}};
+        }
+        t.cells[0].height = c.first_row_height;
+        Fixture fx(std::move(hwp));
+        fx.ctx.in_text_box = c.in_text_box;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        const auto pitch = [&](size_t row) {
+            const auto& spacing = std::get<doc::Paragraph>(r->rows.at(row).cells.at(0).blocks.back()->v).props.line_spacing;
+            EXPECT_TRUE(spacing && spacing->rule == doc::LineSpacing::Rule::Exactly);
+            return spacing ? spacing->value : 0.0f;
+        };
+        EXPECT_NEAR(pitch(0), c.first, 1e-3f) << c.in_text_box << " " << c.first_row_height;
+        EXPECT_NEAR(pitch(1), c.second, 1e-3f) << c.in_text_box << " " << c.first_row_height;
+    }
+}
+
 // HWP sets the spacing below each line of a cell but the last; a word line
 // of exact height sets its room above its text. A paragraph of one line in
 // a cell is set at its height, its spacing after it, and the cell's last

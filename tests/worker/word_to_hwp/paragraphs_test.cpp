@@ -119,7 +119,7 @@ TEST(ParagraphContent, SpaceRunsGiveUpTheirWideningToHalfAnEm) {
     } cases[] = {
         {"the widening alone", "  ", 2.0f, 0},
         {"the widening over a spacing of its own", " ", 3.0f, 10},
-        {"less than the widening", " ", 1.0f, 10},
+        {"the widening over a negative spacing", " ", 1.7f, -3},
         {"text keeps its spacing", "x", 2.0f, 20},
         {"spaces with text", "x ", 2.0f, 20},
     };
@@ -145,6 +145,9 @@ TEST(ParagraphContent, SpaceRunsGiveUpTheirWideningToHalfAnEm) {
         };
         EXPECT_EQ(shape_at(0).spacings[0], 0) << c.name;
         EXPECT_EQ(shape_at(1).spacings[0], c.percent) << c.name;
+        // No shape of the widened run is left over unused.
+        for (const auto& shape : shapes)
+            EXPECT_TRUE(shape.spacings[0] == 0 || shape.spacings[0] == c.percent) << c.name;
     }
 }
 
