@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/utf.h"
+#include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -410,8 +411,56 @@ std::optional<int64_t> text_below_lines(const HwpToWordContext& ctx, const model
     return text_above_table(source, host);
 }
 
+// The advance (points) of a paragraph's text from the start edge where it
+// ends: its indents, and each run measured in its face and size, narrowed
+// or widened by its scale and spaced by its letter spacing. None for text a
+// measure cannot place: a tab, a line break or an alignment other than to
+// the start.
+std::optional<float> text_advance(const doc::Paragraph& p) {
+    if (p.props.align && *p.props.align != doc::Justification::Left && *p.props.align != doc::Justification::Justify)
+        return std::nullopt;
+    if (p.text.find_first_of("\t\n\v\f\r") != std::string::npos || p.text.find('\x0E') != std::string::npos)
+        return std::nullopt;
+    float x = p.props.indent_left.value_or(0.0f) + p.props.indent_first.value_or(0.0f);
+    size_t at = 0;
+    for (const doc::Run& run : p.runs) {
+        if (at >= p.text.size()) break;
+        const std::string_view part = std::string_view(p.text).substr(at, run.len);
+        at += part.size();
+        const doc::CharProps& c = run.props.get();
+        drel::text::TextStyle style;
+        const bool ascii = std::ranges::all_of(part, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        style.font_family = (ascii ? c.font : c.font_ea).value_or(c.font_ea.value_or(std::string()));
+        style.font_size = c.size.value_or(10.0f);
+        const float width = static_cast<float>(drel::text::measure_text_extent(part, style));
+        size_t chars = 0;
+        for (const char ch : part) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        x += width * c.scale.value_or(100.0f) / 100.0f + c.spacing.value_or(0.0f) * static_cast<float>(chars);
+    }
+    return x;
+}
+
 Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
                                 doc::Paragraph& current, BlockOutput& out) {
+    // A table set in a header's or footer's line after text: a word table
+    // stands on a line of its own, which would make the header or footer
+    // taller and the body shorter than HWP's. It floats beside the text,
+    // where the text's advance puts it, anchored to the paragraph.
+    if (ctx.in_header_footer && source.common.treat_as_char && !source.caption && !current.text.empty())
+        if (const auto x = text_advance(current)) {
+            auto table = convert_table_to_word(ctx, source);
+            if (!table) return std::unexpected(std::move(table.error()));
+            doc::TableFloat f;
+            f.h_rel = doc::RelativeFrom::Margin;
+            f.v_rel = doc::RelativeFrom::Paragraph;
+            f.x = *x;
+            f.overlap = true;
+            table->props.float_ = f;
+            table->props.indent.reset();
+            table->props.align.reset();
+            out.push_table(std::move(*table), emptied(current));
+            return {};
+        }
     const auto flow = flow_of(ctx, source, host);
     // The objects of a paragraph without text whose table goes in the flow
     // stay anchored above the table, where the paragraph begins.

@@ -339,6 +339,33 @@ TEST(ParagraphTables, FloatingTableBelowItsTextFollowsTheText) {
     }
 }
 
+// A table set in the line after text in a header or footer floats beside
+// the text, anchored to its paragraph, where the text's advance ends; in
+// the body it splits the paragraph.
+TEST(ParagraphTables, HeaderTableInTheLineAfterTextFloatsBesideIt) {
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header" : "body");
+        Fixture fx;
+        fx.ctx.in_header_footer = header;
+        std::vector<model::HwpParagraph> list;
+        list.push_back(table_paragraph(grid_table(1, 1), "school name", ""));
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks);
+        ASSERT_GE(blocks->size(), 2u);
+        if (header) {
+            const auto& table = std::get<doc::Table>((*blocks)[0]->v);
+            ASSERT_TRUE(table.props.float_);
+            EXPECT_EQ(table.props.float_->v_rel, doc::RelativeFrom::Paragraph);
+            EXPECT_GT(table.props.float_->x, 0.0f);
+            EXPECT_FLOAT_EQ(table.props.float_->y, 0.0f);
+            EXPECT_EQ(shown(para_at(*blocks, 1)), "school name");
+        } else {
+            EXPECT_EQ(shown(para_at(*blocks, 0)), "school name");
+            EXPECT_FALSE(std::get<doc::Table>((*blocks)[1]->v).props.float_);
+        }
+    }
+}
+
 TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
     Fixture fx;
     std::vector<model::HwpParagraph> list;
