@@ -41,6 +41,8 @@ FACES = [
 MIN_COUNT = 5
 # Weight of the distance from the nearest design against a broken bound (HWPUNIT).
 PULL = 0.001
+# The range of a width.
+LOW, HIGH = 100, 1500
 # Other starting points of the descent.
 RESTARTS = 40
 
@@ -146,7 +148,7 @@ def descend(lines, w, start):
             for i in range(len(w)):
                 for d in (-step, step):
                     v = list(w)
-                    v[i] = min(1500, max(100, v[i] + d))
+                    v[i] = min(HIGH, max(LOW, v[i] + d))
                     c = cost(v)
                     if c < best - 1e-9:
                         w, best, improved = v, c, True
@@ -163,7 +165,27 @@ def fit(lines, start):
         w, c = descend(lines, s, start)
         if best is None or c < best - 1e-9:
             best_w, best = w, c
-    return best_w
+    return relax(lines, best_w, start)
+
+
+def relax(lines, w, start):
+    """A width the descent left at the end of its range (LOW or HIGH) is not
+    bounded by the lines, only pushed by an excess they cannot mend: it moves
+    back toward the nearest design's value, to the closest value that breaks
+    no more bounds."""
+    w = list(w)
+    for i in range(len(w)):
+        if w[i] not in (LOW, HIGH):
+            continue
+        broken = violation(lines, w)[1]
+        step = 1 if w[i] > start[i] else -1
+        for v in range(start[i], w[i], step):
+            trial = list(w)
+            trial[i] = v
+            if violation(lines, trial)[1] <= broken:
+                w = trial
+                break
+    return w
 
 
 def read_samples(tool, corpus, face):

@@ -350,9 +350,9 @@ TEST(LayoutCorpus, TextLinesStandAtTheirStoredPositions) {
                             const auto* tl = line.as<layout::TextLineNode>();
                             if (!tl || !tl->para_index || *tl->para_index >= paragraphs.size()) continue;
                             const auto& para = paragraphs[*tl->para_index];
-                            const size_t k = stored_line_of(piece_lines, *tl->para_index, drawn[*tl->para_index]++) + 1;
-                            if (k > para.line_segs.size()) continue;
-                            const auto& seg = para.line_segs[k - 1];
+                            const size_t k = stored_line_of(piece_lines, *tl->para_index, drawn[*tl->para_index]++);
+                            if (k >= para.line_segs.size()) continue;
+                            const auto& seg = para.line_segs[k];
                             const double want = top + (seg.vertical_pos + seg.baseline_distance) * 96.0 / 7200.0;
                             const double got = line.bbox.y + tl->baseline;
                             ++lines;
@@ -503,9 +503,9 @@ TEST(LayoutCorpus, StoredPositionAgreementFigures) {
                                     run && run->cell_path.entries && !run->cell_path.entries->empty())
                                     continue;
                             const auto& para = paragraphs[*tl->para_index];
-                            const size_t k = stored_line_of(piece_lines, *tl->para_index, drawn[*tl->para_index]++) + 1;
-                            if (k > para.line_segs.size()) continue;
-                            const auto& seg = para.line_segs[k - 1];
+                            const size_t k = stored_line_of(piece_lines, *tl->para_index, drawn[*tl->para_index]++);
+                            if (k >= para.line_segs.size()) continue;
+                            const auto& seg = para.line_segs[k];
                             const bool was_first = first_line;
                             first_line = false;
                             if (!was_first && (restarted || seg.vertical_pos <= origin || seg.vertical_pos < last_pos)) {

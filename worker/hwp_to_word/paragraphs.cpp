@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/utf.h"
+#include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -410,8 +411,56 @@ std::optional<int64_t> text_below_lines(const HwpToWordContext& ctx, const model
     return text_above_table(source, host);
 }
 
+// The advance (points) of a paragraph's text from the start edge where it
+// ends: its indents, and each run measured in its face and size, narrowed
+// or widened by its scale and spaced by its letter spacing. None for text a
+// measure cannot place: a tab, a line break or an alignment other than to
+// the start.
+std::optional<float> text_advance(const doc::Paragraph& p) {
+    if (p.props.align && *p.props.align != doc::Justification::Left && *p.props.align != doc::Justification::Justify)
+        return std::nullopt;
+    if (p.text.find_first_of("\t\n\v\f\r") != std::string::npos || p.text.find('\x0E') != std::string::npos)
+        return std::nullopt;
+    float x = p.props.indent_left.value_or(0.0f) + p.props.indent_first.value_or(0.0f);
+    size_t at = 0;
+    for (const doc::Run& run : p.runs) {
+        if (at >= p.text.size()) break;
+        const std::string_view part = std::string_view(p.text).substr(at, run.len);
+        at += part.size();
+        const doc::CharProps& c = run.props.get();
+        drel::text::TextStyle style;
+        const bool ascii = std::ranges::all_of(part, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        style.font_family = (ascii ? c.font : c.font_ea).value_or(c.font_ea.value_or(std::string()));
+        style.font_size = c.size.value_or(10.0f);
+        const float width = static_cast<float>(drel::text::measure_text_extent(part, style));
+        size_t chars = 0;
+        for (const char ch : part) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        x += width * c.scale.value_or(100.0f) / 100.0f + c.spacing.value_or(0.0f) * static_cast<float>(chars);
+    }
+    return x;
+}
+
 Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
                                 doc::Paragraph& current, BlockOutput& out) {
+    // A table set in a header's or footer's line after text: a word table
+    // stands on a line of its own, which would make the header or footer
+    // taller and the body shorter than HWP's. It floats beside the text,
+    // where the text's advance puts it, anchored to the paragraph.
+    if (ctx.in_header_footer && source.common.treat_as_char && !source.caption && !current.text.empty())
+        if (const auto x = text_advance(current)) {
+            auto table = convert_table_to_word(ctx, source);
+            if (!table) return std::unexpected(std::move(table.error()));
+            doc::TableFloat f;
+            f.h_rel = doc::RelativeFrom::Margin;
+            f.v_rel = doc::RelativeFrom::Paragraph;
+            f.x = *x;
+            f.overlap = true;
+            table->props.float_ = f;
+            table->props.indent.reset();
+            table->props.align.reset();
+            out.push_table(std::move(*table), emptied(current));
+            return {};
+        }
     const auto flow = flow_of(ctx, source, host);
     // The objects of a paragraph without text whose table goes in the flow
     // stay anchored above the table, where the paragraph begins.
@@ -590,12 +639,43 @@ doc::ParaProps continue_after_cut(const doc::ParaProps& head) {
     return props;
 }
 
+// A character the word processor keeps on a line with a neighbour of the
+// same kind: Hangul, Latin letters and digits.
+bool word_char(char32_t c) {
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+           (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
+// Whether the paragraph's stored lines are several and each begins between
+// words (`chars`: the paragraph's characters), as a word processor, which
+// breaks Korean text only between words, could break them too.
+bool lines_begin_between_words(const model::HwpParagraph& src, const std::vector<char32_t>& chars) {
+    const auto& segs = src.line_segs;
+    if (segs.size() < 2) return false;
+    size_t k = 1;
+    for (size_t f = 1; f < chars.size() && k < segs.size(); ++f) {
+        const uint32_t at = src.utf16_position_of_char(f);
+        while (k < segs.size() && segs[k].text_start < at) ++k;
+        if (k < segs.size() && segs[k].text_start == at) {
+            if (word_char(chars[f - 1]) && word_char(chars[f])) return false;
+            ++k;
+        }
+    }
+    return true;
+}
+
 // Where the spaces of a paragraph begin to stand at their full width (a
 // UTF-16 position): HWP stretches and narrows the spaces of a justified line
 // to fill it (down to half their width, where a word processor only
 // stretches them), but not on the paragraph's last line, nor in a paragraph
-// that is not justified; a distributed one spreads every character.
-uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpParagraph& src) {
+// that is not justified; a distributed one spreads every character. Where
+// every stored line of a justified paragraph begins between words, the word
+// processor can break its lines where HWP did, and does so with HWP's
+// spaces on every line: with the face's narrower spaces it fits more words
+// on them (where HWP broke within a word its lines go their own way, and
+// wider spaces would only add lines).
+uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpParagraph& src,
+                                const std::vector<char32_t>& chars) {
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     const model::Alignment align =
         src.para_shape_id < shapes.size() ? shapes[src.para_shape_id].alignment : model::Alignment::Justify;
@@ -603,7 +683,8 @@ uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpPar
         case model::Alignment::Left:
         case model::Alignment::Right:
         case model::Alignment::Center: return 0;
-        case model::Alignment::Justify: return src.line_segs.empty() ? 0 : src.line_segs.back().text_start;
+        case model::Alignment::Justify:
+            return src.line_segs.empty() || lines_begin_between_words(src, chars) ? 0 : src.line_segs.back().text_start;
         default: return ~uint32_t{0};
     }
 }
@@ -656,7 +737,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     doc::CharProps cached;
     uint64_t space_key = ~uint64_t{0};
     doc::CharProps space_props;
-    const uint32_t full_spaces_from = full_width_spaces_from(ctx, src);
+    const uint32_t full_spaces_from = full_width_spaces_from(ctx, src, text.chars);
     ChangeMarks marks(ctx, src);
     // The paragraph end's position: controls after the last character stand
     // just before it.

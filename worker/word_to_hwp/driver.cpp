@@ -65,8 +65,20 @@ bool continues_in_other_columns(const doc::SectionProps& props, const doc::Secti
     return doc::serialize_section_props(same) == doc::serialize_section_props(*previous);
 }
 
-Status convert_continued_section(WordToHwpContext& ctx, const WordToHwpMappers& m, std::string_view id,
-                                 std::span<const doc::BlockRef> blocks, const doc::SectionProps& props) {
+// The paragraphs of a word section's blocks in the body (an empty one where
+// it holds none) and the column definition its first paragraph begins with;
+// `range_start` moves on past the section's blocks.
+struct SectionBody {
+    std::vector<model::HwpParagraph> paragraphs;
+    model::ColumnDef columns;
+};
+
+Result<SectionBody> convert_section_body(WordToHwpContext& ctx, const WordToHwpMappers& m, std::string_view id,
+                                         const doc::SectionRange& range, size_t& range_start) {
+    const doc::WordDocument& word = ctx.word;
+    const size_t range_end = range.block + 1;
+    if (range_end < range_start || range_end > word.body.size()) return fail("INVALID_SECTION_RANGE");
+    const std::span<const doc::BlockRef> blocks(word.body.data() + range_start, range_end - range_start);
     auto paragraphs = m.convert_blocks_to_hwp(ctx, blocks, id, 0);
     if (!paragraphs) return std::unexpected(std::move(paragraphs.error()));
     if (paragraphs->empty()) {
@@ -74,16 +86,10 @@ Status convert_continued_section(WordToHwpContext& ctx, const WordToHwpMappers& 
         if (!empty) return std::unexpected(std::move(empty.error()));
         paragraphs->push_back(std::move(*empty));
     }
-    auto columns = m.convert_columns_to_hwp(ctx.report, props, id);
+    auto columns = m.convert_columns_to_hwp(ctx.report, *range.props, id);
     if (!columns) return std::unexpected(std::move(columns.error()));
-    std::vector<model::Control> controls;
-    controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(*columns)));
-    if (auto placed = prepend_section_controls(paragraphs->front(), std::move(controls)); !placed) return placed;
-    auto& into = ctx.document.sections.back().paragraphs;
-    for (auto& p : *paragraphs) into.push_back(std::move(p));
-    ctx.previous_section = &props;
-    worker::record_native_object(ctx.report.items, std::string(id), "section");
-    return {};
+    range_start = range_end;
+    return SectionBody{std::move(*paragraphs), std::move(*columns)};
 }
 
 Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t index, const doc::SectionRange& range,
@@ -93,11 +99,16 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
     std::string id("s");
     id += std::to_string(index);
     if (index > 0 && !ctx.document.sections.empty() && continues_in_other_columns(props, ctx.previous_section)) {
-        const size_t range_end = range.block + 1;
-        if (range_end < range_start || range_end > word.body.size()) return fail("INVALID_SECTION_RANGE");
-        const std::span<const doc::BlockRef> blocks(word.body.data() + range_start, range_end - range_start);
-        if (auto continued = convert_continued_section(ctx, m, id, blocks, props); !continued) return continued;
-        range_start = range_end;
+        auto body = convert_section_body(ctx, m, id, range, range_start);
+        if (!body) return std::unexpected(std::move(body.error()));
+        std::vector<model::Control> controls;
+        controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(body->columns)));
+        if (auto placed = prepend_section_controls(body->paragraphs.front(), std::move(controls)); !placed)
+            return placed;
+        auto& into = ctx.document.sections.back().paragraphs;
+        for (auto& p : body->paragraphs) into.push_back(std::move(p));
+        ctx.previous_section = &props;
+        worker::record_native_object(ctx.report.items, id, "section");
         return {};
     }
 
@@ -109,22 +120,11 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
     model::Section section;
     section.section_def = std::move(*def);
 
-    const size_t range_end = range.block + 1;
-    if (range_end < range_start || range_end > word.body.size()) return fail("INVALID_SECTION_RANGE");
-    const std::span<const doc::BlockRef> blocks(word.body.data() + range_start, range_end - range_start);
-    auto paragraphs = m.convert_blocks_to_hwp(ctx, blocks, id, 0);
-    if (!paragraphs) return std::unexpected(std::move(paragraphs.error()));
-    section.paragraphs = std::move(*paragraphs);
-    if (section.paragraphs.empty()) {
-        auto empty = m.empty_hwp_paragraph(ctx);
-        if (!empty) return std::unexpected(std::move(empty.error()));
-        section.paragraphs.push_back(std::move(*empty));
-    }
-
-    auto columns = m.convert_columns_to_hwp(ctx.report, props, id);
-    if (!columns) return std::unexpected(std::move(columns.error()));
+    auto body = convert_section_body(ctx, m, id, range, range_start);
+    if (!body) return std::unexpected(std::move(body.error()));
+    section.paragraphs = std::move(body->paragraphs);
     std::vector<model::Control> controls;
-    controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(*columns)));
+    controls.push_back(model::Control::make<model::ControlKind::ColumnDef>(std::move(body->columns)));
     model::PageHide first_page;
     SectionPageNumber number;
     const doc::SectionProps* previous = index > 0 ? ctx.previous_section : nullptr;
@@ -157,7 +157,6 @@ Status convert_section(WordToHwpContext& ctx, const WordToHwpMappers& m, size_t 
 
     ctx.document.sections.push_back(std::move(section));
     worker::record_native_object(ctx.report.items, id, "section");
-    range_start = range_end;
     return {};
 }
 

@@ -467,18 +467,17 @@ size_t count_object_marks(std::string_view text) {
     return n;
 }
 
-}  // namespace
-
-namespace {
-
 // A run of spaces only with a spacing that widens them, as the HWP to DOCX
 // direction writes HWP's half-em space (over the char shape's own spacing,
 // which may be negative): the run's properties without the widening, as
 // HWP widens the space itself. (Spaces without a spacing of their own are
-// left as they are.)
-std::optional<doc::CharProps> without_space_widening(const doc::CharProps& props,
-                                                     const tressel::docx::EffectiveRunProps& e, std::string_view text) {
-    if (text.empty() || text.find_first_not_of(' ') != std::string_view::npos || e.spacing <= 0.0f) return std::nullopt;
+// left as they are.) Only such a run has its properties resolved here.
+std::optional<doc::CharProps> without_space_widening(const WordToHwpContext& ctx,
+                                                     const std::optional<std::string>& para_style,
+                                                     const doc::CharProps& props, std::string_view text) {
+    if (text.empty() || text.find_first_not_of(' ') != std::string_view::npos) return std::nullopt;
+    const tressel::docx::EffectiveRunProps e = effective_run(ctx, para_style, props);
+    if (e.spacing <= 0.0f) return std::nullopt;
     const auto em = drel::text::half_em_space_widening(e.font, e.bold, e.italic);
     if (!em || *em <= 0.0) return std::nullopt;
     const float wider = static_cast<float>(*em) * e.size * e.scale / 100.0f;
@@ -612,12 +611,10 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
         } else {
             if (converted_run != run_index) {
                 std::optional<doc::CharProps> narrowed;
-                if (run_index < para.runs.size()) {
-                    const doc::CharProps* table_run = ctx.cell_context ? &ctx.cell_context->run : nullptr;
+                if (run_index < para.runs.size())
                     narrowed = without_space_widening(
-                        props, tressel::docx::effective_run_props(ctx.word.styles, w.style, table_run, props),
+                        ctx, w.style, props,
                         std::string_view(text).substr(run_end - para.runs[run_index].len, para.runs[run_index].len));
-                }
                 auto r = convert_run_to_hwp(ctx, w.style, narrowed ? *narrowed : props, source_id);
                 if (!r) return std::unexpected(std::move(r.error()));
                 run = std::move(*r);

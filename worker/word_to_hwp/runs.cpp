@@ -122,6 +122,12 @@ Result<uint16_t> font_face_id(WordToHwpContext& ctx, size_t slot, std::string_vi
     return static_cast<uint16_t>(faces.size() - 1);
 }
 
+tressel::docx::EffectiveRunProps effective_run(const WordToHwpContext& ctx, const std::optional<std::string>& para_style,
+                                               const doc::CharProps& props) {
+    const doc::CharProps* table_run = ctx.cell_context ? &ctx.cell_context->run : nullptr;
+    return tressel::docx::effective_run_props(ctx.word.styles, para_style, table_run, props);
+}
+
 Result<uint32_t> convert_run_properties_to_hwp(WordToHwpContext& ctx, const std::optional<std::string>& para_style,
                                                const doc::CharProps& props, std::string_view source_id) {
     auto run = convert_run_to_hwp(ctx, para_style, props, source_id);
@@ -152,8 +158,7 @@ Result<ConvertedRun> convert_run_to_hwp(WordToHwpContext& ctx, const std::option
     }
 
     // 5: resolved properties.
-    const doc::CharProps* table_run = ctx.cell_context ? &ctx.cell_context->run : nullptr;
-    ConvertedRun out{0, tressel::docx::effective_run_props(ctx.word.styles, para_style, table_run, props)};
+    ConvertedRun out{0, effective_run(ctx, para_style, props)};
     const tressel::docx::EffectiveRunProps& e = out.effective;
 
     if (e.no_proof) return refuse_run(ctx, source_id, "TEXT_PROOFING_DISABLED_MAPPING");

@@ -19,6 +19,11 @@ struct ConvertedRun {
     tressel::docx::EffectiveRunProps effective;
 };
 
+// The effective properties of a run under the paragraph style (none:
+// "Normal"), the table style's run properties beneath it inside a table cell.
+tressel::docx::EffectiveRunProps effective_run(const WordToHwpContext& ctx, const std::optional<std::string>& para_style,
+                                               const doc::CharProps& props);
+
 // The char shape id of a run under the paragraph style (none: "Normal").
 // Inside a table cell the table style's run properties lie beneath the
 // paragraph style's.

@@ -699,9 +699,9 @@ private:
         // before it: the paragraph's place goes on from the table's line.
         const bool below_lines =
             rec != st.para_start.end() && table && table->common.treat_as_char && y0 > rec->second + 1.0;
-        if (rec == st.para_start.end()) st.para_start[p] = y0;
+        if (rec == st.para_start.end()) rec = st.para_start.emplace(p, y0).first;
         else if (below_lines) rec->second = y0;
-        const double P = st.para_start.count(p) ? st.para_start[p] : y0;
+        const double P = rec->second;
 
         double y1 = y0;
         if (table && table->common.treat_as_char) {

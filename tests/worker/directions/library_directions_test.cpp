@@ -82,6 +82,34 @@ TEST(LibraryDirections, DocumentsPastTheParagraphAllowancesAreNotConverted) {
     }
 }
 
+// One section of the paragraphs on an A4 page, through our HWP to DOCX
+// conversion, the DOCX package and back.
+std::expected<worker::HwpHandle, std::string> through_docx(std::vector<drel::model::HwpParagraph> paragraphs) {
+    drel::model::HwpDocument hwp = hwp_to_word::testing::small_document();
+    drel::model::Section section = hwp_to_word::testing::section_of(std::move(paragraphs));
+    drel::model::PageDef& page = section.section_def.page_def;
+    page.width = 59528;
+    page.height = 84188;
+    page.margin_left = page.margin_right = 8504;
+    page.margin_top = 5668;
+    page.margin_bottom = page.margin_header = page.margin_footer = 4252;
+    hwp.sections.push_back(std::move(section));
+
+    LibraryDirections directions;
+    const HeldHwpDocument held(std::move(hwp));
+    worker::ExportReport report;
+    const auto word = directions.convert_hwp_to_word(held, report);
+    if (!word) return std::unexpected("to DOCX: " + word.error());
+    const auto bytes = directions.write_docx(*word, report);
+    if (!bytes) return std::unexpected(std::string("writing the package"));
+    const auto read = directions.read_docx(*bytes, nullptr);
+    if (!read) return std::unexpected(std::string("reading the package"));
+    worker::ExportReport back;
+    auto converted = directions.convert_word_to_hwp(*read, back);
+    if (!converted) return std::unexpected("back to HWP: " + converted.error());
+    return converted;
+}
+
 // Our HWP to DOCX conversion writes a section's page number as a paragraph
 // at the end of its footer, and a first page that hides the number, or the
 // footer but not the number (HWP draws the number apart), as a first-page
@@ -102,7 +130,6 @@ TEST(LibraryDirections, PageNumberAndFirstPageHidesComeBack) {
         {"nothing hidden", false, false},
     };
     for (const Case& c : cases) {
-        model::HwpDocument hwp = small_document();
         model::PageNumberPos pos;
         pos.position = 5;  // bottom centre
         model::HeaderFooter foot;
@@ -116,26 +143,7 @@ TEST(LibraryDirections, PageNumberAndFirstPageHidesComeBack) {
         first.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
         model::HwpParagraph second = ParaBuilder().control(make_control<K::PageHide>(hide)).text("body").build();
         second.line_segs = {model::LineSeg{.vertical_pos = 1600, .line_height = 1000}};
-        model::Section section = section_of({std::move(first), std::move(second)});
-        model::PageDef& page = section.section_def.page_def;
-        page.width = 59528;
-        page.height = 84188;
-        page.margin_left = page.margin_right = 8504;
-        page.margin_top = 5668;
-        page.margin_bottom = page.margin_header = page.margin_footer = 4252;
-        hwp.sections.push_back(std::move(section));
-
-        LibraryDirections directions;
-        const HeldHwpDocument held(std::move(hwp));
-        worker::ExportReport report;
-        const auto word = directions.convert_hwp_to_word(held, report);
-        ASSERT_TRUE(word) << c.name << ": " << word.error();
-        const auto bytes = directions.write_docx(*word, report);
-        ASSERT_TRUE(bytes) << c.name;
-        const auto read = directions.read_docx(*bytes, nullptr);
-        ASSERT_TRUE(read) << c.name;
-        worker::ExportReport back;
-        const auto converted = directions.convert_word_to_hwp(*read, back);
+        const auto converted = through_docx({std::move(first), std::move(second)});
         ASSERT_TRUE(converted) << c.name << ": " << converted.error();
         const model::HwpDocument& d = held_document(**converted);
         ASSERT_EQ(d.sections.size(), 1u) << c.name;
@@ -169,33 +177,13 @@ TEST(LibraryDirections, ColumnsChangedOnThePageComeBack) {
     namespace model = drel::model;
     using namespace hwp_to_word::testing;
     using K = model::ControlKind;
-    model::HwpDocument hwp = small_document();
     model::ColumnDef two;
     two.column_count = 2;
     two.same_width = true;
     two.spacing = 1134;
     model::HwpParagraph first = text_paragraph("one column");
     model::HwpParagraph second = ParaBuilder().control(make_control<K::ColumnDef>(two)).text("two columns").build();
-    model::Section section = section_of({std::move(first), std::move(second)});
-    model::PageDef& page = section.section_def.page_def;
-    page.width = 59528;
-    page.height = 84188;
-    page.margin_left = page.margin_right = 8504;
-    page.margin_top = 5668;
-    page.margin_bottom = page.margin_header = page.margin_footer = 4252;
-    hwp.sections.push_back(std::move(section));
-
-    LibraryDirections directions;
-    const HeldHwpDocument held(std::move(hwp));
-    worker::ExportReport report;
-    const auto word = directions.convert_hwp_to_word(held, report);
-    ASSERT_TRUE(word) << word.error();
-    const auto bytes = directions.write_docx(*word, report);
-    ASSERT_TRUE(bytes);
-    const auto read = directions.read_docx(*bytes, nullptr);
-    ASSERT_TRUE(read);
-    worker::ExportReport back;
-    const auto converted = directions.convert_word_to_hwp(*read, back);
+    const auto converted = through_docx({std::move(first), std::move(second)});
     ASSERT_TRUE(converted) << converted.error();
     const model::HwpDocument& d = held_document(**converted);
     ASSERT_EQ(d.sections.size(), 1u);

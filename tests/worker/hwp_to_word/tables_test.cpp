@@ -858,6 +858,47 @@ TEST(Tables, TopAndBottomTablesFlowInTheirColumn) {
     EXPECT_TRUE(table_in_flow(one_row, alone(one_row), &plain, 481.88f));
     one_row.page_break = model::TablePageBreak::CellBreak;
     EXPECT_TRUE(table_in_flow(one_row, alone(one_row), &plain, 481.88f, 0.0f, 22.68f));
+    // So does one whose row the stored lines show HWP cutting: its cell's
+    // text begins again at the top of the next column.
+    one_row.page_break = model::TablePageBreak::RowBreak;
+    model::HwpParagraph& cell_text = one_row.cells[0].paragraphs.at(0);
+    cell_text.line_segs = {model::LineSeg{.vertical_pos = 40000, .line_height = 1000},
+                           model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
+    EXPECT_TRUE(table_in_flow(one_row, alone(one_row), &plain, 481.88f, 0.0f, 22.68f));
+}
+
+// A row of a table that breaks between rows may split where HWP's stored
+// lines show it cut, beside other columns (a word row kept whole would move
+// on to the next column); it then grows with its text. In a single column,
+// or uncut, it stays whole with its set height.
+TEST(Tables, RowsHwpCutBesideColumnsMaySplit) {
+    struct Case {
+        const char* name;
+        uint16_t columns;
+        bool cut, cant_split, height_kept;
+    };
+    const Case cases[] = {
+        {"cut beside columns", 2, true, false, false},
+        {"uncut beside columns", 2, false, true, true},
+        {"cut in one column", 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = grid_table(1, 1);
+        t.common.treat_as_char = false;
+        t.page_break = model::TablePageBreak::RowBreak;
+        t.cells[0].height = 30000;
+        model::HwpParagraph& text = t.cells[0].paragraphs.at(0);
+        text.line_segs = {model::LineSeg{.vertical_pos = 20000, .line_height = 1000}};
+        if (c.cut) text.line_segs.push_back(model::LineSeg{.vertical_pos = 0, .line_height = 1000});
+        Fixture fx;
+        fx.ctx.section_props.columns.count = c.columns;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->rows.at(0).props.cant_split, c.cant_split);
+        keep_set_row_heights(*r, t);
+        EXPECT_EQ(r->rows.at(0).props.height.has_value(), c.height_kept);
+    }
 }
 
 // A top-and-bottom table alone in a paragraph of a table cell goes in the

@@ -68,7 +68,10 @@ TEXT_EXCEPTIONS = {
         "the table in front of the text is taller than the room below its anchor: drel, as the document's own page "
         "image, leaves its last rows below the paper, LibreOffice flows it on over the next pages",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
-        "the nested tables' cells read in another order",
+        READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, as on the last page of "
+        "err20240626-no-manifest (room between Hangul and digits, Korean broken only between words, where the file's "
+        "stored lines break within a word), so its rows take other heights and are cut at other lines over the five "
+        "pages; pdftotext reads a cut row's parts with the page each stands on",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart: LibreOffice labels it every 0.5, drel every 1 (15 characters)",
     "hwp5/nodehwp__kaist-055-v5.0.0.0.hwp":
