@@ -156,6 +156,10 @@ struct HwpToWordContext {
     bool parallel_column = false;
     // The table whose cells are being converted (the innermost one).
     const TableAddresses* table = nullptr;
+    // The room the document's own layout leaves at the foot of the page each
+    // body paragraph of the current section begins on (points; none where
+    // the section's pages cannot be told from its stored lines).
+    std::map<const model::HwpParagraph*, float> page_room;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
     // Linked text boxes: the story of each HWP link id (the first box with
@@ -337,7 +341,20 @@ float column_width(const doc::SectionProps& section);
 // row set taller than the body height (points, 0 if unknown) grows with
 // its text: a word row that may not split and is taller than the page is
 // cut off at the page foot, its text lost.
-void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float body_height = 0.0f);
+// With `text_rows_only`, rows where a cell holds an object (a table, picture,
+// shape or equation) grow with what they hold.
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float body_height = 0.0f,
+                          bool text_rows_only = false);
+// A table set in the line of a body paragraph keeps its text rows' set
+// heights where the page it stands on in the document's own layout has the
+// foot of its lowest line, spacing below included, within the body: the
+// word rows then take the room HWP gives them and the page's text still
+// fits, where rows as tall as their text alone set the table's lines
+// closer together than HWP. On a page HWP fills to its foot, leaving out
+// the spacing below its last line, the rows grow with their text (see
+// floating_rows_keep_heights).
+void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& table,
+                              const model::HwpParagraph& host);
 
 // Whether a table that floats in the word document keeps its rows' set
 // heights (a table set in the flow keeps them always). A floating word
@@ -345,7 +362,8 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float b
 // so one taller than the body height (points, 0 if unknown) grows with its
 // text, which keeps it on fewer pages; so does one whose cells hold
 // objects, whose room a word processor gives them otherwise than HWP. A
-// table set in the line grows with its text: its rows would take the room
+// table set in the line grows with its text (but on a page with room, see
+// keep_in_line_row_heights): its rows would take the room
 // HWP gives them, but HWP fills a page to its foot leaving out the spacing
 // below the page's last line, which a word processor's exact line pitch
 // needs on the page, and draws a cell's borders over its padding, where a

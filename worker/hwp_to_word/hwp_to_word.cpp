@@ -4,6 +4,7 @@
 
 #include "worker/hwp_to_word/hwp_to_word.h"
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -270,6 +271,65 @@ ParagraphPages paragraph_pages(const model::Section& section) {
         if (!segs.empty()) last = segs.back().vertical_pos;
     }
     return out;
+}
+
+// Whether the stored lines of a paragraph tell the room its objects take:
+// an object set in the line is held by a line at least as tall as it; one
+// placed otherwise that keeps the text off takes room the lines do not show
+// (a table may run on over the page foot).
+bool lines_hold_objects(const model::HwpParagraph& p) {
+    int32_t tallest = 0;
+    for (const model::LineSeg& line : p.line_segs) tallest = std::max(tallest, line.line_height);
+    for (const model::Control& c : p.controls) {
+        const model::CommonObjAttr* a = nullptr;
+        if (const model::HwpTable* t = c.table()) a = &t->common;
+        else if (const model::Picture* pic = c.picture()) a = &pic->common;
+        else if (const model::ShapeObject* shape = c.shape()) a = &shape->common();
+        else if (const model::Equation* eq = c.equation()) a = &eq->common;
+        if (!a) continue;
+        if (a->treat_as_char ? int64_t{a->height} > tallest
+                             : a->text_wrap != model::TextWrap::BehindText && a->text_wrap != model::TextWrap::InFrontOfText)
+            return false;
+    }
+    return true;
+}
+
+// The room the document's own layout leaves free at the foot of the page
+// each paragraph of the section begins on (points): the body height less
+// the foot of the page's lowest line, counting the spacing below it. Only
+// for a section set in one column, and for pages whose lines hold all the
+// objects that take room there.
+void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
+    ctx.page_room.clear();
+    const ParagraphPages pages = paragraph_pages(section);
+    if (pages.empty()) return;
+    const doc::SectionProps& s = ctx.section_props;
+    const int64_t body = static_cast<int64_t>(std::lround((s.page_h - s.margin_top - s.margin_bottom) * 100.0f));
+    if (body <= 0) return;
+    std::vector<int64_t> foot;
+    std::vector<uint8_t> unknown;
+    const auto& ps = section.paragraphs;
+    for (size_t i = 0; i < ps.size(); ++i) {
+        uint32_t page = pages.page[i];
+        const auto& segs = ps[i].line_segs;
+        const auto mark = [&](uint32_t k) {
+            if (foot.size() <= k) {
+                foot.resize(k + 1, 0);
+                unknown.resize(k + 1, 0);
+            }
+        };
+        mark(page);
+        if (!lines_hold_objects(ps[i])) unknown[page] = 1;
+        for (size_t k = 0; k < segs.size(); ++k) {
+            if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) ++page;
+            mark(page);
+            foot[page] = std::max(foot[page], int64_t{segs[k].vertical_pos} + segs[k].line_height +
+                                                  std::max<int32_t>(segs[k].line_spacing, 0));
+        }
+    }
+    for (size_t i = 0; i < ps.size(); ++i)
+        if (pages.page[i] < foot.size() && !unknown[pages.page[i]])
+            ctx.page_room[&ps[i]] = static_cast<float>(body - foot[pages.page[i]]) / 100.0f;
 }
 
 // Calls `visit` with each control of a paragraph and of the paragraphs of
@@ -588,6 +648,7 @@ doc::SectionProps end_column_regions(doc::BlockList& list, std::vector<ColumnReg
 
 Result<void> convert_section(HwpToWordContext& ctx, const model::Section& section, bool last) {
     set_page(ctx, section);
+    record_page_rooms(ctx, section);
     ctx.kept_stories.clear();
     const ParagraphPages pages = paragraph_pages(section);
     const std::vector<size_t> starts = section_splits(section, pages);
@@ -743,6 +804,7 @@ bool distinct_even_pages(const model::HwpDocument& hwp) {
 Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Section& section, bool last,
                                       const SectionPages& plan, bool distinct_even) {
     set_page(ctx, section);
+    record_page_rooms(ctx, section);
     ctx.kept_stories.clear();
     ctx.furniture_stories.clear();
     const bool master_pages = !section.section_def.master_pages.empty();

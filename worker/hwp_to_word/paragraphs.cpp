@@ -487,6 +487,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     }
     auto table = convert_table_to_word(ctx, source);
     if (!table) return std::unexpected(std::move(table.error()));
+    if (!flow) keep_in_line_row_heights(ctx, *table, source, host);
     // A table set in the line of a paragraph that holds nothing else stands
     // where the paragraph's alignment puts that line.
     if (source.common.treat_as_char && host.text.empty() && current.props.align &&
@@ -655,12 +656,43 @@ doc::ParaProps continue_after_cut(const doc::ParaProps& head) {
     return props;
 }
 
+// A character the word processor keeps on a line with a neighbour of the
+// same kind: Hangul, Latin letters and digits.
+bool word_char(char32_t c) {
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+           (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
+// Whether the paragraph's stored lines are several and each begins between
+// words (`chars`: the paragraph's characters), as a word processor, which
+// breaks Korean text only between words, could break them too.
+bool lines_begin_between_words(const model::HwpParagraph& src, const std::vector<char32_t>& chars) {
+    const auto& segs = src.line_segs;
+    if (segs.size() < 2) return false;
+    size_t k = 1;
+    for (size_t f = 1; f < chars.size() && k < segs.size(); ++f) {
+        const uint32_t at = src.utf16_position_of_char(f);
+        while (k < segs.size() && segs[k].text_start < at) ++k;
+        if (k < segs.size() && segs[k].text_start == at) {
+            if (word_char(chars[f - 1]) && word_char(chars[f])) return false;
+            ++k;
+        }
+    }
+    return true;
+}
+
 // Where the spaces of a paragraph begin to stand at their full width (a
 // UTF-16 position): HWP stretches and narrows the spaces of a justified line
 // to fill it (down to half their width, where a word processor only
 // stretches them), but not on the paragraph's last line, nor in a paragraph
-// that is not justified; a distributed one spreads every character.
-uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpParagraph& src) {
+// that is not justified; a distributed one spreads every character. Where
+// every stored line of a justified paragraph begins between words, the word
+// processor can break its lines where HWP did, and does so with HWP's
+// spaces on every line: with the face's narrower spaces it fits more words
+// on them (where HWP broke within a word its lines go their own way, and
+// wider spaces would only add lines).
+uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpParagraph& src,
+                                const std::vector<char32_t>& chars) {
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     const model::Alignment align =
         src.para_shape_id < shapes.size() ? shapes[src.para_shape_id].alignment : model::Alignment::Justify;
@@ -668,7 +700,8 @@ uint32_t full_width_spaces_from(const HwpToWordContext& ctx, const model::HwpPar
         case model::Alignment::Left:
         case model::Alignment::Right:
         case model::Alignment::Center: return 0;
-        case model::Alignment::Justify: return src.line_segs.empty() ? 0 : src.line_segs.back().text_start;
+        case model::Alignment::Justify:
+            return src.line_segs.empty() || lines_begin_between_words(src, chars) ? 0 : src.line_segs.back().text_start;
         default: return ~uint32_t{0};
     }
 }
@@ -721,7 +754,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     doc::CharProps cached;
     uint64_t space_key = ~uint64_t{0};
     doc::CharProps space_props;
-    const uint32_t full_spaces_from = full_width_spaces_from(ctx, src);
+    const uint32_t full_spaces_from = full_width_spaces_from(ctx, src, text.chars);
     ChangeMarks marks(ctx, src);
     // The paragraph end's position: controls after the last character stand
     // just before it.

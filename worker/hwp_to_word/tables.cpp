@@ -388,13 +388,23 @@ std::optional<int64_t> text_above_table(const model::HwpTable& t, const model::H
     return foot;
 }
 
-void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height) {
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height, bool text_rows_only) {
     const std::vector<uint32_t> heights = set_row_heights(t);
+    std::vector<uint8_t> objects(t.rows, 0);
+    if (text_rows_only)
+        for (const model::HwpCell& c : t.cells)
+            for (const model::HwpParagraph& p : c.paragraphs)
+                for (const model::Control& k : p.controls)
+                    if ((k.table() || k.picture() || k.shape() || k.equation()) && c.row < t.rows)
+                        for (uint32_t r = c.row; r < std::min<uint32_t>(uint32_t{c.row} + c.row_span, t.rows); ++r)
+                            objects[r] = 1;
     for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r) {
         // A row HWP cut, set in word to split, grows with its text: its
         // height in HWP is its parts' together.
         if (!out.rows[r].props.cant_split && hwp_cut_row(t, static_cast<uint32_t>(r))) continue;
-        if (heights[r] == 0 || (body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height)) continue;
+        if (heights[r] == 0 || objects[r] ||
+            (body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height))
+            continue;
         float h = static_cast<float>(heights[r]) / 100.0f;
         // A word table's top border stands above its first row, where HWP
         // draws it on the row's edge: the row is that much lower.
@@ -416,6 +426,15 @@ bool floating_rows_keep_heights(const model::HwpTable& t, float body_height) {
     int64_t total = int64_t{std::max<int32_t>(t.outer_margin[2], 0)} + std::max<int32_t>(t.outer_margin[3], 0);
     for (size_t r = 0; r < heights.size(); ++r) total += std::max<int64_t>(heights[r], text[r]);
     return static_cast<float>(total) / 100.0f <= body_height;
+}
+
+void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& t,
+                              const model::HwpParagraph& host) {
+    if (!t.common.treat_as_char || ctx.in_header_footer || ctx.table || ctx.cell_list != 0) return;
+    const auto room = ctx.page_room.find(&host);
+    if (room == ctx.page_room.end() || room->second < 0.0f) return;
+    const doc::SectionProps& s = ctx.section_props;
+    keep_set_row_heights(out, t, s.page_h - s.margin_top - s.margin_bottom, true);
 }
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {

@@ -50,15 +50,15 @@ void hide_if_off_the_paper(RenderNode& node, const BoundingBox& paper) {
         node.visible = false;
 }
 
-// The body clip hides lines that run below the body; sideways it lets the
-// objects of the columns (a table wider than the body, a picture set into the
-// margin) show as far as the paper reaches, as the authoring program shows
-// them.
+// The body clip hides lines that run below the body; sideways and upwards it
+// lets the objects of the columns (a table wider than the body, a picture set
+// into the margin, a title box moved up above its paragraph) show as far as
+// the paper reaches, as the authoring program shows them.
 void widen_body_clip(RenderNode& body, const BoundingBox& paper) {
     auto* payload = std::get_if<BodyNode>(&body.payload);
     if (!payload || !payload->clip) return;
     BoundingBox& clip = *payload->clip;
-    double left = clip.x, right = clip.x + clip.width;
+    double left = clip.x, right = clip.x + clip.width, top = clip.y;
     for (const RenderNode& column : body.children) {
         if (!column.is(RenderNodeKind::Column)) continue;
         for (const RenderNode& item : column.children) {
@@ -73,12 +73,16 @@ void widen_body_clip(RenderNode& body, const BoundingBox& paper) {
             if (!object || !(std::isfinite(b.x) && std::isfinite(b.width)) || b.width <= 0) continue;
             left = std::min(left, b.x);
             right = std::max(right, b.x + b.width);
+            if (std::isfinite(b.y) && b.height > 0) top = std::min(top, b.y);
         }
     }
     left = std::max(left, std::min(paper.x, clip.x));
     right = std::min(right, std::max(paper.x + paper.width, clip.x + clip.width));
     clip.width = right - left;
     clip.x = left;
+    top = std::max(top, std::min(paper.y, clip.y));
+    clip.height += clip.y - top;
+    clip.y = top;
 }
 
 const model::BinDataContent* find_bin(std::span<const model::BinDataContent> items, uint16_t id) {

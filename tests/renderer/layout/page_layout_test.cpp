@@ -234,8 +234,8 @@ model::Control wide_table(uint16_t cols, double w_px) {
     return model::Control::make<model::ControlKind::Table>(std::move(t));
 }
 
-// The body clip keeps the body's top and bottom; sideways it takes in a
-// table standing out of the body, as far as the paper (793.7 px) reaches.
+// The body clip keeps the body's bottom; sideways it takes in a table
+// standing out of the body, as far as the paper (793.7 px) reaches.
 TEST(PageLayout, BodyClipWidensToTablesStandingOutOfTheBodySideways) {
     struct Case {
         uint16_t cols;
@@ -258,6 +258,37 @@ TEST(PageLayout, BodyClipWidensToTablesStandingOutOfTheBodySideways) {
         EXPECT_NEAR(clip->width, c.clip_width, 1e-6) << c.cols;
         EXPECT_NEAR(clip->y, 113.4, 1e-6);
         EXPECT_NEAR(clip->height, 907.1, 1e-6);
+    }
+}
+
+// An object of the column moved up above the body (a title box set 40 px
+// above its paragraph at the body's top) shows whole, as far up as the
+// paper reaches; the clip's foot stays at the body's.
+TEST(PageLayout, BodyClipTakesInObjectsStandingAboveTheBody) {
+    const struct {
+        int32_t offset;  // HWPUNIT below the paragraph
+        double top;
+    } cases[] = {{0, 113.4}, {-3000, 73.4}, {-12000, 0.0}};
+    for (const auto& c : cases) {
+        Doc d = paged_doc(1, 1);
+        auto& para = d.sections[0].paragraphs[0];
+        model::Control pic = paper_picture(0, model::TextWrap::InFrontOfText);
+        auto& common = pic.get_if<model::ControlKind::Picture>()->common;
+        common.vert_rel_to = model::VertRelTo::Para;
+        common.horz_rel_to = model::HorzRelTo::Column;
+        common.vertical_offset = c.offset;
+        para.controls.push_back(std::move(pic));
+        d.pagination[0].pages[0].columns[0].items.push_back(PageItem::Shape{0, 0});
+        auto in = d.inputs();
+        LayoutEngine engine = create_layout_engine(96);
+        auto tree = build_page_tree(engine, in, 0, false);
+        ASSERT_TRUE(tree);
+        const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
+        ASSERT_EQ(bodies.size(), 1u);
+        const auto& clip = bodies[0]->as<BodyNode>()->clip;
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->y, c.top, 1e-6) << c.offset;
+        EXPECT_NEAR(clip->y + clip->height, 113.4 + 907.1, 1e-6) << c.offset;
     }
 }
 

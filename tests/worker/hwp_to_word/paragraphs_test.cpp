@@ -142,6 +142,43 @@ TEST(ParagraphRuns, SpacesWidenToHalfAnEm) {
     }
 }
 
+// A justified paragraph keeps HWP's spaces on its last line only, unless
+// every stored line begins between words: then the word processor can break
+// where HWP did, and does so with HWP's spaces on every line. HCR Batang's
+// own space is 0.3 em: 2 pt more at 10 pt.
+TEST(ParagraphRuns, JustifiedLinesBeginningBetweenWordsWidenEverySpace) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> line_starts;  // UTF-16 positions of the stored lines
+        std::vector<bool> widened;          // each space of the text, in order
+    };
+    // 가0 나1 ' '2 다3 라4 ' '5 마6 ' '7 바8
+    const Case cases[] = {
+        {"every line begins between words", {0, 3, 6}, {true, true, true}},
+        {"a line begins within a word", {0, 4, 6}, {false, false, true}},
+        {"one line", {0}, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        hwp.doc_info.font_faces[1][0].name = "함초롬바탕";
+        Fixture fx(std::move(hwp));
+        std::vector<model::HwpParagraph> list{text_paragraph("가나 다라 마 바")};
+        for (uint32_t start : c.line_starts) list[0].line_segs.push_back(model::LineSeg{.text_start = start});
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << c.name;
+        const doc::Paragraph& p = para_at(*blocks, 0);
+        EXPECT_EQ(p.text, "가나 다라 마 바") << c.name;
+        std::vector<bool> widened;
+        size_t at = 0;
+        for (const auto& run : p.runs) {
+            for (size_t i = at; i < at + run.len; ++i)
+                if (p.text[i] == ' ') widened.push_back(run.props->spacing.value_or(0.0f) > 1.9f);
+            at += run.len;
+        }
+        EXPECT_EQ(widened, c.widened) << c.name;
+    }
+}
+
 TEST(ParagraphText, ControlCharactersNeverReachTheWordText) {
     std::string text;
     for (char32_t c = 1; c < 0x20; ++c) drel::base::append_utf8(text, c);

@@ -273,6 +273,89 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     EXPECT_EQ(tall->rows[0].props.height, 25.0f);
 }
 
+// A table set in the line of a body paragraph keeps the set heights of its
+// rows of text where its page, as the document's own lines lay it out, has
+// the foot of its lowest line (spacing below included) within the body; on
+// a page HWP fills to its foot they grow with their text. A row holding an
+// object grows with what it holds.
+TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
+    model::HwpTable t = grid_table(3, 1);
+    t.padding = {100, 100, 100, 100};
+    for (model::HwpCell& cell : t.cells) {
+        cell.height = 2500;
+        cell.paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
+    }
+    t.cells[2].paragraphs = {ParaBuilder().control(make_control<model::ControlKind::Table>(grid_table(1, 1))).build()};
+    t.cells[2].paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
+    // A4 with a body of 742.66 pt (74266 HWPUNIT).
+    model::PageDef page;
+    page.width = 59528;
+    page.height = 84188;
+    page.margin_top = 5670;
+    page.margin_bottom = 4252;
+    const int32_t body = 74266;
+    const auto lines = [](int32_t pos, int32_t height, int32_t spacing) {
+        return std::vector<model::LineSeg>{model::LineSeg{.vertical_pos = pos, .line_height = height, .line_spacing = spacing}};
+    };
+    // A table the stored lines leave out (one not set in the line, or one
+    // set in a line shorter than it) may run on over the page foot: the
+    // page's room is not known.
+    model::HwpTable floating = grid_table(1, 1);
+    floating.common.treat_as_char = false;
+    floating.common.text_wrap = model::TextWrap::TopAndBottom;
+    floating.common.height = 90000;
+    model::HwpTable in_front = floating;
+    in_front.common.text_wrap = model::TextWrap::InFrontOfText;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<model::LineSeg>> after;  // the lines of the paragraphs after the table's
+        bool kept;
+        std::optional<model::HwpTable> beside = std::nullopt;  // in the last paragraph after it
+        int32_t table_line = 7600;
+    };
+    const std::vector<Case> cases = {
+        {"the table alone", {}, true},
+        {"a last line ending at the body's foot", {lines(8000, 1000, 500)}, true},
+        {"text down to the foot", {lines(8000, body - 8000 - 500, 500)}, true},
+        {"a last line whose spacing passes the foot", {lines(8000, body - 8000 - 499, 500)}, false},
+        {"a last line past the foot", {lines(8000, body - 8000 + 1, 0)}, false},
+        {"the full page is the next one", {lines(8000, 1000, 500), lines(0, body, 0)}, true},
+        {"a floating table running on", {lines(8000, 1000, 500)}, false, floating},
+        {"a table in front of the text", {lines(8000, 1000, 500)}, true, in_front},
+        {"a floating table on the next page", {lines(8000, 1000, 500), lines(0, 1000, 500)}, true, floating},
+        {"a line shorter than its table", {lines(8000, 1000, 500)}, false, std::nullopt, 7000},
+    };
+    t.common.height = 7500;
+    for (const Case& c : cases) {
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        host.line_segs = lines(0, c.table_line, 400);
+        std::vector<model::HwpParagraph> ps{host};
+        for (size_t k = 0; k < c.after.size(); ++k) {
+            ParaBuilder b;
+            b.text("after");
+            if (c.beside && k + 1 == c.after.size()) b.control(make_control<model::ControlKind::Table>(*c.beside));
+            model::HwpParagraph p = b.build();
+            p.line_segs = c.after[k];
+            ps.push_back(std::move(p));
+        }
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of(std::move(ps)));
+        hwp.sections.back().section_def.page_def = page;
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << c.name << ": " << word.error();
+        const doc::Table* table = nullptr;
+        for (const doc::BlockRef& b : word->body)
+            if (!table) table = std::get_if<doc::Table>(&b->v);
+        ASSERT_TRUE(table) << c.name;
+        ASSERT_EQ(table->rows.size(), 3u) << c.name;
+        std::vector<float> heights;
+        for (const doc::Row& row : table->rows) heights.push_back(row.props.height.value_or(0.0f));
+        EXPECT_EQ(heights, c.kept ? (std::vector<float>{25.0f, 25.0f, 0.0f}) : (std::vector<float>{0.0f, 0.0f, 0.0f}))
+            << c.name;
+    }
+}
+
 // Rows that only cells spanning several rows define take what those cells'
 // heights leave over the rows their other cells set.
 TEST(Tables, RowsOnlySpanningCellsDefine) {
