@@ -191,6 +191,8 @@ def relax(lines, w, start):
 def read_samples(tool, corpus, face):
     files = sorted(str(p) for sub in ("hwp5", "hwpx") for p in (Path(corpus) / sub).glob("*")
                    if p.suffix.lower() in (".hwp", ".hwpx"))
+    if not files:
+        sys.exit(f"fit_face_widths: no HWP 5 or HWPX documents in {corpus}")
     out = subprocess.run([tool, face] + files, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
     lines = []
     used = set()
@@ -210,6 +212,10 @@ def generate(args, face, family, nearest_path, groups):
     fixed = nearest_widths(nearest_path)
     text = "".join(r[3] for line in lines for r in line.runs)
     fitted = [(name, chars) for name, chars in groups if sum(text.count(c) for c in chars) >= MIN_COUNT]
+    # A fit of nothing (the tool or the corpus read no lines) would take the
+    # face's fitted widths away.
+    if not fitted:
+        sys.exit(f"fit_face_widths: {len(lines)} stored lines set in {face} hold too few characters to fit")
     classes = {ch: i for i, (_, chars) in enumerate(fitted) for ch in chars}
     start = []
     for _, chars in fitted:
