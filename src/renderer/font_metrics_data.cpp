@@ -127,11 +127,14 @@ bool measures_own_space(const FontMetrics& record, std::string_view family) {
            family == "Liberation Serif" || family == "Liberation Sans";
 }
 
+std::string_view measured_family(std::string_view family) {
+    if (family == "Liberation Serif") return "Times New Roman";
+    if (family == "Liberation Sans") return "Arial";
+    return family;
+}
+
 std::optional<double> half_em_space_widening(std::string_view family, bool bold, bool italic) {
-    const std::string_view lookup = family == "Liberation Serif"  ? "Times New Roman"
-                                    : family == "Liberation Sans" ? "Arial"
-                                                                  : family;
-    const FontMetrics* record = find_font_metrics(lookup, bold, italic);
+    const FontMetrics* record = find_font_metrics(measured_family(family), bold, italic);
     if (!record || record->units_per_em == 0 || measures_own_space(*record, family)) return std::nullopt;
     const std::optional<uint16_t> own = metrics_advance(*record, U' ');
     if (!own) return std::nullopt;

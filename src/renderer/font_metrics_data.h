@@ -58,6 +58,11 @@ struct BuiltinAdvance {
 // exact match first, then the same weight upright, then any variant.
 const FontMetrics* find_font_metrics(std::string_view family, bool bold, bool italic);
 
+// The family whose record measures `family`: a metric-compatible design
+// (Liberation Serif, Liberation Sans) is measured by its original's (Times
+// New Roman, Arial); other families by their own.
+std::string_view measured_family(std::string_view family);
+
 // The advance of `c` in the record's units, when its tables know it.
 std::optional<uint16_t> metrics_advance(const FontMetrics& record, char32_t c);
 

@@ -50,11 +50,6 @@ struct GlyphSource {
         std::string_view family = st.font_family;
         if (const size_t comma = family.find(','); comma != std::string_view::npos) family = family.substr(0, comma);
         family = trim(family);
-        std::string_view lookup = family;
-        if (family == "Liberation Serif")
-            lookup = "Times New Roman";
-        else if (family == "Liberation Sans")
-            lookup = "Arial";
         if (!st.metrics_family.empty()) {
             // A face measured by widths of its own, space included.
             record = find_font_metrics(st.metrics_family, st.bold, st.italic);
@@ -63,7 +58,7 @@ struct GlyphSource {
                 return;
             }
         }
-        record = find_font_metrics(lookup, st.bold, st.italic);
+        record = find_font_metrics(measured_family(family), st.bold, st.italic);
         if (record) {
             table_space = measures_own_space(*record, family);
             coverage = record->name == "HCR Batang" || record->name == "HCR Dotum";
