@@ -567,15 +567,19 @@ TEST(Captions, GroupsOfObjectAndCaptionBox) {
         // The picture keeps its place on the page.
         EXPECT_FLOAT_EQ(g.float_.x, 200.0f - 38.5f);
     }
-    {
-        // Short lines count 14 points; a negative gap counts 0; a top caption
-        // moves the group up by its height and gap.
+    for (const auto& [lines, height] : {std::pair{std::vector<int32_t>{500, 500}, 10.0f},
+                                        std::pair{std::vector<int32_t>{}, 14.0f}}) {
+        // Short stored lines count as stored (they once counted 14 points,
+        // which made the group of an empty caption line of a small face
+        // taller than the line HWP gives it); a paragraph without stored
+        // lines counts 14; a negative gap counts 0; a top caption moves the
+        // group up by its height and gap.
         Fixture fx;
-        const model::Caption c = caption(model::CaptionDirection::Top, 0, -300, model::VertAlign::Top, {500, 500});
+        const model::Caption c = caption(model::CaptionDirection::Top, 0, -300, model::VertAlign::Top, lines);
         auto r = convert_caption_to_word(fx.ctx, picture_object(), &c);
         ASSERT_TRUE(r);
-        EXPECT_FLOAT_EQ(as_group(*r).h, 64.0f);
-        EXPECT_FLOAT_EQ(as_group(*r).float_.y, 300.0f - 14.0f);
+        EXPECT_FLOAT_EQ(as_group(*r).h, 50.0f + height);
+        EXPECT_FLOAT_EQ(as_group(*r).float_.y, 300.0f - height);
     }
     {
         // Turned by 180°, the group's top caption ends up below the picture.

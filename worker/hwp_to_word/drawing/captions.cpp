@@ -14,12 +14,16 @@ namespace {
 constexpr float kMinCaptionLine = 14.0f;
 constexpr float kPi = 3.14159265f;
 
+// A paragraph's lines count their stored heights; one without stored lines
+// counts a line of 14 points. (A smaller stored height is the caption's own:
+// an empty caption line of a small face takes that little room in HWP, and
+// the group, counting more, would stand taller than the line HWP gives it.)
 float caption_height(const model::Caption& caption) {
     float total = 0;
     for (const model::HwpParagraph& p : caption.paragraphs) {
         float lines = 0;
         for (const model::LineSeg& seg : p.line_segs) lines += hwp_pt(std::max<int32_t>(seg.line_height, 0));
-        total += std::max(lines, kMinCaptionLine);
+        total += p.line_segs.empty() ? kMinCaptionLine : lines;
     }
     return total;
 }
