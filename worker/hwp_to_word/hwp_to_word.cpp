@@ -297,8 +297,8 @@ bool lines_hold_objects(const model::HwpParagraph& p) {
 // The room the document's own layout leaves free at the foot of the page
 // each paragraph of the section begins on (points): the body height less
 // the foot of the page's lowest line, counting the spacing below it. Only
-// for a section set in one column, and for pages whose lines hold all the
-// objects that take room there.
+// for a section set in one column, and for pages whose paragraphs all store
+// their lines and whose lines hold all the objects that take room there.
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
     const ParagraphPages pages = paragraph_pages(section);
@@ -319,7 +319,9 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
             }
         };
         mark(page);
-        if (!lines_hold_objects(ps[i])) unknown[page] = 1;
+        // A paragraph without stored lines takes room the page's lines do
+        // not show.
+        if (segs.empty() || !lines_hold_objects(ps[i])) unknown[page] = 1;
         for (size_t k = 0; k < segs.size(); ++k) {
             if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) ++page;
             mark(page);

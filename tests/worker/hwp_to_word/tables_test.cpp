@@ -324,6 +324,8 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         {"a table in front of the text", {lines(8000, 1000, 500)}, true, in_front},
         {"a floating table on the next page", {lines(8000, 1000, 500), lines(0, 1000, 500)}, true, floating},
         {"a line shorter than its table", {lines(8000, 1000, 500)}, false, std::nullopt, 7000},
+        // Nor is it where a paragraph of the page stores no lines.
+        {"a paragraph without stored lines", {std::vector<model::LineSeg>{}}, false},
     };
     t.common.height = 7500;
     for (const Case& c : cases) {
