@@ -70,7 +70,9 @@ float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const 
                                                         latin.italic.value_or(false));
     if (!em) return 0.0f;
     const float scale = latin.scale.value_or(100.0f) / 100.0f;
-    return static_cast<float>(*em) * *latin.size * scale;
+    // Down to the twentieth of a point the word file keeps: a space never
+    // ends wider than HWP's, so a line HWP just fits still fits.
+    return std::floor(static_cast<float>(*em) * *latin.size * scale * 20.0f) / 20.0f;
 }
 
 doc::Borders borders_from_border_fill(const model::BorderFill& fill) {

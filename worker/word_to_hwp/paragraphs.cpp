@@ -1,5 +1,6 @@
 #include "worker/word_to_hwp/paragraphs.h"
 
+#include <cmath>
 #include <charconv>
 #include <map>
 #include <string>
@@ -480,7 +481,8 @@ std::optional<doc::CharProps> without_space_widening(const WordToHwpContext& ctx
     if (e.spacing <= 0.0f) return std::nullopt;
     const auto em = drel::text::half_em_space_widening(e.font, e.bold, e.italic);
     if (!em || *em <= 0.0) return std::nullopt;
-    const float wider = static_cast<float>(*em) * e.size * e.scale / 100.0f;
+    // As the HWP to DOCX direction writes it: down to a twentieth of a point.
+    const float wider = std::floor(static_cast<float>(*em) * e.size * e.scale / 100.0f * 20.0f) / 20.0f;
     doc::CharProps out = props;
     out.spacing = e.spacing - wider;
     return out;

@@ -108,7 +108,9 @@ TEST(ParagraphRuns, SpacesWidenToHalfAnEm) {
     };
     const std::vector<Case> cases = {
         {"HCR Batang's own space is 0.3 em", "함초롬바탕", false, 100, 0, 2.0f},
-        {"Malgun Gothic's own space is 720/2048 em", "맑은 고딕", false, 100, 0, 10.0f * (0.5f - 720.0f / 2048.0f)},
+        // 10 pt × (0.5 − 720/2048) = 1.484 pt, down to the twentieth of a
+        // point the word file keeps: never wider than HWP's space.
+        {"Malgun Gothic's own space is 720/2048 em", "맑은 고딕", false, 100, 0, 1.45f},
         {"the width scales with the ratio", "함초롬바탕", false, 50, 0, 1.0f},
         {"on top of the char shape's spacing", "함초롬바탕", false, 100, 10, 2.0f},
         {"the shape asks for the font's own space", "함초롬바탕", true, 100, 0, 0.0f},
