@@ -234,6 +234,17 @@ model::Control wide_table(uint16_t cols, double w_px) {
     return model::Control::make<model::ControlKind::Table>(std::move(t));
 }
 
+// The clip of the one body of the document's first page.
+std::optional<BoundingBox> body_clip(Doc& d) {
+    auto in = d.inputs();
+    LayoutEngine engine = create_layout_engine(96);
+    auto tree = build_page_tree(engine, in, 0, false);
+    if (!tree) return std::nullopt;
+    const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
+    if (bodies.size() != 1) return std::nullopt;
+    return bodies[0]->as<BodyNode>()->clip;
+}
+
 // The body clip keeps the body's bottom; sideways it takes in a table
 // standing out of the body, as far as the paper (793.7 px) reaches.
 TEST(PageLayout, BodyClipWidensToTablesStandingOutOfTheBodySideways) {
@@ -246,13 +257,7 @@ TEST(PageLayout, BodyClipWidensToTablesStandingOutOfTheBodySideways) {
         auto& para = d.sections[0].paragraphs[0];
         para.controls.push_back(wide_table(c.cols, c.cell_width));
         d.pagination[0].pages[0].columns[0].items = {PageItem::Table{0, 0}};
-        auto in = d.inputs();
-        LayoutEngine engine = create_layout_engine(96);
-        auto tree = build_page_tree(engine, in, 0, false);
-        ASSERT_TRUE(tree);
-        const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
-        ASSERT_EQ(bodies.size(), 1u);
-        const auto& clip = bodies[0]->as<BodyNode>()->clip;
+        const std::optional<BoundingBox> clip = body_clip(d);
         ASSERT_TRUE(clip);
         EXPECT_NEAR(clip->x, 75.6, 1e-6) << c.cols;
         EXPECT_NEAR(clip->width, c.clip_width, 1e-6) << c.cols;
@@ -279,13 +284,7 @@ TEST(PageLayout, BodyClipTakesInObjectsStandingAboveTheBody) {
         common.vertical_offset = c.offset;
         para.controls.push_back(std::move(pic));
         d.pagination[0].pages[0].columns[0].items.push_back(PageItem::Shape{0, 0});
-        auto in = d.inputs();
-        LayoutEngine engine = create_layout_engine(96);
-        auto tree = build_page_tree(engine, in, 0, false);
-        ASSERT_TRUE(tree);
-        const auto bodies = children_of_kind(tree->root, RenderNodeKind::Body);
-        ASSERT_EQ(bodies.size(), 1u);
-        const auto& clip = bodies[0]->as<BodyNode>()->clip;
+        const std::optional<BoundingBox> clip = body_clip(d);
         ASSERT_TRUE(clip);
         EXPECT_NEAR(clip->y, c.top, 1e-6) << c.offset;
         EXPECT_NEAR(clip->y + clip->height, 113.4 + 907.1, 1e-6) << c.offset;
