@@ -188,6 +188,10 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
 // shape asks for the font's own space, a word processor at the font's own
 // width. 0 where the font's own space is not known.
 float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const doc::CharProps& latin);
+// The width (points, before the run's scale and spacing) of a run's text
+// as drel measures it: ASCII text in the Latin face, other text in the East
+// Asian one.
+float run_text_width(const doc::CharProps& props, float size, std::string_view text);
 // Paragraph properties of a para shape with its list membership; every
 // property unset (no error) for an id outside the list.
 Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id);

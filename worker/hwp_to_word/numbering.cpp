@@ -56,16 +56,6 @@ std::string first_number_of(uint8_t number_format) {
     }
 }
 
-// The width (points) of a head whose box takes its text's width: the text
-// of a first item, measured in the head's font.
-float head_text_width(const doc::CharProps& props, float size, std::string_view text) {
-    drel::text::TextStyle style;
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    style.font_family = (ascii ? props.font : props.font_ea).value_or(props.font_ea.value_or(std::string()));
-    style.font_size = size;
-    return static_cast<float>(drel::text::measure_text_extent(text, style));
-}
-
 // `label`: for a head whose box takes its text's width, the text of a first
 // item. Such a head is followed by the gap alone (the level's suffix is a
 // space: a tab would go on to the paragraph's next tab stop); a hanging head
@@ -80,7 +70,7 @@ void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::Para
     const float first = props.indent_first.value_or(0.0f);
     if (head.attr & 0x4) {
         if (!(head.attr & 0x8) || label.empty()) return;
-        const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + head_text_width(number_props, size, label), 0.0f);
+        const float w = std::max(static_cast<float>(head.width_adjust) / 100.0f + run_text_width(number_props, size, label), 0.0f);
         const float hang = std::max(f * static_cast<float>(head.text_offset) / 100.0f + w, 0.0f);
         props.indent_left = hang + left;
         props.indent_first = first - hang;

@@ -444,11 +444,7 @@ std::optional<float> text_advance(const doc::Paragraph& p) {
         const std::string_view part = std::string_view(p.text).substr(at, run.len);
         at += part.size();
         const doc::CharProps& c = run.props.get();
-        drel::text::TextStyle style;
-        const bool ascii = std::ranges::all_of(part, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-        style.font_family = (ascii ? c.font : c.font_ea).value_or(c.font_ea.value_or(std::string()));
-        style.font_size = c.size.value_or(10.0f);
-        const float width = static_cast<float>(drel::text::measure_text_extent(part, style));
+        const float width = run_text_width(c, c.size.value_or(10.0f), part);
         size_t chars = 0;
         for (const char ch : part) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
         x += width * c.scale.value_or(100.0f) / 100.0f + c.spacing.value_or(0.0f) * static_cast<float>(chars);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "renderer/font_metrics_data.h"
+#include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
@@ -73,6 +74,14 @@ float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const 
     // Down to the twentieth of a point the word file keeps: a space never
     // ends wider than HWP's, so a line HWP just fits still fits.
     return std::floor(static_cast<float>(*em) * *latin.size * scale * 20.0f) / 20.0f;
+}
+
+float run_text_width(const doc::CharProps& props, float size, std::string_view text) {
+    drel::text::TextStyle style;
+    const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    style.font_family = (ascii ? props.font : props.font_ea).value_or(props.font_ea.value_or(std::string()));
+    style.font_size = size;
+    return static_cast<float>(drel::text::measure_text_extent(text, style));
 }
 
 doc::Borders borders_from_border_fill(const model::BorderFill& fill) {
