@@ -11,7 +11,7 @@ namespace mirn::hwp_to_word {
 
 namespace {
 
-constexpr float kMinCaptionLine = 14.0f;
+constexpr float kUnstoredCaptionLine = 14.0f;
 constexpr float kPi = 3.14159265f;
 
 // A paragraph's lines count their stored heights; one without stored lines
@@ -23,7 +23,7 @@ float caption_height(const model::Caption& caption) {
     for (const model::HwpParagraph& p : caption.paragraphs) {
         float lines = 0;
         for (const model::LineSeg& seg : p.line_segs) lines += hwp_pt(std::max<int32_t>(seg.line_height, 0));
-        total += p.line_segs.empty() ? kMinCaptionLine : lines;
+        total += p.line_segs.empty() ? kUnstoredCaptionLine : lines;
     }
     return total;
 }
