@@ -468,12 +468,15 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
         // HWP keeps text above and below such a table only; a word floating
-        // table lets text (and other floating tables) stand beside it. At
-        // the column's start, the room right of it is kept free so.
+        // table lets text (and other floating tables, where the reader
+        // overlaps them) stand beside it. The room right of a table set
+        // from the left is kept free so, whatever its offset is measured
+        // from (paragraph, column, page or paper): it is no more than the
+        // column less the table's width.
         if (t.common.text_wrap == model::TextWrap::TopAndBottom && !ctx.table &&
-            t.common.vert_rel_to == model::VertRelTo::Para &&
-            (t.common.horz_rel_to == model::HorzRelTo::Column || t.common.horz_rel_to == model::HorzRelTo::Para) &&
-            !f.h_align && f.x < 0.01f)
+            t.common.vert_rel_to == model::VertRelTo::Para && !f.h_align &&
+            (f.x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
+             t.common.horz_rel_to == model::HorzRelTo::Paper))
             f.dist[2] = std::max(f.dist[2], column_width(ctx.section_props) - static_cast<float>(t.common.width) / 100.0f);
         out.props.float_ = f;
     }
