@@ -469,10 +469,9 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.v_align = placement.v_align;
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
-        // overlaps them) stand beside it. The room right of a table set
-        // from the left is kept free so, whatever its offset is measured
-        // from (paragraph, column, page or paper): it is no more than the
-        // column less the table's width.
+        // overlaps them) stand beside it. The room right of one at the
+        // column's start, or set from the left of the page or paper, is kept
+        // free so: it is no more than the column less the table's width.
         if (t.common.text_wrap == model::TextWrap::TopAndBottom && !ctx.table &&
             t.common.vert_rel_to == model::VertRelTo::Para && !f.h_align &&
             (f.x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||

@@ -657,9 +657,9 @@ model::HwpTable top_and_bottom() {
 
 // HWP keeps text above and below a table wrapped so, where a word floating
 // table lets text and other floating tables stand beside it: one at the
-// column's start keeps the room right of it free, and so does one set in
-// from it or placed from the page or paper (where the paragraphs after it
-// stood beside it, the next such table stood over it).
+// column's start keeps the room right of it free, and so does one placed
+// from the page or paper (where the paragraphs after it stood beside it,
+// the next such table stood over it).
 TEST(Tables, FloatingTablesWithTextAboveAndBelowOnlyKeepTheirSideFree) {
     struct Case {
         const char* name;
@@ -669,7 +669,7 @@ TEST(Tables, FloatingTablesWithTextAboveAndBelowOnlyKeepTheirSideFree) {
     const std::vector<Case> cases = {
         {"at the column's start", [](model::HwpTable&) {}, 481.88f - 200.0f},
         {"text around it", [](model::HwpTable& t) { t.common.text_wrap = model::TextWrap::Square; }, 2.83f},
-        {"set in from the start", [](model::HwpTable& t) { t.common.horizontal_offset = 1000; }, 481.88f - 200.0f},
+        {"set in from the start", [](model::HwpTable& t) { t.common.horizontal_offset = 1000; }, 2.83f},
         {"centred", [](model::HwpTable& t) { t.common.horz_align = model::HorzAlign::Center; }, 2.83f},
         {"placed on the page",
          [](model::HwpTable& t) {
