@@ -156,9 +156,10 @@ struct HwpToWordContext {
     bool parallel_column = false;
     // The table whose cells are being converted (the innermost one).
     const TableAddresses* table = nullptr;
-    // The room the document's own layout leaves at the foot of the page each
-    // body paragraph of the current section begins on (points; none where
-    // the section's pages cannot be told from its stored lines).
+    // The room the document's own layout leaves at the foot of the page (in
+    // a section of several columns, the column) each body paragraph of the
+    // current section begins in (points; none where the section's pages and
+    // columns cannot be told from its stored lines).
     std::map<const model::HwpParagraph*, float> page_room;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
@@ -350,8 +351,9 @@ float column_width(const doc::SectionProps& section);
 void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float body_height = 0.0f,
                           bool text_rows_only = false);
 // A table set in the line of a body paragraph keeps its text rows' set
-// heights where the page it stands on in the document's own layout has the
-// foot of its lowest line, spacing below included, within the body: the
+// heights where the page (or column) it stands in in the document's own
+// layout has the foot of its lowest line, spacing below included (but at
+// the foot of a column with another after it on the page), within the body: the
 // word rows then take the room HWP gives them and the page's text still
 // fits, where rows as tall as their text alone set the table's lines
 // closer together than HWP. On a page HWP fills to its foot, leaving out

@@ -276,14 +276,30 @@ ParagraphPages paragraph_pages(const model::Section& section) {
 // Whether the stored lines of a paragraph tell the room its objects take:
 // an object set in the line is held by a line at least as tall as it; one
 // placed otherwise that keeps the text off takes room the lines do not show
-// (a table may run on over the page foot).
-bool lines_hold_objects(const model::HwpParagraph& p) {
+// (a table may run on over the page foot), but for a table placed down from
+// the paragraph's top or the paper's whose foot, outer margin included,
+// stands above the paragraph's first line: the lines stand below it in the
+// same column (the rest of a table that ran on over a page foot is shorter
+// than the table). `body_top` is where the body begins on the paper
+// (HWPUNIT).
+bool lines_hold_objects(const model::HwpParagraph& p, int64_t body_top) {
     int32_t tallest = 0;
     for (const model::LineSeg& line : p.line_segs) tallest = std::max(tallest, line.line_height);
+    const auto above_lines = [&](const model::HwpTable& t) {
+        const model::CommonObjAttr& a = t.common;
+        if (p.line_segs.empty() || t.caption || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
+            return false;
+        int64_t foot = int64_t{a.vertical_offset} + a.height + std::max<int16_t>(t.outer_margin[3], 0);
+        if (a.vert_rel_to == model::VertRelTo::Paper) foot -= body_top;
+        else if (a.vert_rel_to != model::VertRelTo::Para) return false;
+        return foot <= p.line_segs.front().vertical_pos;
+    };
     for (const model::Control& c : p.controls) {
         const model::CommonObjAttr* a = nullptr;
-        if (const model::HwpTable* t = c.table()) a = &t->common;
-        else if (const model::Picture* pic = c.picture()) a = &pic->common;
+        if (const model::HwpTable* t = c.table()) {
+            if (!t->common.treat_as_char && above_lines(*t)) continue;
+            a = &t->common;
+        } else if (const model::Picture* pic = c.picture()) a = &pic->common;
         else if (const model::ShapeObject* shape = c.shape()) a = &shape->common();
         else if (const model::Equation* eq = c.equation()) a = &eq->common;
         if (!a) continue;
@@ -294,44 +310,86 @@ bool lines_hold_objects(const model::HwpParagraph& p) {
     return true;
 }
 
-// The room the document's own layout leaves free at the foot of the page
-// each paragraph of the section begins on (points): the body height less
-// the foot of the page's lowest line, counting the spacing below it. Only
-// for a section set in one column, and for pages whose paragraphs all store
-// their lines and whose lines hold all the objects that take room there.
+// The number of columns a section's text is set in, where one column
+// definition of newspaper columns holds for all of it; 0 where the columns
+// change within the section or run in parallel.
+uint16_t section_columns(const model::Section& section) {
+    std::optional<uint16_t> count;
+    bool breaks = false;  // a new set of columns begins within the section
+    const auto& ps = section.paragraphs;
+    for (size_t i = 0; i < ps.size(); ++i) {
+        breaks = breaks || (i > 0 && ps[i].break_type == 2);
+        for (const model::Control& c : ps[i].controls)
+            if (const model::ColumnDef* d = c.column_def()) {
+                const uint16_t n = std::max<uint16_t>(d->column_count, 1);
+                if (d->column_type == 2 || (count && *count != n)) return 0;
+                count = n;
+            }
+    }
+    if (breaks && count.value_or(1) > 1) return 0;
+    return count.value_or(1);
+}
+
+// The room the document's own layout leaves free at the foot of the column
+// each paragraph of the section begins in (points): the body height less
+// the foot of the column's lowest line. A column goes on where a line's
+// stored position goes back up, at a column break, or at a page break
+// (which also begins a page). For a page's last column the foot counts the
+// spacing below that line, which a word processor's exact line pitch needs
+// on the page: HWP leaves it out at the page foot, and a line a word
+// processor cannot fit there goes to the next page. A line that does not
+// fit at the foot of a column with another beside it goes to the top of
+// that one, on the same page, so there the foot is the line's own (not so
+// for the section's last column, where what follows is not known). Only for
+// sections whose columns stay the same throughout, and for columns whose
+// paragraphs all store their lines and whose lines hold all the objects
+// that take room there.
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
-    const ParagraphPages pages = paragraph_pages(section);
-    if (pages.empty()) return;
+    const uint16_t columns = section_columns(section);
+    if (columns == 0) return;
     const doc::SectionProps& s = ctx.section_props;
     const int64_t body = static_cast<int64_t>(std::lround((s.page_h - s.margin_top - s.margin_bottom) * 100.0f));
     if (body <= 0) return;
-    std::vector<int64_t> foot;
-    std::vector<uint8_t> unknown;
+    const int64_t body_top = static_cast<int64_t>(std::lround(s.margin_top * 100.0f));
+    struct Column {
+        int64_t foot = 0;         // the lowest line's foot
+        int64_t spaced_foot = 0;  // with the spacing below it
+        bool unknown = false;
+        bool last_on_page = true;
+    };
+    std::vector<Column> units(1);
+    uint32_t place = 0;  // the current column's place on its page
+    const auto next = [&](bool page) {
+        const bool last = page || place + 1 >= columns;
+        units.back().last_on_page = last;
+        place = last ? 0 : place + 1;
+        units.emplace_back();
+    };
     const auto& ps = section.paragraphs;
+    std::vector<size_t> unit_of(ps.size(), 0);
+    std::optional<int32_t> last;
     for (size_t i = 0; i < ps.size(); ++i) {
-        uint32_t page = pages.page[i];
         const auto& segs = ps[i].line_segs;
-        const auto mark = [&](uint32_t k) {
-            if (foot.size() <= k) {
-                foot.resize(k + 1, 0);
-                unknown.resize(k + 1, 0);
-            }
-        };
-        mark(page);
-        // A paragraph without stored lines takes room the page's lines do
-        // not show.
-        if (segs.empty() || !lines_hold_objects(ps[i])) unknown[page] = 1;
+        const bool page = i > 0 && ps[i].break_type == 3;
+        const bool column = i > 0 && columns > 1 && ps[i].break_type == 4;
+        if (page || column || (!segs.empty() && last && segs.front().vertical_pos < *last)) next(page);
+        unit_of[i] = units.size() - 1;
+        // A paragraph without stored lines takes room the column's lines
+        // do not show.
+        if (segs.empty() || !lines_hold_objects(ps[i], body_top)) units.back().unknown = true;
         for (size_t k = 0; k < segs.size(); ++k) {
-            if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) ++page;
-            mark(page);
-            foot[page] = std::max(foot[page], int64_t{segs[k].vertical_pos} + segs[k].line_height +
-                                                  std::max<int32_t>(segs[k].line_spacing, 0));
+            if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) next(false);
+            const int64_t foot = int64_t{segs[k].vertical_pos} + segs[k].line_height;
+            Column& u = units.back();
+            u.foot = std::max(u.foot, foot);
+            u.spaced_foot = std::max(u.spaced_foot, foot + std::max<int32_t>(segs[k].line_spacing, 0));
         }
+        if (!segs.empty()) last = segs.back().vertical_pos;
     }
     for (size_t i = 0; i < ps.size(); ++i)
-        if (pages.page[i] < foot.size() && !unknown[pages.page[i]])
-            ctx.page_room[&ps[i]] = static_cast<float>(body - foot[pages.page[i]]) / 100.0f;
+        if (const Column& u = units[unit_of[i]]; !u.unknown)
+            ctx.page_room[&ps[i]] = static_cast<float>(body - (u.last_on_page ? u.spaced_foot : u.foot)) / 100.0f;
 }
 
 // Calls `visit` with each control of a paragraph and of the paragraphs of

@@ -277,7 +277,11 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
 // rows of text where its page, as the document's own lines lay it out, has
 // the foot of its lowest line (spacing below included) within the body; on
 // a page HWP fills to its foot they grow with their text. A row holding an
-// object grows with what it holds.
+// object grows with what it holds. In a section of several columns the
+// room is that at the foot of the table's column; there the spacing below
+// the lowest line counts only in the page's last column (a line that does
+// not fit at the foot of another goes to the next column, on the same
+// page).
 TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     model::HwpTable t = grid_table(3, 1);
     t.padding = {100, 100, 100, 100};
@@ -306,13 +310,29 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     floating.common.height = 90000;
     model::HwpTable in_front = floating;
     in_front.common.text_wrap = model::TextWrap::InFrontOfText;
+    // A floating table whose foot, outer margin included, stands above its
+    // paragraph's first line (at 8000) takes no room the lines do not show.
+    model::HwpTable above = floating;
+    above.common.vert_rel_to = model::VertRelTo::Para;
+    above.common.height = 7000;
+    above.outer_margin[3] = 1000;
+    model::HwpTable reaching = above;
+    reaching.common.height = 7001;
+    model::HwpTable on_paper = above;  // the body begins 5670 down the paper
+    on_paper.common.vert_rel_to = model::VertRelTo::Paper;
+    on_paper.common.vertical_offset = 5670;
+    model::HwpTable low_on_paper = on_paper;
+    low_on_paper.common.vertical_offset = 5671;
     struct Case {
         const char* name;
         std::vector<std::vector<model::LineSeg>> after;  // the lines of the paragraphs after the table's
         bool kept;
         std::optional<model::HwpTable> beside = std::nullopt;  // in the last paragraph after it
         int32_t table_line = 7600;
+        uint16_t columns = 1;
+        uint8_t last_break = 0;  // the break before the last paragraph after it
     };
+    const int32_t spaced_past = body - 8000 - 499;  // a line at 8000 whose spacing of 500 passes the foot
     const std::vector<Case> cases = {
         {"the table alone", {}, true},
         {"a last line ending at the body's foot", {lines(8000, 1000, 500)}, true},
@@ -326,10 +346,33 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         {"a line shorter than its table", {lines(8000, 1000, 500)}, false, std::nullopt, 7000},
         // Nor is it where a paragraph of the page stores no lines.
         {"a paragraph without stored lines", {std::vector<model::LineSeg>{}}, false},
+        {"a floating table above its paragraph's lines", {lines(8000, 1000, 500)}, true, above},
+        {"a floating table reaching below them", {lines(8000, 1000, 500)}, false, reaching},
+        {"a table on the paper above them", {lines(8000, 1000, 500)}, true, on_paper},
+        {"a table on the paper reaching below them", {lines(8000, 1000, 500)}, false, low_on_paper},
+        // Two columns.
+        {"a first column with room", {lines(8000, 1000, 500)}, true, std::nullopt, 7600, 2},
+        {"a first column whose last spacing passes the foot",
+         {lines(8000, spaced_past, 500), lines(0, 1000, 500)}, true, std::nullopt, 7600, 2},
+        // What follows the section's last column is not known.
+        {"a section ending in its first column", {lines(8000, spaced_past, 500)}, false, std::nullopt, 7600, 2},
+        {"a first column whose last line passes the foot", {lines(8000, body - 8000 + 1, 0)}, false, std::nullopt, 7600, 2},
+        {"a full second column", {lines(8000, spaced_past, 500), lines(0, body, 0)}, true, std::nullopt, 7600, 2},
+        {"a first column ending its page",
+         {lines(8000, spaced_past, 500), lines(0, 1000, 500)}, false, std::nullopt, 7600, 2, 3},
+        {"a first column ending at a column break",
+         {lines(8000, spaced_past, 500), lines(0, 1000, 500)}, true, std::nullopt, 7600, 2, 4},
+        {"columns set anew within the section", {lines(8000, 1000, 500), lines(9500, 1000, 500)}, false, std::nullopt, 7600, 2, 2},
     };
     t.common.height = 7500;
     for (const Case& c : cases) {
-        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        ParaBuilder hb;
+        if (c.columns > 1) {
+            model::ColumnDef columns;
+            columns.column_count = c.columns;
+            hb.control(make_control<model::ControlKind::ColumnDef>(columns));
+        }
+        model::HwpParagraph host = hb.control(make_control<model::ControlKind::Table>(t)).build();
         host.line_segs = lines(0, c.table_line, 400);
         std::vector<model::HwpParagraph> ps{host};
         for (size_t k = 0; k < c.after.size(); ++k) {
@@ -338,6 +381,7 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
             if (c.beside && k + 1 == c.after.size()) b.control(make_control<model::ControlKind::Table>(*c.beside));
             model::HwpParagraph p = b.build();
             p.line_segs = c.after[k];
+            if (k + 1 == c.after.size() && k > 0) p.break_type = c.last_break;
             ps.push_back(std::move(p));
         }
         model::HwpDocument hwp = small_document();
