@@ -340,6 +340,9 @@ std::optional<int64_t> text_above_table(const model::HwpTable& table, const mode
 // The width of a section's first text column (points); columns of equal
 // width share the text width less the gaps between them.
 float column_width(const doc::SectionProps& section);
+// The height of a section's body: the page less its top and bottom margins
+// (points).
+float body_height(const doc::SectionProps& section);
 
 // The rows a table's cells set taller than their text keep those heights
 // (at least), as drel lays them out; the others grow with their text. A

@@ -349,7 +349,7 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     const uint16_t columns = section_columns(section);
     if (columns == 0) return;
     const doc::SectionProps& s = ctx.section_props;
-    const int64_t body = static_cast<int64_t>(std::lround((s.page_h - s.margin_top - s.margin_bottom) * 100.0f));
+    const int64_t body = static_cast<int64_t>(std::lround(body_height(s) * 100.0f));
     if (body <= 0) return;
     const int64_t body_top = static_cast<int64_t>(std::lround(s.margin_top * 100.0f));
     struct Column {

@@ -224,7 +224,7 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
     if (s.page_w <= 0 || ctx.parallel_column) return std::nullopt;
     std::optional<float> gap;
     if (s.columns.count > 1) gap = s.columns.widths.empty() ? s.columns.space : s.columns.widths.front().second;
-    return table_in_flow(source, host, shape, column_width(s), s.page_h - s.margin_top - s.margin_bottom, gap);
+    return table_in_flow(source, host, shape, column_width(s), body_height(s), gap);
 }
 
 // The room of the line a table set in the line takes when it is all its
@@ -498,7 +498,7 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
         table->props.float_.reset();
         table->props.indent = flow->indent;
         const doc::SectionProps& s = ctx.section_props;
-        keep_set_row_heights(*table, source, s.page_h - s.margin_top - s.margin_bottom);
+        keep_set_row_heights(*table, source, body_height(s));
         if (objects_above) {
             doc::Paragraph above = std::move(current);
             current = emptied(above);

@@ -271,6 +271,8 @@ float column_width(const doc::SectionProps& s) {
     return (text - s.columns.space * static_cast<float>(s.columns.count - 1)) / static_cast<float>(s.columns.count);
 }
 
+float body_height(const doc::SectionProps& s) { return s.page_h - s.margin_top - s.margin_bottom; }
+
 // Word rows of an HWP table may split over a page only where HWP cuts a
 // row's cells: in a table that lets its cells be cut, or, beside other
 // columns, in a row the authoring program's own layout shows cut (one too
@@ -434,7 +436,7 @@ void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, cons
     const auto room = ctx.page_room.find(&host);
     if (room == ctx.page_room.end() || room->second < 0.0f) return;
     const doc::SectionProps& s = ctx.section_props;
-    keep_set_row_heights(out, t, s.page_h - s.margin_top - s.margin_bottom, true);
+    keep_set_row_heights(out, t, body_height(s), true);
 }
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {
@@ -561,7 +563,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     }
     even_row_margins(out, t, sources);
     const doc::SectionProps& s = ctx.section_props;
-    const float body = s.page_h > 0.0f ? s.page_h - s.margin_top - s.margin_bottom : 0.0f;
+    const float body = s.page_h > 0.0f ? body_height(s) : 0.0f;
     if (floating_rows_keep_heights(t, body)) keep_set_row_heights(out, t, body);
     if (ctx.in_text_box) give_up_row_borders(out, t, sources);
     // HWP never breaks a table set as a character over a page, nor one that

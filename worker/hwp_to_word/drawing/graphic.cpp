@@ -372,7 +372,7 @@ void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonO
     if (a.treat_as_char || ctx.in_header_footer || ctx.paragraph_lists != 1) return;
     const doc::SectionProps& s = ctx.section_props;
     const float body_w = s.page_w - s.margin_left - s.margin_right;
-    const float body_h = s.page_h - s.margin_top - s.margin_bottom;
+    const float body_h = body_height(s);
     const uint32_t n = std::max<uint32_t>(s.columns.count, 1);
     const float column_w = (body_w - static_cast<float>(n - 1) * s.columns.space) / static_cast<float>(n);
     // The word processor has no paragraph reference across the page: a
