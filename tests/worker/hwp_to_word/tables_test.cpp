@@ -797,13 +797,6 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         {"paragraph line taller than the table",
          [](auto&, auto& p, auto&) { p.line_segs = {model::LineSeg{.line_height = 20000}}; }},
     };
-    for (const Case& c : floating) {
-        model::HwpTable t = top_and_bottom();
-        model::HwpParagraph host = host_of(t);
-        model::ParaShape shape;
-        c.change(t, host, shape);
-        EXPECT_FALSE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
-    }
 
     // What takes no room beside the table in its paragraph (the settings
     // of the section and its pages, a bookmark) leaves it in the flow, as
@@ -827,13 +820,15 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
              t.caption = model::Caption{{text_paragraph("caption")}, model::CaptionDirection::Bottom};
          }},
     };
-    for (const Case& c : still_flowing) {
+    const auto in_flow = [&](const Case& c) {
         model::HwpTable t = top_and_bottom();
         model::HwpParagraph host = host_of(t);
         model::ParaShape shape;
         c.change(t, host, shape);
-        EXPECT_TRUE(table_in_flow(t, host, &shape, 481.88f)) << c.name;
-    }
+        return table_in_flow(t, host, &shape, 481.88f);
+    };
+    for (const Case& c : floating) EXPECT_FALSE(in_flow(c)) << c.name;
+    for (const Case& c : still_flowing) EXPECT_TRUE(in_flow(c)) << c.name;
 
     // Centred or right-aligned in the column (or in a paragraph without
     // indents), it stands where its alignment and offset put it: a centred
