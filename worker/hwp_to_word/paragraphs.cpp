@@ -99,6 +99,8 @@ Result<void> insert_span_ends(TextAppender& appender, SpanObjects& span, const d
     return {};
 }
 
+bool floats(const doc::Block& b);
+
 // Output block list of one call, keeping table blocks apart: word
 // consumers join two adjacent tables into one.
 class BlockOutput {
@@ -149,11 +151,23 @@ public:
     doc::BlockRef& at(size_t i) { return blocks_.at(i); }
 
 private:
+    // A floating table stands in no line of its paragraph: the paragraph
+    // that parts it from a table after it in the same paragraph stands for
+    // no line of HWP's and takes next to no room, where a line of its
+    // paragraph's height would set the table after it (one floating from
+    // the paragraph too) lower than HWP.
     void separate(const doc::Paragraph& separator) {
         if (blocks_.empty() || !std::holds_alternative<doc::Table>(blocks_.back()->v)) return;
-        blocks_.push_back(doc::make_block(dropped_ ? std::move(*dropped_) : separator));
+        doc::Paragraph p = dropped_ ? std::move(*dropped_) : separator;
+        if (!dropped_ && floats(*blocks_.back())) {
+            p.props.space_before = 0.0f;
+            p.props.space_after = 0.0f;
+            p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, kPartingHeight};
+        }
+        blocks_.push_back(doc::make_block(std::move(p)));
         dropped_.reset();
     }
+    static constexpr float kPartingHeight = 0.1f;  // points
 
     doc::BlockList blocks_;
     std::optional<doc::Paragraph> dropped_;
