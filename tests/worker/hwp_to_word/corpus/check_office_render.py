@@ -90,6 +90,12 @@ TEXT_EXCEPTIONS = {
         READING_ORDER + "the document's faces 바탕 and 굴림 (not installed) set a space half an em wide, as drel "
         "measures them; the installed face LibreOffice draws for them (Noto Serif CJK) about a third of an em: "
         "captions drel breaks onto two lines fit on one, and pdftotext reads their last words in another order",
+    "hwp5/hwpjs__basicsReport.hwp":
+        READING_ORDER + "the body text beside the side headings (cells of one row, which pdftotext reads line by "
+        "line across both) has its lines broken elsewhere by LibreOffice 7.4: it breaks between a Latin word and the "
+        "Hangul right after it (\"9pt|크기로\"), where the paragraph breaks Korean only between words, as the "
+        "stored lines of the file do (no DOCX setting keeps such a word whole), so the headings' notes read among "
+        "other words",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
         "both, has its lines broken elsewhere by LibreOffice 7.4: it keeps its own room between Hangul and digits "
