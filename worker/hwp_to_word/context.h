@@ -194,8 +194,10 @@ float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const 
 // Asian one.
 float run_text_width(const doc::CharProps& props, float size, std::string_view text);
 // Paragraph properties of a para shape with its list membership; every
-// property unset (no error) for an id outside the list.
-Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id);
+// property unset (no error) for an id outside the list. `text_char_shape`
+// as for apply_list_membership.
+Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id,
+                                                  std::optional<uint32_t> text_char_shape = std::nullopt);
 doc::Borders borders_from_border_fill(const model::BorderFill& fill);
 // The line pitch of a paragraph shape's line spacing for text whose
 // tallest character is `text_height` HWPUNIT, in points: exact, or at
@@ -225,7 +227,10 @@ doc::Rgb rgb_from_hwp(uint32_t color);
 
 // The list part of para_props_from_para_shape: membership and the indents
 // and tab stop that put the text where HWP puts it after the number.
-Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props);
+// `text_char_shape`: the char shape HWP draws a head in that names none of
+// its own (the paragraph's at its last character, a style's own).
+Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props,
+                                   std::optional<uint32_t> text_char_shape = std::nullopt);
 std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering);
 std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet);
 // The word number format of an HWP number shape; decimal for the shapes

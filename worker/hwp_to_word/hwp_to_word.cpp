@@ -33,7 +33,7 @@ Result<void> convert_styles(HwpToWordContext& ctx) {
     const auto& styles = ctx.hwp.doc_info.styles;
     for (size_t i = 0; i < styles.size(); ++i) {
         const model::Style& s = styles[i];
-        auto para = para_props_from_para_shape(ctx, s.para_shape_id);
+        auto para = para_props_from_para_shape(ctx, s.para_shape_id, s.char_shape_id);
         if (!para) return std::unexpected(std::move(para.error()));
         tressel::docx::WordStyle w;
         w.id = "HwpStyle" + std::to_string(i);

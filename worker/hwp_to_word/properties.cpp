@@ -114,7 +114,8 @@ doc::Borders borders_from_border_fill(const model::BorderFill& fill) {
     return out;
 }
 
-Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id) {
+Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id,
+                                                  std::optional<uint32_t> text_char_shape) {
     doc::ParaProps p;
     const model::DocInfo& di = ctx.hwp.doc_info;
     if (para_shape_id >= di.para_shapes.size()) return p;
@@ -188,7 +189,7 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
         if (fill.fill.solid && fill.fill.solid->background_color < 0x1000000u)
             p.shading = rgb_from_hwp(fill.fill.solid->background_color);
     }
-    if (auto r = apply_list_membership(ctx, ps, p); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = apply_list_membership(ctx, ps, p, text_char_shape); !r) return std::unexpected(std::move(r.error()));
     return p;
 }
 

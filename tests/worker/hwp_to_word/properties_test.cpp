@@ -395,6 +395,31 @@ TEST(Lists, HeadsAsWideAsTheirText) {
     }
 }
 
+// A head naming no char shape of its own is drawn in the text's (the
+// paragraph's at its last character, a style's own): its indents and tab stop
+// are measured in that one; with none given the indents stay as they are.
+TEST(Lists, HeadWithoutACharShapeIsMeasuredInTheTexts) {
+    model::HwpDocument hwp = list_document();
+    for (auto& head : hwp.doc_info.numberings[0].heads) head.char_shape_id = 0xFFFFFFFFu;
+    hwp.doc_info.bullets[0].char_shape_id = 0xFFFFFFFFu;
+    hwp.doc_info.bullets[0].attr = 0x8;
+    hwp.doc_info.bullets[0].text_offset = 50;
+    for (const uint16_t para_shape : {uint16_t{0}, uint16_t{2}}) {
+        Fixture fx(hwp);
+        auto unmeasured = para_props_from_para_shape(fx.ctx, para_shape);
+        auto measured = para_props_from_para_shape(fx.ctx, para_shape, 0);
+        ASSERT_TRUE(unmeasured && measured) << para_shape;
+        EXPECT_FLOAT_EQ(unmeasured->indent_left.value_or(0.0f), 0.0f) << para_shape;
+        EXPECT_FALSE(unmeasured->tabs) << para_shape;
+        // Text offset 50 %, hanging, in the 10 pt text: a 15 pt hanging indent.
+        EXPECT_FLOAT_EQ(measured->indent_left.value_or(0.0f), 15.0f) << para_shape;
+        EXPECT_FLOAT_EQ(measured->indent_first.value_or(0.0f), -15.0f) << para_shape;
+        ASSERT_TRUE(measured->tabs) << para_shape;
+        EXPECT_EQ(*measured->tabs, (std::vector<doc::TabStop>{{15.0f, doc::TabAlign::Left, doc::TabLeader::None}}))
+            << para_shape;
+    }
+}
+
 // An outline paragraph naming no numbering counts in its section's outline
 // numbering; without one (or with one the document lacks) it has no number.
 TEST(Lists, OutlineWithoutNumberingUsesTheSectionsNumbering) {

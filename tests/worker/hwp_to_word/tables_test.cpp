@@ -764,7 +764,6 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         {"set as a character", [](auto& t, auto&, auto&) { t.common.treat_as_char = true; }},
         {"text beside it", [](auto& t, auto&, auto&) { t.common.text_wrap = model::TextWrap::Square; }},
         {"page-relative", [](auto& t, auto&, auto&) { t.common.vert_rel_to = model::VertRelTo::Page; }},
-        {"raised above its paragraph", [](auto& t, auto&, auto&) { t.common.vertical_offset = -100; }},
         {"aligned to the bottom", [](auto& t, auto&, auto&) { t.common.vert_align = model::VertAlign::Bottom; }},
         {"aligned to the inside", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Inside; }},
         {"centred, past the column's end",
@@ -829,6 +828,16 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     };
     for (const Case& c : floating) EXPECT_FALSE(in_flow(c)) << c.name;
     for (const Case& c : still_flowing) EXPECT_TRUE(in_flow(c)) << c.name;
+
+    // One raised above its paragraph stands at the paragraph's place, as
+    // HWP sets it (its stored lines show it cut at the page foot below its
+    // paragraph, not standing higher up the page): the offset counts as
+    // none. (It used to float, raised so, over the text above.)
+    const auto raised = in_flow({"raised above its paragraph",
+                                 [](auto& t, auto&, auto&) { t.common.vertical_offset = -58162; }});
+    ASSERT_TRUE(raised);
+    EXPECT_FLOAT_EQ(raised->before, 2.83f);
+    EXPECT_FLOAT_EQ(raised->after, 2.83f);
 
     // Centred or right-aligned in the column (or in a paragraph without
     // indents), it stands where its alignment and offset put it: a centred
