@@ -40,8 +40,11 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
     if (const std::string* n = face_name(ctx.hwp, 4, cs.font_ids[4])) p.font_cs = *n;
     const float base = static_cast<float>(cs.base_size) / 100.0f;
     p.size = static_cast<float>(cs.rel_sizes[slot]) * base / 100.0f;
-    p.spacing = static_cast<float>(cs.spacings[slot]) * base / 100.0f;
     p.scale = static_cast<float>(cs.ratios[slot]);
+    // HWP spaces letters by a share of each character's width, as its size
+    // and width ratio make it; a word processor adds one length after every
+    // character. The length of that share of a full-width (Hangul) letter.
+    p.spacing = static_cast<float>(cs.spacings[slot]) / 100.0f * *p.size * *p.scale / 100.0f;
     // A negative offset raises the text, a positive word position does.
     p.position = static_cast<float>(-cs.offsets[slot]) * base / 100.0f;
     p.kern = cs.use_kerning ? 1.0f : 0.0f;
