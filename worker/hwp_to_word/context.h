@@ -161,6 +161,12 @@ struct HwpToWordContext {
     // current section begins in (points; none where the section's pages and
     // columns cannot be told from its stored lines).
     std::map<const model::HwpParagraph*, float> page_room;
+    // The body paragraphs of one line of text that end a page HWP fills to
+    // its foot: HWP sets that line without its spacing below, which passes
+    // the body's foot. The word file gives that spacing as the paragraph's
+    // space after, which a word processor lets pass the page foot, where a
+    // line pitch holding it would not fit on the page.
+    std::set<const model::HwpParagraph*> page_foot_lines;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
     // Linked text boxes: the story of each HWP link id (the first box with
@@ -214,12 +220,18 @@ std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p, int32_t 
 // the pitch its para shape gives its tallest character. Nothing changes for
 // a para shape outside the list.
 // `in_cell`: the paragraph is in a table cell, where a paragraph of one line
-// takes its height and its spacing after it, as one holding objects does.
+// takes its height and its spacing after it, as one holding objects does; so
+// does a paragraph of one line that ends a page HWP fills to its foot (see
+// `page_foot_lines`).
 void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
                                   bool in_cell = false);
 // Whether the paragraph's stored segments, laid out for its text, hold one
 // line (the line spacing then follows the line).
 bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& p);
+// Whether the paragraph's stored segments, laid out for its text, hold one
+// line of text alone, which the word file sets at an exact height (no
+// object set in it can make it taller).
+bool single_text_line(const HwpToWordContext& ctx, const model::HwpParagraph& p);
 // HWP colour word (red in bits 0-7) as RGB.
 doc::Rgb rgb_from_hwp(uint32_t color);
 

@@ -31,7 +31,7 @@ TEST(Properties, CharShapes) {
     const doc::CharProps latin = char_props_from_char_shape(fx.ctx, 0, 1);
     EXPECT_FLOAT_EQ(*hangul.size, 10.0f);
     EXPECT_FLOAT_EQ(*latin.size, 9.0f);
-    EXPECT_FLOAT_EQ(*latin.spacing, -1.0f);
+    EXPECT_FLOAT_EQ(*latin.spacing, -0.855f);  // -10 % of a 9 pt letter at 95 %
     EXPECT_FLOAT_EQ(*hangul.position, -2.0f);  // offset 20 % lowers the text by 2 pt
     EXPECT_FLOAT_EQ(*latin.scale, 95.0f);
     EXPECT_EQ(hangul.font, latin.font);
@@ -46,6 +46,38 @@ TEST(Properties, CharShapes) {
     EXPECT_FLOAT_EQ(*hangul.kern, 1.0f);
     EXPECT_EQ(hangul.lang_ea, "ko-KR");
     EXPECT_TRUE(doc::char_props_is_default(char_props_from_char_shape(fx.ctx, 1, 0)));
+}
+
+// HWP spaces letters by a share of each character's width, which its size
+// and width ratio make; the word file's one length after every character is
+// that share of a full-width letter, so condensed Hangul lines keep their
+// length and break where HWP breaks them.
+TEST(Properties, LetterSpacingFollowsTheSizeAndRatio) {
+    const struct {
+        const char* name;
+        uint8_t rel_size, ratio;
+        int8_t spacing;
+        float expected;  // points, for a base size of 10 pt
+    } cases[] = {
+        {"full size and width", 100, 100, -10, -1.0f},
+        {"condensed to 80 %", 100, 80, -10, -0.8f},
+        {"widened to 150 %", 100, 150, 10, 1.5f},
+        {"at a relative size of 50 %", 50, 100, 20, 1.0f},
+        {"no spacing", 100, 80, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::CharShape& cs = hwp.doc_info.char_shapes[0];
+        cs.rel_sizes.fill(c.rel_size);
+        cs.ratios.fill(c.ratio);
+        cs.spacings.fill(c.spacing);
+        Fixture fx(hwp);
+        for (size_t slot : {size_t{0}, size_t{1}}) {
+            const doc::CharProps p = char_props_from_char_shape(fx.ctx, 0, slot);
+            ASSERT_TRUE(p.spacing) << c.name;
+            EXPECT_NEAR(*p.spacing, c.expected, 1e-5) << c.name << " slot " << slot;
+        }
+    }
 }
 
 TEST(Properties, ParaShapes) {

@@ -71,10 +71,15 @@ TEXT_EXCEPTIONS = {
         "the body its rows' text heights only, and LibreOffice shows all fourteen rows on page 1 (given their set "
         "heights, it flows the last four onto page 2)",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
-        READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, as on the last page of "
-        "err20240626-no-manifest (room between Hangul and digits, Korean broken only between words, where the file's "
-        "stored lines break within a word), so its rows take other heights and are cut at other lines over the five "
-        "pages; pdftotext reads a cut row's parts with the page each stands on",
+        READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, so its rows take "
+        "other heights and are cut at other lines over the five pages (pdftotext reads a cut row's parts with the "
+        "page each stands on): the long description cell lets HWP break Hangul within words (breakNonLatinWord "
+        "KEEP_WORD), LibreOffice breaks it only between words (no DOCX setting moves it, see "
+        "err20240626-no-manifest); the narrow cells of allowed values hold runs without spaces longer than a line, "
+        "which HWP fills up to the last character that fits and LibreOffice breaks after their '/' and ':'; and "
+        "LibreOffice's spaces stand about half a point narrower, as the widening to HWP's half-em space is made "
+        "for 맑은 고딕's own space and the face drawn for it (not installed) has a narrower one, so its lines take "
+        "more words",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart states no scale (no c:min, c:max or c:majorUnit; the DOCX keeps the "
         "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
@@ -98,9 +103,14 @@ TEXT_EXCEPTIONS = {
         "other words",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
-        "both, has its lines broken elsewhere by LibreOffice 7.4: it keeps its own room between Hangul and digits "
-        "(it does not read a paragraph's autoSpaceDE and autoSpaceDN off) and breaks Korean text only between "
-        "words, where the paragraph lets HWP break within a word, as the stored lines of the file do",
+        "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
+        "of an em between Hangul and Latin letters or digits whatever the paragraph says (it reads w:autoSpaceDE "
+        "and w:autoSpaceDN neither in a paragraph nor in its style nor in the document defaults, though it writes "
+        "w:autoSpaceDE itself), and it breaks Hangul only between words wherever the text's East Asian language "
+        "is Korean, Japanese or Chinese (w:wordWrap, w:kinsoku, w:noLineBreaksBefore/After and the compatibility "
+        "settings change nothing; only a tag of another language would break it by syllables, and misstate the "
+        "text), where these paragraphs (breakNonLatinWord KEEP_WORD) let HWP break within a word, as the stored "
+        "lines of the file do",
 }
 
 # What the two renders show for documents whose page counts differ.
