@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/utf.h"
+#include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 
@@ -158,8 +159,9 @@ private:
     // the paragraph too) lower than HWP.
     void separate(const doc::Paragraph& separator) {
         if (blocks_.empty() || !std::holds_alternative<doc::Table>(blocks_.back()->v)) return;
-        doc::Paragraph p = dropped_ ? std::move(*dropped_) : separator;
-        if (!dropped_ && floats(*blocks_.back())) {
+        const bool rest = dropped_.has_value();  // of the paragraph before
+        doc::Paragraph p = rest ? std::move(*dropped_) : separator;
+        if (!rest && floats(*blocks_.back())) {
             p.props.space_before = 0.0f;
             p.props.space_after = 0.0f;
             p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, kPartingHeight};
@@ -720,7 +722,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                                    bool in_cell, ParagraphCuts* cuts = nullptr) {
     ctx.report.source.paragraphs += 1;
     doc::Paragraph para = doc::new_paragraph();
-    auto props = para_props_from_para_shape(ctx, src.para_shape_id);
+    auto props = para_props_from_para_shape(ctx, src.para_shape_id, drel::layout::head_default_char_shape(src));
     if (!props) return std::unexpected(std::move(props.error()));
     para.props = std::move(*props);
     apply_paragraph_line_spacing(ctx, src, para.props, in_cell);
