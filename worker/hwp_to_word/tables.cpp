@@ -470,6 +470,11 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
+        // HWP sets a top-and-bottom table no higher than its paragraph's
+        // place in the flow (as in the flow, above).
+        if (t.common.text_wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph &&
+            !f.v_align && f.y < 0.0f)
+            f.y = 0.0f;
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the

@@ -770,6 +770,34 @@ TEST(Tables, FloatingTablesWithTextAboveAndBelowOnlyKeepTheirSideFree) {
     }
 }
 
+// A floating table with text above and below only stands no higher than
+// its paragraph, as HWP sets it: an offset up from the paragraph counts as
+// none. A table placed otherwise keeps its offset.
+TEST(Tables, FloatingTopAndBottomTablesStandNoHigherThanTheirParagraph) {
+    struct Case {
+        const char* name;
+        model::TextWrap wrap;
+        int32_t offset;
+        float y;
+    };
+    const Case cases[] = {
+        {"raised above its paragraph", model::TextWrap::TopAndBottom, -5000, 0.0f},
+        {"below its paragraph's top", model::TextWrap::TopAndBottom, 500, 5.0f},
+        {"behind the text, raised", model::TextWrap::BehindText, -5000, -50.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = top_and_bottom();
+        t.common.text_wrap = c.wrap;
+        t.common.vertical_offset = c.offset;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->props.float_);
+        EXPECT_FLOAT_EQ(r->props.float_->y, c.y);
+    }
+}
+
 TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     const auto host_of = [](const model::HwpTable& t) {
         return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
