@@ -403,7 +403,7 @@ TEST(HwpxHeader, ReadsBackAsTheSameTables) {
     info.char_shapes[1].shade_color = 0xFFFFFFFF;
     model::TabDef tab;
     tab.auto_right = true;
-    tab.tabs = {{16000, 1, 2}};
+    tab.tabs = {{-400, 0, 0}, {16000, 1, 2}};  // the stop before the margin is left out
     info.tab_defs = {model::TabDef{}, tab};
     model::Numbering n;
     for (size_t i = 0; i < 7; ++i) n.level_formats[i] = "^" + std::to_string(i + 1) + ")";
