@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "base/utf.h"
@@ -33,7 +35,7 @@ Result<void> convert_styles(HwpToWordContext& ctx) {
     const auto& styles = ctx.hwp.doc_info.styles;
     for (size_t i = 0; i < styles.size(); ++i) {
         const model::Style& s = styles[i];
-        auto para = para_props_from_para_shape(ctx, s.para_shape_id);
+        auto para = para_props_from_para_shape(ctx, s.para_shape_id, s.char_shape_id);
         if (!para) return std::unexpected(std::move(para.error()));
         tressel::docx::WordStyle w;
         w.id = "HwpStyle" + std::to_string(i);
@@ -337,7 +339,13 @@ uint16_t section_columns(const model::Section& section) {
 // (which also begins a page). For a page's last column the foot counts the
 // spacing below that line, which a word processor's exact line pitch needs
 // on the page: HWP leaves it out at the page foot, and a line a word
-// processor cannot fit there goes to the next page. A line that does not
+// processor cannot fit there goes to the next page. But where that spacing
+// alone passes the body's foot and the line is a paragraph's only line, of
+// text alone (set at an exact height), the paragraph is recorded in
+// `page_foot_lines`: its spacing goes after it, which a word processor lets
+// pass the page foot, and the foot counts the line without it. (A line
+// holding objects may be set taller than HWP's; its spacing is the room it
+// may take.) A line that does not
 // fit at the foot of a column with another beside it goes to the top of
 // that one, on the same page, so there the foot is the line's own (not so
 // for the section's last column, where what follows is not known). Only for
@@ -346,6 +354,7 @@ uint16_t section_columns(const model::Section& section) {
 // that take room there.
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
+    ctx.page_foot_lines.clear();
     const uint16_t columns = section_columns(section);
     if (columns == 0) return;
     const doc::SectionProps& s = ctx.section_props;
@@ -355,6 +364,11 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     struct Column {
         int64_t foot = 0;         // the lowest line's foot
         int64_t spaced_foot = 0;  // with the spacing below it
+        // The last line: its foot and paragraph, and the foot with the
+        // spacing below every line before it.
+        int64_t last_foot = 0;
+        size_t last_para = 0;
+        int64_t spaced_before_last = 0;
         bool unknown = false;
         bool last_on_page = true;
     };
@@ -382,14 +396,27 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
             if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) next(false);
             const int64_t foot = int64_t{segs[k].vertical_pos} + segs[k].line_height;
             Column& u = units.back();
+            u.spaced_before_last = u.spaced_foot;
+            u.last_foot = foot;
+            u.last_para = i;
             u.foot = std::max(u.foot, foot);
             u.spaced_foot = std::max(u.spaced_foot, foot + std::max<int32_t>(segs[k].line_spacing, 0));
         }
         if (!segs.empty()) last = segs.back().vertical_pos;
     }
+    std::vector<int64_t> feet(units.size());
+    for (size_t k = 0; k < units.size(); ++k) {
+        Column& u = units[k];
+        feet[k] = u.last_on_page ? u.spaced_foot : u.foot;
+        if (u.unknown || !u.last_on_page || u.spaced_foot <= body || u.foot > body || u.last_foot < u.foot ||
+            !single_text_line(ctx, ps[u.last_para]))
+            continue;
+        ctx.page_foot_lines.insert(&ps[u.last_para]);
+        feet[k] = std::max(u.spaced_before_last, u.last_foot);
+    }
     for (size_t i = 0; i < ps.size(); ++i)
         if (const Column& u = units[unit_of[i]]; !u.unknown)
-            ctx.page_room[&ps[i]] = static_cast<float>(body - (u.last_on_page ? u.spaced_foot : u.foot)) / 100.0f;
+            ctx.page_room[&ps[i]] = static_cast<float>(body - feet[unit_of[i]]) / 100.0f;
 }
 
 // Calls `visit` with each control of a paragraph and of the paragraphs of
@@ -827,18 +854,23 @@ bool blank_page_filler(const doc::Paragraph& p) {
     return true;
 }
 
-// The empty paragraphs a run of pages ends with take no room to speak of:
-// they stay on the page drel lays them on, with the objects placed on that
-// page they hold, though word's lines measure a little taller than drel's
-// (the next word section begins on a new page, so one line too many would
-// make a page of its own). `after`: the blocks at the list's end that come
-// after them (the text lines of a paragraph whose tables begin the next
-// page, which HWP sets below them at the page foot).
-void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after = 0) {
-    for (size_t i = list.size() - std::min(after, list.size()); i-- > 0;) {
-        const auto* p = std::get_if<doc::Paragraph>(&list[i]->v);
-        if (!p || !blank_page_filler(*p)) return;
+}  // namespace
+
+void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after, std::optional<float> room) {
+    const size_t end = list.size() - std::min(after, list.size());
+    size_t first = end;
+    bool exact = true;
+    for (; first > 0; --first) {
+        const auto* p = std::get_if<doc::Paragraph>(&list[first - 1]->v);
+        if (!p || !blank_page_filler(*p)) break;
+        exact = exact && p->props.line_spacing && p->props.line_spacing->rule == doc::LineSpacing::Rule::Exactly;
+    }
+    float left = room && exact && after > 0 ? *room : std::numeric_limits<float>::infinity();
+    for (size_t i = end; i-- > first && left > 0.0f;) {
         auto& q = std::get<doc::Paragraph>(doc::make_unique_block(list[i]).v);
+        if (std::isfinite(left))
+            left -= q.props.line_spacing->value - 1.0f + q.props.space_before.value_or(0.0f) +
+                    q.props.space_after.value_or(0.0f);
         q.props.space_before = 0.0f;
         q.props.space_after = 0.0f;
         q.props.space_before_lines.reset();
@@ -846,6 +878,8 @@ void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after = 0) {
         q.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 1.0f};
     }
 }
+
+namespace {
 
 bool distinct_even_pages(const model::HwpDocument& hwp) {
     bool distinct = false;
@@ -917,20 +951,28 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
                 !c)
                 return c;
         size_t lines_before_tables = 0;
+        std::optional<float> room_below_lines;
         if (next && next->position > 0 && next->para >= from && cut_paragraph != next->para) {
             std::vector<uint32_t> at;
             for (size_t j = r + 1; j < cuts.size() && cuts[j].para == next->para; ++j) at.push_back(cuts[j].position);
             auto parts = convert_cut_paragraph_to_word(ctx, paragraphs[next->para], at,
                                                        plan.pages[next->page].tables_after_text);
             if (!parts) return std::unexpected(std::move(parts.error()));
-            if (plan.pages[next->page].tables_after_text) lines_before_tables = parts->front().size();
+            if (plan.pages[next->page].tables_after_text) {
+                lines_before_tables = parts->front().size();
+                int32_t spacing = 0;
+                for (const model::LineSeg& seg : paragraphs[next->para].line_segs)
+                    spacing = std::max(spacing, seg.line_spacing);
+                // A point more than the spacing, as word rounds its heights.
+                room_below_lines = static_cast<float>(spacing) / 100.0f + 1.0f;
+            }
             for (auto& b : parts->front()) list.push_back(std::move(b));
             carried.assign(std::make_move_iterator(parts->begin() + 1), std::make_move_iterator(parts->end()));
             next_carried = 0;
             cut_paragraph = next->para;
         }
         if (r > 0) drop_leading_break(list);
-        if (next) keep_last_blanks_on_the_page(list, lines_before_tables);
+        if (next) keep_last_blanks_on_the_page(list, lines_before_tables, room_below_lines);
 
         // The stories the run's pages show: an odd and an even page's when
         // the document tells them apart.

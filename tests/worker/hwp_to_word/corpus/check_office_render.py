@@ -71,10 +71,15 @@ TEXT_EXCEPTIONS = {
         "the body its rows' text heights only, and LibreOffice shows all fourteen rows on page 1 (given their set "
         "heights, it flows the last four onto page 2)",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
-        READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, as on the last page of "
-        "err20240626-no-manifest (room between Hangul and digits, Korean broken only between words, where the file's "
-        "stored lines break within a word), so its rows take other heights and are cut at other lines over the five "
-        "pages; pdftotext reads a cut row's parts with the page each stands on",
+        READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, so its rows take "
+        "other heights and are cut at other lines over the five pages (pdftotext reads a cut row's parts with the "
+        "page each stands on): the long description cell lets HWP break Hangul within words (breakNonLatinWord "
+        "KEEP_WORD), LibreOffice breaks it only between words (no DOCX setting moves it, see "
+        "err20240626-no-manifest); the narrow cells of allowed values hold runs without spaces longer than a line, "
+        "which HWP fills up to the last character that fits and LibreOffice breaks after their '/' and ':'; and "
+        "LibreOffice's spaces stand about half a point narrower, as the widening to HWP's half-em space is made "
+        "for 맑은 고딕's own space and the face drawn for it (not installed) has a narrower one, so its lines take "
+        "more words",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart states no scale (no c:min, c:max or c:majorUnit; the DOCX keeps the "
         "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
@@ -86,15 +91,38 @@ TEXT_EXCEPTIONS = {
         "show; the installed face LibreOffice draws for them (Noto Sans CJK) sets it a fifth of an em wide: the "
         "date line set out with spaces and the cells' headings stand narrower, a heading cell of two stored lines "
         "fits on one, and pdftotext reads them in another order",
+    "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
+        "the same text in another reading order from page 3 on: the document's face 굴림 (not installed) sets "
+        "Hangul a full em wide, as drel measures it and the stored lines of the file show (the first line of "
+        "\"1) 청구법인은 1999년 …\" on page 3 holds 52 characters in both); the installed face LibreOffice draws for it "
+        "(Noto Sans CJK KR) sets Hangul 0.92 em and a space 0.224 em wide, so LibreOffice's lines hold more words "
+        "(a cell of three stored lines, \"1999년부터 2002년까지\", takes two) and its pages more lines: the tables' "
+        "cells, which pdftotext reads line by line across a row, break elsewhere, the page breaks fall further on "
+        "(30 pages all the same, as LibreOffice leaves its page 27 blank: the one-cell table of \"[주문]\", taller "
+        "than a page, breaks between rows, and the DOCX keeps its row whole, which LibreOffice moves on to the next "
+        "page before it cuts it, where HWP cut it below the text before it, as its stored lines show; letting that "
+        "row split leaves LibreOffice 28 pages), and a two-column table that drel cuts over a page, its header row repeated, stands "
+        "whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
         READING_ORDER + "the document's faces 바탕 and 굴림 (not installed) set a space half an em wide, as drel "
         "measures them; the installed face LibreOffice draws for them (Noto Serif CJK) about a third of an em: "
         "captions drel breaks onto two lines fit on one, and pdftotext reads their last words in another order",
+    "hwp5/hwpjs__basicsReport.hwp":
+        READING_ORDER + "the body text beside the side headings (cells of one row, which pdftotext reads line by "
+        "line across both) has its lines broken elsewhere by LibreOffice 7.4: it breaks between a Latin word and the "
+        "Hangul right after it (\"9pt|크기로\"), where the paragraph breaks Korean only between words, as the "
+        "stored lines of the file do (no DOCX setting keeps such a word whole), so the headings' notes read among "
+        "other words",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
-        "both, has its lines broken elsewhere by LibreOffice 7.4: it keeps its own room between Hangul and digits "
-        "(it does not read a paragraph's autoSpaceDE and autoSpaceDN off) and breaks Korean text only between "
-        "words, where the paragraph lets HWP break within a word, as the stored lines of the file do",
+        "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
+        "of an em between Hangul and Latin letters or digits whatever the paragraph says (it reads w:autoSpaceDE "
+        "and w:autoSpaceDN neither in a paragraph nor in its style nor in the document defaults, though it writes "
+        "w:autoSpaceDE itself), and it breaks Hangul only between words wherever the text's East Asian language "
+        "is Korean, Japanese or Chinese (w:wordWrap, w:kinsoku, w:noLineBreaksBefore/After and the compatibility "
+        "settings change nothing; only a tag of another language would break it by syllables, and misstate the "
+        "text), where these paragraphs (breakNonLatinWord KEEP_WORD) let HWP break within a word, as the stored "
+        "lines of the file do",
 }
 
 # What the two renders show for documents whose page counts differ.
