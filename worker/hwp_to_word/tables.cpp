@@ -298,6 +298,26 @@ bool takes_no_room(const model::Control& control) {
     }
 }
 
+const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
+    if (!host.text.empty() || host.line_segs.size() != 1) return nullptr;
+    // Besides the table, only controls that take no room in the line.
+    const model::HwpTable* table = nullptr;
+    for (const model::Control& c : host.controls) {
+        if (c.kind() == model::ControlKind::Table) {
+            if (table) return nullptr;
+            table = c.table();
+        } else if (!takes_no_room(c)) {
+            return nullptr;
+        }
+    }
+    if (!table || !table->common.treat_as_char || table->caption) return nullptr;
+    const auto margin = [&](size_t i) { return int64_t{std::max<int32_t>(table->outer_margin[i], 0)}; };
+    // Only a line laid out around this table tells its room.
+    if (int64_t{host.line_segs.front().line_height} != int64_t{table->common.height} + margin(2) + margin(3))
+        return nullptr;
+    return table;
+}
+
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
                                          std::optional<float> column_gap) {
