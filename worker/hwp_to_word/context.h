@@ -161,6 +161,12 @@ struct HwpToWordContext {
     // current section begins in (points; none where the section's pages and
     // columns cannot be told from its stored lines).
     std::map<const model::HwpParagraph*, float> page_room;
+    // The body paragraphs of one line of text that end a page HWP fills to
+    // its foot: HWP sets that line without its spacing below, which passes
+    // the body's foot. The word file gives that spacing as the paragraph's
+    // space after, which a word processor lets pass the page foot, where a
+    // line pitch holding it would not fit on the page.
+    std::set<const model::HwpParagraph*> page_foot_lines;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
     // Linked text boxes: the story of each HWP link id (the first box with
@@ -194,8 +200,10 @@ float space_widening(const HwpToWordContext& ctx, uint32_t char_shape_id, const 
 // Asian one.
 float run_text_width(const doc::CharProps& props, float size, std::string_view text);
 // Paragraph properties of a para shape with its list membership; every
-// property unset (no error) for an id outside the list.
-Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id);
+// property unset (no error) for an id outside the list. `text_char_shape`
+// as for apply_list_membership.
+Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id,
+                                                  std::optional<uint32_t> text_char_shape = std::nullopt);
 doc::Borders borders_from_border_fill(const model::BorderFill& fill);
 // The line pitch of a paragraph shape's line spacing for text whose
 // tallest character is `text_height` HWPUNIT, in points: exact, or at
@@ -212,12 +220,18 @@ std::optional<int32_t> uniform_line_pitch(const model::HwpParagraph& p, int32_t 
 // the pitch its para shape gives its tallest character. Nothing changes for
 // a para shape outside the list.
 // `in_cell`: the paragraph is in a table cell, where a paragraph of one line
-// takes its height and its spacing after it, as one holding objects does.
+// takes its height and its spacing after it, as one holding objects does; so
+// does a paragraph of one line that ends a page HWP fills to its foot (see
+// `page_foot_lines`).
 void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
                                   bool in_cell = false);
 // Whether the paragraph's stored segments, laid out for its text, hold one
 // line (the line spacing then follows the line).
 bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& p);
+// Whether the paragraph's stored segments, laid out for its text, hold one
+// line of text alone, which the word file sets at an exact height (no
+// object set in it can make it taller).
+bool single_text_line(const HwpToWordContext& ctx, const model::HwpParagraph& p);
 // HWP colour word (red in bits 0-7) as RGB.
 doc::Rgb rgb_from_hwp(uint32_t color);
 
@@ -225,7 +239,10 @@ doc::Rgb rgb_from_hwp(uint32_t color);
 
 // The list part of para_props_from_para_shape: membership and the indents
 // and tab stop that put the text where HWP puts it after the number.
-Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props);
+// `text_char_shape`: the char shape HWP draws a head in that names none of
+// its own (the paragraph's at its last character, a style's own).
+Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props,
+                                   std::optional<uint32_t> text_char_shape = std::nullopt);
 std::vector<doc::ListLevel> numbering_list_levels(const HwpToWordContext& ctx, const model::Numbering& numbering);
 std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, const model::Bullet& bullet);
 // The word number format of an HWP number shape; decimal for the shapes

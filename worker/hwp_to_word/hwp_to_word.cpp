@@ -33,7 +33,7 @@ Result<void> convert_styles(HwpToWordContext& ctx) {
     const auto& styles = ctx.hwp.doc_info.styles;
     for (size_t i = 0; i < styles.size(); ++i) {
         const model::Style& s = styles[i];
-        auto para = para_props_from_para_shape(ctx, s.para_shape_id);
+        auto para = para_props_from_para_shape(ctx, s.para_shape_id, s.char_shape_id);
         if (!para) return std::unexpected(std::move(para.error()));
         tressel::docx::WordStyle w;
         w.id = "HwpStyle" + std::to_string(i);
@@ -337,7 +337,13 @@ uint16_t section_columns(const model::Section& section) {
 // (which also begins a page). For a page's last column the foot counts the
 // spacing below that line, which a word processor's exact line pitch needs
 // on the page: HWP leaves it out at the page foot, and a line a word
-// processor cannot fit there goes to the next page. A line that does not
+// processor cannot fit there goes to the next page. But where that spacing
+// alone passes the body's foot and the line is a paragraph's only line, of
+// text alone (set at an exact height), the paragraph is recorded in
+// `page_foot_lines`: its spacing goes after it, which a word processor lets
+// pass the page foot, and the foot counts the line without it. (A line
+// holding objects may be set taller than HWP's; its spacing is the room it
+// may take.) A line that does not
 // fit at the foot of a column with another beside it goes to the top of
 // that one, on the same page, so there the foot is the line's own (not so
 // for the section's last column, where what follows is not known). Only for
@@ -346,6 +352,7 @@ uint16_t section_columns(const model::Section& section) {
 // that take room there.
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
+    ctx.page_foot_lines.clear();
     const uint16_t columns = section_columns(section);
     if (columns == 0) return;
     const doc::SectionProps& s = ctx.section_props;
@@ -355,6 +362,11 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     struct Column {
         int64_t foot = 0;         // the lowest line's foot
         int64_t spaced_foot = 0;  // with the spacing below it
+        // The last line: its foot and paragraph, and the foot with the
+        // spacing below every line before it.
+        int64_t last_foot = 0;
+        size_t last_para = 0;
+        int64_t spaced_before_last = 0;
         bool unknown = false;
         bool last_on_page = true;
     };
@@ -382,14 +394,27 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
             if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) next(false);
             const int64_t foot = int64_t{segs[k].vertical_pos} + segs[k].line_height;
             Column& u = units.back();
+            u.spaced_before_last = u.spaced_foot;
+            u.last_foot = foot;
+            u.last_para = i;
             u.foot = std::max(u.foot, foot);
             u.spaced_foot = std::max(u.spaced_foot, foot + std::max<int32_t>(segs[k].line_spacing, 0));
         }
         if (!segs.empty()) last = segs.back().vertical_pos;
     }
+    std::vector<int64_t> feet(units.size());
+    for (size_t k = 0; k < units.size(); ++k) {
+        Column& u = units[k];
+        feet[k] = u.last_on_page ? u.spaced_foot : u.foot;
+        if (u.unknown || !u.last_on_page || u.spaced_foot <= body || u.foot > body || u.last_foot < u.foot ||
+            !single_text_line(ctx, ps[u.last_para]))
+            continue;
+        ctx.page_foot_lines.insert(&ps[u.last_para]);
+        feet[k] = std::max(u.spaced_before_last, u.last_foot);
+    }
     for (size_t i = 0; i < ps.size(); ++i)
         if (const Column& u = units[unit_of[i]]; !u.unknown)
-            ctx.page_room[&ps[i]] = static_cast<float>(body - (u.last_on_page ? u.spaced_foot : u.foot)) / 100.0f;
+            ctx.page_room[&ps[i]] = static_cast<float>(body - feet[unit_of[i]]) / 100.0f;
 }
 
 // Calls `visit` with each control of a paragraph and of the paragraphs of

@@ -59,10 +59,14 @@ std::string first_number_of(uint8_t number_format) {
 // `label`: for a head whose box takes its text's width, the text of a first
 // item. Such a head is followed by the gap alone (the level's suffix is a
 // space: a tab would go on to the paragraph's next tab stop); a hanging head
-// hangs by that text's width and the gap.
+// hangs by that text's width and the gap. A head naming no char shape of its
+// own is measured in `text_char_shape`, as HWP draws it.
 void adjust_indents(const HwpToWordContext& ctx, const HeadView& head, doc::ParaProps& props,
-                    std::string_view label = {}) {
-    const doc::CharProps number_props = char_props_from_char_shape(ctx, head.char_shape_id, 0);
+                    std::optional<uint32_t> text_char_shape, std::string_view label = {}) {
+    const uint32_t shape_id = head.char_shape_id < ctx.hwp.doc_info.char_shapes.size() || !text_char_shape
+                                  ? head.char_shape_id
+                                  : *text_char_shape;
+    const doc::CharProps number_props = char_props_from_char_shape(ctx, shape_id, 0);
     if (!number_props.size) return;
     const float size = *number_props.size;
     const float f = (head.attr & 0x10) ? 1.0f : size;
@@ -155,7 +159,8 @@ std::vector<doc::ListLevel> bullet_list_levels(const HwpToWordContext& ctx, cons
     return std::vector<doc::ListLevel>(7, level);
 }
 
-Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props) {
+Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape& shape, doc::ParaProps& props,
+                                   std::optional<uint32_t> text_char_shape) {
     const model::HeadType head = shape.head_type;
     const model::DocInfo& di = ctx.hwp.doc_info;
     uint16_t k = shape.num_id;
@@ -191,10 +196,10 @@ Result<void> apply_list_membership(HwpToWordContext& ctx, const model::ParaShape
         const model::Bullet& b = di.bullets[k - 1];
         std::string mark;
         drel::base::append_utf8(mark, drel::layout::map_bullet_symbol(b.bullet_char));
-        adjust_indents(ctx, head_of(b), props, mark);
+        adjust_indents(ctx, head_of(b), props, text_char_shape, mark);
     } else {
         const model::Numbering& numbering = di.numberings[k - 1];
-        adjust_indents(ctx, head_of(numbering.heads[level]), props, first_item_text(numbering, level));
+        adjust_indents(ctx, head_of(numbering.heads[level]), props, text_char_shape, first_item_text(numbering, level));
     }
     return {};
 }

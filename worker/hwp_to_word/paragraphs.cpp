@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/utf.h"
+#include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 
@@ -706,7 +707,7 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
                                    bool in_cell, ParagraphCuts* cuts = nullptr) {
     ctx.report.source.paragraphs += 1;
     doc::Paragraph para = doc::new_paragraph();
-    auto props = para_props_from_para_shape(ctx, src.para_shape_id);
+    auto props = para_props_from_para_shape(ctx, src.para_shape_id, drel::layout::head_default_char_shape(src));
     if (!props) return std::unexpected(std::move(props.error()));
     para.props = std::move(*props);
     apply_paragraph_line_spacing(ctx, src, para.props, in_cell);

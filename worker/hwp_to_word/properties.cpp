@@ -40,8 +40,11 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
     if (const std::string* n = face_name(ctx.hwp, 4, cs.font_ids[4])) p.font_cs = *n;
     const float base = static_cast<float>(cs.base_size) / 100.0f;
     p.size = static_cast<float>(cs.rel_sizes[slot]) * base / 100.0f;
-    p.spacing = static_cast<float>(cs.spacings[slot]) * base / 100.0f;
     p.scale = static_cast<float>(cs.ratios[slot]);
+    // HWP spaces letters by a share of each character's width, as its size
+    // and width ratio make it; a word processor adds one length after every
+    // character. The length of that share of a full-width (Hangul) letter.
+    p.spacing = static_cast<float>(cs.spacings[slot]) / 100.0f * *p.size * *p.scale / 100.0f;
     // A negative offset raises the text, a positive word position does.
     p.position = static_cast<float>(-cs.offsets[slot]) * base / 100.0f;
     p.kern = cs.use_kerning ? 1.0f : 0.0f;
@@ -111,7 +114,8 @@ doc::Borders borders_from_border_fill(const model::BorderFill& fill) {
     return out;
 }
 
-Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id) {
+Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_t para_shape_id,
+                                                  std::optional<uint32_t> text_char_shape) {
     doc::ParaProps p;
     const model::DocInfo& di = ctx.hwp.doc_info;
     if (para_shape_id >= di.para_shapes.size()) return p;
@@ -185,7 +189,7 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
         if (fill.fill.solid && fill.fill.solid->background_color < 0x1000000u)
             p.shading = rgb_from_hwp(fill.fill.solid->background_color);
     }
-    if (auto r = apply_list_membership(ctx, ps, p); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = apply_list_membership(ctx, ps, p, text_char_shape); !r) return std::unexpected(std::move(r.error()));
     return p;
 }
 
@@ -293,6 +297,12 @@ bool single_stored_line(const HwpToWordContext& ctx, const model::HwpParagraph& 
     return f.laid_out && f.one_row;
 }
 
+bool single_text_line(const HwpToWordContext& ctx, const model::HwpParagraph& p) {
+    if (p.para_shape_id >= ctx.hwp.doc_info.para_shapes.size() || p.line_segs.size() != 1) return false;
+    const LineFacts f = line_facts(ctx.hwp.doc_info, p);
+    return f.laid_out && !f.grows;
+}
+
 void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpParagraph& p, doc::ParaProps& props,
                                   bool in_cell) {
     const model::DocInfo& di = ctx.hwp.doc_info;
@@ -305,13 +315,16 @@ void apply_paragraph_line_spacing(const HwpToWordContext& ctx, const model::HwpP
     const bool unsized = f.unsized;
     const bool laid_out = f.laid_out;
     const bool one_row = f.one_row;
-    if (laid_out && one_row && (grows || in_cell)) {
+    const bool page_foot = !in_cell && ctx.page_foot_lines.contains(&p);
+    if (laid_out && one_row && (grows || in_cell || page_foot)) {
         // A word processor gives the room a line has above its content to
         // the space over it, where HWP sets the spacing below the line: the
         // spacing of a paragraph's only line follows the paragraph. In a
         // cell this keeps every line where HWP sets it, and the spacing
         // after the cell's last paragraph, which HWP does not count, goes
-        // with the other spacing outside the cell's text.
+        // with the other spacing outside the cell's text. The line that ends
+        // a page HWP fills to its foot keeps its spacing below as space
+        // after too, which a word processor lets pass the page foot.
         // A line laid out around objects that fit in it keeps its height
         // exactly, as the text beside them sits on it. A line of a cell
         // keeps its whole height where a negative spacing would draw the

@@ -303,8 +303,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
                                          std::optional<float> column_gap) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
-    if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top || a.vertical_offset < 0)
-        return std::nullopt;
+    if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top) return std::nullopt;
     if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
         (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
          a.horz_align != model::HorzAlign::Right))
@@ -323,7 +322,9 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
          (a.horz_align != model::HorzAlign::Left && host_shape->margin_right != 0)))
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
-    const int64_t top = int64_t{a.vertical_offset} + margin(2);
+    // HWP sets such a table no higher than its paragraph's place in the
+    // flow: an offset up from there counts as none.
+    const int64_t top = int64_t{std::max<int32_t>(a.vertical_offset, 0)} + margin(2);
     const int64_t extent = top + int64_t{a.height} + margin(3);
     // Other objects of the paragraph that take room keep the table
     // floating, unless it may go on over the page foot: it is taller than

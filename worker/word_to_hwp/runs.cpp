@@ -209,7 +209,10 @@ Result<ConvertedRun> convert_run_to_hwp(WordToHwpContext& ctx, const std::option
 
     // 16: the record.
     const auto ratio = static_cast<uint8_t>(round_clamp(e.scale, 0, 255));
-    const auto spacing = static_cast<int8_t>(round_clamp(spacing_pct, -128, 127));
+    // HWP spaces letters by a share of each character's width, its width
+    // ratio applied: the share that spaces a full-width letter as the run
+    // does (within the range HWP holds).
+    const auto spacing = static_cast<int8_t>(round_clamp(spacing_pct * 100.0f / e.scale, -50, 50));
     const auto offset = static_cast<int8_t>(round_clamp(-position_pct, -128, 127));
     c.ratios.fill(ratio);
     c.spacings.fill(spacing);

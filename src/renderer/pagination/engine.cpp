@@ -1622,12 +1622,14 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     const double moved_height = th + cap + sa + px(std::max<int16_t>(t.outer_margin[2], 0)) +
                                 px(std::max<int16_t>(t.outer_margin[3], 0));
     auto moves_on_whole = [&] {
-        if (!anchored || voff != 0 || !column_has_items() || !(r >= th + cap)) return false;
+        if (!anchored || voff < 0 || !column_has_items() || !(r >= th + cap)) return false;
         // Below another table of its paragraph it is not cut: it goes on
-        // whole, the paragraph's lines staying below the earlier table.
+        // whole, the paragraph's lines staying below the earlier table. Its
+        // offset stands between the tables, not at the next column's top.
         for (const PageItem& it : items_)
             if (it.para_index() == i && (it.get_if<PageItem::Table>() || it.get_if<PageItem::PartialTable>()))
                 return true;
+        if (voff != 0) return false;
         // Else the stored layout keeps the paragraph's lines here when its
         // first line goes on below the paragraph before (not back up to
         // stand under the table in the next column).

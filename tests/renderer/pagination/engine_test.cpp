@@ -259,7 +259,8 @@ TEST(PaginateSection, TextOfAParagraphWhoseTableMovesOnStaysWhereItsStoredLineIs
 // paragraph's line and the paragraphs after it fill the room it left. On a
 // 100 px page: a 60 px table that may not be cut after 60 px of text, and a
 // 60 px table below a 20 px one of its paragraph after 40 px of text (not
-// cut either). The paragraph's own line (60-80 px) and one more paragraph
+// cut either, also when it may split anywhere and stands a little below the
+// one above it). The paragraph's own line (60-80 px) and one more paragraph
 // stay on page 1.
 TEST(PaginateSection, AnchoredTableThatDoesNotFitGoesOnWholeAndTextFillsTheRoomLeft) {
     struct Case {
@@ -269,9 +270,13 @@ TEST(PaginateSection, AnchoredTableThatDoesNotFitGoesOnWholeAndTextFillsTheRoomL
     };
     model::HwpTable whole = block_table({1, 1, 1});
     whole.page_break = model::TablePageBreak::None;
+    model::HwpTable lower = block_table({3});
+    lower.page_break = model::TablePageBreak::RowBreak;
+    lower.common.vertical_offset = 56;
     const std::vector<Case> cases = {
         {"uncut table", {whole}, 0},
         {"below another table", {block_table({1}), block_table({1, 1, 1})}, 1},
+        {"a little below another table", {block_table({1}), lower}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

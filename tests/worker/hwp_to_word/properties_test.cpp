@@ -31,7 +31,7 @@ TEST(Properties, CharShapes) {
     const doc::CharProps latin = char_props_from_char_shape(fx.ctx, 0, 1);
     EXPECT_FLOAT_EQ(*hangul.size, 10.0f);
     EXPECT_FLOAT_EQ(*latin.size, 9.0f);
-    EXPECT_FLOAT_EQ(*latin.spacing, -1.0f);
+    EXPECT_FLOAT_EQ(*latin.spacing, -0.855f);  // -10 % of a 9 pt letter at 95 %
     EXPECT_FLOAT_EQ(*hangul.position, -2.0f);  // offset 20 % lowers the text by 2 pt
     EXPECT_FLOAT_EQ(*latin.scale, 95.0f);
     EXPECT_EQ(hangul.font, latin.font);
@@ -46,6 +46,38 @@ TEST(Properties, CharShapes) {
     EXPECT_FLOAT_EQ(*hangul.kern, 1.0f);
     EXPECT_EQ(hangul.lang_ea, "ko-KR");
     EXPECT_TRUE(doc::char_props_is_default(char_props_from_char_shape(fx.ctx, 1, 0)));
+}
+
+// HWP spaces letters by a share of each character's width, which its size
+// and width ratio make; the word file's one length after every character is
+// that share of a full-width letter, so condensed Hangul lines keep their
+// length and break where HWP breaks them.
+TEST(Properties, LetterSpacingFollowsTheSizeAndRatio) {
+    const struct {
+        const char* name;
+        uint8_t rel_size, ratio;
+        int8_t spacing;
+        float expected;  // points, for a base size of 10 pt
+    } cases[] = {
+        {"full size and width", 100, 100, -10, -1.0f},
+        {"condensed to 80 %", 100, 80, -10, -0.8f},
+        {"widened to 150 %", 100, 150, 10, 1.5f},
+        {"at a relative size of 50 %", 50, 100, 20, 1.0f},
+        {"no spacing", 100, 80, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::CharShape& cs = hwp.doc_info.char_shapes[0];
+        cs.rel_sizes.fill(c.rel_size);
+        cs.ratios.fill(c.ratio);
+        cs.spacings.fill(c.spacing);
+        Fixture fx(hwp);
+        for (size_t slot : {size_t{0}, size_t{1}}) {
+            const doc::CharProps p = char_props_from_char_shape(fx.ctx, 0, slot);
+            ASSERT_TRUE(p.spacing) << c.name;
+            EXPECT_NEAR(*p.spacing, c.expected, 1e-5) << c.name << " slot " << slot;
+        }
+    }
 }
 
 TEST(Properties, ParaShapes) {
@@ -360,6 +392,31 @@ TEST(Lists, HeadsAsWideAsTheirText) {
             EXPECT_LT(hang, 15.0f) << c.attr;
         }
         EXPECT_FLOAT_EQ(number->indent_first.value_or(0.0f), -hang) << c.attr;
+    }
+}
+
+// A head naming no char shape of its own is drawn in the text's (the
+// paragraph's at its last character, a style's own): its indents and tab stop
+// are measured in that one; with none given the indents stay as they are.
+TEST(Lists, HeadWithoutACharShapeIsMeasuredInTheTexts) {
+    model::HwpDocument hwp = list_document();
+    for (auto& head : hwp.doc_info.numberings[0].heads) head.char_shape_id = 0xFFFFFFFFu;
+    hwp.doc_info.bullets[0].char_shape_id = 0xFFFFFFFFu;
+    hwp.doc_info.bullets[0].attr = 0x8;
+    hwp.doc_info.bullets[0].text_offset = 50;
+    for (const uint16_t para_shape : {uint16_t{0}, uint16_t{2}}) {
+        Fixture fx(hwp);
+        auto unmeasured = para_props_from_para_shape(fx.ctx, para_shape);
+        auto measured = para_props_from_para_shape(fx.ctx, para_shape, 0);
+        ASSERT_TRUE(unmeasured && measured) << para_shape;
+        EXPECT_FLOAT_EQ(unmeasured->indent_left.value_or(0.0f), 0.0f) << para_shape;
+        EXPECT_FALSE(unmeasured->tabs) << para_shape;
+        // Text offset 50 %, hanging, in the 10 pt text: a 15 pt hanging indent.
+        EXPECT_FLOAT_EQ(measured->indent_left.value_or(0.0f), 15.0f) << para_shape;
+        EXPECT_FLOAT_EQ(measured->indent_first.value_or(0.0f), -15.0f) << para_shape;
+        ASSERT_TRUE(measured->tabs) << para_shape;
+        EXPECT_EQ(*measured->tabs, (std::vector<doc::TabStop>{{15.0f, doc::TabAlign::Left, doc::TabLeader::None}}))
+            << para_shape;
     }
 }
 

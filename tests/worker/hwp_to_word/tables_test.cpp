@@ -301,6 +301,10 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     const auto lines = [](int32_t pos, int32_t height, int32_t spacing) {
         return std::vector<model::LineSeg>{model::LineSeg{.vertical_pos = pos, .line_height = height, .line_spacing = spacing}};
     };
+    // Lines laid out for the paragraph's text (10 pt).
+    const auto text_line = [](int32_t pos, int32_t height, int32_t spacing) {
+        return model::LineSeg{.vertical_pos = pos, .line_height = height, .text_height = 1000, .line_spacing = spacing};
+    };
     // A table the stored lines leave out (one not set in the line, or one
     // set in a line shorter than it) may run on over the page foot: the
     // page's room is not known.
@@ -331,6 +335,9 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         int32_t table_line = 7600;
         uint16_t columns = 1;
         uint8_t last_break = 0;  // the break before the last paragraph after it
+        // The last paragraph's line is set without its spacing below, which
+        // goes after it.
+        bool spacing_after = false;
     };
     const int32_t spaced_past = body - 8000 - 499;  // a line at 8000 whose spacing of 500 passes the foot
     const std::vector<Case> cases = {
@@ -339,6 +346,15 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         {"text down to the foot", {lines(8000, body - 8000 - 500, 500)}, true},
         {"a last line whose spacing passes the foot", {lines(8000, body - 8000 - 499, 500)}, false},
         {"a last line past the foot", {lines(8000, body - 8000 + 1, 0)}, false},
+        // HWP sets the page's last line without its spacing below: where it
+        // is a paragraph's only line, of text alone, the word file gives the
+        // spacing as space after, which may pass the page foot.
+        {"a line of text whose spacing alone passes the foot", {{text_line(8000, spaced_past, 500)}}, true, std::nullopt,
+         7600, 1, 0, true},
+        {"a line of text past the foot", {{text_line(8000, body - 8000 + 1, 500)}}, false},
+        {"the last of two lines of text", {{text_line(8000, 1000, 500), text_line(9500, body - 9500 - 499, 500)}}, false},
+        {"a line of text below one whose spacing passes the foot",
+         {{text_line(8000, body - 8000 - 100, 500)}, {text_line(body - 1000, 1000, 0)}}, false},
         {"the full page is the next one", {lines(8000, 1000, 500), lines(0, body, 0)}, true},
         {"a floating table running on", {lines(8000, 1000, 500)}, false, floating},
         {"a table in front of the text", {lines(8000, 1000, 500)}, true, in_front},
@@ -399,6 +415,15 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
         for (const doc::Row& row : table->rows) heights.push_back(row.props.height.value_or(0.0f));
         EXPECT_EQ(heights, c.kept ? (std::vector<float>{25.0f, 25.0f, 0.0f}) : (std::vector<float>{0.0f, 0.0f, 0.0f}))
             << c.name;
+        const doc::Paragraph* last = nullptr;
+        for (const doc::BlockRef& b : word->body)
+            if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && p->text == "after") last = p;
+        if (c.after.empty() || c.after.back().size() != 1 || c.after.back().front().text_height == 0) continue;
+        ASSERT_TRUE(last && last->props.line_spacing) << c.name;
+        const model::LineSeg& seg = c.after.back().front();
+        const float pitch = static_cast<float>(seg.line_height + (c.spacing_after ? 0 : seg.line_spacing)) / 100.0f;
+        EXPECT_EQ(last->props.line_spacing->value, pitch) << c.name;
+        EXPECT_EQ(last->props.space_after.value_or(0.0f), c.spacing_after ? 5.0f : 0.0f) << c.name;
     }
 }
 
@@ -764,7 +789,6 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
         {"set as a character", [](auto& t, auto&, auto&) { t.common.treat_as_char = true; }},
         {"text beside it", [](auto& t, auto&, auto&) { t.common.text_wrap = model::TextWrap::Square; }},
         {"page-relative", [](auto& t, auto&, auto&) { t.common.vert_rel_to = model::VertRelTo::Page; }},
-        {"raised above its paragraph", [](auto& t, auto&, auto&) { t.common.vertical_offset = -100; }},
         {"aligned to the bottom", [](auto& t, auto&, auto&) { t.common.vert_align = model::VertAlign::Bottom; }},
         {"aligned to the inside", [](auto& t, auto&, auto&) { t.common.horz_align = model::HorzAlign::Inside; }},
         {"centred, past the column's end",
@@ -829,6 +853,16 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     };
     for (const Case& c : floating) EXPECT_FALSE(in_flow(c)) << c.name;
     for (const Case& c : still_flowing) EXPECT_TRUE(in_flow(c)) << c.name;
+
+    // One raised above its paragraph stands at the paragraph's place, as
+    // HWP sets it (its stored lines show it cut at the page foot below its
+    // paragraph, not standing higher up the page): the offset counts as
+    // none. (It used to float, raised so, over the text above.)
+    const auto raised = in_flow({"raised above its paragraph",
+                                 [](auto& t, auto&, auto&) { t.common.vertical_offset = -58162; }});
+    ASSERT_TRUE(raised);
+    EXPECT_FLOAT_EQ(raised->before, 2.83f);
+    EXPECT_FLOAT_EQ(raised->after, 2.83f);
 
     // Centred or right-aligned in the column (or in a paragraph without
     // indents), it stands where its alignment and offset put it: a centred

@@ -156,6 +156,32 @@ TEST(RunProperties, MetricsAndColours) {
     EXPECT_FALSE(convert(kerned).shape.use_kerning);
 }
 
+// A run's letter spacing is one length after every character; HWP's is a
+// share of each character's width, its width ratio applied: the share that
+// spaces a full-width letter by that length, within the range HWP holds.
+TEST(RunProperties, LetterSpacingAsAShareOfTheScaledWidth) {
+    const struct {
+        const char* name;
+        float size, scale, spacing;
+        int8_t percent;
+    } cases[] = {
+        {"full width", 10, 100, 1, 10},
+        {"condensed to 80 %", 9, 80, -0.7f, -10},  // as the HWP to DOCX direction writes -10 % (-0.72 pt in twips)
+        {"widened to 200 %", 10, 200, 2, 10},
+        {"past what HWP holds at half width", 10, 50, 4, 50},
+        {"past what HWP holds, negative", 10, 50, -4, -50},
+    };
+    for (const auto& c : cases) {
+        doc::CharProps p;
+        p.size = c.size;
+        p.scale = c.scale;
+        p.spacing = c.spacing;
+        const Converted got = convert(p);
+        ASSERT_EQ(got.failure, "") << c.name;
+        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(got.shape.spacings[i], c.percent) << c.name << " slot " << i;
+    }
+}
+
 TEST(RunProperties, UnderlineShapes) {
     using U = doc::UnderlineStyle;
     const struct {

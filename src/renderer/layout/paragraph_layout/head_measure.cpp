@@ -96,8 +96,7 @@ std::optional<HeadMeasure> measure_number_head(uint16_t para_shape_id, uint32_t 
                                   dpi);
 }
 
-std::optional<HeadMeasure> measure_head_of_paragraph(const model::HwpParagraph& paragraph,
-                                                     const text::ResolvedStyleSet& styles, double dpi) {
+uint32_t head_default_char_shape(const model::HwpParagraph& paragraph) {
     uint32_t last_pos = 0;
     if (!paragraph.char_offsets.empty()) {
         last_pos = paragraph.char_offsets.back();
@@ -106,7 +105,12 @@ std::optional<HeadMeasure> measure_head_of_paragraph(const model::HwpParagraph& 
         while (pos < paragraph.text.size()) units += base::utf16_units(base::decode_utf8(paragraph.text, pos));
         last_pos = units > 0 ? static_cast<uint32_t>(std::min<size_t>(units - 1, UINT32_MAX)) : 0;
     }
-    const uint32_t default_id = char_shape_at_position(paragraph.char_shapes, last_pos).value_or(0);
+    return char_shape_at_position(paragraph.char_shapes, last_pos).value_or(0);
+}
+
+std::optional<HeadMeasure> measure_head_of_paragraph(const model::HwpParagraph& paragraph,
+                                                     const text::ResolvedStyleSet& styles, double dpi) {
+    const uint32_t default_id = head_default_char_shape(paragraph);
     if (auto bullet = measure_bullet_head(paragraph.para_shape_id, default_id, styles, dpi)) return bullet;
     return measure_number_head(paragraph.para_shape_id, default_id, styles, dpi, std::nullopt);
 }

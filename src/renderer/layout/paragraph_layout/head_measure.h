@@ -50,6 +50,10 @@ std::optional<HeadMeasure> measure_number_head(uint16_t para_shape_id, uint32_t 
                                                const text::ResolvedStyleSet& styles, double dpi,
                                                const std::optional<std::string>& head_text);
 
+// The char shape in effect at the paragraph's last character: a head whose
+// own char shape names none is drawn in it.
+uint32_t head_default_char_shape(const model::HwpParagraph& paragraph);
+
 // The bullet head of the paragraph, else its number head without text, using
 // the char shape in effect at its last character.
 std::optional<HeadMeasure> measure_head_of_paragraph(const model::HwpParagraph& paragraph,

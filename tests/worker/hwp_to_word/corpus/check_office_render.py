@@ -85,20 +85,32 @@ TEXT_EXCEPTIONS = {
                                          "the text (also for a DOCX it did not write), and shows a note's number "
                                          "before the whole of its text, so a number decorated as <I> reads I<>",
     "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
-        "the table in front of the text is taller than the room below its anchor: drel, as the document's own page "
-        "image, leaves its last rows below the paper, LibreOffice flows it on over the next pages",
+        "the table in front of the text, its rows set 1157 pt tall in all, is taller than the paper itself: "
+        "drel, as the document's own page image, draws its first ten rows on page 1 and leaves the last four "
+        "below the paper; LibreOffice 7.4 leaves no rows below the paper: the DOCX gives a floating table taller than "
+        "the body its rows' text heights only, and LibreOffice shows all fourteen rows on page 1 (given their set "
+        "heights, it flows the last four onto page 2)",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
-        READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, as on the last page of "
-        "err20240626-no-manifest (room between Hangul and digits, Korean broken only between words, where the file's "
-        "stored lines break within a word), so its rows take other heights and are cut at other lines over the five "
-        "pages; pdftotext reads a cut row's parts with the page each stands on",
+        READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, so its rows take "
+        "other heights and are cut at other lines over the five pages (pdftotext reads a cut row's parts with the "
+        "page each stands on): the long description cell lets HWP break Hangul within words (breakNonLatinWord "
+        "KEEP_WORD), LibreOffice breaks it only between words (no DOCX setting moves it, see "
+        "err20240626-no-manifest); the narrow cells of allowed values hold runs without spaces longer than a line, "
+        "which HWP fills up to the last character that fits and LibreOffice breaks after their '/' and ':'; and "
+        "LibreOffice's spaces stand about half a point narrower, as the widening to HWP's half-em space is made "
+        "for 맑은 고딕's own space and the face drawn for it (not installed) has a narrower one, so its lines take "
+        "more words",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
-        "the value axis of the 3-D bar chart: LibreOffice labels it every 0.5, drel every 1 (15 characters)",
+        "the value axis of the 3-D bar chart states no scale (no c:min, c:max or c:majorUnit; the DOCX keeps the "
+        "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
+        "drel every 1 from 0 to 5, as HWP's own picture of the chart (the OLE presentation kept in BinData/ole1.ole) "
+        "does (15 characters)",
     "hwp5/hwpjs__noori.hwp":
         "with the legacy faces (휴먼명조, 한양신명조, HCI Poppy) set in drel's widths, LibreOffice 7.4 sets lines "
-        "holding digits next to Hangul a word shorter: it keeps its own room between Hangul and digits (it does not "
-        "read a paragraph's autoSpaceDN off), and where HWP broke a line within a word (결정|되었으며) it breaks "
-        "Korean only between words; the later lines of those paragraphs follow",
+        "holding digits next to Hangul a word shorter: it sets a fifth of an em between Hangul and digits whatever "
+        "the paragraph says, and where HWP broke a line within a word (결정|되었으며) it breaks Hangul only between "
+        "words (no DOCX setting moves either, see err20240626-no-manifest); the later lines of those paragraphs "
+        "follow",
     "hwp5/pyhwp__table-position.hwp":
         READING_ORDER + "the document's faces 바탕 and 굴림 are not installed, and the Noto Serif CJK LibreOffice "
         "draws for them sets Hangul 0.966 of an em wide, where drel's width table sets 1, and a space, with the "
@@ -106,11 +118,22 @@ TEXT_EXCEPTIONS = {
         "their lines elsewhere; and the floating tables placed from the right and from the centre of the "
         "paragraph, column, page or paper stand elsewhere in LibreOffice (given faces of drel's widths for 바탕 "
         "and 굴림 the ratio is still 0.9672), so pdftotext reads their captions' words in another order",
+    "hwp5/hwpjs__basicsReport.hwp":
+        READING_ORDER + "the body text beside the side headings (cells of one row, which pdftotext reads line by "
+        "line across both) has its lines broken elsewhere by LibreOffice 7.4: it breaks between a Latin word and the "
+        "Hangul right after it (\"9pt|크기로\"), where the paragraph breaks Korean only between words, as the "
+        "stored lines of the file do (no DOCX setting keeps such a word whole), so the headings' notes read among "
+        "other words",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
-        "both, has its lines broken elsewhere by LibreOffice 7.4: it keeps its own room between Hangul and digits "
-        "(it does not read a paragraph's autoSpaceDE and autoSpaceDN off) and breaks Korean text only between "
-        "words, where the paragraph lets HWP break within a word, as the stored lines of the file do",
+        "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
+        "of an em between Hangul and Latin letters or digits whatever the paragraph says (it reads w:autoSpaceDE "
+        "and w:autoSpaceDN neither in a paragraph nor in its style nor in the document defaults, though it writes "
+        "w:autoSpaceDE itself), and it breaks Hangul only between words wherever the text's East Asian language "
+        "is Korean, Japanese or Chinese (w:wordWrap, w:kinsoku, w:noLineBreaksBefore/After and the compatibility "
+        "settings change nothing; only a tag of another language would break it by syllables, and misstate the "
+        "text), where these paragraphs (breakNonLatinWord KEEP_WORD) let HWP break within a word, as the stored "
+        "lines of the file do",
 }
 
 # What the two renders show for documents whose page counts differ.
@@ -118,8 +141,9 @@ PAGE_CAUSES = {
     "hwp5/hwplib__footnote-endnote.hwp": "LibreOffice 7.4 sets endnotes on a page of their own after the text "
                                          "(drel, as HWP, right below it)",
     "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
-        "a table in front of the text taller than the room below its anchor: drel cuts it at the paper's foot, "
-        "LibreOffice flows it on",
+        "a table in front of the text: HWP and drel run the paragraphs after its anchor on under it; a word table "
+        "has no such wrap (a floating one keeps the text off its rows), so LibreOffice sets the 75 empty paragraphs "
+        "after the anchor below it and needs a third page (without the table it makes drel's two)",
 }
 
 # The exit status when nothing could be measured (ctest reports it as skipped).

@@ -152,12 +152,15 @@ const std::map<std::string, std::string>& text_exceptions() {
          "the value axis of the 3-D bar chart (values 1.8 to 5): drel draws the chart flat with the same title "
          "(\"Chart Title\"), categories and legend as LibreOffice, and labels the axis every 1 (0 to 5); LibreOffice "
          "labels it every 0.5, so its labels 0.5, 1.5, 2.5, 3.5 and 4.5 are the only difference (15 of 1,213 "
-         "characters, 1.2 %)"},
+         "characters, 1.2 %); the chart states no scale and the DOCX keeps its chart part unchanged, and HWP's own "
+         "picture of the chart (the OLE presentation in BinData/ole1.ole) labels it every 1, as drel"},
         {"hwpx/hwpxlib__err20250523-project-plan-linux.hwpx",
          "the table in front of the text is taller than the room below its anchor: the document's own page image "
          "shows its first ten rows from the anchor down to the page foot, as drel does; a table in front of the text "
          "does not go on to the next page, so its last four rows (\"사업환경 (시장분석)\" to \"프로젝트 예산\") lie "
-         "below the paper, while LibreOffice flows the DOCX's table on over three pages"},
+         "below the paper; LibreOffice 7.4 leaves no rows below the paper: the DOCX gives a floating table taller "
+         "than the body its rows' text heights only, and LibreOffice shows all fourteen rows on page 1 (given their "
+         "set heights, it flows the last four onto page 2)"},
     };
     return m;
 }
