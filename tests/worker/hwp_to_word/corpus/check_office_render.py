@@ -11,24 +11,25 @@ For every HWP 5 and HWPX document of the corpus:
     --faces) names every face of the document with the family drel draws
     it as, so that a legacy face name (an HFT face, a renamed family),
     which drel's pages never name, falls back as its stand-in does;
-  - for every face the document names by a legacy name (an HFT face, a
-    renamed family: tools/font_faces gives it another family) that is not
-    installed, the run builds a face of that name for this run only, in its
-    private font folder: the outlines of the installed face the office suite
-    would draw for it, the advance widths drel sets the document's characters
-    in (tools/font_faces --widths; the space as drel sets it, for the
-    converter adds nothing to the spaces of a face it has no widths of),
-    without kerning or ligatures. No office suite has such a face, and the
-    widths drel gives it (fitted to the stored lines of documents set in it,
-    or its stand-in's with half-em spaces, as HWP sets them) are the only
-    ones known: with them the check measures the converted document rather
-    than the stand-in's own widths. (It does not show what a reader sees
-    whose machine draws another face for the name; --no-drel-widths leaves
-    the stand-ins their own widths, as such a reader has them.) Faces named
-    by their own family (바탕, 함초롬바탕, Arial, ...) keep the stand-in's
-    widths: drel's tables for them are the nearest free design's, and given
-    to LibreOffice they set the corpus's lines no closer to the stored ones
-    (pages equal 62 of 66 instead of 64);
+  - with --drel-widths, for every face the document names by a legacy name
+    (an HFT face, a renamed family: tools/font_faces gives it another
+    family) that is not installed, the run builds a face of that name for
+    this run only, in its private font folder: the outlines of the installed
+    face the office suite would draw for it, the advance widths drel sets the
+    document's characters in (tools/font_faces --widths; the space as drel
+    sets it, for the converter adds nothing to the spaces of a face it has no
+    widths of), without kerning or ligatures. No office suite has such a
+    face, and the widths drel gives it (fitted to the stored lines of
+    documents set in it, or its stand-in's with half-em spaces, as HWP sets
+    them) are the only ones known: with them the check measures the
+    converted document rather than the stand-in's own widths. It is not the
+    default: LibreOffice 7.4 then sets a line that drel's widths just fit a
+    hair too long (gov-award-forms: a page more) and lines with digits beside
+    Hangul a word shorter (noori), where the stand-ins' narrower widths hid
+    both. Faces named by their own family (바탕, 함초롬바탕, Arial, ...) keep
+    the stand-in's widths even so: drel's tables for them are the nearest
+    free design's, and given to LibreOffice they set the corpus's lines no
+    closer to the stored ones (pages equal 62 of 66 instead of 64);
   - LibreOffice (headless, a private profile) opens the DOCX and exports it
     as PDF, with a fontconfig file of this run only (FONTCONFIG_FILE): the
     system's configuration, and before it the same fallbacks for each face
@@ -50,7 +51,7 @@ when soffice or pdftotext is missing.
 
   check_office_render.py --converter hwp_to_docx --drel drel [--corpus DIR]
       [--faces font_faces] [--work DIR] [--jobs 4] [--pages-min 95] [--text-min 0.98]
-      [--text-share-min 60] [--no-font-match] [--no-drel-widths] [--keep] [--only NAME ...]
+      [--text-share-min 60] [--no-font-match] [--drel-widths] [--keep] [--only NAME ...]
 """
 import argparse
 import concurrent.futures
@@ -105,12 +106,20 @@ TEXT_EXCEPTIONS = {
         "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
         "drel every 1 from 0 to 5, as HWP's own picture of the chart (the OLE presentation kept in BinData/ole1.ole) "
         "does (15 characters)",
+    "hwp5/nodehwp__kaist-055-v5.0.0.0.hwp":
+        READING_ORDER + "the document's faces (HFT faces such as 휴먼고딕 and 한양신명조, not installed; drel measures "
+        "them as the families that stand in for them, or by widths fitted to stored lines) set a space half an em "
+        "wide or more, as the stored lines of the file show, and the converter, knowing no widths of these names, "
+        "adds nothing to their spaces; the installed face LibreOffice draws for them (Noto Sans CJK) sets it a "
+        "fifth of an em wide: the date line set out with spaces and the cells' headings stand narrower, a heading "
+        "cell of two stored lines fits on one, and pdftotext reads them in another order (with --drel-widths the "
+        "ratio is 1.0000)",
     "hwp5/hwpjs__noori.hwp":
-        "with the legacy faces (휴먼명조, 한양신명조, HCI Poppy) set in drel's widths, LibreOffice 7.4 sets lines "
-        "holding digits next to Hangul a word shorter: it sets a fifth of an em between Hangul and digits whatever "
-        "the paragraph says, and where HWP broke a line within a word (결정|되었으며) it breaks Hangul only between "
-        "words (no DOCX setting moves either, see err20240626-no-manifest); the later lines of those paragraphs "
-        "follow",
+        "(with --drel-widths) with the legacy faces (휴먼명조, 한양신명조, HCI Poppy) set in drel's widths, "
+        "LibreOffice 7.4 sets lines holding digits next to Hangul a word shorter: it sets a fifth of an em between "
+        "Hangul and digits whatever the paragraph says, and where HWP broke a line within a word (결정|되었으며) it "
+        "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
+        "lines of those paragraphs follow",
     "hwp5/pyhwp__table-position.hwp":
         READING_ORDER + "the document's faces 바탕 and 굴림 are not installed, and the Noto Serif CJK LibreOffice "
         "draws for them sets Hangul 0.966 of an em wide, where drel's width table sets 1, and a space, with the "
@@ -466,8 +475,8 @@ def main():
     ap.add_argument("--text-share-min", type=float, default=0.0)
     ap.add_argument("--no-font-match", dest="match_fonts", action="store_false",
                     help="leave LibreOffice the system's font configuration (for comparison)")
-    ap.add_argument("--no-drel-widths", dest="drel_widths", action="store_false",
-                    help="leave the stand-ins of faces that are not installed their own widths")
+    ap.add_argument("--drel-widths", action="store_true",
+                    help="set the legacy faces that are not installed in drel's widths")
     ap.add_argument("--keep", action="store_true", help="keep every document's files, not only the failing ones'")
     ap.add_argument("--only", nargs="*")
     args = ap.parse_args()
