@@ -169,13 +169,17 @@ inline std::vector<std::string> compare_header_tables(const model::DocInfo& a, c
         const auto &x = a.tab_defs[i], &y = b.tab_defs[i];
         DREL_CMP("tab_def", i, x.auto_left, y.auto_left);
         DREL_CMP("tab_def", i, x.auto_right, y.auto_right);
-        const size_t n = count(fmt::format("tab_def[{}].tabs", i), x.tabs.size(), y.tabs.size());
+        // Stops before the margin have no unsigned position and are left
+        // out (this once expected them back at the largest position, a stop
+        // past every line); kinds past decimal are written LEFT.
+        std::vector<model::TabItem> kept;
+        for (const auto& t : x.tabs)
+            if (t.position >= 0) kept.push_back(t);
+        const size_t n = count(fmt::format("tab_def[{}].tabs", i), kept.size(), y.tabs.size());
         for (size_t k = 0; k < n; ++k) {
-            // Positions are written unsigned (a negative one reads back as
-            // the largest position); kinds past decimal are written LEFT.
-            DREL_CMP("tab_def", i, x.tabs[k].position < 0 ? INT32_MAX : x.tabs[k].position, y.tabs[k].position);
-            DREL_CMP("tab_def", i, x.tabs[k].tab_type > 3 ? uint8_t{0} : x.tabs[k].tab_type, y.tabs[k].tab_type);
-            DREL_CMP("tab_def", i, x.tabs[k].leader, y.tabs[k].leader);
+            DREL_CMP("tab_def", i, kept[k].position, y.tabs[k].position);
+            DREL_CMP("tab_def", i, kept[k].tab_type > 3 ? uint8_t{0} : kept[k].tab_type, y.tabs[k].tab_type);
+            DREL_CMP("tab_def", i, kept[k].leader, y.tabs[k].leader);
         }
     }
 

@@ -295,6 +295,20 @@ Result<std::vector<doc::BlockList>> convert_cut_paragraph_to_word(HwpToWordConte
                                                                   std::span<const uint32_t> cuts,
                                                                   bool tables_after_text = false);
 
+// The empty paragraphs a run of pages ends with take no room to speak of:
+// they stay on the page drel lays them on, with the objects placed on that
+// page they hold, though word's lines measure a little taller than drel's
+// (the next word section begins on a new page, so one line too many would
+// make a page of its own). `after`: the blocks at the list's end that come
+// after them (the text lines of a paragraph whose tables begin the next
+// page, which HWP sets below them at the page foot). Those lines stand
+// where the empty paragraphs above them put them: where every one of these
+// has an exact height, they give up only `room` (points, the lines' spacing
+// below their last line, which HWP does not count at a page foot and word
+// does), from the last one up, and the lines stay at the page foot; without
+// `room` or with a height word may grow, they all take no room.
+void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after = 0, std::optional<float> room = std::nullopt);
+
 // ---- Stories and notes --------------------------------------------------------
 
 Result<uint32_t> insert_word_story(HwpToWordContext& ctx, doc::StoryKind kind,

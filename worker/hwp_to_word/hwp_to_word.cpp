@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "base/utf.h"
@@ -852,18 +854,23 @@ bool blank_page_filler(const doc::Paragraph& p) {
     return true;
 }
 
-// The empty paragraphs a run of pages ends with take no room to speak of:
-// they stay on the page drel lays them on, with the objects placed on that
-// page they hold, though word's lines measure a little taller than drel's
-// (the next word section begins on a new page, so one line too many would
-// make a page of its own). `after`: the blocks at the list's end that come
-// after them (the text lines of a paragraph whose tables begin the next
-// page, which HWP sets below them at the page foot).
-void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after = 0) {
-    for (size_t i = list.size() - std::min(after, list.size()); i-- > 0;) {
-        const auto* p = std::get_if<doc::Paragraph>(&list[i]->v);
-        if (!p || !blank_page_filler(*p)) return;
+}  // namespace
+
+void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after, std::optional<float> room) {
+    const size_t end = list.size() - std::min(after, list.size());
+    size_t first = end;
+    bool exact = true;
+    for (; first > 0; --first) {
+        const auto* p = std::get_if<doc::Paragraph>(&list[first - 1]->v);
+        if (!p || !blank_page_filler(*p)) break;
+        exact = exact && p->props.line_spacing && p->props.line_spacing->rule == doc::LineSpacing::Rule::Exactly;
+    }
+    float left = room && exact && after > 0 ? *room : std::numeric_limits<float>::infinity();
+    for (size_t i = end; i-- > first && left > 0.0f;) {
         auto& q = std::get<doc::Paragraph>(doc::make_unique_block(list[i]).v);
+        if (std::isfinite(left))
+            left -= q.props.line_spacing->value - 1.0f + q.props.space_before.value_or(0.0f) +
+                    q.props.space_after.value_or(0.0f);
         q.props.space_before = 0.0f;
         q.props.space_after = 0.0f;
         q.props.space_before_lines.reset();
@@ -871,6 +878,8 @@ void keep_last_blanks_on_the_page(doc::BlockList& list, size_t after = 0) {
         q.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 1.0f};
     }
 }
+
+namespace {
 
 bool distinct_even_pages(const model::HwpDocument& hwp) {
     bool distinct = false;
@@ -942,20 +951,28 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
                 !c)
                 return c;
         size_t lines_before_tables = 0;
+        std::optional<float> room_below_lines;
         if (next && next->position > 0 && next->para >= from && cut_paragraph != next->para) {
             std::vector<uint32_t> at;
             for (size_t j = r + 1; j < cuts.size() && cuts[j].para == next->para; ++j) at.push_back(cuts[j].position);
             auto parts = convert_cut_paragraph_to_word(ctx, paragraphs[next->para], at,
                                                        plan.pages[next->page].tables_after_text);
             if (!parts) return std::unexpected(std::move(parts.error()));
-            if (plan.pages[next->page].tables_after_text) lines_before_tables = parts->front().size();
+            if (plan.pages[next->page].tables_after_text) {
+                lines_before_tables = parts->front().size();
+                int32_t spacing = 0;
+                for (const model::LineSeg& seg : paragraphs[next->para].line_segs)
+                    spacing = std::max(spacing, seg.line_spacing);
+                // A point more than the spacing, as word rounds its heights.
+                room_below_lines = static_cast<float>(spacing) / 100.0f + 1.0f;
+            }
             for (auto& b : parts->front()) list.push_back(std::move(b));
             carried.assign(std::make_move_iterator(parts->begin() + 1), std::make_move_iterator(parts->end()));
             next_carried = 0;
             cut_paragraph = next->para;
         }
         if (r > 0) drop_leading_break(list);
-        if (next) keep_last_blanks_on_the_page(list, lines_before_tables);
+        if (next) keep_last_blanks_on_the_page(list, lines_before_tables, room_below_lines);
 
         // The stories the run's pages show: an odd and an even page's when
         // the document tells them apart.

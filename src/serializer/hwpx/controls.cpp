@@ -202,8 +202,13 @@ void report_object_loss(HwpxWriteContext& ctx, std::string_view kind, std::strin
 }
 
 std::string write_note_ctrl_xml(std::string_view element, const model::Note& note, HwpxWriteContext& ctx) {
-    std::string out = fmt::format("<hp:ctrl><hp:{} number=\"{}\" suffixChar=\"{}\" instId=\"{}\">", element,
-                                  note.number, uint32_t(note.suffix_char), note.instance_id);
+    // A note's own character before its number is written only where it has
+    // one (the reader takes prefixChar as it takes suffixChar); without it a
+    // note decorated on both sides would come back with its closing mark only.
+    std::string prefix;
+    if (note.prefix_char != 0) prefix = fmt::format(" prefixChar=\"{}\"", uint32_t(note.prefix_char));
+    std::string out = fmt::format("<hp:ctrl><hp:{} number=\"{}\"{} suffixChar=\"{}\" instId=\"{}\">", element,
+                                  note.number, prefix, uint32_t(note.suffix_char), note.instance_id);
     out += sub_list_open(0, 0, 0, 0);
     write_paragraph_list_xml(out, note.paragraphs, ctx);
     fmt::format_to(std::back_inserter(out), "</hp:subList></hp:{}></hp:ctrl>", element);

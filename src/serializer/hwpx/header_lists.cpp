@@ -158,6 +158,9 @@ XmlResult write_tab_properties(XmlWriter& w, const std::vector<model::TabDef>& d
         attr_bool(w, "autoTabLeft", def.auto_left);
         attr_bool(w, "autoTabRight", def.auto_right);
         for (const auto& tab : def.tabs) {
+            // pos is unsigned: a stop before the margin, which no tab
+            // reaches, would come back at the far right, past every line.
+            if (tab.position < 0) continue;
             w.start_element("hh:tabItem");
             attr_int(w, "pos", static_cast<uint32_t>(tab.position));
             w.attribute("type", tab_type_text(tab.tab_type));

@@ -27,7 +27,7 @@ struct Counts {
     size_t field_attrs = 0;      // fields with an additional attribute byte
     size_t field_commands = 0;   // field commands holding characters XML cannot hold
     size_t ruby_aligns = 0;      // ruby texts aligned other than left, right or centre
-    size_t note_numbers = 0;     // notes with a prefix character or a number shape of their own
+    size_t note_numbers = 0;     // notes with a number shape of their own
     size_t section_bits = 0;     // section definitions with property bits hp:secPr does not write
     size_t page_border_bits = 0; // page border fills with bits past their placement
     size_t line_bits = 0;        // drawing outlines with codes hp:lineShape has no word for
@@ -111,7 +111,7 @@ void note_paragraph(const model::HwpParagraph& p, Counts& n) {
             case ControlKind::Footnote:
             case ControlKind::Endnote: {
                 const auto& note = *c.note();
-                n.note_numbers += (note.prefix_char != 0 || note.number_shape != 0) ? 1 : 0;
+                n.note_numbers += note.number_shape != 0 ? 1 : 0;
                 break;
             }
             case ControlKind::Shape: note_shape(*c.shape(), n, false); break;
@@ -198,8 +198,8 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
          "field command(s) hold characters XML cannot hold; they are written as U+FFFD");
     lose(n.ruby_aligns, "ruby alignment", "ruby text(s) have an alignment hp:dutmal has no word for");
     lose(n.note_numbers, "note number",
-         "footnote(s) or endnote(s) have a prefix character or number shape of their own; hp:footNote and "
-         "hp:endNote have no place for it");
+         "footnote(s) or endnote(s) have a number shape of their own; hp:footNote and hp:endNote have no "
+         "place for it");
     lose(n.section_bits, "section property bits", "section definition(s) hold property bits hp:secPr has no place for");
     lose(n.page_border_bits, "page border bits",
          "page border fill(s) hold property bits hp:pageBorderFill has no place for");

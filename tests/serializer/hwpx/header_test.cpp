@@ -282,11 +282,13 @@ TEST(HwpxHeader, CharAndTabProperties) {
     model::TabDef empty;
     model::TabDef one;
     one.auto_left = true;
+    // A stop before the margin is left out: written as an unsigned pos it
+    // came back as a stop at the far right (this once expected pos="4000000000").
     one.tabs = {{static_cast<int32_t>(4000000000u), 0, 0}, {8000, 3, 2}};
     EXPECT_EQ(written([&](XmlWriter& w) { write_tab_properties(w, {empty, one}); }),
               "<hh:tabProperties itemCnt=\"2\"><hh:tabPr id=\"0\" autoTabLeft=\"0\" autoTabRight=\"0\"/>"
-              "<hh:tabPr id=\"1\" autoTabLeft=\"1\" autoTabRight=\"0\"><hh:tabItem pos=\"4000000000\" type=\"LEFT\" "
-              "leader=\"NONE\"/><hh:tabItem pos=\"8000\" type=\"DECIMAL\" leader=\"DOT\"/></hh:tabPr>"
+              "<hh:tabPr id=\"1\" autoTabLeft=\"1\" autoTabRight=\"0\">"
+              "<hh:tabItem pos=\"8000\" type=\"DECIMAL\" leader=\"DOT\"/></hh:tabPr>"
               "</hh:tabProperties>");
 }
 
@@ -401,7 +403,7 @@ TEST(HwpxHeader, ReadsBackAsTheSameTables) {
     info.char_shapes[1].shade_color = 0xFFFFFFFF;
     model::TabDef tab;
     tab.auto_right = true;
-    tab.tabs = {{16000, 1, 2}};
+    tab.tabs = {{-400, 0, 0}, {16000, 1, 2}};  // the stop before the margin is left out
     info.tab_defs = {model::TabDef{}, tab};
     model::Numbering n;
     for (size_t i = 0; i < 7; ++i) n.level_formats[i] = "^" + std::to_string(i + 1) + ")";

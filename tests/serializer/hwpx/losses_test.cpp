@@ -132,7 +132,7 @@ TEST(HwpxLosses, EachClassIsNamedOnceAndCarriedValuesAreNot) {
         {"plain field", field([](model::Field& f) { f.command = "Clickhere:set:0:"; }), ""},
         {"ruby text centred on both sides", dutmal(3), "ruby alignment"},
         {"ruby text centred", dutmal(2), ""},
-        {"note prefix", note(U'<', 0), "note number"},
+        {"note prefix (written as prefixChar)", note(U'<', 0), ""},
         {"note number shape", note(0, 2), "note number"},
         {"plain note", note(0, 0), ""},
         {"section property bits", section_attr(1u << 8), "section property bits"},

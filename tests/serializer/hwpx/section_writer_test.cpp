@@ -200,6 +200,35 @@ TEST(HwpxSectionWriter, BookmarksAndHiddenCommentsStayAtTheirSlots) {
     EXPECT_EQ(back.controls[1].hidden_comment()->paragraphs[0].text, "note");
 }
 
+// A note's own decoration characters come back on both sides of its number
+// (the character before it was dropped, so a note marked <1> read back as 1>);
+// a note without one writes no prefixChar.
+TEST(HwpxSectionWriter, NoteDecorationReadsBack) {
+    struct Case {
+        char32_t prefix, suffix;
+    };
+    for (const Case c : {Case{U'<', U'>'}, Case{0, U')'}, Case{U'(', 0}, Case{0, 0}}) {
+        auto p = paragraph("a", {8}, 10);
+        model::Note n;
+        n.number = 2;
+        n.prefix_char = c.prefix;
+        n.suffix_char = c.suffix;
+        n.instance_id = 77;
+        n.paragraphs.push_back(paragraph("note", {0, 1, 2, 3}, 5));
+        p.controls.insert(p.controls.begin(), Control::make<ControlKind::Footnote>(n));
+        p.char_offsets = {8};
+        EXPECT_EQ(runs_of(p).find("prefixChar") != std::string::npos, c.prefix != 0) << runs_of(p);
+        const auto back = read_back(p);
+        ASSERT_EQ(back.controls.size(), 1u);
+        const model::Note* note = back.controls[0].note();
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->prefix_char, c.prefix);
+        EXPECT_EQ(note->suffix_char, c.suffix);
+        EXPECT_EQ(note->number, 2);
+        EXPECT_EQ(note->instance_id, 77u);
+    }
+}
+
 // Highlights (range tags of kind 2) are written as highlighter marks inside
 // the text and read back at the same positions with the same colours.
 TEST(HwpxSectionWriter, HighlightsReadBackAtTheirPositions) {

@@ -368,6 +368,49 @@ TEST(ParagraphTables, HeaderTableInTheLineAfterTextFloatsBesideIt) {
     }
 }
 
+// The empty paragraphs a run of pages ends with take no room, but where
+// they hold a text line at the page foot (the lines of a paragraph whose
+// tables begin the next page): there, all of exact height, they give up
+// only the room asked for, from the last one up, and the line stays at
+// the foot.
+TEST(ParagraphTables, BlanksAtARunEndKeepTheRoomOfTheLinesBelowThem) {
+    using Rule = doc::LineSpacing::Rule;
+    struct Case {
+        const char* name;
+        Rule rule;
+        size_t after;
+        std::optional<float> room;
+        std::vector<float> heights;  // the three blanks'
+    };
+    const Case cases[] = {
+        {"lines below, room asked", Rule::Exactly, 1, 7.0f, {16.0f, 16.0f, 1.0f}},
+        {"lines below, more room than a blank", Rule::Exactly, 1, 20.0f, {16.0f, 1.0f, 1.0f}},
+        {"lines below, no room asked", Rule::Exactly, 1, std::nullopt, {1.0f, 1.0f, 1.0f}},
+        {"lines below, a height word may grow", Rule::AtLeast, 1, 7.0f, {1.0f, 1.0f, 1.0f}},
+        {"nothing below", Rule::Exactly, 0, 7.0f, {1.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::BlockList list;
+        for (int i = 0; i < 3; ++i) {
+            doc::Paragraph blank = doc::new_paragraph();
+            blank.props.line_spacing = doc::LineSpacing{i == 1 ? c.rule : Rule::Exactly, 16.0f};
+            list.push_back(doc::make_block(std::move(blank)));
+        }
+        if (c.after > 0) {
+            doc::Paragraph line = doc::new_paragraph();
+            line.text = "line";
+            line.runs.push_back(doc::Run{4, {}});
+            line.props.line_spacing = doc::LineSpacing{Rule::Exactly, 16.0f};
+            list.push_back(doc::make_block(std::move(line)));
+        }
+        keep_last_blanks_on_the_page(list, c.after, c.room);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(para_at(list, i).props.line_spacing->value, c.heights[i]) << i;
+        if (c.after > 0) EXPECT_FLOAT_EQ(para_at(list, 3).props.line_spacing->value, 16.0f);
+    }
+}
+
 TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
     Fixture fx;
     std::vector<model::HwpParagraph> list;

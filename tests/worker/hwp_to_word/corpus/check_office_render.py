@@ -120,6 +120,18 @@ TEXT_EXCEPTIONS = {
         "Hangul and digits whatever the paragraph says, and where HWP broke a line within a word (결정|되었으며) it "
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
         "lines of those paragraphs follow",
+    "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
+        "the same text in another reading order from page 3 on: the document's face 굴림 (not installed) sets "
+        "Hangul a full em wide, as drel measures it and the stored lines of the file show (the first line of "
+        "\"1) 청구법인은 1999년 …\" on page 3 holds 52 characters in both); the installed face LibreOffice draws for it "
+        "(Noto Sans CJK KR) sets Hangul 0.92 em and a space 0.224 em wide, so LibreOffice's lines hold more words "
+        "(a cell of three stored lines, \"1999년부터 2002년까지\", takes two) and its pages more lines: the tables' "
+        "cells, which pdftotext reads line by line across a row, break elsewhere, the page breaks fall further on "
+        "(30 pages all the same, as LibreOffice leaves its page 27 blank: the one-cell table of \"[주문]\", taller "
+        "than a page, breaks between rows, and the DOCX keeps its row whole, which LibreOffice moves on to the next "
+        "page before it cuts it, where HWP cut it below the text before it, as its stored lines show; letting that "
+        "row split leaves LibreOffice 28 pages), and a two-column table that drel cuts over a page, its header row repeated, stands "
+        "whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
         READING_ORDER + "the document's faces 바탕 and 굴림 are not installed, and the Noto Serif CJK LibreOffice "
         "draws for them sets Hangul 0.966 of an em wide, where drel's width table sets 1, and a space, with the "
