@@ -161,11 +161,13 @@ struct HwpToWordContext {
     // current section begins in (points; none where the section's pages and
     // columns cannot be told from its stored lines).
     std::map<const model::HwpParagraph*, float> page_room;
-    // The body paragraphs of one line of text that end a page HWP fills to
+    // The body paragraphs of one line, of text alone or of a table set in
+    // the line alone (see table_line_table), that end a page HWP fills to
     // its foot: HWP sets that line without its spacing below, which passes
     // the body's foot. The word file gives that spacing as the paragraph's
-    // space after, which a word processor lets pass the page foot, where a
-    // line pitch holding it would not fit on the page.
+    // space after (for a table's line, the space after the room below the
+    // table), which a word processor lets pass the page foot, where a line
+    // pitch holding it would not fit on the page.
     std::set<const model::HwpParagraph*> page_foot_lines;
     // The default script's combo-box entries, read once per conversion.
     std::shared_ptr<FormScriptState> form_script;
@@ -360,6 +362,11 @@ struct TableInFlow {
 // and column definitions, headers and footers, numbering settings,
 // bookmarks): it takes no room beside a table in that paragraph.
 bool takes_no_room(const model::Control& control);
+// The table set in the line of a paragraph without text that holds it
+// alone (beside controls that take no room), on one line laid out around
+// it: its outer margins above and below and the line's spacing below them
+// are that line's room. None otherwise.
+const model::HwpTable* table_line_table(const model::HwpParagraph& host);
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
                                          float body_height = 0.0f, std::optional<float> column_gap = std::nullopt);

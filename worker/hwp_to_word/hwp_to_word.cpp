@@ -341,11 +341,11 @@ uint16_t section_columns(const model::Section& section) {
 // on the page: HWP leaves it out at the page foot, and a line a word
 // processor cannot fit there goes to the next page. But where that spacing
 // alone passes the body's foot and the line is a paragraph's only line, of
-// text alone (set at an exact height), the paragraph is recorded in
-// `page_foot_lines`: its spacing goes after it, which a word processor lets
-// pass the page foot, and the foot counts the line without it. (A line
-// holding objects may be set taller than HWP's; its spacing is the room it
-// may take.) A line that does not
+// text alone (set at an exact height) or of a table set in the line alone,
+// the paragraph is recorded in `page_foot_lines`: its spacing goes after
+// it, which a word processor lets pass the page foot, and the foot counts
+// the line without it. (A line holding other objects may be set taller than
+// HWP's.) A line that does not
 // fit at the foot of a column with another beside it goes to the top of
 // that one, on the same page, so there the foot is the line's own (not so
 // for the section's last column, where what follows is not known). Only for
@@ -409,7 +409,7 @@ void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
         Column& u = units[k];
         feet[k] = u.last_on_page ? u.spaced_foot : u.foot;
         if (u.unknown || !u.last_on_page || u.spaced_foot <= body || u.foot > body || u.last_foot < u.foot ||
-            !single_text_line(ctx, ps[u.last_para]))
+            (!single_text_line(ctx, ps[u.last_para]) && !table_line_table(ps[u.last_para])))
             continue;
         ctx.page_foot_lines.insert(&ps[u.last_para]);
         feet[k] = std::max(u.spaced_before_last, u.last_foot);

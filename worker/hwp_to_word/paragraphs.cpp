@@ -100,6 +100,8 @@ Result<void> insert_span_ends(TextAppender& appender, SpanObjects& span, const d
     return {};
 }
 
+bool floats(const doc::Block& b);
+
 // Output block list of one call, keeping table blocks apart: word
 // consumers join two adjacent tables into one.
 class BlockOutput {
@@ -150,11 +152,24 @@ public:
     doc::BlockRef& at(size_t i) { return blocks_.at(i); }
 
 private:
+    // A floating table stands in no line of its paragraph: the paragraph
+    // that parts it from a table after it in the same paragraph stands for
+    // no line of HWP's and takes next to no room, where a line of its
+    // paragraph's height would set the table after it (one floating from
+    // the paragraph too) lower than HWP.
     void separate(const doc::Paragraph& separator) {
         if (blocks_.empty() || !std::holds_alternative<doc::Table>(blocks_.back()->v)) return;
-        blocks_.push_back(doc::make_block(dropped_ ? std::move(*dropped_) : separator));
+        const bool rest = dropped_.has_value();  // of the paragraph before
+        doc::Paragraph p = rest ? std::move(*dropped_) : separator;
+        if (!rest && floats(*blocks_.back())) {
+            p.props.space_before = 0.0f;
+            p.props.space_after = 0.0f;
+            p.props.line_spacing = doc::LineSpacing{doc::LineSpacing::Rule::Exactly, kPartingHeight};
+        }
+        blocks_.push_back(doc::make_block(std::move(p)));
         dropped_.reset();
     }
+    static constexpr float kPartingHeight = 0.1f;  // points
 
     doc::BlockList blocks_;
     std::optional<doc::Paragraph> dropped_;
@@ -235,21 +250,9 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
 std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model::HwpTable& source,
                                         const model::HwpParagraph& host) {
     if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note) return std::nullopt;
-    if (!source.common.treat_as_char || source.caption || !host.text.empty() || host.line_segs.size() != 1)
-        return std::nullopt;
-    // Besides the table, only controls that take no room in the line.
-    size_t tables = 0;
-    for (const model::Control& c : host.controls) {
-        if (c.kind() == model::ControlKind::Table)
-            ++tables;
-        else if (!takes_no_room(c))
-            return std::nullopt;
-    }
-    if (tables != 1) return std::nullopt;
+    if (table_line_table(host) != &source) return std::nullopt;
     const model::LineSeg& line = host.line_segs.front();
     const auto margin = [&](size_t i) { return std::max<int32_t>(source.outer_margin[i], 0); };
-    // Only a line laid out around this table tells its room.
-    if (int64_t{line.line_height} != int64_t{source.common.height} + margin(2) + margin(3)) return std::nullopt;
     const int32_t below = margin(3) + std::max<int32_t>(line.line_spacing, 0);
     return TableInFlow{static_cast<float>(margin(2)) / 100.0f, static_cast<float>(below) / 100.0f, 0.0f};
 }
@@ -530,7 +533,18 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
             out.push_paragraph(std::move(above));
         }
         out.push_table(std::move(*table), separator);
-        if (room->after > 0.0f) out.push_room_below(spacer(current, room->after));
+        // At the foot of a page HWP fills, the line's spacing goes after the
+        // room below the table.
+        const float spacing = ctx.page_foot_lines.contains(&host)
+                                  ? static_cast<float>(std::max<int32_t>(host.line_segs.front().line_spacing, 0)) / 100.0f
+                                  : 0.0f;
+        if (spacing > 0.0f) {
+            doc::Paragraph below = spacer(current, std::max(room->after - spacing, 0.1f));
+            below.props.space_after = spacing;
+            out.push_room_below(std::move(below));
+        } else if (room->after > 0.0f) {
+            out.push_room_below(spacer(current, room->after));
+        }
         return {};
     }
     return push_captioned(ctx, source, std::move(*table), n, source.common.treat_as_char, separator, out);

@@ -298,6 +298,26 @@ bool takes_no_room(const model::Control& control) {
     }
 }
 
+const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
+    if (!host.text.empty() || host.line_segs.size() != 1) return nullptr;
+    // Besides the table, only controls that take no room in the line.
+    const model::HwpTable* table = nullptr;
+    for (const model::Control& c : host.controls) {
+        if (c.kind() == model::ControlKind::Table) {
+            if (table) return nullptr;
+            table = c.table();
+        } else if (!takes_no_room(c)) {
+            return nullptr;
+        }
+    }
+    if (!table || !table->common.treat_as_char || table->caption) return nullptr;
+    const auto margin = [&](size_t i) { return int64_t{std::max<int32_t>(table->outer_margin[i], 0)}; };
+    // Only a line laid out around this table tells its room.
+    if (int64_t{host.line_segs.front().line_height} != int64_t{table->common.height} + margin(2) + margin(3))
+        return nullptr;
+    return table;
+}
+
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
                                          std::optional<float> column_gap) {
@@ -470,6 +490,11 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
+        // HWP sets a top-and-bottom table no higher than its paragraph's
+        // place in the flow (as in the flow, above).
+        if (t.common.text_wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph &&
+            !f.v_align && f.y < 0.0f)
+            f.y = 0.0f;
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the

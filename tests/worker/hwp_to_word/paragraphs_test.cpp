@@ -411,14 +411,28 @@ TEST(ParagraphTables, BlanksAtARunEndKeepTheRoomOfTheLinesBelowThem) {
     }
 }
 
+// An empty paragraph parts two tables. One that parts a floating table
+// from a table after it in the same paragraph stands for no line of HWP's
+// (the floating table stands in none): it takes next to no room, whatever
+// spacing its paragraph's shape has. The rest of a paragraph whose line
+// held the table before keeps the paragraph's spacing.
 TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
-    Fixture fx;
+    model::HwpDocument hwp = small_document();
+    model::ParaShape& shape = hwp.doc_info.para_shapes[0];
+    shape.spacing_before = 400;
+    shape.spacing_after = 600;
+    shape.line_spacing = 160;
+    Fixture fx(hwp);
     std::vector<model::HwpParagraph> list;
     list.push_back(table_paragraph(grid_table(1, 1)));
     list.push_back(table_paragraph(grid_table(2, 2)));
-    // Two tables in one paragraph.
+    // Two tables in one paragraph, the first floating, the second set in
+    // the line.
+    model::HwpTable floating = grid_table(1, 1);
+    floating.common.treat_as_char = false;
+    floating.common.text_wrap = model::TextWrap::TopAndBottom;
     list.push_back(ParaBuilder()
-                       .control(make_control<model::ControlKind::Table>(grid_table(1, 1)))
+                       .control(make_control<model::ControlKind::Table>(floating))
                        .control(make_control<model::ControlKind::Table>(grid_table(1, 1)))
                        .build());
     auto blocks = convert_paragraphs_to_word(fx.ctx, list);
@@ -426,7 +440,20 @@ TEST(ParagraphTables, AdjacentTablesKeepAnEmptyParagraphBetweenThem) {
     ASSERT_EQ(blocks->size(), 7u);
     for (size_t i = 0; i < blocks->size(); ++i)
         EXPECT_EQ(std::holds_alternative<doc::Table>((*blocks)[i]->v), i % 2 == 0) << i;
-    EXPECT_TRUE(para_at(*blocks, 1).text.empty());
+    for (const size_t i : {size_t{1}, size_t{3}, size_t{5}}) {
+        SCOPED_TRACE(i);
+        const doc::Paragraph& parting = para_at(*blocks, i);
+        EXPECT_TRUE(parting.text.empty());
+        ASSERT_TRUE(parting.props.line_spacing);
+        if (i == 5) {
+            EXPECT_EQ(parting.props.space_before, 0.0f);
+            EXPECT_EQ(parting.props.space_after, 0.0f);
+            EXPECT_EQ(parting.props.line_spacing->rule, doc::LineSpacing::Rule::Exactly);
+            EXPECT_LE(parting.props.line_spacing->value, 0.5f);
+        } else {
+            EXPECT_GT(parting.props.space_after.value_or(0.0f), 0.0f);
+        }
+    }
 }
 
 model::HwpTable captioned(model::CaptionDirection dir, bool inline_table) {

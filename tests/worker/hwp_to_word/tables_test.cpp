@@ -427,6 +427,68 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     }
 }
 
+// A table set in the line alone whose line ends a page HWP fills to its
+// foot, its spacing below alone passing the foot: the spacing goes after
+// the room below the table, and the table keeps its rows' heights. Where
+// the table's line also passes the foot, or the line is not laid out
+// around the table, the rows grow with their text.
+TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
+    model::PageDef page;
+    page.width = 59528;
+    page.height = 84188;
+    page.margin_top = 5670;
+    page.margin_bottom = 4252;
+    const int32_t body = 74266;
+    struct Case {
+        const char* name;
+        int32_t table_top;     // where the table's line begins
+        int32_t line_height;   // of the table's line
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"the spacing alone passes the foot", body - 7700, 7500, true},
+        {"the line ends at the foot", body - 7500, 7500, true},
+        {"the line passes the foot", body - 7499, 7500, false},
+        {"a line not laid out around the table", body - 7800, 7600, false},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = grid_table(2, 1);
+        t.common.height = 7500;
+        for (model::HwpCell& cell : t.cells) {
+            cell.height = 3000;
+            cell.paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
+        }
+        model::HwpParagraph text = text_paragraph("before");
+        text.line_segs = {model::LineSeg{.vertical_pos = 0, .line_height = 1000, .text_height = 1000, .line_spacing = 500}};
+        model::HwpParagraph host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        host.line_segs = {model::LineSeg{.vertical_pos = c.table_top, .line_height = c.line_height, .line_spacing = 500}};
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({text, host}));
+        hwp.sections.back().section_def.page_def = page;
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << c.name << ": " << word.error();
+        const doc::Table* table = nullptr;
+        const doc::Paragraph* below = nullptr;
+        for (const doc::BlockRef& b : word->body) {
+            if (const auto* x = std::get_if<doc::Table>(&b->v); x && !table) table = x;
+            else if (const auto* p = std::get_if<doc::Paragraph>(&b->v); p && table && !below) below = p;
+        }
+        ASSERT_TRUE(table && below) << c.name;
+        std::vector<float> heights;
+        for (const doc::Row& row : table->rows) heights.push_back(row.props.height.value_or(0.0f));
+        EXPECT_EQ(heights, c.kept ? (std::vector<float>{30.0f, 30.0f}) : (std::vector<float>{0.0f, 0.0f})) << c.name;
+        // The room below the table: the line's spacing, as space after at
+        // the page foot.
+        const bool at_foot = c.kept;
+        if (c.line_height == 7500) {
+            ASSERT_TRUE(below->props.line_spacing) << c.name;
+            EXPECT_EQ(below->props.line_spacing->value, at_foot ? 0.1f : 5.0f) << c.name;
+            EXPECT_EQ(below->props.space_after.value_or(0.0f), at_foot ? 5.0f : 0.0f) << c.name;
+        }
+    }
+}
+
 // Rows that only cells spanning several rows define take what those cells'
 // heights leave over the rows their other cells set.
 TEST(Tables, RowsOnlySpanningCellsDefine) {
@@ -767,6 +829,34 @@ TEST(Tables, FloatingTablesWithTextAboveAndBelowOnlyKeepTheirSideFree) {
         ASSERT_TRUE(r->props.float_) << c.name;
         EXPECT_NEAR(r->props.float_->dist[2], c.right, 1e-3f) << c.name;
         EXPECT_NEAR(r->props.float_->dist[0], 2.83f, 1e-3f) << c.name;
+    }
+}
+
+// A floating table with text above and below only stands no higher than
+// its paragraph, as HWP sets it: an offset up from the paragraph counts as
+// none. A table placed otherwise keeps its offset.
+TEST(Tables, FloatingTopAndBottomTablesStandNoHigherThanTheirParagraph) {
+    struct Case {
+        const char* name;
+        model::TextWrap wrap;
+        int32_t offset;
+        float y;
+    };
+    const Case cases[] = {
+        {"raised above its paragraph", model::TextWrap::TopAndBottom, -5000, 0.0f},
+        {"below its paragraph's top", model::TextWrap::TopAndBottom, 500, 5.0f},
+        {"behind the text, raised", model::TextWrap::BehindText, -5000, -50.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = top_and_bottom();
+        t.common.text_wrap = c.wrap;
+        t.common.vertical_offset = c.offset;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->props.float_);
+        EXPECT_FLOAT_EQ(r->props.float_->y, c.y);
     }
 }
 

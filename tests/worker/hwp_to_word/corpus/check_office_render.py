@@ -145,6 +145,14 @@ TEXT_EXCEPTIONS = {
         "Hangul right after it (\"9pt|크기로\"), where the paragraph breaks Korean only between words, as the "
         "stored lines of the file do (no DOCX setting keeps such a word whole), so the headings' notes read among "
         "other words",
+    "hwpx/pyhwpx__exam-form-2col.hwpx":
+        "the same characters but for the header's date cell, whose closing parenthesis drel leaves out past the "
+        "cell's edge, in another reading order: the instructions box's first line (굴림체 at 97 %, letter spacing "
+        "-4 %) takes 293.6 of its 295.9 pt in HWP, but LibreOffice 7.4 leaves out the letter spacing of the last "
+        "character of every text portion (a run's end, and both sides of where Hangul meets a Latin comma or full "
+        "stop), so the line comes out about 296.8 pt wide and its last word wraps; the justified line's words "
+        "spread apart and pdftotext reads the box apart from its column. The text in 한양신명조 (not installed) "
+        "breaks elsewhere in the face LibreOffice draws for it, as in kaist-055",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
         "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
