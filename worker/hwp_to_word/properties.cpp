@@ -158,7 +158,12 @@ Result<doc::ParaProps> para_props_from_para_shape(HwpToWordContext& ctx, uint16_
     p.keep_next = ((ps.attr1 >> 17) & 1) != 0;
     p.keep_lines = ((ps.attr1 >> 18) & 1) != 0;
     if (ps.head_type == model::HeadType::Outline) p.outline_level = std::min<uint8_t>(ps.level, 6);
-    p.word_wrap = !(ps.break_latin_word_text && *ps.break_latin_word_text == "BREAK_WORD");
+    // An HWPX file names the Latin-word break; an HWP 5 file keeps it in bits
+    // 5-6 of the first attribute word (2 = break within words), which the
+    // HWPX writer turns into the same name.
+    const bool break_latin_words = ps.break_latin_word_text ? *ps.break_latin_word_text == "BREAK_WORD"
+                                                            : ((ps.attr1 >> 5) & 3) == 2;
+    p.word_wrap = !break_latin_words;
     p.auto_space_de = false;
     p.auto_space_dn = false;
     p.snap_to_grid = false;

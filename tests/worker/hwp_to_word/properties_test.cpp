@@ -123,6 +123,30 @@ TEST(Properties, ParaShapes) {
     EXPECT_EQ(*none, doc::ParaProps{});
 }
 
+// The Latin-word break comes by name from HWPX and as attribute bits 5-6
+// from HWP 5; the name wins where both are there.
+TEST(Properties, LatinWordBreakFromNameOrAttributeBits) {
+    struct Case {
+        std::optional<std::string> text;
+        uint32_t bits;  // attribute word 1, bits 5-6
+        bool word_wrap;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, true},  {std::nullopt, 1, true},       {std::nullopt, 2, false},
+        {"KEEP_WORD", 2, true},   {"BREAK_WORD", 0, false},      {"HYPHENATION", 0, true},
+    };
+    for (const Case& c : cases) {
+        model::HwpDocument hwp = small_document();
+        model::ParaShape& ps = hwp.doc_info.para_shapes[0];
+        ps.break_latin_word_text = c.text;
+        ps.attr1 = c.bits << 5;
+        Fixture fx(hwp);
+        auto p = para_props_from_para_shape(fx.ctx, 0);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->word_wrap, c.word_wrap) << c.text.value_or("(none)") << " bits " << c.bits;
+    }
+}
+
 // HWP sets a line at its tallest character's size plus the line spacing;
 // the word pitch says that in points, from the stored line segments when
 // they agree and hold the text, else from the para shape.

@@ -11,6 +11,25 @@ For every HWP 5 and HWPX document of the corpus:
     --faces) names every face of the document with the family drel draws
     it as, so that a legacy face name (an HFT face, a renamed family),
     which drel's pages never name, falls back as its stand-in does;
+  - with --drel-widths, for every face the document names by a legacy name
+    (an HFT face, a renamed family: tools/font_faces gives it another
+    family) that is not installed, the run builds a face of that name for
+    this run only, in its private font folder: the outlines of the installed
+    face the office suite would draw for it, the advance widths drel sets the
+    document's characters in (tools/font_faces --widths; the space as drel
+    sets it, for the converter adds nothing to the spaces of a face it has no
+    widths of), without kerning or ligatures. No office suite has such a
+    face, and the widths drel gives it (fitted to the stored lines of
+    documents set in it, or its stand-in's with half-em spaces, as HWP sets
+    them) are the only ones known: with them the check measures the
+    converted document rather than the stand-in's own widths. It is not the
+    default: LibreOffice 7.4 then sets a line that drel's widths just fit a
+    hair too long (gov-award-forms: a page more) and lines with digits beside
+    Hangul a word shorter (noori; exam-form-2col and err20240626-no-manifest
+    read lower too), where the stand-ins' narrower widths hid both. Faces named by their own family (바탕, 함초롬바탕, Arial, ...) keep
+    the stand-in's widths even so: drel's tables for them are the nearest
+    free design's, and given to LibreOffice they set the corpus's lines no
+    closer to the stored ones (pages equal 62 of 66 instead of 64);
   - LibreOffice (headless, a private profile) opens the DOCX and exports it
     as PDF, with a fontconfig file of this run only (FONTCONFIG_FILE): the
     system's configuration, and before it the same fallbacks for each face
@@ -32,12 +51,13 @@ when soffice or pdftotext is missing.
 
   check_office_render.py --converter hwp_to_docx --drel drel [--corpus DIR]
       [--faces font_faces] [--work DIR] [--jobs 4] [--pages-min 95] [--text-min 0.98]
-      [--text-share-min 60] [--no-font-match] [--keep] [--only NAME ...]
+      [--text-share-min 60] [--no-font-match] [--drel-widths] [--keep] [--only NAME ...]
 """
 import argparse
 import concurrent.futures
 import difflib
 import html
+import logging
 import os
 import queue
 import re
@@ -46,6 +66,7 @@ import subprocess
 import sys
 import tempfile
 import unicodedata
+import zipfile
 from pathlib import Path
 
 READING_ORDER = ("the same characters (as multisets, but for a hyphen pdftotext takes out where LibreOffice breaks a "
@@ -87,10 +108,18 @@ TEXT_EXCEPTIONS = {
         "does (15 characters)",
     "hwp5/nodehwp__kaist-055-v5.0.0.0.hwp":
         READING_ORDER + "the document's faces (HFT faces such as 휴먼고딕 and 한양신명조, not installed; drel measures "
-        "them as the families that stand in for them) set a space half an em wide, as the stored lines of the file "
-        "show; the installed face LibreOffice draws for them (Noto Sans CJK) sets it a fifth of an em wide: the "
-        "date line set out with spaces and the cells' headings stand narrower, a heading cell of two stored lines "
-        "fits on one, and pdftotext reads them in another order",
+        "them as the families that stand in for them, or by widths fitted to stored lines) set a space half an em "
+        "wide or more, as the stored lines of the file show, and the converter, knowing no widths of these names, "
+        "adds nothing to their spaces; the installed face LibreOffice draws for them (Noto Sans CJK) sets it a "
+        "fifth of an em wide: the date line set out with spaces and the cells' headings stand narrower, a heading "
+        "cell of two stored lines fits on one, and pdftotext reads them in another order (with --drel-widths the "
+        "ratio is 1.0000)",
+    "hwp5/hwpjs__noori.hwp":
+        "(with --drel-widths) with the legacy faces (휴먼명조, 한양신명조, HCI Poppy) set in drel's widths, "
+        "LibreOffice 7.4 sets lines holding digits next to Hangul a word shorter: it sets a fifth of an em between "
+        "Hangul and digits whatever the paragraph says, and where HWP broke a line within a word (결정|되었으며) it "
+        "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
+        "lines of those paragraphs follow",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "the same text in another reading order from page 3 on: the document's face 굴림 (not installed) sets "
         "Hangul a full em wide, as drel measures it and the stored lines of the file show (the first line of "
@@ -104,9 +133,12 @@ TEXT_EXCEPTIONS = {
         "row split leaves LibreOffice 28 pages), and a two-column table that drel cuts over a page, its header row repeated, stands "
         "whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
-        READING_ORDER + "the document's faces 바탕 and 굴림 (not installed) set a space half an em wide, as drel "
-        "measures them; the installed face LibreOffice draws for them (Noto Serif CJK) about a third of an em: "
-        "captions drel breaks onto two lines fit on one, and pdftotext reads their last words in another order",
+        READING_ORDER + "the document's faces 바탕 and 굴림 are not installed, and the Noto Serif CJK LibreOffice "
+        "draws for them sets Hangul 0.966 of an em wide, where drel's width table sets 1, and a space, with the "
+        "widening the converted document gives it, near 0.58 of an em, where drel sets a half: captions break "
+        "their lines elsewhere; and the floating tables placed from the right and from the centre of the "
+        "paragraph, column, page or paper stand elsewhere in LibreOffice (given faces of drel's widths for 바탕 "
+        "and 굴림 the ratio is still 0.9672), so pdftotext reads their captions' words in another order",
     "hwp5/hwpjs__basicsReport.hwp":
         READING_ORDER + "the body text beside the side headings (cells of one row, which pdftotext reads line by "
         "line across both) has its lines broken elsewhere by LibreOffice 7.4: it breaks between a Latin word and the "
@@ -240,14 +272,142 @@ def add_document_faces(found, faces):
     return found
 
 
+def family_key(name):
+    # fontconfig compares families without case and blanks.
+    return "".join(name.split()).casefold()
+
+
+def installed_families():
+    """The families the system's fonts answer to, in every language they name."""
+    r = run(["fc-list", "--format", "%{family}\n"], env={k: v for k, v in os.environ.items()
+                                                       if k != "FONTCONFIG_FILE"})
+    out = set()
+    for line in r.stdout.decode("utf-8", "replace").splitlines():
+        out.update(family_key(f) for f in line.split(",") if f.strip())
+    return out
+
+
+def docx_chars(docx):
+    """Every character the converted document's parts hold (a superset of
+    its text: markup gone, entities read)."""
+    chars = set()
+    with zipfile.ZipFile(docx) as z:
+        for n in z.namelist():
+            if n.startswith("word/") and n.endswith(".xml"):
+                text = re.sub(r"<[^>]*>", "", z.read(n).decode("utf-8", "replace"))
+                chars.update(html.unescape(text))
+    return "".join(sorted(c for c in chars if c.isprintable()))
+
+
+def drel_widths(tool, source, text):
+    """{(face name, bold): {code point: width in thousandths of an em}} as
+    drel sets the document's characters in each of its faces."""
+    if tool is None:
+        return {}
+    try:
+        r = subprocess.run([str(tool), "--widths", str(source)], input=text.encode("utf-8"),
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=600)
+    except subprocess.TimeoutExpired:
+        return {}
+    if r.returncode != 0:
+        return {}
+    out = {}
+    for line in r.stdout.decode("utf-8", "replace").splitlines():
+        parts = line.split("\t")
+        if len(parts) == 4:
+            out.setdefault((parts[0], parts[1] == "1"), {})[int(parts[2], 16)] = float(parts[3])
+    return out
+
+
+def stand_in(fonts_conf, name, bold):
+    """The font file and face index the office suite would draw `name` in."""
+    pattern = name.replace("\\", "\\\\").replace("-", "\\-").replace(":", "\\:").replace(",", "\\,")
+    if bold:
+        pattern += ":weight=bold"
+    r = run(["fc-match", "--format", "%{file}\t%{index}", pattern],
+            env=dict(os.environ, FONTCONFIG_FILE=str(fonts_conf)))
+    parts = r.stdout.decode("utf-8", "replace").split("\t")
+    if r.returncode != 0 or len(parts) != 2 or not parts[0]:
+        return None
+    return parts[0], int(parts[1] or 0)
+
+
+def build_face(path, name, bold, source, widths):
+    """Writes a face called `name`: `source`'s outlines of the characters of
+    `widths`, each set `widths` wide, with no layout features (drel sets
+    characters one by one, without kerning or ligatures). False when the
+    source cannot be read."""
+    from fontTools import subset
+    from fontTools.ttLib import TTFont
+    logging.getLogger("fontTools").setLevel(logging.ERROR)
+    try:
+        font = TTFont(source[0], fontNumber=source[1])
+        cmap = font.getBestCmap() or {}
+        unicodes = [c for c in widths if c in cmap]
+        options = subset.Options()
+        options.layout_features = []
+        options.name_IDs = ["*"]
+        options.name_languages = ["*"]
+        options.notdef_outline = True
+        options.drop_tables += ["GSUB", "GPOS", "GDEF", "BASE", "JSTF", "kern", "morx", "kerx"]
+        subsetter = subset.Subsetter(options)
+        subsetter.populate(unicodes=unicodes)
+        subsetter.subset(font)
+    except Exception:  # a font fontTools cannot read or subset: the stand-in keeps its widths
+        return False
+    upem = font["head"].unitsPerEm
+    hmtx = font["hmtx"].metrics
+    cmap = font.getBestCmap() or {}
+    done = set()
+    for c in sorted(widths):
+        glyph = cmap.get(c)
+        if glyph is None or glyph in done:
+            continue
+        done.add(glyph)
+        hmtx[glyph] = (max(0, round(widths[c] * upem / 1000.0)), hmtx[glyph][1])
+    style = "Bold" if bold else "Regular"
+    postscript = f"DrelWidths{path.stem}-{style}"
+    table = font["name"]
+    table.names = [n for n in table.names if n.nameID not in (1, 2, 3, 4, 6, 16, 17, 18, 21, 22, 25)]
+    for nid, value in ((1, name), (2, style), (3, postscript), (4, f"{name} {style}" if bold else name),
+                       (6, postscript)):
+        table.setName(value, nid, 3, 1, 0x409)
+    if "CFF " in font:
+        font["CFF "].cff.fontNames = [postscript]
+    os2 = font["OS/2"]
+    os2.usWeightClass = 700 if bold else 400
+    os2.fsSelection = (os2.fsSelection & ~0b1100001) | (0b100000 if bold else 0b1000000)
+    font["head"].macStyle = (font["head"].macStyle & ~1) | (1 if bold else 0)
+    font.save(str(path.with_suffix(".otf" if "CFF " in font else ".ttf")))
+    return True
+
+
+def drel_width_faces(folder, fonts_conf, widths, installed):
+    """Builds a face of drel's widths for each face of `widths` that is not
+    installed; whether it built any."""
+    folder.mkdir(exist_ok=True)
+    built = []
+    for i, ((name, bold), table) in enumerate(sorted(widths.items())):
+        if family_key(name) in installed:
+            continue
+        source = stand_in(fonts_conf, name, bold)
+        if source and build_face(folder / f"face{i}{'b' if bold else ''}", name, bold, source, table):
+            built.append((name, bold))
+    return bool(built)
+
+
 def xml_text(s):
     return html.escape(s, quote=True)
 
 
-def fontconfig_file(path, fallbacks):
+def fontconfig_file(path, fallbacks, folder=None):
     # A face's fallbacks end with a generic family, which the generic rules
     # then resolve: they come after the faces' rules.
     rules = []
+    if folder is not None:
+        # The faces built for this run, and their cache, stay in its folder.
+        rules.append(f"<dir>{xml_text(str(folder))}</dir>")
+        rules.append(f"<cachedir>{xml_text(str(folder.parent / 'font-cache'))}</cachedir>")
     for face, rest in sorted(fallbacks.items()):
         rules.append(f'<match target="pattern"><test name="family"><string>{xml_text(face)}</string></test>'
                      f'<edit name="family" mode="append" binding="strong">'
@@ -286,7 +446,16 @@ def convert_and_render(name, args, slot):
     svg = work / "svg"
     run([args.drel, "export-svg", str(source), "-o", str(svg) + "/", "--font-style"])
     fonts = work / "fonts.conf"
-    fontconfig_file(fonts, add_document_faces(drel_fallbacks(svg), document_faces(args.faces, source)))
+    faces = document_faces(args.faces, source)
+    fallbacks = add_document_faces(drel_fallbacks(svg), faces)
+    fontconfig_file(fonts, fallbacks)
+    if args.match_fonts and args.drel_widths:
+        # The stand-ins are those the fallbacks alone give; the faces built
+        # from them then go before them.
+        legacy = {n for n, family, _ in faces if family != n}
+        widths = {k: v for k, v in drel_widths(args.faces, source, docx_chars(docx)).items() if k[0] in legacy}
+        if drel_width_faces(work / "fonts", fonts, widths, args.installed):
+            fontconfig_file(fonts, fallbacks, work / "fonts")
     profile = args.profile / f"slot{slot}"
     env = dict(os.environ, FONTCONFIG_FILE=str(fonts)) if args.match_fonts else dict(os.environ)
     out = work / "office"
@@ -326,6 +495,8 @@ def main():
     ap.add_argument("--text-share-min", type=float, default=0.0)
     ap.add_argument("--no-font-match", dest="match_fonts", action="store_false",
                     help="leave LibreOffice the system's font configuration (for comparison)")
+    ap.add_argument("--drel-widths", action="store_true",
+                    help="set the legacy faces that are not installed in drel's widths")
     ap.add_argument("--keep", action="store_true", help="keep every document's files, not only the failing ones'")
     ap.add_argument("--only", nargs="*")
     args = ap.parse_args()
@@ -335,6 +506,13 @@ def main():
     if shutil.which("soffice") is None or shutil.which("pdftotext") is None:
         print("soffice or pdftotext missing: nothing measured")
         return SKIPPED
+    if args.drel_widths:
+        try:
+            import fontTools.subset  # noqa: F401 (only whether it is there)
+        except ImportError:
+            print("python3-fonttools missing: the stand-ins keep their own widths")
+            args.drel_widths = False
+    args.installed = installed_families() if args.drel_widths else set()
     temp = None
     if args.work is None:
         temp = tempfile.mkdtemp(prefix="office-render-")
