@@ -14,6 +14,8 @@ namespace {
 constexpr float kUnstoredCaptionLine = 14.0f;
 constexpr float kPi = 3.14159265f;
 
+}  // namespace
+
 // A paragraph's lines count their stored heights; one without stored lines
 // counts a line of 14 points. (A smaller stored height is the caption's own:
 // an empty caption line of a small face takes that little room in HWP, and
@@ -28,7 +30,15 @@ float caption_height(const model::Caption& caption) {
     return total;
 }
 
-}  // namespace
+float captioned_height(float height, const model::Caption* caption) {
+    if (!caption || caption->paragraphs.empty()) return height;
+    const float t = caption_height(*caption);
+    switch (caption->direction) {
+        case model::CaptionDirection::Top:
+        case model::CaptionDirection::Bottom: return height + t + hwp_pt(std::max<int16_t>(caption->gap, 0));
+        default: return std::max(height, t);
+    }
+}
 
 doc::PointF rotate_point_about_center(float rot, bool flip_h, bool flip_v, doc::PointF centre, doc::PointF point) {
     float r = std::isfinite(rot) ? std::fmod(rot, 360.0f) : 0.0f;
