@@ -1068,6 +1068,16 @@ void ParagraphLayouter::place_markers(Line& ln) {
         m.x = nx;
         shift += m.width;
     }
+    // The markers widen the line: a centred or right-aligned line is set
+    // again over its new width, as far as its free room reaches (the file's
+    // own line holds a guide text as text, aligned with the rest).
+    const double offset = ln.text_x - ln.text_start;
+    double back = 0.0;
+    if (offset > 0.0) back = std::min(offset, ps_.alignment == kRight ? shift : shift * 0.5);
+    if (back > 0.0) {
+        for (auto& child : ln.node.children) child.bbox.x -= back;
+        for (auto& m : markers) m.node.bbox.x -= back;
+    }
     for (auto& m : markers) ln.node.children.push_back(std::move(m.node));
 }
 

@@ -13,7 +13,7 @@
 namespace drel::layout {
 namespace {
 
-constexpr uint8_t kJustify = 0, kLeft = 1, kDistribute = 4, kSplit = 5;
+constexpr uint8_t kJustify = 0, kLeft = 1, kRight = 2, kCenter = 3, kDistribute = 4, kSplit = 5;
 
 // A paragraph of `text` whose lines start at the given character indices;
 // every character takes one UTF-16 unit unless `offsets` says otherwise.
@@ -438,6 +438,35 @@ TEST(ParagraphLayout, EmptyClickHereFieldShowsItsGuideUnlessBeingEdited) {
         // The text after the field moves right by the guide's width.
         const RenderNode* text_run = runs.front();
         EXPECT_EQ(text_run->as<TextRunNode>()->text, "ab");
+    }
+}
+
+// A guide text widens its line: a centred line stays centred over the text
+// and the guide together, a right-aligned one ends at the margin.
+TEST(ParagraphLayout, GuideTextKeepsItsLineAligned) {
+    for (uint8_t alignment : {kLeft, kCenter, kRight}) {
+        Fixture f(alignment);
+        model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
+        model::Field field;
+        field.field_type = model::FieldType::ClickHere;
+        field.command = "Direction:wstring:2:cd HelpState:wstring:0:";
+        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+        p.field_ranges.push_back(model::FieldRange{1, 1, 0});
+        f.lay(p);
+        double left = 1e9, right = -1e9;
+        for (const auto* r : runs_of(*f.lines()[0])) {
+            if (r->as<TextRunNode>()->text.empty()) continue;
+            left = std::min(left, r->bbox.x);
+            right = std::max(right, r->bbox.x + r->bbox.width);
+        }
+        const double area_left = f.parent.bbox.x, area_right = f.parent.bbox.x + f.parent.bbox.width;
+        if (alignment == kLeft) {
+            EXPECT_NEAR(left, area_left, 0.01);
+        } else if (alignment == kCenter) {
+            EXPECT_NEAR(left - area_left, area_right - right, 0.01);
+        } else {
+            EXPECT_NEAR(right, area_right, 0.01);
+        }
     }
 }
 
