@@ -26,8 +26,9 @@ For every HWP 5 and HWPX document of the corpus:
     default: LibreOffice 7.4 then sets a line that drel's widths just fit a
     hair too long (gov-award-forms: a page more) and lines with digits beside
     Hangul a word shorter (noori; exam-form-2col and err20240626-no-manifest
-    read lower too), where the stand-ins' narrower widths hid both. Faces named by their own family (바탕, 함초롬바탕, Arial, ...) keep
-    the stand-in's widths even so: drel's tables for them are the nearest
+    read lower too), where the stand-ins' narrower widths hid both. Faces
+    named by their own family (바탕, 함초롬바탕, Arial, ...) keep the
+    stand-in's widths even so: drel's tables for them are the nearest
     free design's, and given to LibreOffice they set the corpus's lines no
     closer to the stored ones (pages equal 62 of 66 instead of 64);
   - LibreOffice (headless, a private profile) opens the DOCX and exports it
