@@ -117,7 +117,8 @@ const std::vector<LossFields>& loss_fields() {
         {"paragraph property word 3", {"para_shapes[].attr3"}},
         {"table property bits", {"Table.attr"}},
         {"tab extension", {"tab_ext[][]"}},
-        {"tab stop", {"tabs[].position", "tabs[].tab_type", "tabs[].leader"}},
+        // Stops before the margin are left out, so the list comes back shorter.
+        {"tab stop", {"tab_defs[].tabs", "tabs[].position", "tabs[].tab_type", "tabs[].leader"}},
         {"preview image", {"preview.image", "preview.image_format"}},
         {"style kind", {"styles[].kind"}},
         {"style language", {"styles[].lang_id"}},

@@ -483,6 +483,11 @@ void place_from_furniture_area(const HwpToWordContext& ctx, doc::InlineObject& o
 // reference's start edge (the width and height are the attributes' own).
 void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonObjAttr& attr, doc::Float& placement);
 
+// The height of an object of the given height (points) with its caption,
+// as the group that holds the two stands: a caption above or below it adds
+// its lines and the gap, one beside it stands as tall as its lines.
+float captioned_height(float height, const model::Caption* caption);
+
 // A character overlap as an inline group of text-box shapes; nothing when
 // it has no characters.
 Result<std::optional<doc::InlineObject>> convert_char_overlap_to_word(HwpToWordContext& ctx,

@@ -345,13 +345,12 @@ uint16_t section_columns(const model::Section& section) {
 // the paragraph is recorded in `page_foot_lines`: its spacing goes after
 // it, which a word processor lets pass the page foot, and the foot counts
 // the line without it. (A line holding other objects may be set taller than
-// HWP's.) A line that does not
-// fit at the foot of a column with another beside it goes to the top of
-// that one, on the same page, so there the foot is the line's own (not so
-// for the section's last column, where what follows is not known). Only for
-// sections whose columns stay the same throughout, and for columns whose
-// paragraphs all store their lines and whose lines hold all the objects
-// that take room there.
+// HWP's.) A line that does not fit at the foot of a column with another
+// beside it goes to the top of that one, on the same page, so there the
+// foot is the line's own (not so for the section's last column, where what
+// follows is not known). Only for sections whose columns stay the same
+// throughout, and for columns whose paragraphs all store their lines and
+// whose lines hold all the objects that take room there.
 void record_page_rooms(HwpToWordContext& ctx, const model::Section& section) {
     ctx.page_room.clear();
     ctx.page_foot_lines.clear();

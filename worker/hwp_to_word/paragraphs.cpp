@@ -100,7 +100,11 @@ Result<void> insert_span_ends(TextAppender& appender, SpanObjects& span, const d
     return {};
 }
 
-bool floats(const doc::Block& b);
+// A table placed on the page, anchored to the paragraph after it.
+bool floats(const doc::Block& b) {
+    const auto* t = std::get_if<doc::Table>(&b.v);
+    return t && t->props.float_.has_value();
+}
 
 // Output block list of one call, keeping table blocks apart: word
 // consumers join two adjacent tables into one.
@@ -183,12 +187,6 @@ doc::Paragraph emptied(const doc::Paragraph& p) {
     e.props = p.props;
     e.props.page_break_before.reset();
     return e;
-}
-
-// A table placed on the page, anchored to the paragraph after it.
-bool floats(const doc::Block& b) {
-    const auto* t = std::get_if<doc::Table>(&b.v);
-    return t && t->props.float_.has_value();
 }
 
 // A page break before the first paragraph a block begins with (a table's

@@ -267,17 +267,24 @@ LineFacts line_facts(const model::DocInfo& di, const model::HwpParagraph& p) {
     };
     if (p.char_shapes.empty()) take(0);
     for (const model::CharShapeRef& r : p.char_shapes) take(r.char_shape_id);
-    const auto set_in_line = [&](const model::CommonObjAttr& a) {
+    // A picture or drawing object with a caption stands in the line as a
+    // group that holds the caption too.
+    const auto set_in_line = [&](const model::CommonObjAttr& a, const model::Caption* caption) {
         if (!a.treat_as_char) return;
         f.grows = true;
-        f.tallest = std::max<int64_t>(f.tallest, a.height);
+        const float drawn = captioned_height(static_cast<float>(a.height) / 100.0f, caption);
+        f.tallest = std::max<int64_t>({f.tallest, a.height, std::llround(drawn * 100.0f)});
     };
     for (const model::Control& c : p.controls) {
         switch (c.kind()) {
             case model::ControlKind::Table: f.inline_table |= c.table()->common.treat_as_char; break;
-            case model::ControlKind::Shape: set_in_line(c.shape()->common()); break;
-            case model::ControlKind::Picture: set_in_line(c.picture()->common); break;
-            case model::ControlKind::Equation: set_in_line(c.equation()->common); break;
+            case model::ControlKind::Shape: set_in_line(c.shape()->common(), c.shape()->caption()); break;
+            case model::ControlKind::Picture: {
+                const model::Picture& pic = *c.picture();
+                set_in_line(pic.common, pic.caption ? &*pic.caption : nullptr);
+                break;
+            }
+            case model::ControlKind::Equation: set_in_line(c.equation()->common, nullptr); break;
             case model::ControlKind::FormObject:
             case model::ControlKind::Dutmal:
             case model::ControlKind::CharOverlap: f.grows = f.unsized = true; break;

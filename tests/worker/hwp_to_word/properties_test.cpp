@@ -163,7 +163,8 @@ TEST(Properties, LinePitchOfParagraphs) {
         std::vector<uint32_t> shapes;  // char shapes used: 0 is 10 pt, 1 is 20 pt
         std::vector<Seg> segs;
         int objects;  // 0 none, 1 a picture set in the line (61.34 pt), 2 a table set in the line, 3 a line
-                      // set in the line (0 pt)
+                      // set in the line (0 pt), 4 a picture of 57.51 pt with a caption above it (a line of
+                      // 1 pt and a gap of 2.83 pt), 5 that picture without its caption
         doc::LineSpacing expected;
         float space_after;
         bool in_cell = false;
@@ -196,6 +197,10 @@ TEST(Properties, LinePitchOfParagraphs) {
         {"lines closer than their characters", T::Percent, 75, {0}, {{1000, -400, 0}}, 0, {R::Exactly, 7.5f}, 0.0f},
         {"one line holding a picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 1, {R::AtLeast, 61.34f}, 8.4f},
         {"one line holding a lower object", T::Percent, 170, {0}, {{6134, 840, 0}}, 3, {R::Exactly, 61.34f}, 8.4f},
+        // A picture with its caption stands in the line as one group.
+        {"one line holding a captioned picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 4, {R::AtLeast, 61.34f},
+         8.4f},
+        {"one line holding a lower picture", T::Percent, 170, {0}, {{6134, 840, 0}}, 5, {R::Exactly, 61.34f}, 8.4f},
         {"lines holding a picture", T::Percent, 160, {0}, {{1000, 600, 0}, {1000, 600, 1600}}, 1,
          {R::AtLeast, 16.0f}, 0.0f},
         {"a table set in the line", T::Percent, 160, {0}, {{6000, 600, 0}}, 2, {R::Exactly, 16.0f}, 0.0f},
@@ -219,10 +224,18 @@ TEST(Properties, LinePitchOfParagraphs) {
         ParaBuilder b;
         b.text("ab");
         for (size_t i = 0; i < c.shapes.size(); ++i) b.char_shape(static_cast<uint32_t>(i), c.shapes[i]);
-        if (c.objects == 1 || c.objects == 3) {
+        if (c.objects == 1 || c.objects == 3 || c.objects == 4 || c.objects == 5) {
             model::Picture pic;
             pic.common.treat_as_char = true;
-            pic.common.height = c.objects == 1 ? 6134 : 0;
+            pic.common.height = c.objects == 1 ? 6134 : c.objects == 3 ? 0 : 5751;
+            if (c.objects == 4) {
+                model::Caption cap;
+                cap.direction = model::CaptionDirection::Top;
+                cap.gap = 283;
+                cap.paragraphs.push_back(text_paragraph(""));
+                cap.paragraphs.back().line_segs = {model::LineSeg{.line_height = 100, .text_height = 100}};
+                pic.caption = std::move(cap);
+            }
             b.control(make_control<model::ControlKind::Picture>(std::move(pic)));
         } else if (c.objects == 2) {
             model::HwpTable t = grid_table(1, 1);
