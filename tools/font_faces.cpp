@@ -28,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/utf.h"
@@ -111,7 +112,7 @@ int print_widths(const drel::model::HwpDocument& doc) {
 
 int main(int argc, char** argv) {
     const bool widths = argc == 3 && std::string_view(argv[1]) == "--widths";
-    if (argc != 2 && !widths) {
+    if ((argc != 2 || std::string_view(argv[1]).starts_with("--")) && !widths) {
         std::fprintf(stderr, "usage: font_faces [--widths] FILE\n");
         return 2;
     }

@@ -14,8 +14,6 @@ namespace {
 constexpr float kUnstoredCaptionLine = 14.0f;
 constexpr float kPi = 3.14159265f;
 
-}  // namespace
-
 // A paragraph's lines count their stored heights; one without stored lines
 // counts a line of 14 points. (A smaller stored height is the caption's own:
 // an empty caption line of a small face takes that little room in HWP, and
@@ -29,6 +27,8 @@ float caption_height(const model::Caption& caption) {
     }
     return total;
 }
+
+}  // namespace
 
 float captioned_height(float height, const model::Caption* caption) {
     if (!caption || caption->paragraphs.empty()) return height;
@@ -69,19 +69,21 @@ Result<doc::InlineObject> convert_caption_to_word(HwpToWordContext& ctx, doc::In
     if (caption->vertical_align == model::VertAlign::Center) align = std::max((h - t) / 2.0f, 0.0f);
     else if (caption->vertical_align != model::VertAlign::Top) align = std::max(h - t, 0.0f);
 
-    float gw = 0, gh = 0, ox = 0, oy = 0, cx = 0, cy = 0;
+    // The group's height is the one a line holding it counts.
+    const float gh = captioned_height(h, caption);
+    float gw = 0, ox = 0, oy = 0, cx = 0, cy = 0;
     switch (caption->direction) {
         case model::CaptionDirection::Left:
-            gw = w + cw + gap, gh = std::max(t, h), ox = cw + gap, oy = 0, cx = 0, cy = align;
+            gw = w + cw + gap, ox = cw + gap, oy = 0, cx = 0, cy = align;
             break;
         case model::CaptionDirection::Right:
-            gw = w + cw + gap, gh = std::max(t, h), ox = 0, oy = 0, cx = w + gap, cy = align;
+            gw = w + cw + gap, ox = 0, oy = 0, cx = w + gap, cy = align;
             break;
         case model::CaptionDirection::Top:
-            gw = std::max(cw, w), gh = h + t + gap, ox = 0, oy = t + gap, cx = 0, cy = 0;
+            gw = std::max(cw, w), ox = 0, oy = t + gap, cx = 0, cy = 0;
             break;
         case model::CaptionDirection::Bottom:
-            gw = std::max(cw, w), gh = h + t + gap, ox = 0, oy = 0, cx = 0, cy = h + gap;
+            gw = std::max(cw, w), ox = 0, oy = 0, cx = 0, cy = h + gap;
             break;
     }
 

@@ -123,8 +123,6 @@ Result<doc::GroupChild> place_group_member(const model::ShapeObject& child, doc:
 
 Result<doc::InlineObject> convert_caption_to_word(HwpToWordContext& ctx, doc::InlineObject object,
                                                   const model::Caption* caption);
-// The height a caption's text box takes (points).
-float caption_height(const model::Caption& caption);
 Result<doc::GroupChild> place_captioned_group_member(const model::ShapeObject& child, doc::InlineObject object);
 doc::PointF rotate_point_about_center(float rot, bool flip_h, bool flip_v, doc::PointF centre, doc::PointF point);
 

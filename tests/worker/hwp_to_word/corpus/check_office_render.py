@@ -26,8 +26,9 @@ For every HWP 5 and HWPX document of the corpus:
     default: LibreOffice 7.4 then sets a line that drel's widths just fit a
     hair too long (gov-award-forms: a page more) and lines with digits beside
     Hangul a word shorter (noori; exam-form-2col and err20240626-no-manifest
-    read lower too), where the stand-ins' narrower widths hid both. Faces named by their own family (바탕, 함초롬바탕, Arial, ...) keep
-    the stand-in's widths even so: drel's tables for them are the nearest
+    read lower too), where the stand-ins' narrower widths hid both. Faces
+    named by their own family (바탕, 함초롬바탕, Arial, ...) keep the
+    stand-in's widths even so: drel's tables for them are the nearest
     free design's, and given to LibreOffice they set the corpus's lines no
     closer to the stored ones (pages equal 62 of 66 instead of 64);
   - LibreOffice (headless, a private profile) opens the DOCX and exports it
@@ -47,7 +48,9 @@ fewer than --text-share-min percent have a text ratio of at least
 --text-min. (The ratio follows pdftotext's reading order, which puts a line
 standing a little higher or lower in LibreOffice, a cell's text or a
 superscript, before or after its neighbours.) Exit status 77 (skipped)
-when soffice or pdftotext is missing.
+when soffice or pdftotext is missing; exit status 2 when --drel-widths
+cannot be kept (no python3-fonttools, no tools/font_faces, or with
+--no-font-match), rather than measuring the stand-ins' widths under its name.
 
   check_office_render.py --converter hwp_to_docx --drel drel [--corpus DIR]
       [--faces font_faces] [--work DIR] [--jobs 4] [--pages-min 95] [--text-min 0.98]
@@ -384,16 +387,17 @@ def build_face(path, name, bold, source, widths):
 
 def drel_width_faces(folder, fonts_conf, widths, installed):
     """Builds a face of drel's widths for each face of `widths` that is not
-    installed; whether it built any."""
+    installed; how many it built of how many it tried."""
     folder.mkdir(exist_ok=True)
-    built = []
+    built = tried = 0
     for i, ((name, bold), table) in enumerate(sorted(widths.items())):
         if family_key(name) in installed:
             continue
+        tried += 1
         source = stand_in(fonts_conf, name, bold)
         if source and build_face(folder / f"face{i}{'b' if bold else ''}", name, bold, source, table):
-            built.append((name, bold))
-    return bool(built)
+            built += 1
+    return built, tried
 
 
 def xml_text(s):
@@ -449,12 +453,18 @@ def convert_and_render(name, args, slot):
     faces = document_faces(args.faces, source)
     fallbacks = add_document_faces(drel_fallbacks(svg), faces)
     fontconfig_file(fonts, fallbacks)
-    if args.match_fonts and args.drel_widths:
+    built = None
+    if args.drel_widths:
         # The stand-ins are those the fallbacks alone give; the faces built
-        # from them then go before them.
+        # from them then go before them. A legacy face drel gave no widths
+        # of (font_faces --widths failed) counts as tried and not built.
         legacy = {n for n, family, _ in faces if family != n}
         widths = {k: v for k, v in drel_widths(args.faces, source, docx_chars(docx)).items() if k[0] in legacy}
-        if drel_width_faces(work / "fonts", fonts, widths, args.installed):
+        wanted = {(n, b) for n in legacy if family_key(n) not in args.installed for b in (False, True)}
+        missing = wanted - widths.keys()
+        done, tried = drel_width_faces(work / "fonts", fonts, widths, args.installed)
+        built = (done, tried + len(missing))
+        if done:
             fontconfig_file(fonts, fallbacks, work / "fonts")
     profile = args.profile / f"slot{slot}"
     env = dict(os.environ, FONTCONFIG_FILE=str(fonts)) if args.match_fonts else dict(os.environ)
@@ -469,6 +479,8 @@ def convert_and_render(name, args, slot):
         if office_pdf.exists():
             break
     result = {"name": name, "work": work}
+    if built is not None:
+        result["built"] = built
     if not office_pdf.exists():
         result["unloaded"] = r.stdout.decode("utf-8", "replace").strip()[-300:]
         return result
@@ -507,11 +519,16 @@ def main():
         print("soffice or pdftotext missing: nothing measured")
         return SKIPPED
     if args.drel_widths:
+        # Measured without the faces, the run would report the stand-ins'
+        # widths as drel's.
         try:
             import fontTools.subset  # noqa: F401 (only whether it is there)
         except ImportError:
-            print("python3-fonttools missing: the stand-ins keep their own widths")
-            args.drel_widths = False
+            print("--drel-widths: python3-fonttools missing", file=sys.stderr)
+            return 2
+        if args.faces is None or not args.match_fonts:
+            print("--drel-widths needs tools/font_faces (--faces) and the font match", file=sys.stderr)
+            return 2
     args.installed = installed_families() if args.drel_widths else set()
     temp = None
     if args.work is None:
@@ -556,6 +573,8 @@ def main():
                 cause += f"\t[pages: {PAGE_CAUSES[n]}]"
             if r["text"] < args.text_min and n in TEXT_EXCEPTIONS:
                 cause += f"\t[text: {TEXT_EXCEPTIONS[n]}]"
+            if "built" in r and r["built"][1]:
+                cause += f"\t[drel widths: {r['built'][0]} of {r['built'][1]} faces built]"
             print(f"{n}\t{page}\t{text} ({r['chars'][0]} vs {r['chars'][1]} characters){cause}")
     share = 100.0 * len(same_pages) / max(1, len(loaded))
     text_share = 100.0 * len(text_ok) / max(1, len(loaded))
