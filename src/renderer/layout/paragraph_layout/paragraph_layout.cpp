@@ -166,6 +166,7 @@ private:
     void place_objects_only_line(Line& ln);
     void place_labels_before(Line& ln, uint64_t position);
     void place_markers(Line& ln);
+    double trailing_space_width(const Line& ln) const;
     text::TextStyle run_style(const Line& ln, size_t i, double x) const;
     RenderNode text_run_node(const Line& ln, std::string text, const text::TextStyle& st, double x, double w,
                              std::optional<uint64_t> char_offset, std::optional<uint32_t> char_shape_id);
@@ -534,6 +535,23 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
             w += text::measure_text_width(note_mark_text(engine_, m.number, m.endnote), ms);
         }
     return w;
+}
+
+// The width of the plain spaces (not underlined or struck out) that end the
+// line, in the last run's style.
+double ParagraphLayouter::trailing_space_width(const Line& ln) const {
+    size_t trailing = 0;
+    for (size_t i = ln.cl->runs.size(); i-- > 0;) {
+        const auto& st = ln.styles[i];
+        if (st.underline_type != 0 || st.strikeout) break;
+        const std::string& t = ln.cl->runs[i].text;
+        size_t j = t.size();
+        while (j > 0 && t[j - 1] == ' ') --j;
+        trailing += t.size() - j;
+        if (j > 0) break;
+    }
+    if (trailing == 0 || ln.styles.empty()) return 0.0;
+    return text::measure_text_width(std::string(trailing, ' '), ln.styles.back());
 }
 
 double ParagraphLayouter::measure_content(Line& ln) {
@@ -1292,8 +1310,13 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
 
     ln.text_x = ln.line_x + ln.extra + (k != 0 ? head_advance_later_ : 0.0);
     ln.text_start = ln.text_x;
-    if (align == kRight) ln.text_x += std::max(ln.avail - w, 0.0);
-    else if (align == kCenter || (align == kDistribute && n < 2)) ln.text_x += std::max(ln.avail - w, 0.0) * 0.5;
+    // Spaces that end the line hang past it: a right-aligned or centred
+    // line is aligned by its text (the file's own page image shows a title
+    // followed by a run of spaces centred as if they were not there).
+    const bool aligned = align == kRight || align == kCenter || (align == kDistribute && n < 2);
+    const double aligned_w = aligned ? std::max(w - trailing_space_width(ln), 0.0) : w;
+    if (align == kRight) ln.text_x += std::max(ln.avail - aligned_w, 0.0);
+    else if (aligned) ln.text_x += std::max(ln.avail - aligned_w, 0.0) * 0.5;
     ln.x = ln.text_x;
 
     // Head run.

@@ -470,6 +470,23 @@ TEST(ParagraphLayout, GuideTextKeepsItsLineAligned) {
     }
 }
 
+// Spaces ending a line hang past it: a centred or right-aligned line is set
+// by its text alone, unless the spaces are underlined (then they show).
+TEST(ParagraphLayout, TrailingSpacesDoNotMoveAnAlignedLine) {
+    for (uint8_t alignment : {kCenter, kRight}) {
+        double plain_left = 0.0;
+        for (const char* text : {"ab", "ab    "}) {
+            Fixture f(alignment);
+            model::HwpParagraph p = paragraph(text, {0});
+            f.lay(p);
+            const auto runs = runs_of(*f.lines()[0]);
+            ASSERT_FALSE(runs.empty());
+            if (std::string(text) == "ab") plain_left = runs.front()->bbox.x;
+            else EXPECT_NEAR(runs.front()->bbox.x, plain_left, 0.01) << int(alignment);
+        }
+    }
+}
+
 TEST(ParagraphLayout, EveryParagraphAndLineBreakEndIsMarkedOnce) {
     Fixture f;
     std::vector<model::HwpParagraph> paras;
