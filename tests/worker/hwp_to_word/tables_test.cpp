@@ -282,6 +282,17 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
 // the lowest line counts only in the page's last column (a line that does
 // not fit at the foot of another goes to the next column, on the same
 // page).
+// A4 with a body of 742.66 pt (74266 HWPUNIT).
+model::PageDef a4_page() {
+    model::PageDef page;
+    page.width = 59528;
+    page.height = 84188;
+    page.margin_top = 5670;
+    page.margin_bottom = 4252;
+    return page;
+}
+constexpr int32_t kA4Body = 74266;
+
 TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     model::HwpTable t = grid_table(3, 1);
     t.padding = {100, 100, 100, 100};
@@ -291,13 +302,8 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     }
     t.cells[2].paragraphs = {ParaBuilder().control(make_control<model::ControlKind::Table>(grid_table(1, 1))).build()};
     t.cells[2].paragraphs[0].line_segs = {model::LineSeg{.line_height = 850, .line_spacing = 500}};
-    // A4 with a body of 742.66 pt (74266 HWPUNIT).
-    model::PageDef page;
-    page.width = 59528;
-    page.height = 84188;
-    page.margin_top = 5670;
-    page.margin_bottom = 4252;
-    const int32_t body = 74266;
+    const model::PageDef page = a4_page();
+    const int32_t body = kA4Body;
     const auto lines = [](int32_t pos, int32_t height, int32_t spacing) {
         return std::vector<model::LineSeg>{model::LineSeg{.vertical_pos = pos, .line_height = height, .line_spacing = spacing}};
     };
@@ -433,12 +439,8 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
 // the table's line also passes the foot, or the line is not laid out
 // around the table, the rows grow with their text.
 TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
-    model::PageDef page;
-    page.width = 59528;
-    page.height = 84188;
-    page.margin_top = 5670;
-    page.margin_bottom = 4252;
-    const int32_t body = 74266;
+    const model::PageDef page = a4_page();
+    const int32_t body = kA4Body;
     struct Case {
         const char* name;
         int32_t table_top;     // where the table's line begins

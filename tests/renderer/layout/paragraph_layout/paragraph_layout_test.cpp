@@ -413,15 +413,23 @@ TEST(ParagraphLayout, BookmarkLabelAndMarkerOnTheLineThatHoldsIt) {
     }
 }
 
+// "ab" with an empty click-here field after its first character, showing
+// the given guide text.
+model::HwpParagraph with_empty_click_here(const std::string& guide) {
+    model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
+    model::Field field;
+    field.field_type = model::FieldType::ClickHere;
+    field.command = "Direction:wstring:" + std::to_string(base::utf8_to_utf32(guide).size()) + ":" + guide +
+                    " HelpState:wstring:0:";
+    p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+    p.field_ranges.push_back(model::FieldRange{1, 1, 0});
+    return p;
+}
+
 TEST(ParagraphLayout, EmptyClickHereFieldShowsItsGuideUnlessBeingEdited) {
     for (bool editing : {false, true}) {
         Fixture f;
-        model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
-        model::Field field;
-        field.field_type = model::FieldType::ClickHere;
-        field.command = "Direction:wstring:7:이름 입력 HelpState:wstring:0:";
-        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
-        p.field_ranges.push_back(model::FieldRange{1, 1, 0});
+        const model::HwpParagraph p = with_empty_click_here("이름 입력");
         if (editing) f.engine.active_field = ActiveField{0, 0, 0, CellPath{}};
         f.lay(p);
         const auto runs = runs_of(*f.lines()[0]);
@@ -446,12 +454,7 @@ TEST(ParagraphLayout, EmptyClickHereFieldShowsItsGuideUnlessBeingEdited) {
 TEST(ParagraphLayout, GuideTextKeepsItsLineAligned) {
     for (uint8_t alignment : {kLeft, kCenter, kRight}) {
         Fixture f(alignment);
-        model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
-        model::Field field;
-        field.field_type = model::FieldType::ClickHere;
-        field.command = "Direction:wstring:2:cd HelpState:wstring:0:";
-        p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
-        p.field_ranges.push_back(model::FieldRange{1, 1, 0});
+        const model::HwpParagraph p = with_empty_click_here("cd");
         f.lay(p);
         double left = 1e9, right = -1e9;
         for (const auto* r : runs_of(*f.lines()[0])) {
