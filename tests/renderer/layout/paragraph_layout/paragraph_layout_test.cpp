@@ -487,6 +487,14 @@ TEST(ParagraphLayout, TrailingSpacesDoNotMoveAnAlignedLine) {
             if (std::string(text) == "ab") plain_left = runs.front()->bbox.x;
             else EXPECT_NEAR(runs.front()->bbox.x, plain_left, 0.01) << int(alignment);
         }
+        // Underlined, the same spaces count: the text stands further left.
+        Fixture f(alignment);
+        f.styles.char_styles[0].underline_type = 1;
+        const model::HwpParagraph p = paragraph("ab    ", {0});
+        f.lay(p);
+        const auto runs = runs_of(*f.lines()[0]);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_LT(runs.front()->bbox.x, plain_left - 1.0) << int(alignment);
     }
 }
 
