@@ -273,15 +273,6 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     EXPECT_EQ(tall->rows[0].props.height, 25.0f);
 }
 
-// A table set in the line of a body paragraph keeps the set heights of its
-// rows of text where its page, as the document's own lines lay it out, has
-// the foot of its lowest line (spacing below included) within the body; on
-// a page HWP fills to its foot they grow with their text. A row holding an
-// object grows with what it holds. In a section of several columns the
-// room is that at the foot of the table's column; there the spacing below
-// the lowest line counts only in the page's last column (a line that does
-// not fit at the foot of another goes to the next column, on the same
-// page).
 // A4 with a body of 742.66 pt (74266 HWPUNIT).
 model::PageDef a4_page() {
     model::PageDef page;
@@ -293,6 +284,15 @@ model::PageDef a4_page() {
 }
 constexpr int32_t kA4Body = 74266;
 
+// A table set in the line of a body paragraph keeps the set heights of its
+// rows of text where its page, as the document's own lines lay it out, has
+// the foot of its lowest line (spacing below included) within the body; on
+// a page HWP fills to its foot they grow with their text. A row holding an
+// object grows with what it holds. In a section of several columns the
+// room is that at the foot of the table's column; there the spacing below
+// the lowest line counts only in the page's last column (a line that does
+// not fit at the foot of another goes to the next column, on the same
+// page).
 TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     model::HwpTable t = grid_table(3, 1);
     t.padding = {100, 100, 100, 100};
