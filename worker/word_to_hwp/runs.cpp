@@ -181,10 +181,14 @@ Result<ConvertedRun> convert_run_to_hwp(WordToHwpContext& ctx, const std::option
     if (*height == 0) return fail("INVALID_FONT_SIZE");
 
     // 12: ranges HWP can hold, in 32-bit floats.
+    // HWP spaces letters by a share of each character's width, its width
+    // ratio applied: the share that spaces a full-width letter as the run
+    // does must round to one HWP holds, else the run is refused (a spacing
+    // held to the range would be lost without a word).
     const float position_pct = e.position * 100.0f / e.size;
-    const float spacing_pct = e.spacing * 100.0f / e.size;
+    const float spacing_share = e.spacing * 100.0f / e.size * 100.0f / e.scale;
     if (!std::isfinite(e.scale) || e.scale < 50.0f || e.scale > 200.0f || !(std::fabs(position_pct) <= 100.0f) ||
-        !(std::fabs(spacing_pct) <= 50.0f))
+        !(std::fabs(spacing_share) < 50.5f))
         return refuse_run(ctx, source_id, "CHAR_METRICS_RANGE");
 
     // 13: faces per language slot.
@@ -209,10 +213,7 @@ Result<ConvertedRun> convert_run_to_hwp(WordToHwpContext& ctx, const std::option
 
     // 16: the record.
     const auto ratio = static_cast<uint8_t>(round_clamp(e.scale, 0, 255));
-    // HWP spaces letters by a share of each character's width, its width
-    // ratio applied: the share that spaces a full-width letter as the run
-    // does (within the range HWP holds).
-    const auto spacing = static_cast<int8_t>(round_clamp(spacing_pct * 100.0f / e.scale, -50, 50));
+    const auto spacing = static_cast<int8_t>(round_clamp(spacing_share, -50, 50));
     const auto offset = static_cast<int8_t>(round_clamp(-position_pct, -128, 127));
     c.ratios.fill(ratio);
     c.spacings.fill(spacing);

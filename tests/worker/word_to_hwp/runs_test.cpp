@@ -158,18 +158,21 @@ TEST(RunProperties, MetricsAndColours) {
 
 // A run's letter spacing is one length after every character; HWP's is a
 // share of each character's width, its width ratio applied: the share that
-// spaces a full-width letter by that length, within the range HWP holds.
+// spaces a full-width letter by that length. A share HWP cannot hold refuses
+// the run.
 TEST(RunProperties, LetterSpacingAsAShareOfTheScaledWidth) {
     const struct {
         const char* name;
         float size, scale, spacing;
-        int8_t percent;
+        std::optional<int8_t> percent;  // none: refused
     } cases[] = {
         {"full width", 10, 100, 1, 10},
         {"condensed to 80 %", 9, 80, -0.7f, -10},  // as the HWP to DOCX direction writes -10 % (-0.72 pt in twips)
         {"widened to 200 %", 10, 200, 2, 10},
-        {"past what HWP holds at half width", 10, 50, 4, 50},
-        {"past what HWP holds, negative", 10, 50, -4, -50},
+        {"more than half the size at 200 %", 10, 200, 8, 40},
+        {"the most HWP holds at 80 %, from twips", 9, 80, 3.6f, 50},
+        {"past what HWP holds at half width", 10, 50, 4, std::nullopt},
+        {"past what HWP holds, negative", 10, 50, -4, std::nullopt},
     };
     for (const auto& c : cases) {
         doc::CharProps p;
@@ -177,8 +180,12 @@ TEST(RunProperties, LetterSpacingAsAShareOfTheScaledWidth) {
         p.scale = c.scale;
         p.spacing = c.spacing;
         const Converted got = convert(p);
+        if (!c.percent) {
+            EXPECT_EQ(got.failure, gap("CHAR_METRICS_RANGE")) << c.name;
+            continue;
+        }
         ASSERT_EQ(got.failure, "") << c.name;
-        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(got.shape.spacings[i], c.percent) << c.name << " slot " << i;
+        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(got.shape.spacings[i], *c.percent) << c.name << " slot " << i;
     }
 }
 
