@@ -959,10 +959,12 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
             if (!parts) return std::unexpected(std::move(parts.error()));
             if (plan.pages[next->page].tables_after_text) {
                 lines_before_tables = parts->front().size();
+                // The spacing below the last of those lines is at most the
+                // largest of the paragraph's; a point more, as word rounds
+                // its heights.
                 int32_t spacing = 0;
                 for (const model::LineSeg& seg : paragraphs[next->para].line_segs)
                     spacing = std::max(spacing, seg.line_spacing);
-                // A point more than the spacing, as word rounds its heights.
                 room_below_lines = static_cast<float>(spacing) / 100.0f + 1.0f;
             }
             for (auto& b : parts->front()) list.push_back(std::move(b));
