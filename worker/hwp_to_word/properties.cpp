@@ -39,7 +39,10 @@ doc::CharProps char_props_from_char_shape(const HwpToWordContext& ctx, uint32_t 
     if (const std::string* n = face_name(ctx.hwp, 0, cs.font_ids[0])) p.font_ea = *n;
     if (const std::string* n = face_name(ctx.hwp, 4, cs.font_ids[4])) p.font_cs = *n;
     const float base = static_cast<float>(cs.base_size) / 100.0f;
-    p.size = static_cast<float>(cs.rel_sizes[slot]) * base / 100.0f;
+    // A stored relative size of 0 is none at all: drel draws such text at
+    // the character size, and so does the word run (a size of 0 hid it).
+    const uint8_t rel = cs.rel_sizes[slot] > 0 ? cs.rel_sizes[slot] : 100;
+    p.size = static_cast<float>(rel) * base / 100.0f;
     p.scale = static_cast<float>(cs.ratios[slot]);
     // HWP spaces letters by a share of each character's width, as its size
     // and width ratio make it; a word processor adds one length after every

@@ -64,6 +64,7 @@ TEST(Properties, LetterSpacingFollowsTheSizeAndRatio) {
         {"widened to 150 %", 100, 150, 10, 1.5f},
         {"at a relative size of 50 %", 50, 100, 20, 1.0f},
         {"no spacing", 100, 80, 0, 0.0f},
+        {"at a stored relative size of 0, the full size", 0, 100, -10, -1.0f},
     };
     for (const auto& c : cases) {
         model::HwpDocument hwp = small_document();
