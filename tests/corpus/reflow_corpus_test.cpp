@@ -311,5 +311,76 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
 }
 
+bool hangul_syllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
+
+// The non-Latin break unit as the reader hands it to layout (bit 7 of the
+// paragraph's first attribute word: set, Hangul breaks anywhere; clear, only
+// between words) against the stored lines of the authoring program. A line
+// that ends inside a Hangul word although the line holds a space before that
+// word, where the line could have ended, shows the unit that breaks words;
+// a word longer than a whole line breaks under either unit.
+TEST(ReflowCorpus, StoredLinesBreakHangulWordsAsTheBreakUnitSays) {
+    DREL_REQUIRE_CORPUS();
+    struct Ends {
+        size_t all = 0;             // stored line ends inside the text
+        size_t inside_word = 0;     // between two Hangul syllables
+        size_t word_broken = 0;     // of those, with a space earlier on the line
+    };
+    Ends by_unit[2];
+    const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;
+    for (const char* kind : {"hwp5", "hwpx"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto doc = parser::parse_document(bytes);
+            if (!doc) continue;
+            const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96);
+            Ends file[2];
+            model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
+                if (p.line_segs.size() < 2 || p.para_shape_id >= styles.para_styles.size()) return;
+                std::u32string chars;
+                for (size_t at = 0; at < p.text.size();) chars.push_back(base::decode_utf8(p.text, at));
+                std::map<uint32_t, size_t> index_at;  // UTF-16 position -> character index
+                for (size_t i = 0; i < chars.size(); ++i) index_at.emplace(p.utf16_position_of_char(i), i);
+                Ends& e = file[styles.para_styles[p.para_shape_id].break_non_latin_word ? 1 : 0];
+                size_t line_start = 0;
+                for (size_t k = 1; k < p.line_segs.size(); ++k) {
+                    const auto it = index_at.find(p.line_segs[k].text_start);
+                    if (it == index_at.end() || it->second == 0 || it->second < line_start) continue;
+                    const size_t i = it->second;
+                    ++e.all;
+                    if (hangul_syllable(chars[i - 1]) && hangul_syllable(chars[i])) {
+                        ++e.inside_word;
+                        size_t word = i - 1;
+                        while (word > line_start && hangul_syllable(chars[word - 1])) --word;
+                        bool room = false;
+                        for (size_t j = line_start; j < word; ++j) room = room || chars[j] == U' ';
+                        e.word_broken += room;
+                    }
+                    line_start = i;
+                }
+            });
+            for (int u = 0; u < 2; ++u) {
+                by_unit[u].all += file[u].all;
+                by_unit[u].inside_word += file[u].inside_word;
+                by_unit[u].word_broken += file[u].word_broken;
+            }
+            if (verbose && (file[0].all || file[1].all))
+                std::printf("%s: words kept %zu/%zu/%zu, letters %zu/%zu/%zu\n", path.filename().c_str(),
+                            file[0].word_broken, file[0].inside_word, file[0].all, file[1].word_broken,
+                            file[1].inside_word, file[1].all);
+        }
+    }
+    for (int u = 0; u < 2; ++u)
+        std::printf("Hangul break unit %s: %zu stored line ends, %zu inside a Hangul word, %zu of them with room "
+                    "before the word\n", u ? "letters" : "words", by_unit[u].all, by_unit[u].inside_word,
+                    by_unit[u].word_broken);
+    // Both units are in use in the corpus; only the letter unit breaks a word
+    // that the line had room to move whole.
+    ASSERT_GT(by_unit[0].all, 50u);
+    ASSERT_GT(by_unit[1].all, 50u);
+    EXPECT_EQ(by_unit[0].word_broken, 0u);
+    EXPECT_GT(by_unit[1].word_broken, by_unit[1].all / 5);
+}
+
 }  // namespace
 }  // namespace drel::testing
