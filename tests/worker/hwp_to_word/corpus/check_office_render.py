@@ -100,10 +100,12 @@ TEXT_EXCEPTIONS = {
         "page each stands on): the long description cell lets HWP break Hangul within words (breakNonLatinWord "
         "KEEP_WORD), LibreOffice breaks it only between words (no DOCX setting moves it, see "
         "err20240626-no-manifest); the narrow cells of allowed values hold runs without spaces longer than a line, "
-        "which HWP fills up to the last character that fits and LibreOffice breaks after their '/' and ':'; and "
-        "LibreOffice's spaces stand about half a point narrower, as the widening to HWP's half-em space is made "
-        "for 맑은 고딕's own space and the face drawn for it (not installed) has a narrower one, so its lines take "
-        "more words",
+        "which HWP fills up to the last character that fits and LibreOffice breaks after a '/' or ':' that Hangul "
+        "follows (\"01:|국가기간…\", \"서울특별시/|부산광역시/…\"; the run of digits and slashes alone it too cuts at "
+        "a character); and LibreOffice's spaces stand about half a point narrower (3.4 to 3.6 pt between the "
+        "words of the first table's long line, where HWP sets 4.05 pt, half an em of 9 pt at 90 %), as the "
+        "widening to HWP's half-em space is made for 맑은 고딕's own space and the face drawn for it (not "
+        "installed) has a narrower one, so its lines take more words",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart states no scale (no c:min, c:max or c:majorUnit; the DOCX keeps the "
         "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
