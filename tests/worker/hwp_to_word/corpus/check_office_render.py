@@ -126,9 +126,10 @@ TEXT_EXCEPTIONS = {
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
         "lines of those paragraphs follow; "
         "without it (0.9857) pdftotext reads a few cells of the header table in another order: the table, set in "
-        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 7.7 pt the page passes the "
-        "foot by (a word processor's exact line pitch needs the spacing below the page's last line on the page), "
-        "and the text of its cells, in faces narrower than HWP's, takes fewer lines",
+        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 6.95 pt the page passes the "
+        "foot by and the lines along its rows' tops (a word processor's exact line pitch needs the spacing below "
+        "the page's last line on the page, and adds those lines to a row's height), so its rows stand 1 to 5 pt "
+        "higher than in drel",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "all the characters but 18 (12 of them a header row drel repeats, see the end), in another reading order "
         "from page 3 on. The document's face 굴림 (not installed; --drel-widths builds no face for it, 굴림 being "
