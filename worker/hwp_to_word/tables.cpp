@@ -262,6 +262,52 @@ void give_up_row_borders(doc::Table& out, const model::HwpTable& t, const std::v
         }
     }
 }
+// The left indent of the paragraph being converted, where its lines start
+// (a first line set in further counts), in points.
+float host_indent(const HwpToWordContext& ctx) {
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    if (ctx.para_shape_id >= shapes.size()) return 0.0f;
+    const model::ParaShape& ps = shapes[ctx.para_shape_id];
+    return static_cast<float>(int64_t{ps.margin_left} + std::max<int32_t>(ps.indent, 0)) / 200.0f;
+}
+
+// A word floating table set from the right or the centre of its reference
+// takes no offset (the alignment replaces the position), and one set
+// against a paragraph stands from the column's edge, not from the
+// paragraph's indent. Where the width of the reference is known the table
+// gets the position HWP gives it, measured from the reference's left edge:
+// the paper, the body, the column, or the column from the paragraph's
+// indent on. A table set from the inside or outside edge depends on the
+// page it lands on and keeps its alignment.
+void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::SectionProps& s, float indent) {
+    if (s.page_w <= 0.0f) return;
+    const bool equal_columns = s.columns.count <= 1 || s.columns.widths.empty();
+    float reference = 0.0f, start = 0.0f;
+    switch (a.horz_rel_to) {
+        case model::HorzRelTo::Paper: reference = s.page_w; break;
+        case model::HorzRelTo::Page: reference = s.page_w - s.margin_left - s.margin_right - s.gutter; break;
+        case model::HorzRelTo::Column:
+            if (!equal_columns) return;
+            reference = column_width(s);
+            break;
+        case model::HorzRelTo::Para:
+            if (!equal_columns) return;
+            start = indent;
+            reference = column_width(s) - indent;
+            break;
+    }
+    const float free = std::max(reference - static_cast<float>(a.width) / 100.0f, 0.0f);
+    const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
+    switch (a.horz_align) {
+        case model::HorzAlign::Left: f.x = start + offset; break;
+        case model::HorzAlign::Center: f.x = start + free / 2.0f + offset; break;
+        case model::HorzAlign::Right: f.x = start + free - offset; break;
+        case model::HorzAlign::Inside:
+        case model::HorzAlign::Outside: return;
+    }
+    f.h_align.reset();
+}
+
 }  // namespace
 
 float column_width(const doc::SectionProps& s) {
@@ -490,19 +536,34 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
+        // HWP counts the offset of a table set against the top of its
+        // paragraph or of the paper to the table's top outer margin, a word
+        // table's offset to the table itself: the margin is added. (A table
+        // beside the text of its paragraph stands at its offset.)
+        const model::TextWrap wrap = t.common.text_wrap;
+        const bool against_top =
+            wrap == model::TextWrap::TopAndBottom || wrap == model::TextWrap::BehindText ||
+            wrap == model::TextWrap::InFrontOfText ||
+            (wrap == model::TextWrap::Square && t.common.vert_rel_to == model::VertRelTo::Paper);
+        if (against_top && !f.v_align &&
+            (t.common.vert_rel_to == model::VertRelTo::Para || t.common.vert_rel_to == model::VertRelTo::Paper))
+            f.y += gap(t.outer_margin[2]);
         // HWP sets a top-and-bottom table no higher than its paragraph's
         // place in the flow (as in the flow, above).
-        if (t.common.text_wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph &&
-            !f.v_align && f.y < 0.0f)
+        if (wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph && !f.v_align &&
+            f.y < 0.0f)
             f.y = 0.0f;
+        const bool from_left = !f.h_align;
+        const float offset_x = f.x;
+        if (!ctx.table) place_across(f, t.common, ctx.section_props, host_indent(ctx));
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the
         // column's start, or set from the left of the page or paper, is kept
         // free so: it is no more than the column less the table's width.
         if (t.common.text_wrap == model::TextWrap::TopAndBottom && !ctx.table &&
-            t.common.vert_rel_to == model::VertRelTo::Para && !f.h_align &&
-            (f.x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
+            t.common.vert_rel_to == model::VertRelTo::Para && from_left &&
+            (offset_x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
              t.common.horz_rel_to == model::HorzRelTo::Paper))
             f.dist[2] = std::max(f.dist[2], column_width(ctx.section_props) - static_cast<float>(t.common.width) / 100.0f);
         out.props.float_ = f;
