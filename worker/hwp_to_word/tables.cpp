@@ -366,13 +366,16 @@ const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
-                                         std::optional<float> column_gap) {
+                                         std::optional<float> column_gap, const doc::SectionProps* page) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top) return std::nullopt;
-    if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
-        (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
-         a.horz_align != model::HorzAlign::Right))
+    // Set across the page's body or the paper, it is placed in the one
+    // column of a page whose widths are known.
+    const bool across_page = a.horz_rel_to == model::HorzRelTo::Page || a.horz_rel_to == model::HorzRelTo::Paper;
+    if (across_page && (!page || page->page_w <= 0.0f || page->columns.count > 1)) return std::nullopt;
+    if (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
+        a.horz_align != model::HorzAlign::Right)
         return std::nullopt;
     // A caption above or below the table stands in the flow with it; one
     // beside it is left to the floating form.
@@ -380,12 +383,10 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         t.caption->direction != model::CaptionDirection::Bottom)
         return std::nullopt;
     if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
-    // A left indent the paragraph would be set in is left to the floating
-    // form, and so is a right one a table aligned to the right or centred
-    // in the paragraph would stand from.
-    if (a.horz_rel_to == model::HorzRelTo::Para &&
-        (host_shape->margin_left != 0 || host_shape->indent > 0 ||
-         (a.horz_align != model::HorzAlign::Left && host_shape->margin_right != 0)))
+    // A right indent a table aligned to the right or centred in the
+    // paragraph would stand from is left to the floating form.
+    if (a.horz_rel_to == model::HorzRelTo::Para && a.horz_align != model::HorzAlign::Left &&
+        host_shape->margin_right != 0)
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     // HWP sets such a table no higher than its paragraph's place in the
@@ -415,19 +416,29 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
-    // Its start from the column's start edge: the offset from there, or
-    // from where its alignment puts it (a centred table moves by the
-    // offset, a right-aligned one in from the end), as drel lays it out. A
-    // table a little wider than the column (its cells' widths rounded up)
-    // reaches into the margin past the column's end, in the flow as on
-    // drel's pages. Beside another column it may reach into the gap
-    // between them, over which drel draws it too, but not over the next
-    // column's text.
+    // Its start from the column's start edge: the offset from the start of
+    // its reference (the column, the paragraph's indent, the body or the
+    // paper), or from where its alignment puts it there (a centred table
+    // moves by the offset, a right-aligned one in from the end), as drel
+    // lays it out. A table a little wider than the column (its cells'
+    // widths rounded up) reaches into the margin past the column's end, in
+    // the flow as on drel's pages. Beside another column it may reach into
+    // the gap between them, over which drel draws it too, but not over the
+    // next column's text.
     const float width = static_cast<float>(int64_t{a.width}) / 100.0f;
     const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
-    float indent = offset;
-    if (a.horz_align == model::HorzAlign::Center) indent = (column_width - width) / 2.0f + offset;
-    if (a.horz_align == model::HorzAlign::Right) indent = column_width - width - offset;
+    float start = 0.0f, reference = column_width;
+    if (a.horz_rel_to == model::HorzRelTo::Para) {
+        start = static_cast<float>(int64_t{host_shape->margin_left} + std::max<int32_t>(host_shape->indent, 0)) / 200.0f;
+        reference = column_width - start;
+    } else if (a.horz_rel_to == model::HorzRelTo::Paper) {
+        start = -(page->margin_left + page->gutter);
+        reference = page->page_w;
+    }
+    const float free = reference - width;
+    float indent = start + offset;
+    if (a.horz_align == model::HorzAlign::Center) indent = start + free / 2.0f + offset;
+    if (a.horz_align == model::HorzAlign::Right) indent = start + free - offset;
     const float reach = column_gap ? std::max(*column_gap, 0.0f) : column_width * 0.01f + 0.5f;
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other

@@ -1113,6 +1113,9 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_EQ(table_at(*below, 1).props.indent, 18.48f);
     EXPECT_EQ(shown(para_at(*below, 2)), "caption");
     EXPECT_EQ(para_at(*below, 2).props.space_before, 8.5f);
+    // It stands under the table, as wide as the table.
+    EXPECT_NEAR(para_at(*below, 2).props.indent_left.value_or(0.0f), 18.48f, 1e-3f);
+    EXPECT_NEAR(para_at(*below, 2).props.indent_right.value_or(0.0f), 481.88f - 18.48f - 462.09f, 1e-3f);
     EXPECT_FLOAT_EQ(exact(para_at(*below, 3)), 2.83f);
     EXPECT_EQ(shown(para_at(*below, 4)), "after");
 
@@ -1124,6 +1127,68 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_TRUE(table_at(*narrow, 0).props.float_);
     EXPECT_EQ(shown(para_at(*narrow, 1)), "");
     EXPECT_EQ(shown(para_at(*narrow, 2)), "after");
+}
+
+// Placed across the body or the paper of a page of one column, or in an
+// indented paragraph, such a table goes in the flow too, at the indent from
+// the column's start where its reference, alignment and offset put it; on a
+// page of several columns, or without the page's widths, one placed across
+// the page floats.
+TEST(Tables, TopAndBottomTablesPlacedAcrossThePageFlowWithTheText) {
+    doc::SectionProps page;
+    page.page_w = 595.28f;
+    page.margin_left = page.margin_right = 56.7f;
+    page.gutter = 10.0f;
+    model::ParaShape indented;
+    indented.margin_left = 4000;
+    indented.indent = 1000;
+    struct Case {
+        const char* name;
+        model::HorzRelTo rel;
+        model::HorzAlign align;
+        int32_t offset;
+        float indent;
+    };
+    // The column 471.88 points wide, 66.7 from the paper's edge; the table
+    // 200 wide; the paragraph's lines start 25 points in.
+    const Case cases[] = {
+        {"body, left", model::HorzRelTo::Page, model::HorzAlign::Left, 1000, 10.0f},
+        {"body, right", model::HorzRelTo::Page, model::HorzAlign::Right, 1000, 261.88f},
+        {"body, centred", model::HorzRelTo::Page, model::HorzAlign::Center, 1000, 145.94f},
+        {"paper, left", model::HorzRelTo::Paper, model::HorzAlign::Left, 11000, 110.0f - 66.7f},
+        {"paper, right", model::HorzRelTo::Paper, model::HorzAlign::Right, 7000, 595.28f - 200.0f - 70.0f - 66.7f},
+        {"paper, centred", model::HorzRelTo::Paper, model::HorzAlign::Center, 1000, 197.64f + 10.0f - 66.7f},
+        {"indented paragraph, left", model::HorzRelTo::Para, model::HorzAlign::Left, 1000, 35.0f},
+        {"indented paragraph, right", model::HorzRelTo::Para, model::HorzAlign::Right, 1000, 261.88f},
+        {"indented paragraph, centred", model::HorzRelTo::Para, model::HorzAlign::Center, 1000, 25.0f + 123.44f + 10.0f},
+    };
+    const float column = page.page_w - page.margin_left - page.margin_right - page.gutter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = top_and_bottom();
+        t.common.width = 20000;
+        t.common.horz_rel_to = c.rel;
+        t.common.horz_align = c.align;
+        t.common.horizontal_offset = c.offset;
+        const auto host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        const auto flow = table_in_flow(t, host, &indented, column, 0.0f, std::nullopt, &page);
+        ASSERT_TRUE(flow);
+        EXPECT_NEAR(flow->indent, c.indent, 1e-3f);
+        if (c.rel != model::HorzRelTo::Para) {
+            EXPECT_FALSE(table_in_flow(t, host, &indented, column));
+            doc::SectionProps columns = page;
+            columns.columns.count = 2;
+            EXPECT_FALSE(table_in_flow(t, host, &indented, column, 0.0f, std::nullopt, &columns));
+        }
+    }
+    // Set in from the paper's edge less than the page's margin, it would
+    // start left of the column: it floats (as one past the column's end
+    // does).
+    model::HwpTable t = top_and_bottom();
+    t.common.horz_rel_to = model::HorzRelTo::Paper;
+    t.common.horizontal_offset = 5000;
+    const auto host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    EXPECT_FALSE(table_in_flow(t, host, &indented, column, 0.0f, std::nullopt, &page));
 }
 
 // In a section of several columns such a table goes in the flow of its
