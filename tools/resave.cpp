@@ -11,7 +11,8 @@
 //                         DocInfo records and (HWP 5 without --regenerate)
 //                         every stream as a reader sees it. An HWPX document
 //                         written as HWP 5 is compared through the copy the
-//                         export prepares (normalize_for_hwp5), not as read.
+//                         export prepares (normalize_for_hwp5), not as read,
+//                         and its pages also with those of the source.
 //                         Between formats, what a reader keeps as it was
 //                         read (record payloads, kept streams and parts) is
 //                         left out of the model comparison.
@@ -276,6 +277,14 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     fmt::print("pages: {}, differing: {}\n", drel::core::page_count(*out_core), pages.size());
     for (const auto& line : pages) fmt::print("  {}\n", line);
     failed += !pages.empty();
+    // What the preparation changes must not show: the file draws its pages
+    // as the source does.
+    if (!hwpx_out && in_core.source_format == drel::core::SourceFormat::Hwpx) {
+        const auto source_pages = drel::cli::compare_page_svgs(in_core, *out_core);
+        fmt::print("pages against the source: differing: {}\n", source_pages.size());
+        for (const auto& line : source_pages) fmt::print("  {}\n", line);
+        failed += !source_pages.empty();
+    }
 
     if (hwpx_out || in_core.source_format != drel::core::SourceFormat::Hwp5) return failed;
     auto doc_in = drel::cli::hwp5_doc_info_stream(in_bytes);

@@ -53,6 +53,23 @@ bool holds_object(const model::HwpParagraph& p) {
     return false;
 }
 
+// Stored segments that describe a layout of the paragraph's text: the first
+// line starts it, every further line starts after the one before and before
+// the paragraph end, and some line has a height. Such lines are the source
+// program's breaks and an HWP 5 file holds them as they are; segments that
+// describe none are dropped, and a reader lays the paragraph out anew.
+bool describes_layout(const model::HwpParagraph& p) {
+    if (p.line_segs.empty() || p.line_segs.front().text_start != 0) return false;
+    bool height = false;
+    for (size_t i = 0; i < p.line_segs.size(); ++i) {
+        const model::LineSeg& s = p.line_segs[i];
+        if (i > 0 && s.text_start <= p.line_segs[i - 1].text_start) return false;
+        if (i > 0 && p.char_count > 0 && s.text_start >= p.char_count) return false;
+        height = height || s.line_height != 0;
+    }
+    return height;
+}
+
 struct Counts {
     size_t entries = 0;
     size_t memo_fields = 0;
@@ -196,7 +213,8 @@ size_t clear_stale_line_segs_counted(std::vector<model::HwpParagraph>& paragraph
         auto* list = pending.back();
         pending.pop_back();
         for (auto& p : *list) {
-            if (!p.line_segs.empty() && !p.line_segs_reflowed && has_visible_text(p.text) && !holds_object(p)) {
+            if (!p.line_segs.empty() && !p.line_segs_reflowed && has_visible_text(p.text) && !holds_object(p) &&
+                !describes_layout(p)) {
                 p.line_segs.clear();
                 ++cleared;
             }

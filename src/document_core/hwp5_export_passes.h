@@ -43,8 +43,11 @@ MemoPositions memo_positions(const std::vector<uint32_t>& memo_ids);
 // and each memo field caches its memo number as read before the change.
 void remap_memo_field_numbers(const MemoPositions& positions, model::HwpParagraph& paragraph);
 
-// Empties the line segments of paragraphs with visible text, no objects and
-// no composed layout; descends into table cells and captions, picture
+// Empties the line segments of paragraphs with visible text and no objects,
+// not laid out by the composer, whose segments describe no layout (the
+// first line not at the start, lines out of order or past the paragraph
+// end, or no line with a height); segments that do are the source's line
+// breaks and are kept. Descends into table cells and captions, picture
 // captions, headers, footers and notes (not shapes, hidden comments or
 // field memos).
 void clear_stale_line_segs(std::vector<model::HwpParagraph>& paragraphs);

@@ -336,7 +336,8 @@ TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {
 // (same model, dump and pages), and the re-read file exported again gives the
 // same bytes. A document with an open review is refused, not exported. What
 // is known not to come back yet is named with the first words of its report.
-// The only losses are of values HWP 5 records have no field for (the
+// The file also draws every page as the source as read does. The only
+// losses are of values HWP 5 records have no field for (the
 // image-rotation setting that nearly every HWPX object carries, picture
 // outlines, links and shadows, an OLE object's own line and instance id):
 // they are named, and the pages do not show them. (This test once took any
@@ -370,6 +371,10 @@ TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
         if (cli::ir_diff_count(report) != 0) out += "ir-diff: " + report;
         if (cli::dump_text(*prepared) != cli::dump_text(*back)) out += "dump differs; ";
         for (const auto& line : cli::compare_page_svgs(*prepared, *back)) out += "pages: " + line + "; ";
+        // The preparation must not change what the document looks like: the
+        // file draws every page as the source does (its stored line breaks
+        // kept, not laid out anew).
+        for (const auto& line : cli::compare_page_svgs(*core, *back)) out += "pages against the source: " + line + "; ";
         auto again = core::export_hwp(*back);
         if (!again || again->bytes != written->bytes) out += "second export differs; ";
         const auto it = known.find(path.filename().string());

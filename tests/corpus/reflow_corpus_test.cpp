@@ -16,7 +16,6 @@
 #include "base/utf.h"
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
-#include "document_core/hwp5_export_passes.h"
 #include "model/document.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
@@ -138,9 +137,52 @@ struct BreakTally {
     }
 };
 
-// Every document as the HWP 5 export prepares one read from HWPX: the stale
-// segments of plain text paragraphs are cleared and the document is loaded
-// again, so those paragraphs take the reflow path (at the widths the
+// Visible text: some character that is neither white space nor a control.
+bool has_visible_text(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = base::decode_utf8(text, pos);
+        const bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+        if (!base::is_unicode_white_space(c) && !control) return true;
+    }
+    return false;
+}
+
+// Empties the stored segments of every paragraph of visible text that holds
+// no object (table, shape, picture, equation), in table cells and captions,
+// picture captions, headers, footers and notes too: the paragraphs a reader
+// lays out anew when a file stores no lines for them.
+void clear_plain_line_segs(std::vector<model::HwpParagraph>& paragraphs) {
+    std::vector<std::vector<model::HwpParagraph>*> pending = {&paragraphs};
+    while (!pending.empty()) {
+        auto* list = pending.back();
+        pending.pop_back();
+        for (auto& p : *list) {
+            const bool object = std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
+                const auto k = c.kind();
+                return k == model::ControlKind::Table || k == model::ControlKind::Shape ||
+                       k == model::ControlKind::Picture || k == model::ControlKind::Equation;
+            });
+            if (!p.line_segs_reflowed && has_visible_text(p.text) && !object) p.line_segs.clear();
+            for (auto& c : p.controls) {
+                if (auto* t = c.table()) {
+                    for (auto& cell : t->cells) pending.push_back(&cell.paragraphs);
+                    if (t->caption) pending.push_back(&t->caption->paragraphs);
+                } else if (auto* pic = c.picture()) {
+                    if (pic->caption) pending.push_back(&pic->caption->paragraphs);
+                } else if (auto* hf = c.header_footer()) {
+                    pending.push_back(&hf->paragraphs);
+                } else if (auto* note = c.note()) {
+                    pending.push_back(&note->paragraphs);
+                }
+            }
+        }
+    }
+}
+
+// Every document with the stored segments of its plain text paragraphs
+// cleared (clear_plain_line_segs) and loaded again, so that those
+// paragraphs take the reflow path (at the widths the
 // document core gives them). Their new lines are compared with the lines the
 // authoring program stored: a stored line counts as reproduced when a new
 // line starts and ends where it does, and a reproduced line keeps its height
@@ -160,7 +202,7 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
             if (!parsed) continue;
             const model::HwpDocument stored = *parsed;
             model::HwpDocument cleared = std::move(*parsed);
-            for (auto& section : cleared.sections) core::clear_stale_line_segs(section.paragraphs);
+            for (auto& section : cleared.sections) clear_plain_line_segs(section.paragraphs);
             std::vector<const model::HwpParagraph*> before;
             model::for_each_document_paragraph(stored, [&](const model::HwpParagraph& p) { before.push_back(&p); });
             std::vector<bool> reflowed;
@@ -267,6 +309,77 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
     EXPECT_GE(pct(plain_all.lines_same, plain_all.lines), 85.5);
     EXPECT_GE(pct(plain_all.paragraphs_same, plain_all.paragraphs), 94.0);
     EXPECT_GE(pct(plain_all.heights_same, plain_all.heights), 99.5);
+}
+
+bool hangul_syllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
+
+// The non-Latin break unit as the reader hands it to layout (bit 7 of the
+// paragraph's first attribute word: set, Hangul breaks anywhere; clear, only
+// between words) against the stored lines of the authoring program. A line
+// that ends inside a Hangul word although the line holds a space before that
+// word, where the line could have ended, shows the unit that breaks words;
+// a word longer than a whole line breaks under either unit.
+TEST(ReflowCorpus, StoredLinesBreakHangulWordsAsTheBreakUnitSays) {
+    DREL_REQUIRE_CORPUS();
+    struct Ends {
+        size_t all = 0;             // stored line ends inside the text
+        size_t inside_word = 0;     // between two Hangul syllables
+        size_t word_broken = 0;     // of those, with a space earlier on the line
+    };
+    Ends by_unit[2];
+    const bool verbose = std::getenv("DREL_LAYOUT_FIGURES") != nullptr;
+    for (const char* kind : {"hwp5", "hwpx"}) {
+        for (const auto& path : corpus_files(kind)) {
+            const auto bytes = read_file(path);
+            auto doc = parser::parse_document(bytes);
+            if (!doc) continue;
+            const text::ResolvedStyleSet styles = text::resolve_styles(doc->doc_info, 96);
+            Ends file[2];
+            model::for_each_document_paragraph(*doc, [&](const model::HwpParagraph& p) {
+                if (p.line_segs.size() < 2 || p.para_shape_id >= styles.para_styles.size()) return;
+                std::u32string chars;
+                for (size_t at = 0; at < p.text.size();) chars.push_back(base::decode_utf8(p.text, at));
+                std::map<uint32_t, size_t> index_at;  // UTF-16 position -> character index
+                for (size_t i = 0; i < chars.size(); ++i) index_at.emplace(p.utf16_position_of_char(i), i);
+                Ends& e = file[styles.para_styles[p.para_shape_id].break_non_latin_word ? 1 : 0];
+                size_t line_start = 0;
+                for (size_t k = 1; k < p.line_segs.size(); ++k) {
+                    const auto it = index_at.find(p.line_segs[k].text_start);
+                    if (it == index_at.end() || it->second == 0 || it->second < line_start) continue;
+                    const size_t i = it->second;
+                    ++e.all;
+                    if (hangul_syllable(chars[i - 1]) && hangul_syllable(chars[i])) {
+                        ++e.inside_word;
+                        size_t word = i - 1;
+                        while (word > line_start && hangul_syllable(chars[word - 1])) --word;
+                        bool room = false;
+                        for (size_t j = line_start; j < word; ++j) room = room || chars[j] == U' ';
+                        e.word_broken += room;
+                    }
+                    line_start = i;
+                }
+            });
+            for (int u = 0; u < 2; ++u) {
+                by_unit[u].all += file[u].all;
+                by_unit[u].inside_word += file[u].inside_word;
+                by_unit[u].word_broken += file[u].word_broken;
+            }
+            if (verbose && (file[0].all || file[1].all))
+                std::printf("%s: words kept %zu/%zu/%zu, letters %zu/%zu/%zu\n", path.filename().c_str(),
+                            file[0].word_broken, file[0].inside_word, file[0].all, file[1].word_broken,
+                            file[1].inside_word, file[1].all);
+        }
+    }
+    for (int u = 0; u < 2; ++u)
+        std::printf("Hangul break unit %s: %zu stored line ends, %zu inside a Hangul word, %zu of them with room "
+                    "before the word\n", u ? "letters" : "words", by_unit[u].all, by_unit[u].inside_word,
+                    by_unit[u].word_broken);
+    // Both units are in use in the corpus; only the letter unit breaks a word
+    // that the line had room to move whole.
+    ASSERT_GT(by_unit[0].all, 50u);
+    ASSERT_GT(by_unit[1].all, 50u);
+    EXPECT_EQ(by_unit[0].word_broken, 0u);
+    EXPECT_GT(by_unit[1].word_broken, by_unit[1].all / 5);
 }
 
 }  // namespace

@@ -56,6 +56,22 @@ TEST(Hwp5ExportPasses, MemoFieldCommands) {
     EXPECT_EQ(memo_positions({4, 4}).at(4), 2u);
 }
 
+// A paragraph of visible text with these line starts (code units) and
+// heights; its text is 5 units and the paragraph end.
+model::HwpParagraph lined_paragraph(std::vector<std::pair<uint32_t, int32_t>> lines) {
+    model::HwpParagraph p = text_paragraph("보이는 글");
+    p.char_count = 6;
+    p.line_segs.clear();
+    for (const auto& [start, height] : lines) {
+        model::LineSeg s;
+        s.text_start = start;
+        s.line_height = height;
+        s.vertical_pos = int32_t(p.line_segs.size()) * 1600;
+        p.line_segs.push_back(s);
+    }
+    return p;
+}
+
 TEST(Hwp5ExportPasses, StaleLineSegments) {
     auto picture = [] {
         return model::Control::make<model::ControlKind::Picture>(model::Picture{});
@@ -65,31 +81,49 @@ TEST(Hwp5ExportPasses, StaleLineSegments) {
         model::HwpParagraph p;
         bool cleared;
     };
-    model::HwpParagraph with_picture = text_paragraph("보이는 글");
+    const model::HwpParagraph stale = lined_paragraph({{0, 0}, {3, 0}});
+    model::HwpParagraph with_picture = stale;
     with_picture.controls.push_back(picture());
-    model::HwpParagraph reflowed = text_paragraph("보이는 글");
+    model::HwpParagraph spaces = stale;
+    spaces.text = " \t\u3000";
+    model::HwpParagraph reflowed = stale;
     reflowed.line_segs_reflowed = true;
     const Case cases[] = {
-        {"visible text", text_paragraph("보이는 글"), true},
+        // The source's line breaks are kept as they were stored.
+        {"stored lines", lined_paragraph({{0, 1000}, {3, 1000}}), false},
+        {"one stored line", text_paragraph("보이는 글"), false},
+        {"some line with a height", lined_paragraph({{0, 0}, {3, 1000}}), false},
+        // Segments that describe no layout of the text go.
+        {"no line with a height", stale, true},
+        {"first line not at the start", lined_paragraph({{2, 1000}, {4, 1000}}), true},
+        {"lines out of order", lined_paragraph({{0, 1000}, {4, 1000}, {3, 1000}}), true},
+        {"a line starting twice", lined_paragraph({{0, 1000}, {0, 1000}}), true},
+        {"a line past the paragraph end", lined_paragraph({{0, 1000}, {6, 1000}}), true},
+        // Only plain text paragraphs the composer did not set are touched.
         {"with a picture", with_picture, false},
-        {"spaces", text_paragraph(" \t\u3000"), false},
+        {"spaces", spaces, false},
         {"reflowed", reflowed, false},
     };
     for (const auto& c : cases) {
         std::vector<model::HwpParagraph> list = {c.p};
         clear_stale_line_segs(list);
         EXPECT_EQ(list[0].line_segs.empty(), c.cleared) << c.what;
+        if (!c.cleared) {
+            EXPECT_EQ(list[0].line_segs, c.p.line_segs) << c.what;
+        }
     }
     // Cells are walked; a table's own paragraph keeps its lines.
     model::HwpTable table;
     table.cells.resize(1);
-    table.cells[0].paragraphs.push_back(text_paragraph("셀"));
-    model::HwpParagraph holder = text_paragraph("x");
+    table.cells[0].paragraphs.push_back(stale);
+    table.cells[0].paragraphs.push_back(lined_paragraph({{0, 1000}}));
+    model::HwpParagraph holder = stale;
     holder.controls.push_back(model::Control::make<model::ControlKind::Table>(table));
     std::vector<model::HwpParagraph> list = {holder};
     clear_stale_line_segs(list);
     EXPECT_FALSE(list[0].line_segs.empty());
     EXPECT_TRUE(list[0].controls[0].table()->cells[0].paragraphs[0].line_segs.empty());
+    EXPECT_EQ(list[0].controls[0].table()->cells[0].paragraphs[1].line_segs.size(), 1u);
 }
 
 TEST(Hwp5ExportPasses, TableControlHeaders) {
@@ -128,6 +162,7 @@ TEST(Hwp5ExportPasses, WholePreparation) {
     first.char_count = 3;
     first.char_shapes.push_back({0, 0});
     first.char_shapes.push_back({1, 2});
+    first.line_segs[0].line_height = 0;  // a line that describes no layout
     doc.sections[0].paragraphs.push_back(first);
     model::HwpParagraph has_def = text_paragraph("");
     has_def.controls.push_back(model::Control::make<model::ControlKind::SectionDef>(model::SectionDef{}));
@@ -160,6 +195,37 @@ TEST(Hwp5ExportPasses, WholePreparation) {
     EXPECT_EQ(normalize_for_hwp5(other, false), "source_format != Hwpx");
     normalize_for_hwp5(other, true);
     EXPECT_FALSE(other.doc_info.modified);
+}
+
+// A document read from HWPX keeps the line breaks its source stored: the
+// HWP 5 file holds them as they were and reads back with the same lines, so
+// that it is laid out as its source, not anew.
+TEST(Hwp5ExportPasses, StoredLinesOfAnHwpxDocumentAreWritten) {
+    auto blank = parser::parse_hwp5(blank_document_bytes());
+    ASSERT_TRUE(blank);
+    model::HwpDocument doc = std::move(*blank);
+    model::HwpParagraph p = lined_paragraph({{0, 1000}, {3, 1000}});
+    for (auto& s : p.line_segs) {
+        s.text_height = 1000;
+        s.baseline_distance = 850;
+        s.line_spacing = 600;
+        s.segment_width = 42520;
+    }
+    p.char_shapes = {{0, 0}};
+    doc.sections[0].paragraphs.push_back(p);
+    doc.sections[0].mark_modified();
+    auto core = load_model(std::move(doc), SourceFormat::Hwpx);
+    ASSERT_TRUE(core);
+    const auto stored = core->document.sections[0].paragraphs.back().line_segs;
+    ASSERT_EQ(stored, p.line_segs);
+    auto written = export_hwp(*core);
+    ASSERT_TRUE(written);
+    auto back = parser::parse_hwp5(written->bytes);
+    ASSERT_TRUE(back);
+    ASSERT_FALSE(back->sections.empty());
+    ASSERT_FALSE(back->sections[0].paragraphs.empty());
+    EXPECT_EQ(back->sections[0].paragraphs.back().text, p.text);
+    EXPECT_EQ(back->sections[0].paragraphs.back().line_segs, stored);
 }
 
 TEST(Hwp5ExportPasses, WhatAnHwp5RecordCannotHoldIsBroughtToItsForm) {
