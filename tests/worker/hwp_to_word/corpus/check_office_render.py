@@ -100,10 +100,12 @@ TEXT_EXCEPTIONS = {
         "page each stands on): the long description cell lets HWP break Hangul within words (breakNonLatinWord "
         "KEEP_WORD), LibreOffice breaks it only between words (no DOCX setting moves it, see "
         "err20240626-no-manifest); the narrow cells of allowed values hold runs without spaces longer than a line, "
-        "which HWP fills up to the last character that fits and LibreOffice breaks after their '/' and ':'; and "
-        "LibreOffice's spaces stand about half a point narrower, as the widening to HWP's half-em space is made "
-        "for 맑은 고딕's own space and the face drawn for it (not installed) has a narrower one, so its lines take "
-        "more words",
+        "which HWP fills up to the last character that fits and LibreOffice breaks after a '/' or ':' that Hangul "
+        "follows (\"01:|국가기간…\", \"서울특별시/|부산광역시/…\"; the run of digits and slashes alone it too cuts at "
+        "a character); and LibreOffice's spaces stand about half a point narrower (3.4 to 3.6 pt between the "
+        "words of the first table's long line, where HWP sets 4.05 pt, half an em of 9 pt at 90 %), as the "
+        "widening to HWP's half-em space is made for 맑은 고딕's own space and the face drawn for it (not "
+        "installed) has a narrower one, so its lines take more words",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart states no scale (no c:min, c:max or c:majorUnit; the DOCX keeps the "
         "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
@@ -178,6 +180,27 @@ TEXT_EXCEPTIONS = {
         "break Hangul within a word (30자 이|내로, 저작|권법에, as the stored lines of the file do), where LibreOffice "
         "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
         "the faces not installed (한양신명조) are not the cause",
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
+        "the same characters but one, in another reading order: the seal box \"관인\" of page 6, a table set in "
+        "front of the text 229.2 pt to the right of its right-aligned paragraph's left edge, stands there in "
+        "LibreOffice, where drel sets that paragraph's line from the cell's left and the box about 44 pt further "
+        "right, cut off at the cell's edge with its \"인\"; the forms' cells, which pdftotext reads line by line "
+        "across a row, break their lines elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
+        "LibreOffice draws for it (given faces of drel's widths it stays so, as a face named by its own family) "
+        "sets a parenthesis 0.364 of an em wide, "
+        "where drel's width table sets 0.35, and a space, with the widening of 0.275 em the converted document "
+        "gives it for 바탕's own, 0.531 of an em at a paragraph's start and 0.585 after Hangul or a full-width "
+        "sign, where LibreOffice takes the face's Korean form of the space (0.31 em) for text whose East Asian "
+        "language is Korean; drel sets a half: the cells \"～ (년 월 일)\" of the service record on page 11, one "
+        "stored line each in 165.5 pt, which drel sets in 158.6 pt, take two in LibreOffice (given faces of "
+        "drel's widths for every face, 바탕 too, they take one and the ratio is 0.9274); elsewhere, as in noori "
+        "and err20240626-no-manifest, LibreOffice 7.4 sets a fifth of an em between Hangul and digits or Latin "
+        "letters whatever the paragraph says (\"2014 년도\"), and breaks Hangul only between words where these "
+        "paragraphs let HWP break within one, as the stored lines show (\"추진하|였으며\", \"국가정보원장|표창\"), "
+        "and by letters a word wider than its line that HWP keeps whole on one (\"정확히\" beside a hanging "
+        "indent); the table of page 11 grows with its text, as HWP fills that page to its foot (its last line "
+        "holds an in-line picture), and given its rows' set heights the cells LibreOffice breaks make it taller "
+        "than the page, which then takes a page more",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
         "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
