@@ -125,12 +125,10 @@ TEXT_EXCEPTIONS = {
         "Hangul and digits whatever the paragraph says, and where HWP broke a line within a word (결정|되었으며) it "
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
         "lines of those paragraphs follow; "
-        "without it (0.98, just above the floor) pdftotext reads the cells of the header table in another order: "
-        "the table, set in the line on a page HWP fills to its foot (the spacing below the page's last line passes "
-        "the body's foot), has its rows grow with their text, 13 pt tall instead of HWP's 22.5 pt (given their "
-        "set heights, LibreOffice still sets the page's lines on it and the ratio is 0.9889; but rows keeping their "
-        "set heights less what the page passes the foot by cost gov-award-forms a page, whose rows' text stands "
-        "taller in LibreOffice)",
+        "without it (0.9857) pdftotext reads a few cells of the header table in another order: the table, set in "
+        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 7.7 pt the page passes the "
+        "foot by (a word processor's exact line pitch needs the spacing below the page's last line on the page), "
+        "and the text of its cells, in faces narrower than HWP's, takes fewer lines",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "all the characters but 18 (12 of them a header row drel repeats, see the end), in another reading order "
         "from page 3 on. The document's face 굴림 (not installed; --drel-widths builds no face for it, 굴림 being "
@@ -180,6 +178,27 @@ TEXT_EXCEPTIONS = {
         "break Hangul within a word (30자 이|내로, 저작|권법에, as the stored lines of the file do), where LibreOffice "
         "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
         "the faces not installed (한양신명조) are not the cause",
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
+        "the same characters but one, in another reading order: the seal box \"관인\" of page 6, a table set in "
+        "front of the text 229.2 pt to the right of its right-aligned paragraph's left edge, stands there in "
+        "LibreOffice, where drel sets that paragraph's line from the cell's left and the box about 44 pt further "
+        "right, cut off at the cell's edge with its \"인\"; the forms' cells, which pdftotext reads line by line "
+        "across a row, break their lines elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
+        "LibreOffice draws for it (given faces of drel's widths it stays so, as a face named by its own family) "
+        "sets a parenthesis 0.364 of an em wide, "
+        "where drel's width table sets 0.35, and a space, with the widening of 0.275 em the converted document "
+        "gives it for 바탕's own, 0.531 of an em at a paragraph's start and 0.585 after Hangul or a full-width "
+        "sign, where LibreOffice takes the face's Korean form of the space (0.31 em) for text whose East Asian "
+        "language is Korean; drel sets a half: the cells \"～ (년 월 일)\" of the service record on page 11, one "
+        "stored line each in 165.5 pt, which drel sets in 158.6 pt, take two in LibreOffice (given faces of "
+        "drel's widths for every face, 바탕 too, they take one and the ratio is 0.9274); elsewhere, as in noori "
+        "and err20240626-no-manifest, LibreOffice 7.4 sets a fifth of an em between Hangul and digits or Latin "
+        "letters whatever the paragraph says (\"2014 년도\"), and breaks Hangul only between words where these "
+        "paragraphs let HWP break within one, as the stored lines show (\"추진하|였으며\", \"국가정보원장|표창\"), "
+        "and by letters a word wider than its line that HWP keeps whole on one (\"정확히\" beside a hanging "
+        "indent); the table of page 11 grows with its text, as HWP fills that page to its foot (its last line "
+        "holds an in-line picture), and given its rows' set heights the cells LibreOffice breaks make it taller "
+        "than the page, which then takes a page more",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
         "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
