@@ -468,8 +468,10 @@ std::optional<int64_t> text_above_table(const model::HwpTable& t, const model::H
     return foot;
 }
 
-void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height, bool text_rows_only) {
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height, bool text_rows_only,
+                          float give_up) {
     const std::vector<uint32_t> heights = set_row_heights(t);
+    const std::vector<int64_t> need = text_row_heights(t);
     std::vector<uint8_t> objects(t.rows, 0);
     if (text_rows_only)
         for (const model::HwpCell& c : t.cells)
@@ -478,6 +480,8 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
                     if ((k.table() || k.picture() || k.shape() || k.equation()) && c.row < t.rows)
                         for (uint32_t r = c.row; r < std::min<uint32_t>(uint32_t{c.row} + c.row_span, t.rows); ++r)
                             objects[r] = 1;
+    std::vector<uint8_t> kept(out.rows.size(), 0);
+    float excess = 0.0f;  // what the kept rows are set taller than their text (points)
     for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r) {
         // A row HWP cut, set in word to split, grows with its text: its
         // height in HWP is its parts' together.
@@ -485,7 +489,32 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
         if (heights[r] == 0 || objects[r] ||
             (body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height))
             continue;
+        kept[r] = 1;
+        excess += static_cast<float>(std::max<int64_t>(int64_t{heights[r]} - need[r], 0)) / 100.0f;
+    }
+    if (give_up > 0.0f) {
+        // Only rows whose text a word processor sets at HWP's own line pitch
+        // take the room HWP gives them: where a line's height follows the
+        // face drawn for it, a row may grow past what it gave up.
+        for (const doc::Row& row : out.rows)
+            for (const doc::Cell& cell : row.cells)
+                for (const doc::BlockRef& b : cell.blocks) {
+                    const auto* p = std::get_if<doc::Paragraph>(&b->v);
+                    if (!p || !p->props.line_spacing || p->props.line_spacing->rule != doc::LineSpacing::Rule::Exactly)
+                        return;
+                }
+        // A word row adds the line along its top edge to its height, where
+        // HWP draws it over the row: the rows give up those lines too.
+        for (size_t r = 1; r < out.rows.size(); ++r) give_up += top_border_width(out.rows[r]);
+    }
+    if (give_up > 0.0f && give_up >= excess) return;
+    for (size_t r = 0; r < out.rows.size(); ++r) {
+        if (!kept[r]) continue;
         float h = static_cast<float>(heights[r]) / 100.0f;
+        // The rows give up what is asked of them in the share each is set
+        // taller than its text.
+        if (give_up > 0.0f)
+            h -= give_up * static_cast<float>(std::max<int64_t>(int64_t{heights[r]} - need[r], 0)) / 100.0f / excess;
         // A word table's top border stands above its first row, where HWP
         // draws it on the row's edge: the row is that much lower.
         if (r == 0) h = std::max(h - top_border_width(out.rows[0]), 0.05f);
@@ -512,9 +541,13 @@ void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, cons
                               const model::HwpParagraph& host) {
     if (!t.common.treat_as_char || ctx.in_header_footer || ctx.table || ctx.cell_list != 0) return;
     const auto room = ctx.page_room.find(&host);
-    if (room == ctx.page_room.end() || room->second < 0.0f) return;
+    if (room == ctx.page_room.end()) return;
     const doc::SectionProps& s = ctx.section_props;
-    keep_set_row_heights(out, t, body_height(s), true);
+    // Where the page's lines with the spacing below the last one pass the
+    // body's foot, the rows give up that much (and a twentieth of a point
+    // for the word processor's rounding).
+    const float give_up = room->second < 0.0f ? -room->second + 0.05f : 0.0f;
+    keep_set_row_heights(out, t, body_height(s), true, give_up);
 }
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {

@@ -275,6 +275,58 @@ TEST(Tables, RowsSetTallerThanTheirTextKeepTheirHeight) {
     EXPECT_EQ(tall->rows[0].props.height, 25.0f);
 }
 
+// Rows asked to give up room (on a page HWP fills to its foot) give it up
+// out of what each is set taller than its text, in that share, where their
+// text is set at an exact line pitch; asked for as much as they have or
+// more, or holding text of a pitch of its own, they all grow with their text.
+TEST(Tables, RowsGiveUpRoomInTheShareTheyAreSetTallerThanTheirText) {
+    // 25 pt and 16 pt rows around one 8.5 pt line with 1 pt padding above
+    // and below: 14.5 pt and 5.5 pt taller than their text.
+    model::HwpTable t = grid_table(2, 1);
+    t.padding = {100, 100, 100, 100};
+    t.cells[0].height = 2500;
+    t.cells[1].height = 1600;
+    for (model::HwpCell& c : t.cells) c.paragraphs[0].line_segs = {model::LineSeg{.line_height = 850}};
+    struct Case {
+        float give_up;
+        bool exact;  // the cells' text set at an exact line pitch
+        float top_line;  // the line along the second row's top (points)
+        std::optional<float> first, second;
+    };
+    const Case cases[] = {
+        {0.0f, false, 0.0f, 25.0f, 16.0f},
+        {0.0f, true, 0.0f, 25.0f, 16.0f},
+        {10.0f, true, 0.0f, 25.0f - 7.25f, 16.0f - 2.75f},
+        {9.0f, true, 1.0f, 25.0f - 7.25f, 16.0f - 2.75f},
+        {19.9f, true, 0.0f, 25.0f - 14.4275f, 16.0f - 5.4725f},
+        {20.0f, true, 0.0f, std::nullopt, std::nullopt},
+        {19.5f, true, 0.5f, std::nullopt, std::nullopt},
+        {30.0f, true, 0.0f, std::nullopt, std::nullopt},
+        {10.0f, false, 0.0f, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.give_up << (c.exact ? " exact" : "") << " line " << c.top_line);
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->rows.size(), 2u);
+        for (doc::Row& row : r->rows)
+            for (doc::Cell& cell : row.cells)
+                for (doc::BlockRef& b : cell.blocks)
+                    std::get<doc::Paragraph>(doc::make_unique_block(b).v).props.line_spacing =
+                        c.exact ? std::optional(doc::LineSpacing{doc::LineSpacing::Rule::Exactly, 8.5f})
+                                : std::optional(doc::LineSpacing{doc::LineSpacing::Rule::Multiple, 1.0f});
+        if (c.top_line > 0.0f)
+            r->rows[1].cells[0].props.borders =
+                doc::Borders{.top = doc::Border{.style = doc::BorderStyle::Single, .width = c.top_line}};
+        keep_set_row_heights(*r, t, 0.0f, true, c.give_up);
+        ASSERT_EQ(r->rows[0].props.height.has_value(), c.first.has_value());
+        ASSERT_EQ(r->rows[1].props.height.has_value(), c.second.has_value());
+        if (c.first) EXPECT_NEAR(*r->rows[0].props.height, *c.first, 1e-3f);
+        if (c.second) EXPECT_NEAR(*r->rows[1].props.height, *c.second, 1e-3f);
+    }
+}
+
 // A4 with a body of 742.66 pt (74266 HWPUNIT).
 model::PageDef a4_page() {
     model::PageDef page;
@@ -435,11 +487,29 @@ TEST(Tables, TablesSetInTheLineKeepTheirRowsHeightsOnPagesWithRoom) {
     }
 }
 
+// What becomes of a table's first two rows, set alike taller than their
+// text: they keep their heights whole, give up the room a page HWP fills to
+// its foot needs, or grow with their text.
+enum class Rows { Whole, Shorter, Grow };
+void expect_rows(const std::vector<float>& heights, Rows kept, float set, const char* name) {
+    ASSERT_GE(heights.size(), 2u) << name;
+    switch (kept) {
+        case Rows::Whole: EXPECT_EQ(heights[0], set) << name; break;
+        case Rows::Grow: EXPECT_EQ(heights[0], 0.0f) << name; break;
+        case Rows::Shorter:
+            EXPECT_GT(heights[0], 0.0f) << name;
+            EXPECT_LT(heights[0], set) << name;
+            break;
+    }
+    EXPECT_EQ(heights[1], heights[0]) << name;
+}
+
 // A table set in the line alone whose line ends a page HWP fills to its
 // foot, its spacing below alone passing the foot: the spacing goes after
 // the room below the table, and the table keeps its rows' heights. Where
 // the table's line also passes the foot, or the line is not laid out
-// around the table, the rows grow with their text.
+// around the table, the rows, whose text is set at an exact pitch, give up
+// what the page passes its foot by.
 TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
     const model::PageDef page = a4_page();
     const int32_t body = kA4Body;
@@ -447,13 +517,13 @@ TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
         const char* name;
         int32_t table_top;     // where the table's line begins
         int32_t line_height;   // of the table's line
-        bool kept;
+        Rows kept;
     };
     const std::vector<Case> cases = {
-        {"the spacing alone passes the foot", body - 7700, 7500, true},
-        {"the line ends at the foot", body - 7500, 7500, true},
-        {"the line passes the foot", body - 7499, 7500, false},
-        {"a line not laid out around the table", body - 7800, 7600, false},
+        {"the spacing alone passes the foot", body - 7700, 7500, Rows::Whole},
+        {"the line ends at the foot", body - 7500, 7500, Rows::Whole},
+        {"the line passes the foot", body - 7499, 7500, Rows::Shorter},
+        {"a line not laid out around the table", body - 7800, 7600, Rows::Shorter},
     };
     for (const Case& c : cases) {
         model::HwpTable t = grid_table(2, 1);
@@ -481,10 +551,10 @@ TEST(Tables, ATableLineEndingAFullPageKeepsItsRowsHeights) {
         ASSERT_TRUE(table && below) << c.name;
         std::vector<float> heights;
         for (const doc::Row& row : table->rows) heights.push_back(row.props.height.value_or(0.0f));
-        EXPECT_EQ(heights, c.kept ? (std::vector<float>{30.0f, 30.0f}) : (std::vector<float>{0.0f, 0.0f})) << c.name;
+        expect_rows(heights, c.kept, 30.0f, c.name);
         // The room below the table: the line's spacing, as space after at
         // the page foot.
-        const bool at_foot = c.kept;
+        const bool at_foot = c.kept == Rows::Whole;
         if (c.line_height == 7500) {
             ASSERT_TRUE(below->props.line_spacing) << c.name;
             EXPECT_EQ(below->props.line_spacing->value, at_foot ? 0.1f : 5.0f) << c.name;

@@ -125,12 +125,10 @@ TEXT_EXCEPTIONS = {
         "Hangul and digits whatever the paragraph says, and where HWP broke a line within a word (결정|되었으며) it "
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
         "lines of those paragraphs follow; "
-        "without it (0.98, just above the floor) pdftotext reads the cells of the header table in another order: "
-        "the table, set in the line on a page HWP fills to its foot (the spacing below the page's last line passes "
-        "the body's foot), has its rows grow with their text, 13 pt tall instead of HWP's 22.5 pt (given their "
-        "set heights, LibreOffice still sets the page's lines on it and the ratio is 0.9889; but rows keeping their "
-        "set heights less what the page passes the foot by cost gov-award-forms a page, whose rows' text stands "
-        "taller in LibreOffice)",
+        "without it (0.9857) pdftotext reads a few cells of the header table in another order: the table, set in "
+        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 7.7 pt the page passes the "
+        "foot by (a word processor's exact line pitch needs the spacing below the page's last line on the page), "
+        "and the text of its cells, in faces narrower than HWP's, takes fewer lines",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "all the characters but 18 (12 of them a header row drel repeats, see the end), in another reading order "
         "from page 3 on. The document's face 굴림 (not installed; --drel-widths builds no face for it, 굴림 being "
