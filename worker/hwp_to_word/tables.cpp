@@ -262,6 +262,52 @@ void give_up_row_borders(doc::Table& out, const model::HwpTable& t, const std::v
         }
     }
 }
+// The left indent of the paragraph being converted, where its lines start
+// (a first line set in further counts), in points.
+float host_indent(const HwpToWordContext& ctx) {
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    if (ctx.para_shape_id >= shapes.size()) return 0.0f;
+    const model::ParaShape& ps = shapes[ctx.para_shape_id];
+    return static_cast<float>(int64_t{ps.margin_left} + std::max<int32_t>(ps.indent, 0)) / 200.0f;
+}
+
+// A word floating table set from the right or the centre of its reference
+// takes no offset (the alignment replaces the position), and one set
+// against a paragraph stands from the column's edge, not from the
+// paragraph's indent. Where the width of the reference is known the table
+// gets the position HWP gives it, measured from the reference's left edge:
+// the paper, the body, the column, or the column from the paragraph's
+// indent on. A table set from the inside or outside edge depends on the
+// page it lands on and keeps its alignment.
+void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::SectionProps& s, float indent) {
+    if (s.page_w <= 0.0f) return;
+    const bool equal_columns = s.columns.count <= 1 || s.columns.widths.empty();
+    float reference = 0.0f, start = 0.0f;
+    switch (a.horz_rel_to) {
+        case model::HorzRelTo::Paper: reference = s.page_w; break;
+        case model::HorzRelTo::Page: reference = s.page_w - s.margin_left - s.margin_right - s.gutter; break;
+        case model::HorzRelTo::Column:
+            if (!equal_columns) return;
+            reference = column_width(s);
+            break;
+        case model::HorzRelTo::Para:
+            if (!equal_columns) return;
+            start = indent;
+            reference = column_width(s) - indent;
+            break;
+    }
+    const float free = std::max(reference - static_cast<float>(a.width) / 100.0f, 0.0f);
+    const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
+    switch (a.horz_align) {
+        case model::HorzAlign::Left: f.x = start + offset; break;
+        case model::HorzAlign::Center: f.x = start + free / 2.0f + offset; break;
+        case model::HorzAlign::Right: f.x = start + free - offset; break;
+        case model::HorzAlign::Inside:
+        case model::HorzAlign::Outside: return;
+    }
+    f.h_align.reset();
+}
+
 }  // namespace
 
 float column_width(const doc::SectionProps& s) {
@@ -320,13 +366,16 @@ const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
-                                         std::optional<float> column_gap) {
+                                         std::optional<float> column_gap, const doc::SectionProps* page) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top) return std::nullopt;
-    if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
-        (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
-         a.horz_align != model::HorzAlign::Right))
+    // Set across the page's body or the paper, it is placed in the one
+    // column of a page whose widths are known.
+    const bool across_page = a.horz_rel_to == model::HorzRelTo::Page || a.horz_rel_to == model::HorzRelTo::Paper;
+    if (across_page && (!page || page->page_w <= 0.0f || page->columns.count > 1)) return std::nullopt;
+    if (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
+        a.horz_align != model::HorzAlign::Right)
         return std::nullopt;
     // A caption above or below the table stands in the flow with it; one
     // beside it is left to the floating form.
@@ -334,12 +383,10 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         t.caption->direction != model::CaptionDirection::Bottom)
         return std::nullopt;
     if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
-    // A left indent the paragraph would be set in is left to the floating
-    // form, and so is a right one a table aligned to the right or centred
-    // in the paragraph would stand from.
-    if (a.horz_rel_to == model::HorzRelTo::Para &&
-        (host_shape->margin_left != 0 || host_shape->indent > 0 ||
-         (a.horz_align != model::HorzAlign::Left && host_shape->margin_right != 0)))
+    // A right indent a table aligned to the right or centred in the
+    // paragraph would stand from is left to the floating form.
+    if (a.horz_rel_to == model::HorzRelTo::Para && a.horz_align != model::HorzAlign::Left &&
+        host_shape->margin_right != 0)
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     // HWP sets such a table no higher than its paragraph's place in the
@@ -369,19 +416,29 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
-    // Its start from the column's start edge: the offset from there, or
-    // from where its alignment puts it (a centred table moves by the
-    // offset, a right-aligned one in from the end), as drel lays it out. A
-    // table a little wider than the column (its cells' widths rounded up)
-    // reaches into the margin past the column's end, in the flow as on
-    // drel's pages. Beside another column it may reach into the gap
-    // between them, over which drel draws it too, but not over the next
-    // column's text.
+    // Its start from the column's start edge: the offset from the start of
+    // its reference (the column, the paragraph's indent, the body or the
+    // paper), or from where its alignment puts it there (a centred table
+    // moves by the offset, a right-aligned one in from the end), as drel
+    // lays it out. A table a little wider than the column (its cells'
+    // widths rounded up) reaches into the margin past the column's end, in
+    // the flow as on drel's pages. Beside another column it may reach into
+    // the gap between them, over which drel draws it too, but not over the
+    // next column's text.
     const float width = static_cast<float>(int64_t{a.width}) / 100.0f;
     const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
-    float indent = offset;
-    if (a.horz_align == model::HorzAlign::Center) indent = (column_width - width) / 2.0f + offset;
-    if (a.horz_align == model::HorzAlign::Right) indent = column_width - width - offset;
+    float start = 0.0f, reference = column_width;
+    if (a.horz_rel_to == model::HorzRelTo::Para) {
+        start = static_cast<float>(int64_t{host_shape->margin_left} + std::max<int32_t>(host_shape->indent, 0)) / 200.0f;
+        reference = column_width - start;
+    } else if (a.horz_rel_to == model::HorzRelTo::Paper) {
+        start = -(page->margin_left + page->gutter);
+        reference = page->page_w;
+    }
+    const float free = reference - width;
+    float indent = start + offset;
+    if (a.horz_align == model::HorzAlign::Center) indent = start + free / 2.0f + offset;
+    if (a.horz_align == model::HorzAlign::Right) indent = start + free - offset;
     const float reach = column_gap ? std::max(*column_gap, 0.0f) : column_width * 0.01f + 0.5f;
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
@@ -523,19 +580,34 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
+        // HWP counts the offset of a table set against the top of its
+        // paragraph or of the paper to the table's top outer margin, a word
+        // table's offset to the table itself: the margin is added. (A table
+        // beside the text of its paragraph stands at its offset.)
+        const model::TextWrap wrap = t.common.text_wrap;
+        const bool against_top =
+            wrap == model::TextWrap::TopAndBottom || wrap == model::TextWrap::BehindText ||
+            wrap == model::TextWrap::InFrontOfText ||
+            (wrap == model::TextWrap::Square && t.common.vert_rel_to == model::VertRelTo::Paper);
+        if (against_top && !f.v_align &&
+            (t.common.vert_rel_to == model::VertRelTo::Para || t.common.vert_rel_to == model::VertRelTo::Paper))
+            f.y += gap(t.outer_margin[2]);
         // HWP sets a top-and-bottom table no higher than its paragraph's
         // place in the flow (as in the flow, above).
-        if (t.common.text_wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph &&
-            !f.v_align && f.y < 0.0f)
+        if (wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph && !f.v_align &&
+            f.y < 0.0f)
             f.y = 0.0f;
+        const bool from_left = !f.h_align;
+        const float offset_x = f.x;
+        if (!ctx.table) place_across(f, t.common, ctx.section_props, host_indent(ctx));
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the
         // column's start, or set from the left of the page or paper, is kept
         // free so: it is no more than the column less the table's width.
         if (t.common.text_wrap == model::TextWrap::TopAndBottom && !ctx.table &&
-            t.common.vert_rel_to == model::VertRelTo::Para && !f.h_align &&
-            (f.x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
+            t.common.vert_rel_to == model::VertRelTo::Para && from_left &&
+            (offset_x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
              t.common.horz_rel_to == model::HorzRelTo::Paper))
             f.dist[2] = std::max(f.dist[2], column_width(ctx.section_props) - static_cast<float>(t.common.width) / 100.0f);
         out.props.float_ = f;
