@@ -361,6 +361,52 @@ void give_up_row_borders(doc::Table& out, const model::HwpTable& t, const std::v
         }
     }
 }
+// The left indent of the paragraph being converted, where its lines start
+// (a first line set in further counts), in points.
+float host_indent(const HwpToWordContext& ctx) {
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    if (ctx.para_shape_id >= shapes.size()) return 0.0f;
+    const model::ParaShape& ps = shapes[ctx.para_shape_id];
+    return static_cast<float>(int64_t{ps.margin_left} + std::max<int32_t>(ps.indent, 0)) / 200.0f;
+}
+
+// A word floating table set from the right or the centre of its reference
+// takes no offset (the alignment replaces the position), and one set
+// against a paragraph stands from the column's edge, not from the
+// paragraph's indent. Where the width of the reference is known the table
+// gets the position HWP gives it, measured from the reference's left edge:
+// the paper, the body, the column, or the column from the paragraph's
+// indent on. A table set from the inside or outside edge depends on the
+// page it lands on and keeps its alignment.
+void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::SectionProps& s, float indent) {
+    if (s.page_w <= 0.0f) return;
+    const bool equal_columns = s.columns.count <= 1 || s.columns.widths.empty();
+    float reference = 0.0f, start = 0.0f;
+    switch (a.horz_rel_to) {
+        case model::HorzRelTo::Paper: reference = s.page_w; break;
+        case model::HorzRelTo::Page: reference = s.page_w - s.margin_left - s.margin_right - s.gutter; break;
+        case model::HorzRelTo::Column:
+            if (!equal_columns) return;
+            reference = column_width(s);
+            break;
+        case model::HorzRelTo::Para:
+            if (!equal_columns) return;
+            start = indent;
+            reference = column_width(s) - indent;
+            break;
+    }
+    const float free = std::max(reference - static_cast<float>(a.width) / 100.0f, 0.0f);
+    const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
+    switch (a.horz_align) {
+        case model::HorzAlign::Left: f.x = start + offset; break;
+        case model::HorzAlign::Center: f.x = start + free / 2.0f + offset; break;
+        case model::HorzAlign::Right: f.x = start + free - offset; break;
+        case model::HorzAlign::Inside:
+        case model::HorzAlign::Outside: return;
+    }
+    f.h_align.reset();
+}
+
 }  // namespace
 
 float column_width(const doc::SectionProps& s) {
@@ -419,13 +465,16 @@ const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
-                                         std::optional<float> column_gap) {
+                                         std::optional<float> column_gap, const doc::SectionProps* page) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top) return std::nullopt;
-    if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
-        (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
-         a.horz_align != model::HorzAlign::Right))
+    // Set across the page's body or the paper, it is placed in the one
+    // column of a page whose widths are known.
+    const bool across_page = a.horz_rel_to == model::HorzRelTo::Page || a.horz_rel_to == model::HorzRelTo::Paper;
+    if (across_page && (!page || page->page_w <= 0.0f || page->columns.count > 1)) return std::nullopt;
+    if (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
+        a.horz_align != model::HorzAlign::Right)
         return std::nullopt;
     // A caption above or below the table stands in the flow with it; one
     // beside it is left to the floating form.
@@ -433,12 +482,10 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         t.caption->direction != model::CaptionDirection::Bottom)
         return std::nullopt;
     if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
-    // A left indent the paragraph would be set in is left to the floating
-    // form, and so is a right one a table aligned to the right or centred
-    // in the paragraph would stand from.
-    if (a.horz_rel_to == model::HorzRelTo::Para &&
-        (host_shape->margin_left != 0 || host_shape->indent > 0 ||
-         (a.horz_align != model::HorzAlign::Left && host_shape->margin_right != 0)))
+    // A right indent a table aligned to the right or centred in the
+    // paragraph would stand from is left to the floating form.
+    if (a.horz_rel_to == model::HorzRelTo::Para && a.horz_align != model::HorzAlign::Left &&
+        host_shape->margin_right != 0)
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     // HWP sets such a table no higher than its paragraph's place in the
@@ -468,19 +515,29 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
-    // Its start from the column's start edge: the offset from there, or
-    // from where its alignment puts it (a centred table moves by the
-    // offset, a right-aligned one in from the end), as drel lays it out. A
-    // table a little wider than the column (its cells' widths rounded up)
-    // reaches into the margin past the column's end, in the flow as on
-    // drel's pages. Beside another column it may reach into the gap
-    // between them, over which drel draws it too, but not over the next
-    // column's text.
+    // Its start from the column's start edge: the offset from the start of
+    // its reference (the column, the paragraph's indent, the body or the
+    // paper), or from where its alignment puts it there (a centred table
+    // moves by the offset, a right-aligned one in from the end), as drel
+    // lays it out. A table a little wider than the column (its cells'
+    // widths rounded up) reaches into the margin past the column's end, in
+    // the flow as on drel's pages. Beside another column it may reach into
+    // the gap between them, over which drel draws it too, but not over the
+    // next column's text.
     const float width = static_cast<float>(int64_t{a.width}) / 100.0f;
     const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
-    float indent = offset;
-    if (a.horz_align == model::HorzAlign::Center) indent = (column_width - width) / 2.0f + offset;
-    if (a.horz_align == model::HorzAlign::Right) indent = column_width - width - offset;
+    float start = 0.0f, reference = column_width;
+    if (a.horz_rel_to == model::HorzRelTo::Para) {
+        start = static_cast<float>(int64_t{host_shape->margin_left} + std::max<int32_t>(host_shape->indent, 0)) / 200.0f;
+        reference = column_width - start;
+    } else if (a.horz_rel_to == model::HorzRelTo::Paper) {
+        start = -(page->margin_left + page->gutter);
+        reference = page->page_w;
+    }
+    const float free = reference - width;
+    float indent = start + offset;
+    if (a.horz_align == model::HorzAlign::Center) indent = start + free / 2.0f + offset;
+    if (a.horz_align == model::HorzAlign::Right) indent = start + free - offset;
     const float reach = column_gap ? std::max(*column_gap, 0.0f) : column_width * 0.01f + 0.5f;
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
@@ -510,8 +567,10 @@ std::optional<int64_t> text_above_table(const model::HwpTable& t, const model::H
     return foot;
 }
 
-void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height, bool text_rows_only) {
+void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_height, bool text_rows_only,
+                          float give_up) {
     const std::vector<uint32_t> heights = set_row_heights(t);
+    const std::vector<int64_t> need = text_row_heights(t);
     std::vector<uint8_t> objects(t.rows, 0);
     if (text_rows_only)
         for (const model::HwpCell& c : t.cells)
@@ -520,6 +579,8 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
                     if ((k.table() || k.picture() || k.shape() || k.equation()) && c.row < t.rows)
                         for (uint32_t r = c.row; r < std::min<uint32_t>(uint32_t{c.row} + c.row_span, t.rows); ++r)
                             objects[r] = 1;
+    std::vector<uint8_t> kept(out.rows.size(), 0);
+    float excess = 0.0f;  // what the kept rows are set taller than their text (points)
     for (size_t r = 0; r < out.rows.size() && r < heights.size(); ++r) {
         // A row HWP cut, set in word to split, grows with its text: its
         // height in HWP is its parts' together.
@@ -527,7 +588,32 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& t, float body_
         if (heights[r] == 0 || objects[r] ||
             (body_height > 0.0f && static_cast<float>(heights[r]) / 100.0f > body_height))
             continue;
+        kept[r] = 1;
+        excess += static_cast<float>(std::max<int64_t>(int64_t{heights[r]} - need[r], 0)) / 100.0f;
+    }
+    if (give_up > 0.0f) {
+        // Only rows whose text a word processor sets at HWP's own line pitch
+        // take the room HWP gives them: where a line's height follows the
+        // face drawn for it, a row may grow past what it gave up.
+        for (const doc::Row& row : out.rows)
+            for (const doc::Cell& cell : row.cells)
+                for (const doc::BlockRef& b : cell.blocks) {
+                    const auto* p = std::get_if<doc::Paragraph>(&b->v);
+                    if (!p || !p->props.line_spacing || p->props.line_spacing->rule != doc::LineSpacing::Rule::Exactly)
+                        return;
+                }
+        // A word row adds the line along its top edge to its height, where
+        // HWP draws it over the row: the rows give up those lines too.
+        for (size_t r = 1; r < out.rows.size(); ++r) give_up += top_border_width(out.rows[r]);
+    }
+    if (give_up > 0.0f && give_up >= excess) return;
+    for (size_t r = 0; r < out.rows.size(); ++r) {
+        if (!kept[r]) continue;
         float h = static_cast<float>(heights[r]) / 100.0f;
+        // The rows give up what is asked of them in the share each is set
+        // taller than its text.
+        if (give_up > 0.0f)
+            h -= give_up * static_cast<float>(std::max<int64_t>(int64_t{heights[r]} - need[r], 0)) / 100.0f / excess;
         // A word table's top border stands above its first row, where HWP
         // draws it on the row's edge: the row is that much lower.
         if (r == 0) h = std::max(h - top_border_width(out.rows[0]), 0.05f);
@@ -554,9 +640,13 @@ void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, cons
                               const model::HwpParagraph& host) {
     if (!t.common.treat_as_char || ctx.in_header_footer || ctx.table || ctx.cell_list != 0) return;
     const auto room = ctx.page_room.find(&host);
-    if (room == ctx.page_room.end() || room->second < 0.0f) return;
+    if (room == ctx.page_room.end()) return;
     const doc::SectionProps& s = ctx.section_props;
-    keep_set_row_heights(out, t, body_height(s), true);
+    // Where the page's lines with the spacing below the last one pass the
+    // body's foot, the rows give up that much (and a twentieth of a point
+    // for the word processor's rounding).
+    const float give_up = room->second < 0.0f ? -room->second + 0.05f : 0.0f;
+    keep_set_row_heights(out, t, body_height(s), true, give_up);
 }
 
 Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::HwpTable& t) {
@@ -589,19 +679,34 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
+        // HWP counts the offset of a table set against the top of its
+        // paragraph or of the paper to the table's top outer margin, a word
+        // table's offset to the table itself: the margin is added. (A table
+        // beside the text of its paragraph stands at its offset.)
+        const model::TextWrap wrap = t.common.text_wrap;
+        const bool against_top =
+            wrap == model::TextWrap::TopAndBottom || wrap == model::TextWrap::BehindText ||
+            wrap == model::TextWrap::InFrontOfText ||
+            (wrap == model::TextWrap::Square && t.common.vert_rel_to == model::VertRelTo::Paper);
+        if (against_top && !f.v_align &&
+            (t.common.vert_rel_to == model::VertRelTo::Para || t.common.vert_rel_to == model::VertRelTo::Paper))
+            f.y += gap(t.outer_margin[2]);
         // HWP sets a top-and-bottom table no higher than its paragraph's
         // place in the flow (as in the flow, above).
-        if (t.common.text_wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph &&
-            !f.v_align && f.y < 0.0f)
+        if (wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph && !f.v_align &&
+            f.y < 0.0f)
             f.y = 0.0f;
+        const bool from_left = !f.h_align;
+        const float offset_x = f.x;
+        if (!ctx.table) place_across(f, t.common, ctx.section_props, host_indent(ctx));
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the
         // column's start, or set from the left of the page or paper, is kept
         // free so: it is no more than the column less the table's width.
         if (t.common.text_wrap == model::TextWrap::TopAndBottom && !ctx.table &&
-            t.common.vert_rel_to == model::VertRelTo::Para && !f.h_align &&
-            (f.x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
+            t.common.vert_rel_to == model::VertRelTo::Para && from_left &&
+            (offset_x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
              t.common.horz_rel_to == model::HorzRelTo::Paper))
             f.dist[2] = std::max(f.dist[2], column_width(ctx.section_props) - static_cast<float>(t.common.width) / 100.0f);
         out.props.float_ = f;

@@ -150,6 +150,9 @@ Result<uint16_t> convert_paragraph_properties_to_hwp(WordToHwpContext& ctx, cons
 
     // 11.
     shape.alignment = alignment_of(e.align);
+    // Bit 7: Hangul may break between any two syllables, HWP's usual unit
+    // (written to HWPX as breakNonLatinWord KEEP_WORD). A word file has no
+    // setting for it: its word wrap is the Latin unit, kept in the text below.
     uint32_t attr1 = 0x80;
     if (e.snap_to_grid) attr1 |= 1u << 8;
     if (e.widow_control) attr1 |= 1u << 16;

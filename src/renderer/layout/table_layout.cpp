@@ -768,9 +768,13 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         }
         // A paragraph-anchored table is kept from running out below the area
         // where it can be; one taller than the area stays where it is anchored.
-        if (para)
-            ty = H > a.area.height ? std::max(a.area.y, std::max(ty, a.y))
-                                   : std::min(std::max(a.area.y, std::max(ty, a.y)), a.area.y + a.area.height - H);
+        // Pushed down to the flow (below an earlier table of its paragraph),
+        // it keeps its top margin above it there too.
+        if (para) {
+            const double flow = a.y + (cm.vert_align == model::VertAlign::Top || cm.vert_align == model::VertAlign::Inside ? mt : 0.0);
+            ty = H > a.area.height ? std::max(a.area.y, std::max(ty, flow))
+                                   : std::min(std::max(a.area.y, std::max(ty, flow)), a.area.y + a.area.height - H);
+        }
     }
     if (a.rows && !a.x) ty -= a.rows->y_offset;
 

@@ -269,6 +269,30 @@ TEST(TableLayout, NestedTablesReturnTheirHeightWithOuterMargins) {
     EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 46, 1e-6);
 }
 
+// A paragraph-anchored top-and-bottom table keeps its top margin above it
+// whether its offset from the paragraph or the flow (the bottom of an earlier
+// table of the paragraph) decides where it starts.
+TEST(TableLayout, ParagraphAnchoredTableKeepsItsTopMarginBelowTheFlow) {
+    struct Case {
+        double offset, top;
+    } cases[] = {{10, 302}, {250, 352}};
+    for (const Case& c : cases) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 100, 40);
+        t.outer_margin = {0, 0, 150, 300};  // 2 px above, 4 px below
+        t.common.vertical_offset = static_cast<int32_t>(hu(c.offset));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 400, 800};
+        a.para_y = 100;
+        a.y = 300;
+        EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), c.top + 44, 1e-6)
+            << "offset " << c.offset;
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.y, c.top, 1e-6) << "offset " << c.offset;
+    }
+}
+
 // A paragraph-anchored floating table is pulled up to end within the area;
 // one taller than the area stays at its anchor (it cannot end within it).
 TEST(TableLayout, ParagraphAnchoredTableTallerThanTheAreaStaysAtItsAnchor) {

@@ -41,6 +41,17 @@ CHECK_OUTPUT = os.path.join(HERE, "check_worker_output.py")
 PYTHON = "/usr/bin/python3"  # the system's, with python3-docx
 RSS_LIMIT_KB = 2 * 1024 * 1024
 
+# What stands behind a round trip whose HWPX renders otherwise than its
+# original, as measured; printed under the row.
+ROUND_TRIP_CAUSES = {
+    "hwp5/nodehwp__kaist-055-v5.0.0.0.hwp>hwpx":
+        "the document's paragraphs break Hangul only between words (bit 7 of their paragraph property word clear), "
+        "as its stored lines do; a DOCX has no setting for the Korean break unit (w:wordWrap, which carries HWP's "
+        "Latin unit, is Latin only), so the HWPX comes back with HWP's usual unit, between any two syllables "
+        "(KEEP_WORD), and the heading cells \"소 속 학 과 학과장/전공책임교수\" break within their last word; "
+        "given back the unit of words, the returned HWPX renders with a text ratio of 1.0000",
+}
+
 
 def request(data, name, direction):
     word = direction == "hwpx"
@@ -187,6 +198,8 @@ def main():
         if outcome == "done" and figures:
             detail += " " + json.dumps(figures["output"], sort_keys=True, separators=(",", ":"))
         print(f"{status}\t{name}\t{detail}\trss={rss}KiB")
+        if name in ROUND_TRIP_CAUSES and "differs" in behind:
+            print(f"\tcause: {ROUND_TRIP_CAUSES[name]}")
         for p in problems:
             print(f"\t{p}")
         passed += not problems

@@ -100,10 +100,12 @@ TEXT_EXCEPTIONS = {
         "page each stands on): the long description cell lets HWP break Hangul within words (breakNonLatinWord "
         "KEEP_WORD), LibreOffice breaks it only between words (no DOCX setting moves it, see "
         "err20240626-no-manifest); the narrow cells of allowed values hold runs without spaces longer than a line, "
-        "which HWP fills up to the last character that fits and LibreOffice breaks after their '/' and ':'; and "
-        "LibreOffice's spaces stand about half a point narrower, as the widening to HWP's half-em space is made "
-        "for 맑은 고딕's own space and the face drawn for it (not installed) has a narrower one, so its lines take "
-        "more words",
+        "which HWP fills up to the last character that fits and LibreOffice breaks after a '/' or ':' that Hangul "
+        "follows (\"01:|국가기간…\", \"서울특별시/|부산광역시/…\"; the run of digits and slashes alone it too cuts at "
+        "a character); and LibreOffice's spaces stand about half a point narrower (3.4 to 3.6 pt between the "
+        "words of the first table's long line, where HWP sets 4.05 pt, half an em of 9 pt at 90 %), as the "
+        "widening to HWP's half-em space is made for 맑은 고딕's own space and the face drawn for it (not "
+        "installed) has a narrower one, so its lines take more words",
     "hwpx/hwpxlib__err20230426-chart.hwpx":
         "the value axis of the 3-D bar chart states no scale (no c:min, c:max or c:majorUnit; the DOCX keeps the "
         "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
@@ -122,7 +124,12 @@ TEXT_EXCEPTIONS = {
         "LibreOffice 7.4 sets lines holding digits next to Hangul a word shorter: it sets a fifth of an em between "
         "Hangul and digits whatever the paragraph says, and where HWP broke a line within a word (결정|되었으며) it "
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
-        "lines of those paragraphs follow",
+        "lines of those paragraphs follow; "
+        "without it (0.9857) pdftotext reads a few cells of the header table in another order: the table, set in "
+        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 6.95 pt the page passes the "
+        "foot by and the lines along its rows' tops (a word processor's exact line pitch needs the spacing below "
+        "the page's last line on the page, and adds those lines to a row's height), so its rows stand 1 to 5 pt "
+        "higher than in drel",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "all the characters but 18 (12 of them a header row drel repeats, see the end), in another reading order "
         "from page 3 on. The document's face 굴림 (not installed; --drel-widths builds no face for it, 굴림 being "
@@ -147,26 +154,55 @@ TEXT_EXCEPTIONS = {
         "and 0.9680 (31 and 0.9559 with drel's widths for 굴림). A two-column table that drel cuts over a page, its "
         "header row repeated, stands whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
-        READING_ORDER + "the document's faces 바탕 and 굴림 are not installed, and the Noto Serif CJK LibreOffice "
-        "draws for them sets Hangul 0.966 of an em wide, where drel's width table sets 1, and a space, with the "
-        "widening the converted document gives it, near 0.58 of an em, where drel sets a half: captions break "
-        "their lines elsewhere; and the floating tables placed from the right and from the centre of the "
-        "paragraph, column, page or paper stand elsewhere in LibreOffice (given faces of drel's widths for 바탕 "
-        "and 굴림 the ratio is still 0.9672), so pdftotext reads their captions' words in another order",
+        READING_ORDER + "the floating tables, set from the left, right or centre of their paragraph, column, page "
+        "or paper, stand where drel sets them (the captions' first words within 0.2 pt across), but two of the "
+        "justified captions break their lines elsewhere: the document's face 바탕 is not installed, and the Noto "
+        "Serif CJK LibreOffice draws for it sets \"10mm,\" 33.0 pt wide at 10 pt, where drel's widths set 30.2, "
+        "Hangul 0.966 of an em, where drel sets 1, and a space near 0.58 of an em, where drel sets a half: "
+        "\"표 5 … 35mm\" takes two lines in LibreOffice where it fits one in drel, and pdftotext reads the words of "
+        "such a spread line in another order",
     "hwp5/hwpjs__basicsReport.hwp":
         READING_ORDER + "the body text beside the side headings (cells of one row, which pdftotext reads line by "
         "line across both) has its lines broken elsewhere by LibreOffice 7.4: it breaks between a Latin word and the "
         "Hangul right after it (\"9pt|크기로\"), where the paragraph breaks Korean only between words, as the "
-        "stored lines of the file do (no DOCX setting keeps such a word whole), so the headings' notes read among "
-        "other words",
+        "stored lines of the file do, so the headings' notes read among other words. No DOCX setting keeps such a "
+        "word whole: a hand-made DOCX of \"나눔고딕 또는 나눔고딕 에코 9pt크기로 작성합니다.\" at line widths from 130 to "
+        "150 pt breaks it after \"9pt\" with w:wordWrap on or off, and with the run's w:lang ko-KR it breaks "
+        "inside \"9pt\" too",
     "hwpx/pyhwpx__exam-form-2col.hwpx":
-        "the same characters but for the header's date cell, whose closing parenthesis drel leaves out past the "
-        "cell's edge, in another reading order: the instructions box's first line (굴림체 at 97 %, letter spacing "
-        "-4 %) takes 293.6 of its 295.9 pt in HWP, but LibreOffice 7.4 leaves out the letter spacing of the last "
-        "character of every text portion (a run's end, and both sides of where Hangul meets a Latin comma or full "
-        "stop), so the line comes out about 296.8 pt wide and its last word wraps; the justified line's words "
-        "spread apart and pdftotext reads the box apart from its column. The text in 한양신명조 (not installed) "
-        "breaks elsewhere in the face LibreOffice draws for it, as in kaist-055",
+        READING_ORDER + "LibreOffice 7.4 leaves out the letter spacing of the last character of every text portion, "
+        "and no DOCX form keeps it (a hand-made DOCX shows it: ten H at -2 pt followed by a run of other properties "
+        "stand 2 pt wider than in one run, runs of equal properties count as one portion; and a portion also ends "
+        "where the script changes, as where Hangul meets a Latin comma, full stop, parenthesis or slash and the space "
+        "after them): the instructions box's lines (굴림체 at 97 %, letter spacing -4 % and -6 %), which the converter "
+        "cuts only where the character shape changes, come out wider: the first takes 293.6 of its 295.9 pt in "
+        "HWP and 296.3 pt in LibreOffice, and the second (인적사항(학년/반/번호/이름)과, ten such ends) loses more, "
+        "so both wrap their last word: the justified lines' words spread apart and pdftotext reads the box apart from its "
+        "column, with the header's cells beside it; and the paragraphs of page 3 (breakNonLatinWord KEEP_WORD) let HWP "
+        "break Hangul within a word (30자 이|내로, 저작|권법에, as the stored lines of the file do), where LibreOffice "
+        "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
+        "the faces not installed (한양신명조) are not the cause",
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
+        "the same characters but one, in another reading order: the seal box \"관인\" of page 6, a table set in "
+        "front of the text 229.2 pt to the right of its right-aligned paragraph's left edge, stands there in "
+        "LibreOffice, where drel sets that paragraph's line from the cell's left and the box about 44 pt further "
+        "right, cut off at the cell's edge with its \"인\"; the forms' cells, which pdftotext reads line by line "
+        "across a row, break their lines elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
+        "LibreOffice draws for it (given faces of drel's widths it stays so, as a face named by its own family) "
+        "sets a parenthesis 0.364 of an em wide, "
+        "where drel's width table sets 0.35, and a space, with the widening of 0.275 em the converted document "
+        "gives it for 바탕's own, 0.531 of an em at a paragraph's start and 0.585 after Hangul or a full-width "
+        "sign, where LibreOffice takes the face's Korean form of the space (0.31 em) for text whose East Asian "
+        "language is Korean; drel sets a half: the cells \"～ (년 월 일)\" of the service record on page 11, one "
+        "stored line each in 165.5 pt, which drel sets in 158.6 pt, take two in LibreOffice (given faces of "
+        "drel's widths for every face, 바탕 too, they take one and the ratio is 0.9274); elsewhere, as in noori "
+        "and err20240626-no-manifest, LibreOffice 7.4 sets a fifth of an em between Hangul and digits or Latin "
+        "letters whatever the paragraph says (\"2014 년도\"), and breaks Hangul only between words where these "
+        "paragraphs let HWP break within one, as the stored lines show (\"추진하|였으며\", \"국가정보원장|표창\"), "
+        "and by letters a word wider than its line that HWP keeps whole on one (\"정확히\" beside a hanging "
+        "indent); the table of page 11 grows with its text, as HWP fills that page to its foot (its last line "
+        "holds an in-line picture), and given its rows' set heights the cells LibreOffice breaks make it taller "
+        "than the page, which then takes a page more",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
         "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
