@@ -183,11 +183,8 @@ TEXT_EXCEPTIONS = {
         "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
         "the faces not installed (한양신명조) are not the cause",
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
-        "the same characters but one, in another reading order: the seal box \"관인\" of page 6, a table set in "
-        "front of the text 229.2 pt to the right of its right-aligned paragraph's left edge, stands there in "
-        "LibreOffice, where drel sets that paragraph's line from the cell's left and the box about 44 pt further "
-        "right, cut off at the cell's edge with its \"인\"; the forms' cells, which pdftotext reads line by line "
-        "across a row, break their lines elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
+        READING_ORDER + "the forms' cells, which pdftotext reads line by line across a row, break their lines "
+        "elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
         "LibreOffice draws for it (given faces of drel's widths it stays so, as a face named by its own family) "
         "sets a parenthesis 0.364 of an em wide, "
         "where drel's width table sets 0.35, and a space, with the widening of 0.275 em the converted document "
