@@ -195,35 +195,134 @@ void even_row_margins(doc::Table& out, const model::HwpTable& t, const std::vect
 // one and the line spacing below its last line take no room in the cell.
 // A word cell keeps the paragraphs' spacings, and a line of exact height
 // sets its text at the line's foot, the room above it (HWP's spacing below
-// the line) going before the text. So the cell's first and last paragraphs
-// lose the spacing outside the text, and the top margin gives up what the
-// first line sets above its text: the text stands where HWP puts it, and
-// the cell's text takes the room it takes in HWP.
+// the line before) going before the text. So the cell's first and last
+// paragraphs lose the spacing outside the text. A paragraph of several
+// lines at an exact pitch sets the spacing of a line above the one below
+// it, its first line's room above its text standing for the spacing of the
+// line before: where no such spacing is written before it (the cell's top)
+// or it is written already (after a paragraph of one line, which keeps its
+// spacing after it), the room comes off the top margin or that spacing
+// after, and goes below the paragraph's last line where the paragraph
+// after it does not set it above its own text. What the cell's top could
+// not give of the room below its last line, which HWP leaves out, comes off
+// the bottom margin. So the text stands where HWP puts it, and the cell's
+// text takes the room it takes in HWP as far as its margins allow.
 void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad& table_margins) {
     if (cell.blocks.empty() || src.paragraphs.empty()) return;
-    if (std::holds_alternative<doc::Paragraph>(cell.blocks.front()->v)) {
-        doc::ParaProps& props = std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.front()).v).props;
+    const auto props_of = [&](size_t i) -> doc::ParaProps& {
+        return std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks[i]).v).props;
+    };
+    const auto is_paragraph = [&](size_t i) { return std::holds_alternative<doc::Paragraph>(cell.blocks[i]->v); };
+    // The room an exact line sets above the text of paragraph i's first
+    // (last) line: its pitch less the stored height of that line.
+    const auto room_above = [&](size_t i, bool last_line) {
+        const doc::ParaProps& props = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+        const model::HwpParagraph& p = src.paragraphs[i];
+        if (!props.line_spacing || props.line_spacing->rule != doc::LineSpacing::Rule::Exactly || p.line_segs.empty() ||
+            !p.controls.empty())
+            return 0.0f;
+        const model::LineSeg& seg = last_line ? p.line_segs.back() : p.line_segs.front();
+        return std::max(props.line_spacing->value - static_cast<float>(seg.line_height) / 100.0f, 0.0f);
+    };
+    if (is_paragraph(0)) {
+        doc::ParaProps& props = props_of(0);
         props.space_before = 0.0f;
         props.space_before_lines.reset();
         props.space_before_auto.reset();
-        const model::HwpParagraph& p = src.paragraphs.front();
-        if (props.line_spacing && props.line_spacing->rule == doc::LineSpacing::Rule::Exactly && !p.line_segs.empty() &&
-            p.controls.empty()) {
-            const float lead = props.line_spacing->value - static_cast<float>(p.line_segs.front().line_height) / 100.0f;
-            doc::Quad margins = cell.props.margins.value_or(table_margins);
-            const float top = std::max(margins[0], 0.0f);
-            if (lead > 0.01f && top > 0.01f) {
-                margins[0] = std::max(top - lead, 0.0f);
-                cell.props.margins = margins;
-                cell.props.margins_mask.reset();
-            }
-        }
     }
-    if (std::holds_alternative<doc::Paragraph>(cell.blocks.back()->v)) {
-        doc::ParaProps& props = std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.back()).v).props;
+    const size_t last = cell.blocks.size() - 1;
+    if (is_paragraph(last)) {
+        doc::ParaProps& props = props_of(last);
         props.space_after = 0.0f;
         props.space_after_lines.reset();
         props.space_after_auto.reset();
+    }
+    doc::Quad margins = cell.props.margins.value_or(table_margins);
+    bool margins_changed = false;
+    // Blocks that are not one paragraph each leave the first paragraph's
+    // room to the top margin only.
+    if (cell.blocks.size() != src.paragraphs.size()) {
+        if (!is_paragraph(0)) return;
+        const float lead = room_above(0, false);
+        const float top = std::max(margins[0], 0.0f);
+        if (lead > 0.01f && top > 0.01f) {
+            margins[0] = std::max(top - lead, 0.0f);
+            cell.props.margins = margins;
+            cell.props.margins_mask.reset();
+        }
+        return;
+    }
+    // Whether paragraph i is one row of text set at its height, the spacing
+    // below it written after it.
+    const auto keeps_spacing_after = [&](size_t i) {
+        const doc::ParaProps& props = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+        const model::HwpParagraph& p = src.paragraphs[i];
+        if (!props.line_spacing || props.line_spacing->rule == doc::LineSpacing::Rule::Multiple || p.line_segs.empty())
+            return false;
+        for (const model::LineSeg& seg : p.line_segs)
+            if (seg.vertical_pos != p.line_segs.front().vertical_pos) return false;
+        return std::abs(props.line_spacing->value - static_cast<float>(p.line_segs.back().line_height) / 100.0f) < 0.01f;
+    };
+    // What has been taken off above the paragraphs of exact pitches that
+    // follow each other from here on, for the room above their first one.
+    float given = 0.0f;
+    for (size_t i = 0; i <= last; ++i) {
+        if (!is_paragraph(i)) {
+            given = 0.0f;
+            continue;
+        }
+        const float lead = room_above(i, false);
+        if (lead <= 0.01f) {
+            given = 0.0f;
+            continue;
+        }
+        if (i == 0) {
+            const float top = std::max(margins[0], 0.0f);
+            given = std::min(lead, top);
+            if (given > 0.01f) {
+                margins[0] = top - given;
+                margins_changed = true;
+            }
+        } else if (!is_paragraph(i - 1)) {
+            given = 0.0f;
+        } else if (keeps_spacing_after(i - 1)) {
+            doc::ParaProps& props = props_of(i - 1);
+            const float spacing =
+                static_cast<float>(std::max(src.paragraphs[i - 1].line_segs.back().line_spacing, 0)) / 100.0f;
+            given = std::max(std::min({lead, spacing, props.space_after.value_or(0.0f)}), 0.0f);
+            if (given > 0.01f) {
+                props.space_after = props.space_after.value_or(0.0f) - given;
+                props.space_after_lines.reset();
+                props.space_after_auto.reset();
+            }
+        } else if (room_above(i - 1, true) <= 0.01f) {
+            // The paragraph before sets no room above its lines' text.
+            given = 0.0f;
+        }
+        // Otherwise the paragraph before sets its lines so too, and this
+        // one's room above its text is the spacing below that one's last
+        // line.
+        if (given <= 0.01f || i == last) continue;
+        // The room taken above goes below the last line of these
+        // paragraphs, unless the next one sets it above its own text.
+        if (is_paragraph(i + 1) && room_above(i + 1, false) > 0.01f) continue;
+        doc::ParaProps& props = props_of(i);
+        props.space_after = props.space_after.value_or(0.0f) + given;
+        props.space_after_lines.reset();
+        props.space_after_auto.reset();
+        given = 0.0f;
+    }
+    if (is_paragraph(last)) {
+        const float below = room_above(last, true) - given;
+        const float bottom = std::max(margins[2], 0.0f);
+        if (below > 0.01f && bottom > 0.01f) {
+            margins[2] = std::max(bottom - below, 0.0f);
+            margins_changed = true;
+        }
+    }
+    if (margins_changed) {
+        cell.props.margins = margins;
+        cell.props.margins_mask.reset();
     }
 }
 // The width of the line a word row draws along its top edge: the widest

@@ -698,7 +698,8 @@ TEST(Tables, TextBoxRowsGiveUpTheirTopBorder) {
 // paragraph gives that up: each line stands where HWP sets it, whatever the
 // cell's top margin, the cell takes the room it takes in HWP, and the
 // spacing stays below the line it belongs to. A paragraph of several lines
-// keeps its pitch.
+// keeps its pitch; what its first line sets above its text comes off the
+// top margin and goes below its last line, above the next paragraph.
 TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
     const auto line = [](int32_t vpos) {
         return model::LineSeg{.vertical_pos = vpos, .line_height = 1000, .text_height = 1000, .line_spacing = 600};
@@ -714,7 +715,7 @@ TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
         {"set in the line, no top margin", false, 0, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
         {"floating, no top margin", true, 0, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
         {"floating, a top margin", true, 850, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
-        {"a first paragraph of two lines", true, 850, true, {{16.0f, 0.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
+        {"a first paragraph of two lines", true, 850, true, {{16.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
     };
     for (const Case& c : cases) {
         model::HwpTable t = grid_table(1, 1);
@@ -745,6 +746,73 @@ TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
         // above its text; a line of its own sets none.
         const float top = cell.props.margins ? (*cell.props.margins)[0] : (*r->props.cell_margins)[0];
         EXPECT_NEAR(top, c.first_of_two_lines ? 2.5f : static_cast<float>(c.top) / 100.0f, 1e-4f) << c.name;
+    }
+}
+
+// A paragraph of several lines at an exact pitch sets the spacing HWP
+// keeps below each line above the line's text: the room its first line
+// sets above its text is written already after a paragraph of one line
+// before it, and comes off that paragraph's spacing after (going below the
+// paragraph's last line, where the next paragraph does not set it above
+// its own text); HWP leaves the spacing below the cell's last line out, so
+// what the top of the cell could not give of it comes off the bottom
+// margin. Lines of 10 pt at a 16 pt pitch, margins of 1.41 pt or 8.5 pt.
+TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
+    struct Case {
+        const char* name;
+        int16_t top, bottom;            // the cell's margins (HWPUNIT)
+        std::vector<size_t> lines;      // each paragraph's lines
+        std::vector<float> after;       // each paragraph's spacing after
+        float top_margin, bottom_margin;
+        float excess;  // what the word cell's text takes more than HWP's
+    };
+    const Case cases[] = {
+        {"three lines", 141, 141, {3}, {0.0f}, 0.0f, 0.0f, 3.18f},
+        {"three lines, a tall top margin", 850, 141, {3}, {0.0f}, 2.5f, 1.41f, 0.0f},
+        {"a line, then two", 141, 141, {1, 2}, {0.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+        {"a line, two lines, a line", 141, 141, {1, 2, 1}, {0.0f, 6.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+        {"two lines, then two", 141, 141, {2, 2}, {0.0f, 0.0f}, 0.0f, 0.0f, 3.18f},
+        {"two lines, then a line", 141, 141, {2, 1}, {1.41f, 0.0f}, 0.0f, 1.41f, 0.0f},
+        {"lines of one row only", 141, 141, {1, 1}, {6.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = grid_table(1, 1);
+        t.common.treat_as_char = true;
+        t.padding = {141, 141, c.top, c.bottom};
+        std::vector<model::HwpParagraph> paragraphs;
+        int32_t vpos = 0;
+        for (const size_t n : c.lines) {
+            model::HwpParagraph p = text_paragraph("text");
+            for (size_t k = 0; k < n; ++k, vpos += 1600)
+                p.line_segs.push_back(
+                    model::LineSeg{.vertical_pos = vpos, .line_height = 1000, .text_height = 1000, .line_spacing = 600});
+            paragraphs.push_back(std::move(p));
+        }
+        t.cells[0].paragraphs = paragraphs;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r) << c.name;
+        const doc::Cell& cell = r->rows[0].cells[0];
+        ASSERT_EQ(cell.blocks.size(), c.lines.size()) << c.name;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const doc::ParaProps& p = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+            ASSERT_TRUE(p.line_spacing) << c.name << " " << i;
+            EXPECT_EQ(p.line_spacing->rule, doc::LineSpacing::Rule::Exactly) << c.name << " " << i;
+            EXPECT_NEAR(p.line_spacing->value, c.lines[i] == 1 ? 10.0f : 16.0f, 1e-4f) << c.name << " " << i;
+            EXPECT_NEAR(p.space_after.value_or(0.0f), c.after[i], 1e-4f) << c.name << " " << i;
+        }
+        const doc::Quad margins = cell.props.margins.value_or(*r->props.cell_margins);
+        EXPECT_NEAR(margins[0], c.top_margin, 1e-4f) << c.name;
+        EXPECT_NEAR(margins[2], c.bottom_margin, 1e-4f) << c.name;
+        // The word cell's text takes the room HWP gives it, but for what
+        // the margins have no room for.
+        float word = margins[0] + margins[2], hwp = static_cast<float>(c.top + c.bottom) / 100.0f;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const doc::ParaProps& p = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+            word += p.line_spacing->value * static_cast<float>(c.lines[i]) + p.space_after.value_or(0.0f);
+        }
+        hwp += static_cast<float>(vpos - 1600 + 1000) / 100.0f;
+        EXPECT_NEAR(word, hwp + c.excess, 1e-3f) << c.name;
     }
 }
 

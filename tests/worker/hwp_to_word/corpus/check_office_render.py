@@ -126,9 +126,10 @@ TEXT_EXCEPTIONS = {
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
         "lines of those paragraphs follow; "
         "without it (0.9857) pdftotext reads a few cells of the header table in another order: the table, set in "
-        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 7.7 pt the page passes the "
-        "foot by (a word processor's exact line pitch needs the spacing below the page's last line on the page), "
-        "and the text of its cells, in faces narrower than HWP's, takes fewer lines",
+        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 6.95 pt the page passes the "
+        "foot by and the lines along its rows' tops (a word processor's exact line pitch needs the spacing below "
+        "the page's last line on the page, and adds those lines to a row's height), so its rows stand 1 to 5 pt "
+        "higher than in drel",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "all the characters but 18 (12 of them a header row drel repeats, see the end), in another reading order "
         "from page 3 on. The document's face 굴림 (not installed; --drel-widths builds no face for it, 굴림 being "
@@ -182,11 +183,8 @@ TEXT_EXCEPTIONS = {
         "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
         "the faces not installed (한양신명조) are not the cause",
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
-        "the same characters but one, in another reading order: the seal box \"관인\" of page 6, a table set in "
-        "front of the text 229.2 pt to the right of its right-aligned paragraph's left edge, stands there in "
-        "LibreOffice, where drel sets that paragraph's line from the cell's left and the box about 44 pt further "
-        "right, cut off at the cell's edge with its \"인\"; the forms' cells, which pdftotext reads line by line "
-        "across a row, break their lines elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
+        READING_ORDER + "the forms' cells, which pdftotext reads line by line across a row, break their lines "
+        "elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
         "LibreOffice draws for it (given faces of drel's widths it stays so, as a face named by its own family) "
         "sets a parenthesis 0.364 of an em wide, "
         "where drel's width table sets 0.35, and a space, with the widening of 0.275 em the converted document "
