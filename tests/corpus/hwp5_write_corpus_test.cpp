@@ -18,7 +18,9 @@
 #include "document_core/document_loading.h"
 #include "document_core/hwp5_export.h"
 #include "document_core/hwp5_export_passes.h"
+#include "document_core/hwpx_save.h"
 #include "document_core/picture_properties.h"
+#include "model/walk.h"
 #include "parser/hwp5.h"
 #include "parser/record.h"
 #include "platform/cfb.h"
@@ -379,6 +381,43 @@ TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
         if (!again || again->bytes != written->bytes) out += "second export differs; ";
         const auto it = known.find(path.filename().string());
         if (it != known.end()) return out.starts_with(it->second) ? std::string() : "known difference changed: " + out;
+        return out;
+    });
+}
+
+// HWP 5 documents written as HWPX and that package written as HWP 5 again:
+// HWPX documents with what HWP 5 files hold and the HWPX corpus lacks
+// (linked text boxes, notes, master pages, equations, charts and OLE
+// objects). The HWP 5 file draws every page as the HWP 5 source does, with
+// the same paragraph texts.
+TEST(Hwp5WriteCorpus, HwpxWrittenFromHwp5DrawsAsTheSourceInHwp5) {
+    DREL_REQUIRE_CORPUS();
+    const auto check = [](const std::filesystem::path& path) -> std::string {
+        auto source = core::load_document(read_file(path));
+        if (!source) return {};  // password, distribution and other refused files
+        auto hwpx = core::save_hwpx_keeping_review(source->document);
+        if (!hwpx) return "HWPX: " + serializer::fmt_serialize_error(hwpx.error());
+        auto middle = core::load_document(hwpx->bytes);
+        if (!middle) return "HWPX reload: " + core::to_string(middle.error());
+        auto written = core::export_hwp(*middle);
+        if (!written) return "HWP 5: " + core::to_string(written.error());
+        auto back = core::load_document(written->bytes);
+        if (!back) return "reload: " + core::to_string(back.error());
+        std::string out;
+        for (const auto& line : cli::compare_page_svgs(*source, *back)) out += "pages: " + line + "; ";
+        std::vector<std::string> a, b;
+        for (const auto& sec : source->document.sections)
+            model::for_each_paragraph_deep(sec.paragraphs, [&](const model::HwpParagraph& p) { a.push_back(p.text); });
+        for (const auto& sec : back->document.sections)
+            model::for_each_paragraph_deep(sec.paragraphs, [&](const model::HwpParagraph& p) { b.push_back(p.text); });
+        if (a != b) out += fmt::format("paragraph texts differ ({} vs {} paragraphs); ", a.size(), b.size());
+        return out;
+    };
+    expect_corpus_clean({"hwp5"}, [&](const std::filesystem::path& path) {
+        // Warnings of the readers and writers go to standard error.
+        ::testing::internal::CaptureStderr();
+        std::string out = check(path);
+        (void)::testing::internal::GetCapturedStderr();
         return out;
     });
 }

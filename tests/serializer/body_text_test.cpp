@@ -449,6 +449,29 @@ TEST(ObjectRecords, TextBoxLinkIdsLeadTheListHeaderTail) {
         EXPECT_EQ(u32_at(payload, 24), 32u);
         EXPECT_EQ(payload[28], tail ? 0xEE : 0);
     }
+    // A box read without a tail (as from HWPX, whose boxes keep their links
+    // in attributes) gets one when it is linked, and stays without one when
+    // it is not.
+    struct Case {
+        uint32_t link, next;
+        size_t size;
+    };
+    for (const Case c : {Case{31, 32, 33}, Case{32, 0, 33}, Case{0, 0, 20}}) {
+        model::RectangleShape rect;
+        rect.drawing.component.ctrl_id = model::make_ctrl_id("$rec");
+        rect.drawing.text_box.emplace();
+        rect.drawing.text_box->paragraphs.push_back(text_paragraph("x"));
+        rect.drawing.text_box->link_id = c.link;
+        rect.drawing.text_box->next_link_id = c.next;
+        const Written w = write_ctrl(Control::make<ControlKind::Shape>(model::ShapeObject{rect}));
+        const auto at = w.find(body::tags::LIST_HEADER);
+        ASSERT_TRUE(at);
+        const auto payload = w.list.payload(*at);
+        ASSERT_EQ(payload.size(), c.size) << c.link;
+        if (c.size < 28) continue;
+        EXPECT_EQ(u32_at(payload, 20), c.link);
+        EXPECT_EQ(u32_at(payload, 24), c.next);
+    }
 }
 
 TEST(ObjectRecords, PictureHeldAsDrawingObjectIsWrittenAsPicture) {
@@ -593,6 +616,31 @@ TEST(SectionRecords, MasterPageEditRegeneratesOnlyThatPage) {
     write_section(again, &losses);
     ASSERT_EQ(losses.size(), 1u);
     EXPECT_EQ(losses[0].kind, "master page");
+}
+
+// Two linked text boxes read without a list-header tail (the form an HWPX
+// reader gives) read back linked: the text of the chain still flows on.
+TEST(SectionRecords, LinkedTextBoxesReadBackLinked) {
+    model::Section s = a4_section();
+    model::HwpParagraph p = text_paragraph("x");
+    for (const auto& [link, next] : {std::pair<uint32_t, uint32_t>{31, 32}, {32, 0}}) {
+        model::RectangleShape rect;
+        rect.drawing.component.ctrl_id = model::make_ctrl_id("$rec");
+        rect.drawing.text_box.emplace();
+        rect.drawing.text_box->paragraphs.push_back(text_paragraph("y"));
+        rect.drawing.text_box->link_id = link;
+        rect.drawing.text_box->next_link_id = next;
+        p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{rect}));
+    }
+    s.paragraphs.push_back(p);
+    auto read = parser::parse_section(write_section(s));
+    ASSERT_TRUE(read.has_value());
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    for (const auto& c : read->paragraphs[0].controls)
+        if (const auto* shape = c.shape())
+            if (const auto* d = shape->drawing(); d && d->text_box)
+                links.emplace_back(d->text_box->link_id, d->text_box->next_link_id);
+    EXPECT_EQ(links, (std::vector<std::pair<uint32_t, uint32_t>>{{31, 32}, {32, 0}}));
 }
 
 TEST(SectionRecords, KeptControlsComeBackWithTheirRecordsAndEntryCode) {

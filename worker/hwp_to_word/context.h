@@ -354,7 +354,9 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
 // from the column's top to its foot. In a section of several columns the
 // column gap is the room between the column and the next one: a table a
 // little wider than its column may reach into it. Without one (a single
-// column, a cell's text) a table may be 1 % wider than its column.
+// column, a cell's text) a table may be 1 % wider than its column. A table
+// placed across the page's body or the paper goes in the flow only with the
+// section's page given, on a page of one column.
 struct TableInFlow {
     float before = 0, after = 0, indent = 0;
 };
@@ -369,7 +371,8 @@ bool takes_no_room(const model::Control& control);
 const model::HwpTable* table_line_table(const model::HwpParagraph& host);
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
-                                         float body_height = 0.0f, std::optional<float> column_gap = std::nullopt);
+                                         float body_height = 0.0f, std::optional<float> column_gap = std::nullopt,
+                                         const doc::SectionProps* page = nullptr);
 // The foot of a paragraph's text (HWPUNIT below its top) when a floating
 // table of it, kept clear of text beside it and placed down from the
 // paragraph's top, stands below all of its lines: the word document sets
@@ -389,8 +392,15 @@ float body_height(const doc::SectionProps& section);
 // cut off at the page foot, its text lost.
 // With `text_rows_only`, rows where a cell holds an object (a table, picture,
 // shape or equation) grow with what they hold.
+// With `give_up` (points, 0 for none), the kept rows are that much shorter
+// in all (and by the lines along the tops of the rows below the first, which
+// a word row adds to its height), each in the share it is set taller than
+// its text; all rows grow with their text where they are not that much
+// taller, or where a cell's text is not set at an exact line pitch (its
+// lines' heights then follow the face drawn for them, and a row may grow
+// past what it gave up).
 void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float body_height = 0.0f,
-                          bool text_rows_only = false);
+                          bool text_rows_only = false, float give_up = 0.0f);
 // A table set in the line of a body paragraph keeps its text rows' set
 // heights where the page (or column) it stands in in the document's own
 // layout has the foot of its lowest line, spacing below included (but at
@@ -398,8 +408,10 @@ void keep_set_row_heights(doc::Table& out, const model::HwpTable& table, float b
 // word rows then take the room HWP gives them and the page's text still
 // fits, where rows as tall as their text alone set the table's lines
 // closer together than HWP. On a page HWP fills to its foot, leaving out
-// the spacing below its last line, the rows grow with their text (see
-// floating_rows_keep_heights).
+// the spacing below its last line, the rows give up what that passes the
+// body's foot, out of what they are set taller than their text, where their
+// text is set at an exact line pitch; otherwise (or where they are not that
+// much taller) they grow with their text (see floating_rows_keep_heights).
 void keep_in_line_row_heights(const HwpToWordContext& ctx, doc::Table& out, const model::HwpTable& table,
                               const model::HwpParagraph& host);
 

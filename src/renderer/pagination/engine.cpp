@@ -76,6 +76,13 @@ bool blank_without_controls(std::string_view s) {
     return true;
 }
 
+// Whether the stored layout gave one of the paragraph's lines a width: a
+// paragraph without text then still has a line of its own beside or below
+// its table (a zero-width line is the one the table itself takes).
+bool has_drawn_line(const HwpParagraph& p) {
+    return std::any_of(p.line_segs.begin(), p.line_segs.end(), [](const model::LineSeg& s) { return s.segment_width > 0; });
+}
+
 // Whether stored line `line` of the paragraph holds a character that is not
 // white space or a control (its characters are those whose UTF-16 position
 // lies between the line's start and the next line's).
@@ -1760,8 +1767,14 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         if (found && line_feeds == 0 && L > 0 && L < lines && L < segs.size() && !line_holds_text(p, L)) w = L + 1;
     } else
         w = (earlier_table && !later_table) ? 0 : L;
-    if (!later_table && inline_tables(p.controls).size() < 2 && w < lines && !p.text.empty() && !square &&
-        !lines_placed) {
+    // A paragraph without text that holds one table still has its drawn line
+    // below the table, where the stored layout set it there (at least the
+    // table's height with its outer margins down its page).
+    const int64_t table_hu = int64_t(cm.height) + std::max<int16_t>(t.outer_margin[2], 0) +
+                             std::max<int16_t>(t.outer_margin[3], 0);
+    const bool line_below = !p.text.empty() || (!earlier_table && has_drawn_line(p) && !segs.empty() &&
+                                                segs.front().vertical_pos >= table_hu);
+    if (!later_table && inline_tables(p.controls).size() < 2 && w < lines && line_below && !square && !lines_placed) {
         bool already = false;
         if (w == 0)
             for (const PageItem& it : items_)
@@ -1822,9 +1835,7 @@ void Paginator::move_table(size_t i, size_t k, double height) {
     for (const PageItem& it : items_)
         if (it.para_index() == i && (it.get_if<PageItem::PartialParagraph>() || it.get_if<PageItem::FullParagraph>()))
             return;
-    const bool drawn_line = std::any_of(p.line_segs.begin(), p.line_segs.end(),
-                                        [](const model::LineSeg& s) { return s.segment_width > 0; });
-    if (p.text.empty() && !drawn_line) return;
+    if (p.text.empty() && !has_drawn_line(p)) return;
     place_lines(i, 0);
     if (result_.lines_before_moved_tables.empty() || result_.lines_before_moved_tables.back() != i)
         result_.lines_before_moved_tables.push_back(i);

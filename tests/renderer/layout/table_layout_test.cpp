@@ -269,6 +269,30 @@ TEST(TableLayout, NestedTablesReturnTheirHeightWithOuterMargins) {
     EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 46, 1e-6);
 }
 
+// A paragraph-anchored top-and-bottom table keeps its top margin above it
+// whether its offset from the paragraph or the flow (the bottom of an earlier
+// table of the paragraph) decides where it starts.
+TEST(TableLayout, ParagraphAnchoredTableKeepsItsTopMarginBelowTheFlow) {
+    struct Case {
+        double offset, top;
+    } cases[] = {{10, 302}, {250, 352}};
+    for (const Case& c : cases) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 100, 40);
+        t.outer_margin = {0, 0, 150, 300};  // 2 px above, 4 px below
+        t.common.vertical_offset = static_cast<int32_t>(hu(c.offset));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 400, 800};
+        a.para_y = 100;
+        a.y = 300;
+        EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), c.top + 44, 1e-6)
+            << "offset " << c.offset;
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.y, c.top, 1e-6) << "offset " << c.offset;
+    }
+}
+
 // A paragraph-anchored floating table is pulled up to end within the area;
 // one taller than the area stays at its anchor (it cannot end within it).
 TEST(TableLayout, ParagraphAnchoredTableTallerThanTheAreaStaysAtItsAnchor) {
@@ -287,6 +311,52 @@ TEST(TableLayout, ParagraphAnchoredTableTallerThanTheAreaStaysAtItsAnchor) {
         const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_NEAR(tables[0]->bbox.y, c.top, 1e-6) << c.rows << " rows at " << c.y;
+    }
+}
+
+// A table set in front of the text or behind it in a cell paragraph takes
+// no room: the paragraph's line stands as without it, the next paragraph's
+// line right below it, and the table 150 px right of the cell's text and
+// 14 px below the paragraph's top, as its offsets put it. A table in the
+// flow (top and bottom) stands below the line and the next paragraph below it.
+TEST(TableLayout, TableOverOrUnderTheTextOfACellParagraphTakesNoRoom) {
+    for (const auto wrap : {model::TextWrap::InFrontOfText, model::TextWrap::BehindText,
+                            model::TextWrap::TopAndBottom}) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 400, 200);
+        auto& paras = t.cells[0].paragraphs;
+        paras.clear();
+        paras.push_back(text_paragraph("abc"));
+        paras.push_back(text_paragraph("def"));
+        paras[1].line_segs[0].vertical_pos = 1000;
+        model::HwpTable inner = grid(1, 1, 100, 60);
+        inner.common.text_wrap = wrap;
+        inner.common.horz_rel_to = model::HorzRelTo::Para;
+        inner.common.horizontal_offset = hu(150);
+        inner.common.vertical_offset = hu(14);
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 0, 800, 800};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+        ASSERT_EQ(tables.size(), 2u);
+        ASSERT_GE(lines.size(), 2u);
+        const BoundingBox& box = tables.back()->bbox;
+        double top = lines[0]->bbox.y, next = top;
+        for (const auto* l : lines) {
+            top = std::min(top, l->bbox.y);
+            next = std::max(next, l->bbox.y);
+        }
+        if (wrap == model::TextWrap::TopAndBottom) {
+            EXPECT_GE(next, box.y + box.height - 0.01);
+            continue;
+        }
+        // One stored line step (1000 HWPUNIT) below the first.
+        EXPECT_NEAR(next - top, 1000.0 * 96 / 7200, 1.0) << int(wrap);
+        EXPECT_NEAR(box.x, layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell)[0]->bbox.x + 150, 0.01)
+            << int(wrap);
+        EXPECT_NEAR(box.y, top + 14, 0.01) << int(wrap);
     }
 }
 

@@ -381,6 +381,29 @@ TEST(PaginateSection, ParagraphOfAFloatingTableKeepsItsLine) {
     EXPECT_EQ(items_of(r.pages[0]), (std::vector<PageItem>{PageItem::Table{0, 0}, PageItem::FullParagraph{1}}));
 }
 
+// A paragraph that holds nothing but a top-and-bottom table: the stored
+// layout gives its line a width where the line stands below the table, and
+// none where the table takes the line's place.
+TEST(PaginateSection, TextlessTableParagraphKeepsAStoredLineBelowItsTable) {
+    struct Case {
+        int32_t width_px, vpos_px;
+        bool line_below;
+    } cases[] = {{480, 40, true}, {0, 0, false}, {480, 0, false}};
+    for (const Case& c : cases) {
+        model::HwpTable t = block_table({1, 1});
+        t.common.height = uint32_t(40 * kPx);
+        model::HwpParagraph host = table_para(std::move(t));
+        host.line_segs[0] = seg(c.vpos_px, 20, 0, 0, c.width_px);
+        std::vector<model::HwpParagraph> paras{host, text_para(1, 60)};
+        const PaginationResult r = paginate(paras);
+        ASSERT_EQ(r.pages.size(), 1u);
+        std::vector<PageItem> want{PageItem::Table{0, 0}};
+        if (c.line_below) want.push_back(PageItem::PartialParagraph{0, 0, 1});
+        want.push_back(PageItem::FullParagraph{1});
+        EXPECT_EQ(items_of(r.pages[0]), want) << c.width_px << " px wide at " << c.vpos_px;
+    }
+}
+
 TEST(PaginateSection, HeaderDefinedOnPageThreeFirstShowsOnPageThree) {
     std::vector<model::HwpParagraph> paras;
     for (int i = 0; i < 20; ++i) paras.push_back(text_para(1, (i % 5) * 20));

@@ -127,12 +127,11 @@ TEXT_EXCEPTIONS = {
         "Hangul and digits whatever the paragraph says, and where HWP broke a line within a word (결정|되었으며) it "
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
         "lines of those paragraphs follow; "
-        "without it (0.98, just above the floor) pdftotext reads the cells of the header table in another order: "
-        "the table, set in the line on a page HWP fills to its foot (the spacing below the page's last line passes "
-        "the body's foot), has its rows grow with their text, 13 pt tall instead of HWP's 22.5 pt (given their "
-        "set heights, LibreOffice still sets the page's lines on it and the ratio is 0.9889; but rows keeping their "
-        "set heights less what the page passes the foot by cost gov-award-forms a page, whose rows' text stands "
-        "taller in LibreOffice)",
+        "without it (0.9857) pdftotext reads a few cells of the header table in another order: the table, set in "
+        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 6.95 pt the page passes the "
+        "foot by and the lines along its rows' tops (a word processor's exact line pitch needs the spacing below "
+        "the page's last line on the page, and adds those lines to a row's height), so its rows stand 1 to 5 pt "
+        "higher than in drel",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "all the characters but 18 (12 of them a header row drel repeats, see the end), in another reading order "
         "from page 3 on. The document's face 굴림 (not installed; --drel-widths builds no face for it, 굴림 being "
@@ -157,18 +156,21 @@ TEXT_EXCEPTIONS = {
         "and 0.9680 (31 and 0.9559 with drel's widths for 굴림). A two-column table that drel cuts over a page, its "
         "header row repeated, stands whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
-        READING_ORDER + "the document's faces 바탕 and 굴림 are not installed, and the Noto Serif CJK LibreOffice "
-        "draws for them sets Hangul 0.966 of an em wide, where drel's width table sets 1, and a space, with the "
-        "widening the converted document gives it, near 0.58 of an em, where drel sets a half: captions break "
-        "their lines elsewhere; and the floating tables placed from the right and from the centre of the "
-        "paragraph, column, page or paper stand elsewhere in LibreOffice (given faces of drel's widths for 바탕 "
-        "and 굴림 the ratio is still 0.9672), so pdftotext reads their captions' words in another order",
+        READING_ORDER + "the floating tables, set from the left, right or centre of their paragraph, column, page "
+        "or paper, stand where drel sets them (the captions' first words within 0.2 pt across), but two of the "
+        "justified captions break their lines elsewhere: the document's face 바탕 is not installed, and the Noto "
+        "Serif CJK LibreOffice draws for it sets \"10mm,\" 33.0 pt wide at 10 pt, where drel's widths set 30.2, "
+        "Hangul 0.966 of an em, where drel sets 1, and a space near 0.58 of an em, where drel sets a half: "
+        "\"표 5 … 35mm\" takes two lines in LibreOffice where it fits one in drel, and pdftotext reads the words of "
+        "such a spread line in another order",
     "hwp5/hwpjs__basicsReport.hwp":
         READING_ORDER + "the body text beside the side headings (cells of one row, which pdftotext reads line by "
         "line across both) has its lines broken elsewhere by LibreOffice 7.4: it breaks between a Latin word and the "
         "Hangul right after it (\"9pt|크기로\"), where the paragraph breaks Korean only between words, as the "
-        "stored lines of the file do (no DOCX setting keeps such a word whole), so the headings' notes read among "
-        "other words",
+        "stored lines of the file do, so the headings' notes read among other words. No DOCX setting keeps such a "
+        "word whole: a hand-made DOCX of \"나눔고딕 또는 나눔고딕 에코 9pt크기로 작성합니다.\" at line widths from 130 to "
+        "150 pt breaks it after \"9pt\" with w:wordWrap on or off, and with the run's w:lang ko-KR it breaks "
+        "inside \"9pt\" too",
     "hwpx/pyhwpx__exam-form-2col.hwpx":
         READING_ORDER + "LibreOffice 7.4 leaves out the letter spacing of the last character of every text portion, "
         "and no DOCX form keeps it (a hand-made DOCX shows it: ten H at -2 pt followed by a run of other properties "
@@ -182,6 +184,24 @@ TEXT_EXCEPTIONS = {
         "break Hangul within a word (30자 이|내로, 저작|권법에, as the stored lines of the file do), where LibreOffice "
         "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
         "the faces not installed (한양신명조) are not the cause",
+    "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
+        READING_ORDER + "the forms' cells, which pdftotext reads line by line across a row, break their lines "
+        "elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
+        "LibreOffice draws for it (given faces of drel's widths it stays so, as a face named by its own family) "
+        "sets a parenthesis 0.364 of an em wide, "
+        "where drel's width table sets 0.35, and a space, with the widening of 0.275 em the converted document "
+        "gives it for 바탕's own, 0.531 of an em at a paragraph's start and 0.585 after Hangul or a full-width "
+        "sign, where LibreOffice takes the face's Korean form of the space (0.31 em) for text whose East Asian "
+        "language is Korean; drel sets a half: the cells \"～ (년 월 일)\" of the service record on page 11, one "
+        "stored line each in 165.5 pt, which drel sets in 158.6 pt, take two in LibreOffice (given faces of "
+        "drel's widths for every face, 바탕 too, they take one and the ratio is 0.9274); elsewhere, as in noori "
+        "and err20240626-no-manifest, LibreOffice 7.4 sets a fifth of an em between Hangul and digits or Latin "
+        "letters whatever the paragraph says (\"2014 년도\"), and breaks Hangul only between words where these "
+        "paragraphs let HWP break within one, as the stored lines show (\"추진하|였으며\", \"국가정보원장|표창\"), "
+        "and by letters a word wider than its line that HWP keeps whole on one (\"정확히\" beside a hanging "
+        "indent); the table of page 11 grows with its text, as HWP fills that page to its foot (its last line "
+        "holds an in-line picture), and given its rows' set heights the cells LibreOffice breaks make it taller "
+        "than the page, which then takes a page more",
     "hwpx/hwpxlib__err20240626-no-manifest.hwpx":
         READING_ORDER + "the last page's comparison table, whose two cells pdftotext reads line by line across "
         "both, has its lines broken elsewhere by LibreOffice 7.4, and no DOCX setting moves them: it sets a fifth "
