@@ -134,15 +134,16 @@ void write_text_box(WriteContext& cx, RecordList& out, const model::DrawingObjAt
         write_u32(b, attr);
         for (int16_t m : t.margins) write_i16(b, m);
         write_u32(b, t.max_width);
-        // The tail begins with the link ids. A text box read without one is
-        // written without it, unless it is linked (an HWPX box keeps its
-        // links in attributes, not in a tail): the links need the tail.
+        // The tail begins with the link ids. A text box without a kept tail
+        // (one built in memory, or read from HWPX, whose boxes keep their
+        // links in attributes) gets the tail the authoring program writes:
+        // the link ids and five zero bytes.
         const bool linked = t.link_id != 0 || t.next_link_id != 0;
         if (t.raw.size() >= 8) {
             write_u32(b, t.link_id);
             write_u32(b, t.next_link_id);
             b.insert(b.end(), t.raw.begin() + 8, t.raw.end());
-        } else if (linked || (t.raw.empty() && d.component.ctrl_id == 0)) {
+        } else if (linked || t.raw.empty()) {
             write_u32(b, t.link_id);
             write_u32(b, t.next_link_id);
             b.insert(b.end(), 5, 0);

@@ -450,13 +450,12 @@ TEST(ObjectRecords, TextBoxLinkIdsLeadTheListHeaderTail) {
         EXPECT_EQ(payload[28], tail ? 0xEE : 0);
     }
     // A box read without a tail (as from HWPX, whose boxes keep their links
-    // in attributes) gets one when it is linked, and stays without one when
-    // it is not.
+    // in attributes) gets the full one, linked or not.
     struct Case {
         uint32_t link, next;
         size_t size;
     };
-    for (const Case c : {Case{31, 32, 33}, Case{32, 0, 33}, Case{0, 0, 20}}) {
+    for (const Case c : {Case{31, 32, 33}, Case{32, 0, 33}, Case{0, 0, 33}}) {
         model::RectangleShape rect;
         rect.drawing.component.ctrl_id = model::make_ctrl_id("$rec");
         rect.drawing.text_box.emplace();
