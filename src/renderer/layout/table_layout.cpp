@@ -296,11 +296,17 @@ struct CellContent {
             slots[std::min(k, slots.size() - 1)] += w;
         }
 
+        // A table set behind or in front of the text takes no room in the
+        // cell's flow: its paragraph's lines run as if it were not there.
+        auto floats = [](const model::HwpTable& t) {
+            return !t.common.treat_as_char &&
+                   (t.common.text_wrap == TextWrap::BehindText || t.common.text_wrap == TextWrap::InFrontOfText);
+        };
         bool holds_block_table = false, holds_table = false;
         for (const auto& c : p.controls)
             if (const auto* t = c.table()) {
                 holds_table = true;
-                if (!t->common.treat_as_char) holds_block_table = true;
+                if (!t->common.treat_as_char && !floats(*t)) holds_block_table = true;
             }
 
         if (split && cut_reached) return y;
@@ -404,6 +410,19 @@ struct CellContent {
                         bottom = std::max(bottom, start_y + layout_table(engine, tree, cell_node, *t, styles, bin_data, a));
                     }
                     cursor += w;
+                    continue;
+                }
+                if (floats(*t)) {
+                    // At its offsets from the paragraph's top and the cell's left edge.
+                    TableLayoutArgs a;
+                    a.section_index = section_index;
+                    a.area = BoundingBox{content.x, start_y, inner_w, remaining};
+                    a.y = start_y + engine.px(double(t->common.vertical_offset));
+                    a.x = content.x;
+                    a.depth = depth + 1;
+                    a.alignment = align;
+                    a.cell_path = &nested;
+                    layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
                     continue;
                 }
                 const double y0 = laid_out_anything() ? bottom : content_top;

@@ -327,6 +327,39 @@ TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u);
 }
 
+// A table nested in a cell in front of or behind the text takes no room in
+// the cell: the next paragraph stands right below the first one's line, as
+// its stored position says; a top-and-bottom table pushes it below itself.
+TEST(TableLayout, FloatingTableInACellLeavesTheCellsLinesWhereTheyAre) {
+    struct Case {
+        model::TextWrap wrap;
+        bool pushed;
+    } cases[] = {{model::TextWrap::InFrontOfText, false}, {model::TextWrap::BehindText, false},
+                 {model::TextWrap::TopAndBottom, true}};
+    for (const Case& c : cases) {
+        Env env;
+        model::HwpTable inner = grid(1, 1, 100, 80);
+        inner.common.text_wrap = c.wrap;
+        model::HwpTable t = grid(1, 1, 300, 200);
+        auto& paras = t.cells[0].paragraphs;
+        paras[0] = text_paragraph("A");
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+        paras.push_back(text_paragraph("B"));
+        paras[1].line_segs[0].vertical_pos = 1600;  // 21.3 px below the first line's top
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 100, 400, 800};
+        a.y = 100;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        double second = -1;
+        for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
+            if (const auto* tl = n->as<layout::TextLineNode>(); tl->para_index == 1u) second = n->bbox.y;
+        ASSERT_GE(second, 0.0) << int(c.wrap);
+        if (c.pushed) EXPECT_GE(second, 180.0) << int(c.wrap);
+        else EXPECT_NEAR(second, 100 + 1600 / 75.0, 0.5) << int(c.wrap);
+        EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u) << int(c.wrap);
+    }
+}
+
 // A column definition in a cell's first paragraph: two 95 px columns with a
 // 10 px gap in a 200 px cell. Lines whose stored positions start again at
 // the top go down the second column from the cell's top: four one-line
