@@ -354,7 +354,9 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
 // from the column's top to its foot. In a section of several columns the
 // column gap is the room between the column and the next one: a table a
 // little wider than its column may reach into it. Without one (a single
-// column, a cell's text) a table may be 1 % wider than its column.
+// column, a cell's text) a table may be 1 % wider than its column. A table
+// placed across the page's body or the paper goes in the flow only with the
+// section's page given, on a page of one column.
 struct TableInFlow {
     float before = 0, after = 0, indent = 0;
 };
@@ -369,7 +371,8 @@ bool takes_no_room(const model::Control& control);
 const model::HwpTable* table_line_table(const model::HwpParagraph& host);
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
-                                         float body_height = 0.0f, std::optional<float> column_gap = std::nullopt);
+                                         float body_height = 0.0f, std::optional<float> column_gap = std::nullopt,
+                                         const doc::SectionProps* page = nullptr);
 // The foot of a paragraph's text (HWPUNIT below its top) when a floating
 // table of it, kept clear of text beside it and placed down from the
 // paragraph's top, stands below all of its lines: the word document sets

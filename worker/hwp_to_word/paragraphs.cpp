@@ -238,7 +238,7 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
     if (s.page_w <= 0 || ctx.parallel_column) return std::nullopt;
     std::optional<float> gap;
     if (s.columns.count > 1) gap = s.columns.widths.empty() ? s.columns.space : s.columns.widths.front().second;
-    return table_in_flow(source, host, shape, column_width(s), body_height(s), gap);
+    return table_in_flow(source, host, shape, column_width(s), body_height(s), gap, &s);
 }
 
 // The room of the line a table set in the line takes when it is all its
@@ -315,6 +315,18 @@ Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source
     const auto dir = caption.direction;
     const std::string source_id = "table-caption-" + std::to_string(n);
     if (in_text && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom)) {
+        // The caption of a table set in from the column's start stands above
+        // or below the table, as wide as the table.
+        if (table.props.indent && !table.props.align) {
+            const float room = ctx.paragraph_lists != 1 ? ctx.cell_text_width : column_width(ctx.section_props);
+            const float left = *table.props.indent;
+            const float right = room > 0.0f ? std::max(room - left - table_width(table), 0.0f) : 0.0f;
+            for (auto& b : cap)
+                if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(b).v)) {
+                    p->props.indent_left = p->props.indent_left.value_or(0.0f) + left;
+                    p->props.indent_right = p->props.indent_right.value_or(0.0f) + right;
+                }
+        }
         if (dir == model::CaptionDirection::Top) {
             if (!cap.empty())
                 if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(cap.back()).v)) {

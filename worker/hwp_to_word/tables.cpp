@@ -195,35 +195,134 @@ void even_row_margins(doc::Table& out, const model::HwpTable& t, const std::vect
 // one and the line spacing below its last line take no room in the cell.
 // A word cell keeps the paragraphs' spacings, and a line of exact height
 // sets its text at the line's foot, the room above it (HWP's spacing below
-// the line) going before the text. So the cell's first and last paragraphs
-// lose the spacing outside the text, and the top margin gives up what the
-// first line sets above its text: the text stands where HWP puts it, and
-// the cell's text takes the room it takes in HWP.
+// the line before) going before the text. So the cell's first and last
+// paragraphs lose the spacing outside the text. A paragraph of several
+// lines at an exact pitch sets the spacing of a line above the one below
+// it, its first line's room above its text standing for the spacing of the
+// line before: where no such spacing is written before it (the cell's top)
+// or it is written already (after a paragraph of one line, which keeps its
+// spacing after it), the room comes off the top margin or that spacing
+// after, and goes below the paragraph's last line where the paragraph
+// after it does not set it above its own text. What the cell's top could
+// not give of the room below its last line, which HWP leaves out, comes off
+// the bottom margin. So the text stands where HWP puts it, and the cell's
+// text takes the room it takes in HWP as far as its margins allow.
 void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad& table_margins) {
     if (cell.blocks.empty() || src.paragraphs.empty()) return;
-    if (std::holds_alternative<doc::Paragraph>(cell.blocks.front()->v)) {
-        doc::ParaProps& props = std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.front()).v).props;
+    const auto props_of = [&](size_t i) -> doc::ParaProps& {
+        return std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks[i]).v).props;
+    };
+    const auto is_paragraph = [&](size_t i) { return std::holds_alternative<doc::Paragraph>(cell.blocks[i]->v); };
+    // The room an exact line sets above the text of paragraph i's first
+    // (last) line: its pitch less the stored height of that line.
+    const auto room_above = [&](size_t i, bool last_line) {
+        const doc::ParaProps& props = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+        const model::HwpParagraph& p = src.paragraphs[i];
+        if (!props.line_spacing || props.line_spacing->rule != doc::LineSpacing::Rule::Exactly || p.line_segs.empty() ||
+            !p.controls.empty())
+            return 0.0f;
+        const model::LineSeg& seg = last_line ? p.line_segs.back() : p.line_segs.front();
+        return std::max(props.line_spacing->value - static_cast<float>(seg.line_height) / 100.0f, 0.0f);
+    };
+    if (is_paragraph(0)) {
+        doc::ParaProps& props = props_of(0);
         props.space_before = 0.0f;
         props.space_before_lines.reset();
         props.space_before_auto.reset();
-        const model::HwpParagraph& p = src.paragraphs.front();
-        if (props.line_spacing && props.line_spacing->rule == doc::LineSpacing::Rule::Exactly && !p.line_segs.empty() &&
-            p.controls.empty()) {
-            const float lead = props.line_spacing->value - static_cast<float>(p.line_segs.front().line_height) / 100.0f;
-            doc::Quad margins = cell.props.margins.value_or(table_margins);
-            const float top = std::max(margins[0], 0.0f);
-            if (lead > 0.01f && top > 0.01f) {
-                margins[0] = std::max(top - lead, 0.0f);
-                cell.props.margins = margins;
-                cell.props.margins_mask.reset();
-            }
-        }
     }
-    if (std::holds_alternative<doc::Paragraph>(cell.blocks.back()->v)) {
-        doc::ParaProps& props = std::get<doc::Paragraph>(doc::make_unique_block(cell.blocks.back()).v).props;
+    const size_t last = cell.blocks.size() - 1;
+    if (is_paragraph(last)) {
+        doc::ParaProps& props = props_of(last);
         props.space_after = 0.0f;
         props.space_after_lines.reset();
         props.space_after_auto.reset();
+    }
+    doc::Quad margins = cell.props.margins.value_or(table_margins);
+    bool margins_changed = false;
+    // Blocks that are not one paragraph each leave the first paragraph's
+    // room to the top margin only.
+    if (cell.blocks.size() != src.paragraphs.size()) {
+        if (!is_paragraph(0)) return;
+        const float lead = room_above(0, false);
+        const float top = std::max(margins[0], 0.0f);
+        if (lead > 0.01f && top > 0.01f) {
+            margins[0] = std::max(top - lead, 0.0f);
+            cell.props.margins = margins;
+            cell.props.margins_mask.reset();
+        }
+        return;
+    }
+    // Whether paragraph i is one row of text set at its height, the spacing
+    // below it written after it.
+    const auto keeps_spacing_after = [&](size_t i) {
+        const doc::ParaProps& props = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+        const model::HwpParagraph& p = src.paragraphs[i];
+        if (!props.line_spacing || props.line_spacing->rule == doc::LineSpacing::Rule::Multiple || p.line_segs.empty())
+            return false;
+        for (const model::LineSeg& seg : p.line_segs)
+            if (seg.vertical_pos != p.line_segs.front().vertical_pos) return false;
+        return std::abs(props.line_spacing->value - static_cast<float>(p.line_segs.back().line_height) / 100.0f) < 0.01f;
+    };
+    // What has been taken off above the paragraphs of exact pitches that
+    // follow each other from here on, for the room above their first one.
+    float given = 0.0f;
+    for (size_t i = 0; i <= last; ++i) {
+        if (!is_paragraph(i)) {
+            given = 0.0f;
+            continue;
+        }
+        const float lead = room_above(i, false);
+        if (lead <= 0.01f) {
+            given = 0.0f;
+            continue;
+        }
+        if (i == 0) {
+            const float top = std::max(margins[0], 0.0f);
+            given = std::min(lead, top);
+            if (given > 0.01f) {
+                margins[0] = top - given;
+                margins_changed = true;
+            }
+        } else if (!is_paragraph(i - 1)) {
+            given = 0.0f;
+        } else if (keeps_spacing_after(i - 1)) {
+            doc::ParaProps& props = props_of(i - 1);
+            const float spacing =
+                static_cast<float>(std::max(src.paragraphs[i - 1].line_segs.back().line_spacing, 0)) / 100.0f;
+            given = std::max(std::min({lead, spacing, props.space_after.value_or(0.0f)}), 0.0f);
+            if (given > 0.01f) {
+                props.space_after = props.space_after.value_or(0.0f) - given;
+                props.space_after_lines.reset();
+                props.space_after_auto.reset();
+            }
+        } else if (room_above(i - 1, true) <= 0.01f) {
+            // The paragraph before sets no room above its lines' text.
+            given = 0.0f;
+        }
+        // Otherwise the paragraph before sets its lines so too, and this
+        // one's room above its text is the spacing below that one's last
+        // line.
+        if (given <= 0.01f || i == last) continue;
+        // The room taken above goes below the last line of these
+        // paragraphs, unless the next one sets it above its own text.
+        if (is_paragraph(i + 1) && room_above(i + 1, false) > 0.01f) continue;
+        doc::ParaProps& props = props_of(i);
+        props.space_after = props.space_after.value_or(0.0f) + given;
+        props.space_after_lines.reset();
+        props.space_after_auto.reset();
+        given = 0.0f;
+    }
+    if (is_paragraph(last)) {
+        const float below = room_above(last, true) - given;
+        const float bottom = std::max(margins[2], 0.0f);
+        if (below > 0.01f && bottom > 0.01f) {
+            margins[2] = std::max(bottom - below, 0.0f);
+            margins_changed = true;
+        }
+    }
+    if (margins_changed) {
+        cell.props.margins = margins;
+        cell.props.margins_mask.reset();
     }
 }
 // The width of the line a word row draws along its top edge: the widest
@@ -262,6 +361,52 @@ void give_up_row_borders(doc::Table& out, const model::HwpTable& t, const std::v
         }
     }
 }
+// The left indent of the paragraph being converted, where its lines start
+// (a first line set in further counts), in points.
+float host_indent(const HwpToWordContext& ctx) {
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    if (ctx.para_shape_id >= shapes.size()) return 0.0f;
+    const model::ParaShape& ps = shapes[ctx.para_shape_id];
+    return static_cast<float>(int64_t{ps.margin_left} + std::max<int32_t>(ps.indent, 0)) / 200.0f;
+}
+
+// A word floating table set from the right or the centre of its reference
+// takes no offset (the alignment replaces the position), and one set
+// against a paragraph stands from the column's edge, not from the
+// paragraph's indent. Where the width of the reference is known the table
+// gets the position HWP gives it, measured from the reference's left edge:
+// the paper, the body, the column, or the column from the paragraph's
+// indent on. A table set from the inside or outside edge depends on the
+// page it lands on and keeps its alignment.
+void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::SectionProps& s, float indent) {
+    if (s.page_w <= 0.0f) return;
+    const bool equal_columns = s.columns.count <= 1 || s.columns.widths.empty();
+    float reference = 0.0f, start = 0.0f;
+    switch (a.horz_rel_to) {
+        case model::HorzRelTo::Paper: reference = s.page_w; break;
+        case model::HorzRelTo::Page: reference = s.page_w - s.margin_left - s.margin_right - s.gutter; break;
+        case model::HorzRelTo::Column:
+            if (!equal_columns) return;
+            reference = column_width(s);
+            break;
+        case model::HorzRelTo::Para:
+            if (!equal_columns) return;
+            start = indent;
+            reference = column_width(s) - indent;
+            break;
+    }
+    const float free = std::max(reference - static_cast<float>(a.width) / 100.0f, 0.0f);
+    const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
+    switch (a.horz_align) {
+        case model::HorzAlign::Left: f.x = start + offset; break;
+        case model::HorzAlign::Center: f.x = start + free / 2.0f + offset; break;
+        case model::HorzAlign::Right: f.x = start + free - offset; break;
+        case model::HorzAlign::Inside:
+        case model::HorzAlign::Outside: return;
+    }
+    f.h_align.reset();
+}
+
 }  // namespace
 
 float column_width(const doc::SectionProps& s) {
@@ -320,13 +465,16 @@ const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
 
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
-                                         std::optional<float> column_gap) {
+                                         std::optional<float> column_gap, const doc::SectionProps* page) {
     const model::CommonObjAttr& a = t.common;
     if (a.treat_as_char || a.text_wrap != model::TextWrap::TopAndBottom) return std::nullopt;
     if (a.vert_rel_to != model::VertRelTo::Para || a.vert_align != model::VertAlign::Top) return std::nullopt;
-    if ((a.horz_rel_to != model::HorzRelTo::Column && a.horz_rel_to != model::HorzRelTo::Para) ||
-        (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
-         a.horz_align != model::HorzAlign::Right))
+    // Set across the page's body or the paper, it is placed in the one
+    // column of a page whose widths are known.
+    const bool across_page = a.horz_rel_to == model::HorzRelTo::Page || a.horz_rel_to == model::HorzRelTo::Paper;
+    if (across_page && (!page || page->page_w <= 0.0f || page->columns.count > 1)) return std::nullopt;
+    if (a.horz_align != model::HorzAlign::Left && a.horz_align != model::HorzAlign::Center &&
+        a.horz_align != model::HorzAlign::Right)
         return std::nullopt;
     // A caption above or below the table stands in the flow with it; one
     // beside it is left to the floating form.
@@ -334,12 +482,10 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         t.caption->direction != model::CaptionDirection::Bottom)
         return std::nullopt;
     if (!host.text.empty() || host.controls.empty() || !host_shape) return std::nullopt;
-    // A left indent the paragraph would be set in is left to the floating
-    // form, and so is a right one a table aligned to the right or centred
-    // in the paragraph would stand from.
-    if (a.horz_rel_to == model::HorzRelTo::Para &&
-        (host_shape->margin_left != 0 || host_shape->indent > 0 ||
-         (a.horz_align != model::HorzAlign::Left && host_shape->margin_right != 0)))
+    // A right indent a table aligned to the right or centred in the
+    // paragraph would stand from is left to the floating form.
+    if (a.horz_rel_to == model::HorzRelTo::Para && a.horz_align != model::HorzAlign::Left &&
+        host_shape->margin_right != 0)
         return std::nullopt;
     const auto margin = [&](size_t i) { return std::max<int32_t>(t.outer_margin[i], 0); };
     // HWP sets such a table no higher than its paragraph's place in the
@@ -369,19 +515,29 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         const model::LineSeg& line = host.line_segs.front();
         if (int64_t{line.line_height} + std::max<int32_t>(line.line_spacing, 0) > extent) return std::nullopt;
     }
-    // Its start from the column's start edge: the offset from there, or
-    // from where its alignment puts it (a centred table moves by the
-    // offset, a right-aligned one in from the end), as drel lays it out. A
-    // table a little wider than the column (its cells' widths rounded up)
-    // reaches into the margin past the column's end, in the flow as on
-    // drel's pages. Beside another column it may reach into the gap
-    // between them, over which drel draws it too, but not over the next
-    // column's text.
+    // Its start from the column's start edge: the offset from the start of
+    // its reference (the column, the paragraph's indent, the body or the
+    // paper), or from where its alignment puts it there (a centred table
+    // moves by the offset, a right-aligned one in from the end), as drel
+    // lays it out. A table a little wider than the column (its cells'
+    // widths rounded up) reaches into the margin past the column's end, in
+    // the flow as on drel's pages. Beside another column it may reach into
+    // the gap between them, over which drel draws it too, but not over the
+    // next column's text.
     const float width = static_cast<float>(int64_t{a.width}) / 100.0f;
     const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
-    float indent = offset;
-    if (a.horz_align == model::HorzAlign::Center) indent = (column_width - width) / 2.0f + offset;
-    if (a.horz_align == model::HorzAlign::Right) indent = column_width - width - offset;
+    float start = 0.0f, reference = column_width;
+    if (a.horz_rel_to == model::HorzRelTo::Para) {
+        start = static_cast<float>(int64_t{host_shape->margin_left} + std::max<int32_t>(host_shape->indent, 0)) / 200.0f;
+        reference = column_width - start;
+    } else if (a.horz_rel_to == model::HorzRelTo::Paper) {
+        start = -(page->margin_left + page->gutter);
+        reference = page->page_w;
+    }
+    const float free = reference - width;
+    float indent = start + offset;
+    if (a.horz_align == model::HorzAlign::Center) indent = start + free / 2.0f + offset;
+    if (a.horz_align == model::HorzAlign::Right) indent = start + free - offset;
     const float reach = column_gap ? std::max(*column_gap, 0.0f) : column_width * 0.01f + 0.5f;
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
@@ -523,19 +679,34 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
         f.dist = doc::Quad{gap(t.outer_margin[0]), gap(t.outer_margin[2]), gap(t.outer_margin[1]), gap(t.outer_margin[3])};
         f.h_align = placement.h_align;
         f.v_align = placement.v_align;
+        // HWP counts the offset of a table set against the top of its
+        // paragraph or of the paper to the table's top outer margin, a word
+        // table's offset to the table itself: the margin is added. (A table
+        // beside the text of its paragraph stands at its offset.)
+        const model::TextWrap wrap = t.common.text_wrap;
+        const bool against_top =
+            wrap == model::TextWrap::TopAndBottom || wrap == model::TextWrap::BehindText ||
+            wrap == model::TextWrap::InFrontOfText ||
+            (wrap == model::TextWrap::Square && t.common.vert_rel_to == model::VertRelTo::Paper);
+        if (against_top && !f.v_align &&
+            (t.common.vert_rel_to == model::VertRelTo::Para || t.common.vert_rel_to == model::VertRelTo::Paper))
+            f.y += gap(t.outer_margin[2]);
         // HWP sets a top-and-bottom table no higher than its paragraph's
         // place in the flow (as in the flow, above).
-        if (t.common.text_wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph &&
-            !f.v_align && f.y < 0.0f)
+        if (wrap == model::TextWrap::TopAndBottom && f.v_rel == doc::RelativeFrom::Paragraph && !f.v_align &&
+            f.y < 0.0f)
             f.y = 0.0f;
+        const bool from_left = !f.h_align;
+        const float offset_x = f.x;
+        if (!ctx.table) place_across(f, t.common, ctx.section_props, host_indent(ctx));
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the
         // column's start, or set from the left of the page or paper, is kept
         // free so: it is no more than the column less the table's width.
         if (t.common.text_wrap == model::TextWrap::TopAndBottom && !ctx.table &&
-            t.common.vert_rel_to == model::VertRelTo::Para && !f.h_align &&
-            (f.x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
+            t.common.vert_rel_to == model::VertRelTo::Para && from_left &&
+            (offset_x < 0.01f || t.common.horz_rel_to == model::HorzRelTo::Page ||
              t.common.horz_rel_to == model::HorzRelTo::Paper))
             f.dist[2] = std::max(f.dist[2], column_width(ctx.section_props) - static_cast<float>(t.common.width) / 100.0f);
         out.props.float_ = f;

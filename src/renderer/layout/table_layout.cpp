@@ -166,6 +166,14 @@ double table_outer_width(const LayoutEngine& engine, const model::HwpTable& t) {
     return out.front();
 }
 
+// A table set in front of the text or behind it, not in its line: it takes
+// no room, so its paragraph's lines are laid as any other's and the next
+// paragraph follows them; it stands where its offsets put it.
+bool over_text(const model::HwpTable& t) {
+    return !t.common.treat_as_char &&
+           (t.common.text_wrap == TextWrap::BehindText || t.common.text_wrap == TextWrap::InFrontOfText);
+}
+
 }  // namespace
 
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table) {
@@ -296,17 +304,11 @@ struct CellContent {
             slots[std::min(k, slots.size() - 1)] += w;
         }
 
-        // A table set behind or in front of the text takes no room in the
-        // cell's flow: its paragraph's lines run as if it were not there.
-        auto floats = [](const model::HwpTable& t) {
-            return !t.common.treat_as_char &&
-                   (t.common.text_wrap == TextWrap::BehindText || t.common.text_wrap == TextWrap::InFrontOfText);
-        };
         bool holds_block_table = false, holds_table = false;
         for (const auto& c : p.controls)
             if (const auto* t = c.table()) {
                 holds_table = true;
-                if (!t->common.treat_as_char && !floats(*t)) holds_block_table = true;
+                if (!t->common.treat_as_char && !over_text(*t)) holds_block_table = true;
             }
 
         if (split && cut_reached) return y;
@@ -412,17 +414,8 @@ struct CellContent {
                     cursor += w;
                     continue;
                 }
-                if (floats(*t)) {
-                    // At its offsets from the paragraph's top and the cell's left edge.
-                    TableLayoutArgs a;
-                    a.section_index = section_index;
-                    a.area = BoundingBox{content.x, start_y, inner_w, remaining};
-                    a.y = start_y + engine.px(double(t->common.vertical_offset));
-                    a.x = content.x;
-                    a.depth = depth + 1;
-                    a.alignment = align;
-                    a.cell_path = &nested;
-                    layout_table(engine, tree, cell_node, *t, styles, bin_data, a);
+                if (over_text(*t)) {
+                    place_over_text(*t, nested, start_y, inner_w, remaining, ps);
                     continue;
                 }
                 const double y0 = laid_out_anything() ? bottom : content_top;
@@ -546,6 +539,39 @@ struct CellContent {
     // The path of a caption list of an object in this cell paragraph.
     static CellPath caption_path(const CellPath& paragraph_path, size_t control_index) {
         return extend_path(paragraph_path, layout::CellPathEntry{control_index, 0xFFFE, 0, 0});
+    }
+
+    // A table over or under the text of a paragraph starting at `top`: from
+    // the paragraph's edges (its margins inside the cell) or the cell's, by
+    // its alignment and offsets, and down from the paragraph's top.
+    void place_over_text(const model::HwpTable& t, const CellPath& nested, double top, double inner_w,
+                         double remaining, const text::ResolvedParaStyle* ps) {
+        const model::CommonObjAttr& cm = t.common;
+        double rx = content.x, rw = inner_w;
+        if (cm.horz_rel_to == model::HorzRelTo::Para && ps) {
+            rx += ps->margin_left;
+            rw = std::max(rw - ps->margin_left - ps->margin_right, 0.0);
+        }
+        const double w = engine.px(double(cm.width));
+        const double ox = engine.px(double(cm.horizontal_offset));
+        double x = rx + ox;
+        switch (cm.horz_align) {
+            case model::HorzAlign::Center: x = rx + (rw - w) * 0.5 + ox; break;
+            case model::HorzAlign::Right:
+            case model::HorzAlign::Outside: x = rx + rw - w - ox; break;
+            default: break;
+        }
+        double y = top;
+        if (cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top)
+            y += engine.px(double(cm.vertical_offset));
+        TableLayoutArgs a;
+        a.section_index = section_index;
+        a.area = BoundingBox{content.x, top, inner_w, remaining};
+        a.y = y;
+        a.x = x - ox;  // the table adds its offset to a given x
+        a.depth = depth + 1;
+        a.cell_path = &nested;
+        layout_table(engine, tree, cell_node, t, styles, bin_data, a);
     }
 
     // The text of a paragraph holding a block table, as one line at y0; its width.

@@ -314,6 +314,52 @@ TEST(TableLayout, ParagraphAnchoredTableTallerThanTheAreaStaysAtItsAnchor) {
     }
 }
 
+// A table set in front of the text or behind it in a cell paragraph takes
+// no room: the paragraph's line stands as without it, the next paragraph's
+// line right below it, and the table 150 px right of the cell's text and
+// 14 px below the paragraph's top, as its offsets put it. A table in the
+// flow (top and bottom) stands below the line and the next paragraph below it.
+TEST(TableLayout, TableOverOrUnderTheTextOfACellParagraphTakesNoRoom) {
+    for (const auto wrap : {model::TextWrap::InFrontOfText, model::TextWrap::BehindText,
+                            model::TextWrap::TopAndBottom}) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 400, 200);
+        auto& paras = t.cells[0].paragraphs;
+        paras.clear();
+        paras.push_back(text_paragraph("abc"));
+        paras.push_back(text_paragraph("def"));
+        paras[1].line_segs[0].vertical_pos = 1000;
+        model::HwpTable inner = grid(1, 1, 100, 60);
+        inner.common.text_wrap = wrap;
+        inner.common.horz_rel_to = model::HorzRelTo::Para;
+        inner.common.horizontal_offset = hu(150);
+        inner.common.vertical_offset = hu(14);
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 0, 800, 800};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+        ASSERT_EQ(tables.size(), 2u);
+        ASSERT_GE(lines.size(), 2u);
+        const BoundingBox& box = tables.back()->bbox;
+        double top = lines[0]->bbox.y, next = top;
+        for (const auto* l : lines) {
+            top = std::min(top, l->bbox.y);
+            next = std::max(next, l->bbox.y);
+        }
+        if (wrap == model::TextWrap::TopAndBottom) {
+            EXPECT_GE(next, box.y + box.height - 0.01);
+            continue;
+        }
+        // One stored line step (1000 HWPUNIT) below the first.
+        EXPECT_NEAR(next - top, 1000.0 * 96 / 7200, 1.0) << int(wrap);
+        EXPECT_NEAR(box.x, layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell)[0]->bbox.x + 150, 0.01)
+            << int(wrap);
+        EXPECT_NEAR(box.y, top + 14, 0.01) << int(wrap);
+    }
+}
+
 TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     Env env;
     model::HwpTable inner = grid(1, 1, 50, 20);
@@ -325,39 +371,6 @@ TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
     EXPECT_FALSE(env.engine.outer_table_y.has_value());
     EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u);
-}
-
-// A table nested in a cell in front of or behind the text takes no room in
-// the cell: the next paragraph stands right below the first one's line, as
-// its stored position says; a top-and-bottom table pushes it below itself.
-TEST(TableLayout, FloatingTableInACellLeavesTheCellsLinesWhereTheyAre) {
-    struct Case {
-        model::TextWrap wrap;
-        bool pushed;
-    } cases[] = {{model::TextWrap::InFrontOfText, false}, {model::TextWrap::BehindText, false},
-                 {model::TextWrap::TopAndBottom, true}};
-    for (const Case& c : cases) {
-        Env env;
-        model::HwpTable inner = grid(1, 1, 100, 80);
-        inner.common.text_wrap = c.wrap;
-        model::HwpTable t = grid(1, 1, 300, 200);
-        auto& paras = t.cells[0].paragraphs;
-        paras[0] = text_paragraph("A");
-        paras[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
-        paras.push_back(text_paragraph("B"));
-        paras[1].line_segs[0].vertical_pos = 1600;  // 21.3 px below the first line's top
-        TableLayoutArgs a;
-        a.area = BoundingBox{0, 100, 400, 800};
-        a.y = 100;
-        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
-        double second = -1;
-        for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
-            if (const auto* tl = n->as<layout::TextLineNode>(); tl->para_index == 1u) second = n->bbox.y;
-        ASSERT_GE(second, 0.0) << int(c.wrap);
-        if (c.pushed) EXPECT_GE(second, 180.0) << int(c.wrap);
-        else EXPECT_NEAR(second, 100 + 1600 / 75.0, 0.5) << int(c.wrap);
-        EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 2u) << int(c.wrap);
-    }
 }
 
 // A column definition in a cell's first paragraph: two 95 px columns with a

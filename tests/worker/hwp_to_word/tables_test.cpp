@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "support/ir_builder.h"
 
@@ -169,11 +171,11 @@ TEST(Tables, CellAndRowProperties) {
     EXPECT_EQ(r->rows[1].cells[0].props.margins, (doc::Quad{0.0f, 1.0f, 0.0f, 2.0f}));
     EXPECT_EQ(r->rows[1].cells[1].props.valign, doc::CellVAlign::Bottom);
 
-    // A floating table keeps text its outer margins away and keeps its
-    // alignment.
+    // A floating table keeps text its outer margins away and keeps an
+    // alignment that depends on the page it lands on.
     model::HwpTable f = grid_table(1, 1);
     f.common.treat_as_char = false;
-    f.common.horz_align = model::HorzAlign::Center;
+    f.common.horz_align = model::HorzAlign::Inside;
     f.outer_margin = {100, 200, 300, -5};
     Fixture ff;
     auto floating = convert_table_to_word(ff.ctx, f);
@@ -696,7 +698,8 @@ TEST(Tables, TextBoxRowsGiveUpTheirTopBorder) {
 // paragraph gives that up: each line stands where HWP sets it, whatever the
 // cell's top margin, the cell takes the room it takes in HWP, and the
 // spacing stays below the line it belongs to. A paragraph of several lines
-// keeps its pitch.
+// keeps its pitch; what its first line sets above its text comes off the
+// top margin and goes below its last line, above the next paragraph.
 TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
     const auto line = [](int32_t vpos) {
         return model::LineSeg{.vertical_pos = vpos, .line_height = 1000, .text_height = 1000, .line_spacing = 600};
@@ -712,7 +715,7 @@ TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
         {"set in the line, no top margin", false, 0, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
         {"floating, no top margin", true, 0, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
         {"floating, a top margin", true, 850, false, {{10.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
-        {"a first paragraph of two lines", true, 850, true, {{16.0f, 0.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
+        {"a first paragraph of two lines", true, 850, true, {{16.0f, 6.0f}, {10.0f, 6.0f}, {10.0f, 0.0f}}},
     };
     for (const Case& c : cases) {
         model::HwpTable t = grid_table(1, 1);
@@ -743,6 +746,73 @@ TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
         // above its text; a line of its own sets none.
         const float top = cell.props.margins ? (*cell.props.margins)[0] : (*r->props.cell_margins)[0];
         EXPECT_NEAR(top, c.first_of_two_lines ? 2.5f : static_cast<float>(c.top) / 100.0f, 1e-4f) << c.name;
+    }
+}
+
+// A paragraph of several lines at an exact pitch sets the spacing HWP
+// keeps below each line above the line's text: the room its first line
+// sets above its text is written already after a paragraph of one line
+// before it, and comes off that paragraph's spacing after (going below the
+// paragraph's last line, where the next paragraph does not set it above
+// its own text); HWP leaves the spacing below the cell's last line out, so
+// what the top of the cell could not give of it comes off the bottom
+// margin. Lines of 10 pt at a 16 pt pitch, margins of 1.41 pt or 8.5 pt.
+TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
+    struct Case {
+        const char* name;
+        int16_t top, bottom;            // the cell's margins (HWPUNIT)
+        std::vector<size_t> lines;      // each paragraph's lines
+        std::vector<float> after;       // each paragraph's spacing after
+        float top_margin, bottom_margin;
+        float excess;  // what the word cell's text takes more than HWP's
+    };
+    const Case cases[] = {
+        {"three lines", 141, 141, {3}, {0.0f}, 0.0f, 0.0f, 3.18f},
+        {"three lines, a tall top margin", 850, 141, {3}, {0.0f}, 2.5f, 1.41f, 0.0f},
+        {"a line, then two", 141, 141, {1, 2}, {0.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+        {"a line, two lines, a line", 141, 141, {1, 2, 1}, {0.0f, 6.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+        {"two lines, then two", 141, 141, {2, 2}, {0.0f, 0.0f}, 0.0f, 0.0f, 3.18f},
+        {"two lines, then a line", 141, 141, {2, 1}, {1.41f, 0.0f}, 0.0f, 1.41f, 0.0f},
+        {"lines of one row only", 141, 141, {1, 1}, {6.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable t = grid_table(1, 1);
+        t.common.treat_as_char = true;
+        t.padding = {141, 141, c.top, c.bottom};
+        std::vector<model::HwpParagraph> paragraphs;
+        int32_t vpos = 0;
+        for (const size_t n : c.lines) {
+            model::HwpParagraph p = text_paragraph("text");
+            for (size_t k = 0; k < n; ++k, vpos += 1600)
+                p.line_segs.push_back(
+                    model::LineSeg{.vertical_pos = vpos, .line_height = 1000, .text_height = 1000, .line_spacing = 600});
+            paragraphs.push_back(std::move(p));
+        }
+        t.cells[0].paragraphs = paragraphs;
+        Fixture fx;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r) << c.name;
+        const doc::Cell& cell = r->rows[0].cells[0];
+        ASSERT_EQ(cell.blocks.size(), c.lines.size()) << c.name;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const doc::ParaProps& p = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+            ASSERT_TRUE(p.line_spacing) << c.name << " " << i;
+            EXPECT_EQ(p.line_spacing->rule, doc::LineSpacing::Rule::Exactly) << c.name << " " << i;
+            EXPECT_NEAR(p.line_spacing->value, c.lines[i] == 1 ? 10.0f : 16.0f, 1e-4f) << c.name << " " << i;
+            EXPECT_NEAR(p.space_after.value_or(0.0f), c.after[i], 1e-4f) << c.name << " " << i;
+        }
+        const doc::Quad margins = cell.props.margins.value_or(*r->props.cell_margins);
+        EXPECT_NEAR(margins[0], c.top_margin, 1e-4f) << c.name;
+        EXPECT_NEAR(margins[2], c.bottom_margin, 1e-4f) << c.name;
+        // The word cell's text takes the room HWP gives it, but for what
+        // the margins have no room for.
+        float word = margins[0] + margins[2], hwp = static_cast<float>(c.top + c.bottom) / 100.0f;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const doc::ParaProps& p = std::get<doc::Paragraph>(cell.blocks[i]->v).props;
+            word += p.line_spacing->value * static_cast<float>(c.lines[i]) + p.space_after.value_or(0.0f);
+        }
+        hwp += static_cast<float>(vpos - 1600 + 1000) / 100.0f;
+        EXPECT_NEAR(word, hwp + c.excess, 1e-3f) << c.name;
     }
 }
 
@@ -906,7 +976,8 @@ TEST(Tables, FloatingTablesWithTextAboveAndBelowOnlyKeepTheirSideFree) {
 
 // A floating table with text above and below only stands no higher than
 // its paragraph, as HWP sets it: an offset up from the paragraph counts as
-// none. A table placed otherwise keeps its offset.
+// none. A table placed otherwise keeps its offset. Either offset is counted
+// to the table's top outer margin (2.83 points).
 TEST(Tables, FloatingTopAndBottomTablesStandNoHigherThanTheirParagraph) {
     struct Case {
         const char* name;
@@ -916,8 +987,8 @@ TEST(Tables, FloatingTopAndBottomTablesStandNoHigherThanTheirParagraph) {
     };
     const Case cases[] = {
         {"raised above its paragraph", model::TextWrap::TopAndBottom, -5000, 0.0f},
-        {"below its paragraph's top", model::TextWrap::TopAndBottom, 500, 5.0f},
-        {"behind the text, raised", model::TextWrap::BehindText, -5000, -50.0f},
+        {"below its paragraph's top", model::TextWrap::TopAndBottom, 500, 7.83f},
+        {"behind the text, raised", model::TextWrap::BehindText, -5000, -47.17f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -928,7 +999,84 @@ TEST(Tables, FloatingTopAndBottomTablesStandNoHigherThanTheirParagraph) {
         auto r = convert_table_to_word(fx.ctx, t);
         ASSERT_TRUE(r);
         ASSERT_TRUE(r->props.float_);
-        EXPECT_FLOAT_EQ(r->props.float_->y, c.y);
+        EXPECT_NEAR(r->props.float_->y, c.y, 1e-3f);
+    }
+}
+
+// A word floating table set from the right or the centre keeps no offset,
+// and one set against a paragraph stands from the column's edge: each gets
+// the position HWP gives it, from the left of the paper, the body, the
+// column or the paragraph's indent. Down from its paragraph's or the
+// paper's top HWP counts to the table's top outer margin, from the body's
+// top to the table itself; a table beside its paragraph's text stands at
+// its offset.
+TEST(Tables, FloatingTablesStandWhereTheirReferenceAndOffsetPutThem) {
+    struct Case {
+        const char* name;
+        model::HorzRelTo across;
+        model::HorzAlign align;
+        model::VertRelTo down;
+        model::TextWrap wrap;
+        float x;  // points from the reference's left edge; NaN: the alignment is kept
+        float y;
+    };
+    // A4 with 56.7-point margins: the body and the column 481.88 points
+    // wide; the table 200 points wide, set 10 points in and 5 down, with
+    // outer margins of 2.83 points; the paragraph indented 20 points.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"column, left", model::HorzRelTo::Column, model::HorzAlign::Left, model::VertRelTo::Para,
+         model::TextWrap::TopAndBottom, 10.0f, 7.83f},
+        {"column, right", model::HorzRelTo::Column, model::HorzAlign::Right, model::VertRelTo::Para,
+         model::TextWrap::TopAndBottom, 271.88f, 7.83f},
+        {"column, centre", model::HorzRelTo::Column, model::HorzAlign::Center, model::VertRelTo::Para,
+         model::TextWrap::TopAndBottom, 150.94f, 7.83f},
+        {"paragraph, left", model::HorzRelTo::Para, model::HorzAlign::Left, model::VertRelTo::Para,
+         model::TextWrap::TopAndBottom, 30.0f, 7.83f},
+        {"paragraph, right", model::HorzRelTo::Para, model::HorzAlign::Right, model::VertRelTo::Para,
+         model::TextWrap::TopAndBottom, 271.88f, 7.83f},
+        {"paragraph, centre", model::HorzRelTo::Para, model::HorzAlign::Center, model::VertRelTo::Para,
+         model::TextWrap::TopAndBottom, 160.94f, 7.83f},
+        {"body, right", model::HorzRelTo::Page, model::HorzAlign::Right, model::VertRelTo::Page,
+         model::TextWrap::TopAndBottom, 271.88f, 5.0f},
+        {"paper, right", model::HorzRelTo::Paper, model::HorzAlign::Right, model::VertRelTo::Paper,
+         model::TextWrap::TopAndBottom, 385.28f, 7.83f},
+        {"paper, centre", model::HorzRelTo::Paper, model::HorzAlign::Center, model::VertRelTo::Paper,
+         model::TextWrap::InFrontOfText, 207.64f, 7.83f},
+        {"inside", model::HorzRelTo::Paper, model::HorzAlign::Inside, model::VertRelTo::Paper,
+         model::TextWrap::Square, nan, 7.83f},
+        {"beside its paragraph's text", model::HorzRelTo::Column, model::HorzAlign::Right, model::VertRelTo::Para,
+         model::TextWrap::Square, 271.88f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::ParaShape indented;
+        indented.margin_left = 4000;
+        hwp.doc_info.para_shapes = {indented};
+        model::HwpTable t = top_and_bottom();
+        t.common.horz_rel_to = c.across;
+        t.common.horz_align = c.align;
+        t.common.vert_rel_to = c.down;
+        t.common.text_wrap = c.wrap;
+        t.common.horizontal_offset = 1000;
+        t.common.width = 20000;
+        Fixture fx(std::move(hwp));
+        fx.ctx.para_shape_id = 0;
+        fx.ctx.section_props.page_w = 595.28f;
+        fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+        fx.ctx.section_props.gutter = 0.0f;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->props.float_);
+        const doc::TableFloat& f = *r->props.float_;
+        if (std::isnan(c.x)) {
+            EXPECT_TRUE(f.h_align);
+        } else {
+            EXPECT_FALSE(f.h_align);
+            EXPECT_NEAR(f.x, c.x, 1e-3f);
+        }
+        EXPECT_NEAR(f.y, c.y, 1e-3f);
     }
 }
 
@@ -1103,6 +1251,9 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_EQ(table_at(*below, 1).props.indent, 18.48f);
     EXPECT_EQ(shown(para_at(*below, 2)), "caption");
     EXPECT_EQ(para_at(*below, 2).props.space_before, 8.5f);
+    // It stands under the table, as wide as the table.
+    EXPECT_NEAR(para_at(*below, 2).props.indent_left.value_or(0.0f), 18.48f, 1e-3f);
+    EXPECT_NEAR(para_at(*below, 2).props.indent_right.value_or(0.0f), 481.88f - 18.48f - 462.09f, 1e-3f);
     EXPECT_FLOAT_EQ(exact(para_at(*below, 3)), 2.83f);
     EXPECT_EQ(shown(para_at(*below, 4)), "after");
 
@@ -1114,6 +1265,68 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_TRUE(table_at(*narrow, 0).props.float_);
     EXPECT_EQ(shown(para_at(*narrow, 1)), "");
     EXPECT_EQ(shown(para_at(*narrow, 2)), "after");
+}
+
+// Placed across the body or the paper of a page of one column, or in an
+// indented paragraph, such a table goes in the flow too, at the indent from
+// the column's start where its reference, alignment and offset put it; on a
+// page of several columns, or without the page's widths, one placed across
+// the page floats.
+TEST(Tables, TopAndBottomTablesPlacedAcrossThePageFlowWithTheText) {
+    doc::SectionProps page;
+    page.page_w = 595.28f;
+    page.margin_left = page.margin_right = 56.7f;
+    page.gutter = 10.0f;
+    model::ParaShape indented;
+    indented.margin_left = 4000;
+    indented.indent = 1000;
+    struct Case {
+        const char* name;
+        model::HorzRelTo rel;
+        model::HorzAlign align;
+        int32_t offset;
+        float indent;
+    };
+    // The column 471.88 points wide, 66.7 from the paper's edge; the table
+    // 200 wide; the paragraph's lines start 25 points in.
+    const Case cases[] = {
+        {"body, left", model::HorzRelTo::Page, model::HorzAlign::Left, 1000, 10.0f},
+        {"body, right", model::HorzRelTo::Page, model::HorzAlign::Right, 1000, 261.88f},
+        {"body, centred", model::HorzRelTo::Page, model::HorzAlign::Center, 1000, 145.94f},
+        {"paper, left", model::HorzRelTo::Paper, model::HorzAlign::Left, 11000, 110.0f - 66.7f},
+        {"paper, right", model::HorzRelTo::Paper, model::HorzAlign::Right, 7000, 595.28f - 200.0f - 70.0f - 66.7f},
+        {"paper, centred", model::HorzRelTo::Paper, model::HorzAlign::Center, 1000, 197.64f + 10.0f - 66.7f},
+        {"indented paragraph, left", model::HorzRelTo::Para, model::HorzAlign::Left, 1000, 35.0f},
+        {"indented paragraph, right", model::HorzRelTo::Para, model::HorzAlign::Right, 1000, 261.88f},
+        {"indented paragraph, centred", model::HorzRelTo::Para, model::HorzAlign::Center, 1000, 25.0f + 123.44f + 10.0f},
+    };
+    const float column = page.page_w - page.margin_left - page.margin_right - page.gutter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = top_and_bottom();
+        t.common.width = 20000;
+        t.common.horz_rel_to = c.rel;
+        t.common.horz_align = c.align;
+        t.common.horizontal_offset = c.offset;
+        const auto host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+        const auto flow = table_in_flow(t, host, &indented, column, 0.0f, std::nullopt, &page);
+        ASSERT_TRUE(flow);
+        EXPECT_NEAR(flow->indent, c.indent, 1e-3f);
+        if (c.rel != model::HorzRelTo::Para) {
+            EXPECT_FALSE(table_in_flow(t, host, &indented, column));
+            doc::SectionProps columns = page;
+            columns.columns.count = 2;
+            EXPECT_FALSE(table_in_flow(t, host, &indented, column, 0.0f, std::nullopt, &columns));
+        }
+    }
+    // Set in from the paper's edge less than the page's margin, it would
+    // start left of the column: it floats (as one past the column's end
+    // does).
+    model::HwpTable t = top_and_bottom();
+    t.common.horz_rel_to = model::HorzRelTo::Paper;
+    t.common.horizontal_offset = 5000;
+    const auto host = ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
+    EXPECT_FALSE(table_in_flow(t, host, &indented, column, 0.0f, std::nullopt, &page));
 }
 
 // In a section of several columns such a table goes in the flow of its

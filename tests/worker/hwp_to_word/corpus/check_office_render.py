@@ -126,9 +126,10 @@ TEXT_EXCEPTIONS = {
         "breaks Hangul only between words (no DOCX setting moves either, see err20240626-no-manifest); the later "
         "lines of those paragraphs follow; "
         "without it (0.9857) pdftotext reads a few cells of the header table in another order: the table, set in "
-        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 7.7 pt the page passes the "
-        "foot by (a word processor's exact line pitch needs the spacing below the page's last line on the page), "
-        "and the text of its cells, in faces narrower than HWP's, takes fewer lines",
+        "the line on a page HWP fills to its foot, keeps its rows' set heights less the 6.95 pt the page passes the "
+        "foot by and the lines along its rows' tops (a word processor's exact line pitch needs the spacing below "
+        "the page's last line on the page, and adds those lines to a row's height), so its rows stand 1 to 5 pt "
+        "higher than in drel",
     "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
         "all the characters but 18 (12 of them a header row drel repeats, see the end), in another reading order "
         "from page 3 on. The document's face 굴림 (not installed; --drel-widths builds no face for it, 굴림 being "
@@ -153,18 +154,21 @@ TEXT_EXCEPTIONS = {
         "and 0.9680 (31 and 0.9559 with drel's widths for 굴림). A two-column table that drel cuts over a page, its "
         "header row repeated, stands whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
-        READING_ORDER + "the document's faces 바탕 and 굴림 are not installed, and the Noto Serif CJK LibreOffice "
-        "draws for them sets Hangul 0.966 of an em wide, where drel's width table sets 1, and a space, with the "
-        "widening the converted document gives it, near 0.58 of an em, where drel sets a half: captions break "
-        "their lines elsewhere; and the floating tables placed from the right and from the centre of the "
-        "paragraph, column, page or paper stand elsewhere in LibreOffice (given faces of drel's widths for 바탕 "
-        "and 굴림 the ratio is still 0.9672), so pdftotext reads their captions' words in another order",
+        READING_ORDER + "the floating tables, set from the left, right or centre of their paragraph, column, page "
+        "or paper, stand where drel sets them (the captions' first words within 0.2 pt across), but two of the "
+        "justified captions break their lines elsewhere: the document's face 바탕 is not installed, and the Noto "
+        "Serif CJK LibreOffice draws for it sets \"10mm,\" 33.0 pt wide at 10 pt, where drel's widths set 30.2, "
+        "Hangul 0.966 of an em, where drel sets 1, and a space near 0.58 of an em, where drel sets a half: "
+        "\"표 5 … 35mm\" takes two lines in LibreOffice where it fits one in drel, and pdftotext reads the words of "
+        "such a spread line in another order",
     "hwp5/hwpjs__basicsReport.hwp":
         READING_ORDER + "the body text beside the side headings (cells of one row, which pdftotext reads line by "
         "line across both) has its lines broken elsewhere by LibreOffice 7.4: it breaks between a Latin word and the "
         "Hangul right after it (\"9pt|크기로\"), where the paragraph breaks Korean only between words, as the "
-        "stored lines of the file do (no DOCX setting keeps such a word whole), so the headings' notes read among "
-        "other words",
+        "stored lines of the file do, so the headings' notes read among other words. No DOCX setting keeps such a "
+        "word whole: a hand-made DOCX of \"나눔고딕 또는 나눔고딕 에코 9pt크기로 작성합니다.\" at line widths from 130 to "
+        "150 pt breaks it after \"9pt\" with w:wordWrap on or off, and with the run's w:lang ko-KR it breaks "
+        "inside \"9pt\" too",
     "hwpx/pyhwpx__exam-form-2col.hwpx":
         READING_ORDER + "LibreOffice 7.4 leaves out the letter spacing of the last character of every text portion, "
         "and no DOCX form keeps it (a hand-made DOCX shows it: ten H at -2 pt followed by a run of other properties "
@@ -179,11 +183,8 @@ TEXT_EXCEPTIONS = {
         "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
         "the faces not installed (한양신명조) are not the cause",
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
-        "the same characters but one, in another reading order: the seal box \"관인\" of page 6, a table set in "
-        "front of the text 229.2 pt to the right of its right-aligned paragraph's left edge, stands there in "
-        "LibreOffice, where drel sets that paragraph's line from the cell's left and the box about 44 pt further "
-        "right, cut off at the cell's edge with its \"인\"; the forms' cells, which pdftotext reads line by line "
-        "across a row, break their lines elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
+        READING_ORDER + "the forms' cells, which pdftotext reads line by line across a row, break their lines "
+        "elsewhere: the face 바탕 is not installed, and the Noto Serif CJK "
         "LibreOffice draws for it (given faces of drel's widths it stays so, as a face named by its own family) "
         "sets a parenthesis 0.364 of an em wide, "
         "where drel's width table sets 0.35, and a space, with the widening of 0.275 em the converted document "

@@ -62,21 +62,30 @@ std::string note_text(const std::vector<model::HwpParagraph>& paragraphs) {
 // The section's own text or a table cell's, where a floating table may go
 // in the flow: its text's width and its body's height (points, 0 in a
 // cell), its columns and the gap between them (points), whether they are
-// parallel columns (cells of a layout table, where tables float).
+// parallel columns (cells of a layout table, where tables float), and, for
+// the section's text, its page (the paper's width and the margins, where a
+// table placed across the page or the paper stands).
 struct Body {
     const model::HwpDocument* hwp = nullptr;
     float column = 0.0f, height = 0.0f;
     uint16_t columns = 1;
     float gap = 0.0f;
     bool parallel = false;
+    std::optional<doc::SectionProps> page;
 };
 
 Body body_of(const model::HwpDocument& hwp, const model::Section& s) {
     const model::PageDef& pd = s.section_def.page_def;
     const auto pt = [](uint32_t v) { return static_cast<float>(v) / 100.0f; };
     const float w = pt(pd.landscape ? pd.height : pd.width), h = pt(pd.landscape ? pd.width : pd.height);
-    return {&hwp, w - pt(pd.margin_left) - pt(pd.margin_right) - pt(pd.margin_gutter),
-            h - pt(pd.margin_top) - pt(pd.margin_header) - pt(pd.margin_bottom) - pt(pd.margin_footer)};
+    Body b{&hwp, w - pt(pd.margin_left) - pt(pd.margin_right) - pt(pd.margin_gutter),
+           h - pt(pd.margin_top) - pt(pd.margin_header) - pt(pd.margin_bottom) - pt(pd.margin_footer)};
+    b.page = doc::SectionProps{};
+    b.page->page_w = w;
+    b.page->margin_left = pt(pd.margin_left);
+    b.page->margin_right = pt(pd.margin_right);
+    b.page->gutter = pt(pd.margin_gutter);
+    return b;
 }
 
 void walk(const std::vector<model::HwpParagraph>& paragraphs, Expectation& e, Body* body = nullptr);
@@ -95,7 +104,11 @@ void walk_table(const model::HwpTable& t, const model::HwpParagraph& host, Expec
         const float n = static_cast<float>(body->columns);
         const float column = (body->column - body->gap * (n - 1.0f)) / n;
         const std::optional<float> gap = body->columns > 1 ? std::optional(body->gap) : std::nullopt;
-        in_text = mirn::hwp_to_word::table_in_flow(t, host, shape, column, body->height, gap).has_value();
+        std::optional<doc::SectionProps> page = body->page;
+        if (page) page->columns.count = body->columns;
+        in_text = mirn::hwp_to_word::table_in_flow(t, host, shape, column, body->height, gap,
+                                                   page ? &*page : nullptr)
+                      .has_value();
     }
     const bool stacked = in_text && (dir == model::CaptionDirection::Top || dir == model::CaptionDirection::Bottom);
     if (captioned && !stacked) {
