@@ -166,6 +166,14 @@ double table_outer_width(const LayoutEngine& engine, const model::HwpTable& t) {
     return out.front();
 }
 
+// A table set in front of the text or behind it, not in its line: it takes
+// no room, so its paragraph's lines are laid as any other's and the next
+// paragraph follows them; it stands where its offsets put it.
+bool over_text(const model::HwpTable& t) {
+    return !t.common.treat_as_char &&
+           (t.common.text_wrap == TextWrap::BehindText || t.common.text_wrap == TextWrap::InFrontOfText);
+}
+
 }  // namespace
 
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table) {
@@ -300,7 +308,7 @@ struct CellContent {
         for (const auto& c : p.controls)
             if (const auto* t = c.table()) {
                 holds_table = true;
-                if (!t->common.treat_as_char) holds_block_table = true;
+                if (!t->common.treat_as_char && !over_text(*t)) holds_block_table = true;
             }
 
         if (split && cut_reached) return y;
@@ -404,6 +412,10 @@ struct CellContent {
                         bottom = std::max(bottom, start_y + layout_table(engine, tree, cell_node, *t, styles, bin_data, a));
                     }
                     cursor += w;
+                    continue;
+                }
+                if (over_text(*t)) {
+                    place_over_text(*t, nested, start_y, inner_w, remaining, ps);
                     continue;
                 }
                 const double y0 = laid_out_anything() ? bottom : content_top;
@@ -527,6 +539,39 @@ struct CellContent {
     // The path of a caption list of an object in this cell paragraph.
     static CellPath caption_path(const CellPath& paragraph_path, size_t control_index) {
         return extend_path(paragraph_path, layout::CellPathEntry{control_index, 0xFFFE, 0, 0});
+    }
+
+    // A table over or under the text of a paragraph starting at `top`: from
+    // the paragraph's edges (its margins inside the cell) or the cell's, by
+    // its alignment and offsets, and down from the paragraph's top.
+    void place_over_text(const model::HwpTable& t, const CellPath& nested, double top, double inner_w,
+                         double remaining, const text::ResolvedParaStyle* ps) {
+        const model::CommonObjAttr& cm = t.common;
+        double rx = content.x, rw = inner_w;
+        if (cm.horz_rel_to == model::HorzRelTo::Para && ps) {
+            rx += ps->margin_left;
+            rw = std::max(rw - ps->margin_left - ps->margin_right, 0.0);
+        }
+        const double w = engine.px(double(cm.width));
+        const double ox = engine.px(double(cm.horizontal_offset));
+        double x = rx + ox;
+        switch (cm.horz_align) {
+            case model::HorzAlign::Center: x = rx + (rw - w) * 0.5 + ox; break;
+            case model::HorzAlign::Right:
+            case model::HorzAlign::Outside: x = rx + rw - w - ox; break;
+            default: break;
+        }
+        double y = top;
+        if (cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top)
+            y += engine.px(double(cm.vertical_offset));
+        TableLayoutArgs a;
+        a.section_index = section_index;
+        a.area = BoundingBox{content.x, top, inner_w, remaining};
+        a.y = y;
+        a.x = x - ox;  // the table adds its offset to a given x
+        a.depth = depth + 1;
+        a.cell_path = &nested;
+        layout_table(engine, tree, cell_node, t, styles, bin_data, a);
     }
 
     // The text of a paragraph holding a block table, as one line at y0; its width.
@@ -769,9 +814,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         // A paragraph-anchored table is kept from running out below the area
         // where it can be; one taller than the area stays where it is anchored.
         // Pushed down to the flow (below an earlier table of its paragraph),
-        // it keeps its top margin above it there too.
+        // it keeps its top margin above it there too, and stands below its
+        // top caption, which starts at the flow.
         if (para) {
-            const double flow = a.y + (cm.vert_align == model::VertAlign::Top || cm.vert_align == model::VertAlign::Inside ? mt : 0.0);
+            const bool top = cm.vert_align == model::VertAlign::Top || cm.vert_align == model::VertAlign::Inside;
+            const double flow = a.y + cap + (top ? mt : 0.0);
             ty = H > a.area.height ? std::max(a.area.y, std::max(ty, flow))
                                    : std::min(std::max(a.area.y, std::max(ty, flow)), a.area.y + a.area.height - H);
         }

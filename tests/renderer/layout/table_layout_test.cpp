@@ -314,6 +314,52 @@ TEST(TableLayout, ParagraphAnchoredTableTallerThanTheAreaStaysAtItsAnchor) {
     }
 }
 
+// A table set in front of the text or behind it in a cell paragraph takes
+// no room: the paragraph's line stands as without it, the next paragraph's
+// line right below it, and the table 150 px right of the cell's text and
+// 14 px below the paragraph's top, as its offsets put it. A table in the
+// flow (top and bottom) stands below the line and the next paragraph below it.
+TEST(TableLayout, TableOverOrUnderTheTextOfACellParagraphTakesNoRoom) {
+    for (const auto wrap : {model::TextWrap::InFrontOfText, model::TextWrap::BehindText,
+                            model::TextWrap::TopAndBottom}) {
+        Env env;
+        model::HwpTable t = grid(1, 1, 400, 200);
+        auto& paras = t.cells[0].paragraphs;
+        paras.clear();
+        paras.push_back(text_paragraph("abc"));
+        paras.push_back(text_paragraph("def"));
+        paras[1].line_segs[0].vertical_pos = 1000;
+        model::HwpTable inner = grid(1, 1, 100, 60);
+        inner.common.text_wrap = wrap;
+        inner.common.horz_rel_to = model::HorzRelTo::Para;
+        inner.common.horizontal_offset = hu(150);
+        inner.common.vertical_offset = hu(14);
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+        TableLayoutArgs a;
+        a.area = BoundingBox{0, 0, 800, 800};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+        ASSERT_EQ(tables.size(), 2u);
+        ASSERT_GE(lines.size(), 2u);
+        const BoundingBox& box = tables.back()->bbox;
+        double top = lines[0]->bbox.y, next = top;
+        for (const auto* l : lines) {
+            top = std::min(top, l->bbox.y);
+            next = std::max(next, l->bbox.y);
+        }
+        if (wrap == model::TextWrap::TopAndBottom) {
+            EXPECT_GE(next, box.y + box.height - 0.01);
+            continue;
+        }
+        // One stored line step (1000 HWPUNIT) below the first.
+        EXPECT_NEAR(next - top, 1000.0 * 96 / 7200, 1.0) << int(wrap);
+        EXPECT_NEAR(box.x, layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell)[0]->bbox.x + 150, 0.01)
+            << int(wrap);
+        EXPECT_NEAR(box.y, top + 14, 0.01) << int(wrap);
+    }
+}
+
 TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     Env env;
     model::HwpTable inner = grid(1, 1, 50, 20);
@@ -506,6 +552,27 @@ TEST(TableLayout, CaptionOfATableInACellStandsAsAtTopLevel) {
                     stacked ? 33 : 20, 0.01);
         EXPECT_NEAR(nested_table_height(env.engine, inner, env.styles, 1), stacked ? 33 : 20, 0.01);
     }
+}
+
+// Pushed down to the flow, a paragraph-anchored table with a caption above
+// it stands below that caption, which starts at the flow, not under it.
+TEST(TableLayout, ParagraphAnchoredTablePushedToTheFlowStandsBelowItsTopCaption) {
+    Env env;
+    model::HwpTable t = grid(1, 1, 100, 40);
+    t.outer_margin = {0, 0, 150, 300};  // 2 px above, 4 px below
+    t.common.vertical_offset = static_cast<int32_t>(hu(10));
+    t.caption = caption_of(model::CaptionDirection::Top);  // 10 px and a 3 px gap
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 100, 400, 800};
+    a.para_y = 100;
+    a.y = 300;
+    EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 315 + 44, 1e-6);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.y, 315, 1e-6);
+    const RenderNode* run = run_with_text(env.tree.root, "캡션");
+    ASSERT_NE(run, nullptr) << env.dump();
+    EXPECT_NEAR(run->bbox.y, 300, 1e-6);
 }
 
 TEST(TableLayout, CaptionOfAPictureInACellStandsAsAtTopLevel) {

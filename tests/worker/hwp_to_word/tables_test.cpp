@@ -1529,6 +1529,55 @@ TEST(Tables, FloatingTablesKeepTheParagraphTheyAreAnchoredTo) {
     }
 }
 
+// A table set in the line of a paragraph that holds nothing else stands
+// within the paragraph's indents, where its alignment puts it there: a word
+// table takes no indent from the paragraph around it, so it gets the indent
+// where it starts; without indents it keeps the paragraph's alignment.
+TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
+    struct Case {
+        const char* name;
+        model::Alignment align;
+        int32_t left, right;  // the paragraph's indents, stored doubled
+        std::optional<float> indent;  // of the table, from the column's start (points)
+        std::optional<doc::Justification> jc;
+    };
+    Fixture probe;
+    const float column = column_width(probe.ctx.section_props);
+    const Case cases[] = {
+        {"left, indented", model::Alignment::Left, 2000, 0, 10.0f, std::nullopt},
+        {"centred between its indents", model::Alignment::Center, 2000, 4000, 10.0f + (column - 30.0f - 200.0f) / 2.0f,
+         std::nullopt},
+        {"right-aligned before its right indent", model::Alignment::Right, 0, 4000, column - 20.0f - 200.0f,
+         std::nullopt},
+        {"centred, no indents", model::Alignment::Center, 0, 0, std::nullopt, doc::Justification::Center},
+        {"left, no indents", model::Alignment::Left, 0, 0, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::ParaShape shape;
+        shape.alignment = c.align;
+        shape.margin_left = c.left;
+        shape.margin_right = c.right;
+        hwp.doc_info.para_shapes = {shape};
+        model::HwpTable t = grid_table(1, 1);
+        t.common.width = 20000;
+        std::vector<model::HwpParagraph> list{
+            ParaBuilder().para_shape(0).control(make_control<model::ControlKind::Table>(t)).build()};
+        Fixture fx(std::move(hwp));
+        fx.ctx.paragraph_lists = 0;
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << blocks.error();
+        const doc::Table* table = nullptr;
+        for (const auto& b : *blocks)
+            if (const auto* found = std::get_if<doc::Table>(&b->v)) table = found;
+        ASSERT_TRUE(table);
+        ASSERT_EQ(table->props.indent.has_value(), c.indent.has_value());
+        if (c.indent) EXPECT_NEAR(*table->props.indent, *c.indent, 1e-3f);
+        EXPECT_EQ(table->props.align, c.jc);
+    }
+}
+
 TEST(Tables, TablesSetInTheLineKeepTheRoomAndPlaceOfTheirLine) {
     // A paragraph holding only a centred table set in the line, laid out
     // with the table's outer margins and 6 pt of line spacing below.
