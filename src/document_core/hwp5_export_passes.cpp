@@ -205,7 +205,9 @@ size_t clear_group_member_placement_counted(std::vector<model::HwpParagraph>& pa
     return cleared;
 }
 
-size_t clear_stale_line_segs_counted(std::vector<model::HwpParagraph>& paragraphs) {
+// Empties the segments of the plain text paragraphs of the lists; with
+// `keep_layout`, those whose segments describe a layout keep them.
+size_t clear_line_segs_counted(std::vector<model::HwpParagraph>& paragraphs, bool keep_layout) {
     size_t cleared = 0;
     // Lists still to walk; nested lists are pushed as they are found.
     std::vector<std::vector<model::HwpParagraph>*> pending = {&paragraphs};
@@ -214,7 +216,7 @@ size_t clear_stale_line_segs_counted(std::vector<model::HwpParagraph>& paragraph
         pending.pop_back();
         for (auto& p : *list) {
             if (!p.line_segs.empty() && !p.line_segs_reflowed && has_visible_text(p.text) && !holds_object(p) &&
-                !describes_layout(p)) {
+                !(keep_layout && describes_layout(p))) {
                 p.line_segs.clear();
                 ++cleared;
             }
@@ -284,7 +286,9 @@ void remap_memo_field_numbers(const MemoPositions& positions, model::HwpParagrap
     }
 }
 
-void clear_stale_line_segs(std::vector<model::HwpParagraph>& paragraphs) { clear_stale_line_segs_counted(paragraphs); }
+void clear_stale_line_segs(std::vector<model::HwpParagraph>& paragraphs) { clear_line_segs_counted(paragraphs, true); }
+
+void clear_plain_line_segs(std::vector<model::HwpParagraph>& paragraphs) { clear_line_segs_counted(paragraphs, false); }
 
 void fill_table_ctrl_headers(std::vector<model::HwpParagraph>& paragraphs) {
     fill_table_ctrl_headers_counted(paragraphs);
@@ -362,7 +366,7 @@ std::string prepare_hwpx_for_hwp5(model::HwpDocument& doc) {
 
     // 4. Line segments and table control headers.
     for (auto& section : doc.sections) {
-        n.line_segs += clear_stale_line_segs_counted(section.paragraphs);
+        n.line_segs += clear_line_segs_counted(section.paragraphs, true);
         n.tables += fill_table_ctrl_headers_counted(section.paragraphs);
         for (auto& mp : section.section_def.master_pages) n.tables += fill_table_ctrl_headers_counted(mp.paragraphs);
     }

@@ -52,6 +52,11 @@ void remap_memo_field_numbers(const MemoPositions& positions, model::HwpParagrap
 // field memos).
 void clear_stale_line_segs(std::vector<model::HwpParagraph>& paragraphs);
 
+// The same walk emptying the segments of every such paragraph, whether they
+// describe a layout or not: the paragraphs a reader lays out anew when a
+// file stores no lines for them.
+void clear_plain_line_segs(std::vector<model::HwpParagraph>& paragraphs);
+
 // Gives every table without control-header bytes those of its placement
 // attributes, nested tables in cells included.
 void fill_table_ctrl_headers(std::vector<model::HwpParagraph>& paragraphs);

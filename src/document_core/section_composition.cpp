@@ -95,7 +95,10 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     // A line measured elsewhere is composed again; it stays as measured
     // while the paragraph still fits on one line.
     const bool measured = p.line_measured && p.line_segs.size() == 1 && p.line_segs[0].line_height >= 1;
-    const bool reflow = (!has_height && !bare) || measured;
+    // Lines that a reader broke without the characters' widths (the file
+    // stores none) are broken again.
+    const bool guessed = p.line_measured && p.line_segs.size() > 1;
+    const bool reflow = (!has_height && !bare) || measured || guessed;
     if (reflow) {
         const model::LineSeg kept = measured ? p.line_segs[0] : model::LineSeg{};
         double margins = 0.0;
@@ -108,7 +111,7 @@ bool compose_one(HwpParagraph& p, double width, const text::ResolvedStyleSet& st
     p.line_measured = false;
     fit_lines_to_inline_equations(p);
     compose_controls(p, width, styles, dpi, depth);
-    return reflow && placeless && !measured;
+    return (reflow && placeless && !measured) || guessed;
 }
 
 int32_t hwp_units(double px, double dpi) { return base::to_i32(px * 7200.0 / dpi); }
@@ -234,6 +237,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     // Each zone's paragraphs in the width of its columns: a new zone opens
     // at a multi-column break with its column definition.
     double zone_width = width;
+    std::vector<bool> guessed;
     for (size_t i = 0; i < paras.size(); ++i) {
         if (i > 0 && paras[i].break_type == 2)
             for (const model::Control& c : paras[i].controls)
@@ -241,8 +245,16 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
                     zone_width = text::list_column_width(*cd, areas.body_area.width, dpi);
                     break;
                 }
+        if (paras[i].line_measured && paras[i].line_segs.size() > 1) {
+            guessed.resize(paras.size(), false);
+            guessed[i] = true;
+        }
         compose_one(paras[i], zone_width, styles, dpi, 0);
     }
+    // Lines broken again take other room than the guessed ones: they and
+    // the paragraphs after them up to a stored page start follow one
+    // another.
+    if (!guessed.empty()) place_composed_paragraphs(paras, guessed, styles, dpi);
     for (model::MasterPage& mp : sec.section_def.master_pages) compose_list(mp.paragraphs, width, styles, dpi, 0);
 
     if (usable) return;

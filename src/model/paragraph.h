@@ -120,9 +120,12 @@ struct HwpParagraph {
     bool char_count_msb : 1 = false;
     bool has_para_text : 1 = false;
     bool line_segs_reflowed : 1 = false;
-    // Set by builders whose single line segment was measured elsewhere (a
-    // browser): recomposition keeps that segment while the paragraph still
-    // composes into one line, then clears the flag.
+    // Set by builders whose line segments were not laid out by the
+    // document's writer: a single segment measured elsewhere (a browser),
+    // which recomposition keeps while the paragraph still composes into one
+    // line, or lines a reader broke by character count where the file stores
+    // no line breaking, which recomposition breaks again. Recomposition then
+    // clears the flag.
     bool line_measured : 1 = false;
     // 1: each line takes its x and width from the paragraph's own line segments.
     uint8_t line_geometry_flag = 0;

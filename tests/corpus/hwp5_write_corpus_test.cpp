@@ -392,45 +392,32 @@ TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
 // the same paragraph texts.
 TEST(Hwp5WriteCorpus, HwpxWrittenFromHwp5DrawsAsTheSourceInHwp5) {
     DREL_REQUIRE_CORPUS();
-    expect_corpus_clean({"hwp5"}, [](const std::filesystem::path& path) -> std::string {
-        // Warnings of the readers and writers go to standard error.
-        ::testing::internal::CaptureStderr();
-        const auto quiet = [] { (void)::testing::internal::GetCapturedStderr(); };
+    const auto check = [](const std::filesystem::path& path) -> std::string {
         auto source = core::load_document(read_file(path));
-        if (!source) {
-            quiet();
-            return {};  // password, distribution and other refused files
-        }
+        if (!source) return {};  // password, distribution and other refused files
         auto hwpx = core::save_hwpx_keeping_review(source->document);
-        if (!hwpx) {
-            quiet();
-            return "HWPX: " + serializer::fmt_serialize_error(hwpx.error());
-        }
+        if (!hwpx) return "HWPX: " + serializer::fmt_serialize_error(hwpx.error());
         auto middle = core::load_document(hwpx->bytes);
-        if (!middle) {
-            quiet();
-            return "HWPX reload: " + core::to_string(middle.error());
-        }
+        if (!middle) return "HWPX reload: " + core::to_string(middle.error());
         auto written = core::export_hwp(*middle);
-        if (!written) {
-            quiet();
-            return "HWP 5: " + core::to_string(written.error());
-        }
+        if (!written) return "HWP 5: " + core::to_string(written.error());
         auto back = core::load_document(written->bytes);
-        if (!back) {
-            quiet();
-            return "reload: " + core::to_string(back.error());
-        }
-        const auto pages = cli::compare_page_svgs(*source, *back);
-        quiet();
+        if (!back) return "reload: " + core::to_string(back.error());
         std::string out;
-        for (const auto& line : pages) out += "pages: " + line + "; ";
+        for (const auto& line : cli::compare_page_svgs(*source, *back)) out += "pages: " + line + "; ";
         std::vector<std::string> a, b;
         for (const auto& sec : source->document.sections)
             model::for_each_paragraph_deep(sec.paragraphs, [&](const model::HwpParagraph& p) { a.push_back(p.text); });
         for (const auto& sec : back->document.sections)
             model::for_each_paragraph_deep(sec.paragraphs, [&](const model::HwpParagraph& p) { b.push_back(p.text); });
         if (a != b) out += fmt::format("paragraph texts differ ({} vs {} paragraphs); ", a.size(), b.size());
+        return out;
+    };
+    expect_corpus_clean({"hwp5"}, [&](const std::filesystem::path& path) {
+        // Warnings of the readers and writers go to standard error.
+        ::testing::internal::CaptureStderr();
+        std::string out = check(path);
+        (void)::testing::internal::GetCapturedStderr();
         return out;
     });
 }

@@ -16,6 +16,7 @@
 #include "base/utf.h"
 #include "corpus/corpus.h"
 #include "document_core/document_loading.h"
+#include "document_core/hwp5_export_passes.h"
 #include "model/document.h"
 #include "model/walk.h"
 #include "parser/hwp5.h"
@@ -137,49 +138,6 @@ struct BreakTally {
     }
 };
 
-// Visible text: some character that is neither white space nor a control.
-bool has_visible_text(std::string_view text) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = base::decode_utf8(text, pos);
-        const bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-        if (!base::is_unicode_white_space(c) && !control) return true;
-    }
-    return false;
-}
-
-// Empties the stored segments of every paragraph of visible text that holds
-// no object (table, shape, picture, equation), in table cells and captions,
-// picture captions, headers, footers and notes too: the paragraphs a reader
-// lays out anew when a file stores no lines for them.
-void clear_plain_line_segs(std::vector<model::HwpParagraph>& paragraphs) {
-    std::vector<std::vector<model::HwpParagraph>*> pending = {&paragraphs};
-    while (!pending.empty()) {
-        auto* list = pending.back();
-        pending.pop_back();
-        for (auto& p : *list) {
-            const bool object = std::any_of(p.controls.begin(), p.controls.end(), [](const model::Control& c) {
-                const auto k = c.kind();
-                return k == model::ControlKind::Table || k == model::ControlKind::Shape ||
-                       k == model::ControlKind::Picture || k == model::ControlKind::Equation;
-            });
-            if (!p.line_segs_reflowed && has_visible_text(p.text) && !object) p.line_segs.clear();
-            for (auto& c : p.controls) {
-                if (auto* t = c.table()) {
-                    for (auto& cell : t->cells) pending.push_back(&cell.paragraphs);
-                    if (t->caption) pending.push_back(&t->caption->paragraphs);
-                } else if (auto* pic = c.picture()) {
-                    if (pic->caption) pending.push_back(&pic->caption->paragraphs);
-                } else if (auto* hf = c.header_footer()) {
-                    pending.push_back(&hf->paragraphs);
-                } else if (auto* note = c.note()) {
-                    pending.push_back(&note->paragraphs);
-                }
-            }
-        }
-    }
-}
-
 // Every document with the stored segments of its plain text paragraphs
 // cleared (clear_plain_line_segs) and loaded again, so that those
 // paragraphs take the reflow path (at the widths the
@@ -202,7 +160,7 @@ TEST(ReflowCorpus, ReflowedLinesAgainstStoredLines) {
             if (!parsed) continue;
             const model::HwpDocument stored = *parsed;
             model::HwpDocument cleared = std::move(*parsed);
-            for (auto& section : cleared.sections) clear_plain_line_segs(section.paragraphs);
+            for (auto& section : cleared.sections) core::clear_plain_line_segs(section.paragraphs);
             std::vector<const model::HwpParagraph*> before;
             model::for_each_document_paragraph(stored, [&](const model::HwpParagraph& p) { before.push_back(&p); });
             std::vector<bool> reflowed;

@@ -6,6 +6,7 @@
 #include "document_core/document_loading.h"
 #include "base/utf.h"
 #include "document_core/load_passes.h"
+#include "parser/hwp3/hwp3_fixture.h"
 #include "parser/hwp5_fixture.h"
 #include "parser/record.h"
 #include "platform/zip_writer.h"
@@ -234,6 +235,32 @@ TEST(DocumentLoading, LoadsHwp5Document) {
     auto again = paginate_core(*core);
     EXPECT_TRUE(again) << to_string(again.error());
     EXPECT_EQ(core->dirty_sections, (std::vector<bool>{false, false}));
+}
+
+TEST(DocumentLoading, Hwp3LinesWithoutStoredBreaksAreComposedByWidth) {
+    // A file that stores no line breaking: the reader breaks the long
+    // paragraphs every 38 characters, where narrow characters fit many more
+    // to a line. Composition breaks them again, and each
+    // paragraph follows the last line of the one before.
+    namespace fx = hwp3::fixture;
+    std::string narrow;
+    for (int i = 0; i < 60; ++i) narrow += "1 ";
+    fx::Doc d;
+    d.body = fx::list({fx::text_para(narrow), fx::text_para(std::string(120, 'W')), fx::text_para("b")});
+    auto core = load_document(fx::file(d));
+    ASSERT_TRUE(core) << to_string(core.error());
+    const auto& paras = core->document.sections[0].paragraphs;
+    ASSERT_EQ(paras.size(), 3u);
+    // 120 digits and spaces on 425 pt: not the reader's four lines of 38.
+    EXPECT_LE(paras[0].line_segs.size(), 2u);
+    EXPECT_TRUE(paras[1].line_segs_reflowed);
+    EXPECT_FALSE(paras[2].line_segs_reflowed);  // a short paragraph keeps its line
+    for (size_t i = 1; i < paras.size(); ++i) {
+        const LineSeg& last = paras[i - 1].line_segs.back();
+        EXPECT_EQ(paras[i].line_segs.front().vertical_pos, last.vertical_pos + last.line_height + last.line_spacing)
+            << i;
+    }
+    EXPECT_EQ(core->pagination.size(), 1u);
 }
 
 TEST(DocumentLoading, SampleDocumentIsOnePage) {

@@ -80,6 +80,7 @@ TEST(Hwp5ExportPasses, StaleLineSegments) {
         const char* what;
         model::HwpParagraph p;
         bool cleared;
+        bool plain_cleared;  // by the walk that keeps no stored lines
     };
     const model::HwpParagraph stale = lined_paragraph({{0, 0}, {3, 0}});
     model::HwpParagraph with_picture = stale;
@@ -90,19 +91,19 @@ TEST(Hwp5ExportPasses, StaleLineSegments) {
     reflowed.line_segs_reflowed = true;
     const Case cases[] = {
         // The source's line breaks are kept as they were stored.
-        {"stored lines", lined_paragraph({{0, 1000}, {3, 1000}}), false},
-        {"one stored line", text_paragraph("보이는 글"), false},
-        {"some line with a height", lined_paragraph({{0, 0}, {3, 1000}}), false},
+        {"stored lines", lined_paragraph({{0, 1000}, {3, 1000}}), false, true},
+        {"one stored line", text_paragraph("보이는 글"), false, true},
+        {"some line with a height", lined_paragraph({{0, 0}, {3, 1000}}), false, true},
         // Segments that describe no layout of the text go.
-        {"no line with a height", stale, true},
-        {"first line not at the start", lined_paragraph({{2, 1000}, {4, 1000}}), true},
-        {"lines out of order", lined_paragraph({{0, 1000}, {4, 1000}, {3, 1000}}), true},
-        {"a line starting twice", lined_paragraph({{0, 1000}, {0, 1000}}), true},
-        {"a line past the paragraph end", lined_paragraph({{0, 1000}, {6, 1000}}), true},
+        {"no line with a height", stale, true, true},
+        {"first line not at the start", lined_paragraph({{2, 1000}, {4, 1000}}), true, true},
+        {"lines out of order", lined_paragraph({{0, 1000}, {4, 1000}, {3, 1000}}), true, true},
+        {"a line starting twice", lined_paragraph({{0, 1000}, {0, 1000}}), true, true},
+        {"a line past the paragraph end", lined_paragraph({{0, 1000}, {6, 1000}}), true, true},
         // Only plain text paragraphs the composer did not set are touched.
-        {"with a picture", with_picture, false},
-        {"spaces", spaces, false},
-        {"reflowed", reflowed, false},
+        {"with a picture", with_picture, false, false},
+        {"spaces", spaces, false, false},
+        {"reflowed", reflowed, false, false},
     };
     for (const auto& c : cases) {
         std::vector<model::HwpParagraph> list = {c.p};
@@ -111,6 +112,9 @@ TEST(Hwp5ExportPasses, StaleLineSegments) {
         if (!c.cleared) {
             EXPECT_EQ(list[0].line_segs, c.p.line_segs) << c.what;
         }
+        std::vector<model::HwpParagraph> plain = {c.p};
+        clear_plain_line_segs(plain);
+        EXPECT_EQ(plain[0].line_segs.empty(), c.plain_cleared) << c.what;
     }
     // Cells are walked; a table's own paragraph keeps its lines.
     model::HwpTable table;

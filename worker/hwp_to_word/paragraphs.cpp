@@ -466,6 +466,33 @@ std::optional<float> text_advance(const doc::Paragraph& p) {
     return x;
 }
 
+// The start (points from the column's or cell text's start edge) of a
+// table set in the line of a paragraph with a left or right indent: the
+// paragraph's lines start after its left indent (a first line set in further
+// counts), and a centred or right-aligned line shares out the room its
+// indents leave. None without indents, or where the width the paragraph is
+// set in is unknown.
+std::optional<float> line_table_indent(const HwpToWordContext& ctx, const model::HwpParagraph& host,
+                                       doc::Justification align, float width) {
+    const auto& shapes = ctx.hwp.doc_info.para_shapes;
+    if (host.para_shape_id >= shapes.size()) return std::nullopt;
+    const model::ParaShape& ps = shapes[host.para_shape_id];
+    const float left = static_cast<float>(int64_t{ps.margin_left} + std::max<int32_t>(ps.indent, 0)) / 200.0f;
+    const float right = static_cast<float>(ps.margin_right) / 200.0f;
+    if (left <= 0.0f && right <= 0.0f) return std::nullopt;
+    if (ctx.in_header_footer || ctx.current_note) return std::nullopt;
+    float room = 0.0f;
+    if (ctx.paragraph_lists == 1 && !ctx.parallel_column && ctx.section_props.page_w > 0.0f)
+        room = column_width(ctx.section_props);
+    else if (ctx.paragraph_lists != 1 && ctx.paragraph_lists == ctx.cell_list)
+        room = ctx.cell_text_width;
+    if (!(room > 0.0f)) return std::nullopt;
+    const float free = std::max(room - left - right - width, 0.0f);
+    if (align == doc::Justification::Center) return std::max(left + free / 2.0f, 0.0f);
+    if (align == doc::Justification::Right) return std::max(left + free, 0.0f);
+    return std::max(left, 0.0f);
+}
+
 Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
                                 doc::Paragraph& current, BlockOutput& out) {
     // A table set in a header's or footer's line after text: a word table
@@ -499,10 +526,19 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     if (!table) return std::unexpected(std::move(table.error()));
     if (!flow) keep_in_line_row_heights(ctx, *table, source, host);
     // A table set in the line of a paragraph that holds nothing else stands
-    // where the paragraph's alignment puts that line.
-    if (source.common.treat_as_char && host.text.empty() && current.props.align &&
-        (*current.props.align == doc::Justification::Center || *current.props.align == doc::Justification::Right))
-        table->props.align = current.props.align;
+    // where the paragraph's alignment puts that line: within the
+    // paragraph's indents, which a word table does not take from the
+    // paragraph around it (it centres or aligns in the whole column), so a
+    // table of an indented paragraph gets the indent where it starts.
+    if (source.common.treat_as_char && host.text.empty()) {
+        const doc::Justification align = current.props.align.value_or(doc::Justification::Left);
+        const bool aligned = align == doc::Justification::Center || align == doc::Justification::Right;
+        if (const auto indent = line_table_indent(ctx, host, align, table_width(*table))) {
+            table->props.indent = *indent;
+        } else if (aligned) {
+            table->props.align = align;
+        }
+    }
     const uint64_t n = ctx.report.source.tables;
     const doc::Paragraph separator = emptied(current);
     if (!flow && table->props.float_ && table->props.float_->v_rel == doc::RelativeFrom::Paragraph && !host.text.empty())

@@ -159,6 +159,7 @@ void build_line_segs(model::HwpParagraph& p, std::span<const LineRecord> lines, 
     const uint32_t final_pos = p.char_count == 0xFFFFFFFF ? p.char_count : p.char_count - 1;
     const bool inline_object = has_inline_object(p);
     std::vector<model::LineSeg> segs;
+    bool made_up = false;  // the lines were broken here, not by the writer
     auto plain = [&](uint32_t start) {
         model::LineSeg s;
         s.text_start = start;
@@ -173,6 +174,7 @@ void build_line_segs(model::HwpParagraph& p, std::span<const LineRecord> lines, 
         const auto starts = synthetic_starts(p);
         if (starts.empty()) segs.push_back(plain(0));
         for (uint32_t st : starts) segs.push_back(plain(st));
+        made_up = starts.size() > 1;
     } else {
         segs.reserve(lines.size());
         uint32_t prev_start = final_pos;
@@ -206,6 +208,7 @@ void build_line_segs(model::HwpParagraph& p, std::span<const LineRecord> lines, 
                     segs.push_back(first);
                     segs.back().text_start = st;
                 }
+                made_up = true;
             }
         }
         if (is_single_empty_line_record(lines) && p.controls.empty() && int32_t{lines.front().f[2]} * 4 > m.m) {
@@ -313,6 +316,13 @@ void build_line_segs(model::HwpParagraph& p, std::span<const LineRecord> lines, 
             }
             break;
         }
+    // Lines made up by character count know nothing of the characters'
+    // widths: composition breaks such a paragraph again, unless it wraps
+    // beside a picture, whose place only these segments carry.
+    const bool wraps = std::any_of(segs.begin(), segs.end(), [&](const model::LineSeg& s) {
+        return s.column_start != 0 || (s.segment_width != 0 && s.segment_width != area.text_width);
+    });
+    p.line_measured = made_up && !wraps;
     p.line_segs = std::move(segs);
 }
 

@@ -817,9 +817,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         // A paragraph-anchored table is kept from running out below the area
         // where it can be; one taller than the area stays where it is anchored.
         // Pushed down to the flow (below an earlier table of its paragraph),
-        // it keeps its top margin above it there too.
+        // it keeps its top margin above it there too, and stands below its
+        // top caption, which starts at the flow.
         if (para) {
-            const double flow = a.y + (cm.vert_align == model::VertAlign::Top || cm.vert_align == model::VertAlign::Inside ? mt : 0.0);
+            const bool top = cm.vert_align == model::VertAlign::Top || cm.vert_align == model::VertAlign::Inside;
+            const double flow = a.y + cap + (top ? mt : 0.0);
             ty = H > a.area.height ? std::max(a.area.y, std::max(ty, flow))
                                    : std::min(std::max(a.area.y, std::max(ty, flow)), a.area.y + a.area.height - H);
         }

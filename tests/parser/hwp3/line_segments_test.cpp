@@ -107,6 +107,10 @@ TEST(Hwp3LineSegments, SyntheticLinesForLongParagraphsWithoutRecords) {
         // One stored record for the whole text breaks the same way.
         const auto one = read_paras({shaped(c.text, 160, {{0, 0, 0, 7, 0, 0, 0}})});
         EXPECT_EQ(starts(one[0]), c.starts) << c.name << " with one record";
+        // Lines broken here by count are marked for composition to break
+        // again by the characters' widths.
+        EXPECT_EQ(paras[0].line_measured, c.starts.size() > 1) << c.name;
+        EXPECT_EQ(one[0].line_measured, c.starts.size() > 1) << c.name << " with one record";
     }
 }
 

@@ -589,6 +589,27 @@ TEST(TableLayout, CaptionOfATableInACellStandsAsAtTopLevel) {
     }
 }
 
+// Pushed down to the flow, a paragraph-anchored table with a caption above
+// it stands below that caption, which starts at the flow, not under it.
+TEST(TableLayout, ParagraphAnchoredTablePushedToTheFlowStandsBelowItsTopCaption) {
+    Env env;
+    model::HwpTable t = grid(1, 1, 100, 40);
+    t.outer_margin = {0, 0, 150, 300};  // 2 px above, 4 px below
+    t.common.vertical_offset = static_cast<int32_t>(hu(10));
+    t.caption = caption_of(model::CaptionDirection::Top);  // 10 px and a 3 px gap
+    TableLayoutArgs a;
+    a.area = BoundingBox{0, 100, 400, 800};
+    a.para_y = 100;
+    a.y = 300;
+    EXPECT_NEAR(layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a), 315 + 44, 1e-6);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.y, 315, 1e-6);
+    const RenderNode* run = run_with_text(env.tree.root, "캡션");
+    ASSERT_NE(run, nullptr) << env.dump();
+    EXPECT_NEAR(run->bbox.y, 300, 1e-6);
+}
+
 TEST(TableLayout, CaptionOfAPictureInACellStandsAsAtTopLevel) {
     for (const bool inline_picture : {true, false})
         for (const CaptionCase& k : kCaptionCases) {

@@ -756,7 +756,7 @@ TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
 // paragraph's last line, where the next paragraph does not set it above
 // its own text); HWP leaves the spacing below the cell's last line out, so
 // what the top of the cell could not give of it comes off the bottom
-// margin. Lines of 10 pt at a 16 pt pitch, margins of 1.41 pt or 8.5 pt.
+// margin, unless HWP sets the cell taller than that. Lines of 10 pt at a 16 pt pitch, margins of 1.41 pt or 8.5 pt.
 TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
     struct Case {
         const char* name;
@@ -764,7 +764,8 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
         std::vector<size_t> lines;      // each paragraph's lines
         std::vector<float> after;       // each paragraph's spacing after
         float top_margin, bottom_margin;
-        float excess;  // what the word cell's text takes more than HWP's
+        float excess;         // what the word cell's text takes more than HWP's
+        uint32_t height = 0;  // the cell's stored height (HWPUNIT)
     };
     const Case cases[] = {
         {"three lines", 141, 141, {3}, {0.0f}, 0.0f, 0.0f, 3.18f},
@@ -774,6 +775,9 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
         {"two lines, then two", 141, 141, {2, 2}, {0.0f, 0.0f}, 0.0f, 0.0f, 3.18f},
         {"two lines, then a line", 141, 141, {2, 1}, {1.41f, 0.0f}, 0.0f, 1.41f, 0.0f},
         {"lines of one row only", 141, 141, {1, 1}, {6.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+        // A cell HWP sets taller than its text with that spacing keeps its
+        // bottom margin: its row holds the height.
+        {"three lines in a taller cell", 141, 141, {3}, {0.0f}, 0.0f, 1.41f, 4.59f, 5000},
     };
     for (const Case& c : cases) {
         model::HwpTable t = grid_table(1, 1);
@@ -789,6 +793,7 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
             paragraphs.push_back(std::move(p));
         }
         t.cells[0].paragraphs = paragraphs;
+        t.cells[0].height = c.height;
         Fixture fx;
         auto r = convert_table_to_word(fx.ctx, t);
         ASSERT_TRUE(r) << c.name;
@@ -1521,6 +1526,55 @@ TEST(Tables, FloatingTablesKeepTheParagraphTheyAreAnchoredTo) {
             EXPECT_TRUE(para_at(*blocks, 2).props.page_break_before.value_or(false)) << c.name;
         }
         EXPECT_FALSE(para_at(*blocks, blocks->size() - 1).props.page_break_before.value_or(false)) << c.name;
+    }
+}
+
+// A table set in the line of a paragraph that holds nothing else stands
+// within the paragraph's indents, where its alignment puts it there: a word
+// table takes no indent from the paragraph around it, so it gets the indent
+// where it starts; without indents it keeps the paragraph's alignment.
+TEST(Tables, TablesSetInTheLineStandWithinTheirParagraphsIndents) {
+    struct Case {
+        const char* name;
+        model::Alignment align;
+        int32_t left, right;  // the paragraph's indents, stored doubled
+        std::optional<float> indent;  // of the table, from the column's start (points)
+        std::optional<doc::Justification> jc;
+    };
+    Fixture probe;
+    const float column = column_width(probe.ctx.section_props);
+    const Case cases[] = {
+        {"left, indented", model::Alignment::Left, 2000, 0, 10.0f, std::nullopt},
+        {"centred between its indents", model::Alignment::Center, 2000, 4000, 10.0f + (column - 30.0f - 200.0f) / 2.0f,
+         std::nullopt},
+        {"right-aligned before its right indent", model::Alignment::Right, 0, 4000, column - 20.0f - 200.0f,
+         std::nullopt},
+        {"centred, no indents", model::Alignment::Center, 0, 0, std::nullopt, doc::Justification::Center},
+        {"left, no indents", model::Alignment::Left, 0, 0, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument hwp = small_document();
+        model::ParaShape shape;
+        shape.alignment = c.align;
+        shape.margin_left = c.left;
+        shape.margin_right = c.right;
+        hwp.doc_info.para_shapes = {shape};
+        model::HwpTable t = grid_table(1, 1);
+        t.common.width = 20000;
+        std::vector<model::HwpParagraph> list{
+            ParaBuilder().para_shape(0).control(make_control<model::ControlKind::Table>(t)).build()};
+        Fixture fx(std::move(hwp));
+        fx.ctx.paragraph_lists = 0;
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks) << blocks.error();
+        const doc::Table* table = nullptr;
+        for (const auto& b : *blocks)
+            if (const auto* found = std::get_if<doc::Table>(&b->v)) table = found;
+        ASSERT_TRUE(table);
+        ASSERT_EQ(table->props.indent.has_value(), c.indent.has_value());
+        if (c.indent) EXPECT_NEAR(*table->props.indent, *c.indent, 1e-3f);
+        EXPECT_EQ(table->props.align, c.jc);
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The converted corpus as the office suite shows it, against drel's pages.
 
-For every HWP 5 and HWPX document of the corpus:
+For every HWP 5, HWPX and HWP 3 document of the corpus (its hwp5/, hwpx/ and
+hwp3/ folders):
   - tools/hwp_to_docx converts it (the worker's conversion); a document the
     conversion refuses is listed and not counted;
   - `drel export-pdf` draws the source, and `drel export-svg` tells which
@@ -45,7 +46,8 @@ document, with the cause TEXT_EXCEPTIONS or PAGE_CAUSES give where one is
 known, and the totals; exit status 1 when a converted document does not
 load, when fewer than --pages-min percent have drel's page count, or when
 fewer than --text-share-min percent have a text ratio of at least
---text-min. (The ratio follows pdftotext's reading order, which puts a line
+--text-min. The totals count the documents of all three formats; a line
+after them gives the same figures for each format. (The ratio follows pdftotext's reading order, which puts a line
 standing a little higher or lower in LibreOffice, a cell's text or a
 superscript, before or after its neighbours.) Exit status 77 (skipped)
 when soffice or pdftotext is missing; exit status 2 when --drel-widths
@@ -180,7 +182,7 @@ TEXT_EXCEPTIONS = {
         "so both wrap their last word: the justified lines' words spread apart and pdftotext reads the box apart from its "
         "column, with the header's cells beside it; and the paragraphs of page 3 (breakNonLatinWord KEEP_WORD) let HWP "
         "break Hangul within a word (30자 이|내로, 저작|권법에, as the stored lines of the file do), where LibreOffice "
-        "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
+        "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7394): "
         "the faces not installed (한양신명조) are not the cause",
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
         READING_ORDER + "the forms' cells, which pdftotext reads line by line across a row, break their lines "
@@ -240,9 +242,13 @@ def run(cmd, timeout=600, **kw):
         return subprocess.CompletedProcess(cmd, 124, (e.stdout or b"") + b"\ntimed out")
 
 
+# The corpus's folders of documents the converter takes, with their extension.
+FORMATS = (("hwp5", ".hwp"), ("hwpx", ".hwpx"), ("hwp3", ".hwp"))
+
+
 def corpus_files(corpus):
     out = []
-    for sub, ext in (("hwp5", ".hwp"), ("hwpx", ".hwpx")):
+    for sub, ext in FORMATS:
         d = corpus / sub
         if d.is_dir():
             out += [f"{sub}/{p.name}" for p in sorted(d.iterdir()) if p.suffix == ext]
@@ -626,6 +632,14 @@ def main():
           f"pages equal {len(same_pages)} of {len(loaded)} ({share:.1f} %, floor {args.pages_min} %); "
           f"text ratio >= {args.text_min} on {len(text_ok)} of {len(loaded)} ({text_share:.1f} %, "
           f"floor {args.text_share_min} %)")
+    parts = []
+    for sub, _ in FORMATS:
+        mine = [r for r in loaded if r["name"].startswith(sub + "/")]
+        if mine:
+            parts.append(f"{sub}: pages equal {sum(r in same_pages for r in mine)} of {len(mine)}, "
+                         f"text ratio >= {args.text_min} on {sum(r in text_ok for r in mine)} of {len(mine)}")
+    if parts:
+        print("by format: " + "; ".join(parts))
     ok = not unloaded and share >= args.pages_min and text_share >= args.text_share_min
     bad = {r["name"] for r in unloaded}
     if not args.keep:
