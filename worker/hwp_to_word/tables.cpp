@@ -312,10 +312,21 @@ void fit_cell_edges(doc::Cell& cell, const model::HwpCell& src, const doc::Quad&
         props.space_after_auto.reset();
         given = 0.0f;
     }
-    if (is_paragraph(last)) {
+    // A cell HWP sets taller than its text with that spacing keeps its
+    // margin: its row holds its height, and the text it centres or sets at
+    // its foot stays where it stands.
+    const auto taller = [&](float below) {
+        const model::LineSeg& foot = src.paragraphs.back().line_segs.back();
+        const float text = static_cast<float>(int64_t{foot.vertical_pos} + foot.line_height) / 100.0f;
+        const model::Margins16& pad = src.has_margin ? src.padding : model::Margins16{};
+        const float edges = src.has_margin ? static_cast<float>(std::max<int16_t>(pad[2], 0) + std::max<int16_t>(pad[3], 0)) / 100.0f
+                                           : std::max(table_margins[0], 0.0f) + std::max(table_margins[2], 0.0f);
+        return static_cast<float>(static_cast<int32_t>(src.height)) / 100.0f >= edges + text + below;
+    };
+    if (is_paragraph(last) && !src.paragraphs.back().line_segs.empty()) {
         const float below = room_above(last, true) - given;
         const float bottom = std::max(margins[2], 0.0f);
-        if (below > 0.01f && bottom > 0.01f) {
+        if (below > 0.01f && bottom > 0.01f && !taller(below)) {
             margins[2] = std::max(bottom - below, 0.0f);
             margins_changed = true;
         }

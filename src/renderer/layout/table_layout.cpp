@@ -43,6 +43,9 @@ double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNo
     const text::ResolvedParaStyle* ps = para_style(styles, composed.para_shape_id);
     const double margins = ps ? std::max(ps->margin_left, 0.0) + std::max(ps->margin_right, 0.0) : 0.0;
     lines.width = std::max(lines.width, engine.px(kMinCellLineWidth) + margins);
+    // Margins that leave less than that: the lines start at the content edge.
+    opt.min_line_width = engine.px(kMinCellLineWidth);
+    opt.lines_from_left_edge = area.width - margins < opt.min_line_width;
     return layout::layout_paragraph(engine, tree, parent, composed, styles, lines, y, first, end, opt);
 }
 

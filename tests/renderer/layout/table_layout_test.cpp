@@ -244,6 +244,41 @@ TEST(TableLayout, LinesOfNarrowCellsAreAtLeastAFifthOfAnInchWide) {
     }
 }
 
+// A cell too narrow for its paragraph's margins sets the lines a fifth of an
+// inch wide from its content edge; a hanging indent wider than the line is
+// not applied, so the text stays in the cell.
+TEST(TableLayout, LinesOfACellTooNarrowForTheirMarginsStartAtItsContentEdge) {
+    Env env;
+    text::ResolvedParaStyle ps;
+    ps.margin_left = 4.66;
+    ps.indent = -73.3;
+    env.styles.para_styles.push_back(ps);
+    model::HwpTable t = grid(1, 1, 36, 80);
+    t.padding = {510, 510, 0, 0};  // 6.8 px left and right: 22.4 px inside
+    model::HwpParagraph p = text_paragraph("AB");
+    p.para_shape_id = uint16_t(env.styles.para_styles.size() - 1);
+    p.char_offsets = {0, 1};
+    p.line_segs.push_back(p.line_segs[0]);
+    p.line_segs[1].text_start = 1;
+    p.line_segs[1].vertical_pos = 1600;
+    t.cells[0].paragraphs = {p};
+    TableLayoutArgs a;
+    a.area = BoundingBox{50, 60, 400, 800};
+    a.y = 60;
+    a.source = std::pair<uint64_t, uint64_t>{0, 0};
+    layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+    const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto* n : lines) {
+        const auto* line = n->as<layout::TextLineNode>();
+        ASSERT_TRUE(line->segment);
+        EXPECT_NEAR(line->segment->x, 0.0, 1e-6) << line->segment->line_index;
+        EXPECT_NEAR(line->segment->width, 19.2, 1e-6) << line->segment->line_index;
+        EXPECT_NEAR(n->bbox.x, 50 + 6.8, 1e-6) << line->segment->line_index;
+        EXPECT_NEAR(n->bbox.width, 19.2, 1e-6) << line->segment->line_index;
+    }
+}
+
 TEST(TableLayout, CellsWithoutBorderFillAddNoEdges) {
     Env env;
     model::HwpTable t = grid(1, 2, 100, 40);

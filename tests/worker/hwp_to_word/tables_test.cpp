@@ -756,7 +756,7 @@ TEST(Tables, ParagraphsOfOneLineInACellKeepTheirSpacingBelow) {
 // paragraph's last line, where the next paragraph does not set it above
 // its own text); HWP leaves the spacing below the cell's last line out, so
 // what the top of the cell could not give of it comes off the bottom
-// margin. Lines of 10 pt at a 16 pt pitch, margins of 1.41 pt or 8.5 pt.
+// margin, unless HWP sets the cell taller than that. Lines of 10 pt at a 16 pt pitch, margins of 1.41 pt or 8.5 pt.
 TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
     struct Case {
         const char* name;
@@ -764,7 +764,8 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
         std::vector<size_t> lines;      // each paragraph's lines
         std::vector<float> after;       // each paragraph's spacing after
         float top_margin, bottom_margin;
-        float excess;  // what the word cell's text takes more than HWP's
+        float excess;         // what the word cell's text takes more than HWP's
+        uint32_t height = 0;  // the cell's stored height (HWPUNIT)
     };
     const Case cases[] = {
         {"three lines", 141, 141, {3}, {0.0f}, 0.0f, 0.0f, 3.18f},
@@ -774,6 +775,9 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
         {"two lines, then two", 141, 141, {2, 2}, {0.0f, 0.0f}, 0.0f, 0.0f, 3.18f},
         {"two lines, then a line", 141, 141, {2, 1}, {1.41f, 0.0f}, 0.0f, 1.41f, 0.0f},
         {"lines of one row only", 141, 141, {1, 1}, {6.0f, 0.0f}, 1.41f, 1.41f, 0.0f},
+        // A cell HWP sets taller than its text with that spacing keeps its
+        // bottom margin: its row holds the height.
+        {"three lines in a taller cell", 141, 141, {3}, {0.0f}, 0.0f, 1.41f, 4.59f, 5000},
     };
     for (const Case& c : cases) {
         model::HwpTable t = grid_table(1, 1);
@@ -789,6 +793,7 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
             paragraphs.push_back(std::move(p));
         }
         t.cells[0].paragraphs = paragraphs;
+        t.cells[0].height = c.height;
         Fixture fx;
         auto r = convert_table_to_word(fx.ctx, t);
         ASSERT_TRUE(r) << c.name;

@@ -1216,6 +1216,19 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         ln.line_x = area_.x + box->first + indent;
         ln.width = box->second - indent;
     }
+    if (opt_.min_line_width > 0.0) {
+        if (opt_.lines_from_left_edge) {
+            ln.line_x = area_.x + indent;
+            ln.width = opt_.min_line_width - indent;
+        }
+        // An indent that leaves the line narrower than that is not applied:
+        // the text stays on the line instead of running out of the area.
+        if (indent != 0.0 && ln.width < opt_.min_line_width - 0.01) {
+            ln.line_x -= indent;
+            ln.width += indent;
+            indent = 0.0;
+        }
+    }
 
     // Objects the text does not run over: a line that would overlap one
     // starts below it (the stored layout moved it there too).

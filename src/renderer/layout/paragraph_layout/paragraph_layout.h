@@ -25,6 +25,12 @@ struct ParagraphLayoutOptions {
     uint64_t para_index = 0;       // wrapped -1-k for header, footer and note paragraphs
     CellPath cell_path;            // present inside table cells and text boxes
     bool last_para_of_cell = false;
+    // When above 0, the narrowest a line may be (px): an indent that would
+    // leave a line narrower is not applied, and with lines_from_left_edge
+    // (an area too narrow for the paragraph's margins) every line is set this
+    // wide from the area's left edge.
+    double min_line_width = 0.0;
+    bool lines_from_left_edge = false;
     bool last_item_of_column = false;
     double first_line_extra_x = 0.0;    // text boxes: the width of objects they place themselves
     bool filter_segment_width = false;  // keep only lines composed for `expected_segment_width`

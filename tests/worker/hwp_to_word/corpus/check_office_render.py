@@ -182,7 +182,7 @@ TEXT_EXCEPTIONS = {
         "so both wrap their last word: the justified lines' words spread apart and pdftotext reads the box apart from its "
         "column, with the header's cells beside it; and the paragraphs of page 3 (breakNonLatinWord KEEP_WORD) let HWP "
         "break Hangul within a word (30자 이|내로, 저작|권법에, as the stored lines of the file do), where LibreOffice "
-        "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7414): "
+        "breaks it only between words (see err20240626-no-manifest). With --drel-widths the ratio is no higher (0.7394): "
         "the faces not installed (한양신명조) are not the cause",
     "hwp5/hwplib__gov-award-forms-uncompressed.hwp":
         READING_ORDER + "the forms' cells, which pdftotext reads line by line across a row, break their lines "
