@@ -378,6 +378,9 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const mod
 // paragraph's top, stands below all of its lines: the word document sets
 // the text first and anchors the table below it, that much higher.
 std::optional<int64_t> text_above_table(const model::HwpTable& table, const model::HwpParagraph& host);
+// Where a paragraph's first line starts (points from its column's or cell
+// text's start edge): its left indent, and a first line set in further.
+float first_line_start(const model::ParaShape& shape);
 // The width of a section's first text column (points); columns of equal
 // width share the text width less the gaps between them.
 float column_width(const doc::SectionProps& section);

@@ -477,7 +477,7 @@ std::optional<float> line_table_indent(const HwpToWordContext& ctx, const model:
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     if (host.para_shape_id >= shapes.size()) return std::nullopt;
     const model::ParaShape& ps = shapes[host.para_shape_id];
-    const float left = static_cast<float>(int64_t{ps.margin_left} + std::max<int32_t>(ps.indent, 0)) / 200.0f;
+    const float left = first_line_start(ps);
     const float right = static_cast<float>(ps.margin_right) / 200.0f;
     if (left <= 0.0f && right <= 0.0f) return std::nullopt;
     if (ctx.in_header_footer || ctx.current_note) return std::nullopt;

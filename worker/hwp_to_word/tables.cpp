@@ -377,8 +377,7 @@ void give_up_row_borders(doc::Table& out, const model::HwpTable& t, const std::v
 float host_indent(const HwpToWordContext& ctx) {
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     if (ctx.para_shape_id >= shapes.size()) return 0.0f;
-    const model::ParaShape& ps = shapes[ctx.para_shape_id];
-    return static_cast<float>(int64_t{ps.margin_left} + std::max<int32_t>(ps.indent, 0)) / 200.0f;
+    return first_line_start(shapes[ctx.para_shape_id]);
 }
 
 // A word floating table set from the right or the centre of its reference
@@ -419,6 +418,10 @@ void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::
 }
 
 }  // namespace
+
+float first_line_start(const model::ParaShape& shape) {
+    return static_cast<float>(int64_t{shape.margin_left} + std::max<int32_t>(shape.indent, 0)) / 200.0f;
+}
 
 float column_width(const doc::SectionProps& s) {
     const float text = s.page_w - s.margin_left - s.margin_right - s.gutter;
@@ -539,7 +542,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
     float start = 0.0f, reference = column_width;
     if (a.horz_rel_to == model::HorzRelTo::Para) {
-        start = static_cast<float>(int64_t{host_shape->margin_left} + std::max<int32_t>(host_shape->indent, 0)) / 200.0f;
+        start = first_line_start(*host_shape);
         reference = column_width - start;
     } else if (a.horz_rel_to == model::HorzRelTo::Paper) {
         start = -(page->margin_left + page->gutter);
