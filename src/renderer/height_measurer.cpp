@@ -297,7 +297,11 @@ double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t dep
     const int32_t declared = int32_t(c.height);
     const double h = declared < 0 ? 0.0 : px(declared, dpi_);
     const double p = top + bottom;
-    if (h > 0.0 && content <= h && p > h * 0.5) return h;
+    // Padding of the whole declared height or more is squeezed to half of
+    // it when the cell is drawn, so content that fits the height keeps it.
+    // Padding less than the height is drawn as it is: the row has to hold
+    // it with the content, or the last lines would cross into the next row.
+    if (h > 0.0 && content <= h && p >= h) return h;
     return p + content;
 }
 

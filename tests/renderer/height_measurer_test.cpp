@@ -45,6 +45,28 @@ TEST(MeasureTable, PaddingOverHalfTheDeclaredHeightKeepsTheHeight) {
     EXPECT_NEAR(m.cells[0].padding_bottom, px(125), 1e-12);
 }
 
+TEST(MeasureTable, ContentUnderPaddingBelowTheDeclaredHeightGrowsTheRow) {
+    // A 20 px line in a cell declared 30 px high. Padding of 10 + 10 px is
+    // more than half the height but drawn as it is, so the row takes
+    // 10 + 20 + 10; padding of the whole height is squeezed, so the row
+    // keeps its declared height.
+    const struct {
+        int16_t pad_px;
+        double row;
+    } cases[] = {{10, 40.0}, {15, 30.0}, {5, 30.0}};
+    for (const auto& k : cases) {
+        model::HwpTable t;
+        t.rows = 1;
+        t.cols = 1;
+        model::HwpCell c = sized_cell(0, 0, 1, 30 * kPx, 1);
+        c.has_margin = true;
+        c.padding = {0, 0, int16_t(k.pad_px * kPx), int16_t(k.pad_px * kPx)};
+        t.cells.push_back(c);
+        const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+        EXPECT_NEAR(m.row_heights[0], k.row, 1e-9) << k.pad_px;
+    }
+}
+
 TEST(MeasureTable, CellWithColumnsIsAsTallAsItsTallestColumn) {
     // Four 20 px paragraphs, two in each of two columns: 40 px, not 80.
     for (const auto& [count, height] : std::vector<std::pair<uint16_t, double>>{{2, 40.0}, {1, 80.0}}) {

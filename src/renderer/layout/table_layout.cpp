@@ -787,7 +787,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         ty = a.y + engine.px(table.outer_margin[2]) + (top_caption ? cap_extra : 0.0);
     } else if (!cm.treat_as_char && wrap == TextWrap::Square && cm.vert_align == model::VertAlign::Top &&
                cm.vert_rel_to == model::VertRelTo::Para) {
-        ty = base + engine.px(cm.vertical_offset);
+        // The offset places the caption and the table as one block: a top
+        // caption stands at the offset, the table below it.
+        ty = base + engine.px(cm.vertical_offset) + (top_caption ? cap_extra : 0.0);
     } else if (cm.treat_as_char || (wrap == TextWrap::Square && !page_square) || wrap == TextWrap::Tight ||
                wrap == TextWrap::Through) {
         ty = a.y + (top_caption ? cap_extra : 0.0);
@@ -826,6 +828,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
                                    : std::min(std::max(a.area.y, std::max(ty, flow)), a.area.y + a.area.height - H);
         }
     }
+    // A top caption goes with the table wherever its offset puts it; only a
+    // table given its place in a text line keeps the caption at the line.
+    const double top_caption_y = a.x ? a.y : ty - cap_extra;
     if (a.rows && !a.x) ty -= a.rows->y_offset;
 
     // The table node and its backgrounds.
@@ -952,8 +957,8 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double offset = va == 1 ? valign_free * 0.5 : va == 2 ? valign_free : 0.0;
         switch (caption->direction) {
             case model::CaptionDirection::Top:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W,
-                                      top_level || a.x ? a.y : ty - cap_extra, path, a.section_index);
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, top_caption_y, path,
+                                      a.section_index);
                 break;
             case model::CaptionDirection::Bottom:
                 layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, ty + H + g, path,

@@ -590,7 +590,8 @@ TEST(TableLayout, CaptionOfATableInACellStandsAsAtTopLevel) {
 }
 
 // Pushed down to the flow, a paragraph-anchored table with a caption above
-// it stands below that caption, which starts at the flow, not under it.
+// it stands below that caption; the table's top margin lies above the
+// caption, which keeps to the table, not under it.
 TEST(TableLayout, ParagraphAnchoredTablePushedToTheFlowStandsBelowItsTopCaption) {
     Env env;
     model::HwpTable t = grid(1, 1, 100, 40);
@@ -607,7 +608,57 @@ TEST(TableLayout, ParagraphAnchoredTablePushedToTheFlowStandsBelowItsTopCaption)
     EXPECT_NEAR(tables[0]->bbox.y, 315, 1e-6);
     const RenderNode* run = run_with_text(env.tree.root, "캡션");
     ASSERT_NE(run, nullptr) << env.dump();
-    EXPECT_NEAR(run->bbox.y, 300, 1e-6);
+    EXPECT_NEAR(run->bbox.y, 302, 1e-6);
+}
+
+// A table placed by its offset (against its paragraph, the page or the paper)
+// takes its caption along, on every side: the caption stands where it stands
+// beside a table in the flow, and a caption above stands at the offset with
+// the table below it.
+TEST(TableLayout, CaptionOfATablePlacedByItsOffsetKeepsToTheTable) {
+    struct Placement {
+        const char* name;
+        model::TextWrap wrap;
+        model::VertRelTo rel;
+        double offset;  // px
+        double top;     // where the offset puts the caption and table together
+    };
+    // Area from y 100; the host paragraph starts at 100; the flow is at 130.
+    const Placement placements[] = {
+        {"paragraph", model::TextWrap::TopAndBottom, model::VertRelTo::Para, 60, 100 + 60 + 2},
+        {"page", model::TextWrap::TopAndBottom, model::VertRelTo::Page, 200, 100 + 200},
+        {"paper", model::TextWrap::TopAndBottom, model::VertRelTo::Paper, 400, 400 + 2},
+        {"behind", model::TextWrap::BehindText, model::VertRelTo::Para, 60, 100 + 60 + 2},
+        {"square", model::TextWrap::Square, model::VertRelTo::Para, 60, 100 + 60},
+    };
+    for (const Placement& pl : placements)
+        for (const CaptionCase& k : kCaptionCases) {
+            SCOPED_TRACE(std::string(pl.name) + " " + std::to_string(static_cast<int>(k.direction)));
+            Env env;
+            model::HwpTable t = grid(1, 1, 100, 40);
+            t.outer_margin = {0, 0, 150, 300};  // 2 px above, 4 px below
+            t.common.text_wrap = pl.wrap;
+            t.common.vert_rel_to = pl.rel;
+            t.common.vertical_offset = static_cast<int32_t>(hu(pl.offset));
+            t.caption = caption_of(k.direction);  // 10 px and a 3 px gap
+            TableLayoutArgs a;
+            a.area = BoundingBox{0, 100, 400, 800};
+            a.para_y = 100;
+            a.y = 130;
+            a.source = std::pair<uint64_t, uint64_t>{0, 0};
+            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 1u);
+            const BoundingBox box = tables[0]->bbox;
+            const RenderNode* run = run_with_text(env.tree.root, "캡션");
+            ASSERT_NE(run, nullptr) << env.dump();
+            const double dx = k.direction == model::CaptionDirection::Right ? 103 : k.dx;
+            const double dy = k.direction == model::CaptionDirection::Bottom ? 43 : k.dy;
+            EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
+            EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+            const bool above = k.direction == model::CaptionDirection::Top;
+            EXPECT_NEAR(above ? run->bbox.y : box.y, pl.top, 0.01);
+        }
 }
 
 TEST(TableLayout, CaptionOfAPictureInACellStandsAsAtTopLevel) {

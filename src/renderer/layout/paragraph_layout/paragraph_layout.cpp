@@ -1175,17 +1175,11 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     }
     ln.suppress_text = has_shape && has_text_box_shape;
 
-    // 4. Baseline; lines raised by an inline drawing object.
-    double box_shift = 0.0;
-    const double stored = engine_.px(cl.line_height);
-    if (has_shape && largest > 0 && stored > 1.5 * largest) {
-        ln.baseline = 0.85 * largest;
-        height = 1.2 * largest;
-        box_shift = std::max(stored - height, 0.0);
-    } else {
-        ln.baseline = engine_.px(cl.baseline_distance);
-        if (largest > 0) ln.baseline = std::max(ln.baseline, 0.8 * largest);
-    }
+    // 4. Baseline. A line raised by an inline object keeps its stored
+    // baseline too: the text sits at the foot of the tall line, on the
+    // baseline the object stands on, not at the line's top.
+    ln.baseline = engine_.px(cl.baseline_distance);
+    if (largest > 0) ln.baseline = std::max(ln.baseline, 0.8 * largest);
     ln.height = height;
     ln.top = y;
 
@@ -1240,7 +1234,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     for (size_t pass = 0; line_has_text && pass < opt_.keep_clear.size(); ++pass) {
         bool moved = false;
         for (const auto& [r, across, from_line] : opt_.keep_clear)
-            if (k >= from_line && (across || set_across) && y < r.y + r.height && y + height + box_shift > r.y &&
+            if (k >= from_line && (across || set_across) && y < r.y + r.height && y + height > r.y &&
                 ln.line_x < r.x + r.width && ln.line_x + ln.width > r.x) {
                 y = r.y + r.height;
                 moved = true;
@@ -1253,7 +1247,7 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     ln.node = tree_.make_node(TextLineNode{opt_.section_index, opt_.para_index, height, ln.baseline,
                                            TextLineSegment{static_cast<uint32_t>(k), ln.line_x - area_.x - indent,
                                                            ln.width + indent}},
-                              BoundingBox{ln.line_x, y + box_shift, ln.width, height});
+                              BoundingBox{ln.line_x, y, ln.width, height});
 
     // 9. Content width, justification and alignment.
     ln.extra = (k == range_start) ? opt_.first_line_extra_x + note_number_extra_ : 0.0;
@@ -1370,11 +1364,8 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     parent_.children.push_back(std::move(ln.node));
 
     // 11. Advance; a piece with another piece of its row after it does not.
-    // A line raised by an inline drawing object is as tall as its stored
-    // line (the object stands in it) although its text keeps a line of the
-    // font's height: the next line comes below the object, not over it.
     if (pieces_ && text::piece_continues_row(src_->line_segs, k) && k + 1 < range_end) return y;
-    y += height + box_shift;
+    y += height;
     // The column's last item ends its column with this range's last line,
     // also when the paragraph goes on in the next column: the spacing below
     // that line is not part of this column.

@@ -319,6 +319,47 @@ TEST(ParagraphLayout, AnInlinePictureNeverRisesAboveItsLine) {
     EXPECT_DOUBLE_EQ(images[0]->bbox.y, f.lines()[0]->bbox.y);
 }
 
+model::Control inline_rectangle(uint32_t width, uint32_t height) {
+    model::RectangleShape rect;
+    rect.common.treat_as_char = true;
+    rect.common.width = width;
+    rect.common.height = height;
+    return model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(rect)});
+}
+
+TEST(ParagraphLayout, ALineRaisedByAnInlineObjectSetsItsTextOnTheStoredBaseline) {
+    // "a", an object slot, "b": the stored line is as tall as the object (40 px)
+    // with its baseline at 85 % of that; the text stands there, at the foot of
+    // the line, and the object stands on the same baseline (from the line top).
+    for (const bool shape : {true, false}) {
+        Fixture f;
+        model::HwpParagraph p = paragraph("ab", {0}, {0, 9});
+        p.line_segs[0].line_height = 3000;
+        p.line_segs[0].text_height = 3000;
+        p.line_segs[0].baseline_distance = 2550;
+        p.controls.push_back(shape ? inline_rectangle(1500, 3000) : picture_control(1500, 3000));
+        const double end = f.lay(p);
+        const RenderNode& line = *f.lines()[0];
+        const auto* tl = line.as<TextLineNode>();
+        EXPECT_DOUBLE_EQ(line.bbox.y, 100.0) << shape;
+        EXPECT_DOUBLE_EQ(line.bbox.height, 40.0) << shape;
+        EXPECT_DOUBLE_EQ(line.bbox.y + tl->baseline, 134.0) << shape;
+        const auto runs = runs_of(line);
+        ASSERT_EQ(runs.size(), 2u) << shape;
+        for (const auto* r : runs) EXPECT_DOUBLE_EQ(r->bbox.y + r->as<TextRunNode>()->baseline, 134.0) << shape;
+        if (shape) {
+            ASSERT_EQ(f.tree.inline_positions.size(), 1u);
+            EXPECT_DOUBLE_EQ(f.tree.inline_positions.begin()->second.y, 100.0);
+        } else {
+            const auto images = find_render_nodes(line, RenderNodeKind::Image);
+            ASSERT_EQ(images.size(), 1u);
+            EXPECT_DOUBLE_EQ(images[0]->bbox.y, 100.0);
+        }
+        // The next line comes below the object: the line and its spacing (8 px).
+        EXPECT_DOUBLE_EQ(end, 148.0) << shape;
+    }
+}
+
 TEST(ParagraphLayout, APictureAloneOnItsLineIsAlignedOnceAsAGroup) {
     // A 40 px picture with no text in a 400 px area at x 100.
     for (const auto& [alignment, x] :
