@@ -778,6 +778,9 @@ TEST(Tables, TheCellsLastLineTakesNoSpacingBelowIt) {
         // A cell HWP sets taller than its text with that spacing keeps its
         // bottom margin: its row holds the height.
         {"three lines in a taller cell", 141, 141, {3}, {0.0f}, 0.0f, 1.41f, 4.59f, 5000},
+        // Margins below zero give up nothing and stay as they are.
+        {"three lines, margins below zero", -100, -100, {3}, {0.0f}, -1.0f, -1.0f, 6.0f},
+        {"two lines, then a line, margins below zero", -100, -100, {2, 1}, {0.0f, 0.0f}, -1.0f, -1.0f, 0.0f},
     };
     for (const Case& c : cases) {
         model::HwpTable t = grid_table(1, 1);
