@@ -553,6 +553,23 @@ const CaptionCase kCaptionCases[] = {
     {model::CaptionDirection::Right, 0, 0},  // dx: the object's width and the gap
 };
 
+// The caption run of a case, checked against the object's box: the object's
+// own size and the 3 px gap give the offsets of a caption below or to the
+// right. Returns the run, or null after a failure.
+const RenderNode* expect_caption_beside(const Env& env, const BoundingBox& box, const CaptionCase& k, double right_dx,
+                                        double bottom_dy) {
+    const RenderNode* run = run_with_text(env.tree.root, "캡션");
+    if (run == nullptr) {
+        ADD_FAILURE() << "no caption run\n" << env.dump();
+        return nullptr;
+    }
+    const double dx = k.direction == model::CaptionDirection::Right ? right_dx : k.dx;
+    const double dy = k.direction == model::CaptionDirection::Bottom ? bottom_dy : k.dy;
+    EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
+    EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+    return run;
+}
+
 TEST(TableLayout, CaptionOfATableInACellStandsAsAtTopLevel) {
     for (const CaptionCase& k : kCaptionCases) {
         SCOPED_TRACE(static_cast<int>(k.direction));
@@ -569,12 +586,8 @@ TEST(TableLayout, CaptionOfATableInACellStandsAsAtTopLevel) {
         const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
         ASSERT_EQ(tables.size(), 2u);
         const BoundingBox box = tables[1]->bbox;
-        const RenderNode* run = run_with_text(env.tree.root, "캡션");
-        ASSERT_NE(run, nullptr) << env.dump();
-        const double dx = k.direction == model::CaptionDirection::Right ? 53 : k.dx;
-        const double dy = k.direction == model::CaptionDirection::Bottom ? 23 : k.dy;
-        EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
-        EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+        const RenderNode* run = expect_caption_beside(env, box, k, 53, 23);
+        ASSERT_NE(run, nullptr);
         // Room for it: a caption above stands inside the cell; one on the left keeps the table off the cell's edge.
         EXPECT_GE(run->bbox.y, 100 - 0.01);
         EXPECT_GE(run->bbox.x, -0.01);
@@ -650,12 +663,8 @@ TEST(TableLayout, CaptionOfATablePlacedByItsOffsetKeepsToTheTable) {
             const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
             ASSERT_EQ(tables.size(), 1u);
             const BoundingBox box = tables[0]->bbox;
-            const RenderNode* run = run_with_text(env.tree.root, "캡션");
-            ASSERT_NE(run, nullptr) << env.dump();
-            const double dx = k.direction == model::CaptionDirection::Right ? 103 : k.dx;
-            const double dy = k.direction == model::CaptionDirection::Bottom ? 43 : k.dy;
-            EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
-            EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+            const RenderNode* run = expect_caption_beside(env, box, k, 103, 43);
+            ASSERT_NE(run, nullptr);
             const bool above = k.direction == model::CaptionDirection::Top;
             EXPECT_NEAR(above ? run->bbox.y : box.y, pl.top, 0.01);
         }
@@ -689,12 +698,8 @@ TEST(TableLayout, CaptionOfAPictureInACellStandsAsAtTopLevel) {
             const auto images = layout::find_render_nodes(env.tree.root, RenderNodeKind::Image);
             ASSERT_EQ(images.size(), 1u);
             const BoundingBox box = images[0]->bbox;
-            const RenderNode* run = run_with_text(env.tree.root, "캡션");
-            ASSERT_NE(run, nullptr) << env.dump();
-            const double dx = k.direction == model::CaptionDirection::Right ? 53 : k.dx;
-            const double dy = k.direction == model::CaptionDirection::Bottom ? 23 : k.dy;
-            EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
-            EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+            const RenderNode* run = expect_caption_beside(env, box, k, 53, 23);
+            ASSERT_NE(run, nullptr);
             EXPECT_GE(run->bbox.y, 100 - 0.01);
         }
 }
@@ -718,12 +723,8 @@ TEST(TableLayout, CaptionOfADrawingObjectInACellStandsAsAtTopLevel) {
         const auto rects = layout::find_render_nodes(env.tree.root, RenderNodeKind::Rectangle);
         ASSERT_FALSE(rects.empty()) << env.dump();
         const BoundingBox box = rects.back()->bbox;
-        const RenderNode* run = run_with_text(env.tree.root, "캡션");
-        ASSERT_NE(run, nullptr) << env.dump();
-        const double dx = k.direction == model::CaptionDirection::Right ? 53 : k.dx;
-        const double dy = k.direction == model::CaptionDirection::Bottom ? 23 : k.dy;
-        EXPECT_NEAR(run->bbox.x - box.x, dx, 0.01);
-        EXPECT_NEAR(run->bbox.y - box.y, dy, 0.01);
+        const RenderNode* run = expect_caption_beside(env, box, k, 53, 23);
+        ASSERT_NE(run, nullptr);
         EXPECT_GE(run->bbox.y, 100 - 0.01);
         EXPECT_GE(run->bbox.x, -0.01);
     }
