@@ -380,6 +380,15 @@ float host_indent(const HwpToWordContext& ctx) {
     return first_line_start(shapes[ctx.para_shape_id]);
 }
 
+// Where an object set from `start` on begins, `free` being the room its
+// reference leaves beside it: HWP moves a centred one by its offset and a
+// right-aligned one in from the end, others by the offset from the start.
+float aligned_start(model::HorzAlign align, float start, float free, float offset) {
+    if (align == model::HorzAlign::Center) return start + free / 2.0f + offset;
+    if (align == model::HorzAlign::Right) return start + free - offset;
+    return start + offset;
+}
+
 // A word floating table set from the right or the centre of its reference
 // takes no offset (the alignment replaces the position), and one set
 // against a paragraph stands from the column's edge, not from the
@@ -405,15 +414,9 @@ void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::
             reference = column_width(s) - indent;
             break;
     }
+    if (a.horz_align == model::HorzAlign::Inside || a.horz_align == model::HorzAlign::Outside) return;
     const float free = std::max(reference - static_cast<float>(a.width) / 100.0f, 0.0f);
-    const float offset = static_cast<float>(a.horizontal_offset) / 100.0f;
-    switch (a.horz_align) {
-        case model::HorzAlign::Left: f.x = start + offset; break;
-        case model::HorzAlign::Center: f.x = start + free / 2.0f + offset; break;
-        case model::HorzAlign::Right: f.x = start + free - offset; break;
-        case model::HorzAlign::Inside:
-        case model::HorzAlign::Outside: return;
-    }
+    f.x = aligned_start(a.horz_align, start, free, static_cast<float>(a.horizontal_offset) / 100.0f);
     f.h_align.reset();
 }
 
@@ -548,10 +551,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         start = -(page->margin_left + page->gutter);
         reference = page->page_w;
     }
-    const float free = reference - width;
-    float indent = start + offset;
-    if (a.horz_align == model::HorzAlign::Center) indent = start + free / 2.0f + offset;
-    if (a.horz_align == model::HorzAlign::Right) indent = start + free - offset;
+    const float indent = aligned_start(a.horz_align, start, reference - width, offset);
     const float reach = column_gap ? std::max(*column_gap, 0.0f) : column_width * 0.01f + 0.5f;
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
