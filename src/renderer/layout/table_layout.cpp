@@ -169,14 +169,6 @@ double table_outer_width(const LayoutEngine& engine, const model::HwpTable& t) {
     return out.front();
 }
 
-// A table set in front of the text or behind it, not in its line: it takes
-// no room, so its paragraph's lines are laid as any other's and the next
-// paragraph follows them; it stands where its offsets put it.
-bool over_text(const model::HwpTable& t) {
-    return !t.common.treat_as_char &&
-           (t.common.text_wrap == TextWrap::BehindText || t.common.text_wrap == TextWrap::InFrontOfText);
-}
-
 }  // namespace
 
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table) {

@@ -298,9 +298,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
             bool is_inline = false;
             if (const auto* t = c.table()) {
                 // One in front of the text or behind it takes no room.
-                if (!t->common.treat_as_char && (t->common.text_wrap == model::TextWrap::BehindText ||
-                                                 t->common.text_wrap == model::TextWrap::InFrontOfText))
-                    continue;
+                if (over_text(*t)) continue;
                 h = nested_table_height(engine, *t, styles, depth + 1);
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
