@@ -395,6 +395,48 @@ TEST(TableLayout, TableOverOrUnderTheTextOfACellParagraphTakesNoRoom) {
     }
 }
 
+// A picture or drawing object set in front of the text or behind it in a
+// cell takes no room in the cell's content, for layout and for pagination
+// alike; one in the flow (top and bottom) adds its height to the text's.
+TEST(TableGeometry, ObjectsOverOrUnderTheTextOfACellTakeNoRoom) {
+    struct Case {
+        bool picture;
+        model::TextWrap wrap;
+        bool takes_room;
+    };
+    const Case cases[] = {{true, model::TextWrap::InFrontOfText, false},  {true, model::TextWrap::BehindText, false},
+                          {true, model::TextWrap::TopAndBottom, true},    {false, model::TextWrap::InFrontOfText, false},
+                          {false, model::TextWrap::BehindText, false},    {false, model::TextWrap::TopAndBottom, true}};
+    for (const auto& c : cases) {
+        Env env;
+        std::vector<model::HwpParagraph> paras{text_paragraph("abc"), text_paragraph("def")};
+        paras[1].line_segs[0].vertical_pos = 1000;
+        model::CommonObjAttr common;
+        common.text_wrap = c.wrap;
+        common.vert_rel_to = model::VertRelTo::Para;
+        common.width = static_cast<uint32_t>(hu(100));
+        common.height = static_cast<uint32_t>(hu(60));
+        if (c.picture) {
+            model::Picture pic;
+            pic.common = common;
+            paras[0].controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        } else {
+            model::RectangleShape r;
+            r.common = common;
+            paras[0].controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(r)}));
+        }
+        const auto composed = compose_for_measure(paras);
+        // Two lines of 1000 HWPUNIT without spacing.
+        const double text = 2000.0 * 96 / 7200;
+        const double want = c.takes_room ? text + 60 : text;
+        EXPECT_NEAR(measure_cell_content_height(env.engine, composed, paras, env.styles), want, 0.01)
+            << c.picture << " " << int(c.wrap);
+        EXPECT_NEAR(text::measure_cell_controls(96, paras, env.styles, 0).stacked_height, c.takes_room ? 60.0 : 0.0,
+                    0.01)
+            << c.picture << " " << int(c.wrap);
+    }
+}
+
 TEST(TableLayout, OuterTableTopIsRestoredAfterTheTable) {
     Env env;
     model::HwpTable inner = grid(1, 1, 50, 20);
