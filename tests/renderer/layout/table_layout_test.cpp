@@ -3,6 +3,8 @@
 
 #include "renderer/layout/table_layout.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "renderer/layout/object_hooks.h"
@@ -1031,6 +1033,32 @@ TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
     const BoundingBox& box = tables[0]->bbox;
     for (const auto* l : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
         EXPECT_LE(l->bbox.y + l->bbox.height, box.y + box.height + 0.5) << l->bbox.y;
+}
+
+// A one-row table whose cell the stored layout itself cut after two 20 px
+// lines: its positions start again at 0 with the third line, then a table
+// of two 20 px rows, then a line 10 px below the table. The piece that goes
+// on from 40 px of content sets the third line at its top and the last line
+// where the positions counted from that line put it (70 px below it), not
+// where they would counted from the whole content's top.
+TEST(SplitTable, StoredPositionsStartingAgainAtThePieceCountFromItsTop) {
+    model::HwpTable t = grid(1, 1, 300, 140);
+    auto& paras = t.cells[0].paragraphs;
+    paras = {text_paragraph("가", 1500), text_paragraph("나", 1500), text_paragraph("다", 1500), text_paragraph(""),
+             text_paragraph("라", 1500)};
+    const int32_t vpos_px[] = {0, 20, 0, 20, 70};
+    for (size_t i = 0; i < paras.size(); ++i) paras[i].line_segs[0].vertical_pos = hu(vpos_px[i]);
+    paras[3].line_segs[0].line_height = hu(40);
+    paras[3].controls.push_back(model::Control::make<model::ControlKind::Table>(grid(2, 1, 200, 20)));
+    SplitEnv env(std::move(t));
+    env.piece(0, 1, true, 40, 0);
+    std::map<std::string, double> top;
+    for (const auto* r : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun))
+        if (const auto* run = r->as<layout::TextRunNode>(); !run->text.empty()) top[run->text] = r->bbox.y;
+    EXPECT_EQ(top.count("가") + top.count("나"), 0u);
+    ASSERT_TRUE(top.count("다") && top.count("라"));
+    EXPECT_NEAR(top["다"], 100.0, 0.5);
+    EXPECT_NEAR(top["라"], 170.0, 0.5);
 }
 
 // A one-row table whose cell holds a table of one row with six 20 px lines,
