@@ -438,6 +438,24 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const auto [st, en] = window(i);
         if (st < en) last_visible = i;
     }
+    // Where the stored layout itself cut the cell at the piece's first line,
+    // its positions start again there: the lines after it count from that
+    // line, which this piece sets at its top.
+    std::optional<int32_t> restart_at;
+    if (a.cut_top) {
+        const model::LineSeg* before = nullptr;
+        for (size_t i = 0; i < n && !restart_at; ++i) {
+            const auto& segs = paragraphs[i].line_segs;
+            const auto [st, en] = window(i);
+            if (st < en && st < segs.size() && composed[i].lines.size() == segs.size()) {
+                const model::LineSeg* prev = st > 0 ? &segs[st - 1] : before;
+                if (prev && segs[st].vertical_pos < prev->vertical_pos) restart_at = segs[st].vertical_pos;
+                break;
+            }
+            if (st < en) break;
+            if (!segs.empty()) before = &segs.back();
+        }
+    }
     const BoundingBox inner{text_x, text_top, inner_w, inner_h};
     double running = text_top;
     bool placed = false;
@@ -677,8 +695,11 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         }
         if (holds_table(p) && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {
             // Stored positions count from the top of the whole content; a cell cut
-            // at the top shows it from the window's start.
-            const double v = engine.px(paragraphs[i + 1].line_segs.front().vertical_pos) - window_start;
+            // at the top shows it from the window's start, or from the line at
+            // which the stored positions start again.
+            const int32_t next = paragraphs[i + 1].line_segs.front().vertical_pos;
+            const double v = restart_at && next >= *restart_at ? engine.px(double(next) - *restart_at)
+                                                               : engine.px(next) - window_start;
             running = std::max(running, text_top + v);
         }
         if (cut) content_pos += full_height();
