@@ -310,9 +310,11 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 h = nested_table_height(engine, *t, styles, depth + 1);
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
+                if (over_text(sh->common())) continue;
                 h = engine.px(static_cast<double>(sh->common().height));
                 is_inline = sh->common().treat_as_char;
             } else if (const auto* pic = c.picture()) {
+                if (over_text(pic->common)) continue;
                 h = engine.px(static_cast<double>(pic->common.height));
                 is_inline = pic->common.treat_as_char || sole_block_picture(paragraphs, *pic);
             } else if (const auto* eq = c.equation()) {

@@ -24,13 +24,15 @@ struct CellPadding {
 };
 CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table);
 
-// A table set in front of the text or behind it, not in its line: it takes
-// no room, so its paragraph's lines are laid as any other's and the next
-// paragraph follows them; it stands where its offsets put it.
-inline bool over_text(const model::HwpTable& t) {
-    return !t.common.treat_as_char &&
-           (t.common.text_wrap == model::TextWrap::BehindText || t.common.text_wrap == model::TextWrap::InFrontOfText);
+// An object (table, picture, drawing object) set in front of the text or
+// behind it, not in its line: it takes no room, so its paragraph's lines are
+// laid as any other's and the next paragraph follows them; it stands where
+// its offsets put it.
+inline bool over_text(const model::CommonObjAttr& c) {
+    return !c.treat_as_char &&
+           (c.text_wrap == model::TextWrap::BehindText || c.text_wrap == model::TextWrap::InFrontOfText);
 }
+inline bool over_text(const model::HwpTable& t) { return over_text(t.common); }
 
 // Whether a paragraph holds a table that takes room in its cell: any table
 // but one over or under the text.

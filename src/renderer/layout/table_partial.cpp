@@ -438,6 +438,24 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const auto [st, en] = window(i);
         if (st < en) last_visible = i;
     }
+    // Where the stored layout itself cut the cell at the piece's first line,
+    // its positions start again there: the lines after it count from that
+    // line, which this piece sets at its top.
+    std::optional<int32_t> restart_at;
+    if (a.cut_top) {
+        const model::LineSeg* before = nullptr;
+        for (size_t i = 0; i < n && !restart_at; ++i) {
+            const auto& segs = paragraphs[i].line_segs;
+            const auto [st, en] = window(i);
+            if (st < en && st < segs.size() && composed[i].lines.size() == segs.size()) {
+                const model::LineSeg* prev = st > 0 ? &segs[st - 1] : before;
+                if (prev && segs[st].vertical_pos < prev->vertical_pos) restart_at = segs[st].vertical_pos;
+                break;
+            }
+            if (st < en) break;
+            if (!segs.empty()) before = &segs.back();
+        }
+    }
     const BoundingBox inner{text_x, text_top, inner_w, inner_h};
     double running = text_top;
     bool placed = false;
@@ -494,6 +512,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         double table_y = placed ? para_top : text_top;
         const double inline_top = table_y;
         std::optional<double> cursor;  // where the next table set in the line goes
+        double block_content = content_pos;  // where the next block table starts in the content
         const size_t lines_from = cell_node.children.size();
         if (!block_table) {
             size_t from = st, to = en;
@@ -571,6 +590,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     // the next one beside it; a block table below what the
                     // paragraph placed before it.
                     double x0 = text_x, y0 = table_y, width = 0.0;
+                    double t_top = content_pos;  // where it starts in the cell's content
                     if (t->common.treat_as_char) {
                         const double w = engine.px(t->outer_margin[0]) + inline_table_width(engine, *t);
                         if (!cursor) cursor = InlineSlots(engine, p, cp, inner_w).line_start(0, ps, text_x);
@@ -581,6 +601,8 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     } else {
                         x0 += std::exchange(text_w, 0.0);
                         width = std::max(inner_w - (x0 - text_x), 0.0);
+                        t_top = block_content;
+                        block_content += H;
                     }
                     const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
                     const double sp = engine.px(t->cell_spacing);
@@ -590,11 +612,10 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         height = std::max(text_top + inner_h - y0, 0.0);
                         if (H > height + 0.5) win = visible_row_range(rows, sp, 0.0, height);
                     } else {
-                        if (a.cut_top && content_pos + H <= window_start) continue;
-                        if (has_window_end && window_end <= content_pos) continue;
-                        const double own = window_start > content_pos ? std::min(window_start - content_pos, H) : 0.0;
-                        const double shown =
-                            std::max((has_window_end ? std::min(H, window_end - content_pos) : H) - own, 0.0);
+                        if (a.cut_top && t_top + H <= window_start) continue;
+                        if (has_window_end && window_end <= t_top) continue;
+                        const double own = window_start > t_top ? std::min(window_start - t_top, H) : 0.0;
+                        const double shown = std::max((has_window_end ? std::min(H, window_end - t_top) : H) - own, 0.0);
                         height = shown;
                         const SplitRowRange r = visible_row_range(rows, sp, own, shown);
                         if (r.start_row > 0 || r.end_row < rows.size() || own > 0 || shown + 0.5 < H) win = r;
@@ -674,8 +695,11 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         }
         if (holds_table(p) && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {
             // Stored positions count from the top of the whole content; a cell cut
-            // at the top shows it from the window's start.
-            const double v = engine.px(paragraphs[i + 1].line_segs.front().vertical_pos) - window_start;
+            // at the top shows it from the window's start, or from the line at
+            // which the stored positions start again.
+            const int32_t next = paragraphs[i + 1].line_segs.front().vertical_pos;
+            const double v = restart_at && next >= *restart_at ? engine.px(double(next) - *restart_at)
+                                                               : engine.px(next) - window_start;
             running = std::max(running, text_top + v);
         }
         if (cut) content_pos += full_height();

@@ -3,6 +3,8 @@
 
 #include "renderer/layout/table_layout.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -394,6 +396,48 @@ TEST(TableLayout, TableOverOrUnderTheTextOfACellParagraphTakesNoRoom) {
         EXPECT_NEAR(box.x, layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell)[0]->bbox.x + 150, 0.01)
             << int(wrap);
         EXPECT_NEAR(box.y, top + 14, 0.01) << int(wrap);
+    }
+}
+
+// A picture or drawing object set in front of the text or behind it in a
+// cell takes no room in the cell's content, for layout and for pagination
+// alike; one in the flow (top and bottom) adds its height to the text's.
+TEST(TableGeometry, ObjectsOverOrUnderTheTextOfACellTakeNoRoom) {
+    struct Case {
+        bool picture;
+        model::TextWrap wrap;
+        bool takes_room;
+    };
+    const Case cases[] = {{true, model::TextWrap::InFrontOfText, false},  {true, model::TextWrap::BehindText, false},
+                          {true, model::TextWrap::TopAndBottom, true},    {false, model::TextWrap::InFrontOfText, false},
+                          {false, model::TextWrap::BehindText, false},    {false, model::TextWrap::TopAndBottom, true}};
+    for (const auto& c : cases) {
+        Env env;
+        std::vector<model::HwpParagraph> paras{text_paragraph("abc"), text_paragraph("def")};
+        paras[1].line_segs[0].vertical_pos = 1000;
+        model::CommonObjAttr common;
+        common.text_wrap = c.wrap;
+        common.vert_rel_to = model::VertRelTo::Para;
+        common.width = static_cast<uint32_t>(hu(100));
+        common.height = static_cast<uint32_t>(hu(60));
+        if (c.picture) {
+            model::Picture pic;
+            pic.common = common;
+            paras[0].controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        } else {
+            model::RectangleShape r;
+            r.common = common;
+            paras[0].controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(r)}));
+        }
+        const auto composed = compose_for_measure(paras);
+        // Two lines of 1000 HWPUNIT without spacing.
+        const double text = 2000.0 * 96 / 7200;
+        const double want = c.takes_room ? text + 60 : text;
+        EXPECT_NEAR(measure_cell_content_height(env.engine, composed, paras, env.styles), want, 0.01)
+            << c.picture << " " << int(c.wrap);
+        EXPECT_NEAR(text::measure_cell_controls(96, paras, env.styles, 0).stacked_height, c.takes_room ? 60.0 : 0.0,
+                    0.01)
+            << c.picture << " " << int(c.wrap);
     }
 }
 
@@ -993,6 +1037,32 @@ TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
         EXPECT_LE(l->bbox.y + l->bbox.height, box.y + box.height + 0.5) << l->bbox.y;
 }
 
+// A one-row table whose cell the stored layout itself cut after two 20 px
+// lines: its positions start again at 0 with the third line, then a table
+// of two 20 px rows, then a line 10 px below the table. The piece that goes
+// on from 40 px of content sets the third line at its top and the last line
+// where the positions counted from that line put it (70 px below it), not
+// where they would counted from the whole content's top.
+TEST(SplitTable, StoredPositionsStartingAgainAtThePieceCountFromItsTop) {
+    model::HwpTable t = grid(1, 1, 300, 140);
+    auto& paras = t.cells[0].paragraphs;
+    paras = {text_paragraph("가", 1500), text_paragraph("나", 1500), text_paragraph("다", 1500), text_paragraph(""),
+             text_paragraph("라", 1500)};
+    const int32_t vpos_px[] = {0, 20, 0, 20, 70};
+    for (size_t i = 0; i < paras.size(); ++i) paras[i].line_segs[0].vertical_pos = hu(vpos_px[i]);
+    paras[3].line_segs[0].line_height = hu(40);
+    paras[3].controls.push_back(model::Control::make<model::ControlKind::Table>(grid(2, 1, 200, 20)));
+    SplitEnv env(std::move(t));
+    env.piece(0, 1, true, 40, 0);
+    std::map<std::string, double> top;
+    for (const auto* r : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun))
+        if (const auto* run = r->as<layout::TextRunNode>(); !run->text.empty()) top[run->text] = r->bbox.y;
+    EXPECT_EQ(top.count("가") + top.count("나"), 0u);
+    ASSERT_TRUE(top.count("다") && top.count("라"));
+    EXPECT_NEAR(top["다"], 100.0, 0.5);
+    EXPECT_NEAR(top["라"], 170.0, 0.5);
+}
+
 // A one-row table whose cell holds a table of one row with six 20 px lines,
 // cut into three pieces of 50 px of content: the nested row goes on from
 // where each piece ended, so every line is drawn once, in order (not again
@@ -1146,6 +1216,33 @@ TEST(SplitTable, TableOverOrUnderTheTextOfACutCellTakesNoRoom) {
         ASSERT_EQ(cells.size(), 1u);
         EXPECT_NEAR(cells[0]->bbox.height, 40, 0.5) << int(wrap);
     }
+}
+
+// A cell paragraph holding two block tables of two 20 px rows each, one
+// below the other (content 0 to 80 px), cut after 60 px: the first piece
+// shows the first table and the first row of the second, the next piece the
+// second table's last row, each row once.
+TEST(SplitTable, SecondBlockTableOfAParagraphGoesOnBelowTheFirst) {
+    auto nested = [](const std::string& first, const std::string& second) {
+        model::HwpTable n = grid(2, 1, 100, 20);
+        n.cells[0].paragraphs = {text_paragraph(first, 1500)};
+        n.cells[1].paragraphs = {text_paragraph(second, 1500)};
+        return n;
+    };
+    model::HwpTable t = grid(1, 1, 300, 80);
+    auto& p = t.cells[0].paragraphs[0];
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(nested("a1", "a2")));
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(nested("b1", "b2")));
+    SplitEnv env(std::move(t));
+    std::vector<std::string> pieces;
+    for (const auto& [top, limit] : {std::pair{0.0, 60.0}, std::pair{60.0, 0.0}}) {
+        env.tree = layout::make_page_tree(800, 1000, 0);
+        env.piece(0, 1, top > 0, top, limit);
+        std::string drawn;
+        for (const auto& [text, box] : texts_of(env.tree.root)) drawn += text;
+        pieces.push_back(drawn);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a1a2b1", "b2"}));
 }
 
 TEST(SplitTable, RowSpanningCellStartsAtTheWindow) {
