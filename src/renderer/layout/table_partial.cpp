@@ -188,13 +188,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
             rx = 0.0;
             rw = engine.current_page_width > 0 ? engine.current_page_width : std::max(a.column_width, W) + 2 * a.column_x;
         }
-        const double ox = engine.px(cm.horizontal_offset);
-        switch (cm.horz_align) {
-            case model::HorzAlign::Center: x = rx + ox + std::max(rw - W, 0.0) * 0.5; break;
-            case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx - ox + std::max(rw - W, 0.0); break;
-            default: x = rx + ox; break;
-        }
+        x = table_x_in_reference(engine, table, rx, rw, W);
     }
 
     // Drawn rows and their tops.
@@ -512,6 +506,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         double table_y = placed ? para_top : text_top;
         const double inline_top = table_y;
         std::optional<double> cursor;  // where the next table set in the line goes
+        double block_content = content_pos;  // where the next block table starts in the content
         const size_t lines_from = cell_node.children.size();
         if (!block_table) {
             size_t from = st, to = en;
@@ -589,6 +584,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     // the next one beside it; a block table below what the
                     // paragraph placed before it.
                     double x0 = text_x, y0 = table_y, width = 0.0;
+                    double t_top = content_pos;  // where it starts in the cell's content
                     if (t->common.treat_as_char) {
                         const double w = engine.px(t->outer_margin[0]) + inline_table_width(engine, *t);
                         if (!cursor) cursor = InlineSlots(engine, p, cp, inner_w).line_start(0, ps, text_x);
@@ -599,6 +595,8 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     } else {
                         x0 += std::exchange(text_w, 0.0);
                         width = std::max(inner_w - (x0 - text_x), 0.0);
+                        t_top = block_content;
+                        block_content += H;
                     }
                     const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
                     const double sp = engine.px(t->cell_spacing);
@@ -608,11 +606,10 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                         height = std::max(text_top + inner_h - y0, 0.0);
                         if (H > height + 0.5) win = visible_row_range(rows, sp, 0.0, height);
                     } else {
-                        if (a.cut_top && content_pos + H <= window_start) continue;
-                        if (has_window_end && window_end <= content_pos) continue;
-                        const double own = window_start > content_pos ? std::min(window_start - content_pos, H) : 0.0;
-                        const double shown =
-                            std::max((has_window_end ? std::min(H, window_end - content_pos) : H) - own, 0.0);
+                        if (a.cut_top && t_top + H <= window_start) continue;
+                        if (has_window_end && window_end <= t_top) continue;
+                        const double own = window_start > t_top ? std::min(window_start - t_top, H) : 0.0;
+                        const double shown = std::max((has_window_end ? std::min(H, window_end - t_top) : H) - own, 0.0);
                         height = shown;
                         const SplitRowRange r = visible_row_range(rows, sp, own, shown);
                         if (r.start_row > 0 || r.end_row < rows.size() || own > 0 || shown + 0.5 < H) win = r;

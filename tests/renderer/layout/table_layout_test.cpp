@@ -1218,6 +1218,33 @@ TEST(SplitTable, TableOverOrUnderTheTextOfACutCellTakesNoRoom) {
     }
 }
 
+// A cell paragraph holding two block tables of two 20 px rows each, one
+// below the other (content 0 to 80 px), cut after 60 px: the first piece
+// shows the first table and the first row of the second, the next piece the
+// second table's last row, each row once.
+TEST(SplitTable, SecondBlockTableOfAParagraphGoesOnBelowTheFirst) {
+    auto nested = [](const std::string& first, const std::string& second) {
+        model::HwpTable n = grid(2, 1, 100, 20);
+        n.cells[0].paragraphs = {text_paragraph(first, 1500)};
+        n.cells[1].paragraphs = {text_paragraph(second, 1500)};
+        return n;
+    };
+    model::HwpTable t = grid(1, 1, 300, 80);
+    auto& p = t.cells[0].paragraphs[0];
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(nested("a1", "a2")));
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(nested("b1", "b2")));
+    SplitEnv env(std::move(t));
+    std::vector<std::string> pieces;
+    for (const auto& [top, limit] : {std::pair{0.0, 60.0}, std::pair{60.0, 0.0}}) {
+        env.tree = layout::make_page_tree(800, 1000, 0);
+        env.piece(0, 1, top > 0, top, limit);
+        std::string drawn;
+        for (const auto& [text, box] : texts_of(env.tree.root)) drawn += text;
+        pieces.push_back(drawn);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a1a2b1", "b2"}));
+}
+
 TEST(SplitTable, RowSpanningCellStartsAtTheWindow) {
     model::HwpTable t;
     t.rows = 6;
@@ -1269,6 +1296,37 @@ TEST(TableLayout, HorizontalOffsetCountsFromTheEdgeTheTableIsAlignedTo) {
         model::HwpTable t = grid(2, 2, 100, 40);
         t.common.horz_align = align;
         t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        {
+            Env env;
+            TableLayoutArgs a;
+            a.area = BoundingBox{50, 100, 500, 800};
+            a.y = 100;
+            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 1u);
+            EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(align);
+        }
+        SplitEnv env(t);
+        env.piece(0, 1, false);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << "piece " << int(align);
+    }
+}
+
+// A table set from the left keeps its left outer margin (8 px here) beside
+// the edge its offset counts from; set from the right or the centre it stands
+// where its width puts it. Whole tables and pieces of split ones alike.
+TEST(TableLayout, TableSetFromTheLeftKeepsItsLeftOuterMargin) {
+    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 68},
+                                                                 {model::HorzAlign::Inside, 68},
+                                                                 {model::HorzAlign::Right, 340},
+                                                                 {model::HorzAlign::Center, 210}};
+    for (const auto& [align, x] : cases) {
+        model::HwpTable t = grid(2, 2, 100, 40);
+        t.common.horz_align = align;
+        t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
         {
             Env env;
             TableLayoutArgs a;

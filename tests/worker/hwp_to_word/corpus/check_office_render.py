@@ -177,7 +177,13 @@ TEXT_EXCEPTIONS = {
         "stored lines of the file do, so the headings' notes read among other words. No DOCX setting keeps such a "
         "word whole: a hand-made DOCX of \"나눔고딕 또는 나눔고딕 에코 9pt크기로 작성합니다.\" at line widths from 130 to "
         "150 pt breaks it after \"9pt\" with w:wordWrap on or off, and with the run's w:lang ko-KR it breaks "
-        "inside \"9pt\" too",
+        "inside \"9pt\" too. And the body paragraphs of several lines, set at an exact pitch of 17.1 pt (9 pt "
+        "text), stand 5.6 to 5.7 pt lower beside the headings than in drel (page 4), as a word processor sets an "
+        "exact line's spacing above its text, where HWP sets it below (the headings and the body's one-line "
+        "paragraphs keep it as spacing after them, and stand within 1 pt): the same DOCX with those paragraphs' "
+        "characters raised by hand by 5.5 pt (w:position) reads 0.9883. No DOCX form sets a paragraph's text "
+        "higher within its exact lines but raising the characters, which a converter reading the DOCX back "
+        "takes for raised text",
     "hwpx/pyhwpx__exam-form-2col.hwpx":
         READING_ORDER + "LibreOffice 7.4 leaves out the letter spacing of the last character of every text portion, "
         "and no DOCX form keeps it (a hand-made DOCX shows it: ten H at -2 pt followed by a run of other properties "
