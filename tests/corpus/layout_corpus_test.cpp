@@ -617,6 +617,7 @@ struct SetLine {
     const layout::RenderNode* node = nullptr;
     const model::LineSeg* seg = nullptr;
     int cls = kFree;
+    std::string at;  // for a nested list: its path (root paragraph, then control, cell, paragraph per step)
 };
 
 // How far below its paragraph's top the stored layout set the paragraph's
@@ -734,8 +735,8 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             if (vertical_ok && x_ok && w_ok)
                 ++t.good[l.cls];
             else if (verbose)
-                std::printf("  off (%s): %s page %u para %zu line %u:%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
-                            page_number, size_t(*tl->para_index), tl->segment->line_index, vertical_ok ? "" : fmt::format(" baseline {:.1f}/{:.1f}", got_y, want_y).c_str(),
+                std::printf("  off (%s): %s page %u para %zu%s line %u:%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
+                            page_number, size_t(*tl->para_index), l.at.c_str(), tl->segment->line_index, vertical_ok ? "" : fmt::format(" baseline {:.1f}/{:.1f}", got_y, want_y).c_str(),
                             x_ok ? "" : fmt::format(" x {:.1f}/{:.1f}", tl->segment->x, hwp_px(l.seg->column_start)).c_str(),
                             w_ok ? "" : fmt::format(" width {:.1f}/{:.1f}", tl->segment->width, hwp_px(l.seg->segment_width)).c_str());
         }
@@ -757,9 +758,12 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 key.push_back(e.cell_index);
                 if (i + 1 < path->entries->size()) key.push_back(e.para_index);
             }
-            nested[key].push_back(SetLine{&node, &p->line_segs[tl->segment->line_index], cell ? kInCells : kInTextBoxes});
             NestedLineKey drawn_key = key;
             drawn_key.push_back(path->entries->back().para_index);
+            std::string at = " at";
+            for (uint64_t v : drawn_key) at += fmt::format(" {}", v);
+            nested[key].push_back(
+                SetLine{&node, &p->line_segs[tl->segment->line_index], cell ? kInCells : kInTextBoxes, std::move(at)});
             drawn_key.push_back(tl->segment->line_index);
             drawn_nested.insert(std::move(drawn_key));
             return;
@@ -940,7 +944,7 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {0.99, 0.998, 0.99, 0.99, 0.99, 0.99};
+    constexpr double kFloor[kSegmentClasses] = {0.999, 0.998, 0.99, 0.99, 0.998, 0.99};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];

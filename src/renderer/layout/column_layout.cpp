@@ -157,6 +157,12 @@ bool earlier_block_table(const model::HwpParagraph& p, size_t c) {
     return false;
 }
 
+// A table set behind the text or in front of it, outside the text line.
+bool over_text(const model::HwpTable& t) {
+    return !t.common.treat_as_char &&
+           (t.common.text_wrap == TextWrap::BehindText || t.common.text_wrap == TextWrap::InFrontOfText);
+}
+
 // A treat-as-char table that sits in its paragraph's text line.
 bool fits_in_line(const model::HwpTable& t, const model::HwpParagraph& p) {
     const int32_t w = p.line_segs.empty() ? 0 : p.line_segs.front().segment_width;
@@ -408,10 +414,7 @@ private:
             bool keep = false;
             // A table behind or in front of the text is drawn apart from the
             // flow and leaves the cursor where it was.
-            if (const auto* t = ctrl ? ctrl->table() : nullptr;
-                t && !t->common.treat_as_char &&
-                (t->common.text_wrap == TextWrap::BehindText || t->common.text_wrap == TextWrap::InFrontOfText))
-                keep = true;
+            if (const auto* t = ctrl ? ctrl->table() : nullptr; t && over_text(*t)) keep = true;
             if (ctrl && (ctrl->kind() == ControlKind::Picture || ctrl->kind() == ControlKind::Shape) && !st.host_text) {
                 const auto* c = object_common(*ctrl);
                 if (c->treat_as_char && c->height != 0 && para)
@@ -573,7 +576,9 @@ private:
         for (const auto& c : para->controls) {
             if (const auto* t = c.table()) {
                 bool fits = fits_in_line(*t, *para);
-                if (!host && !fits) host = t;
+                // A table behind or in front of the text takes no room in the
+                // flow: its paragraph's lines are laid as any other's.
+                if (!host && !fits && !over_text(*t)) host = t;
                 if (fits) inline_fit = true;
                 if (!t->common.treat_as_char && t->common.text_wrap == TextWrap::Square) square_table = true;
             } else if (c.kind() == ControlKind::Equation) {

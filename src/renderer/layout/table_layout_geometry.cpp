@@ -39,12 +39,6 @@ bool sole_block_picture(std::span<const model::HwpParagraph> list, const model::
     return list.size() == 1 && text::is_picture_only_cell(list[0], 1, pic);
 }
 
-bool holds_table(const model::HwpParagraph& p) {
-    for (const auto& c : p.controls)
-        if (c.table()) return true;
-    return false;
-}
-
 }  // namespace
 
 void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required) {
@@ -181,6 +175,20 @@ double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, c
     return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table);
 }
 
+bool holds_flow_table(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls)
+        if (const auto* t = c.table(); t && !over_text(*t)) return true;
+    return false;
+}
+
+double flow_tables_height(LayoutEngine& engine, const model::HwpParagraph& p, const text::ResolvedStyleSet& styles,
+                          uint64_t depth) {
+    double h = 0.0;
+    for (const auto& c : p.controls)
+        if (const auto* t = c.table(); t && !over_text(*t)) h += nested_table_height(engine, *t, styles, depth);
+    return h;
+}
+
 std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::HwpParagraph> paragraphs) {
     std::vector<text::ComposedParagraph> out;
     out.reserve(paragraphs.size());
@@ -302,9 +310,11 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 h = nested_table_height(engine, *t, styles, depth + 1);
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
+                if (over_text(sh->common())) continue;
                 h = engine.px(static_cast<double>(sh->common().height));
                 is_inline = sh->common().treat_as_char;
             } else if (const auto* pic = c.picture()) {
+                if (over_text(pic->common)) continue;
                 h = engine.px(static_cast<double>(pic->common.height));
                 is_inline = pic->common.treat_as_char || sole_block_picture(paragraphs, *pic);
             } else if (const auto* eq = c.equation()) {
@@ -398,12 +408,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
     const size_t n = std::min(paragraphs.size(), composed.size());
     std::vector<std::pair<uint64_t, uint64_t>> out;
     out.reserve(n);
-    auto tables_height = [&](const model::HwpParagraph& p) {
-        double t = 0.0;
-        for (const auto& c : p.controls)
-            if (const auto* tb = c.table()) t += nested_table_height(engine, *tb, styles, depth + 1);
-        return t;
-    };
+    auto tables_height = [&](const model::HwpParagraph& p) { return flow_tables_height(engine, p, styles, depth + 1); };
     // A paragraph taken or skipped whole. One that runs past the window's
     // end (a table cut inside) is the window's last: what follows it goes
     // on the next piece, which shows it from its start.
@@ -429,7 +434,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             out.push_back({0, 0});
             continue;
         }
-        if (holds_table(p)) {
+        if (holds_flow_table(p)) {
             double text = before + after;
             for (size_t k = 0; k < m; ++k) text += line_h(k);
             const double E = std::max(tables_height(p), text);

@@ -245,5 +245,71 @@ TEST(HwpxKeptValues, ChangedFillAndTableAttributesAreWritten) {
     EXPECT_EQ(t->cells[0].border_fill_id, 2);
 }
 
+
+// The kind of an arc (open, pie, chord) and the arc word of an ellipse
+// (interval dirty, drawn as an arc, arc kind) are written and read back, at
+// the top level and inside a group. A pie read as an open arc draws without
+// its two radii.
+TEST(HwpxKeptValues, ArcKindsAndEllipseArcWordsAreWritten) {
+    auto arc = [](uint8_t kind) {
+        model::ArcShape a;
+        a.arc_type = kind;
+        a.center = {500, 500};
+        a.axis1 = {1000, 500};
+        a.axis2 = {500, 0};
+        return model::ShapeObject{a};
+    };
+    auto ellipse = [](uint32_t word) {
+        model::EllipseShape e;
+        e.attr = word;
+        return model::ShapeObject{e};
+    };
+    struct Case {
+        const char* name;
+        model::ShapeObject shape;
+        const char* attrs;  // on the written start tag
+    };
+    const Case cases[] = {
+        {"open arc", arc(0), "type=\"NORMAL\""},
+        {"pie", arc(1), "type=\"PIE\""},
+        {"chord", arc(2), "type=\"CHORD\""},
+        {"plain ellipse", ellipse(0), "intervalDirty=\"0\" hasArcPr=\"0\" arcType=\"NORMAL\""},
+        {"ellipse as a pie", ellipse(2u | (1u << 2)), "intervalDirty=\"0\" hasArcPr=\"1\" arcType=\"PIE\""},
+        {"ellipse as a dirty chord", ellipse(3u | (2u << 2)), "intervalDirty=\"1\" hasArcPr=\"1\" arcType=\"CHORD\""},
+    };
+    auto kind_values = [](const model::ShapeObject& s) {
+        if (const auto* a = s.get_if<model::ArcShape>()) return fmt::format("arc {}", a->arc_type);
+        if (const auto* e = s.get_if<model::EllipseShape>()) return fmt::format("ellipse {}", e->attr);
+        return std::string("other");
+    };
+    for (const Case& c : cases) {
+        for (bool grouped : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}{}", c.name, grouped ? " in a group" : ""));
+            model::HwpDocument doc = document_with({text_paragraph("x")});
+            model::ShapeObject shape = c.shape;
+            if (grouped) {
+                model::GroupShape g;
+                g.children.push_back(c.shape);
+                shape = model::ShapeObject{g};
+            }
+            doc.sections[0].paragraphs[0].controls.push_back(
+                model::Control::make<model::ControlKind::Shape>(std::move(shape)));
+            const auto bytes = package_of(doc);
+            EXPECT_NE(entry(bytes, "Contents/section0.xml").find(c.attrs), std::string::npos);
+            const model::HwpDocument back = read_back(bytes);
+            const model::ShapeObject* found = nullptr;
+            for (const auto& ctl : back.sections.at(0).paragraphs.at(0).controls)
+                if (ctl.shape()) found = ctl.shape();
+            ASSERT_TRUE(found);
+            if (grouped) {
+                const auto* g = found->get_if<model::GroupShape>();
+                ASSERT_TRUE(g && g->children.size() == 1);
+                found = &g->children[0];
+            }
+            EXPECT_EQ(kind_values(*found), kind_values(c.shape));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drel::serializer::hwpx

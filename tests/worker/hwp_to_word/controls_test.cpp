@@ -603,6 +603,35 @@ TEST(Fields, MemosInMemosAnchorBesideTheirHolder) {
         }
 }
 
+// The spaces that keep their width or hold two words together, and the
+// hyphens the HWP text stands for, reach the word text and the written
+// package as the characters they are, never as plain spaces.
+TEST(Controls, SpecialSpacesAndHyphensStayTheirCharacters) {
+    struct Case {
+        const char* text;
+        const char* written;  // the run markup of the document part
+    };
+    const Case cases[] = {
+        {"a\u00A0b", "<w:t xml:space=\"preserve\">a\u00A0b</w:t>"},
+        {"a\u2007b", "<w:t xml:space=\"preserve\">a\u2007b</w:t>"},
+        {"a-b", "<w:t xml:space=\"preserve\">a-b</w:t>"},
+        {"a\u2011b", "<w:t xml:space=\"preserve\">a</w:t><w:noBreakHyphen/><w:t xml:space=\"preserve\">b</w:t>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({text_paragraph(c.text)}));
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << word.error();
+        EXPECT_EQ(para_at(word->body, 0).text, c.text);
+        auto docx = tressel::docx::write_docx(*word);
+        ASSERT_TRUE(docx);
+        const std::string document = part_of(*docx, "word/document.xml");
+        EXPECT_NE(document.find(c.written), std::string::npos) << document;
+    }
+}
+
 TEST(Fields, SpansCloseInnermostFirst) {
     using T = model::FieldType;
     Fixture fx;
