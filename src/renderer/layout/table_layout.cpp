@@ -753,13 +753,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             rw = engine.current_page_width > 0 ? engine.current_page_width
                                                : 2 * a.area.x + std::max(a.area.width, W);
         }
-        const double ox = engine.px(cm.horizontal_offset);
-        switch (cm.horz_align) {
-            case model::HorzAlign::Center: x = rx + std::max(rw - W, 0.0) * 0.5 + ox; break;
-            case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx + std::max(rw - W, 0.0) - ox; break;
-            default: x = rx + ox; break;
-        }
+        x = table_x_in_reference(engine, table, rx, rw, W);
     }
 
     // Caption size. A table in a cell has its caption as a body table has,

@@ -128,6 +128,18 @@ const text::ResolvedBorderFill* border_fill_of(const text::ResolvedStyleSet& sty
     return &styles.border_fills[id - 1];
 }
 
+double table_x_in_reference(const LayoutEngine& engine, const model::HwpTable& table, double rx, double rw,
+                            double width) {
+    const model::CommonObjAttr& cm = table.common;
+    const double ox = engine.px(cm.horizontal_offset);
+    switch (cm.horz_align) {
+        case model::HorzAlign::Center: return rx + std::max(rw - width, 0.0) * 0.5 + ox;
+        case model::HorzAlign::Right:
+        case model::HorzAlign::Outside: return rx + std::max(rw - width, 0.0) - ox;
+        default: return rx + ox + engine.px(table.outer_margin[0]);
+    }
+}
+
 const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id) {
     return id < styles.para_styles.size() ? &styles.para_styles[id] : nullptr;
 }

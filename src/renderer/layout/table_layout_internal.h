@@ -43,6 +43,13 @@ double flow_tables_height(LayoutEngine& engine, const model::HwpParagraph& p, co
 
 const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id);
 
+// The x of a table of width `width` (px) set against its horizontal reference
+// starting at `rx`, `rw` wide, by its alignment and offset. Set from the left,
+// the table keeps its left outer margin from where its offset puts it, as
+// documents show it.
+double table_x_in_reference(const LayoutEngine& engine, const model::HwpTable& table, double rx, double rw,
+                            double width);
+
 // The data item of a 1-based id: position id − 1 when it exists, else the
 // first item carrying the id.
 const model::BinDataContent* find_bin_item(std::span<const model::BinDataContent> items, uint16_t id);

@@ -190,13 +190,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
             rx = 0.0;
             rw = engine.current_page_width > 0 ? engine.current_page_width : std::max(a.column_width, W) + 2 * a.column_x;
         }
-        const double ox = engine.px(cm.horizontal_offset);
-        switch (cm.horz_align) {
-            case model::HorzAlign::Center: x = rx + ox + std::max(rw - W, 0.0) * 0.5; break;
-            case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx - ox + std::max(rw - W, 0.0); break;
-            default: x = rx + ox; break;
-        }
+        x = table_x_in_reference(engine, table, rx, rw, W);
     }
 
     // Drawn rows and their tops.

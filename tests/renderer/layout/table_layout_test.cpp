@@ -1359,6 +1359,37 @@ TEST(SplitTable, PiecesOfAParagraphAnchoredTableKeepItsTopMargin) {
     }
 }
 
+// A table set from the left keeps its left outer margin (8 px here) beside
+// the edge its offset counts from; set from the right or the centre it stands
+// where its width puts it. Whole tables and pieces of split ones alike.
+TEST(TableLayout, TableSetFromTheLeftKeepsItsLeftOuterMargin) {
+    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 68},
+                                                                 {model::HorzAlign::Inside, 68},
+                                                                 {model::HorzAlign::Right, 340},
+                                                                 {model::HorzAlign::Center, 210}};
+    for (const auto& [align, x] : cases) {
+        model::HwpTable t = grid(2, 2, 100, 40);
+        t.common.horz_align = align;
+        t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
+        {
+            Env env;
+            TableLayoutArgs a;
+            a.area = BoundingBox{50, 100, 500, 800};
+            a.y = 100;
+            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 1u);
+            EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(align);
+        }
+        SplitEnv env(t);
+        env.piece(0, 1, false);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << "piece " << int(align);
+    }
+}
+
 TEST(SplitTable, MissingTableDrawsNothing) {
     SplitEnv env(grid(2, 1));
     PartialTableArgs a;

@@ -32,16 +32,23 @@ TEST(Controls, ColumnsAndGaps) {
         int16_t gap;
         uint32_t columns;
         float space;
+        uint8_t separator_type = 0;
+        bool separator = false;
     };
-    for (const Case& c : {Case{0, 850, 1, 8.5f}, Case{3, 1000, 3, 10.0f}, Case{2, -500, 2, 0.0f}}) {
+    // A separator line between columns carries over as Word's; one column has none to draw.
+    for (const Case& c : {Case{0, 850, 1, 8.5f}, Case{3, 1000, 3, 10.0f}, Case{2, -500, 2, 0.0f},
+                          Case{2, 850, 2, 8.5f, 1, true}, Case{2, 850, 2, 8.5f, 3, true},
+                          Case{1, 850, 1, 8.5f, 1, false}}) {
         Fixture fx;
         model::ColumnDef def;
         def.column_count = c.count;
         def.spacing = static_cast<uint16_t>(c.gap);
+        def.separator_type = c.separator_type;
         auto r = dispatch(fx, make_control<model::ControlKind::ColumnDef>(def));
         ASSERT_TRUE(r && !*r);
         EXPECT_EQ(fx.ctx.section_props.columns.count, c.columns);
         EXPECT_FLOAT_EQ(fx.ctx.section_props.columns.space, c.space);
+        EXPECT_EQ(fx.ctx.section_props.columns.separator, c.separator) << int(c.separator_type);
     }
 }
 
