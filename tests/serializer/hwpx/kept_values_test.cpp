@@ -2,6 +2,8 @@
 // text: tracked changes (header lists and section markers), picture shadows
 // (written from their record whatever prefix the source used) and solid
 // fills without a face colour. Each is written, read back, and compared.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -308,6 +310,47 @@ TEST(HwpxKeptValues, ArcKindsAndEllipseArcWordsAreWritten) {
             }
             EXPECT_EQ(kind_values(*found), kind_values(c.shape));
         }
+    }
+}
+
+// A section without page borders is written with the default ones, which
+// name border fill 1: only where fill 1 draws nothing. Where it has lines
+// or a fill (an HWP 3 document's first fill is a plain cell border), the
+// pages would come back framed or filled; the section's own empty page
+// borders are written instead, naming no fill.
+TEST(HwpxKeptValues, NoPageBorderStaysNoneWhateverBorderFillOneDraws) {
+    struct Case {
+        const char* name;
+        std::function<void(model::BorderFill&)> fill_one;
+        uint16_t written_id;  // borderFillIDRef of the page borders
+    };
+    const Case cases[] = {
+        {"fill 1 draws nothing", [](model::BorderFill&) {}, 1},
+        {"fill 1 has lines",
+         [](model::BorderFill& f) {
+             for (auto& l : f.borders) l = model::BorderLine{1, 0, 0};
+         },
+         0},
+        {"fill 1 has a colour",
+         [](model::BorderFill& f) {
+             f.fill.fill_type = model::FillType::Solid;
+             f.fill.solid = model::SolidFill{0x00CCCCCCu, 0, -1};
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument doc = document_with({text_paragraph("x")});
+        c.fill_one(doc.doc_info.border_fills[0]);
+        const auto bytes = package_of(doc);
+        const std::string xml = entry(bytes, "Contents/section0.xml");
+        EXPECT_NE(xml.find(fmt::format("<hp:pageBorderFill type=\"BOTH\" borderFillIDRef=\"{}\"", c.written_id)),
+                  std::string::npos);
+        const model::HwpDocument back = read_back(bytes);
+        const uint16_t id = back.sections.at(0).section_def.page_border_fill.border_fill_id;
+        EXPECT_EQ(id, c.written_id);
+        // What the reader makes of it draws no page border.
+        if (id != 0) EXPECT_EQ(back.doc_info.border_fills.at(id - 1).fill.fill_type, model::FillType::None);
     }
 }
 
