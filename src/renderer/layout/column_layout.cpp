@@ -25,6 +25,7 @@
 #include "renderer/layout/text_measurement.h"
 #include "renderer/layout/wrapped_text.h"
 #include "renderer/pagination/control_position.h"
+#include "renderer/pagination/model_access.h"
 
 namespace drel::layout {
 
@@ -155,12 +156,6 @@ bool earlier_block_table(const model::HwpParagraph& p, size_t c) {
     for (size_t k = 0; k < c && k < p.controls.size(); ++k)
         if (const auto* t = p.controls[k].table(); t && !t->common.treat_as_char) return true;
     return false;
-}
-
-// A table set behind the text or in front of it, outside the text line.
-bool over_text(const model::HwpTable& t) {
-    return !t.common.treat_as_char &&
-           (t.common.text_wrap == TextWrap::BehindText || t.common.text_wrap == TextWrap::InFrontOfText);
 }
 
 // A treat-as-char table that sits in its paragraph's text line.
@@ -414,7 +409,7 @@ private:
             bool keep = false;
             // A table behind or in front of the text is drawn apart from the
             // flow and leaves the cursor where it was.
-            if (const auto* t = ctrl ? ctrl->table() : nullptr; t && over_text(*t)) keep = true;
+            if (const auto* t = ctrl ? ctrl->table() : nullptr; t && text::ir::over_text(t->common)) keep = true;
             if (ctrl && (ctrl->kind() == ControlKind::Picture || ctrl->kind() == ControlKind::Shape) && !st.host_text) {
                 const auto* c = object_common(*ctrl);
                 if (c->treat_as_char && c->height != 0 && para)
@@ -578,7 +573,7 @@ private:
                 bool fits = fits_in_line(*t, *para);
                 // A table behind or in front of the text takes no room in the
                 // flow: its paragraph's lines are laid as any other's.
-                if (!host && !fits && !over_text(*t)) host = t;
+                if (!host && !fits && !text::ir::over_text(t->common)) host = t;
                 if (fits) inline_fit = true;
                 if (!t->common.treat_as_char && t->common.text_wrap == TextWrap::Square) square_table = true;
             } else if (c.kind() == ControlKind::Equation) {

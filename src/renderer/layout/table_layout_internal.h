@@ -12,6 +12,7 @@
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/table_layout.h"
+#include "renderer/pagination/model_access.h"
 
 namespace drel::shape {
 
@@ -26,12 +27,8 @@ CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell,
 
 // An object (table, picture, drawing object) set in front of the text or
 // behind it, not in its line: it takes no room, so its paragraph's lines are
-// laid as any other's and the next paragraph follows them; it stands where
-// its offsets put it.
-inline bool over_text(const model::CommonObjAttr& c) {
-    return !c.treat_as_char &&
-           (c.text_wrap == model::TextWrap::BehindText || c.text_wrap == model::TextWrap::InFrontOfText);
-}
+// laid as any other's and the next paragraph follows them.
+using text::ir::over_text;
 inline bool over_text(const model::HwpTable& t) { return over_text(t.common); }
 
 // Whether a paragraph holds a table that takes room in its cell: any table
