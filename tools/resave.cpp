@@ -245,7 +245,15 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
         compare.single_precision_floats = true;
         compare.across_formats = true;
     }
-    const auto model_diffs = drel::cli::compare_models(reference->document, out_core->document, compare);
+    // Regenerated, the source was compared without its kept forms: so is
+    // the file read back, whose reader keeps them again.
+    std::optional<drel::model::HwpDocument> regenerated;
+    if (o.regenerate) {
+        regenerated = out_core->document;
+        serializer::drop_kept_forms(*regenerated, *o.regenerate);
+    }
+    const auto model_diffs = drel::cli::compare_models(
+        reference->document, regenerated ? *regenerated : out_core->document, compare);
     fmt::print("model: {}{}\n", model_diffs.size(), model_diffs.size() >= compare.limit ? " or more" : "");
     constexpr size_t kShownDiffs = 1000;
     for (size_t i = 0; i < model_diffs.size() && i < kShownDiffs; ++i)

@@ -24,6 +24,45 @@ Matrix compose_shape_matrix(const Matrix& translation, const std::vector<std::pa
     return m;
 }
 
+bool curve_is_closed(const CurveShape& curve) {
+    return curve.points.size() > 2 && curve.points.front() == curve.points.back();
+}
+
+std::vector<CurvePiece> curve_pieces(const CurveShape& curve) {
+    const auto& p = curve.points;
+    std::vector<CurvePiece> pieces;
+    if (p.size() < 2) return pieces;
+    const bool closed = curve_is_closed(curve);
+    const size_t last = p.size() - 1;
+    // The neighbours of point i; on a closed curve the last point is the
+    // first one again, so its neighbours wrap past it.
+    auto before = [&](size_t i) -> const Point& {
+        if (i > 0) return p[i - 1];
+        return closed ? p[last - 1] : p[0];
+    };
+    auto after = [&](size_t i) -> const Point& {
+        if (i < last) return p[i + 1];
+        return closed ? p[1] : p[last];
+    };
+    pieces.reserve(last);
+    for (size_t i = 0; i < last; ++i) {
+        const Point &a = p[i], &b = p[i + 1];
+        CurvePiece piece;
+        piece.x = b.x;
+        piece.y = b.y;
+        if (i < curve.segment_types.size() && curve.segment_types[i] == 1) {
+            const Point &a0 = before(i), &b1 = after(i + 1);
+            piece.bent = true;
+            piece.c1x = a.x + (static_cast<double>(b.x) - a0.x) / 6.0;
+            piece.c1y = a.y + (static_cast<double>(b.y) - a0.y) / 6.0;
+            piece.c2x = b.x - (static_cast<double>(b1.x) - a.x) / 6.0;
+            piece.c2y = b.y - (static_cast<double>(b1.y) - a.y) / 6.0;
+        }
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
 CommonObjAttr& ShapeObject::common() {
     return std::visit([](auto& v) -> CommonObjAttr& {
         if constexpr (requires { v->common; }) {

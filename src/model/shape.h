@@ -170,6 +170,26 @@ struct CurveShape {
     std::vector<uint8_t> segment_types;
 };
 
+// One piece of a drawn curve in the curve's own frame (HWPUNIT): from the end
+// of the piece before (the first point for the first piece) to (x, y),
+// straight or as a cubic with the control points (c1x, c1y) and (c2x, c2y).
+struct CurvePiece {
+    bool bent = false;
+    double c1x = 0, c1y = 0, c2x = 0, c2y = 0;
+    double x = 0, y = 0;
+};
+
+// Whether a curve returns to its first point (three points at least).
+bool curve_is_closed(const CurveShape& curve);
+
+// The pieces of a curve, one per segment between consecutive points. The
+// curve passes through every point: a segment of type 1 bends smoothly, with
+// the tangent at each point parallel to the chord between its neighbours and
+// a sixth of it long (at an open end the point stands in for the missing
+// neighbour; a closed curve wraps around); any other type, or a missing one,
+// is straight.
+std::vector<CurvePiece> curve_pieces(const CurveShape& curve);
+
 struct ShapeObject;
 
 struct GroupShape {

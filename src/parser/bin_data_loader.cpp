@@ -27,16 +27,11 @@ std::string effective_extension(const std::string& stream_name) {
 
 }  // namespace
 
-namespace {
-
-// An embedded compound file behind a 4-byte length: its signature at 4, not at 0.
 bool has_ole_length_prefix(std::span<const uint8_t> head) {
     if (head.size() < 12) return false;
     if (std::equal(kCfbSignature.begin(), kCfbSignature.end(), head.begin())) return false;
     return std::equal(kCfbSignature.begin(), kCfbSignature.end(), head.begin() + 4);
 }
-
-}  // namespace
 
 void strip_ole_length_prefix(Bytes& bytes) {
     if (has_ole_length_prefix(bytes)) bytes.erase(bytes.begin(), bytes.begin() + 4);

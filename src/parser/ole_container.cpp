@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/byte_cursor.h"
+#include "parser/bin_data_loader.h"
 #include "platform/cfb.h"
 
 namespace drel::parser {
@@ -180,6 +181,9 @@ std::optional<OleImage> sniff_ole_image(std::span<const uint8_t> b) {
 
 std::optional<OleContents> read_ole_chart(std::span<const uint8_t> bytes) {
     if (bytes.size() < 8) return std::nullopt;
+    // Packages keep an object as stored, with the 4-byte length in front of
+    // the compound file that document streams lose when they are read.
+    if (has_ole_length_prefix(bytes)) bytes = bytes.subspan(4);
     auto cfb = platform::CompoundFile::open(bytes, platform::CfbMode::Strict);
     if (!cfb) return std::nullopt;
 

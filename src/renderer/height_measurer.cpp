@@ -167,11 +167,12 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                         lh = font;
                         ls = spacing_for(rule.kind, rule.value, font);
                     }
-                    double entry = (last_para && j + 1 == m) ? lh : lh + ls;
+                    const bool spaced = !(last_para && j + 1 == m);
+                    double entry = spaced ? lh + ls : lh;
                     if (j == 0) entry += before;
                     if (j + 1 == m) entry += after;
                     e.heights.push_back(entry);
-                    e.trailing.push_back(j + 1 == m ? after : 0.0);
+                    e.trailing.push_back((j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
                 }
             } else if (!p.controls.empty() &&
                        std::any_of(p.line_segs.begin(), p.line_segs.end(),
@@ -180,11 +181,12 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                 for (size_t j = 0; j < m; ++j) {
                     const double lh = px(p.line_segs[j].line_height, dpi_);
                     const double ls = px(p.line_segs[j].line_spacing, dpi_);
-                    double entry = (last_para && j + 1 == m) ? lh : lh + ls;
+                    const bool spaced = !(last_para && j + 1 == m);
+                    double entry = spaced ? lh + ls : lh;
                     if (j == 0) entry += before;
                     if (j + 1 == m) entry += after;
                     e.heights.push_back(entry);
-                    e.trailing.push_back(j + 1 == m ? after : 0.0);
+                    e.trailing.push_back((j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
                 }
             } else {
                 const uint32_t id = p.char_shape_id_at(0).value_or(0);
@@ -220,10 +222,9 @@ CellControlHeights Measurer::controls(const std::vector<HwpParagraph>& paras, si
             if (const HwpTable* t = ir::table(c)) {
                 const double h = nested_total(*t, depth + 1);
                 r.has_nested_table = true;
-                const auto wrap = t->common.text_wrap;
                 if (t->common.treat_as_char)
                     r.inline_height = std::max(r.inline_height, h);
-                else if (wrap != model::TextWrap::BehindText && wrap != model::TextWrap::InFrontOfText)
+                else if (!ir::over_text(t->common))
                     // A table in the cell's flow stands between its outer
                     // margins; one behind or in front of the text takes no room.
                     r.stacked_height += h + px(std::max<int16_t>(t->outer_margin[2], 0), dpi_) +
@@ -233,13 +234,13 @@ CellControlHeights Measurer::controls(const std::vector<HwpParagraph>& paras, si
                 const double h = px(cm.height, dpi_);
                 if (cm.treat_as_char)
                     r.inline_height = std::max(r.inline_height, h);
-                else
+                else if (!ir::over_text(cm))
                     r.stacked_height += h;
             } else if (const model::Picture* pic = ir::picture(c)) {
                 const double h = px(pic->common.height, dpi_);
                 if (pic->common.treat_as_char || (paras.size() == 1 && is_picture_only_cell(p, 1, *pic)))
                     r.inline_height = std::max(r.inline_height, h);
-                else
+                else if (!ir::over_text(pic->common))
                     r.stacked_height += h;
             } else if (const model::Equation* eq = ir::equation(c)) {
                 const double h = equation_height_px(*eq, dpi_);

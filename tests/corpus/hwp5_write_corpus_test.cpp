@@ -5,13 +5,17 @@
 // model, the structure dump and every page stay the same, and each rebuilt
 // record equals the source's but for the explained differences below. HWPX
 // documents are not changed by their export, whatever its outcome.
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include "cli/model_compare.h"
 #include "cli/reports.h"
 #include "cli/roundtrip_check.h"
 #include "corpus/corpus.h"
@@ -263,6 +267,43 @@ std::optional<std::pair<size_t, size_t>> first_control(const model::Section& s, 
         for (size_t c = 0; c < s.paragraphs[p].controls.size(); ++c)
             if (s.paragraphs[p].controls[c].kind() == kind) return std::pair{p, c};
     return std::nullopt;
+}
+
+// The resave tool's regenerated check (what a developer runs on a file)
+// compares the fields the writer writes: the kept forms it drops from the
+// source before writing are not counted against the file read back, whose
+// reader keeps them again. What it reports is only what the writer writes
+// by rule: a style's language 0 as 1042, the line-segment count of a
+// paragraph the loader laid out, the default tail of an older section
+// definition and of a text box's list header.
+TEST(Hwp5WriteCorpus, ResaveRegeneratedCheckComparesWrittenFields) {
+    DREL_REQUIRE_CORPUS();
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      fmt::format("drel-resave-{}.hwp", ::getpid());
+    const std::filesystem::path log = out.string() + ".log";
+    const std::vector<std::string_view> by_rule = {"styles[].lang_id", "paragraphs[].raw_extra", "raw_tail",
+                                                   "text_box.raw"};
+    expect_corpus_clean({"hwp5"}, [&](const std::filesystem::path& path) -> std::string {
+        if (!core::load_document(read_file(path))) return {};
+        const std::string cmd = fmt::format("'{}' '{}' '{}' --regenerate --check >'{}' 2>&1", DREL_RESAVE,
+                                            path.string(), out.string(), log.string());
+        const int rc = std::system(cmd.c_str());
+        std::ifstream in(log);
+        std::string out_text, line;
+        bool model_seen = false;
+        while (std::getline(in, line)) {
+            if (line.starts_with("model: ")) model_seen = true;
+            const size_t at = line.find(": expected=");
+            if (!model_seen || !line.starts_with("  ") || at == std::string::npos) continue;
+            const std::string cls = cli::field_class(std::string_view(line).substr(2, at - 2));
+            if (std::none_of(by_rule.begin(), by_rule.end(), [&](std::string_view r) { return cls.ends_with(r); }))
+                out_text += line.substr(2) + "; ";
+        }
+        if (!model_seen) out_text += fmt::format("no model comparison (exit status {}); ", rc);
+        return out_text;
+    });
+    std::filesystem::remove(out);
+    std::filesystem::remove(log);
 }
 
 TEST(Hwp5WriteCorpus, MovedPictureAndTableSurviveReload) {

@@ -617,6 +617,8 @@ struct SetLine {
     const layout::RenderNode* node = nullptr;
     const model::LineSeg* seg = nullptr;
     int cls = kFree;
+    int32_t baseline = 0;  // where the stored layout stands the line's text, below its top
+    std::string at;  // for a nested list: its path (root paragraph, then control, cell, paragraph per step)
 };
 
 // How far below its paragraph's top the stored layout set the paragraph's
@@ -638,6 +640,17 @@ int32_t pushed_below_own_object(const model::HwpParagraph& p) {
         if (top <= 0 && bottom > pushed && bottom <= p.line_segs.front().vertical_pos) pushed = int32_t(bottom);
     }
     return pushed;
+}
+
+// The baseline of a stored line's text, below the line's top. A paragraph
+// aligned vertically to the top, the centre or the bottom of its lines stores
+// in the segment the height it aligns to (0, half or all of the line height)
+// instead; its text, of one size, stands where baseline alignment stores it
+// (0.85 of the line height).
+int32_t stored_text_baseline(const model::DocInfo& info, const model::HwpParagraph& p, const model::LineSeg& s) {
+    if (p.para_shape_id < info.para_shapes.size() && ((info.para_shapes[p.para_shape_id].attr1 >> 20) & 3) != 0)
+        return int32_t(int64_t(s.line_height) * 85 / 100);
+    return s.baseline_distance;
 }
 
 // One page: every line node set from a stored segment is judged on its
@@ -702,7 +715,7 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             if (!first) {
                 first = &l;
                 if (!from_first) {
-                    const double want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.seg->baseline_distance);
+                    const double want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.baseline);
                     want_y = want;
                     vertical_ok = std::abs(got_y - want) <= 1.0;
                 }
@@ -720,10 +733,9 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 double want = 0.0;
                 if (from_first)
                     want = first->node->bbox.y + first->node->as<layout::TextLineNode>()->baseline +
-                           hwp_px(double(l.seg->vertical_pos) - first->seg->vertical_pos + l.seg->baseline_distance -
-                                  first->seg->baseline_distance);
+                           hwp_px(double(l.seg->vertical_pos) - first->seg->vertical_pos + l.baseline - first->baseline);
                 else
-                    want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.seg->baseline_distance);
+                    want = top + hwp_px(double(l.seg->vertical_pos) - origin + l.baseline);
                 want_y = want;
                 vertical_ok = std::abs(got_y - want) <= 1.0;
             }
@@ -734,16 +746,18 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
             if (vertical_ok && x_ok && w_ok)
                 ++t.good[l.cls];
             else if (verbose)
-                std::printf("  off (%s): %s page %u para %zu line %u:%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
-                            page_number, size_t(*tl->para_index), tl->segment->line_index, vertical_ok ? "" : fmt::format(" baseline {:.1f}/{:.1f}", got_y, want_y).c_str(),
+                std::printf("  off (%s): %s page %u para %zu%s line %u:%s%s%s\n", kSegmentClassNames[l.cls], file.c_str(),
+                            page_number, size_t(*tl->para_index), l.at.c_str(), tl->segment->line_index, vertical_ok ? "" : fmt::format(" baseline {:.1f}/{:.1f}", got_y, want_y).c_str(),
                             x_ok ? "" : fmt::format(" x {:.1f}/{:.1f}", tl->segment->x, hwp_px(l.seg->column_start)).c_str(),
                             w_ok ? "" : fmt::format(" width {:.1f}/{:.1f}", tl->segment->width, hwp_px(l.seg->segment_width)).c_str());
         }
     };
 
-    std::map<std::vector<uint64_t>, std::vector<SetLine>> nested;  // by list: root, then steps without the paragraph
+    // By column, then list: root, then steps without the paragraph.
+    std::map<std::vector<uint64_t>, std::vector<SetLine>> nested;
     std::function<void(const layout::RenderNode&)> collect_nested;
     std::vector<SetLine> column_lines;
+    uint64_t column_at = 0;  // the column being walked: the pieces of one list in two columns are drawn apart
     auto visit_line = [&](const layout::RenderNode& node, bool top_level) {
         const auto* tl = node.as<layout::TextLineNode>();
         if (!tl || !tl->segment || !tl->para_index) return;
@@ -757,9 +771,14 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                 key.push_back(e.cell_index);
                 if (i + 1 < path->entries->size()) key.push_back(e.para_index);
             }
-            nested[key].push_back(SetLine{&node, &p->line_segs[tl->segment->line_index], cell ? kInCells : kInTextBoxes});
             NestedLineKey drawn_key = key;
             drawn_key.push_back(path->entries->back().para_index);
+            std::string at = " at";
+            for (uint64_t v : drawn_key) at += fmt::format(" {}", v);
+            const auto& seg = p->line_segs[tl->segment->line_index];
+            key.insert(key.begin(), column_at);
+            nested[key].push_back(SetLine{&node, &seg, cell ? kInCells : kInTextBoxes,
+                                          stored_text_baseline(core.document.doc_info, *p, seg), std::move(at)});
             drawn_key.push_back(tl->segment->line_index);
             drawn_nested.insert(std::move(drawn_key));
             return;
@@ -770,7 +789,8 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
         auto c = top_class.find(*tl->para_index);
         if (c == top_class.end()) return;
         drawn[{*tl->para_index, tl->segment->line_index}] = true;
-        column_lines.push_back(SetLine{&node, &p.line_segs[tl->segment->line_index], c->second});
+        const auto& seg = p.line_segs[tl->segment->line_index];
+        column_lines.push_back(SetLine{&node, &seg, c->second, stored_text_baseline(core.document.doc_info, p, seg)});
     };
     collect_nested = [&](const layout::RenderNode& node) {
         if (node.is(layout::RenderNodeKind::TextLine)) visit_line(node, false);
@@ -782,6 +802,7 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
         if (!body.is(layout::RenderNodeKind::Body)) continue;
         for (const auto& column : body.children) {
             column_lines.clear();
+            column_at = ci;
             for (const auto& child : column.children) {
                 if (child.is(layout::RenderNodeKind::TextLine)) visit_line(child, true);
                 else collect_nested(child);
@@ -940,7 +961,7 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {0.99, 0.94, 0.99, 0.99, 0.99, 0.99};
+    constexpr double kFloor[kSegmentClasses] = {0.999, 0.998, 0.99, 0.99, 0.999, 0.99};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];

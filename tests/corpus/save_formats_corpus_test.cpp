@@ -8,7 +8,9 @@
 //   - independent readers accept it: python3-olefile for HWP 5;
 //     scripts/check-hwpx-package.py for HWPX (unzip -t, the package rules,
 //     and every XML part through a namespace-aware parser); for HWPX read
-//     back as HWPX, scripts/check-hwpx-text.py finds the same text;
+//     back as HWPX, scripts/check-hwpx-text.py finds the same text and
+//     scripts/check-hwpx-kept-values.py finds every attribute of the source's
+//     elements kept, but what the writer writes by rule;
 //   - within one format the model compares field by field with the source.
 // Between formats the field-by-field differences are counted by field and
 // printed (the kept forms of one format left aside): the list of what the
@@ -211,6 +213,9 @@ TEST(SaveFormatsCorpus, EverySaveReadsBackAsItsSource) {
                 if (from_hwpx)
                     if (auto p = run_script("check-hwpx-text.py", {path, file}); !p.empty())
                         out += fmt::format("{}: check-hwpx-text: {}; ", ext, p);
+                if (from_hwpx && !saved->kept)
+                    if (auto p = run_script("check-hwpx-kept-values.py", {path, file}); !p.empty())
+                        out += fmt::format("{}: check-hwpx-kept-values: {}; ", ext, p);
             } else if (olefile) {
                 if (auto p = run_script("check-hwp5-file.py", {file}); !p.empty())
                     out += fmt::format("{}: olefile: {}; ", ext, p);

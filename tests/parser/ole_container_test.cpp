@@ -46,6 +46,19 @@ TEST(OleContents, ChartXmlAndEmfPreview) {
     EXPECT_FALSE(r->native_image);
 }
 
+// An object kept as stored, with its length in front of the compound file,
+// reads as the bare compound file does.
+TEST(OleContents, LengthBeforeTheCompoundFileIsPassedOver) {
+    const auto bare = compound({{"/\x02OlePres000", emf_at(10, 200)}, {"/Contents", {9, 9}}});
+    std::vector<uint8_t> kept{uint8_t(bare.size()), uint8_t(bare.size() >> 8), uint8_t(bare.size() >> 16), 0};
+    kept.insert(kept.end(), bare.begin(), bare.end());
+    auto r = read_ole_chart(kept);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->preview_emf);
+    EXPECT_EQ(r->preview_emf->size(), 190u);
+    EXPECT_EQ(r->contents, (std::vector<uint8_t>{9, 9}));
+}
+
 TEST(OleContents, EmfSearchWindow) {
     auto found = read_ole_chart(compound({{"/Storage/\x02OlePres000", emf_at(4051, 5000)}}));
     ASSERT_TRUE(found);

@@ -114,6 +114,8 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
             // A negative gap (the model keeps it unsigned) gives no space.
             ctx.section_props.columns.space =
                 static_cast<float>(std::max<int16_t>(static_cast<int16_t>(c.spacing), 0)) / 100.0f;
+            // Word's separator is a plain line: whether one is drawn is all that carries over.
+            ctx.section_props.columns.separator = c.separator_type != 0 && ctx.section_props.columns.count > 1;
             return Out{};
         }
         case K::Shape: {

@@ -667,6 +667,7 @@ Result<void> convert_paragraphs_by_columns(HwpToWordContext& ctx, std::span<cons
             // The table holds the columns: the region is set in one.
             ctx.section_props.columns.count = 1;
             ctx.section_props.columns.widths.clear();
+            ctx.section_props.columns.separator = false;
         } else {
             auto blocks = convert_paragraphs_to_word(ctx, region);
             if (!blocks) return std::unexpected(std::move(blocks.error()));

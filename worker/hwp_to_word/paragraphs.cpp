@@ -319,13 +319,39 @@ void lay_over_table(const HwpToWordContext& ctx, const model::HwpParagraph& host
     }
 }
 
+// The room a word processor sets above the text of a caption's first
+// line, where its paragraph sets that line at an exact pitch: the line's
+// spacing, which HWP sets below the text (a caption's box is as tall as
+// its lines, without the spacing below its last one). 0 where the caption's
+// first block is not its first paragraph.
+float caption_room_above(const doc::BlockList& cap, const model::Caption& caption) {
+    if (cap.empty() || cap.size() != caption.paragraphs.size()) return 0.0f;
+    const auto* p = std::get_if<doc::Paragraph>(&cap.front()->v);
+    const model::HwpParagraph& src = caption.paragraphs.front();
+    if (!p || !p->props.line_spacing || p->props.line_spacing->rule != doc::LineSpacing::Rule::Exactly ||
+        src.line_segs.empty())
+        return 0.0f;
+    return std::max(p->props.line_spacing->value - static_cast<float>(src.line_segs.front().line_height) / 100.0f, 0.0f);
+}
+
 // The table and its caption, if it has one: caption paragraphs stacked
 // above or below the table where it stands in the text (set in the line,
 // or in the flow), else a layout table holding the caption cell and the
-// table, which takes the table's placement.
+// table, which takes the table's placement. `above`, the room kept above a
+// table in the flow, goes first. The caption's text stands where HWP sets
+// it: the room its first line sets above its text comes off the room before
+// it (`above` and the gap for a caption above the table, the gap for one
+// below it); what that room cannot give, `*below` (the room kept below
+// the table) gives up.
 Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source, doc::Table table, uint64_t n,
-                            bool in_text, const doc::Paragraph& separator, BlockOutput& out) {
+                            bool in_text, const doc::Paragraph& separator, BlockOutput& out,
+                            std::optional<doc::Paragraph> above = std::nullopt, float* below = nullptr) {
+    const auto push_above = [&] {
+        if (above) out.push_paragraph(std::move(*above));
+        above.reset();
+    };
     if (!source.caption || source.caption->paragraphs.empty()) {
+        push_above();
         out.push_table(std::move(table), separator);
         return {};
     }
@@ -350,24 +376,36 @@ Result<void> push_captioned(HwpToWordContext& ctx, const model::HwpTable& source
                     p->props.indent_right = p->props.indent_right.value_or(0.0f) + right;
                 }
         }
+        float room = caption_room_above(cap, caption);
         if (dir == model::CaptionDirection::Top) {
+            if (above && above->props.line_spacing && room > 0.0f) {
+                // An exact-height spacer keeps at least a hair of its room.
+                const float h = above->props.line_spacing->value;
+                const float taken = std::clamp(h - 0.1f, 0.0f, room);
+                above->props.line_spacing->value = h - taken;
+                room -= taken;
+            }
+            push_above();
             if (!cap.empty())
                 if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(cap.back()).v)) {
-                    p->props.space_after = gap;
+                    p->props.space_after = std::max(gap - room, 0.0f);
                     p->props.keep_next = true;
                 }
             for (auto& b : cap) out.push_block(std::move(b), separator);
             out.push_table(std::move(table), separator);
         } else {
+            push_above();
             if (!cap.empty())
                 if (auto* p = std::get_if<doc::Paragraph>(&doc::make_unique_block(cap.front()).v))
-                    p->props.space_before = gap;
+                    p->props.space_before = std::max(gap - room, 0.0f);
+            if (below) *below = std::max(*below - std::max(room - gap, 0.0f), 0.0f);
             out.push_table(std::move(table), separator);
             for (auto& b : cap) out.push_block(std::move(b), separator);
         }
         worker::record_native_object(ctx.report.items, source_id, "caption");
         return {};
     }
+    push_above();
     const float w = std::max(table_width(table), 1.0f);
     const bool side = dir == model::CaptionDirection::Left || dir == model::CaptionDirection::Right;
     const float c = side ? std::max(static_cast<float>(caption.width) / 100.0f, 1.0f) : w;
@@ -581,16 +619,18 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
             above.props.keep_next = true;
             lay_over_table(ctx, host, *flow, above);
             out.push_paragraph(std::move(above));
-        } else if (flow->before > 0.0f) {
-            doc::Paragraph above = spacer(current, flow->before);
-            above.props.keep_next = true;
-            above.props.page_break_before = current.props.page_break_before;
-            current.props.page_break_before.reset();
-            out.push_paragraph(std::move(above));
         }
-        auto placed = push_captioned(ctx, source, std::move(*table), n, true, separator, out);
+        std::optional<doc::Paragraph> above;
+        if (!objects_above && flow->before > 0.0f) {
+            above = spacer(current, flow->before);
+            above->props.keep_next = true;
+            above->props.page_break_before = current.props.page_break_before;
+            current.props.page_break_before.reset();
+        }
+        float after = flow->after;
+        auto placed = push_captioned(ctx, source, std::move(*table), n, true, separator, out, std::move(above), &after);
         if (!placed) return placed;
-        if (flow->after > 0.0f) out.push_room_below(spacer(current, flow->after));
+        if (after > 0.0f) out.push_room_below(spacer(current, after));
         return {};
     }
     if (const auto room = line_room_of(ctx, source, host)) {

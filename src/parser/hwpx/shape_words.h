@@ -57,6 +57,10 @@ inline constexpr std::array<std::string_view, 9> kConnectorType = {
     "STRAIGHT_NOARROW", "STRAIGHT_ONEWAY", "STRAIGHT_BOTH", "STROKE_NOARROW", "STROKE_ONEWAY",
     "STROKE_BOTH",      "ARC_NOARROW",     "ARC_ONEWAY",    "ARC_BOTH"};
 
+// Arc kind of an arc, and of an ellipse drawn as an arc (bits 2-9 of its
+// word): 0 an open arc, 1 a pie (closed through the centre), 2 a chord.
+inline constexpr std::array<std::string_view, 3> kArcType = {"NORMAL", "PIE", "CHORD"};
+
 // OLE draw aspect 0-3.
 inline constexpr std::array<std::string_view, 4> kDrawAspect = {"CONTENT", "ICON", "THUMBNAIL", "DOCPRINT"};
 

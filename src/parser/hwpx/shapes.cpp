@@ -25,6 +25,13 @@ uint32_t connector_type(std::string s) {
     return words::code_of(words::kConnectorType, s).value_or(0);
 }
 
+// "NORMAL", "PIE" or "CHORD" in any case; anything else is an open arc.
+uint8_t arc_type(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return static_cast<uint8_t>(words::code_of(words::kArcType, s).value_or(0));
+}
+
 uint32_t component_id(std::string_view local) {
     if (local == "line") return model::make_ctrl_id("$lin");
     if (local == "connectLine") return model::make_ctrl_id("$col");
@@ -99,10 +106,19 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
     uint8_t ratio = 0;
     bool ratio_seen = false, type_seen = false;
     uint32_t conn_type = 0;
+    // The arc kind of an arc (its "type") and the arc word of an ellipse.
+    uint8_t arc_kind = 0;
+    uint32_t ellipse_attr = 0;
     std::optional<uint32_t> instance_id;
     bool reverse_hv = false;
     for_each_attr(start, [&](const XmlAttr& a) {
-        if (a.name == "isReverseHV") {
+        if (a.name == "intervalDirty") {
+            if (attr_bool(a)) ellipse_attr |= 1u;
+        } else if (a.name == "hasArcPr") {
+            if (attr_bool(a)) ellipse_attr |= 2u;
+        } else if (a.name == "arcType") {
+            ellipse_attr = (ellipse_attr & ~0x3FCu) | (uint32_t{arc_type(attr_string(a))} << 2);
+        } else if (a.name == "isReverseHV") {
             reverse_hv = attr_bool(a);
         } else if (a.name == "instid" && !instance_id) {
             instance_id = attr_u32(a);
@@ -112,6 +128,7 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
         } else if (a.name == "type" && !type_seen) {
             type_seen = true;
             conn_type = connector_type(attr_string(a));
+            arc_kind = arc_type(attr_string(a));
         }
     });
     read_object_attrs(start, common, d.component);
@@ -288,6 +305,7 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
     }
     if (local == "ellipse") {
         model::EllipseShape s;
+        s.attr = ellipse_attr;
         s.center = center;
         s.axis1 = axis1;
         s.axis2 = axis2;
@@ -299,6 +317,7 @@ std::expected<Control, model::HwpxError> read_drawing_object(std::string_view lo
     }
     if (local == "arc") {
         model::ArcShape s;
+        s.arc_type = arc_kind;
         s.center = center;
         s.axis1 = axis1;
         s.axis2 = axis2;

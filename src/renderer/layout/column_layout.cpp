@@ -25,6 +25,7 @@
 #include "renderer/layout/text_measurement.h"
 #include "renderer/layout/wrapped_text.h"
 #include "renderer/pagination/control_position.h"
+#include "renderer/pagination/model_access.h"
 
 namespace drel::layout {
 
@@ -408,10 +409,7 @@ private:
             bool keep = false;
             // A table behind or in front of the text is drawn apart from the
             // flow and leaves the cursor where it was.
-            if (const auto* t = ctrl ? ctrl->table() : nullptr;
-                t && !t->common.treat_as_char &&
-                (t->common.text_wrap == TextWrap::BehindText || t->common.text_wrap == TextWrap::InFrontOfText))
-                keep = true;
+            if (const auto* t = ctrl ? ctrl->table() : nullptr; t && text::ir::over_text(t->common)) keep = true;
             if (ctrl && (ctrl->kind() == ControlKind::Picture || ctrl->kind() == ControlKind::Shape) && !st.host_text) {
                 const auto* c = object_common(*ctrl);
                 if (c->treat_as_char && c->height != 0 && para)
@@ -573,7 +571,9 @@ private:
         for (const auto& c : para->controls) {
             if (const auto* t = c.table()) {
                 bool fits = fits_in_line(*t, *para);
-                if (!host && !fits) host = t;
+                // A table behind or in front of the text takes no room in the
+                // flow: its paragraph's lines are laid as any other's.
+                if (!host && !fits && !text::ir::over_text(t->common)) host = t;
                 if (fits) inline_fit = true;
                 if (!t->common.treat_as_char && t->common.text_wrap == TextWrap::Square) square_table = true;
             } else if (c.kind() == ControlKind::Equation) {

@@ -155,6 +155,80 @@ bool runs_have_visible_text(const text::ComposedParagraph& cp) {
     return false;
 }
 
+void lay_over_text_table(LayoutEngine& engine, RenderTree& tree, RenderNode& cell_node, const model::HwpTable& t,
+                         const text::ResolvedStyleSet& styles, std::span<const model::BinDataContent> bin_data,
+                         const BoundingBox& area, const text::ResolvedParaStyle* ps, const CellPath& path,
+                         uint64_t depth, uint64_t section_index) {
+    const model::CommonObjAttr& cm = t.common;
+    double rx = area.x, rw = area.width;
+    if (cm.horz_rel_to == model::HorzRelTo::Para && ps) {
+        rx += ps->margin_left;
+        rw = std::max(rw - ps->margin_left - ps->margin_right, 0.0);
+    }
+    const double w = engine.px(double(cm.width));
+    const double ox = engine.px(double(cm.horizontal_offset));
+    double x = rx + ox;
+    switch (cm.horz_align) {
+        case model::HorzAlign::Center: x = rx + (rw - w) * 0.5 + ox; break;
+        case model::HorzAlign::Right:
+        case model::HorzAlign::Outside: x = rx + rw - w - ox; break;
+        default: break;
+    }
+    double y = area.y;
+    if (cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top)
+        y += engine.px(double(cm.vertical_offset));
+    TableLayoutArgs a;
+    a.section_index = section_index;
+    a.area = area;
+    a.y = y;
+    a.x = x - ox;  // the table adds its offset to a given x
+    a.depth = depth;
+    a.cell_path = &path;
+    layout_table(engine, tree, cell_node, t, styles, bin_data, a);
+}
+
+double draw_block_table_text(const LayoutEngine& engine, RenderTree& tree, RenderNode& cell_node,
+                             const text::ComposedParagraph& cp, const text::ResolvedStyleSet& styles,
+                             const CellPath& path, double x0, double y0, uint64_t section_index) {
+    struct Piece {
+        const text::ComposedRun* run;
+        const std::string* text;
+        text::TextStyle style;
+        double width;
+    };
+    std::vector<Piece> pieces;
+    double total = 0.0;
+    for (const auto& line : cp.lines)
+        for (const auto& r : line.runs) {
+            const bool use_alt = r.display_text && r.text.find("\xF3\xB0\xA0\x9C") == std::string::npos;
+            const std::string& t = use_alt ? *r.display_text : r.text;
+            if (t.empty()) continue;
+            text::TextStyle st = text::resolve_text_style(styles, r.char_shape_id, r.lang_slot);
+            const double w = text::measure_text_width(t, st);
+            pieces.push_back({&r, &t, std::move(st), w});
+            total += w;
+        }
+    if (!(total > 0)) return 0.0;
+    const double lh = cp.lines.empty() ? 12.0 : engine.px(cp.lines[0].line_height);
+    RenderNode line = tree.make_node(layout::TextLineNode{std::nullopt, std::nullopt, lh, 0.85 * lh, std::nullopt},
+                                     BoundingBox{x0, y0, total, lh});
+    double x = x0;
+    for (auto& pc : pieces) {
+        layout::TextRunNode run;
+        run.style = std::move(pc.style);
+        run.section_index = section_index;
+        run.text = *pc.text;
+        run.cell_path = path;
+        run.char_shape_id = pc.run->char_shape_id;
+        run.para_shape_id = cp.para_shape_id;
+        run.baseline = 0.85 * lh;
+        line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y0, pc.width, lh}));
+        x += pc.width;
+    }
+    cell_node.children.push_back(std::move(line));
+    return total;
+}
+
 namespace {
 
 double caption_height(const LayoutEngine& engine, const model::HwpTable& table) {
@@ -170,6 +244,38 @@ double table_outer_width(const LayoutEngine& engine, const model::HwpTable& t) {
 }
 
 }  // namespace
+
+InlineSlots::InlineSlots(const LayoutEngine& engine, const model::HwpParagraph& p, const text::ComposedParagraph& cp,
+                         double inner_w)
+    : widths(std::max<size_t>(cp.lines.size(), 1), 0.0), inner_width(inner_w) {
+    for (const auto& c : p.controls) {
+        double w = 0.0;
+        if (const auto* t = c.table(); t && t->common.treat_as_char) w = table_outer_width(engine, *t);
+        else if (const auto* s = c.shape(); s && s->common().treat_as_char) w = engine.px(double(s->common().width));
+        else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) w = engine.px(double(pic->common.width));
+        else if (const auto* eq = c.equation()) w = equation_size(engine, *eq).width;
+        else continue;
+        if (cp.lines.size() < 2) {
+            widths[0] += w;
+            continue;
+        }
+        size_t k = 0;
+        while (k < widths.size() && !(widths[k] == 0.0 || widths[k] + w <= inner_w + 0.5)) ++k;
+        widths[std::min(k, widths.size() - 1)] += w;
+    }
+}
+
+double InlineSlots::line_start(size_t k, const text::ResolvedParaStyle* ps, double content_x) const {
+    const uint8_t align = ps ? ps->alignment : uint8_t{kAlignLeft};
+    const double ml = ps ? ps->margin_left : 0.0, ind = ps ? ps->indent : 0.0;
+    const double w = widths[std::min(k, widths.size() - 1)];
+    const double free = std::max(inner_width - w, 0.0);
+    if (align == kAlignCenter || align == kAlignDistribute) return content_x + free * 0.5;
+    if (align == kAlignRight) return content_x + free;
+    return content_x + ml + (k == 0 ? std::max(ind, 0.0) : std::max(-ind, 0.0));
+}
+
+double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t) { return table_outer_width(engine, t); }
 
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table) {
     if (!table.caption || (table.caption->direction != model::CaptionDirection::Top &&
@@ -281,24 +387,7 @@ struct CellContent {
         const CellPath path = cell_paragraph_path(cell_path, source, cell_index, i);
         const double inner_w = content.width;
 
-        // Inline widths per composed line.
-        std::vector<double> slots(std::max<size_t>(cp.lines.size(), 1), 0.0);
-        for (const auto& c : p.controls) {
-            double w = 0.0;
-            if (const auto* t = c.table(); t && t->common.treat_as_char) w = table_outer_width(engine, *t);
-            else if (const auto* s = c.shape(); s && s->common().treat_as_char) w = engine.px(double(s->common().width));
-            else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) w = engine.px(double(pic->common.width));
-            else if (const auto* eq = c.equation()) w = equation_size(engine, *eq).width;
-            else continue;
-            if (cp.lines.size() < 2) {
-                slots[0] += w;
-                continue;
-            }
-            size_t k = 0;
-            while (k < slots.size() && !(slots[k] == 0.0 || slots[k] + w <= inner_w + 0.5)) ++k;
-            slots[std::min(k, slots.size() - 1)] += w;
-        }
-
+        const InlineSlots slots(engine, p, cp, inner_w);
         bool holds_block_table = false, holds_table = false;
         for (const auto& c : p.controls)
             if (const auto* t = c.table()) {
@@ -347,17 +436,9 @@ struct CellContent {
         const size_t lines_to = cell_node.children.size();
         auto line_drew = [&](size_t c) { return drawn_by_line_layout(cell_node, lines_from, lines_to, c); };
 
-        // Where inline objects of a line start.
         const text::ResolvedParaStyle* ps = para_style(styles, p.para_shape_id);
         const uint8_t align = ps ? ps->alignment : uint8_t{kAlignLeft};
-        const double ml = ps ? ps->margin_left : 0.0, ind = ps ? ps->indent : 0.0;
-        auto line_start = [&](size_t k) {
-            const double w = slots[std::min(k, slots.size() - 1)];
-            const double free = std::max(inner_w - w, 0.0);
-            if (align == kAlignCenter || align == kAlignDistribute) return content.x + free * 0.5;
-            if (align == kAlignRight) return content.x + free;
-            return content.x + ml + (k == 0 ? std::max(ind, 0.0) : std::max(-ind, 0.0));
-        };
+        auto line_start = [&](size_t k) { return slots.line_start(k, ps, content.x); };
         double cursor = line_start(0);
         double line_y = start_y;
         size_t current_line = 0, inline_seen = 0;
@@ -410,13 +491,16 @@ struct CellContent {
                     continue;
                 }
                 if (over_text(*t)) {
-                    place_over_text(*t, nested, start_y, inner_w, remaining, ps);
+                    lay_over_text_table(engine, tree, cell_node, *t, styles, bin_data,
+                                        BoundingBox{content.x, start_y, inner_w, remaining}, ps, nested, depth + 1,
+                                        section_index);
                     continue;
                 }
                 const double y0 = laid_out_anything() ? bottom : content_top;
                 double text_w = 0.0;
                 if (!text_line_drawn) {
-                    text_w = draw_block_table_text(cp, path, y0);
+                    text_w = draw_block_table_text(engine, tree, cell_node, cp, styles, path, content.x, y0,
+                                                   section_index);
                     text_line_drawn = true;
                 }
                 TableLayoutArgs a;
@@ -534,80 +618,6 @@ struct CellContent {
     // The path of a caption list of an object in this cell paragraph.
     static CellPath caption_path(const CellPath& paragraph_path, size_t control_index) {
         return extend_path(paragraph_path, layout::CellPathEntry{control_index, 0xFFFE, 0, 0});
-    }
-
-    // A table over or under the text of a paragraph starting at `top`: from
-    // the paragraph's edges (its margins inside the cell) or the cell's, by
-    // its alignment and offsets, and down from the paragraph's top.
-    void place_over_text(const model::HwpTable& t, const CellPath& nested, double top, double inner_w,
-                         double remaining, const text::ResolvedParaStyle* ps) {
-        const model::CommonObjAttr& cm = t.common;
-        double rx = content.x, rw = inner_w;
-        if (cm.horz_rel_to == model::HorzRelTo::Para && ps) {
-            rx += ps->margin_left;
-            rw = std::max(rw - ps->margin_left - ps->margin_right, 0.0);
-        }
-        const double w = engine.px(double(cm.width));
-        const double ox = engine.px(double(cm.horizontal_offset));
-        double x = rx + ox;
-        switch (cm.horz_align) {
-            case model::HorzAlign::Center: x = rx + (rw - w) * 0.5 + ox; break;
-            case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx + rw - w - ox; break;
-            default: break;
-        }
-        double y = top;
-        if (cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top)
-            y += engine.px(double(cm.vertical_offset));
-        TableLayoutArgs a;
-        a.section_index = section_index;
-        a.area = BoundingBox{content.x, top, inner_w, remaining};
-        a.y = y;
-        a.x = x - ox;  // the table adds its offset to a given x
-        a.depth = depth + 1;
-        a.cell_path = &nested;
-        layout_table(engine, tree, cell_node, t, styles, bin_data, a);
-    }
-
-    // The text of a paragraph holding a block table, as one line at y0; its width.
-    double draw_block_table_text(const text::ComposedParagraph& cp, const CellPath& path, double y0) {
-        struct Piece {
-            const text::ComposedRun* run;
-            const std::string* text;
-            text::TextStyle style;
-            double width;
-        };
-        std::vector<Piece> pieces;
-        double total = 0.0;
-        for (const auto& line : cp.lines)
-            for (const auto& r : line.runs) {
-                const bool use_alt = r.display_text && r.text.find("\xF3\xB0\xA0\x9C") == std::string::npos;
-                const std::string& t = use_alt ? *r.display_text : r.text;
-                if (t.empty()) continue;
-                text::TextStyle st = text::resolve_text_style(styles, r.char_shape_id, r.lang_slot);
-                const double w = text::measure_text_width(t, st);
-                pieces.push_back({&r, &t, std::move(st), w});
-                total += w;
-            }
-        if (!(total > 0)) return 0.0;
-        const double lh = cp.lines.empty() ? 12.0 : engine.px(cp.lines[0].line_height);
-        RenderNode line = tree.make_node(layout::TextLineNode{std::nullopt, std::nullopt, lh, 0.85 * lh, std::nullopt},
-                                         BoundingBox{content.x, y0, total, lh});
-        double x = content.x;
-        for (auto& pc : pieces) {
-            layout::TextRunNode run;
-            run.style = std::move(pc.style);
-            run.section_index = section_index;
-            run.text = *pc.text;
-            run.cell_path = path;
-            run.char_shape_id = pc.run->char_shape_id;
-            run.para_shape_id = cp.para_shape_id;
-            run.baseline = 0.85 * lh;
-            line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y0, pc.width, lh}));
-            x += pc.width;
-        }
-        cell_node.children.push_back(std::move(line));
-        return total;
     }
 
     // The first composed line of a paragraph drawn in pieces around inline
@@ -743,13 +753,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             rw = engine.current_page_width > 0 ? engine.current_page_width
                                                : 2 * a.area.x + std::max(a.area.width, W);
         }
-        const double ox = engine.px(cm.horizontal_offset);
-        switch (cm.horz_align) {
-            case model::HorzAlign::Center: x = rx + std::max(rw - W, 0.0) * 0.5 + ox; break;
-            case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx + std::max(rw - W, 0.0) - ox; break;
-            default: x = rx + ox; break;
-        }
+        x = table_x_in_reference(engine, table, rx, rw, W);
     }
 
     // Caption size. A table in a cell has its caption as a body table has,

@@ -39,12 +39,6 @@ bool sole_block_picture(std::span<const model::HwpParagraph> list, const model::
     return list.size() == 1 && text::is_picture_only_cell(list[0], 1, pic);
 }
 
-bool holds_table(const model::HwpParagraph& p) {
-    for (const auto& c : p.controls)
-        if (c.table()) return true;
-    return false;
-}
-
 }  // namespace
 
 void add_constraint(std::vector<SpanConstraint>& list, uint64_t first, uint64_t span, double required) {
@@ -134,6 +128,18 @@ const text::ResolvedBorderFill* border_fill_of(const text::ResolvedStyleSet& sty
     return &styles.border_fills[id - 1];
 }
 
+double table_x_in_reference(const LayoutEngine& engine, const model::HwpTable& table, double rx, double rw,
+                            double width) {
+    const model::CommonObjAttr& cm = table.common;
+    const double ox = engine.px(cm.horizontal_offset);
+    switch (cm.horz_align) {
+        case model::HorzAlign::Center: return rx + std::max(rw - width, 0.0) * 0.5 + ox;
+        case model::HorzAlign::Right:
+        case model::HorzAlign::Outside: return rx + std::max(rw - width, 0.0) - ox;
+        default: return rx + ox + engine.px(table.outer_margin[0]);
+    }
+}
+
 const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id) {
     return id < styles.para_styles.size() ? &styles.para_styles[id] : nullptr;
 }
@@ -179,6 +185,20 @@ double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, c
     for (double r : rows) h += r;
     if (!rows.empty()) h += double(rows.size() - 1) * engine.px(table.cell_spacing);
     return h + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + stacked_caption_extent(engine, table);
+}
+
+bool holds_flow_table(const model::HwpParagraph& p) {
+    for (const auto& c : p.controls)
+        if (const auto* t = c.table(); t && !over_text(*t)) return true;
+    return false;
+}
+
+double flow_tables_height(LayoutEngine& engine, const model::HwpParagraph& p, const text::ResolvedStyleSet& styles,
+                          uint64_t depth) {
+    double h = 0.0;
+    for (const auto& c : p.controls)
+        if (const auto* t = c.table(); t && !over_text(*t)) h += nested_table_height(engine, *t, styles, depth);
+    return h;
 }
 
 std::vector<text::ComposedParagraph> compose_for_measure(std::span<const model::HwpParagraph> paragraphs) {
@@ -302,9 +322,11 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
                 h = nested_table_height(engine, *t, styles, depth + 1);
                 is_inline = t->common.treat_as_char;
             } else if (const auto* sh = c.shape()) {
+                if (over_text(sh->common())) continue;
                 h = engine.px(static_cast<double>(sh->common().height));
                 is_inline = sh->common().treat_as_char;
             } else if (const auto* pic = c.picture()) {
+                if (over_text(pic->common)) continue;
                 h = engine.px(static_cast<double>(pic->common.height));
                 is_inline = pic->common.treat_as_char || sole_block_picture(paragraphs, *pic);
             } else if (const auto* eq = c.equation()) {
@@ -398,12 +420,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
     const size_t n = std::min(paragraphs.size(), composed.size());
     std::vector<std::pair<uint64_t, uint64_t>> out;
     out.reserve(n);
-    auto tables_height = [&](const model::HwpParagraph& p) {
-        double t = 0.0;
-        for (const auto& c : p.controls)
-            if (const auto* tb = c.table()) t += nested_table_height(engine, *tb, styles, depth + 1);
-        return t;
-    };
+    auto tables_height = [&](const model::HwpParagraph& p) { return flow_tables_height(engine, p, styles, depth + 1); };
     // A paragraph taken or skipped whole. One that runs past the window's
     // end (a table cut inside) is the window's last: what follows it goes
     // on the next piece, which shows it from its start.
@@ -429,7 +446,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             out.push_back({0, 0});
             continue;
         }
-        if (holds_table(p)) {
+        if (holds_flow_table(p)) {
             double text = before + after;
             for (size_t k = 0; k < m; ++k) text += line_h(k);
             const double E = std::max(tables_height(p), text);
@@ -448,10 +465,11 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             double h = line_h(k);
             if (k == 0) h += before;
             if (k + 1 == m) h += after;
-            // A line fits with its line spacing; the paragraph's spacing
-            // after may run past the cut, and the piece after the cut goes on
-            // below such a line.
-            const double below = k + 1 == m ? std::clamp(after, 0.0, h) : 0.0;
+            // A line fits when its own height does: its line spacing and the
+            // paragraph's spacing after may run past the cut, and the piece
+            // after the cut goes on below such a line.
+            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(engine.px(cp.lines[k].line_spacing), 0.0);
+            const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, h);
             if (skip > 0) {
                 if (skip + kLineFitSlack >= h - below) {
                     skip = std::max(skip - h, 0.0);

@@ -12,6 +12,7 @@
 #include "renderer/layout/border_rendering/border_rendering.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/table_layout.h"
+#include "renderer/pagination/model_access.h"
 
 namespace drel::shape {
 
@@ -24,15 +25,27 @@ struct CellPadding {
 };
 CellPadding cell_padding(const LayoutEngine& engine, const model::HwpCell& cell, const model::HwpTable& table);
 
-// A table set in front of the text or behind it, not in its line: it takes
-// no room, so its paragraph's lines are laid as any other's and the next
-// paragraph follows them; it stands where its offsets put it.
-inline bool over_text(const model::HwpTable& t) {
-    return !t.common.treat_as_char &&
-           (t.common.text_wrap == model::TextWrap::BehindText || t.common.text_wrap == model::TextWrap::InFrontOfText);
-}
+// An object (table, picture, drawing object) set in front of the text or
+// behind it, not in its line: it takes no room, so its paragraph's lines are
+// laid as any other's and the next paragraph follows them.
+using text::ir::over_text;
+inline bool over_text(const model::HwpTable& t) { return over_text(t.common); }
+
+// Whether a paragraph holds a table that takes room in its cell: any table
+// but one over or under the text.
+bool holds_flow_table(const model::HwpParagraph& p);
+// The height of those tables together (`nested_table_height` each, at `depth`).
+double flow_tables_height(LayoutEngine& engine, const model::HwpParagraph& p, const text::ResolvedStyleSet& styles,
+                          uint64_t depth);
 
 const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id);
+
+// The x of a table of width `width` (px) set against its horizontal reference
+// starting at `rx`, `rw` wide, by its alignment and offset. Set from the left,
+// the table keeps its left outer margin from where its offset puts it, as
+// documents show it.
+double table_x_in_reference(const LayoutEngine& engine, const model::HwpTable& table, double rx, double rw,
+                            double width);
 
 // The data item of a 1-based id: position id − 1 when it exists, else the
 // first item carrying the id.
@@ -79,6 +92,38 @@ EquationSize equation_size(const LayoutEngine& engine, const model::Equation& eq
 CellPath cell_paragraph_path(const CellPath* given, std::optional<std::pair<uint64_t, uint64_t>> source,
                              uint64_t cell_index, uint64_t para_index, uint8_t text_direction = 0);
 
+
+// A table over or under the text of a cell paragraph: placed in `area` (the
+// cell's content edge and inner width, from the paragraph's top down) from
+// the paragraph's edges (its margins) or the cell's, by its alignment and
+// offsets. It takes no room; `depth` is its own nesting depth.
+void lay_over_text_table(LayoutEngine& engine, RenderTree& tree, RenderNode& cell_node, const model::HwpTable& t,
+                         const text::ResolvedStyleSet& styles, std::span<const model::BinDataContent> bin_data,
+                         const BoundingBox& area, const text::ResolvedParaStyle* ps, const CellPath& path,
+                         uint64_t depth, uint64_t section_index);
+
+// The text of a cell paragraph holding a block table, as one line at
+// (x0, y0), the table standing right of it; its width (0 without text).
+double draw_block_table_text(const LayoutEngine& engine, RenderTree& tree, RenderNode& cell_node,
+                             const text::ComposedParagraph& cp, const text::ResolvedStyleSet& styles,
+                             const CellPath& path, double x0, double y0, uint64_t section_index);
+
+// The widths of a cell paragraph's inline objects (treat-as-char tables,
+// pictures and drawing objects, and equations) per composed line: each
+// on the first line that is empty or still has room for it, else on the last.
+struct InlineSlots {
+    InlineSlots(const LayoutEngine& engine, const model::HwpParagraph& p, const text::ComposedParagraph& cp,
+                double inner_w);
+    // Where the inline objects of line k start: by the paragraph's alignment
+    // over the room they leave, else at its left margin and indent.
+    double line_start(size_t k, const text::ResolvedParaStyle* ps, double content_x) const;
+
+    std::vector<double> widths;
+    double inner_width = 0.0;
+};
+
+// The width a table set in a line takes.
+double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t);
 
 // Whether the line layout drew control `control_index` (an Image or Equation
 // node) among parent's children [from, to).

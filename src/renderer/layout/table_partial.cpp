@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "base/utf.h"
 #include "renderer/layout/border_rendering/border_rendering.h"
@@ -23,16 +24,16 @@ bool holds_table(const model::HwpParagraph& p) {
     return false;
 }
 
-double tables_height(LayoutEngine& engine, const model::HwpParagraph& p, const text::ResolvedStyleSet& styles) {
-    double h = 0.0;
+bool holds_block_table(const model::HwpParagraph& p) {
     for (const auto& c : p.controls)
-        if (const auto* t = c.table()) h += nested_table_height(engine, *t, styles, 1);
-    return h;
+        if (const auto* t = c.table(); t && !t->common.treat_as_char && !over_text(*t)) return true;
+    return false;
 }
 
-bool any_table(std::span<const model::HwpParagraph> paragraphs) {
+// Whether a paragraph of the list holds a table taking room in the cell.
+bool any_flow_table(std::span<const model::HwpParagraph> paragraphs) {
     for (const auto& p : paragraphs)
-        if (holds_table(p)) return true;
+        if (holds_flow_table(p)) return true;
     return false;
 }
 
@@ -66,7 +67,7 @@ double window_content_height(const LayoutEngine& engine, std::span<const model::
 // Content of a cell still to show after `offset` px were shown on earlier pieces.
 double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, double offset,
                               const text::ResolvedStyleSet& styles) {
-    if (!any_table(cell.paragraphs)) {
+    if (!any_flow_table(cell.paragraphs)) {
         const auto composed = compose_for_measure(cell.paragraphs);
         const auto ranges = cell_line_ranges(engine, cell.paragraphs, composed, offset, 0.0, styles);
         return window_content_height(engine, cell.paragraphs, composed, ranges, styles, true);
@@ -75,7 +76,7 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
     for (const auto& p : cell.paragraphs)
         for (const auto& c : p.controls) {
             const auto* t = c.table();
-            if (!t) continue;
+            if (!t || over_text(*t)) continue;
             const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
             const double s = engine.px(t->cell_spacing);
             double full = 0.0;
@@ -87,7 +88,7 @@ double remaining_cell_content(LayoutEngine& engine, const model::HwpCell& cell, 
         }
     bool after_table = false, all_from_now = false;
     for (const auto& p : cell.paragraphs) {
-        if (holds_table(p)) {
+        if (holds_flow_table(p)) {
             after_table = true;
             continue;
         }
@@ -122,14 +123,16 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         cm.vert_rel_to == model::VertRelTo::Para && cm.vertical_offset > 0)
         y += engine.px(cm.vertical_offset);
     // A paragraph-anchored table keeps its outer margins, as the whole table
-    // does: documents put a continued piece one top margin below the column
-    // top and the paragraph after the last piece one bottom margin below it.
-    // The first piece runs to the column bottom as pagination cut it.
+    // does: documents put every piece one top margin below where it starts
+    // (the first below its paragraph's top and offset, a continued one below
+    // the column top) and the paragraph after the last piece one bottom
+    // margin below it. Pagination cut the first piece to the room left below
+    // that margin.
     const bool own_margins = !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom &&
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
     const bool last_piece_of_table = a.end_row >= R && a.split_end_content_limit <= 0;
     const double margin_below = own_margins && last_piece_of_table ? engine.px(table.outer_margin[3]) : 0.0;
-    if (own_margins && a.is_continuation) y += engine.px(table.outer_margin[2]);
+    if (own_margins) y += engine.px(std::max<int16_t>(table.outer_margin[2], 0));
     if (R != 0 && C > kMaxTableGridSlots / R) return y;
 
     const double o = a.split_start_content_offset, limit = a.split_end_content_limit;
@@ -187,13 +190,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
             rx = 0.0;
             rw = engine.current_page_width > 0 ? engine.current_page_width : std::max(a.column_width, W) + 2 * a.column_x;
         }
-        const double ox = engine.px(cm.horizontal_offset);
-        switch (cm.horz_align) {
-            case model::HorzAlign::Center: x = rx + ox + std::max(rw - W, 0.0) * 0.5; break;
-            case model::HorzAlign::Right:
-            case model::HorzAlign::Outside: x = rx - ox + std::max(rw - W, 0.0); break;
-            default: x = rx + ox; break;
-        }
+        x = table_x_in_reference(engine, table, rx, rw, W);
     }
 
     // Drawn rows and their tops.
@@ -413,7 +410,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             const auto [st, en] = window(i);
             if (st != 0 || en < composed[i].lines.size()) top_aligned = true;
         }
-        if (any_table(paragraphs)) top_aligned = true;
+        if (any_flow_table(paragraphs)) top_aligned = true;
     } else {
         content_h = measure_cell_content_height(engine, composed, paragraphs, styles);
     }
@@ -437,6 +434,24 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const auto [st, en] = window(i);
         if (st < en) last_visible = i;
     }
+    // Where the stored layout itself cut the cell at the piece's first line,
+    // its positions start again there: the lines after it count from that
+    // line, which this piece sets at its top.
+    std::optional<int32_t> restart_at;
+    if (a.cut_top) {
+        const model::LineSeg* before = nullptr;
+        for (size_t i = 0; i < n && !restart_at; ++i) {
+            const auto& segs = paragraphs[i].line_segs;
+            const auto [st, en] = window(i);
+            if (st < en && st < segs.size() && composed[i].lines.size() == segs.size()) {
+                const model::LineSeg* prev = st > 0 ? &segs[st - 1] : before;
+                if (prev && segs[st].vertical_pos < prev->vertical_pos) restart_at = segs[st].vertical_pos;
+                break;
+            }
+            if (st < en) break;
+            if (!segs.empty()) before = &segs.back();
+        }
+    }
     const BoundingBox inner{text_x, text_top, inner_w, inner_h};
     double running = text_top;
     bool placed = false;
@@ -444,13 +459,21 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
     const bool has_window_end = a.cut_bottom.has_value();
     const double window_end = window_start + a.cut_bottom.value_or(0.0);
 
+    // Whether a line from `top` (content coordinates) `h` px tall is shown on
+    // this piece: it ends inside the window; one the window's start cuts was
+    // left for this piece by the one before, which shows what fits it.
+    auto line_shown = [&](double top, double h) {
+        return !cut || (top + h > window_start + 0.5 && (!has_window_end || top + h <= window_end + 0.5));
+    };
+
     for (size_t i = 0; i < n; ++i) {
         const auto& p = paragraphs[i];
         const auto& cp = composed[i];
         const auto [st, en] = window(i);
-        const bool has_table = holds_table(p);
+        const bool has_table = holds_flow_table(p);  // a table taking room: the paragraph goes whole
+        const bool block_table = holds_block_table(p);
         const text::ResolvedParaStyle* ps = para_style(styles, p.para_shape_id);
-        const double t_h = has_table ? tables_height(engine, p, styles) : 0.0;
+        const double t_h = has_table ? flow_tables_height(engine, p, styles, 1) : 0.0;
         // The paragraph's share of the cell's content, counted as the line windows count it.
         auto full_height = [&] {
             const double before = (ps && i > 0) ? ps->spacing_before : 0.0;
@@ -463,25 +486,68 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             }
             return t_h > 0 ? std::max(h, t_h) : h;
         };
-        if (!has_table && st >= en) {
+        // Whether the paragraph begins on this piece: what stands at its top
+        // (a table over the text, the text beside a block table) is drawn here.
+        const bool top_shown = !cut || (content_pos + 0.5 >= window_start &&
+                                        (!has_window_end || content_pos < window_end));
+        const bool begins_here = has_table || cp.lines.empty() ? top_shown : st == 0 && st < en;
+        if (!has_table && st >= en && !(holds_table(p) && begins_here)) {
             if (cut) content_pos += full_height();
             continue;
         }
         if (has_table && a.cut_top && st >= en && content_pos + t_h <= window_start) {
-            content_pos += t_h;
+            content_pos += full_height();
             continue;
         }
         CellPath path;
         path.root_para_index = base_path.root_para_index;
         path.entries = std::vector<layout::CellPathEntry>{layout::CellPathEntry{a.control_index, a.cell_index, i, 0}};
         const double para_top = running;
+        // Tables in the paragraph's flow stand from its top, or from the
+        // text top while nothing is placed in the cell.
+        double table_y = placed ? para_top : text_top;
+        const double inline_top = table_y;
+        std::optional<double> cursor;  // where the next table set in the line goes
+        double block_content = content_pos;  // where the next block table starts in the content
         const size_t lines_from = cell_node.children.size();
-        if (!has_table) {
-            CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
-            running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, running, st, en, call);
-            if (runs_have_visible_text(cp)) placed = true;
+        if (!block_table) {
+            size_t from = st, to = en;
+            double lines_y = running;
+            if (has_table && cut) {
+                // The lines beside the paragraph's tables are cut where they
+                // stand in the content, as those of any other paragraph.
+                const size_t m = cp.lines.size();
+                double top = content_pos + ((ps && i > 0) ? ps->spacing_before : 0.0);
+                from = to = m;
+                for (size_t k = 0; k < m; ++k) {
+                    const double h = engine.px(cp.lines[k].line_height);
+                    const bool shown = line_shown(top, h);
+                    if (shown && from == m) {
+                        from = k;
+                        if (k > 0 || content_pos < window_start)
+                            lines_y = para_top + std::max(top - std::max(content_pos, window_start), 0.0);
+                    }
+                    if (shown) to = k + 1;
+                    else if (from < m) break;
+                    top += h;
+                    if (!(i + 1 == n && k + 1 == m)) top += engine.px(cp.lines[k].line_spacing);
+                }
+            }
+            if (from < to) {
+                CellParagraphCall call{a.section_index, i, path, cut ? i == last_visible : i + 1 == n, &p, bin_data};
+                running = lay_cell_paragraph_lines(engine, tree, cell_node, cp, styles, inner, lines_y, from, to, call);
+                if (runs_have_visible_text(cp)) placed = true;
+            }
         }
         const size_t lines_to = cell_node.children.size();
+        // The text of a paragraph holding a block table goes as one line at
+        // the table's top on the piece that shows that line, the first such
+        // table standing right of it.
+        double text_w = 0.0;
+        if (block_table && line_shown(content_pos, cp.lines.empty() ? 12.0 : engine.px(cp.lines[0].line_height))) {
+            text_w = draw_block_table_text(engine, tree, cell_node, cp, styles, path, text_x, table_y, a.section_index);
+            if (text_w > 0) placed = true;
+        }
         if (!a.header_copy) {
             double inline_w = 0.0;
             for (const auto& c : p.controls) {
@@ -500,29 +566,52 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
             for (size_t c = 0; c < p.controls.size(); ++c) {
                 const auto& ctrl = p.controls[c];
                 if (const auto* t = ctrl.table()) {
+                    CellPath nested;
+                    nested.root_para_index = path.root_para_index;
+                    nested.entries = std::vector<layout::CellPathEntry>{
+                        layout::CellPathEntry{a.control_index, a.cell_index, i, 0}, layout::CellPathEntry{c, 0, 0, 0}};
+                    if (over_text(*t)) {
+                        // It takes no room and goes with the paragraph's top.
+                        if (!begins_here) continue;
+                        lay_over_text_table(engine, tree, cell_node, *t, styles, bin_data,
+                                            BoundingBox{text_x, para_top, inner_w,
+                                                        std::max(text_top + inner_h - para_top, 0.0)},
+                                            ps, nested, 1, a.section_index);
+                        placed = true;
+                        continue;
+                    }
                     const double H = nested_table_height(engine, *t, styles, 1);
-                    if (!placed) running = text_top;
-                    double x0 = text_x;
-                    if (t->common.treat_as_char)
-                        for (const auto& line : cp.lines)
-                            for (const auto& r : line.runs)
-                                if (!r.text.empty())
-                                    x0 += text::measure_text_width(
-                                        run_text(r), text::resolve_text_style(styles, r.char_shape_id, r.lang_slot));
-                    const double width = std::max(inner_w - (x0 - text_x), 0.0);
+                    // One set in the line stands at the paragraph's top where
+                    // the line leaves room for it (inside its outer margins),
+                    // the next one beside it; a block table below what the
+                    // paragraph placed before it.
+                    double x0 = text_x, y0 = table_y, width = 0.0;
+                    double t_top = content_pos;  // where it starts in the cell's content
+                    if (t->common.treat_as_char) {
+                        const double w = engine.px(t->outer_margin[0]) + inline_table_width(engine, *t);
+                        if (!cursor) cursor = InlineSlots(engine, p, cp, inner_w).line_start(0, ps, text_x);
+                        x0 = *cursor;
+                        y0 = inline_top;
+                        width = w;
+                        *cursor += w;
+                    } else {
+                        x0 += std::exchange(text_w, 0.0);
+                        width = std::max(inner_w - (x0 - text_x), 0.0);
+                        t_top = block_content;
+                        block_content += H;
+                    }
                     const auto rows = compute_row_heights(engine, *t, t->rows, nullptr, styles, 1);
                     const double sp = engine.px(t->cell_spacing);
                     std::optional<SplitRowRange> win;
                     double height = 0.0, shown_above = 0.0;
                     if (!cut) {
-                        height = std::max(text_top + inner_h - running, 0.0);
+                        height = std::max(text_top + inner_h - y0, 0.0);
                         if (H > height + 0.5) win = visible_row_range(rows, sp, 0.0, height);
                     } else {
-                        if (a.cut_top && content_pos + H <= window_start) continue;
-                        if (has_window_end && window_end <= content_pos) continue;
-                        const double own = window_start > content_pos ? std::min(window_start - content_pos, H) : 0.0;
-                        const double shown =
-                            std::max((has_window_end ? std::min(H, window_end - content_pos) : H) - own, 0.0);
+                        if (a.cut_top && t_top + H <= window_start) continue;
+                        if (has_window_end && window_end <= t_top) continue;
+                        const double own = window_start > t_top ? std::min(window_start - t_top, H) : 0.0;
+                        const double shown = std::max((has_window_end ? std::min(H, window_end - t_top) : H) - own, 0.0);
                         height = shown;
                         const SplitRowRange r = visible_row_range(rows, sp, own, shown);
                         if (r.start_row > 0 || r.end_row < rows.size() || own > 0 || shown + 0.5 < H) win = r;
@@ -535,20 +624,18 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                             win->height_limit = shown;  // what this piece shows of it
                         }
                     }
-                    CellPath nested;
-                    nested.root_para_index = path.root_para_index;
-                    nested.entries = std::vector<layout::CellPathEntry>{
-                        layout::CellPathEntry{a.control_index, a.cell_index, i, 0}, layout::CellPathEntry{c, 0, 0, 0}};
                     TableLayoutArgs ta;
                     ta.section_index = a.section_index;
-                    ta.area = BoundingBox{x0, running, width, height};
-                    ta.y = running;
+                    ta.area = BoundingBox{x0, y0, width, height};
+                    ta.y = y0;
                     ta.depth = 1;
                     ta.alignment = align;
                     ta.cell_path = &nested;
                     ta.rows = win;
                     ta.shown_above = shown_above;
-                    running += layout_table(engine, tree, cell_node, *t, styles, bin_data, ta);
+                    const double bottom = y0 + layout_table(engine, tree, cell_node, *t, styles, bin_data, ta);
+                    table_y = std::max(table_y, bottom);
+                    running = std::max(running, bottom);
                     placed = true;
                 } else if (const auto* pic = ctrl.picture()) {
                     const double w = engine.px(double(pic->common.width)), h = engine.px(double(pic->common.height));
@@ -602,10 +689,13 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 }
             }
         }
-        if (has_table && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {
+        if (holds_table(p) && i + 1 < n && !paragraphs[i + 1].line_segs.empty()) {
             // Stored positions count from the top of the whole content; a cell cut
-            // at the top shows it from the window's start.
-            const double v = engine.px(paragraphs[i + 1].line_segs.front().vertical_pos) - window_start;
+            // at the top shows it from the window's start, or from the line at
+            // which the stored positions start again.
+            const int32_t next = paragraphs[i + 1].line_segs.front().vertical_pos;
+            const double v = restart_at && next >= *restart_at ? engine.px(double(next) - *restart_at)
+                                                               : engine.px(next) - window_start;
             running = std::max(running, text_top + v);
         }
         if (cut) content_pos += full_height();

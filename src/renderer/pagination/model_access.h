@@ -30,6 +30,13 @@ inline const model::PageHide* page_hide(const model::Control& c) { return c.page
 inline const model::PageNumberPos* page_number_pos(const model::Control& c) { return c.page_number_pos(); }
 inline const model::Field* field(const model::Control& c) { return c.field(); }
 
+// An object set in front of the text or behind it, not in its line: it
+// takes no room in the flow and stands where its offsets put it.
+inline bool over_text(const model::CommonObjAttr& c) {
+    return !c.treat_as_char &&
+           (c.text_wrap == model::TextWrap::BehindText || c.text_wrap == model::TextWrap::InFrontOfText);
+}
+
 // Placement of any drawing object.
 inline const model::CommonObjAttr& shape_common(const model::ShapeObject& s) { return s.common(); }
 // The text box of a plain shape, chart or OLE object; null for groups and pictures.

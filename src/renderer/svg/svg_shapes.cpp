@@ -154,12 +154,46 @@ void append_opacity(std::string& a, const layout::ShapeStyle& style) {
     if (style.opacity < 1.0) a += fmt::format(R"~( opacity="{}")~", fixed(style.opacity, 3));
 }
 
+// The shadow of a drawing object, drawn before it: its own outline moved by
+// the shadow's offsets towards the corner its kind names, in the shadow's
+// colour (filled when the object is filled, else stroked). Only the parallel
+// kinds are drawn; a shadow without offsets shows nothing.
+void append_shadow(std::string& out, std::string_view element, std::string_view geometry,
+                   const layout::ShapeStyle& style, bool filled) {
+    if (!style.shadow) return;
+    const layout::ShadowStyle& sh = *style.shadow;
+    double dx = std::abs(sh.offset_x), dy = std::abs(sh.offset_y);
+    switch (sh.kind) {
+        case 1: dx = -dx; dy = -dy; break;  // left and up
+        case 2: dy = -dy; break;            // right and up
+        case 3: dx = -dx; break;            // left and down
+        case 4: break;                      // right and down
+        default: return;
+    }
+    if (!(dx != 0.0 || dy != 0.0) || !std::isfinite(dx) || !std::isfinite(dy)) return;
+    const std::string colour = svg_color_hex(sh.color);
+    std::string a = fmt::format(R"~({} transform="translate({},{})")~", geometry, num(dx), num(dy));
+    if (filled) a += fmt::format(R"~( fill="{}")~", colour);
+    else if (style.stroke_color) a += fmt::format(R"~( fill="none" stroke="{}" stroke-width="{}")~", colour, num(style.stroke_width));
+    else return;
+    // The shadow's alpha is its transparency, 0 opaque to 255 clear.
+    double opacity = 1.0 - sh.alpha / 255.0;
+    if (style.opacity < 1.0) opacity *= style.opacity;
+    if (opacity < 1.0) a += fmt::format(R"~( opacity="{}")~", fixed(opacity, 3));
+    out += fmt::format("<{} {}/>\n", element, a);
+}
+
+bool is_filled(const layout::ShapeStyle& style, const std::optional<layout::GradientFill>& gradient) {
+    return gradient || style.pattern || style.fill_color;
+}
+
 }  // namespace
 
 void draw_rect(SvgRenderer& r, double x, double y, double width, double height, double corner_radius,
                const layout::ShapeStyle& style, const std::optional<layout::GradientFill>& gradient) {
     std::string a = fmt::format(R"~(x="{}" y="{}" width="{}" height="{}")~", num(x), num(y), num(width), num(height));
     if (corner_radius > 0.0) a += fmt::format(R"~( rx="{0}" ry="{0}")~", num(corner_radius));
+    append_shadow(r.output, "rect", a, style, is_filled(style, gradient));
     a += svg_fill_attr(r, style, gradient);
     append_stroke(a, style);
     append_opacity(a, style);
@@ -169,6 +203,7 @@ void draw_rect(SvgRenderer& r, double x, double y, double width, double height, 
 void draw_ellipse(SvgRenderer& r, double cx, double cy, double rx, double ry, const layout::ShapeStyle& style,
                   const std::optional<layout::GradientFill>& gradient) {
     std::string a = fmt::format(R"~(cx="{}" cy="{}" rx="{}" ry="{}")~", num(cx), num(cy), num(rx), num(ry));
+    append_shadow(r.output, "ellipse", a, style, is_filled(style, gradient));
     a += svg_fill_attr(r, style, gradient);
     append_stroke(a, style);
     append_opacity(a, style);
@@ -195,6 +230,7 @@ void draw_path(SvgRenderer& r, const std::vector<layout::PathCommand>& commands,
     }
     while (!d.empty() && d.back() == ' ') d.pop_back();
     std::string a = fmt::format(R"~(d="{}")~", d);
+    append_shadow(r.output, "path", a, style, is_filled(style, gradient));
     a += svg_fill_attr(r, style, gradient);
     if (style.stroke_color) {
         append_stroke(a, style);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/utf.h"
+#include "parser/hwpx/shape_words.h"
 #include "platform/xml_reader.h"
 #include "serializer/hwpx/caption.h"
 #include "serializer/hwpx/context.h"
@@ -22,6 +23,8 @@
 
 namespace drel::serializer::hwpx {
 namespace {
+
+namespace words = drel::hwpx::words;
 
 template <class F>
 void append_or_report(std::string& out, HwpxWriteContext& ctx, std::string_view kind, std::string_view what,
@@ -94,10 +97,11 @@ std::string relevel_member(std::string_view text) {
     return out;
 }
 
+// `kind_attrs` follow the common head attributes on the start tag.
 std::string shape_common_xml(std::string_view element, const model::CommonObjAttr& common,
                              const std::optional<model::Caption>& caption, const model::DrawingObjAttr* drawing,
                              std::span<const model::Point> points, std::string_view kind_content,
-                             HwpxWriteContext& ctx) {
+                             HwpxWriteContext& ctx, const TagAttrs& kind_attrs = {}) {
     std::string geometry, block;
     uint16_t level = 0;
     uint32_t instance = common.instance_id;
@@ -122,6 +126,7 @@ std::string shape_common_xml(std::string_view element, const model::CommonObjAtt
         for (const auto& [k, v] :
              object_head_attributes(common, fmt::format_int(level).str(), fmt::format_int(instance).str()))
             tag.attr(k, v);
+        for (const auto& [k, v] : kind_attrs) tag.attr(k, v);
         tag.close_start();
     }
     out += geometry;
@@ -205,7 +210,13 @@ void write_drawing_object_xml(std::string& out, const model::ShapeObject& shape,
             append_point(content, "hc:end1", e.end1);
             append_point(content, "hc:start2", e.start2);
             append_point(content, "hc:end2", e.end2);
-            out += shape_common_xml("ellipse", e.common, e.drawing.caption, &e.drawing, {}, content, ctx);
+            // The arc word: bit 0 interval dirty, bit 1 drawn as an arc,
+            // bits 2-9 the arc kind.
+            const TagAttrs arc_word{
+                {"intervalDirty", (e.attr & 1u) ? "1" : "0"},
+                {"hasArcPr", (e.attr & 2u) ? "1" : "0"},
+                {"arcType", std::string(words::word_at(words::kArcType, (e.attr >> 2) & 0xFFu, "NORMAL"))}};
+            out += shape_common_xml("ellipse", e.common, e.drawing.caption, &e.drawing, {}, content, ctx, arc_word);
             return;
         }
         case K::Arc: {
@@ -214,7 +225,8 @@ void write_drawing_object_xml(std::string& out, const model::ShapeObject& shape,
             append_point(content, "hc:center", a.center);
             append_point(content, "hc:ax1", a.axis1);
             append_point(content, "hc:ax2", a.axis2);
-            out += shape_common_xml("arc", a.common, a.drawing.caption, &a.drawing, {}, content, ctx);
+            const TagAttrs kind{{"type", std::string(words::word_at(words::kArcType, a.arc_type, "NORMAL"))}};
+            out += shape_common_xml("arc", a.common, a.drawing.caption, &a.drawing, {}, content, ctx, kind);
             return;
         }
         case K::Polygon: {

@@ -115,6 +115,17 @@ bool page_border_is_zero(const model::PageBorderFill& b) {
            b.border_fill_id == 0;
 }
 
+// Whether border fill `id` (1-based) of the document draws anything: a
+// border line or a fill. The default page borders name fill 1, which is
+// right only where fill 1 draws nothing (as in the format's own packages).
+bool border_fill_draws(const model::HwpDocument& doc, uint16_t id) {
+    if (id == 0 || id > doc.doc_info.border_fills.size()) return false;
+    const model::BorderFill& f = doc.doc_info.border_fills[id - 1];
+    const bool line = std::any_of(f.borders.begin(), f.borders.end(),
+                                  [](const model::BorderLine& l) { return l.line_type != 0; });
+    return line || f.fill.fill_type != model::FillType::None;
+}
+
 void append_page_border(std::string& out, std::string_view type, const model::PageBorderFill& b) {
     fmt::format_to(std::back_inserter(out),
                    "<hp:pageBorderFill type=\"{}\" borderFillIDRef=\"{}\" textBorder=\"{}\" headerInside=\"{}\" "
@@ -255,7 +266,10 @@ std::expected<std::string, SerializeError> write_section_xml(const model::Sectio
     append_page(out, pd);
     append_note_pr(out, "footNotePr", def.footnote_shape, false);
     append_note_pr(out, "endNotePr", def.endnote_shape, true);
-    if (!page_border_is_zero(def.page_border_fill) || !def.extra_page_border_fills.empty()) {
+    // A section without page borders keeps the defaults, unless fill 1 would
+    // draw one around its pages: then it is written as it is, naming no fill.
+    if (!page_border_is_zero(def.page_border_fill) || !def.extra_page_border_fills.empty() ||
+        border_fill_draws(doc, 1)) {
         const auto& extra = def.extra_page_border_fills;
         append_page_border(out, "BOTH", def.page_border_fill);
         append_page_border(out, "EVEN", extra.size() >= 1 ? extra[0] : def.page_border_fill);

@@ -375,6 +375,37 @@ TEST(HwpxSection, TableCellsAndRowSizes) {
     EXPECT_EQ(t->cells[2].row, 1);
 }
 
+// An arc's kind and an ellipse's arc attributes: a pie or a chord is not
+// read as an open arc (it would draw without its closing lines).
+TEST(HwpxSection, ArcKindsAndEllipseArcAttributes) {
+    struct Case {
+        const char* element;
+        uint32_t expected;  // arc_type of an arc, the arc word of an ellipse
+    };
+    const Case cases[] = {
+        {R"(<hp:arc type="NORMAL"></hp:arc>)", 0},
+        {R"(<hp:arc type="PIE"></hp:arc>)", 1},
+        {R"(<hp:arc type="chord"></hp:arc>)", 2},
+        {R"(<hp:arc type="FAN"></hp:arc>)", 0},
+        {R"(<hp:arc></hp:arc>)", 0},
+        {R"(<hp:ellipse></hp:ellipse>)", 0},
+        {R"(<hp:ellipse intervalDirty="0" hasArcPr="1" arcType="PIE"></hp:ellipse>)", 2u | (1u << 2)},
+        {R"(<hp:ellipse intervalDirty="1" hasArcPr="1" arcType="CHORD"></hp:ellipse>)", 3u | (2u << 2)},
+        {R"(<hp:ellipse intervalDirty="1" hasArcPr="0" arcType="NORMAL"></hp:ellipse>)", 1u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        auto s = read(std::string("<hp:p><hp:run>") + c.element + "</hp:run></hp:p>");
+        const auto& p = s.paragraphs.at(0);
+        ASSERT_EQ(p.controls.size(), 1u);
+        const model::ShapeObject* shape = p.controls[0].shape();
+        ASSERT_TRUE(shape);
+        if (const auto* a = shape->get_if<model::ArcShape>()) EXPECT_EQ(a->arc_type, c.expected);
+        else if (const auto* e = shape->get_if<model::EllipseShape>()) EXPECT_EQ(e->attr, c.expected);
+        else ADD_FAILURE() << "not an arc or an ellipse";
+    }
+}
+
 TEST(HwpxSection, DrawingObjectsAndContainers) {
     auto s = read(
         R"(<hp:p><hp:run><hp:rect ratio="150" instid="3" textWrap="TIGHT" numberingType="picture">)"

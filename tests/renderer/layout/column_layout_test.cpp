@@ -506,6 +506,29 @@ TEST(ColumnCursor, SegmentComposedForAMuchWiderColumnIsNotUsedForTheSync) {
     }
 }
 
+TEST(ColumnCursor, EmptyParagraphOfATableOverOrUnderTheTextKeepsItsLine) {
+    // Paragraph 0 has no text and holds a table set in front of the text or
+    // behind it, which takes no room: the paragraph's own empty line stands
+    // at the top and the next paragraph one stored line step below it. Its
+    // segment, composed for a much wider column, gives no sync.
+    for (const auto wrap : {model::TextWrap::BehindText, model::TextWrap::InFrontOfText}) {
+        FlowFixture f;
+        model::HwpParagraph host = stored_line_paragraph(0, 15000 + 3000);
+        host.text.clear();
+        host.char_offsets.clear();
+        model::HwpTable t = small_table(6000, 3000);
+        t.common.treat_as_char = false;
+        t.common.text_wrap = wrap;
+        t.common.vert_rel_to = model::VertRelTo::Para;
+        host.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(t)));
+        f.paragraphs = {host, stored_line_paragraph(1600)};
+        f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}, text::PageItem::FullParagraph{1}};
+        const RenderNode body = f.run();
+        EXPECT_NEAR(line_top_of(body, 0), 100.0, 1e-9) << int(wrap) << "\n" << dump_render_node(body);
+        EXPECT_NEAR(line_top_of(body, 1), 100 + 1600 / 75.0, 1e-9) << int(wrap) << "\n" << dump_render_node(body);
+    }
+}
+
 TEST(ColumnCursor, OverflowIsReportedOnlyBeyondTwoPixels) {
     // One paragraph, the column's last item: a 13.33 px line (no spacing
     // after the last line of a column); the column bottom sits 1.9 or 2.1 px

@@ -3,7 +3,11 @@
 
 #include "renderer/layout/table_layout.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
@@ -392,6 +396,48 @@ TEST(TableLayout, TableOverOrUnderTheTextOfACellParagraphTakesNoRoom) {
         EXPECT_NEAR(box.x, layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell)[0]->bbox.x + 150, 0.01)
             << int(wrap);
         EXPECT_NEAR(box.y, top + 14, 0.01) << int(wrap);
+    }
+}
+
+// A picture or drawing object set in front of the text or behind it in a
+// cell takes no room in the cell's content, for layout and for pagination
+// alike; one in the flow (top and bottom) adds its height to the text's.
+TEST(TableGeometry, ObjectsOverOrUnderTheTextOfACellTakeNoRoom) {
+    struct Case {
+        bool picture;
+        model::TextWrap wrap;
+        bool takes_room;
+    };
+    const Case cases[] = {{true, model::TextWrap::InFrontOfText, false},  {true, model::TextWrap::BehindText, false},
+                          {true, model::TextWrap::TopAndBottom, true},    {false, model::TextWrap::InFrontOfText, false},
+                          {false, model::TextWrap::BehindText, false},    {false, model::TextWrap::TopAndBottom, true}};
+    for (const auto& c : cases) {
+        Env env;
+        std::vector<model::HwpParagraph> paras{text_paragraph("abc"), text_paragraph("def")};
+        paras[1].line_segs[0].vertical_pos = 1000;
+        model::CommonObjAttr common;
+        common.text_wrap = c.wrap;
+        common.vert_rel_to = model::VertRelTo::Para;
+        common.width = static_cast<uint32_t>(hu(100));
+        common.height = static_cast<uint32_t>(hu(60));
+        if (c.picture) {
+            model::Picture pic;
+            pic.common = common;
+            paras[0].controls.push_back(model::Control::make<model::ControlKind::Picture>(std::move(pic)));
+        } else {
+            model::RectangleShape r;
+            r.common = common;
+            paras[0].controls.push_back(model::Control::make<model::ControlKind::Shape>(model::ShapeObject{std::move(r)}));
+        }
+        const auto composed = compose_for_measure(paras);
+        // Two lines of 1000 HWPUNIT without spacing.
+        const double text = 2000.0 * 96 / 7200;
+        const double want = c.takes_room ? text + 60 : text;
+        EXPECT_NEAR(measure_cell_content_height(env.engine, composed, paras, env.styles), want, 0.01)
+            << c.picture << " " << int(c.wrap);
+        EXPECT_NEAR(text::measure_cell_controls(96, paras, env.styles, 0).stacked_height, c.takes_room ? 60.0 : 0.0,
+                    0.01)
+            << c.picture << " " << int(c.wrap);
     }
 }
 
@@ -991,6 +1037,32 @@ TEST(SplitTable, ContinuedRowHoldingATableIsAsTallAsWhatItStillShows) {
         EXPECT_LE(l->bbox.y + l->bbox.height, box.y + box.height + 0.5) << l->bbox.y;
 }
 
+// A one-row table whose cell the stored layout itself cut after two 20 px
+// lines: its positions start again at 0 with the third line, then a table
+// of two 20 px rows, then a line 10 px below the table. The piece that goes
+// on from 40 px of content sets the third line at its top and the last line
+// where the positions counted from that line put it (70 px below it), not
+// where they would counted from the whole content's top.
+TEST(SplitTable, StoredPositionsStartingAgainAtThePieceCountFromItsTop) {
+    model::HwpTable t = grid(1, 1, 300, 140);
+    auto& paras = t.cells[0].paragraphs;
+    paras = {text_paragraph("가", 1500), text_paragraph("나", 1500), text_paragraph("다", 1500), text_paragraph(""),
+             text_paragraph("라", 1500)};
+    const int32_t vpos_px[] = {0, 20, 0, 20, 70};
+    for (size_t i = 0; i < paras.size(); ++i) paras[i].line_segs[0].vertical_pos = hu(vpos_px[i]);
+    paras[3].line_segs[0].line_height = hu(40);
+    paras[3].controls.push_back(model::Control::make<model::ControlKind::Table>(grid(2, 1, 200, 20)));
+    SplitEnv env(std::move(t));
+    env.piece(0, 1, true, 40, 0);
+    std::map<std::string, double> top;
+    for (const auto* r : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun))
+        if (const auto* run = r->as<layout::TextRunNode>(); !run->text.empty()) top[run->text] = r->bbox.y;
+    EXPECT_EQ(top.count("가") + top.count("나"), 0u);
+    ASSERT_TRUE(top.count("다") && top.count("라"));
+    EXPECT_NEAR(top["다"], 100.0, 0.5);
+    EXPECT_NEAR(top["라"], 170.0, 0.5);
+}
+
 // A one-row table whose cell holds a table of one row with six 20 px lines,
 // cut into three pieces of 50 px of content: the nested row goes on from
 // where each piece ended, so every line is drawn once, in order (not again
@@ -1024,6 +1096,153 @@ TEST(SplitTable, NestedRowCutOverThreePiecesShowsEachLineOnce) {
     // Each piece begins with a line of its own at the piece's top (100 px).
     ASSERT_EQ(tops.size(), 3u);
     for (double y : tops) EXPECT_NEAR(y, 100.0, 1.0);
+}
+
+// The text runs a piece drew, in order, with their boxes.
+std::vector<std::pair<std::string, BoundingBox>> texts_of(const RenderNode& root) {
+    std::vector<std::pair<std::string, BoundingBox>> out;
+    for (const auto* r : layout::find_render_nodes(root, RenderNodeKind::TextRun))
+        if (const auto* run = r->as<layout::TextRunNode>(); !run->text.empty()) out.emplace_back(run->text, r->bbox);
+    return out;
+}
+
+model::LineSeg stored_line(int32_t vpos_px, int32_t height_px) {
+    model::LineSeg s;
+    s.vertical_pos = hu(vpos_px);
+    s.line_height = s.text_height = hu(height_px);
+    s.baseline_distance = hu(height_px) * 85 / 100;
+    s.segment_width = hu(300);
+    return s;
+}
+
+// A one-row table whose cell holds a line "가", a paragraph with the text
+// "옆" (a 20 px line) and a table of two 20 px rows (content 20 to 60 px)
+// and a line "다", cut inside the nested table. The paragraph's text is drawn
+// once over the two pieces, beside the nested table's part on that piece, at
+// its top and as far from it as the whole table draws it: a block table
+// right of the text, a table set at the start of the line left of it. A cut
+// through the text line leaves it for the second piece.
+TEST(SplitTable, TextOfAParagraphHoldingATableIsDrawnOnceBesideIt) {
+    for (const auto& [treat_as_char, cut, piece_with_text] :
+         {std::tuple{false, 45.0, 0}, std::tuple{true, 45.0, 0}, std::tuple{false, 30.0, 1},
+          std::tuple{true, 30.0, 1}}) {
+        model::HwpTable t = grid(1, 1, 300, 80);
+        auto& paras = t.cells[0].paragraphs;
+        paras = {text_paragraph("가", 1500), text_paragraph("옆", 1500), text_paragraph("다", 1500)};
+        paras[1].line_segs = {stored_line(20, 20)};
+        paras[2].line_segs = {stored_line(60, 20)};
+        model::HwpTable inner = grid(2, 1, 100, 20);
+        inner.common.treat_as_char = treat_as_char;
+        paras[1].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(inner)));
+        SplitEnv env(std::move(t));
+        // Where the whole table puts the text against the nested table.
+        double whole_dx = 0.0;
+        {
+            Env whole;
+            TableLayoutArgs a;
+            a.area = BoundingBox{0, 0, 800, 800};
+            layout_table(whole.engine, whole.tree, whole.tree.root, *env.body[0].controls[0].table(), whole.styles,
+                         whole.bins, a);
+            const auto tables = layout::find_render_nodes(whole.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 2u);
+            for (const auto& [text, box] : texts_of(whole.tree.root))
+                if (text == "옆") {
+                    whole_dx = box.x - tables[1]->bbox.x;
+                    EXPECT_NEAR(box.y, tables[1]->bbox.y, 0.5) << treat_as_char;
+                }
+            EXPECT_NE(whole_dx, 0.0) << treat_as_char;
+        }
+        std::string drawn;
+        std::vector<int> side_text_on;
+        for (const auto& [top, limit] : {std::pair{0.0, cut}, std::pair{cut, 0.0}}) {
+            env.tree = layout::make_page_tree(800, 1000, 0);
+            env.piece(0, 1, top > 0, top, limit);
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 2u) << treat_as_char;
+            const BoundingBox& nested = tables[1]->bbox;
+            for (const auto& [text, box] : texts_of(env.tree.root)) {
+                drawn += text;
+                if (text != "옆") continue;
+                side_text_on.push_back(top > 0 ? 1 : 0);
+                EXPECT_NEAR(box.y, nested.y, 0.5) << treat_as_char << " " << cut;
+                EXPECT_NEAR(box.x - nested.x, whole_dx, 0.5) << treat_as_char << " " << cut;
+                if (treat_as_char) EXPECT_GE(box.x, nested.x + nested.width - 0.5) << cut;
+                else EXPECT_LE(box.x + box.width, nested.x + 0.5) << cut;
+            }
+        }
+        EXPECT_EQ(drawn, "가옆다") << treat_as_char << " " << cut;
+        EXPECT_EQ(side_text_on, std::vector<int>{piece_with_text}) << treat_as_char << " " << cut;
+    }
+}
+
+// A cell whose first paragraph "가" holds a table in front of the text or
+// behind it, 60 px tall and 5 px below the paragraph's top, above the lines
+// "나", "다", "라" (20 px each), cut after 50 px of content. The table takes
+// no room: the first piece shows "가" and "나" one line apart with the table
+// at "가"'s top, the next piece "다" and "라" from its top, in a row as tall
+// as those two lines, without the table.
+TEST(SplitTable, TableOverOrUnderTheTextOfACutCellTakesNoRoom) {
+    for (const auto wrap : {model::TextWrap::InFrontOfText, model::TextWrap::BehindText}) {
+        model::HwpTable t = grid(1, 1, 300, 80);
+        auto& paras = t.cells[0].paragraphs;
+        paras = {text_paragraph("가", 1500), text_paragraph("나", 1500), text_paragraph("다", 1500),
+                 text_paragraph("라", 1500)};
+        for (int k = 0; k < 4; ++k) paras[k].line_segs = {stored_line(20 * k, 20)};
+        model::HwpTable over = grid(1, 1, 100, 60);
+        over.common.text_wrap = wrap;
+        over.common.vertical_offset = hu(5);
+        paras[0].controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(over)));
+        SplitEnv env(std::move(t));
+
+        env.piece(0, 1, false, 0, 50);
+        auto texts = texts_of(env.tree.root);
+        ASSERT_EQ(texts.size(), 2u) << int(wrap);
+        EXPECT_EQ(texts[0].first, "가");
+        EXPECT_EQ(texts[1].first, "나");
+        EXPECT_NEAR(texts[1].second.y - texts[0].second.y, 20, 0.5) << int(wrap);
+        auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 2u) << int(wrap);
+        EXPECT_NEAR(tables[1]->bbox.y, texts[0].second.y + 5, 0.5) << int(wrap);
+
+        env.tree = layout::make_page_tree(800, 1000, 0);
+        env.piece(0, 1, true, 50, 0);
+        texts = texts_of(env.tree.root);
+        ASSERT_EQ(texts.size(), 2u) << int(wrap);
+        EXPECT_EQ(texts[0].first, "다");
+        EXPECT_EQ(texts[1].first, "라");
+        EXPECT_NEAR(texts[0].second.y, 100, 0.5) << int(wrap);
+        EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::Table).size(), 1u) << int(wrap);
+        const auto cells = layout::find_render_nodes(env.tree.root, RenderNodeKind::TableCell);
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_NEAR(cells[0]->bbox.height, 40, 0.5) << int(wrap);
+    }
+}
+
+// A cell paragraph holding two block tables of two 20 px rows each, one
+// below the other (content 0 to 80 px), cut after 60 px: the first piece
+// shows the first table and the first row of the second, the next piece the
+// second table's last row, each row once.
+TEST(SplitTable, SecondBlockTableOfAParagraphGoesOnBelowTheFirst) {
+    auto nested = [](const std::string& first, const std::string& second) {
+        model::HwpTable n = grid(2, 1, 100, 20);
+        n.cells[0].paragraphs = {text_paragraph(first, 1500)};
+        n.cells[1].paragraphs = {text_paragraph(second, 1500)};
+        return n;
+    };
+    model::HwpTable t = grid(1, 1, 300, 80);
+    auto& p = t.cells[0].paragraphs[0];
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(nested("a1", "a2")));
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(nested("b1", "b2")));
+    SplitEnv env(std::move(t));
+    std::vector<std::string> pieces;
+    for (const auto& [top, limit] : {std::pair{0.0, 60.0}, std::pair{60.0, 0.0}}) {
+        env.tree = layout::make_page_tree(800, 1000, 0);
+        env.piece(0, 1, top > 0, top, limit);
+        std::string drawn;
+        for (const auto& [text, box] : texts_of(env.tree.root)) drawn += text;
+        pieces.push_back(drawn);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a1a2b1", "b2"}));
 }
 
 TEST(SplitTable, RowSpanningCellStartsAtTheWindow) {
@@ -1077,6 +1296,82 @@ TEST(TableLayout, HorizontalOffsetCountsFromTheEdgeTheTableIsAlignedTo) {
         model::HwpTable t = grid(2, 2, 100, 40);
         t.common.horz_align = align;
         t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        {
+            Env env;
+            TableLayoutArgs a;
+            a.area = BoundingBox{50, 100, 500, 800};
+            a.y = 100;
+            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            ASSERT_EQ(tables.size(), 1u);
+            EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(align);
+        }
+        SplitEnv env(t);
+        env.piece(0, 1, false);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << "piece " << int(align);
+    }
+}
+
+// A cell of three one-line paragraphs, each line 20 px with 10 px of line
+// spacing, cut after 52 px of content: the second line fits without its
+// spacing, so the first piece draws two lines and the next piece the third.
+TEST(SplitTable, CutCellLineFitsWithoutItsLineSpacing) {
+    model::HwpTable t = grid(1, 1, 300, 90);
+    auto& paras = t.cells[0].paragraphs;
+    paras.clear();
+    for (int32_t k = 0; k < 3; ++k) {
+        paras.push_back(text_paragraph("가", hu(20)));
+        paras.back().line_segs[0].vertical_pos = hu(30 * k);
+        paras.back().line_segs[0].line_spacing = hu(10);
+    }
+    struct Case {
+        bool continuation;
+        double cut_top, cut_bottom;
+        size_t lines;
+    } cases[] = {{false, 0, 52, 2}, {true, 52, 0, 1}, {false, 0, 49, 1}, {true, 49, 0, 2}};
+    for (const Case& c : cases) {
+        SplitEnv env(t);
+        env.piece(0, 1, c.continuation, c.cut_top, c.cut_bottom);
+        EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine).size(), c.lines)
+            << c.cut_top << "/" << c.cut_bottom;
+    }
+}
+
+// A paragraph-anchored top-and-bottom table keeps its top margin above every
+// piece, the first as a continued one; its bottom margin below the last.
+TEST(SplitTable, PiecesOfAParagraphAnchoredTableKeepItsTopMargin) {
+    model::HwpTable t = grid(3, 1, 100, 40);
+    t.common.vert_align = model::VertAlign::Top;
+    t.outer_margin = {0, 0, 450, 300};  // 6 px above, 4 px below
+    struct Case {
+        uint64_t start, end;
+        bool continuation;
+        double bottom;
+    } cases[] = {{0, 2, false, 106 + 80}, {2, 3, true, 106 + 40 + 4}};
+    for (const Case& c : cases) {
+        SplitEnv env(t);
+        EXPECT_NEAR(env.piece(c.start, c.end, c.continuation), c.bottom, 1e-6) << c.start;
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.y, 106, 1e-6) << c.start;
+    }
+}
+
+// A table set from the left keeps its left outer margin (8 px here) beside
+// the edge its offset counts from; set from the right or the centre it stands
+// where its width puts it. Whole tables and pieces of split ones alike.
+TEST(TableLayout, TableSetFromTheLeftKeepsItsLeftOuterMargin) {
+    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 68},
+                                                                 {model::HorzAlign::Inside, 68},
+                                                                 {model::HorzAlign::Right, 340},
+                                                                 {model::HorzAlign::Center, 210}};
+    for (const auto& [align, x] : cases) {
+        model::HwpTable t = grid(2, 2, 100, 40);
+        t.common.horz_align = align;
+        t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
         {
             Env env;
             TableLayoutArgs a;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "renderer/svg/svg_draw.h"
 
 namespace drel::render {
@@ -53,6 +55,46 @@ TEST(SvgPath, CommandsAndDashOnlyWithStroke) {
     draw_path(r, {layout::ArcTo{5, 6, 0, true, false, 7, 8}}, s, std::nullopt);
     EXPECT_EQ(r.output, "<path d=\"A5 6 0 1 0 7 8\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" "
                         "stroke-dasharray=\"2 2\"/>\n");
+}
+
+// A shadow is the object's outline moved towards the corner its kind names,
+// drawn first in the shadow's colour; other kinds and zero offsets draw none.
+TEST(SvgShadow, ParallelShadowIsDrawnFirstTowardsItsCorner) {
+    struct Case {
+        uint32_t kind;
+        double dx, dy;
+        std::string_view shift;
+    } cases[] = {{1, 3, 2, "-3,-2"}, {2, 3, 2, "3,-2"}, {3, 3, 2, "-3,2"}, {4, 3, 2, "3,2"},
+                 {5, 3, 2, ""},      {4, 0, 0, ""}};
+    for (const Case& c : cases) {
+        SvgRenderer r;
+        ShapeStyle s;
+        s.fill_color = 0xFFFFFF;
+        s.stroke_color = 0;
+        s.stroke_width = 1;
+        s.shadow = layout::ShadowStyle{c.dx, c.dy, c.kind, 0xE0BEA0, 51};
+        draw_path(r, {layout::MoveTo{0, 0}, layout::LineTo{10, 0}, layout::ClosePath{}}, s, std::nullopt);
+        if (c.shift.empty()) {
+            EXPECT_EQ(count(r.output, "<path"), 1u) << c.kind;
+            continue;
+        }
+        EXPECT_EQ(r.output, fmt::format("<path d=\"M0 0 L10 0 Z\" transform=\"translate({})\" fill=\"#a0bee0\" "
+                                        "opacity=\"0.800\"/>\n"
+                                        "<path d=\"M0 0 L10 0 Z\" fill=\"#ffffff\" stroke=\"#000000\" "
+                                        "stroke-width=\"1\"/>\n",
+                                        c.shift))
+            << c.kind;
+    }
+    // An object without fill casts the shadow of its outline.
+    SvgRenderer r;
+    ShapeStyle s;
+    s.stroke_color = 0;
+    s.stroke_width = 2;
+    s.shadow = layout::ShadowStyle{1, 1, 4, 0x808080, 0};
+    draw_ellipse(r, 5, 6, 7, 8, s, std::nullopt);
+    EXPECT_EQ(count(r.output, "<ellipse cx=\"5\" cy=\"6\" rx=\"7\" ry=\"8\" transform=\"translate(1,1)\" "
+                              "fill=\"none\" stroke=\"#808080\" stroke-width=\"2\"/>"),
+              1u);
 }
 
 TEST(SvgGradient, StopsIdsAndDirections) {

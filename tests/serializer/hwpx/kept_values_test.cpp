@@ -2,6 +2,8 @@
 // text: tracked changes (header lists and section markers), picture shadows
 // (written from their record whatever prefix the source used) and solid
 // fills without a face colour. Each is written, read back, and compared.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -243,6 +245,113 @@ TEST(HwpxKeptValues, ChangedFillAndTableAttributesAreWritten) {
     EXPECT_TRUE(model::object_affects_line_spacing(t->common));
     ASSERT_EQ(t->cells.size(), 1u);
     EXPECT_EQ(t->cells[0].border_fill_id, 2);
+}
+
+
+// The kind of an arc (open, pie, chord) and the arc word of an ellipse
+// (interval dirty, drawn as an arc, arc kind) are written and read back, at
+// the top level and inside a group. A pie read as an open arc draws without
+// its two radii.
+TEST(HwpxKeptValues, ArcKindsAndEllipseArcWordsAreWritten) {
+    auto arc = [](uint8_t kind) {
+        model::ArcShape a;
+        a.arc_type = kind;
+        a.center = {500, 500};
+        a.axis1 = {1000, 500};
+        a.axis2 = {500, 0};
+        return model::ShapeObject{a};
+    };
+    auto ellipse = [](uint32_t word) {
+        model::EllipseShape e;
+        e.attr = word;
+        return model::ShapeObject{e};
+    };
+    struct Case {
+        const char* name;
+        model::ShapeObject shape;
+        const char* attrs;  // on the written start tag
+    };
+    const Case cases[] = {
+        {"open arc", arc(0), "type=\"NORMAL\""},
+        {"pie", arc(1), "type=\"PIE\""},
+        {"chord", arc(2), "type=\"CHORD\""},
+        {"plain ellipse", ellipse(0), "intervalDirty=\"0\" hasArcPr=\"0\" arcType=\"NORMAL\""},
+        {"ellipse as a pie", ellipse(2u | (1u << 2)), "intervalDirty=\"0\" hasArcPr=\"1\" arcType=\"PIE\""},
+        {"ellipse as a dirty chord", ellipse(3u | (2u << 2)), "intervalDirty=\"1\" hasArcPr=\"1\" arcType=\"CHORD\""},
+    };
+    auto kind_values = [](const model::ShapeObject& s) {
+        if (const auto* a = s.get_if<model::ArcShape>()) return fmt::format("arc {}", a->arc_type);
+        if (const auto* e = s.get_if<model::EllipseShape>()) return fmt::format("ellipse {}", e->attr);
+        return std::string("other");
+    };
+    for (const Case& c : cases) {
+        for (bool grouped : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}{}", c.name, grouped ? " in a group" : ""));
+            model::HwpDocument doc = document_with({text_paragraph("x")});
+            model::ShapeObject shape = c.shape;
+            if (grouped) {
+                model::GroupShape g;
+                g.children.push_back(c.shape);
+                shape = model::ShapeObject{g};
+            }
+            doc.sections[0].paragraphs[0].controls.push_back(
+                model::Control::make<model::ControlKind::Shape>(std::move(shape)));
+            const auto bytes = package_of(doc);
+            EXPECT_NE(entry(bytes, "Contents/section0.xml").find(c.attrs), std::string::npos);
+            const model::HwpDocument back = read_back(bytes);
+            const model::ShapeObject* found = nullptr;
+            for (const auto& ctl : back.sections.at(0).paragraphs.at(0).controls)
+                if (ctl.shape()) found = ctl.shape();
+            ASSERT_TRUE(found);
+            if (grouped) {
+                const auto* g = found->get_if<model::GroupShape>();
+                ASSERT_TRUE(g && g->children.size() == 1);
+                found = &g->children[0];
+            }
+            EXPECT_EQ(kind_values(*found), kind_values(c.shape));
+        }
+    }
+}
+
+// A section without page borders is written with the default ones, which
+// name border fill 1: only where fill 1 draws nothing. Where it has lines
+// or a fill (an HWP 3 document's first fill is a plain cell border), the
+// pages would come back framed or filled; the section's own empty page
+// borders are written instead, naming no fill.
+TEST(HwpxKeptValues, NoPageBorderStaysNoneWhateverBorderFillOneDraws) {
+    struct Case {
+        const char* name;
+        std::function<void(model::BorderFill&)> fill_one;
+        uint16_t written_id;  // borderFillIDRef of the page borders
+    };
+    const Case cases[] = {
+        {"fill 1 draws nothing", [](model::BorderFill&) {}, 1},
+        {"fill 1 has lines",
+         [](model::BorderFill& f) {
+             for (auto& l : f.borders) l = model::BorderLine{1, 0, 0};
+         },
+         0},
+        {"fill 1 has a colour",
+         [](model::BorderFill& f) {
+             f.fill.fill_type = model::FillType::Solid;
+             f.fill.solid = model::SolidFill{0x00CCCCCCu, 0, -1};
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpDocument doc = document_with({text_paragraph("x")});
+        c.fill_one(doc.doc_info.border_fills[0]);
+        const auto bytes = package_of(doc);
+        const std::string xml = entry(bytes, "Contents/section0.xml");
+        EXPECT_NE(xml.find(fmt::format("<hp:pageBorderFill type=\"BOTH\" borderFillIDRef=\"{}\"", c.written_id)),
+                  std::string::npos);
+        const model::HwpDocument back = read_back(bytes);
+        const uint16_t id = back.sections.at(0).section_def.page_border_fill.border_fill_id;
+        EXPECT_EQ(id, c.written_id);
+        // What the reader makes of it draws no page border.
+        if (id != 0) EXPECT_EQ(back.doc_info.border_fills.at(id - 1).fill.fill_type, model::FillType::None);
+    }
 }
 
 }  // namespace

@@ -32,16 +32,23 @@ TEST(Controls, ColumnsAndGaps) {
         int16_t gap;
         uint32_t columns;
         float space;
+        uint8_t separator_type = 0;
+        bool separator = false;
     };
-    for (const Case& c : {Case{0, 850, 1, 8.5f}, Case{3, 1000, 3, 10.0f}, Case{2, -500, 2, 0.0f}}) {
+    // A separator line between columns carries over as Word's; one column has none to draw.
+    for (const Case& c : {Case{0, 850, 1, 8.5f}, Case{3, 1000, 3, 10.0f}, Case{2, -500, 2, 0.0f},
+                          Case{2, 850, 2, 8.5f, 1, true}, Case{2, 850, 2, 8.5f, 3, true},
+                          Case{1, 850, 1, 8.5f, 1, false}}) {
         Fixture fx;
         model::ColumnDef def;
         def.column_count = c.count;
         def.spacing = static_cast<uint16_t>(c.gap);
+        def.separator_type = c.separator_type;
         auto r = dispatch(fx, make_control<model::ControlKind::ColumnDef>(def));
         ASSERT_TRUE(r && !*r);
         EXPECT_EQ(fx.ctx.section_props.columns.count, c.columns);
         EXPECT_FLOAT_EQ(fx.ctx.section_props.columns.space, c.space);
+        EXPECT_EQ(fx.ctx.section_props.columns.separator, c.separator) << int(c.separator_type);
     }
 }
 
@@ -601,6 +608,35 @@ TEST(Fields, MemosInMemosAnchorBesideTheirHolder) {
             EXPECT_NE(first, std::string::npos) << element;
             EXPECT_EQ(document.find(element, first + 1), std::string::npos) << element << " twice";
         }
+}
+
+// The spaces that keep their width or hold two words together, and the
+// hyphens the HWP text stands for, reach the word text and the written
+// package as the characters they are, never as plain spaces.
+TEST(Controls, SpecialSpacesAndHyphensStayTheirCharacters) {
+    struct Case {
+        const char* text;
+        const char* written;  // the run markup of the document part
+    };
+    const Case cases[] = {
+        {"a\u00A0b", "<w:t xml:space=\"preserve\">a\u00A0b</w:t>"},
+        {"a\u2007b", "<w:t xml:space=\"preserve\">a\u2007b</w:t>"},
+        {"a-b", "<w:t xml:space=\"preserve\">a-b</w:t>"},
+        {"a\u2011b", "<w:t xml:space=\"preserve\">a</w:t><w:noBreakHyphen/><w:t xml:space=\"preserve\">b</w:t>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        model::HwpDocument hwp = small_document();
+        hwp.sections.push_back(section_of({text_paragraph(c.text)}));
+        worker::ExportReport report;
+        auto word = convert_hwp_to_word(hwp, report);
+        ASSERT_TRUE(word) << word.error();
+        EXPECT_EQ(para_at(word->body, 0).text, c.text);
+        auto docx = tressel::docx::write_docx(*word);
+        ASSERT_TRUE(docx);
+        const std::string document = part_of(*docx, "word/document.xml");
+        EXPECT_NE(document.find(c.written), std::string::npos) << document;
+    }
 }
 
 TEST(Fields, SpansCloseInnermostFirst) {

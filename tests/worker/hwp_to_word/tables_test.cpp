@@ -1265,6 +1265,49 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_FLOAT_EQ(exact(para_at(*below, 3)), 2.83f);
     EXPECT_EQ(shown(para_at(*below, 4)), "after");
 
+    // A caption line set at an exact pitch has its spacing above its text
+    // in a word processor, below it in HWP, whose caption box leaves the
+    // spacing below its last line out: the room before the caption gives it
+    // up (the gap of a caption below, the room above the table and then the
+    // gap for one above), and what the gap cannot give the room below the
+    // table does, so the caption's text and what follows stand where HWP
+    // sets them.
+    struct Spaced {
+        const char* name;
+        model::CaptionDirection dir;
+        int16_t gap;
+        float above, caption_before, caption_after;
+        std::optional<float> below;  // the room below the table, if any
+    };
+    const Spaced spaced_captions[] = {
+        {"below, the gap gives it", model::CaptionDirection::Bottom, 850, 7.83f, 2.5f, 0.0f, 2.83f},
+        {"below, the room below gives the rest", model::CaptionDirection::Bottom, 400, 7.83f, 0.0f, 0.0f, 0.83f},
+        {"below, the room below gives all it has", model::CaptionDirection::Bottom, 0, 7.83f, 0.0f, 0.0f, std::nullopt},
+        {"above, the room above gives it", model::CaptionDirection::Top, 850, 1.83f, 0.0f, 8.5f, 2.83f},
+    };
+    for (const Spaced& c : spaced_captions) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = flowing;
+        model::HwpParagraph line = text_paragraph("caption");
+        line.line_segs = {model::LineSeg{.line_height = 1000, .text_height = 1000, .line_spacing = 600}};
+        t.caption = model::Caption{{line}, c.dir};
+        t.caption->gap = c.gap;
+        std::vector<model::HwpParagraph> paragraphs{host_of(t), text_paragraph("after")};
+        auto got = convert_paragraphs_to_word(fx.ctx, paragraphs);
+        ASSERT_TRUE(got) << got.error();
+        ASSERT_EQ(got->size(), c.below ? 5u : 4u);
+        const bool top = c.dir == model::CaptionDirection::Top;
+        EXPECT_NEAR(exact(para_at(*got, 0)), c.above, 1e-4f);
+        const doc::Paragraph& caption = para_at(*got, top ? 1 : 2);
+        EXPECT_EQ(shown(caption), "caption");
+        EXPECT_FLOAT_EQ(exact(caption), 16.0f);
+        EXPECT_NEAR(caption.props.space_before.value_or(0.0f), c.caption_before, 1e-4f);
+        EXPECT_NEAR(caption.props.space_after.value_or(0.0f), c.caption_after, 1e-4f);
+        EXPECT_TRUE(std::holds_alternative<doc::Table>((*got)[top ? 2 : 1]->v));
+        if (c.below) EXPECT_NEAR(exact(para_at(*got, 3)), *c.below, 1e-4f);
+        EXPECT_EQ(shown(para_at(*got, got->size() - 1)), "after");
+    }
+
     // In a narrower column it floats.
     fx.ctx.section_props.margin_left = 100.0f;
     auto narrow = convert_paragraphs_to_word(fx.ctx, list);

@@ -199,24 +199,19 @@ std::vector<PathCommand> polygon_path(const std::vector<model::Point>& points, c
 
 std::vector<PathCommand> curve_path(const model::CurveShape& curve, const FrameMap& map) {
     std::vector<PathCommand> cmds;
-    const auto& pts = curve.points;
-    if (pts.empty()) return cmds;
-    const Pt first = map(pts[0]);
+    if (curve.points.empty()) return cmds;
+    const Pt first = map(curve.points[0]);
     cmds.push_back(layout::MoveTo{first.x, first.y});
-    size_t i = 1, j = 0;
-    while (i < pts.size()) {
-        const bool bend = j < curve.segment_types.size() && curve.segment_types[j] == 1;
-        if (bend && i + 2 < pts.size()) {
-            const Pt a = map(pts[i]), b = map(pts[i + 1]), c = map(pts[i + 2]);
-            cmds.push_back(layout::CurveTo{a.x, a.y, b.x, b.y, c.x, c.y});
-            i += 3;
+    for (const model::CurvePiece& piece : model::curve_pieces(curve)) {
+        const Pt e = map(piece.x, piece.y);
+        if (piece.bent) {
+            const Pt a = map(piece.c1x, piece.c1y), b = map(piece.c2x, piece.c2y);
+            cmds.push_back(layout::CurveTo{a.x, a.y, b.x, b.y, e.x, e.y});
         } else {
-            const Pt p = map(pts[i]);
-            cmds.push_back(layout::LineTo{p.x, p.y});
-            i += 1;
+            cmds.push_back(layout::LineTo{e.x, e.y});
         }
-        ++j;
     }
+    if (model::curve_is_closed(curve)) cmds.push_back(layout::ClosePath{});
     return cmds;
 }
 

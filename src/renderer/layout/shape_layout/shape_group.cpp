@@ -131,13 +131,20 @@ void layout_transformed_shape(ShapeContext& ctx, RenderNode& group_node, const m
             const Pt first = point(src[0].x, src[0].y);
             pts.push_back(first);
             cmds.push_back(layout::MoveTo{first.x, first.y});
-            // Whole curves only: points left over at the end are dropped.
-            for (size_t i = 1; i + 2 < src.size(); i += 3) {
-                const Pt a = point(src[i].x, src[i].y), b = point(src[i + 1].x, src[i + 1].y),
-                         e = point(src[i + 2].x, src[i + 2].y);
-                pts.insert(pts.end(), {a, b, e});
-                cmds.push_back(layout::CurveTo{a.x, a.y, b.x, b.y, e.x, e.y});
+            // The matrix is affine, so the pieces' control points map as
+            // their ends do.
+            for (const model::CurvePiece& piece : model::curve_pieces(*curve)) {
+                const Pt e = point(piece.x, piece.y);
+                if (piece.bent) {
+                    const Pt a = point(piece.c1x, piece.c1y), b = point(piece.c2x, piece.c2y);
+                    pts.insert(pts.end(), {a, b, e});
+                    cmds.push_back(layout::CurveTo{a.x, a.y, b.x, b.y, e.x, e.y});
+                } else {
+                    pts.push_back(e);
+                    cmds.push_back(layout::LineTo{e.x, e.y});
+                }
             }
+            if (model::curve_is_closed(*curve)) cmds.push_back(layout::ClosePath{});
         }
         transformed_path(ctx, group_node, curve->drawing, pts, std::move(cmds));
         return;

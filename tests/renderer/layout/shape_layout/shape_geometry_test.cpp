@@ -1,4 +1,5 @@
 // Drawing-object geometry and groups, asserted through the render-tree dump.
+#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -167,18 +168,82 @@ model::ShapeObject curve(std::vector<model::Point> pts, std::vector<uint8_t> typ
 
 TEST(ShapeGeometry, CurveSegmentsByType) {
     const std::vector<model::Point> four{{0, 0}, {750, 0}, {1500, 750}, {2250, 2250}};
+    struct Case {
+        std::vector<uint8_t> types;
+        size_t curves, lines;
+    } cases[] = {
+        {{1, 1, 1}, 3, 0},
+        {{0, 0, 0}, 0, 3},
+        {{0, 1, 0}, 1, 2},
+        {{1}, 1, 2},  // segments without a type are straight
+        {{}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, curve(four, c.types), BoundingBox{0, 0, 100, 100}, kSource, {});
+        const auto* p = only_child(env).as<layout::PathNode>();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(count_commands<layout::CurveTo>(*p), c.curves) << c.types.size();
+        EXPECT_EQ(count_commands<layout::LineTo>(*p), c.lines) << c.types.size();
+        EXPECT_EQ(count_commands<layout::ClosePath>(*p), 0u);
+        // Every segment ends on its point.
+        const auto& last = p->commands.back();
+        const double x = c.lines && std::holds_alternative<layout::LineTo>(last) ? std::get<layout::LineTo>(last).x
+                                                                                 : std::get<layout::CurveTo>(last).x;
+        EXPECT_DOUBLE_EQ(x, 30);
+    }
     Env env;
     auto ctx = env.ctx();
-    layout_shape_object(ctx, env.tree.root, curve(four, {1}), BoundingBox{0, 0, 100, 100}, kSource, {});
-    layout_shape_object(ctx, env.tree.root, curve(four, {0, 0, 0}), BoundingBox{0, 0, 100, 100}, kSource, {});
     layout_shape_object(ctx, env.tree.root, curve({}, {}), BoundingBox{0, 0, 100, 100}, kSource, {});
-    const auto* a = env.tree.root.children[0].as<layout::PathNode>();
-    const auto* b = env.tree.root.children[1].as<layout::PathNode>();
-    EXPECT_EQ(count_commands<layout::CurveTo>(*a), 1u);
-    EXPECT_EQ(count_commands<layout::LineTo>(*a), 0u);
-    EXPECT_EQ(count_commands<layout::LineTo>(*b), 3u);
-    EXPECT_EQ(count_commands<layout::ClosePath>(*b), 0u);
-    EXPECT_TRUE(env.tree.root.children[2].as<layout::PathNode>()->commands.empty());
+    EXPECT_TRUE(only_child(env).as<layout::PathNode>()->commands.empty());
+}
+
+TEST(ShapeGeometry, CurveBendsSmoothlyThroughItsPoints) {
+    using Cubic = std::array<double, 6>;
+    auto cubics = [](const layout::PathNode& p) {
+        std::vector<Cubic> out;
+        for (const auto& c : p.commands)
+            if (const auto* t = std::get_if<layout::CurveTo>(&c)) out.push_back({t->x1, t->y1, t->x2, t->y2, t->x, t->y});
+        return out;
+    };
+    // A closed diamond: the tangent at each corner runs along the chord of
+    // its neighbours, so the left corner is passed straight up and down.
+    {
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root,
+                            curve({{0, 3750}, {3750, 0}, {7500, 3750}, {3750, 7500}, {0, 3750}}, {1, 1, 1, 1}),
+                            BoundingBox{0, 0, 100, 100}, kSource, {});
+        const auto* p = only_child(env).as<layout::PathNode>();
+        ASSERT_TRUE(p);
+        const auto c = cubics(*p);
+        ASSERT_EQ(c.size(), 4u);
+        const double k = 100.0 / 6;
+        const Cubic want[] = {{0, 50 - k, 50 - k, 0, 50, 0}, {50 - k, 100, 0, 50 + k, 0, 50}};
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_NEAR(c[0][i], want[0][i], 1e-9) << i;
+            EXPECT_NEAR(c[3][i], want[1][i], 1e-9) << i;
+        }
+        EXPECT_EQ(count_commands<layout::ClosePath>(*p), 1u);
+    }
+    // An open end leans on its own point: the first tangent points at the
+    // second point, a sixth of the way.
+    {
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, curve({{0, 0}, {7500, 0}, {7500, 7500}}, {1, 1}),
+                            BoundingBox{0, 0, 100, 100}, kSource, {});
+        const auto* p = only_child(env).as<layout::PathNode>();
+        ASSERT_TRUE(p);
+        const auto c = cubics(*p);
+        ASSERT_EQ(c.size(), 2u);
+        EXPECT_NEAR(c[0][0], 100.0 / 6, 1e-9);
+        EXPECT_NEAR(c[0][1], 0, 1e-9);
+        EXPECT_NEAR(c[1][2], 100, 1e-9);
+        EXPECT_NEAR(c[1][3], 100 - 100.0 / 6, 1e-9);
+        EXPECT_EQ(count_commands<layout::ClosePath>(*p), 0u);
+    }
 }
 
 TEST(ShapeGeometry, ArcRadiiFollowTheAxes) {
@@ -281,16 +346,23 @@ TEST(ShapeGroups, RotatedRectangleWithTextBoxIsCentredOnItsTransformedCentre) {
     EXPECT_NEAR(node.bbox.width, 100, 0.02);
 }
 
-TEST(ShapeGroups, RotatedCurveDropsLeftOverPoints) {
-    auto member = curve({{0, 0}, {750, 0}, {1500, 750}, {2250, 2250}, {3000, 3000}}, {0, 0, 0, 0});
-    member.component().matrix = model::Matrix{0, -1, 0, 1, 0, 0};
-    Env env;
-    auto ctx = env.ctx();
-    layout_shape_object(ctx, env.tree.root, group({member}), BoundingBox{0, 0, 300, 200}, kSource, {});
-    const auto* p = only_child(env).children.at(0).as<layout::PathNode>();
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->commands.size(), 2u);
-    EXPECT_EQ(count_commands<layout::CurveTo>(*p), 1u);
+TEST(ShapeGroups, RotatedCurveDrawsEverySegmentByItsType) {
+    const std::vector<model::Point> five{{0, 0}, {750, 0}, {1500, 750}, {2250, 2250}, {3000, 3000}};
+    for (const auto& [types, curves] : {std::pair<std::vector<uint8_t>, size_t>{{0, 0, 0, 0}, 0}, {{1, 1, 0, 1}, 3}}) {
+        auto member = curve(five, types);
+        member.component().matrix = model::Matrix{0, -1, 0, 1, 0, 0};
+        Env env;
+        auto ctx = env.ctx();
+        layout_shape_object(ctx, env.tree.root, group({member}), BoundingBox{0, 0, 300, 200}, kSource, {});
+        const auto* p = only_child(env).children.at(0).as<layout::PathNode>();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->commands.size(), 5u);
+        EXPECT_EQ(count_commands<layout::CurveTo>(*p), curves);
+        // The last point (3000, 3000) turned by 90°: (-3000, 3000) HWPUNIT.
+        const auto& last = p->commands.back();
+        const double y = curves ? std::get<layout::CurveTo>(last).y : std::get<layout::LineTo>(last).y;
+        EXPECT_DOUBLE_EQ(y, 40);
+    }
 }
 
 TEST(ShapeGroups, RotatedEllipseUsesTheBoxOfItsTransformedCorners) {

@@ -88,8 +88,8 @@ TEXT_EXCEPTIONS = {
                                  "their own for pdftotext",
     "hwpx/hwpxlib__SimpleEquation.hwpx": READING_ORDER + "the same exponents",
     "hwp5/hwplib__footnote-endnote.hwp": READING_ORDER + "LibreOffice 7.4 sets endnotes on a page of their own after "
-                                         "the text (also for a DOCX it did not write), and shows a note's number "
-                                         "before the whole of its text, so a number decorated as <I> reads I<>",
+                                         "the text (see the page count), and shows a note's number before the whole "
+                                         "of its text, so a number decorated as <I> reads I<>",
     "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
         "the table in front of the text, its rows set 1157 pt tall in all, is taller than the paper itself: "
         "drel, as the document's own page image, draws its first ten rows on page 1 and leaves the last four "
@@ -112,7 +112,11 @@ TEXT_EXCEPTIONS = {
         "the value axis of the 3-D bar chart states no scale (no c:min, c:max or c:majorUnit; the DOCX keeps the "
         "chart part unchanged), so each program scales it by its own rule: LibreOffice 7.4 labels it every 0.5, "
         "drel every 1 from 0 to 5, as HWP's own picture of the chart (the OLE presentation kept in BinData/ole1.ole) "
-        "does (15 characters)",
+        "does (15 characters). The scale is not all: written into the DOCX's chart part by hand (c:min 0, c:max 5, "
+        "c:majorUnit 1), it gives LibreOffice drel's labels and the same characters (1198 in both), but a ratio of "
+        "0.9716, lower: LibreOffice sets the legend right of the plot, as the chart's c:legendPos \"r\" says, where "
+        "drel draws it under the plot, and pdftotext reads the legend and the axis labels in among the lines of "
+        "the text beside the chart",
     "hwp5/nodehwp__kaist-055-v5.0.0.0.hwp":
         READING_ORDER + "the document's faces (HFT faces such as 휴먼고딕 and 한양신명조, not installed; drel measures "
         "them as the families that stand in for them, or by widths fitted to stored lines) set a space half an em "
@@ -157,7 +161,10 @@ TEXT_EXCEPTIONS = {
         "header row repeated, stands whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
         READING_ORDER + "the floating tables, set from the left, right or centre of their paragraph, column, page "
-        "or paper, stand where drel sets them (the captions' first words within 0.2 pt across), but two of the "
+        "or paper, stand where drel sets them across (the captions' first words within 0.2 pt) and, those set in "
+        "the flow, down the page within 1.3 to 4.4 pt (a word table's borders add about 1 pt to each; the tables "
+        "after the two left floating, 표 6 and 표 10, which stand from their paragraph's right indent, 18 to 20 pt "
+        "higher: HWP sets the line of the floating table's own paragraph below it), but two of the "
         "justified captions break their lines elsewhere: the document's face 바탕 is not installed, and the Noto "
         "Serif CJK LibreOffice draws for it sets \"10mm,\" 33.0 pt wide at 10 pt, where drel's widths set 30.2, "
         "Hangul 0.966 of an em, where drel sets 1, and a space near 0.58 of an em, where drel sets a half: "
@@ -170,7 +177,13 @@ TEXT_EXCEPTIONS = {
         "stored lines of the file do, so the headings' notes read among other words. No DOCX setting keeps such a "
         "word whole: a hand-made DOCX of \"나눔고딕 또는 나눔고딕 에코 9pt크기로 작성합니다.\" at line widths from 130 to "
         "150 pt breaks it after \"9pt\" with w:wordWrap on or off, and with the run's w:lang ko-KR it breaks "
-        "inside \"9pt\" too",
+        "inside \"9pt\" too. And the body paragraphs of several lines, set at an exact pitch of 17.1 pt (9 pt "
+        "text), stand 5.6 to 5.7 pt lower beside the headings than in drel (page 4), as a word processor sets an "
+        "exact line's spacing above its text, where HWP sets it below (the headings and the body's one-line "
+        "paragraphs keep it as spacing after them, and stand within 1 pt): the same DOCX with those paragraphs' "
+        "characters raised by hand by 5.5 pt (w:position) reads 0.9883. No DOCX form sets a paragraph's text "
+        "higher within its exact lines but raising the characters, which a converter reading the DOCX back "
+        "takes for raised text",
     "hwpx/pyhwpx__exam-form-2col.hwpx":
         READING_ORDER + "LibreOffice 7.4 leaves out the letter spacing of the last character of every text portion, "
         "and no DOCX form keeps it (a hand-made DOCX shows it: ten H at -2 pt followed by a run of other properties "
@@ -217,7 +230,13 @@ TEXT_EXCEPTIONS = {
 # What the two renders show for documents whose page counts differ.
 PAGE_CAUSES = {
     "hwp5/hwplib__footnote-endnote.hwp": "LibreOffice 7.4 sets endnotes on a page of their own after the text "
-                                         "(drel, as HWP, right below it)",
+                                         "(drel, as HWP, right below it), whatever the DOCX says: the converted "
+                                         "section places them at the document's end (w:endnotePr w:pos docEnd, "
+                                         "HWP's end of document), and hand-made forms of the same DOCX, with "
+                                         "w:pos sectEnd in the section, docEnd or sectEnd in the settings' "
+                                         "w:endnotePr, compatibility mode 11, 12, 14 or none, or the text ended "
+                                         "by a continuous section break, and the DOCX LibreOffice itself writes "
+                                         "from it, all give the endnote a page of its own (2 pages, ratio 0.5909)",
     "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
         "a table in front of the text: HWP and drel run the paragraphs after its anchor on under it; a word table "
         "has no such wrap (a floating one keeps the text off its rows), so LibreOffice sets the 75 empty paragraphs "
