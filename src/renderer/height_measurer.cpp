@@ -167,11 +167,12 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                         lh = font;
                         ls = spacing_for(rule.kind, rule.value, font);
                     }
-                    double entry = (last_para && j + 1 == m) ? lh : lh + ls;
+                    const bool spaced = !(last_para && j + 1 == m);
+                    double entry = spaced ? lh + ls : lh;
                     if (j == 0) entry += before;
                     if (j + 1 == m) entry += after;
                     e.heights.push_back(entry);
-                    e.trailing.push_back(j + 1 == m ? after : 0.0);
+                    e.trailing.push_back((j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
                 }
             } else if (!p.controls.empty() &&
                        std::any_of(p.line_segs.begin(), p.line_segs.end(),
@@ -180,11 +181,12 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
                 for (size_t j = 0; j < m; ++j) {
                     const double lh = px(p.line_segs[j].line_height, dpi_);
                     const double ls = px(p.line_segs[j].line_spacing, dpi_);
-                    double entry = (last_para && j + 1 == m) ? lh : lh + ls;
+                    const bool spaced = !(last_para && j + 1 == m);
+                    double entry = spaced ? lh + ls : lh;
                     if (j == 0) entry += before;
                     if (j + 1 == m) entry += after;
                     e.heights.push_back(entry);
-                    e.trailing.push_back(j + 1 == m ? after : 0.0);
+                    e.trailing.push_back((j + 1 == m ? after : 0.0) + (spaced ? std::max(ls, 0.0) : 0.0));
                 }
             } else {
                 const uint32_t id = p.char_shape_id_at(0).value_or(0);

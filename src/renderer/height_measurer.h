@@ -80,7 +80,8 @@ double measure_caption_height(double dpi, const model::Caption* caption, const R
 
 // Where a cut cell goes on after `shown` px of its content were placed: the
 // first line not yet shown and the top of that line in the content. A line
-// counts as shown when it fits without its paragraph's spacing after.
+// counts as shown when it fits without its line spacing and its paragraph's
+// spacing after.
 struct CellResume {
     size_t line = 0;
     double top = 0.0;

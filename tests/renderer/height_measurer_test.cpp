@@ -240,6 +240,34 @@ TEST(RemainingRowContentHeight, SkipsWholeShownLines) {
     EXPECT_EQ(remaining_row_content_height(t, 3, 0.0), std::make_pair(0.0, 0.0));
 }
 
+// A cell of three one-line paragraphs, each line 20 px with 10 px of line
+// spacing: a line counts as shown once its own 20 px fit, its spacing may
+// run past the cut (52 px show two lines, 49 px one).
+TEST(ResumeCellLines, ALineIsShownWhenItFitsWithoutItsLineSpacing) {
+    model::HwpTable t;
+    t.rows = 1;
+    t.cols = 1;
+    model::HwpCell c = cell(0, 0, 0);
+    c.paragraphs.clear();
+    for (int32_t k = 0; k < 3; ++k) {
+        c.paragraphs.push_back(text_para(1, 30 * k, "a"));
+        c.paragraphs.back().line_segs[0].line_spacing = 10 * kPx;
+    }
+    t.cells.push_back(c);
+    const MeasuredTable m = measure_table(kDpi, t, 0, 0, styles());
+    ASSERT_EQ(m.cells.size(), 1u);
+    struct Case {
+        double shown;
+        size_t line;
+        double top;
+    } cases[] = {{49, 1, 30}, {52, 2, 60}, {80, 3, 80}};
+    for (const Case& k : cases) {
+        const CellResume at = resume_cell_lines(m.cells[0], k.shown);
+        EXPECT_EQ(at.line, k.line) << k.shown;
+        EXPECT_DOUBLE_EQ(at.top, k.top) << k.shown;
+    }
+}
+
 TEST(ZeroHeightRows, OnlyExactZeros) {
     EXPECT_EQ(zero_height_rows(std::vector<double>{0.0, -1.0, std::nan(""), 0.0, 5.0}, 0, 5), (std::vector<size_t>{0, 3}));
 }

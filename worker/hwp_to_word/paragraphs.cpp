@@ -40,17 +40,19 @@ bool is_note_auto_number(const HwpToWordContext& ctx, const model::AutoNumber& a
 bool keeps_char(char32_t c) { return c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0E; }
 
 // Appends text at the end of one word paragraph, collecting characters of
-// one run-property key before handing them to the model in one edit (equal
-// neighbouring runs merge there, so the runs are those of one edit per
-// character).
+// one run-property key into a piece. The pieces reach the model together
+// when the paragraph is next needed (an object, a note reference, the end):
+// the text is appended once and the run list normalised once, so a long
+// paragraph whose keys alternate (words and the spaces between them) costs
+// time in proportion to its length, not to the square of its run count.
+// Equal neighbouring runs merge there, so the runs are those of one edit per
+// character.
 class TextAppender {
 public:
     explicit TextAppender(doc::Paragraph& p) : p_(p) {}
 
     Result<void> add(char32_t c, uint64_t key, const doc::CharProps& props) {
-        if (!buf_.empty() && key != key_) {
-            if (auto r = flush(); !r) return r;
-        }
+        if (!buf_.empty() && key != key_) close_piece();
         if (buf_.empty()) {
             key_ = key;
             props_ = props;
@@ -60,10 +62,15 @@ public:
     }
 
     Result<void> flush() {
-        if (buf_.empty()) return {};
-        auto r = doc::para_insert_text(p_, p_.text.size(), buf_, props_);
-        buf_.clear();
-        if (!r) return std::unexpected(edit_error_text(r.error()));
+        close_piece();
+        if (pieces_.empty()) return {};
+        p_.text += text_;
+        p_.runs.reserve(p_.runs.size() + pieces_.size());
+        for (auto& [len, props] : pieces_) p_.runs.push_back(doc::Run{len, std::move(props)});
+        doc::para_normalize_runs(p_);
+        p_.rev = doc::take_paragraph_rev();
+        text_.clear();
+        pieces_.clear();
         return {};
     }
 
@@ -80,10 +87,26 @@ public:
     }
 
 private:
+    // Ends the piece being collected; object placeholders (U+FFFC) are not
+    // text of the word paragraph.
+    void close_piece() {
+        if (buf_.empty()) return;
+        if (buf_.find(kObjectPlaceholder) != std::string::npos) buf_ = doc::strip_object_placeholders(buf_);
+        if (!buf_.empty()) {
+            text_ += buf_;
+            pieces_.emplace_back(buf_.size(), std::move(props_));
+        }
+        buf_.clear();
+    }
+
+    static constexpr std::string_view kObjectPlaceholder = "\xEF\xBF\xBC";
+
     doc::Paragraph& p_;
     std::string buf_;
     uint64_t key_ = 0;
     doc::CharProps props_;
+    std::string text_;                                       // the closed pieces' text
+    std::vector<std::pair<uint64_t, doc::CharProps>> pieces_;  // their lengths and properties
 };
 
 // The objects where a span begins, in order, and where it ends, last first

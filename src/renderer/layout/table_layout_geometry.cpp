@@ -465,10 +465,11 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
             double h = line_h(k);
             if (k == 0) h += before;
             if (k + 1 == m) h += after;
-            // A line fits with its line spacing; the paragraph's spacing
-            // after may run past the cut, and the piece after the cut goes on
-            // below such a line.
-            const double below = k + 1 == m ? std::clamp(after, 0.0, h) : 0.0;
+            // A line fits when its own height does: its line spacing and the
+            // paragraph's spacing after may run past the cut, and the piece
+            // after the cut goes on below such a line.
+            const double spacing = i + 1 == n && k + 1 == m ? 0.0 : std::max(engine.px(cp.lines[k].line_spacing), 0.0);
+            const double below = std::clamp((k + 1 == m ? after : 0.0) + spacing, 0.0, h);
             if (skip > 0) {
                 if (skip + kLineFitSlack >= h - below) {
                     skip = std::max(skip - h, 0.0);

@@ -123,14 +123,16 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         cm.vert_rel_to == model::VertRelTo::Para && cm.vertical_offset > 0)
         y += engine.px(cm.vertical_offset);
     // A paragraph-anchored table keeps its outer margins, as the whole table
-    // does: documents put a continued piece one top margin below the column
-    // top and the paragraph after the last piece one bottom margin below it.
-    // The first piece runs to the column bottom as pagination cut it.
+    // does: documents put every piece one top margin below where it starts
+    // (the first below its paragraph's top and offset, a continued one below
+    // the column top) and the paragraph after the last piece one bottom
+    // margin below it. Pagination cut the first piece to the room left below
+    // that margin.
     const bool own_margins = !cm.treat_as_char && cm.text_wrap == TextWrap::TopAndBottom &&
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
     const bool last_piece_of_table = a.end_row >= R && a.split_end_content_limit <= 0;
     const double margin_below = own_margins && last_piece_of_table ? engine.px(table.outer_margin[3]) : 0.0;
-    if (own_margins && a.is_continuation) y += engine.px(table.outer_margin[2]);
+    if (own_margins) y += engine.px(std::max<int16_t>(table.outer_margin[2], 0));
     if (R != 0 && C > kMaxTableGridSlots / R) return y;
 
     const double o = a.split_start_content_offset, limit = a.split_end_content_limit;

@@ -1900,10 +1900,11 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     const size_t n = rh.size();
     const double sp = mt.cell_spacing;
     const MeasuredParagraph* m = measured(i);
-    // A paragraph-anchored table keeps its outer margins on its pieces:
-    // a continued piece stands one top margin below the column top, and every
-    // piece leaves one bottom margin below it, the stored layout cutting a
-    // row that far above the column's end.
+    // A paragraph-anchored table keeps its outer margins on its pieces, as it
+    // does whole: every piece stands one top margin below where it starts (the
+    // paragraph's top and offset, or the column top) and leaves one bottom
+    // margin below it, the stored layout cutting a row that far above the
+    // column's end.
     const auto& cm = t.common;
     const bool own_margins = !cm.treat_as_char && cm.text_wrap == model::TextWrap::TopAndBottom &&
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
@@ -1924,7 +1925,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
         return false;
     };
     // Smallest height of the first line not yet shown after `shown` px (the
-    // line with its spacing: the paragraph's spacing after need not fit).
+    // line without its line spacing and its paragraph's spacing after).
     auto first_unshown_line = [&](size_t r, double shown) {
         double best = INFINITY;
         for (const MeasuredCell& c : mt.cells) {
@@ -2005,7 +2006,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                                   (at_start ? v : 0.0),
                               0.0) -
                      (at_start ? sb2 : 0.0);
-            budget = std::max(budget - margin_bottom, 0.0);
+            budget = std::max(budget - margin_top - margin_bottom, 0.0);
         } else {
             budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }

@@ -1314,6 +1314,51 @@ TEST(TableLayout, HorizontalOffsetCountsFromTheEdgeTheTableIsAlignedTo) {
     }
 }
 
+// A cell of three one-line paragraphs, each line 20 px with 10 px of line
+// spacing, cut after 52 px of content: the second line fits without its
+// spacing, so the first piece draws two lines and the next piece the third.
+TEST(SplitTable, CutCellLineFitsWithoutItsLineSpacing) {
+    model::HwpTable t = grid(1, 1, 300, 90);
+    auto& paras = t.cells[0].paragraphs;
+    paras.clear();
+    for (int32_t k = 0; k < 3; ++k) {
+        paras.push_back(text_paragraph("가", hu(20)));
+        paras.back().line_segs[0].vertical_pos = hu(30 * k);
+        paras.back().line_segs[0].line_spacing = hu(10);
+    }
+    struct Case {
+        bool continuation;
+        double cut_top, cut_bottom;
+        size_t lines;
+    } cases[] = {{false, 0, 52, 2}, {true, 52, 0, 1}, {false, 0, 49, 1}, {true, 49, 0, 2}};
+    for (const Case& c : cases) {
+        SplitEnv env(t);
+        env.piece(0, 1, c.continuation, c.cut_top, c.cut_bottom);
+        EXPECT_EQ(layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine).size(), c.lines)
+            << c.cut_top << "/" << c.cut_bottom;
+    }
+}
+
+// A paragraph-anchored top-and-bottom table keeps its top margin above every
+// piece, the first as a continued one; its bottom margin below the last.
+TEST(SplitTable, PiecesOfAParagraphAnchoredTableKeepItsTopMargin) {
+    model::HwpTable t = grid(3, 1, 100, 40);
+    t.common.vert_align = model::VertAlign::Top;
+    t.outer_margin = {0, 0, 450, 300};  // 6 px above, 4 px below
+    struct Case {
+        uint64_t start, end;
+        bool continuation;
+        double bottom;
+    } cases[] = {{0, 2, false, 106 + 80}, {2, 3, true, 106 + 40 + 4}};
+    for (const Case& c : cases) {
+        SplitEnv env(t);
+        EXPECT_NEAR(env.piece(c.start, c.end, c.continuation), c.bottom, 1e-6) << c.start;
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.y, 106, 1e-6) << c.start;
+    }
+}
+
 // A table set from the left keeps its left outer margin (8 px here) beside
 // the edge its offset counts from; set from the right or the centre it stands
 // where its width puts it. Whole tables and pieces of split ones alike.

@@ -943,6 +943,26 @@ TEST(PaginateSection, ContinuedPiecesOfAParagraphTableKeepItsOuterMargins) {
     EXPECT_EQ(first_pages(paginate(more), 2), (std::vector<size_t>{0, 3}));
 }
 
+TEST(PaginateSection, FirstPieceOfAParagraphTableLeavesItsTopMargin) {
+    // Ten 20 px rows on 100 px pages: the first piece stands one top margin
+    // below the paragraph's top and leaves one bottom margin below it, so
+    // with 12 px margins only three rows fit (76 px of room), with 5 px four.
+    struct Case {
+        int32_t margin_px;
+        size_t rows;
+    } cases[] = {{5, 4}, {12, 3}};
+    for (const Case& c : cases) {
+        model::HwpTable t = block_table({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        t.outer_margin[2] = int16_t(c.margin_px * kPx);
+        t.outer_margin[3] = int16_t(c.margin_px * kPx);
+        const PaginationResult r = paginate({table_para(std::move(t))});
+        ASSERT_GE(r.pages.size(), 2u);
+        const auto* first = items_of(r.pages[0])[0].get_if<PageItem::PartialTable>();
+        ASSERT_TRUE(first) << c.margin_px;
+        EXPECT_EQ(first->end_row, c.rows) << c.margin_px;
+    }
+}
+
 TEST(PaginateSection, FloatingObjectsAfterASplitTableStayWithTheParagraphsStart) {
     // A paragraph holding a table of eight 20 px rows (split over two pages)
     // and then a picture set on the paper: the picture belongs to the page

@@ -2,6 +2,7 @@
 // script, the characters the word text keeps, tables split out of their
 // paragraphs and table captions, and the nesting limit.
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "support/ir_builder.h"
@@ -142,6 +143,39 @@ TEST(ParagraphRuns, SpacesWidenToHalfAnEm) {
         }
         EXPECT_EQ(p.runs[3].len, 2u) << c.name;
     }
+}
+
+// Words and widened spaces alternate their run properties, so a long
+// paragraph of them is a long run list: it converts in one pass over its
+// text (an edit per run, each walking the whole list, took minutes for the
+// 100 000 runs here), with the runs an edit per character would give.
+TEST(ParagraphRuns, LongParagraphOfAlternatingRunsConvertsInOnePass) {
+    model::HwpDocument hwp = small_document();
+    hwp.doc_info.font_faces[1][0].name = "함초롬바탕";
+    Fixture fx(std::move(hwp));
+    constexpr size_t kWords = 50000;
+    std::string text;
+    for (size_t i = 0; i < kWords; ++i) text += i + 1 < kWords ? "ab " : "ab";
+    // An object placeholder in the text is no character of the word text.
+    text += "\xEF\xBF\xBC" "c";
+    std::vector<model::HwpParagraph> list{text_paragraph(text)};
+    const auto started = std::chrono::steady_clock::now();
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(blocks);
+    const doc::Paragraph& p = para_at(*blocks, 0);
+    EXPECT_EQ(p.text, text.substr(0, text.size() - 4) + "c");
+    ASSERT_EQ(p.runs.size(), 2 * kWords - 1);
+    uint64_t covered = 0;
+    for (size_t i = 0; i < p.runs.size(); ++i) {
+        covered += p.runs[i].len;
+        if (i > 0) EXPECT_NE(p.runs[i].props, p.runs[i - 1].props) << "run " << i;
+    }
+    EXPECT_EQ(covered, p.text.size());
+    EXPECT_EQ(p.runs[0].len, 2u);
+    EXPECT_EQ(p.runs[1].len, 1u);
+    EXPECT_EQ(p.runs.back().len, 3u);  // "ab" and "c" share their properties
+    EXPECT_LT(seconds, 60.0);
 }
 
 // A justified paragraph keeps HWP's spaces on its last line only, unless

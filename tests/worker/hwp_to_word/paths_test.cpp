@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/ir_builder.h"
@@ -62,10 +63,11 @@ TEST(Paths, Curves) {
     const Case cases[] = {
         {{{0, 0}, {100, 0}, {0, 0}}, {}, 3, true},
         {{{0, 0}, {0, 0}}, {}, 2, false},
-        // A curve segment with only one point left is drawn straight.
+        // A bent segment between two points alone runs along its chord.
         {{{0, 0}, {100, 100}}, {1}, 2, false},
-        // Controls on the chord: one piece.
-        {{{0, 0}, {100, 0}, {200, 0}, {300, 0}}, {1}, 2, false},
+        // Points on a line: every segment ends on its point, bent or not.
+        {{{0, 0}, {100, 0}, {200, 0}, {300, 0}}, {1}, 4, false},
+        {{{0, 0}, {100, 0}, {200, 0}, {300, 0}}, {1, 1, 1}, 4, false},
     };
     for (const Case& k : cases) {
         c.points = k.pts;
@@ -75,6 +77,24 @@ TEST(Paths, Curves) {
         EXPECT_EQ(f->paths.at(0).pts.size(), k.count);
         EXPECT_EQ(f->paths.at(0).closed, k.closed);
     }
+}
+
+// A bent curve passes through its points: a closed diamond reaches each
+// corner and bulges past the chords between them.
+TEST(Paths, CurvesPassThroughTheirPoints) {
+    model::CurveShape c;
+    c.points = {{0, 1000}, {1000, 0}, {2000, 1000}, {1000, 2000}, {0, 1000}};
+    c.segment_types = {1, 1, 1, 1};
+    auto f = curve_to_free_path(c);
+    ASSERT_TRUE(f);
+    const auto& pts = f->paths.at(0).pts;
+    EXPECT_TRUE(f->paths.at(0).closed);
+    EXPECT_GT(pts.size(), 8u);
+    for (const doc::PointF& corner : {doc::PointF{0, 10}, doc::PointF{10, 0}, doc::PointF{20, 10}, doc::PointF{10, 20}})
+        EXPECT_NE(std::find(pts.begin(), pts.end(), corner), pts.end()) << corner.first << "," << corner.second;
+    float far = 0;
+    for (const doc::PointF& p : pts) far = std::max(far, std::abs(p.first - 10) + std::abs(p.second - 10));
+    EXPECT_GT(far, 10.5f);
 }
 
 model::ArcShape arc(model::Point c, model::Point a1, model::Point a2, uint8_t type = 0) {

@@ -81,25 +81,23 @@ Result<void> flatten_cubic_bezier(std::vector<doc::PointF>& points, doc::PointF 
 
 Result<doc::Freeform> curve_to_free_path(const model::CurveShape& curve) {
     if (curve.points.empty()) return fail("EMPTY_CURVE");
-    std::vector<doc::PointF> pts;
-    pts.reserve(curve.points.size());
-    for (const model::Point& p : curve.points) pts.push_back(to_pt(p));
-    std::vector<doc::PointF> out{pts[0]};
-    size_t k = 1, s = 0;
-    while (k < pts.size()) {
-        if (s < curve.segment_types.size() && curve.segment_types[s] == 1 && k + 2 < pts.size()) {
+    auto pt = [](double x, double y) {
+        return doc::PointF{static_cast<float>(x / 100.0), static_cast<float>(y / 100.0)};
+    };
+    std::vector<doc::PointF> out{to_pt(curve.points[0])};
+    for (const model::CurvePiece& piece : model::curve_pieces(curve)) {
+        const doc::PointF end = pt(piece.x, piece.y);
+        if (piece.bent) {
             const doc::PointF from = out.back();
-            if (auto r = flatten_cubic_bezier(out, from, pts[k], pts[k + 1], pts[k + 2], 0); !r)
+            if (auto r = flatten_cubic_bezier(out, from, pt(piece.c1x, piece.c1y), pt(piece.c2x, piece.c2y), end, 0);
+                !r)
                 return std::unexpected(std::move(r.error()));
-            k += 3;
         } else {
             // Checked here too, so a long straight run stops at the limit
             // instead of growing the list without end.
             if (out.size() > kPathPointLimit) return fail("DRAWING_PATH_LIMIT");
-            out.push_back(pts[k]);
-            k += 1;
+            out.push_back(end);
         }
-        s += 1;
     }
     const bool closed = out.size() >= 3 && out.front() == out.back();
     return build_freeform_path(curve.drawing.component, curve.common, std::move(out), closed);
