@@ -136,7 +136,7 @@ double table_x_in_reference(const LayoutEngine& engine, const model::HwpTable& t
         case model::HorzAlign::Center: return rx + std::max(rw - width, 0.0) * 0.5 + ox;
         case model::HorzAlign::Right:
         case model::HorzAlign::Outside: return rx + std::max(rw - width, 0.0) - ox;
-        default: return rx + ox + engine.px(table.outer_margin[0]);
+        default: return rx + ox + engine.px(std::max<int16_t>(table.outer_margin[0], 0));
     }
 }
 

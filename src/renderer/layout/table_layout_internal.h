@@ -42,8 +42,8 @@ const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, 
 
 // The x of a table of width `width` (px) set against its horizontal reference
 // starting at `rx`, `rw` wide, by its alignment and offset. Set from the left,
-// the table keeps its left outer margin from where its offset puts it, as
-// documents show it.
+// the table keeps its left outer margin (a negative one counts as none) from
+// where its offset puts it, as documents show it.
 double table_x_in_reference(const LayoutEngine& engine, const model::HwpTable& table, double rx, double rw,
                             double width);
 

@@ -1286,16 +1286,24 @@ TEST(SplitTable, TreatAsCharPieceStandsAtTheParagraphMargin) {
 
 // A 200 px table in a 500 px column at x 50, 10 px offset: from the near
 // edge for left, from the far edge for right and outside, past the middle
-// for centre. Whole tables and pieces of split ones stand alike.
+// for centre. Set from the left (or the inside) the table also keeps its
+// left outer margin beside that edge, a negative one counting as none.
+// Whole tables and pieces of split ones stand alike.
 TEST(TableLayout, HorizontalOffsetCountsFromTheEdgeTheTableIsAlignedTo) {
-    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 60},
-                                                                 {model::HorzAlign::Right, 340},
-                                                                 {model::HorzAlign::Outside, 340},
-                                                                 {model::HorzAlign::Center, 210}};
-    for (const auto& [align, x] : cases) {
+    struct Case {
+        model::HorzAlign align;
+        int16_t left_margin;  // HWPUNIT; 600 is 8 px
+        double x;
+    } cases[] = {{model::HorzAlign::Left, 0, 60},      {model::HorzAlign::Right, 0, 340},
+                 {model::HorzAlign::Outside, 0, 340},  {model::HorzAlign::Center, 0, 210},
+                 {model::HorzAlign::Left, 600, 68},    {model::HorzAlign::Inside, 600, 68},
+                 {model::HorzAlign::Left, -600, 60},   {model::HorzAlign::Right, 600, 340},
+                 {model::HorzAlign::Outside, 600, 340}, {model::HorzAlign::Center, 600, 210}};
+    for (const Case& c : cases) {
         model::HwpTable t = grid(2, 2, 100, 40);
-        t.common.horz_align = align;
+        t.common.horz_align = c.align;
         t.common.horizontal_offset = static_cast<int32_t>(hu(10));
+        t.outer_margin = {c.left_margin, 300, 0, 0};
         {
             Env env;
             TableLayoutArgs a;
@@ -1304,13 +1312,13 @@ TEST(TableLayout, HorizontalOffsetCountsFromTheEdgeTheTableIsAlignedTo) {
             layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
             const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
             ASSERT_EQ(tables.size(), 1u);
-            EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(align);
+            EXPECT_NEAR(tables[0]->bbox.x, c.x, 1e-6) << int(c.align) << " " << c.left_margin;
         }
         SplitEnv env(t);
         env.piece(0, 1, false);
         const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
         ASSERT_EQ(tables.size(), 1u);
-        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << "piece " << int(align);
+        EXPECT_NEAR(tables[0]->bbox.x, c.x, 1e-6) << "piece " << int(c.align) << " " << c.left_margin;
     }
 }
 
@@ -1356,37 +1364,6 @@ TEST(SplitTable, PiecesOfAParagraphAnchoredTableKeepItsTopMargin) {
         const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_NEAR(tables[0]->bbox.y, 106, 1e-6) << c.start;
-    }
-}
-
-// A table set from the left keeps its left outer margin (8 px here) beside
-// the edge its offset counts from; set from the right or the centre it stands
-// where its width puts it. Whole tables and pieces of split ones alike.
-TEST(TableLayout, TableSetFromTheLeftKeepsItsLeftOuterMargin) {
-    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 68},
-                                                                 {model::HorzAlign::Inside, 68},
-                                                                 {model::HorzAlign::Right, 340},
-                                                                 {model::HorzAlign::Center, 210}};
-    for (const auto& [align, x] : cases) {
-        model::HwpTable t = grid(2, 2, 100, 40);
-        t.common.horz_align = align;
-        t.common.horizontal_offset = static_cast<int32_t>(hu(10));
-        t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
-        {
-            Env env;
-            TableLayoutArgs a;
-            a.area = BoundingBox{50, 100, 500, 800};
-            a.y = 100;
-            layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
-            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
-            ASSERT_EQ(tables.size(), 1u);
-            EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(align);
-        }
-        SplitEnv env(t);
-        env.piece(0, 1, false);
-        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
-        ASSERT_EQ(tables.size(), 1u);
-        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << "piece " << int(align);
     }
 }
 
