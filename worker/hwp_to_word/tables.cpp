@@ -382,11 +382,16 @@ float host_indent(const HwpToWordContext& ctx) {
 
 // Where an object set from `start` on begins, `free` being the room its
 // reference leaves beside it: HWP moves a centred one by its offset and a
-// right-aligned one in from the end, others by the offset from the start.
-float aligned_start(model::HorzAlign align, float start, float free, float offset) {
+// right-aligned one in from the end, others by the offset from the start
+// and their left outer margin `lead`, as drel lays them out.
+float aligned_start(model::HorzAlign align, float start, float free, float offset, float lead) {
     if (align == model::HorzAlign::Center) return start + free / 2.0f + offset;
     if (align == model::HorzAlign::Right) return start + free - offset;
-    return start + offset;
+    return start + offset + lead;
+}
+
+float left_outer_margin(const model::HwpTable& t) {
+    return static_cast<float>(std::max<int32_t>(t.outer_margin[0], 0)) / 100.0f;
 }
 
 // A word floating table set from the right or the centre of its reference
@@ -397,7 +402,8 @@ float aligned_start(model::HorzAlign align, float start, float free, float offse
 // the paper, the body, the column, or the column from the paragraph's
 // indent on. A table set from the inside or outside edge depends on the
 // page it lands on and keeps its alignment.
-void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::SectionProps& s, float indent) {
+void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::SectionProps& s, float indent,
+                  float lead) {
     if (s.page_w <= 0.0f) return;
     const bool equal_columns = s.columns.count <= 1 || s.columns.widths.empty();
     float reference = 0.0f, start = 0.0f;
@@ -416,7 +422,7 @@ void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::
     }
     if (a.horz_align == model::HorzAlign::Inside || a.horz_align == model::HorzAlign::Outside) return;
     const float free = std::max(reference - static_cast<float>(a.width) / 100.0f, 0.0f);
-    f.x = aligned_start(a.horz_align, start, free, static_cast<float>(a.horizontal_offset) / 100.0f);
+    f.x = aligned_start(a.horz_align, start, free, static_cast<float>(a.horizontal_offset) / 100.0f, lead);
     f.h_align.reset();
 }
 
@@ -551,13 +557,17 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
         start = -(page->margin_left + page->gutter);
         reference = page->page_w;
     }
-    const float indent = aligned_start(a.horz_align, start, reference - width, offset);
+    // Whether it stays in the flow is judged without the left outer margin
+    // that moves a table set from the left: the margin is room around the
+    // table, which may run over the column's end as it does in drel.
+    const float unshifted = aligned_start(a.horz_align, start, reference - width, offset, 0.0f);
+    const float indent = aligned_start(a.horz_align, start, reference - width, offset, left_outer_margin(t));
     const float reach = column_gap ? std::max(*column_gap, 0.0f) : column_width * 0.01f + 0.5f;
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
     // columns a table of one such row is left floating.
     if (column_gap && t.rows <= 1 && (t.rows == 0 || !row_may_split(t, 0, true))) return std::nullopt;
-    if (indent < 0.0f || indent + width > column_width + reach) return std::nullopt;
+    if (unshifted < 0.0f || unshifted + width > column_width + reach) return std::nullopt;
     // The paragraph's spacing after follows the table. Its spacing before
     // is left out, as HWP leaves it out where a paragraph begins a column
     // or page, where such tables mostly stand (a form's table on a page of
@@ -712,7 +722,7 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
             f.y = 0.0f;
         const bool from_left = !f.h_align;
         const float offset_x = f.x;
-        if (!ctx.table) place_across(f, t.common, ctx.section_props, host_indent(ctx));
+        if (!ctx.table) place_across(f, t.common, ctx.section_props, host_indent(ctx), left_outer_margin(t));
         // HWP keeps text above and below such a table only; a word floating
         // table lets text (and other floating tables, where the reader
         // overlaps them) stand beside it. The room right of one at the

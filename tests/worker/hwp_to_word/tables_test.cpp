@@ -1030,17 +1030,18 @@ TEST(Tables, FloatingTablesStandWhereTheirReferenceAndOffsetPutThem) {
     };
     // A4 with 56.7-point margins: the body and the column 481.88 points
     // wide; the table 200 points wide, set 10 points in and 5 down, with
-    // outer margins of 2.83 points; the paragraph indented 20 points.
+    // outer margins of 2.83 points (one set from the left stands its left
+    // margin further in, as HWP draws it); the paragraph indented 20 points.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"column, left", model::HorzRelTo::Column, model::HorzAlign::Left, model::VertRelTo::Para,
-         model::TextWrap::TopAndBottom, 10.0f, 7.83f},
+         model::TextWrap::TopAndBottom, 12.83f, 7.83f},
         {"column, right", model::HorzRelTo::Column, model::HorzAlign::Right, model::VertRelTo::Para,
          model::TextWrap::TopAndBottom, 271.88f, 7.83f},
         {"column, centre", model::HorzRelTo::Column, model::HorzAlign::Center, model::VertRelTo::Para,
          model::TextWrap::TopAndBottom, 150.94f, 7.83f},
         {"paragraph, left", model::HorzRelTo::Para, model::HorzAlign::Left, model::VertRelTo::Para,
-         model::TextWrap::TopAndBottom, 30.0f, 7.83f},
+         model::TextWrap::TopAndBottom, 32.83f, 7.83f},
         {"paragraph, right", model::HorzRelTo::Para, model::HorzAlign::Right, model::VertRelTo::Para,
          model::TextWrap::TopAndBottom, 271.88f, 7.83f},
         {"paragraph, centre", model::HorzRelTo::Para, model::HorzAlign::Center, model::VertRelTo::Para,
@@ -1097,7 +1098,8 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     ASSERT_TRUE(flow);
     EXPECT_FLOAT_EQ(flow->before, 7.83f);
     EXPECT_FLOAT_EQ(flow->after, 2.83f);
-    EXPECT_FLOAT_EQ(flow->indent, 18.48f);
+    // Set from the column's left, it stands its left outer margin in.
+    EXPECT_FLOAT_EQ(flow->indent, 18.48f + 2.83f);
 
     struct Case {
         const char* name;
@@ -1240,7 +1242,7 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     EXPECT_FLOAT_EQ(exact(para_at(*blocks, 0)), 7.83f);
     EXPECT_TRUE(para_at(*blocks, 0).props.keep_next);
     EXPECT_FALSE(table_at(*blocks, 1).props.float_);
-    EXPECT_EQ(table_at(*blocks, 1).props.indent, 18.48f);
+    EXPECT_EQ(table_at(*blocks, 1).props.indent, 18.48f + 2.83f);
     EXPECT_EQ(table_at(*blocks, 1).rows[0].props.height, 88.98f);
     EXPECT_FLOAT_EQ(exact(para_at(*blocks, 2)), 2.83f);
     EXPECT_EQ(shown(para_at(*blocks, 3)), "after");
@@ -1256,12 +1258,13 @@ TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     ASSERT_EQ(below->size(), 5u);
     EXPECT_FLOAT_EQ(exact(para_at(*below, 0)), 7.83f);
     EXPECT_FALSE(table_at(*below, 1).props.float_);
-    EXPECT_EQ(table_at(*below, 1).props.indent, 18.48f);
+    EXPECT_EQ(table_at(*below, 1).props.indent, 18.48f + 2.83f);
     EXPECT_EQ(shown(para_at(*below, 2)), "caption");
     EXPECT_EQ(para_at(*below, 2).props.space_before, 8.5f);
-    // It stands under the table, as wide as the table.
-    EXPECT_NEAR(para_at(*below, 2).props.indent_left.value_or(0.0f), 18.48f, 1e-3f);
-    EXPECT_NEAR(para_at(*below, 2).props.indent_right.value_or(0.0f), 481.88f - 18.48f - 462.09f, 1e-3f);
+    // It stands under the table, as wide as the table but for the 1.52
+    // points the table reaches past the column's end.
+    EXPECT_NEAR(para_at(*below, 2).props.indent_left.value_or(0.0f), 18.48f + 2.83f, 1e-3f);
+    EXPECT_NEAR(para_at(*below, 2).props.indent_right.value_or(-1.0f), 0.0f, 1e-3f);
     EXPECT_FLOAT_EQ(exact(para_at(*below, 3)), 2.83f);
     EXPECT_EQ(shown(para_at(*below, 4)), "after");
 
@@ -1339,15 +1342,16 @@ TEST(Tables, TopAndBottomTablesPlacedAcrossThePageFlowWithTheText) {
         float indent;
     };
     // The column 471.88 points wide, 66.7 from the paper's edge; the table
-    // 200 wide; the paragraph's lines start 25 points in.
+    // 200 wide, its left outer margin 2.83 (which a table set from the left
+    // stands in by); the paragraph's lines start 25 points in.
     const Case cases[] = {
-        {"body, left", model::HorzRelTo::Page, model::HorzAlign::Left, 1000, 10.0f},
+        {"body, left", model::HorzRelTo::Page, model::HorzAlign::Left, 1000, 12.83f},
         {"body, right", model::HorzRelTo::Page, model::HorzAlign::Right, 1000, 261.88f},
         {"body, centred", model::HorzRelTo::Page, model::HorzAlign::Center, 1000, 145.94f},
-        {"paper, left", model::HorzRelTo::Paper, model::HorzAlign::Left, 11000, 110.0f - 66.7f},
+        {"paper, left", model::HorzRelTo::Paper, model::HorzAlign::Left, 11000, 110.0f - 66.7f + 2.83f},
         {"paper, right", model::HorzRelTo::Paper, model::HorzAlign::Right, 7000, 595.28f - 200.0f - 70.0f - 66.7f},
         {"paper, centred", model::HorzRelTo::Paper, model::HorzAlign::Center, 1000, 197.64f + 10.0f - 66.7f},
-        {"indented paragraph, left", model::HorzRelTo::Para, model::HorzAlign::Left, 1000, 35.0f},
+        {"indented paragraph, left", model::HorzRelTo::Para, model::HorzAlign::Left, 1000, 37.83f},
         {"indented paragraph, right", model::HorzRelTo::Para, model::HorzAlign::Right, 1000, 261.88f},
         {"indented paragraph, centred", model::HorzRelTo::Para, model::HorzAlign::Center, 1000, 25.0f + 123.44f + 10.0f},
     };
