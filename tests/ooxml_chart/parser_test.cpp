@@ -535,7 +535,7 @@ TEST(OoxmlChartReader, MalformedAndOversizedInput) {
         {"unfinished series dropped", "<c:chartSpace><c:ser><c:val>", false},
         {"empty series element", "<c:chartSpace><c:ser/></c:chartSpace>", true},
         {"prefixed attribute is not val", "<ser><val><ptCount x:val=\"3\"/></val></ser>", true},
-        {"not XML at all", std::string("\x00\x01\x02 plain words", 20), false},
+        {"not XML at all", std::string("\x00\x01\x02 plain words", 15), false},
         {"empty", "", false},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_ooxml_chart(c.xml).has_value(), c.chart) << c.name;

@@ -659,7 +659,8 @@ TEST(Fills, NativeFillCodes) {
     model::FillInfo radial = gradient(2, {1, 2});
     radial.gradient->center_x = 30;
     radial.gradient->center_y = 40;
-    const auto& path = std::get<doc::PathGradient>(std::get<doc::GradientFill>(**convert_pattern_fill_to_word(radial)).kind);
+    const auto radial_fill = convert_pattern_fill_to_word(radial);
+    const auto& path = std::get<doc::PathGradient>(std::get<doc::GradientFill>(**radial_fill).kind);
     EXPECT_EQ(path.shape, doc::PathShape::Circle);
     EXPECT_EQ(path.focus, (doc::Quad{30, 40, 70, 60}));
 }

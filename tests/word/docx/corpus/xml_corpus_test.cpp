@@ -127,7 +127,8 @@ TEST_F(DocxXmlCorpus, WrittenPartsPassXmllintAndReadBackTheSame) {
         if (first->name.starts_with("?:")) {
             ++unknown_roots;
             EXPECT_EQ(xml_outer_xml(*first), "") << where;
-            std::printf("%-45s %-40s root %s: nothing written\n", p.file.c_str(), p.name.c_str(), first->name.data());
+            std::printf("%-45s %-40s root %s: nothing written\n", p.file.c_str(), p.name.c_str(),
+                        std::string(first->name.view()).c_str());
             continue;
         }
         ++written;
