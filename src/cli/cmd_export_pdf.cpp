@@ -48,7 +48,8 @@ int cmd_export_pdf(Args args) {
     auto core = read_and_load(input);
     if (!core) return 1;
     const uint32_t n = core::page_count(*core);
-    outln("문서 로드 완료: {} ({}페이지)", input, n);
+    if (core->document.read_losses.empty()) outln("문서 로드 완료: {} ({}페이지)", input, n);
+    else outln("문서 일부 로드: {} ({}페이지)", input, n);
 
     const std::filesystem::path file = path_from_arg(o.output);
     if (file.has_parent_path()) {
@@ -92,11 +93,12 @@ int cmd_export_pdf(Args args) {
         return 1;
     }
     outln("  → {} ({}KB, {}페이지)", o.output, pdf->size() / 1024, pages.size());
-    outln("PDF 내보내기 완료");
+    const int status = partial_export_status(core->document);
+    if (status == 0) outln("PDF 내보내기 완료");
     keep_until_exit(std::move(*core));
     keep_until_exit(std::move(svgs));
     keep_until_exit(std::move(*pdf));
-    return 0;
+    return status;
 }
 
 }  // namespace drel::cli

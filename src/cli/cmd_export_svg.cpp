@@ -68,7 +68,8 @@ int cmd_export_svg(Args args) {
     if (o.show_control_codes) core::set_show_control_codes(*core, true);
     if (o.debug_overlay) core->debug_overlay = true;
     const uint32_t n = core::page_count(*core);
-    outln("문서 로드 완료: {} ({}페이지)", input, n);
+    if (core->document.read_losses.empty()) outln("문서 로드 완료: {} ({}페이지)", input, n);
+    else outln("문서 일부 로드: {} ({}페이지)", input, n);
 
     const std::filesystem::path folder = path_from_arg(o.output);
     std::error_code ec;
@@ -114,7 +115,9 @@ int cmd_export_svg(Args args) {
         }
         outln("  → {}", path_text(file));
     }
-    // The summary says the export is done: not after a page that failed.
+    // The summary says the export is done: not after a page that failed,
+    // nor for a document read only in part.
+    if (status == 0) status = partial_export_status(core->document);
     if (status == 0) outln("내보내기 완료: {}개 SVG 파일 → {}/", pages.size(), o.output);
     return status;
 }

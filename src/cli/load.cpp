@@ -30,4 +30,10 @@ void report_read_losses(const model::HwpDocument& doc) {
         errln("경고: 문서를 다 읽지 못해 읽은 내용만 씁니다 - {}", read_loss_text(loss));
 }
 
+int partial_export_status(const model::HwpDocument& doc) {
+    if (doc.read_losses.empty()) return 0;
+    errln("오류: 문서를 다 읽지 못해 읽은 내용만 내보냈습니다 ({}곳)", doc.read_losses.size());
+    return 1;
+}
+
 }  // namespace drel::cli

@@ -21,4 +21,10 @@ std::string read_loss_text(const model::ReadLoss& loss);
 // not read whole: the commands go on with what was read, and say so.
 void report_read_losses(const model::HwpDocument& doc);
 
+// An export of a document read only in part writes its pages from what was
+// read, but does not end as done: it says so on standard error ("오류: 문서를
+// 다 읽지 못해 읽은 내용만 내보냈습니다") and returns status 1. Returns 0 and
+// prints nothing for a document read whole.
+int partial_export_status(const model::HwpDocument& doc);
+
 }  // namespace drel::cli

@@ -89,11 +89,15 @@ TEST(DamagedInput, ADocumentReadInPartIsDrawnAndTheLossIsSaid) {
 
     EXPECT_NE(info.out.find("총 문단 수: 1\n"), std::string::npos) << info.out;
 
-    // The pages are drawn from what was read.
+    // The pages are drawn from what was read, but the export does not end
+    // as done: content was lost.
     const auto svg = run_drel({"export-svg", file.string(), "-o", (dir / "svg").string()});
-    EXPECT_EQ(svg.status, 0) << svg.err;
+    EXPECT_EQ(svg.status, 1) << svg.err;
     EXPECT_NE(svg.err.find(loss), std::string::npos) << svg.err;
+    EXPECT_NE(svg.err.find("오류: 문서를 다 읽지 못해 읽은 내용만 내보냈습니다 (1곳)\n"), std::string::npos) << svg.err;
+    EXPECT_EQ(svg.out.find("완료"), std::string::npos) << svg.out;
     EXPECT_FALSE(std::filesystem::is_empty(dir / "svg"));
+
     std::filesystem::remove_all(dir);
 }
 
