@@ -401,21 +401,26 @@ float left_outer_margin(const model::HwpTable& t) {
 // gets the position HWP gives it, measured from the reference's left edge:
 // the paper, the body, the column, or the column from the paragraph's
 // indent on. A table set from the inside or outside edge depends on the
-// page it lands on and keeps its alignment.
+// page it lands on and keeps its alignment. Where the width is not known,
+// one set from the left keeps its offset from the reference and stands its
+// left outer margin `lead` further in, as where it is known.
 void place_across(doc::TableFloat& f, const model::CommonObjAttr& a, const doc::SectionProps& s, float indent,
                   float lead) {
-    if (s.page_w <= 0.0f) return;
+    const auto keep_offset = [&f, lead] {
+        if (!f.h_align) f.x += lead;
+    };
+    if (s.page_w <= 0.0f) return keep_offset();
     const bool equal_columns = s.columns.count <= 1 || s.columns.widths.empty();
     float reference = 0.0f, start = 0.0f;
     switch (a.horz_rel_to) {
         case model::HorzRelTo::Paper: reference = s.page_w; break;
         case model::HorzRelTo::Page: reference = s.page_w - s.margin_left - s.margin_right - s.gutter; break;
         case model::HorzRelTo::Column:
-            if (!equal_columns) return;
+            if (!equal_columns) return keep_offset();
             reference = column_width(s);
             break;
         case model::HorzRelTo::Para:
-            if (!equal_columns) return;
+            if (!equal_columns) return keep_offset();
             start = indent;
             reference = column_width(s) - indent;
             break;

@@ -1089,6 +1089,49 @@ TEST(Tables, FloatingTablesStandWhereTheirReferenceAndOffsetPutThem) {
     }
 }
 
+// Where the width of its reference is not known (columns of unequal widths,
+// a page of unknown width) a table keeps its offset from the reference; one
+// set from the left stands its left outer margin further in there too.
+TEST(Tables, FloatingTableOfUnknownReferenceWidthKeepsItsOffsetAndLeftMargin) {
+    struct Case {
+        const char* name;
+        model::HorzRelTo across;
+        model::HorzAlign align;
+        float page_w;
+        float x;  // NaN: the alignment is kept
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"column, left", model::HorzRelTo::Column, model::HorzAlign::Left, 595.28f, 12.83f},
+        {"paragraph, left", model::HorzRelTo::Para, model::HorzAlign::Left, 595.28f, 12.83f},
+        {"column, right", model::HorzRelTo::Column, model::HorzAlign::Right, 595.28f, nan},
+        {"paper, left, no page width", model::HorzRelTo::Paper, model::HorzAlign::Left, 0.0f, 12.83f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::HwpTable t = top_and_bottom();
+        t.common.horz_rel_to = c.across;
+        t.common.horz_align = c.align;
+        t.common.horizontal_offset = 1000;
+        t.common.width = 20000;
+        Fixture fx(small_document());
+        fx.ctx.section_props.page_w = c.page_w;
+        fx.ctx.section_props.margin_left = fx.ctx.section_props.margin_right = 56.7f;
+        fx.ctx.section_props.columns.count = 2;
+        fx.ctx.section_props.columns.widths = {{300.0f, 20.0f}, {161.88f, 0.0f}};
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->props.float_);
+        const doc::TableFloat& f = *r->props.float_;
+        if (std::isnan(c.x)) {
+            EXPECT_TRUE(f.h_align);
+        } else {
+            EXPECT_FALSE(f.h_align);
+            EXPECT_NEAR(f.x, c.x, 1e-3f);
+        }
+    }
+}
+
 TEST(Tables, TopAndBottomTablesInTheirOwnParagraphFlowWithTheText) {
     const auto host_of = [](const model::HwpTable& t) {
         return ParaBuilder().control(make_control<model::ControlKind::Table>(t)).build();
