@@ -107,6 +107,14 @@ std::expected<DocumentCore, DocumentCoreError> finish_load(SourceFormat format,
     core.document = std::move(*parsed);
     model::HwpDocument& doc = core.document;
 
+    // A section its reader lost keeps no page of its own: it is set on the
+    // page of the section before it, so that its pages have a size.
+    for (const model::ReadLoss& loss : doc.read_losses) {
+        if (!loss.section || *loss.section == 0 || *loss.section >= doc.sections.size()) continue;
+        model::PageDef& page = doc.sections[*loss.section].section_def.page_def;
+        if (page.width == 0 || page.height == 0) page = doc.sections[*loss.section - 1].section_def.page_def;
+    }
+
     for (auto& section : doc.sections)
         for_each_section_list(section, [](std::vector<model::HwpParagraph>& list) {
             for_each_paragraph_preorder(list, [](model::HwpParagraph& p) { clear_excess_line_segs(p); });

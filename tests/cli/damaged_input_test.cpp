@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "cli/run_drel.h"
+#include "parser/body_fixture.h"
 #include "parser/hwp5_fixture.h"
 #include "parser/record.h"
 
@@ -98,6 +99,37 @@ TEST(DamagedInput, ADocumentReadInPartIsDrawnAndTheLossIsSaid) {
     EXPECT_EQ(svg.out.find("완료"), std::string::npos) << svg.out;
     EXPECT_FALSE(std::filesystem::is_empty(dir / "svg"));
 
+    std::filesystem::remove_all(dir);
+}
+
+// The same document whose first section sets out an A4 page: the section
+// that is lost is set on that page too.
+ByteList partly_readable_document_with_a_page() {
+    namespace fx = parser::fixture;
+    fx::Records first = fx::paragraph(0, fx::Bytes().ctrl(2, "secd").u16(13));
+    first.add(parser::tags::CTRL_HEADER, 1,
+              fx::ctrl_header("secd", fx::Bytes().u32(0).u16(0).zeros(4).u32(8000).zeros(10)));
+    first.add(parser::tags::PAGE_DEF, 2,
+              fx::Bytes().u32(59528).u32(84188).u32(8504).u32(8504).u32(5668).u32(4252).u32(4252).u32(4252)
+                  .u32(0).u32(0));
+    first.add_all(fx::text_paragraph(0, "kept"));
+    testing::Hwp5Fixture f;
+    ByteList broken = testing::hwp_record(parser::tags::PARA_HEADER, 0, ByteList(12, 0));
+    broken.resize(broken.size() - 4);
+    f.sections = {first.stream(), broken};
+    return f.build();
+}
+
+TEST(DamagedInput, APdfOfADocumentReadInPartIsWrittenButNotDone) {
+    const auto dir = make_temp_dir("partly_pdf");
+    const auto file = dir / "partly.hwp";
+    write(file, partly_readable_document_with_a_page());
+    const auto pdf = run_drel({"export-pdf", file.string(), "-o", (dir / "partly.pdf").string()});
+    EXPECT_EQ(pdf.status, 1) << pdf.err;
+    EXPECT_NE(pdf.err.find("오류: 문서를 다 읽지 못해 읽은 내용만 내보냈습니다 (1곳)\n"), std::string::npos) << pdf.err;
+    EXPECT_NE(pdf.out.find("문서 일부 로드: "), std::string::npos) << pdf.out;
+    EXPECT_EQ(pdf.out.find("완료"), std::string::npos) << pdf.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "partly.pdf"));
     std::filesystem::remove_all(dir);
 }
 
