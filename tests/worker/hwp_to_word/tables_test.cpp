@@ -1018,6 +1018,17 @@ TEST(Tables, FloatingTopAndBottomTablesStandNoHigherThanTheirParagraph) {
 // paper's top HWP counts to the table's top outer margin, from the body's
 // top to the table itself; a table beside its paragraph's text stands at
 // its offset.
+// A floating table stands `x` points from its reference's left edge, or,
+// for a NaN `x`, keeps its alignment.
+void expect_float_x(const doc::TableFloat& f, float x) {
+    if (std::isnan(x)) {
+        EXPECT_TRUE(f.h_align);
+    } else {
+        EXPECT_FALSE(f.h_align);
+        EXPECT_NEAR(f.x, x, 1e-3f);
+    }
+}
+
 TEST(Tables, FloatingTablesStandWhereTheirReferenceAndOffsetPutThem) {
     struct Case {
         const char* name;
@@ -1079,12 +1090,7 @@ TEST(Tables, FloatingTablesStandWhereTheirReferenceAndOffsetPutThem) {
         ASSERT_TRUE(r);
         ASSERT_TRUE(r->props.float_);
         const doc::TableFloat& f = *r->props.float_;
-        if (std::isnan(c.x)) {
-            EXPECT_TRUE(f.h_align);
-        } else {
-            EXPECT_FALSE(f.h_align);
-            EXPECT_NEAR(f.x, c.x, 1e-3f);
-        }
+        expect_float_x(f, c.x);
         EXPECT_NEAR(f.y, c.y, 1e-3f);
     }
 }
@@ -1123,12 +1129,7 @@ TEST(Tables, FloatingTableOfUnknownReferenceWidthKeepsItsOffsetAndLeftMargin) {
         ASSERT_TRUE(r);
         ASSERT_TRUE(r->props.float_);
         const doc::TableFloat& f = *r->props.float_;
-        if (std::isnan(c.x)) {
-            EXPECT_TRUE(f.h_align);
-        } else {
-            EXPECT_FALSE(f.h_align);
-            EXPECT_NEAR(f.x, c.x, 1e-3f);
-        }
+        expect_float_x(f, c.x);
     }
 }
 
