@@ -179,6 +179,7 @@ void append_shadow(std::string& out, std::string_view element, std::string_view 
     // The shadow's alpha is its transparency, 0 opaque to 255 clear.
     double opacity = 1.0 - sh.alpha / 255.0;
     if (style.opacity < 1.0) opacity *= style.opacity;
+    if (opacity <= 0.0) return;  // a clear shadow draws nothing
     if (opacity < 1.0) a += fmt::format(R"~( opacity="{}")~", fixed(opacity, 3));
     out += fmt::format("<{} {}/>\n", element, a);
 }

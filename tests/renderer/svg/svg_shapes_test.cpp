@@ -95,6 +95,11 @@ TEST(SvgShadow, ParallelShadowIsDrawnFirstTowardsItsCorner) {
     EXPECT_EQ(count(r.output, "<ellipse cx=\"5\" cy=\"6\" rx=\"7\" ry=\"8\" transform=\"translate(1,1)\" "
                               "fill=\"none\" stroke=\"#808080\" stroke-width=\"2\"/>"),
               1u);
+    // A clear shadow (alpha 255) draws nothing.
+    SvgRenderer clear;
+    s.shadow = layout::ShadowStyle{1, 1, 4, 0x808080, 255};
+    draw_ellipse(clear, 5, 6, 7, 8, s, std::nullopt);
+    EXPECT_EQ(count(clear.output, "<ellipse"), 1u) << clear.output;
 }
 
 TEST(SvgGradient, StopsIdsAndDirections) {
