@@ -742,7 +742,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             beside = engine.px(static_cast<double>(table.caption->width)) + engine.px(table.caption->gap);
         x = a.area.x + ml + share(free - W - beside);
     } else if (cm.treat_as_char) {
-        x = a.area.x + a.margin_left + share(a.area.width - a.margin_left - a.margin_right - W);
+        // Set in its line like a character, the table takes its outer
+        // margins left and right as part of its width and stands inside them.
+        const double ml = engine.px(std::max<int16_t>(table.outer_margin[0], 0));
+        const double mr = engine.px(std::max<int16_t>(table.outer_margin[1], 0));
+        x = a.area.x + a.margin_left + ml + share(a.area.width - a.margin_left - a.margin_right - (ml + W + mr));
     } else {
         double rx = a.area.x, rw = a.area.width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {
