@@ -955,13 +955,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double valign_free = std::max(H - ch, 0.0);
         const uint8_t va = static_cast<uint8_t>(caption->vertical_align);
         const double offset = va == 1 ? valign_free * 0.5 : va == 2 ? valign_free : 0.0;
+        const auto [sx, sw] = stacked_caption_span(engine, table, x, W);
         switch (caption->direction) {
             case model::CaptionDirection::Top:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, top_caption_y, path,
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, sx, sw, top_caption_y, path,
                                       a.section_index);
                 break;
             case model::CaptionDirection::Bottom:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, ty + H + g, path,
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, sx, sw, ty + H + g, path,
                                       a.section_index);
                 break;
             case model::CaptionDirection::Left:
