@@ -91,10 +91,10 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
 // (0 without one, for one beside the table, or for one that measures nothing).
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table);
 
-// The room a table set in the line of a cell paragraph keeps around itself:
-// its outer margins, none below zero. Documents make that line as tall as
-// the table and its top and bottom margins; the table stands inside all
-// four, and what follows it in the line after its right one.
+// The room a table set in a line keeps around itself: its outer margins,
+// none below zero. Documents make that line as tall as the table and its
+// top and bottom margins; what follows the table in the line stands after
+// its right margin, and in a cell's line the table stands inside all four.
 struct InLineTableRoom {
     double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
 };

@@ -1352,6 +1352,35 @@ TEST(SplitTable, TablesInACellLineStandInsideTheirOuterMarginsInWholeTablesAndPi
     }
 }
 
+// Text after a table set in a cell paragraph's line follows the table's
+// right outer margin: a 100 px table with 4 px left and 8 px right margins
+// at the start of the line, then "나".
+TEST(TableLayout, TextAfterATableInACellLineFollowsItsRightMargin) {
+    Env env;
+    model::HwpTable outer = grid(1, 1, 300, 60);
+    model::HwpParagraph& p = outer.cells[0].paragraphs[0];
+    p.text = "나";
+    p.char_offsets = {8};  // after the table's slot
+    p.char_count = 10;
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    p.line_segs[0].line_height = p.line_segs[0].text_height = hu(40);
+    model::HwpTable in_line = grid(1, 1, 100, 40);
+    in_line.common.treat_as_char = true;
+    in_line.outer_margin = {300, 600, 0, 0};
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(in_line)));
+    TableLayoutArgs a;
+    a.area = BoundingBox{50, 100, 500, 800};
+    a.y = 100;
+    a.source = std::pair<uint64_t, uint64_t>{0, 0};
+    layout_table(env.engine, env.tree, env.tree.root, outer, env.styles, env.bins, a);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_NEAR(tables[1]->bbox.x, 54, 1e-6);
+    const RenderNode* run = run_with_text(env.tree.root, "나");
+    ASSERT_NE(run, nullptr) << env.dump();
+    EXPECT_NEAR(run->bbox.x, 54 + 100 + 8, 0.01);
+}
+
 // A 200 px table in a 500 px column at x 50, 10 px offset: from the near
 // edge for left, from the far edge for right and outside, past the middle
 // for centre. Set from the left (or the inside) the table also keeps its
