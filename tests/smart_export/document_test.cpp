@@ -31,6 +31,7 @@
 #include "smart_export/document.h"
 #include "smart_export/lines.h"
 #include "smart_export/smart_export_fixture.h"
+#include "support/sanitizer.h"
 
 namespace drel::smart_export {
 namespace {
@@ -651,7 +652,7 @@ TEST(SmartExportCommands, WildCurvesFailFastWithinMemory) {
     for (std::string l; std::getline(mem, l);)
         if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) kib = std::stol(l);
     EXPECT_GT(kib, 0);
-    EXPECT_LT(kib, 300 * 1024) << kib << " KiB";
+    EXPECT_LT(kib, drel::testing::memory_bound_kib(300 * 1024)) << kib << " KiB";
     EXPECT_LT(seconds, 10.0);
     std::printf("wild curves: %.2f s, peak %ld KiB\n", seconds, kib);
     fs::remove_all(dir);
