@@ -383,7 +383,7 @@ TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {
 // The file also draws every page as the source as read does. The only
 // losses are of values HWP 5 records have no field for (the
 // image-rotation setting that nearly every HWPX object carries, picture
-// outlines, links and shadows, an OLE object's own line and instance id):
+// outlines, links and shadows):
 // they are named, and the pages do not show them. (This test once took any
 // loss for a failure, while those values went unnamed.)
 TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
@@ -401,7 +401,7 @@ TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
             return text.find(core::kUnresolvedReviewExportError) != std::string::npos ? std::string() : "export: " + text;
         }
         static const std::set<std::string, std::less<>> kNoHwp5Place = {
-            "image rotation", "picture outline", "picture link", "picture shadow", "embedded object outline"};
+            "image rotation", "picture outline", "picture link", "picture shadow"};
         std::string out;
         for (const auto& loss : written->losses)
             if (!kNoHwp5Place.contains(loss.kind)) out += "loss: " + serializer::fmt_write_loss(loss) + "; ";

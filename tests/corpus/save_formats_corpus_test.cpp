@@ -144,9 +144,6 @@ const std::vector<LossFields>& loss_fields() {
         {"picture outline", {"Picture.border.outline_style"}},
         {"picture link", {"Picture.href"}},
         {"picture shadow", {"Picture.shadow_effect"}},
-        {"embedded object outline", {"Ole.drawing.instance_id", "Ole.drawing.line.outline_style",
-                                     "Chart.drawing.instance_id", "Chart.drawing.line", "Chart.drawing.fill",
-                                     "Chart.drawing.shadow"}},
     };
     return kTable;
 }
