@@ -9,6 +9,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 
@@ -57,7 +58,10 @@ public:
             key_ = key;
             props_ = props;
         }
-        drel::base::append_utf8(buf_, c);
+        // HWP keeps the symbols of its symbol fonts at private-use code
+        // points, which a word processor shows as nothing or an empty box:
+        // the text takes the character HWP draws for them.
+        drel::base::append_utf8(buf_, drel::layout::map_bullet_symbol(c));
         return {};
     }
 
