@@ -9,6 +9,7 @@
 
 #include "base/utf.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
 #include "worker/hwp_to_word/context.h"
 
@@ -57,18 +58,17 @@ public:
             key_ = key;
             props_ = props;
         }
-        drel::base::append_utf8(buf_, c);
+        // HWP keeps the symbols of its symbol fonts at private-use code
+        // points, which a word processor shows as nothing or an empty box:
+        // the text takes the character HWP draws for them.
+        drel::base::append_utf8(buf_, drel::layout::map_bullet_symbol(c));
         return {};
     }
 
     Result<void> flush() {
         close_piece();
         if (pieces_.empty()) return {};
-        p_.text += text_;
-        p_.runs.reserve(p_.runs.size() + pieces_.size());
-        for (auto& [len, props] : pieces_) p_.runs.push_back(doc::Run{len, std::move(props)});
-        doc::para_normalize_runs(p_);
-        p_.rev = doc::take_paragraph_rev();
+        doc::para_append_runs(p_, text_, std::move(pieces_));
         text_.clear();
         pieces_.clear();
         return {};
@@ -87,26 +87,21 @@ public:
     }
 
 private:
-    // Ends the piece being collected; object placeholders (U+FFFC) are not
-    // text of the word paragraph.
+    // Ends the piece being collected (the model drops any object
+    // placeholder, U+FFFC, from it).
     void close_piece() {
         if (buf_.empty()) return;
-        if (buf_.find(kObjectPlaceholder) != std::string::npos) buf_ = doc::strip_object_placeholders(buf_);
-        if (!buf_.empty()) {
-            text_ += buf_;
-            pieces_.emplace_back(buf_.size(), std::move(props_));
-        }
+        text_ += buf_;
+        pieces_.push_back(doc::Run{buf_.size(), std::move(props_)});
         buf_.clear();
     }
-
-    static constexpr std::string_view kObjectPlaceholder = "\xEF\xBF\xBC";
 
     doc::Paragraph& p_;
     std::string buf_;
     uint64_t key_ = 0;
     doc::CharProps props_;
-    std::string text_;                                       // the closed pieces' text
-    std::vector<std::pair<uint64_t, doc::CharProps>> pieces_;  // their lengths and properties
+    std::string text_;              // the closed pieces' text
+    std::vector<doc::Run> pieces_;  // their lengths and properties
 };
 
 // The objects where a span begins, in order, and where it ends, last first
