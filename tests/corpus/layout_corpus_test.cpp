@@ -823,6 +823,11 @@ SegmentTally judge_page_segments(const core::DocumentCore& core, size_t s, const
                     // its paragraph holds at its top (top-and-bottom, no line
                     // beside it): the column begins at the paragraph's top.
                     if (l == 0) origin -= std::min<int32_t>(pushed_below_own_object(para), origin);
+                    // The stored layout keeps a paragraph's spacing before at
+                    // the top of a page or column: its first line stands below it.
+                    const auto& shapes = core.document.doc_info.para_shapes;
+                    if (l == 0 && para.para_shape_id < shapes.size() && shapes[para.para_shape_id].spacing_before > 0)
+                        origin -= std::min<int32_t>(shapes[para.para_shape_id].spacing_before / 2, origin);
                 }
             }
             ++ci;

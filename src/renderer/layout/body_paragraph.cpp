@@ -19,6 +19,7 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
         opt.expected_segment_width = r.column_width_hwpunit;
         opt.source = r.paragraph;
         opt.follow_stored_segments = r.follow_stored_segments;
+        opt.keep_spacing_at_top = true;
         opt.keep_clear = r.keep_clear;
         opt.bin_data = ctx.bin_data;
         return layout_paragraph(engine, tree, parent, *r.composed, ctx.styles, r.column, r.y, r.start_line,
@@ -28,8 +29,8 @@ double layout_body_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode&
     const model::HwpParagraph& p = *r.paragraph;
     const text::ResolvedParaStyle* ps = para_style_of(ctx.styles, p.para_shape_id);
     double y = r.y;
-    if (r.start_line == 0 && ps && ps->spacing_before > 0 && !(std::abs(y - r.column.y) < 1.0))
-        y += ps->spacing_before;
+    // Body text keeps its spacing before at the top of a page or column too.
+    if (r.start_line == 0 && ps && ps->spacing_before > 0) y += ps->spacing_before;
 
     auto make_run = [&](double baseline, const BoundingBox& box) {
         TextRunNode run;

@@ -530,6 +530,7 @@ private:
         opt.filter_segment_width = st.uneven && spans_columns(opt.source, start, end);
         opt.expected_segment_width = st.width_hwp;
         opt.bin_data = ctx_.bin_data;
+        opt.keep_spacing_at_top = true;
         return layout_paragraph(engine_, tree_, column, cp, ctx_.styles, st.box, y, start, end, opt);
     }
 
@@ -705,7 +706,8 @@ private:
 
         double y1 = y0;
         if (table && table->common.treat_as_char) {
-            if (!st.host_text && !at_top && ps && ps->spacing_before > 0) y1 += ps->spacing_before;
+            // Kept at the top of a page or column too, as for a text line.
+            if (!st.host_text && ps && ps->spacing_before > 0) y1 += ps->spacing_before;
             if (table->outer_margin[2] > 0) y1 += engine_.px(table->outer_margin[2]);
         } else if (!at_top && ps && ps->spacing_before > 0) {
             y1 += ps->spacing_before;
@@ -1621,10 +1623,20 @@ double layout_column_items(LayoutEngine& engine, RenderTree& tree, RenderNode& b
             const auto& first = col.items.front();
             const auto* para = ctx.paragraph(first.para_index());
             if (para && !para->line_segs.empty()) {
+                // The paragraph's spacing before stands above its first line
+                // at the column top too; the stored positions count it.
+                const auto* ps = para_style_of(ctx.styles, para->para_shape_id);
+                const int32_t before =
+                    ps && ps->spacing_before > 0 ? px_to_hwpunit_i32(ps->spacing_before, engine.dpi) : 0;
                 if (const auto* pp = first.get_if<text::PageItem::PartialParagraph>()) {
-                    if (pp->start_line < para->line_segs.size()) st.origin = para->line_segs[pp->start_line].vertical_pos;
-                } else if (first.get_if<text::PageItem::FullParagraph>() || first.get_if<text::PageItem::Table>()) {
-                    st.origin = para->line_segs.front().vertical_pos;
+                    if (pp->start_line < para->line_segs.size())
+                        st.origin = para->line_segs[pp->start_line].vertical_pos - (pp->start_line == 0 ? before : 0);
+                } else if (first.get_if<text::PageItem::FullParagraph>()) {
+                    st.origin = para->line_segs.front().vertical_pos - before;
+                } else if (const auto* t = first.get_if<text::PageItem::Table>()) {
+                    const auto* ctrl = control_of(ctx, t->para_index, t->control_index);
+                    const bool inline_table = ctrl && ctrl->table() && ctrl->table()->common.treat_as_char;
+                    st.origin = para->line_segs.front().vertical_pos - (inline_table ? before : 0);
                 } else if (const auto* s = first.get_if<text::PageItem::Shape>()) {
                     const auto* ctrl = control_of(ctx, s->para_index, s->control_index);
                     if (ctrl && (ctrl->kind() == ControlKind::Picture || ctrl->kind() == ControlKind::Shape) &&

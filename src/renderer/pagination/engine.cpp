@@ -1451,7 +1451,7 @@ void Paginator::adjust_for_inline_tables(size_t i, double h, double c0) {
     if (sum > 0.0 && !segs.empty()) {
         const double sb = m ? m->spacing_before : 0.0;
         const double sa = m ? m->spacing_after : 0.0;
-        sum += sa + (c0 >= 1.0 ? sb : 0.0) + margins;
+        sum += sa + sb + margins;
         if (segs.size() > tac_count) sum += px(double(segs.back().line_height) + segs.back().line_spacing);
     } else {
         sum = h;
@@ -1549,7 +1549,9 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     // A6: spacings around the table.
     double sb = m ? m->spacing_before : 0.0;
     const double sa = m ? m->spacing_after : 0.0;
-    if (current_height_ < 1.0) sb = 0.0;
+    // A treat-as-char table keeps its spacing before at the top of a column,
+    // as a text line does.
+    if (current_height_ < 1.0 && !cm.treat_as_char) sb = 0.0;
     double ls = 0.0, extra = 0.0;
     const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
     const bool para_rel = cm.vert_rel_to == model::VertRelTo::Para;

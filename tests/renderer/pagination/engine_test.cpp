@@ -1202,5 +1202,46 @@ TEST(PaginateSection, FullWidthLinesPassANarrowSquarePictureAndGoBelowAWideOne) 
     }
 }
 
+TEST(PaginateSection, TreatAsCharTableAtAPageTopKeepsItsSpacingBefore) {
+    // A paragraph holding only a treat-as-char table of three 20 px rows and
+    // 10 px of spacing before, at the top of the page: the stored line stands
+    // 10 px down, below the spacing, so the paragraph ends at 70 px and a
+    // 35 px line no longer fits the 100 px page.
+    model::HwpTable t = block_table({1, 1, 1});
+    t.common.treat_as_char = true;
+    model::HwpParagraph host;
+    host.line_segs.push_back(seg(10, 60, 0, 0));
+    host.char_count = 9;
+    host.para_shape_id = 1;
+    host.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    model::HwpParagraph next = text_para(1);
+    next.line_segs[0] = seg(70, 35);
+    std::vector<model::HwpParagraph> paras{host, next};
+    text::ResolvedStyleSet st = styles();
+    st.para_styles.push_back(st.para_styles[0]);
+    st.para_styles[1].spacing_before = 10.0;
+    EXPECT_EQ(first_pages(paginate(paras, measure(paras, st)), 2), (std::vector<size_t>{0, 1}));
+}
+
+TEST(PaginateSection, ParagraphAtAPageTopKeepsItsSpacingBefore) {
+    // Five 20 px lines with 10 px of spacing before, at the top of a 100 px
+    // page (the previous page full, or after a page break): the spacing stays
+    // above the first line, so only four lines fit and the fifth goes on.
+    for (const bool page_break : {false, true}) {
+        std::vector<model::HwpParagraph> paras{text_para(page_break ? 2 : 5), text_para(5, 10)};
+        paras[1].para_shape_id = 1;
+        if (page_break) paras[1].break_type = 3;
+        text::ResolvedStyleSet st = styles();
+        st.para_styles.push_back(st.para_styles[0]);
+        st.para_styles[1].spacing_before = 10.0;
+        const PaginationResult r = paginate(paras, measure(paras, st));
+        ASSERT_EQ(r.pages.size(), 3u) << page_break;
+        EXPECT_EQ(items_of(r.pages[1]), (std::vector<PageItem>{PageItem(PageItem::PartialParagraph{1, 0, 4})}))
+            << page_break;
+        EXPECT_EQ(items_of(r.pages[2]), (std::vector<PageItem>{PageItem(PageItem::PartialParagraph{1, 4, 5})}))
+            << page_break;
+    }
+}
+
 }  // namespace
 }  // namespace drel::text

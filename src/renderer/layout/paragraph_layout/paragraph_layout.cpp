@@ -1399,7 +1399,8 @@ std::optional<std::pair<double, double>> ParagraphLayouter::stored_line_box(size
 double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
     const double start_y = y;
     // A line at its stored position has the spacing above it already.
-    if (start_line == 0 && ps_.spacing_before > 0 && !opt_.follow_stored_segments && !(std::abs(y - area_.y) < 1.0))
+    if (start_line == 0 && ps_.spacing_before > 0 && !opt_.follow_stored_segments &&
+        (opt_.keep_spacing_at_top || !(std::abs(y - area_.y) < 1.0)))
         y += ps_.spacing_before;
     const double border_top = ps_.border_fill_id != 0 ? start_y : y;
 

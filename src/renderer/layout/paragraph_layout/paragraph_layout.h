@@ -38,6 +38,9 @@ struct ParagraphLayoutOptions {
     // Every line stands in its own stored segment (column_start and
     // segment_width from the area's left edge), as text set beside objects.
     bool follow_stored_segments = false;
+    // Body text keeps its spacing before at the top of a page or column, as
+    // the authoring program stores it; elsewhere (cells, boxes) it is dropped there.
+    bool keep_spacing_at_top = false;
     // Objects anchored to the paragraph that its text does not run over
     // (set top-and-bottom, or Square where the line is not set beside it):
     // a line that would overlap one starts below it.

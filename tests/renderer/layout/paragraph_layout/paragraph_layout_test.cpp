@@ -633,6 +633,30 @@ TEST(ParagraphLayout, SpacingBeforeIsDroppedAtTheAreaTopAndIndentsApplyByLine) {
     EXPECT_DOUBLE_EQ(lines[2]->bbox.y, 310.0);
 }
 
+TEST(ParagraphLayout, BodyTextKeepsItsSpacingBeforeAtTheAreaTop) {
+    // Body text at the top of a page or column stands below its spacing
+    // before (the stored first line sits there); a paragraph's continuation
+    // at the top of the next column starts right at the top.
+    struct Case {
+        bool keep;
+        size_t start_line;
+        double y, want_first_y;
+    };
+    for (const Case c : {Case{true, 0, 100.0, 110.0}, Case{false, 0, 100.0, 100.0}, Case{true, 1, 100.0, 100.0},
+                         Case{true, 0, 300.0, 310.0}}) {
+        Fixture f;
+        f.styles.para_styles[0].spacing_before = 10;
+        model::HwpParagraph p = paragraph("aaaa bbbb", {0, 5});
+        ParagraphLayoutOptions opt;
+        opt.keep_spacing_at_top = c.keep;
+        layout_paragraph(f.engine, f.tree, f.parent, text::compose_paragraph(p), f.styles, f.parent.bbox, c.y,
+                         c.start_line, 2, opt);
+        auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u - c.start_line);
+        EXPECT_DOUBLE_EQ(lines[0]->bbox.y, c.want_first_y) << c.keep << " " << c.start_line << " " << c.y;
+    }
+}
+
 TEST(ParagraphLayout, TextTallerThanItsStoredLineHeightMakesTheLineThatTall) {
     // A ruby over the text or a border around it: the stored text height
     // passes the line height, and the next line starts below the text.
