@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "base/utf.h"
@@ -55,7 +56,7 @@ public:
         if (!buf_.empty() && key != key_) close_piece();
         if (buf_.empty()) {
             key_ = key;
-            props_ = props;
+            props_ = shared_props(key, props);
         }
         drel::base::append_utf8(buf_, c);
         return {};
@@ -87,6 +88,15 @@ public:
     }
 
 private:
+    // The properties of a piece, held once for every piece of the same key
+    // and value: a paragraph whose words and spaces alternate between two
+    // keys then holds two values, not one per run.
+    doc::RunProps shared_props(uint64_t key, const doc::CharProps& props) {
+        auto [it, added] = seen_.try_emplace(key);
+        if (added || !(it->second == props)) it->second = doc::RunProps(props);
+        return it->second;
+    }
+
     // Ends the piece being collected; object placeholders (U+FFFC) are not
     // text of the word paragraph.
     void close_piece() {
@@ -104,9 +114,10 @@ private:
     doc::Paragraph& p_;
     std::string buf_;
     uint64_t key_ = 0;
-    doc::CharProps props_;
-    std::string text_;                                       // the closed pieces' text
-    std::vector<std::pair<uint64_t, doc::CharProps>> pieces_;  // their lengths and properties
+    doc::RunProps props_;
+    std::string text_;                                      // the closed pieces' text
+    std::vector<std::pair<uint64_t, doc::RunProps>> pieces_;  // their lengths and properties
+    std::unordered_map<uint64_t, doc::RunProps> seen_;      // by key, the last value given
 };
 
 // The objects where a span begins, in order, and where it ends, last first
