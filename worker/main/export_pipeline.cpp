@@ -44,7 +44,7 @@ Output word_to_hwpx(std::span<const uint8_t> input, ExportReport& report, Messag
     // no reader meets a package that skipped the input guard.
     if (!is_zip(input)) return fail("INVALID_WORD_DOCUMENT");
     auto source = directions.read_docx(input, &report);
-    if (!source) return fail(source.error() == DocxReadFailure::OverLimit ? kDocxReaderLimit : "INVALID_WORD_DOCUMENT");
+    if (!source) return fail("INVALID_WORD_DOCUMENT");
     ContentCounts source_counts;
     {
         auto snapshot = roundtrip::build_native_snapshot(*source);

@@ -26,8 +26,9 @@ namespace mirn::worker {
 
 inline constexpr uint64_t kOutputLimit = 104'857'600;
 
-// The code of a DOCX that is sound but goes past a bound of the DOCX reader,
-// as input or as the written output the export reopens to check.
+// The code of a written DOCX that is sound but goes past a bound of the DOCX
+// reader the export reopens it with to check it. (A DOCX input that does not
+// read, for whatever reason, is "INVALID_WORD_DOCUMENT".)
 inline constexpr std::string_view kDocxReaderLimit = "DOCX_READER_LIMIT";
 
 // A document of the HWP family as a direction holds it: the pipeline only

@@ -320,7 +320,7 @@ TEST(ExportPipeline, FailuresBecomeThePipelinesCodes) {
              f.docx_input.reset();
              f.input_failure = DocxReadFailure::OverLimit;
          },
-         "DOCX_READER_LIMIT", 1},
+         "INVALID_WORD_DOCUMENT", 1},
         {"a DOCX input that is no ZIP is never read", true, [](FakeDirections&) {}, "INVALID_WORD_DOCUMENT", 1,
          testing::bytes_of("not a package")},
         {"the source does not snapshot", true, [&](FakeDirections& f) { f.docx_input = orphan; },
