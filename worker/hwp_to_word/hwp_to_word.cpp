@@ -95,6 +95,20 @@ bool has_new_story(const HwpToWordContext& ctx, const std::set<uint32_t>& before
     return false;
 }
 
+// The note settings of a word section, for the kinds of note it holds (the
+// stories added since `before`). Word places endnotes (at the end of each
+// section or of the document) by the document's settings alone, whatever a
+// section says: the first section with endnotes gives the place.
+Result<void> note_settings(HwpToWordContext& ctx, const model::Section& section, doc::SectionProps& props,
+                           const std::set<uint32_t>& before) {
+    const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
+    const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
+    if (auto r = convert_note_settings_to_word(section, props, footnotes, endnotes); !r) return r;
+    doc::NoteProps& document = ctx.document.settings.endnote_pr;
+    if (endnotes && !document.pos) document.pos = props.endnote_pr.pos;
+    return {};
+}
+
 // The page number paragraph of a page-number-position control (none for
 // position 0); the number prints in the control's own number shape.
 Result<std::optional<doc::Paragraph>> page_number_paragraph(HwpToWordContext& ctx, const model::PageNumberPos& pos) {
@@ -768,9 +782,7 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
         if (auto r2 = add_first_page_stories(ctx, run, hides, !section.section_def.master_pages.empty()); !r2)
             return r2;
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
-        const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
-        const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
-        if (auto r2 = convert_note_settings_to_word(section, ctx.section_props, footnotes, endnotes); !r2) return r2;
+        if (auto r2 = note_settings(ctx, section, ctx.section_props, before); !r2) return r2;
         if (auto r2 = add_page_number(ctx, run, hides); !r2) return r2;
 
         doc::BlockList& list = *blocks;
@@ -1004,9 +1016,7 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
         hides.page_number = first.hide_number && first.has_number;
         if (auto r2 = add_first_page_stories(ctx, run, hides, master_pages); !r2) return r2;
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
-        const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
-        const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
-        if (auto r2 = convert_note_settings_to_word(section, s, footnotes, endnotes); !r2) return r2;
+        if (auto r2 = note_settings(ctx, section, s, before); !r2) return r2;
         // Notes numbered from each HWP section's start count on over the
         // word sections that continue it.
         if (r > 0)

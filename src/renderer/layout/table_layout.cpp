@@ -250,7 +250,7 @@ InlineSlots::InlineSlots(const LayoutEngine& engine, const model::HwpParagraph& 
     : widths(std::max<size_t>(cp.lines.size(), 1), 0.0), inner_width(inner_w) {
     for (const auto& c : p.controls) {
         double w = 0.0;
-        if (const auto* t = c.table(); t && t->common.treat_as_char) w = table_outer_width(engine, *t);
+        if (const auto* t = c.table(); t && t->common.treat_as_char) w = inline_table_width(engine, *t);
         else if (const auto* s = c.shape(); s && s->common().treat_as_char) w = engine.px(double(s->common().width));
         else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) w = engine.px(double(pic->common.width));
         else if (const auto* eq = c.equation()) w = equation_size(engine, *eq).width;
@@ -275,7 +275,15 @@ double InlineSlots::line_start(size_t k, const text::ResolvedParaStyle* ps, doub
     return content_x + ml + (k == 0 ? std::max(ind, 0.0) : std::max(-ind, 0.0));
 }
 
-double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t) { return table_outer_width(engine, t); }
+InLineTableRoom in_line_table_room(const LayoutEngine& engine, const model::HwpTable& table) {
+    auto margin = [&](size_t k) { return engine.px(double(std::max<int16_t>(table.outer_margin[k], 0))); };
+    return InLineTableRoom{margin(0), margin(1), margin(2), margin(3)};
+}
+
+double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t) {
+    const InLineTableRoom room = in_line_table_room(engine, t);
+    return room.left + table_outer_width(engine, t) + room.right;
+}
 
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table) {
     if (!table.caption || (table.caption->direction != model::CaptionDirection::Top &&
@@ -475,7 +483,7 @@ struct CellContent {
                 if (depth + 1 > kMaxTableNesting) continue;
                 const CellPath nested = extend_path(path, layout::CellPathEntry{c, 0, 0, 0});
                 if (t->common.treat_as_char) {
-                    const double w = table_outer_width(engine, *t);
+                    const double w = inline_table_width(engine, *t);
                     if (!layout::find_inline_control_position(tree, section_index, i, c, path)) {
                         TableLayoutArgs a;
                         a.section_index = section_index;
@@ -731,8 +739,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         if (a.alignment == kAlignRight) return free;
         return 0.0;
     };
+    // A table set in the line of a cell paragraph stands inside its margins
+    // where the line puts it.
+    const bool in_cell_line = !top_level && cm.treat_as_char;
+    const InLineTableRoom room = in_cell_line ? in_line_table_room(engine, table) : InLineTableRoom{};
     if (a.x) {
-        x = *a.x + (cm.treat_as_char ? 0.0 : engine.px(cm.horizontal_offset));
+        x = *a.x + (cm.treat_as_char ? room.left : engine.px(cm.horizontal_offset));
+    } else if (in_cell_line) {
+        x = a.area.x + room.left;
     } else if (!top_level) {
         const double ml = engine.px(table.outer_margin[0]);
         const double free = std::max(a.area.width - ml, 0.0);
@@ -778,9 +792,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const bool page_square = !cm.treat_as_char && wrap == TextWrap::Square &&
                              (cm.vert_rel_to == model::VertRelTo::Paper || cm.vert_rel_to == model::VertRelTo::Page);
     if (a.x) {
-        ty = a.y;
+        ty = a.y + room.top;
     } else if (!top_level) {
-        ty = a.y + engine.px(table.outer_margin[2]) + (top_caption ? cap_extra : 0.0);
+        ty = a.y + (in_cell_line ? room.top : engine.px(table.outer_margin[2])) + (top_caption ? cap_extra : 0.0);
     } else if (!cm.treat_as_char && wrap == TextWrap::Square && cm.vert_align == model::VertAlign::Top &&
                cm.vert_rel_to == model::VertRelTo::Para) {
         // The offset places the caption and the table as one block: a top
@@ -974,6 +988,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const bool vertical_caption = caption && (caption->direction == model::CaptionDirection::Top ||
                                               caption->direction == model::CaptionDirection::Bottom);
     const double cap2 = vertical_caption ? cap_extra : 0.0;
+    if (in_cell_line) return std::max(room.top + H + room.bottom + cap2, 0.0);
     if (!top_level)
         return std::max(H + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + cap2, 0.0);
     if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;

@@ -122,7 +122,8 @@ struct InlineSlots {
     double inner_width = 0.0;
 };
 
-// The width a table set in a line takes.
+// The width a table set in a line takes: the table and its left and right
+// outer margins (`in_line_table_room`).
 double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t);
 
 // Whether the line layout drew control `control_index` (an Image or Equation

@@ -588,7 +588,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                     double x0 = text_x, y0 = table_y, width = 0.0;
                     double t_top = content_pos;  // where it starts in the cell's content
                     if (t->common.treat_as_char) {
-                        const double w = engine.px(t->outer_margin[0]) + inline_table_width(engine, *t);
+                        const double w = inline_table_width(engine, *t);
                         if (!cursor) cursor = InlineSlots(engine, p, cp, inner_w).line_start(0, ps, text_x);
                         x0 = *cursor;
                         y0 = inline_top;
