@@ -247,13 +247,22 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     }
     // Regenerated, the source was compared without its kept forms: so is
     // the file read back, whose reader keeps them again.
-    std::optional<drel::model::HwpDocument> regenerated;
+    // Sections written from the model (HWP 5 from HWP 5) are compared in the
+    // form the writer gives them: the kept header tails it rebuilds from the
+    // decoded fields or fills with their defaults.
+    std::optional<drel::model::HwpDocument> regenerated, regenerated_source;
     if (o.regenerate) {
         regenerated = out_core->document;
         serializer::drop_kept_forms(*regenerated, *o.regenerate);
+        if (*o.regenerate == serializer::KeptForms::All && same_format && !hwpx_out) {
+            regenerated_source = reference->document;
+            drel::cli::normalise_written_from_model(*regenerated_source);
+            drel::cli::normalise_written_from_model(*regenerated);
+        }
     }
     const auto model_diffs = drel::cli::compare_models(
-        reference->document, regenerated ? *regenerated : out_core->document, compare);
+        regenerated_source ? *regenerated_source : reference->document, regenerated ? *regenerated : out_core->document,
+        compare);
     fmt::print("model: {}{}\n", model_diffs.size(), model_diffs.size() >= compare.limit ? " or more" : "");
     constexpr size_t kShownDiffs = 1000;
     for (size_t i = 0; i < model_diffs.size() && i < kShownDiffs; ++i)
