@@ -15,7 +15,12 @@
 //                         and its pages also with those of the source.
 //                         Between formats, what a reader keeps as it was
 //                         read (record payloads, kept streams and parts) is
-//                         left out of the model comparison.
+//                         left out of the model comparison. With
+//                         --regenerate, HWP 5 from HWP 5, the kept tails of
+//                         paragraph headers, section definitions and text
+//                         box list headers are compared as the writer writes
+//                         them (counts and link ids rebuilt, an absent tail
+//                         as the default one).
 //   --streams FILE        list OUT's streams (path, size, CRC-32 of the bytes
 //                         as stored) for an independent checker
 //
