@@ -173,9 +173,12 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
         const size_t a = position_to_index(p.char_offsets, start_pos, v);
         const size_t b = std::max(a, position_to_index(p.char_offsets, end_pos, v));
 
+        // Text taller than the stored line height (a ruby over it, a border
+        // around it) makes the line that tall: the next line starts below it.
+        const int32_t line_height = std::max(seg.line_height, seg.text_height);
         const int32_t table_height = (inline_table && seg.text_height > 0 && seg.text_height < seg.line_height / 3)
                                          ? seg.text_height
-                                         : seg.line_height;
+                                         : line_height;
         size_t first = a;
         int32_t height = table_height;
         if (inline_table) {
@@ -198,7 +201,7 @@ void compose_lines(const model::HwpParagraph& p, const CharTable& ct, ComposedPa
                     }
                 }
                 first = lf + 1;
-                height = seg.line_height;
+                height = line_height;
             }
         }
         size_t end = std::max(first, b);

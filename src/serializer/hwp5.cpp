@@ -272,21 +272,7 @@ struct ObjectLosses {
     size_t picture_outlines = 0;   // a picture border drawn outside or inside its frame
     size_t picture_links = 0;      // a link target on a picture
     size_t picture_shadows = 0;    // a picture's shadow effect
-    size_t embedded_drawings = 0;  // line style, fill, shadow or own instance id of an OLE object or chart
 };
-
-// The line, fill and shadow of an OLE object or chart: HWP 5 keeps only its
-// element part (and the border colour, width and style of an OLE object).
-bool embedded_drawing_lost(const model::DrawingObjAttr& d, const model::CommonObjAttr& common, bool ole) {
-    const model::DrawingObjAttr blank;
-    const bool outline = ole ? d.line.outline_style != 0
-                             : (d.line.color != blank.line.color || d.line.width != blank.line.width ||
-                                d.line.attr != blank.line.attr || d.line.outline_style != 0);
-    const bool own_id = d.instance_id != 0 && d.instance_id != common.instance_id;
-    const bool shadow = d.shadow.kind != 0 || d.shadow.color != 0 || d.shadow.offset_x != 0 ||
-                        d.shadow.offset_y != 0 || d.shadow.alpha != 0;
-    return outline || own_id || shadow || d.fill.fill_type != model::FillType::None;
-}
 
 void note_picture(const model::Picture& pic, ObjectLosses& n) {
     n.image_turns += pic.component.rotate_image ? 1 : 0;
@@ -301,10 +287,6 @@ void note_shape(const model::ShapeObject& s, ObjectLosses& n) {
         return;
     }
     n.image_turns += s.component().rotate_image ? 1 : 0;
-    if (const auto* ole = s.get_if<model::OleShape>())
-        n.embedded_drawings += embedded_drawing_lost(ole->drawing, ole->common, true) ? 1 : 0;
-    else if (const auto* chart = s.get_if<model::ChartShape>())
-        n.embedded_drawings += embedded_drawing_lost(chart->drawing, chart->common, false) ? 1 : 0;
     if (const auto* g = s.get_if<model::GroupShape>())
         for (const auto& child : g->children) note_shape(child, n);
 }
@@ -332,9 +314,6 @@ void note_document_losses(const model::HwpDocument& doc, LossReport& losses) {
          "picture(s) draw their border outside or inside the frame; the HWP 5 picture record has no place for it");
     lose(n.picture_links, "picture link", "picture(s) carry a link target; HWP 5 has no place for it");
     lose(n.picture_shadows, "picture shadow", "picture(s) carry a shadow effect; HWP 5 has no place for it");
-    lose(n.embedded_drawings, "embedded object outline",
-         "OLE object(s) or chart(s) hold a line, fill, shadow or instance id of their own; HWP 5 keeps only their "
-         "element part");
 }
 
 }  // namespace

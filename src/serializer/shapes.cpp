@@ -102,8 +102,20 @@ void element_part(Buffer& b, uint32_t ctrl_id, const model::ShapeComponent& c, b
         for (double v : {1.0, 0.0, 0.0, 0.0, 1.0, 0.0}) write_f64(b, v);
 }
 
-// Charts and OLE objects: their component holds the element part alone.
-bool is_embedded(const ShapeObject& s) { return s.kind() == ShapeKind::Chart || s.kind() == ShapeKind::Ole; }
+// Whether the component of a drawing object carries its line, fill, shadow
+// and instance id. Every plain shape's does. The authoring program writes
+// the component of a chart or OLE object as its element part alone (the OLE
+// record holds the border); one that holds a line, fill, shadow or instance
+// id (an HWPX source gives them) carries them as a plain shape does, where
+// the reader takes them from.
+bool has_drawing_part(const ShapeObject& s) {
+    if (s.kind() != ShapeKind::Chart && s.kind() != ShapeKind::Ole) return true;
+    const model::DrawingObjAttr& d = *s.drawing();
+    const model::ShapeShadow& sh = d.shadow;
+    return d.line.color != 0 || d.line.width != 0 || d.line.attr != 0 || d.line.outline_style != 0 ||
+           d.fill.fill_type != model::FillType::None || d.instance_id != 0 || sh.kind != 0 || sh.color != 0 ||
+           sh.offset_x != 0 || sh.offset_y != 0 || sh.alpha != 0;
+}
 
 void drawing_part(Buffer& b, const model::DrawingObjAttr& d) {
     write_u32(b, d.line.color);
@@ -368,7 +380,7 @@ void write_group_member(WriteContext& cx, RecordList& out, const ShapeObject& s,
             const auto* d = s.drawing();
             Buffer& b = out.open(tags::SHAPE_COMPONENT, component_level);
             element_part(b, kind_id(s), component_of(s), false, d->text_box.has_value());
-            if (!is_embedded(s)) drawing_part(b, *d);
+            if (has_drawing_part(s)) drawing_part(b, *d);
             out.close();
             write_text_box(cx, out, *d, list_level);
             write_kind_record(cx, out, s, list_level);
@@ -429,7 +441,7 @@ void write_shape(WriteContext& cx, RecordList& out, const ShapeObject& s, uint16
     {
         Buffer& b = out.open(tags::SHAPE_COMPONENT, lvl(level, 1));
         element_part(b, kind_id(s), component_of(s), true, d->text_box.has_value());
-        if (!is_embedded(s)) drawing_part(b, *d);
+        if (has_drawing_part(s)) drawing_part(b, *d);
         out.close();
     }
     push_ctrl_data(out, data, lvl(level, 2));

@@ -29,6 +29,7 @@
 #include "parser/record.h"
 #include "platform/cfb.h"
 #include "serializer/hwp5.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -278,7 +279,7 @@ std::optional<std::pair<size_t, size_t>> first_control(const model::Section& s, 
 // definition and of a text box's list header.
 TEST(Hwp5WriteCorpus, ResaveRegeneratedCheckComparesWrittenFields) {
     DREL_REQUIRE_CORPUS();
-    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+    const std::filesystem::path out = ::drel::testing::temp_root() /
                                       fmt::format("drel-resave-{}.hwp", ::getpid());
     const std::filesystem::path log = out.string() + ".log";
     const std::vector<std::string_view> by_rule = {"styles[].lang_id", "paragraphs[].raw_extra", "raw_tail",
@@ -382,7 +383,7 @@ TEST(Hwp5WriteCorpus, HwpxDocumentsAreNotChangedByTheirExport) {
 // The file also draws every page as the source as read does. The only
 // losses are of values HWP 5 records have no field for (the
 // image-rotation setting that nearly every HWPX object carries, picture
-// outlines, links and shadows, an OLE object's own line and instance id):
+// outlines, links and shadows):
 // they are named, and the pages do not show them. (This test once took any
 // loss for a failure, while those values went unnamed.)
 TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
@@ -400,7 +401,7 @@ TEST(Hwp5WriteCorpus, HwpxExportsReadBackAsThePreparedCopy) {
             return text.find(core::kUnresolvedReviewExportError) != std::string::npos ? std::string() : "export: " + text;
         }
         static const std::set<std::string, std::less<>> kNoHwp5Place = {
-            "image rotation", "picture outline", "picture link", "picture shadow", "embedded object outline"};
+            "image rotation", "picture outline", "picture link", "picture shadow"};
         std::string out;
         for (const auto& loss : written->losses)
             if (!kNoHwp5Place.contains(loss.kind)) out += "loss: " + serializer::fmt_write_loss(loss) + "; ";

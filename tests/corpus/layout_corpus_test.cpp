@@ -961,7 +961,7 @@ TEST(LayoutCorpus, StoredSegmentAgreementFigures) {
     }
     std::printf("stored segments within 1 px: %zu/%zu%s\n", good, total, line.c_str());
     // The agreement reached so far, by class; it may rise, never fall.
-    constexpr double kFloor[kSegmentClasses] = {0.999, 0.998, 0.99, 0.99, 0.999, 0.99};
+    constexpr double kFloor[kSegmentClasses] = {1.0, 0.998, 1.0, 1.0, 1.0, 1.0};
     for (int c = 0; c < kSegmentClasses; ++c) {
         if (all.total[c] == 0) continue;
         EXPECT_GE(double(all.good[c]) / double(all.total[c]), kFloor[c]) << kSegmentClassNames[c];

@@ -39,6 +39,7 @@
 #include "model/walk.h"
 #include "parser/hwpx/mod.h"
 #include "serializer/hwpx/package.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -67,7 +68,7 @@ std::expected<Saved, std::string> save(const core::DocumentCore& core, Format fo
 
 const fs::path& scratch_dir() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / fmt::format("drel-save-formats-{}", ::getpid());
+        fs::path d = ::drel::testing::temp_root() / fmt::format("drel-save-formats-{}", ::getpid());
         fs::create_directories(d);
         return d;
     }();
@@ -143,9 +144,6 @@ const std::vector<LossFields>& loss_fields() {
         {"picture outline", {"Picture.border.outline_style"}},
         {"picture link", {"Picture.href"}},
         {"picture shadow", {"Picture.shadow_effect"}},
-        {"embedded object outline", {"Ole.drawing.instance_id", "Ole.drawing.line.outline_style",
-                                     "Chart.drawing.instance_id", "Chart.drawing.line", "Chart.drawing.fill",
-                                     "Chart.drawing.shadow"}},
     };
     return kTable;
 }

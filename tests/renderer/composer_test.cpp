@@ -192,6 +192,17 @@ TEST(Composer, InlineTableLines) {
     EXPECT_EQ(c.control_kinds[0].kind, 0);
 }
 
+TEST(Composer, ALineIsAsTallAsItsStoredTextWhenThatIsTaller) {
+    struct Case {
+        int32_t line_height, text_height, want;
+    };
+    for (const Case c : {Case{1000, 1000, 1000}, Case{1169, 1338, 1338}, Case{1000, 1500, 1500}, Case{1000, 0, 1000}}) {
+        model::HwpParagraph p = para(U"가나");
+        p.line_segs = {seg(0, 0, c.line_height, c.text_height)};
+        EXPECT_EQ(compose_paragraph(p).lines[0].line_height, c.want) << c.text_height;
+    }
+}
+
 TEST(Composer, WithoutSegments) {
     model::HwpParagraph p = para(U"a");
     p.char_shapes = {{0, 9}};

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "model/walk.h"
@@ -756,6 +758,123 @@ TEST(SectionRecords, OleObjectFieldsComeBackWithOrWithoutKeptBytes) {
     const auto refused = serialize_section(s, true, 0x05010100, 0, losses);
     ASSERT_FALSE(refused.has_value());
     EXPECT_NE(refused.error().detail.find("BinData id 70000"), std::string::npos) << refused.error().detail;
+}
+
+// The line, fill, shadow and instance id of an OLE object or chart (an HWPX
+// source gives them) are written in its component and read back, at the top
+// level and inside a group; one holding none keeps the component the
+// authoring program writes, its element part alone.
+TEST(SectionRecords, EmbeddedObjectDrawingValuesComeBack) {
+    struct Values {
+        const char* name;
+        std::function<void(model::DrawingObjAttr&)> set;
+    };
+    const std::vector<Values> values = {
+        {"nothing", [](model::DrawingObjAttr&) {}},
+        {"line", [](model::DrawingObjAttr& d) { d.line = {0x00FF0000u, 50, 0x41u, 1}; }},
+        {"outline style only", [](model::DrawingObjAttr& d) { d.line.outline_style = 2; }},
+        {"solid fill",
+         [](model::DrawingObjAttr& d) {
+             d.fill.fill_type = model::FillType::Solid;
+             d.fill.solid = model::SolidFill{0x00C0FFEEu, 0x00102030u, 1};
+             d.fill.alpha = 40;
+         }},
+        {"shadow", [](model::DrawingObjAttr& d) { d.shadow = {4, 0x00808080u, 100, -200, 30}; }},
+        {"instance id of its own", [](model::DrawingObjAttr& d) { d.instance_id = 0x1234; }},
+    };
+    auto embedded = [](bool chart, const Values& v) {
+        model::DrawingObjAttr d;
+        d.component.ctrl_id = model::make_ctrl_id(chart ? "$cht" : "$ole");
+        d.component.cur_width = d.component.org_width = 1000;
+        d.component.cur_height = d.component.org_height = 800;
+        v.set(d);
+        if (chart) {
+            model::ChartShape c;
+            c.common.instance_id = 77;
+            c.drawing = d;
+            c.raw_chart_data = {1, 2, 3};
+            return model::ShapeObject{model::Box<model::ChartShape>(std::move(c))};
+        }
+        model::OleShape o;
+        o.common.instance_id = 77;
+        o.drawing = d;
+        o.extent_x = 1000;
+        o.extent_y = 800;
+        o.bin_data_id = 1;
+        return model::ShapeObject{model::Box<model::OleShape>(std::move(o))};
+    };
+    auto same = [](const model::DrawingObjAttr& a, const model::DrawingObjAttr& b) {
+        EXPECT_EQ(a.line.color, b.line.color);
+        EXPECT_EQ(a.line.width, b.line.width);
+        EXPECT_EQ(a.line.attr, b.line.attr);
+        EXPECT_EQ(a.line.outline_style, b.line.outline_style);
+        EXPECT_EQ(a.fill.fill_type, b.fill.fill_type);
+        ASSERT_EQ(a.fill.solid.has_value(), b.fill.solid.has_value());
+        if (a.fill.solid) {
+            EXPECT_EQ(a.fill.solid->background_color, b.fill.solid->background_color);
+            EXPECT_EQ(a.fill.solid->pattern_color, b.fill.solid->pattern_color);
+            EXPECT_EQ(a.fill.solid->pattern_type, b.fill.solid->pattern_type);
+            EXPECT_EQ(a.fill.alpha, b.fill.alpha);
+        }
+        EXPECT_EQ(a.shadow.kind, b.shadow.kind);
+        EXPECT_EQ(a.shadow.color, b.shadow.color);
+        EXPECT_EQ(a.shadow.offset_x, b.shadow.offset_x);
+        EXPECT_EQ(a.shadow.offset_y, b.shadow.offset_y);
+        EXPECT_EQ(a.shadow.alpha, b.shadow.alpha);
+        EXPECT_EQ(a.instance_id, b.instance_id);
+    };
+    for (const bool chart : {false, true})
+        for (const bool member : {false, true})
+            for (const auto& v : values) {
+                SCOPED_TRACE(fmt::format("{} {} with {}", member ? "grouped" : "top-level", chart ? "chart" : "OLE object",
+                                         v.name));
+                model::ShapeObject object = embedded(chart, v);
+                const model::DrawingObjAttr wanted = *object.drawing();
+                model::Section s = a4_section();
+                model::HwpParagraph p = text_paragraph("");
+                if (member) {
+                    model::GroupShape g;
+                    g.component.cur_width = g.component.org_width = 2000;
+                    g.component.cur_height = g.component.org_height = 2000;
+                    g.children.push_back(std::move(object));
+                    g.children.push_back(model::ShapeObject{model::RectangleShape{}});
+                    p.controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{std::move(g)}));
+                } else {
+                    p.controls.push_back(Control::make<ControlKind::Shape>(std::move(object)));
+                }
+                s.paragraphs.push_back(p);
+                const Buffer first = write_section(s);
+                auto read = parser::parse_section(first);
+                ASSERT_TRUE(read.has_value());
+                const auto& controls = read->paragraphs[0].controls;
+                ASSERT_EQ(controls.size(), 3u);
+                const model::ShapeObject* back = controls[2].shape();
+                ASSERT_NE(back, nullptr);
+                if (member) {
+                    const auto* g = back->get_if<model::GroupShape>();
+                    ASSERT_NE(g, nullptr);
+                    ASSERT_EQ(g->children.size(), 2u);
+                    back = &g->children[0];
+                }
+                ASSERT_EQ(back->kind(), chart ? model::ShapeKind::Chart : model::ShapeKind::Ole);
+                same(*back->drawing(), wanted);
+                EXPECT_EQ(write_section(*read), first);
+
+                // Nothing to say: the component ends with its matrices.
+                auto records = parser::read_records(std::span<const uint8_t>(first));
+                ASSERT_TRUE(records.has_value());
+                const size_t kind_at = size_t(std::find_if(records->begin(), records->end(), [](const parser::HwpRecord& r) {
+                                                  return r.tag_id == parser::tags::SHAPE_COMPONENT_OLE ||
+                                                         r.tag_id == parser::tags::CHART_DATA;
+                                              }) - records->begin());
+                ASSERT_LT(kind_at, records->size());
+                size_t sc = kind_at;
+                while (sc > 0 && (*records)[sc].tag_id != parser::tags::SHAPE_COMPONENT) --sc;
+                // One ctrl id (the stored one, not doubled), the fields, one matrix pair.
+                const size_t element = 4 + 42 + 2 + 48 + 96;
+                if (std::string_view(v.name) == "nothing") EXPECT_EQ((*records)[sc].data.size(), element);
+                else EXPECT_GT((*records)[sc].data.size(), element);
+            }
 }
 
 TEST(SectionRecords, FieldWithoutIdIsWrittenAsTheUnknownField) {

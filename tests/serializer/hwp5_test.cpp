@@ -211,13 +211,11 @@ TEST(Hwp5Writer, ValuesWithoutAnHwp5PlaceAreNamed) {
          "picture link: 1 picture(s) carry a link target; HWP 5 has no place for it"},
         {"picture shadow", picture([](model::Picture& p) { p.shadow_effect = model::PictureShadowEffect{}; }),
          "picture shadow: 1 picture(s) carry a shadow effect; HWP 5 has no place for it"},
-        {"OLE object outline style", ole([](model::OleShape& o) { o.drawing.line.outline_style = 2; }),
-         "embedded object outline: 1 OLE object(s) or chart(s) hold a line, fill, shadow or instance id of their "
-         "own; HWP 5 keeps only their element part"},
-        {"OLE object instance id of its own", ole([](model::OleShape& o) { o.drawing.instance_id = 9; }),
-         "embedded object outline: 1 OLE object(s) or chart(s) hold a line, fill, shadow or instance id of their "
-         "own; HWP 5 keeps only their element part"},
-        // The border colour, width and style of an OLE object have their record.
+        // The line, fill, shadow and instance id of an OLE object have their
+        // place in its component record.
+        {"OLE object outline style", ole([](model::OleShape& o) { o.drawing.line.outline_style = 2; }), ""},
+        {"OLE object instance id of its own", ole([](model::OleShape& o) { o.drawing.instance_id = 9; }), ""},
+        {"OLE object shadow", ole([](model::OleShape& o) { o.drawing.shadow.kind = 4; }), ""},
         {"OLE object border", ole([](model::OleShape& o) {
              o.drawing.line.color = 0xFF;
              o.drawing.line.width = 30;

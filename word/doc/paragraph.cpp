@@ -227,6 +227,30 @@ EditResult<uint64_t> para_insert_text(Paragraph& p, uint64_t offset, std::string
     return text.size();
 }
 
+uint64_t para_append_runs(Paragraph& p, std::string_view text, std::vector<Run> runs) {
+    const size_t before = p.text.size();
+    const bool has_placeholder = text.find(kPlaceholder) != std::string_view::npos;
+    p.runs.reserve(p.runs.size() + runs.size());
+    size_t at = 0;
+    for (Run& r : runs) {
+        std::string_view piece = text.substr(at, static_cast<size_t>(std::min<uint64_t>(r.len, text.size() - at)));
+        at += piece.size();
+        std::string stripped;
+        if (has_placeholder && piece.find(kPlaceholder) != std::string_view::npos) {
+            stripped = strip_object_placeholders(piece);
+            piece = stripped;
+        }
+        if (piece.empty()) continue;
+        p.text += piece;
+        p.runs.push_back(Run{piece.size(), std::move(r.props)});
+    }
+    const uint64_t added = p.text.size() - before;
+    if (added == 0) return 0;
+    para_normalize_runs(p);
+    p.rev = take_paragraph_rev();
+    return added;
+}
+
 EditResult<void> para_insert_object(Paragraph& p, uint64_t offset, InlineObject object, const CharProps& props) {
     if (auto c = check_offset(p, offset); !c) return c;
     uint64_t n = placeholders_before(p.text, offset);

@@ -124,6 +124,13 @@ void para_normalize_runs(Paragraph& p);
 // Splices a run of `len` bytes in at `offset` (the text is already there). Unchecked.
 void para_insert_run(Paragraph& p, uint64_t offset, CharProps props, uint64_t len);
 EditResult<uint64_t> para_insert_text(Paragraph& p, uint64_t offset, std::string_view text, const CharProps& props);
+// Appends `text` at the end as the runs `runs`, in one edit: run i covers the
+// next runs[i].len bytes of the text (cut at its end; text past the last run
+// is not appended). Like para_insert_text at the end once per run, U+FFFC is
+// removed from each run's text, a run left empty adds nothing and equal
+// neighbouring runs merge; one new revision is stamped when anything was
+// appended. Returns the number of bytes appended.
+uint64_t para_append_runs(Paragraph& p, std::string_view text, std::vector<Run> runs);
 EditResult<void> para_insert_object(Paragraph& p, uint64_t offset, InlineObject object, const CharProps& props);
 EditResult<void> para_delete_range(Paragraph& p, uint64_t a, uint64_t b);
 

@@ -1,7 +1,9 @@
 // Paragraph construction, queries and text edits, checked against case
 // tables and against a naive model over code-point arrays.
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -342,6 +344,64 @@ TEST(ParagraphEdit, Append) {
     para_append(p, with_section);
     ASSERT_TRUE(p.section);
     EXPECT_FALSE(p.section->title_page);
+}
+
+// Appending several runs at once gives the paragraph that one
+// para_insert_text at the end per run gives.
+TEST(ParagraphEdit, AppendRunsMatchesInsertPerRun) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<tressel::doc::Run> runs;
+        std::string expect_text;
+        std::vector<uint64_t> expect_lens;
+    };
+    const std::vector<Case> cases = {
+        {"merges with the last run and between new runs", "cdef", {{1, bold()}, {1, bold()}, {2, italic()}},
+         "abcdef", {4, 2}},
+        {"placeholder removed inside a run", "c" + kObj + "d", {{5, italic()}}, "abcd", {2, 2}},
+        {"run of only a placeholder adds nothing", kObj + "c", {{3, italic()}, {1, italic()}}, "abc", {2, 1}},
+        {"empty runs add nothing", "c", {{0, italic()}, {1, bold()}, {0, italic()}}, "abc", {3}},
+        {"a run past the text is cut", "cd", {{1, italic()}, {9, sized(3)}}, "abcd", {2, 1, 1}},
+        {"text past the last run is not appended", "cdef", {{2, italic()}}, "abcd", {2, 2}},
+        {"a run ending inside a character ends after it", "\xEA\xB0\x80x", {{1, italic()}, {3, bold()}},
+         "ab\xEA\xB0\x80x", {2, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraph p = with_runs("ab", {{2, bold()}});
+        Paragraph ref = p;
+        uint64_t at = 0;
+        for (const tressel::doc::Run& r : c.runs) {
+            const uint64_t n = std::min<uint64_t>(r.len, c.text.size() - at);
+            std::string piece = c.text.substr(at, n);
+            at += n;
+            if (piece.empty()) continue;
+            ASSERT_TRUE(para_insert_text(ref, ref.text.size(), piece, r.props));
+        }
+        const uint64_t rev = p.rev;
+        const uint64_t added = para_append_runs(p, c.text, c.runs);
+        EXPECT_EQ(p.text, c.expect_text);
+        EXPECT_EQ(lens(p), c.expect_lens);
+        EXPECT_EQ(added, c.expect_text.size() - 2);
+        EXPECT_NE(p.rev, rev);
+        expect_runs_sound(p);
+        // Inserting half a character has no meaning, so that case has no reference.
+        if (std::string_view(c.name) != "a run ending inside a character ends after it") {
+            EXPECT_EQ(p.text, ref.text);
+            EXPECT_EQ(p.runs, ref.runs);
+        }
+    }
+}
+
+TEST(ParagraphEdit, AppendRunsOfNothingLeavesTheParagraph) {
+    Paragraph p = with_runs("ab", {{2, bold()}});
+    p.rev = 7;
+    EXPECT_EQ(para_append_runs(p, kObj, {{3, italic()}}), 0u);
+    EXPECT_EQ(para_append_runs(p, "", {}), 0u);
+    EXPECT_EQ(p.text, "ab");
+    EXPECT_EQ(lens(p), (std::vector<uint64_t>{2}));
+    EXPECT_EQ(p.rev, 7u);
 }
 
 TEST(ParagraphEdit, ErrorTexts) {

@@ -227,6 +227,33 @@ TEST(ParagraphText, ControlCharactersNeverReachTheWordText) {
     EXPECT_EQ(fx.report.source.textCharacters, 5u);
 }
 
+// Symbol-font characters (private-use codes) become the symbols HWP draws
+// for them, in the text as in bullets; other private-use codes stay.
+TEST(ParagraphText, SymbolFontCharactersBecomeTheirSymbols) {
+    const struct {
+        char32_t code, expected;
+    } cases[] = {
+        {0xF06D, 0x25CF},   // a bullet of the symbol range
+        {0xF0A7, 0x25AA},   // small square
+        {0xF0FC, 0x2714},   // check mark
+        {0xF02B1, 0x2460},  // circled one, beyond the basic plane
+        {0xF021, 0xF021},   // nothing drawn instead
+        {0xE000, 0xE000},
+    };
+    for (const auto& c : cases) {
+        std::string text = "a";
+        drel::base::append_utf8(text, c.code);
+        Fixture fx;
+        std::vector<model::HwpParagraph> list{text_paragraph(text)};
+        auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+        ASSERT_TRUE(blocks);
+        std::string expected = "a";
+        drel::base::append_utf8(expected, c.expected);
+        EXPECT_EQ(para_at(*blocks, 0).text, expected) << std::hex << static_cast<uint32_t>(c.code);
+        EXPECT_EQ(fx.report.source.textCharacters, 2u);
+    }
+}
+
 TEST(ParagraphText, EmptyListsAndParagraphs) {
     Fixture fx;
     auto none = convert_paragraphs_to_word(fx.ctx, {});

@@ -633,6 +633,28 @@ TEST(ParagraphLayout, SpacingBeforeIsDroppedAtTheAreaTopAndIndentsApplyByLine) {
     EXPECT_DOUBLE_EQ(lines[2]->bbox.y, 310.0);
 }
 
+TEST(ParagraphLayout, TextTallerThanItsStoredLineHeightMakesTheLineThatTall) {
+    // A ruby over the text or a border around it: the stored text height
+    // passes the line height, and the next line starts below the text.
+    struct Case {
+        int32_t line_height, text_height, want_height;
+    };
+    for (const Case c : {Case{1000, 1000, 1000}, Case{1169, 1338, 1338}, Case{1000, 1500, 1500}, Case{3000, 900, 3000}}) {
+        Fixture f;
+        model::HwpParagraph p = paragraph("aaaa bbbb", {0, 5});
+        p.line_segs[0].line_height = c.line_height;
+        p.line_segs[0].text_height = c.text_height;
+        const double y = f.lay(p);
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const double px = 96.0 / 7200;
+        EXPECT_DOUBLE_EQ(lines[0]->bbox.height, c.want_height * px) << c.text_height;
+        EXPECT_DOUBLE_EQ(lines[0]->as<TextLineNode>()->baseline, 850 * px) << c.text_height;
+        EXPECT_DOUBLE_EQ(lines[1]->bbox.y, 100.0 + (c.want_height + 600) * px) << c.text_height;
+        EXPECT_DOUBLE_EQ(y, 100.0 + (c.want_height + 600 + 1000 + 600) * px) << c.text_height;
+    }
+}
+
 TEST(ParagraphLayout, StoredLineGeometryPlacesEachLineByItsOwnSegment) {
     // Text on both sides of an object: the second line starts 7200 HWPUNIT in
     // and is 3600 wide. With the flag the piece counts from the left margin;
