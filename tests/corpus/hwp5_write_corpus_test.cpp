@@ -29,6 +29,7 @@
 #include "parser/record.h"
 #include "platform/cfb.h"
 #include "serializer/hwp5.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -278,7 +279,7 @@ std::optional<std::pair<size_t, size_t>> first_control(const model::Section& s, 
 // definition and of a text box's list header.
 TEST(Hwp5WriteCorpus, ResaveRegeneratedCheckComparesWrittenFields) {
     DREL_REQUIRE_CORPUS();
-    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+    const std::filesystem::path out = ::drel::testing::temp_root() /
                                       fmt::format("drel-resave-{}.hwp", ::getpid());
     const std::filesystem::path log = out.string() + ".log";
     const std::vector<std::string_view> by_rule = {"styles[].lang_id", "paragraphs[].raw_extra", "raw_tail",
