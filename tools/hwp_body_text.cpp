@@ -4,7 +4,8 @@
 // before or after them as it stands, one paragraph a line.
 // Headers, footers, notes, comments and drawing objects are not body text,
 // nor is text that a tracked change deleted (a DOCX keeps it as deleted
-// text, outside the body's text).
+// text, outside the body's text). A symbol-font character (a private-use
+// code) prints as the symbol drawn for it, as a DOCX holds it.
 //
 //   hwp_body_text FILE
 
@@ -18,6 +19,7 @@
 #include "base/utf.h"
 #include "model/document.h"
 #include "parser/hwp5.h"
+#include "renderer/pua_oldhangul.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ void print_paragraphs(const std::vector<model::HwpParagraph>& paragraphs, int de
                 });
                 if (deleted) continue;
             }
-            drel::base::append_utf8(line, c);
+            drel::text::append_display_char(line, c);
         }
         std::printf("%s\n", line.c_str());
         for (const model::Control& control : p.controls) {

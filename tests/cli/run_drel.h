@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/test_paths.h"
 
 extern char** environ;
@@ -27,8 +27,6 @@ struct DrelRun {
     std::string err;
 };
 
-// A fresh empty folder under the system temporary folder.
-inline std::filesystem::path make_temp_dir(const std::string& tag);
 // Lines of a text (split at line feeds; a final line feed does not start a line).
 inline std::vector<std::string> split_lines(const std::string& text);
 
@@ -39,15 +37,6 @@ inline std::string slurp(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 }  // namespace run_drel_detail
-
-inline std::filesystem::path make_temp_dir(const std::string& tag) {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("drel-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 inline DrelRun run_drel(const std::vector<std::string>& args, const std::string& stdin_text = {},
                         const std::vector<std::string>& extra_env = {},

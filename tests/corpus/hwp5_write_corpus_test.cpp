@@ -29,6 +29,7 @@
 #include "parser/record.h"
 #include "platform/cfb.h"
 #include "serializer/hwp5.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -265,7 +266,7 @@ std::optional<std::pair<size_t, size_t>> first_control(const model::Section& s, 
 // writer writes them. Every document agrees: no model difference, exit 0.
 TEST(Hwp5WriteCorpus, ResaveRegeneratedCheckComparesWrittenFields) {
     DREL_REQUIRE_CORPUS();
-    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+    const std::filesystem::path out = ::drel::testing::temp_root() /
                                       fmt::format("drel-resave-{}.hwp", ::getpid());
     const std::filesystem::path log = out.string() + ".log";
     expect_corpus_clean({"hwp5"}, [&](const std::filesystem::path& path) -> std::string {

@@ -25,6 +25,7 @@
 #include "serializer/hwpx/namespaces.h"
 #include "serializer/hwpx/package.h"
 #include "support/doc_info_compare.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -33,7 +34,7 @@ bool have_xmllint() { return std::system("xmllint --version >/dev/null 2>&1") ==
 
 // xmllint --noout on the text; empty when it accepts it.
 std::string xmllint(const std::string& text, const std::string& tag) {
-    const auto dir = std::filesystem::temp_directory_path() / fmt::format("drel-hwpx-{}", ::getpid());
+    const auto dir = ::drel::testing::temp_root() / fmt::format("drel-hwpx-{}", ::getpid());
     std::filesystem::create_directories(dir);
     const auto file = dir / (tag + ".xml");
     {

@@ -39,6 +39,7 @@
 #include "model/walk.h"
 #include "parser/hwpx/mod.h"
 #include "serializer/hwpx/package.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -67,7 +68,7 @@ std::expected<Saved, std::string> save(const core::DocumentCore& core, Format fo
 
 const fs::path& scratch_dir() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / fmt::format("drel-save-formats-{}", ::getpid());
+        fs::path d = ::drel::testing::temp_root() / fmt::format("drel-save-formats-{}", ::getpid());
         fs::create_directories(d);
         return d;
     }();

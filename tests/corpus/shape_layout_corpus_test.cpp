@@ -20,6 +20,7 @@
 #include "document_core/document_loading.h"
 #include "document_core/page_rendering.h"
 #include "document_core/page_tree.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -82,7 +83,7 @@ bool has_source_node(const model::ShapeObject& s) {
 std::string xmllint_messages(const std::string& svg) {
     if (!std::filesystem::exists("/usr/bin/xmllint")) return {};
     const auto file =
-        std::filesystem::temp_directory_path() / fmt::format("drel_shape_corpus_{}.svg", static_cast<long>(::getpid()));
+        ::drel::testing::temp_root() / fmt::format("drel_shape_corpus_{}.svg", static_cast<long>(::getpid()));
     {
         std::ofstream out(file, std::ios::binary);
         out.write(svg.data(), static_cast<std::streamsize>(svg.size()));

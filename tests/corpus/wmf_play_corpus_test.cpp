@@ -37,7 +37,7 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
 
 TEST(WmfPlayCorpus, PresentationMetafilesPlayIntoWellFormedSvg) {
     DREL_REQUIRE_CORPUS();
-    const auto dir = std::filesystem::temp_directory_path() / fmt::format("drel-wmf-play-{}", ::getpid());
+    const auto dir = ::drel::testing::temp_root() / fmt::format("drel-wmf-play-{}", ::getpid());
     std::filesystem::create_directories(dir);
     // The bitmap previews' sizes, in source order; the chart has no bitmap.
     const char* sizes[] = {"189x189", "378x378", nullptr};

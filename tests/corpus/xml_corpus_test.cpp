@@ -11,6 +11,7 @@
 #include "platform/xml_reader.h"
 #include "platform/xml_wellformed.h"
 #include "platform/zip_reader.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 namespace {
@@ -29,7 +30,7 @@ bool have_xmllint() { return std::system("xmllint --version >/dev/null 2>&1") ==
 bool xmllint_accepts(std::string_view text) {
     // One file per process: several test runs may share the temporary folder.
     static const std::filesystem::path p =
-        std::filesystem::path(::testing::TempDir()) / ("drel_xml_corpus_part_" + std::to_string(::getpid()) + ".xml");
+        ::drel::testing::temp_root() / ("drel_xml_corpus_part_" + std::to_string(::getpid()) + ".xml");
     {
         std::ofstream f(p, std::ios::binary);
         f.write(text.data(), static_cast<std::streamsize>(text.size()));

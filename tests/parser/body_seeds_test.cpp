@@ -20,6 +20,7 @@
 #include "parser/body_text.h"
 #include "parser/hwp5.h"
 #include "parser/hwp5_fixture.h"
+#include "support/temp_dir.h"
 #include "support/test_paths.h"
 
 namespace drel::parser {
@@ -307,7 +308,7 @@ TEST(BodySeeds, NestedTablesKeepSixtyFourLevels) {
 // The tool opens the crafted files: 70 nested tables, the memo cycle.
 TEST(BodySeeds, ToolLoadsDeepTablesAndMemoCycle) {
     // One folder per process: several test runs may share the machine.
-    const auto dir = std::filesystem::temp_directory_path() / fmt::format("drel_body_seeds_{}", ::getpid());
+    const auto dir = ::drel::testing::temp_root() / fmt::format("drel_body_seeds_{}", ::getpid());
     std::filesystem::create_directories(dir);
     const auto all = seeds();
     for (size_t index : {size_t{1}, size_t{4}}) {

@@ -31,6 +31,7 @@
 #include "smart_export/document.h"
 #include "smart_export/lines.h"
 #include "smart_export/smart_export_fixture.h"
+#include "support/sanitizer.h"
 
 namespace drel::smart_export {
 namespace {
@@ -287,7 +288,7 @@ struct CommandRun {
 // file of its own, or to `to` when given.
 CommandRun run_command(const std::string& command, const std::string& input, const fs::path& from = {},
                        const fs::path& to = {}) {
-    const fs::path dir = fs::temp_directory_path() / fmt::format("drel_smart_{}", ::getpid());
+    const fs::path dir = ::drel::testing::temp_root() / fmt::format("drel_smart_{}", ::getpid());
     fs::create_directories(dir);
     if (from.empty()) std::ofstream(dir / "in.json", std::ios::binary) << input;
     const std::string cmd = fmt::format("'{}' {} < '{}' > '{}' 2> '{}'", DREL_BINARY, command,
@@ -631,7 +632,7 @@ TEST(SmartExportCommands, WildCurvesFailFastWithinMemory) {
     const std::string marker = R"("blocks":[])";
     text.replace(text.find(marker), marker.size(), R"("blocks":[)" + vector + "]");
     ASSERT_GT(text.size(), 3'000'000u);
-    const fs::path dir = fs::temp_directory_path() / fmt::format("drel_smart_wild_{}", ::getpid());
+    const fs::path dir = ::drel::testing::temp_root() / fmt::format("drel_smart_wild_{}", ::getpid());
     fs::create_directories(dir);
     std::ofstream(dir / "in.json", std::ios::binary) << text;
     const std::string cmd = fmt::format("/usr/bin/time -f %M -o '{0}/mem' '{1}' smart-export-hwpx < '{0}/in.json' "
@@ -651,7 +652,7 @@ TEST(SmartExportCommands, WildCurvesFailFastWithinMemory) {
     for (std::string l; std::getline(mem, l);)
         if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) kib = std::stol(l);
     EXPECT_GT(kib, 0);
-    EXPECT_LT(kib, 300 * 1024) << kib << " KiB";
+    EXPECT_LT(kib, drel::testing::memory_bound_kib(300 * 1024)) << kib << " KiB";
     EXPECT_LT(seconds, 10.0);
     std::printf("wild curves: %.2f s, peak %ld KiB\n", seconds, kib);
     fs::remove_all(dir);

@@ -4,6 +4,7 @@
 
 #include "worker/hwp_to_word/hwp_to_word.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -20,7 +21,6 @@ namespace mirn::hwp_to_word {
 
 namespace {
 
-uint32_t add_sat(uint32_t a, uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
 float pt(uint32_t hwpunit) { return static_cast<float>(hwpunit) / 100.0f; }
 
 void set_up(HwpToWordContext& ctx) {
@@ -59,17 +59,22 @@ void set_page(HwpToWordContext& ctx, const model::Section& section) {
     doc::SectionProps s = default_section_props();
     s.page_w = pd.landscape ? pt(pd.height) : pt(pd.width);
     s.page_h = pd.landscape ? pt(pd.width) : pt(pd.height);
-    // A margin stored as a negative number reads as a huge unsigned one and
-    // would push the body off the page; it counts as 0, as on drel's pages.
-    auto margin = [](uint32_t v) { return v > 0x7FFFFFFFu ? 0u : v; };
-    const uint32_t top = margin(pd.margin_top), bottom = margin(pd.margin_bottom);
-    s.margin_top = pt(add_sat(top, margin(pd.margin_header)));
-    s.margin_bottom = pt(add_sat(bottom, margin(pd.margin_footer)));
-    s.margin_left = pt(margin(pd.margin_left));
-    s.margin_right = pt(margin(pd.margin_right));
-    s.header = pt(top);
-    s.footer = pt(bottom);
-    s.gutter = pt(margin(pd.margin_gutter));
+    // Margins are stored as 32-bit words; one above 2^31 is a negative
+    // margin and counts with its sign, as on drel's pages: a negative header
+    // or footer margin moves the body over the top or bottom margin, and the
+    // header or footer then stands at the body's edge.
+    auto margin = [](uint32_t v) { return int64_t(int32_t(v)); };
+    auto edge = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v, 0, 0x7FFFFFFF)); };
+    const int64_t top = margin(pd.margin_top), bottom = margin(pd.margin_bottom);
+    const uint32_t body_top = edge(top + margin(pd.margin_header));
+    const uint32_t body_bottom = edge(bottom + margin(pd.margin_footer));
+    s.margin_top = pt(body_top);
+    s.margin_bottom = pt(body_bottom);
+    s.margin_left = pt(edge(margin(pd.margin_left)));
+    s.margin_right = pt(edge(margin(pd.margin_right)));
+    s.header = pt(std::min(edge(top), body_top));
+    s.footer = pt(std::min(edge(bottom), body_bottom));
+    s.gutter = pt(edge(margin(pd.margin_gutter)));
     s.landscape = pd.landscape;
     if (def.page_start_number != 0) s.page_num_start = def.page_start_number;
     // A page-number restart in the section's first paragraph stands on the
@@ -93,6 +98,20 @@ bool has_new_story(const HwpToWordContext& ctx, const std::set<uint32_t>& before
     for (const auto& [id, part] : ctx.document.parts)
         if (part.kind == kind && !before.contains(id)) return true;
     return false;
+}
+
+// The note settings of a word section, for the kinds of note it holds (the
+// stories added since `before`). Word places endnotes (at the end of each
+// section or of the document) by the document's settings alone, whatever a
+// section says: the first section with endnotes gives the place.
+Result<void> note_settings(HwpToWordContext& ctx, const model::Section& section, doc::SectionProps& props,
+                           const std::set<uint32_t>& before) {
+    const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
+    const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
+    if (auto r = convert_note_settings_to_word(section, props, footnotes, endnotes); !r) return r;
+    doc::NoteProps& document = ctx.document.settings.endnote_pr;
+    if (endnotes && !document.pos) document.pos = props.endnote_pr.pos;
+    return {};
 }
 
 // The page number paragraph of a page-number-position control (none for
@@ -768,9 +787,7 @@ Result<void> convert_section(HwpToWordContext& ctx, const model::Section& sectio
         if (auto r2 = add_first_page_stories(ctx, run, hides, !section.section_def.master_pages.empty()); !r2)
             return r2;
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
-        const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
-        const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
-        if (auto r2 = convert_note_settings_to_word(section, ctx.section_props, footnotes, endnotes); !r2) return r2;
+        if (auto r2 = note_settings(ctx, section, ctx.section_props, before); !r2) return r2;
         if (auto r2 = add_page_number(ctx, run, hides); !r2) return r2;
 
         doc::BlockList& list = *blocks;
@@ -1004,9 +1021,7 @@ Result<void> convert_section_by_pages(HwpToWordContext& ctx, const model::Sectio
         hides.page_number = first.hide_number && first.has_number;
         if (auto r2 = add_first_page_stories(ctx, run, hides, master_pages); !r2) return r2;
         if (auto r2 = add_master_pages(ctx, section, run, hides); !r2) return r2;
-        const bool footnotes = has_new_story(ctx, before, doc::StoryKind::Footnote);
-        const bool endnotes = has_new_story(ctx, before, doc::StoryKind::Endnote);
-        if (auto r2 = convert_note_settings_to_word(section, s, footnotes, endnotes); !r2) return r2;
+        if (auto r2 = note_settings(ctx, section, s, before); !r2) return r2;
         // Notes numbered from each HWP section's start count on over the
         // word sections that continue it.
         if (r > 0)

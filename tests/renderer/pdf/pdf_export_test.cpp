@@ -29,6 +29,7 @@
 #include "renderer/pdf/pdf_export.h"
 #include "renderer/pdf/pdf_test_support.h"
 #include "renderer/svg/svg_renderer.h"
+#include "support/temp_dir.h"
 
 namespace drel::render {
 namespace {
@@ -73,7 +74,7 @@ TEST(PdfExport, TwoPagesMakeOneDocumentWithPageBoxesInPoints) {
     EXPECT_EQ(pdf.find("cairographics"), std::string::npos);
     if (!testing::tool_available("qpdf")) GTEST_SKIP() << "qpdf missing";
     // The producer is replaced in place: the cross-reference table still holds.
-    const fs::path file = fs::temp_directory_path() / ("drel-two-" + std::to_string(::getpid()) + ".pdf");
+    const fs::path file = ::drel::testing::temp_root() / ("drel-two-" + std::to_string(::getpid()) + ".pdf");
     std::ofstream(file, std::ios::binary).write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
     auto check = testing::run_tool("qpdf", {"--check", file.string()});
     fs::remove(file);
@@ -162,7 +163,7 @@ void expect_qpdf_clean(const std::string& pdf, const std::string& what) {
         std::cout << "[ SKIPPED  ] qpdf check of " << what << ": qpdf missing\n";
         return;
     }
-    const fs::path file = fs::temp_directory_path() / ("drel-rep-" + std::to_string(::getpid()) + ".pdf");
+    const fs::path file = ::drel::testing::temp_root() / ("drel-rep-" + std::to_string(::getpid()) + ".pdf");
     std::ofstream(file, std::ios::binary).write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
     auto check = testing::run_tool("qpdf", {"--check", file.string()});
     fs::remove(file);
@@ -289,7 +290,7 @@ TEST(PdfTextLength, TextIsFittedInTheDocument) {
     auto r = export_pdf(pages, folders, {});
     ASSERT_TRUE(r);
     if (!testing::tool_available("pdftotext")) GTEST_SKIP() << "pdftotext missing";
-    const fs::path file = fs::temp_directory_path() / ("drel-tl-" + std::to_string(::getpid()) + ".pdf");
+    const fs::path file = ::drel::testing::temp_root() / ("drel-tl-" + std::to_string(::getpid()) + ".pdf");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(r->data()), static_cast<std::streamsize>(r->size()));
     auto bbox = testing::run_tool("pdftotext", {"-bbox", file.string(), "-"});
     fs::remove(file);
@@ -326,8 +327,8 @@ namespace {
 
 // The content stream of the first page, decompressed by qpdf.
 std::string first_page_content(const std::vector<uint8_t>& pdf) {
-    const fs::path in = fs::temp_directory_path() / fmt::format("drel-plan-{}-in.pdf", ::getpid());
-    const fs::path out = fs::temp_directory_path() / fmt::format("drel-plan-{}-out.pdf", ::getpid());
+    const fs::path in = ::drel::testing::temp_root() / fmt::format("drel-plan-{}-in.pdf", ::getpid());
+    const fs::path out = ::drel::testing::temp_root() / fmt::format("drel-plan-{}-out.pdf", ::getpid());
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
                                               static_cast<std::streamsize>(pdf.size()));
     auto run = testing::run_tool("qpdf", {"--qdf", "--object-streams=disable", in.string(), out.string()});
@@ -379,7 +380,7 @@ TEST(PdfExport, TextsDrawnApartGiveTheContentTheSvgRendererGives) {
 
 // Word boxes and text of pdftotext, and the font names without their subset tags.
 std::string words_and_fonts(const std::vector<uint8_t>& pdf) {
-    const fs::path in = fs::temp_directory_path() / fmt::format("drel-plan-{}-words.pdf", ::getpid());
+    const fs::path in = ::drel::testing::temp_root() / fmt::format("drel-plan-{}-words.pdf", ::getpid());
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
                                               static_cast<std::streamsize>(pdf.size()));
     auto words = testing::run_tool("pdftotext", {"-bbox", in.string(), "-"});
@@ -468,8 +469,8 @@ struct Raster {
 
 // The first page at 96 dpi (one pixel per SVG px), as poppler draws it.
 std::optional<Raster> first_page_pixels(const std::vector<uint8_t>& pdf) {
-    const fs::path in = fs::temp_directory_path() / fmt::format("drel-pictures-{}.pdf", ::getpid());
-    const fs::path out = fs::temp_directory_path() / fmt::format("drel-pictures-{}", ::getpid());
+    const fs::path in = ::drel::testing::temp_root() / fmt::format("drel-pictures-{}.pdf", ::getpid());
+    const fs::path out = ::drel::testing::temp_root() / fmt::format("drel-pictures-{}", ::getpid());
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
                                               static_cast<std::streamsize>(pdf.size()));
     auto run = testing::run_tool("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-singlefile", in.string(), out.string()});
@@ -702,7 +703,7 @@ TEST(PdfExport, ARadicalSignIsFoundAsTextAndChangesNothingSeen) {
     ASSERT_TRUE(pdf) << format_pdf_export_error(pdf.error());
     ASSERT_TRUE(bare_pdf) << format_pdf_export_error(bare_pdf.error());
 
-    const fs::path in = fs::temp_directory_path() / fmt::format("drel-radical-{}.pdf", ::getpid());
+    const fs::path in = ::drel::testing::temp_root() / fmt::format("drel-radical-{}.pdf", ::getpid());
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(pdf->data()),
                                               static_cast<std::streamsize>(pdf->size()));
     auto text = testing::run_tool("pdftotext", {in.string(), "-"});

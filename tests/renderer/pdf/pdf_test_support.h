@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -87,7 +88,7 @@ inline std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
 // A fontconfig configuration file that names no font folder at all.
 inline std::filesystem::path empty_fontconfig_file() {
     const std::filesystem::path p =
-        std::filesystem::temp_directory_path() / ("drel-empty-fonts-" + std::to_string(::getpid()) + ".conf");
+        ::drel::testing::temp_root() / ("drel-empty-fonts-" + std::to_string(::getpid()) + ".conf");
     std::ofstream(p) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     return p;
 }

@@ -16,6 +16,7 @@
 #include "base/base64.h"
 #include "platform/xml_reader.h"
 #include "platform/xml_wellformed.h"
+#include "support/temp_dir.h"
 
 namespace drel::testing {
 
@@ -88,7 +89,7 @@ inline std::string check_svg_document(std::string_view svg) {
 // when the tool is missing, else its message.
 inline std::string xmllint_problem(std::string_view svg) {
     if (!std::filesystem::exists("/usr/bin/xmllint")) return {};
-    const auto dir = std::filesystem::temp_directory_path();
+    const auto dir = ::drel::testing::temp_root();
     const auto file = dir / fmt::format("drel_svg_check_{}_{}.svg", ::getpid(), static_cast<const void*>(svg.data()));
     {
         std::ofstream out(file, std::ios::binary);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "word/doc/serialize.h"
 
 using namespace tressel::doc;
@@ -240,7 +241,7 @@ std::pair<InlineObject, ShapeStory> text_box(bool reversed) {
 }
 
 std::string sha256sum_of_file(const std::string& text) {
-    auto path = std::filesystem::temp_directory_path() / ("word_digest_" + std::to_string(::getpid()) + ".json");
+    auto path = ::drel::testing::temp_root() / ("word_digest_" + std::to_string(::getpid()) + ".json");
     {
         std::ofstream out(path, std::ios::binary);
         out << text;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "word/doc/serialize.h"
 
 using namespace tressel::doc;
@@ -282,7 +283,7 @@ TEST(WordJsonRoundTrip, SameSeedSameText) {
 
 TEST(WordJsonRoundTrip, IndependentCheckerAcceptsTheText) {
     if (std::system(TRESSEL_PYTHON " -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-    auto path = std::filesystem::temp_directory_path() / ("word_json_form_" + std::to_string(::getpid()) + ".txt");
+    auto path = ::drel::testing::temp_root() / ("word_json_form_" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(path, std::ios::binary);
         for (const auto& l : random_texts(200)) out << l << '\n';
@@ -301,7 +302,7 @@ TEST(WordJsonRoundTrip, CheckerRefusesBadText) {
     if (std::system(TRESSEL_PYTHON " -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     const char* bad[] = {R"({"b":1,"a":2})", R"({"a":1,"a":1})", R"([1.50])", R"([1e+16])", R"([3.0e0])",
                          R"(["\u00e9"])", R"(["\/"])", R"([1E16])", R"({"a":[{"y":1,"x":2}]})"};
-    auto path = std::filesystem::temp_directory_path() / ("word_json_bad_" + std::to_string(::getpid()) + ".txt");
+    auto path = ::drel::testing::temp_root() / ("word_json_bad_" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(path, std::ios::binary);
         for (const char* b : bad) out << b << '\n';

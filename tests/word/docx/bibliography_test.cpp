@@ -2,6 +2,7 @@
 #include "docx/read/bibliography_reader.h"
 #include "docx/read/reader.h"
 #include "docx/write/docx_writer.h"
+#include "support/temp_dir.h"
 
 #include <unistd.h>
 
@@ -306,7 +307,7 @@ TEST(Bibliography, SourcesSurviveWritingAndReading) {
     EXPECT_EQ(write_bibliography_part(second.sources, second.style), written);
     EXPECT_NE(written.find("SelectedStyle=\"\\Chicago.XSL\" StyleName=\"Chicago\""), std::string::npos);
 
-    const auto dir = std::filesystem::temp_directory_path() / fmt::format("drel-bib-{}", ::getpid());
+    const auto dir = ::drel::testing::temp_root() / fmt::format("drel-bib-{}", ::getpid());
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "item1.xml") << written;
     std::ofstream(dir / "itemProps1.xml") << write_bibliography_item_props();

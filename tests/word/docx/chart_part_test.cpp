@@ -20,6 +20,7 @@
 #include "docx/write/chart_workbook.h"
 #include "docx/xml.h"
 #include "platform/zip_writer.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -407,7 +408,7 @@ TEST(ChartPart, RandomCanonicalSpecsWrite) {
     const std::string texts[] = {"", " x ", "a&b<c>\"'", std::string(400, 'y'), "\xEF\xBF\xBE", "a\x01z", "한글",
                                  "_x0041_", "1", "2.5", "\xF0\x9F\x98\x80"};
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tressel-chart-parts-" + std::to_string(::getpid()));
+        ::drel::testing::temp_root() / ("tressel-chart-parts-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string files;
     for (int i = 0; i < 300; ++i) {

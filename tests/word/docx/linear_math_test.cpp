@@ -14,6 +14,7 @@
 #include "base/utf.h"
 #include "docx/math/omml.h"
 #include "docx/xml_write.h"
+#include "support/temp_dir.h"
 #include "word/doc/math_ops.h"
 #include "word/docx/support/math_notation.h"
 
@@ -218,7 +219,7 @@ TEST(LinearMath, RandomTexts) {
     for (const Case& c : kCases) expect_letters_kept(c.input);
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint not installed";
     // A name of this process's own: other test runs on the machine write theirs at the same time.
-    const auto file = std::filesystem::temp_directory_path() /
+    const auto file = ::drel::testing::temp_root() /
                       ("drel_linear_math_property-" + std::to_string(::getpid()) + ".xml");
     std::ofstream(file, std::ios::binary) << xml_declaration() << wrap_omml_fragment(omml);
     EXPECT_EQ(std::system(("xmllint --noout " + file.string()).c_str()), 0);

@@ -15,6 +15,7 @@
 
 #include "docx/model3d/glb.h"
 #include "support/model3d_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -90,7 +91,7 @@ std::vector<Written> write_samples(const fs::path& dir) {
 }
 
 struct Samples : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("tressel-glb-" + std::to_string(::getpid()));
+    fs::path dir = ::drel::testing::temp_root() / ("tressel-glb-" + std::to_string(::getpid()));
     std::vector<Written> files;
     void SetUp() override {
         fs::remove_all(dir);

@@ -14,6 +14,7 @@
 
 #include "doc/json.h"
 #include "docx/model3d/preview.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -165,7 +166,7 @@ TEST(Model3dPreview, PngHoldsTheRaster) {
     auto raster = render_model3d_raster(testing::model3d_tetrahedron(), 200, 150, budget, PreviewShading::Standard);
     auto png = render_model3d_preview(testing::model3d_tetrahedron(), 200, 150, budget, PreviewShading::Standard);
     ASSERT_TRUE(raster && png);
-    const fs::path file = fs::temp_directory_path() / ("model3d-preview-" + std::to_string(::getpid()) + ".png");
+    const fs::path file = ::drel::testing::temp_root() / ("model3d-preview-" + std::to_string(::getpid()) + ".png");
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     const std::string cmd = "/usr/bin/python3 -c \"import sys,hashlib; from PIL import Image; im=Image.open(sys.argv[1]); "

@@ -15,6 +15,7 @@
 #include "platform/zip_reader.h"
 #include "platform/zip_writer.h"
 #include "support/deflate_zeros.h"
+#include "support/sanitizer.h"
 
 namespace tressel::docx {
 
@@ -145,7 +146,7 @@ TEST(OpenPackage, BombStopsAtItsAllowanceInBoundedMemory) {
                              "limit exceeded: part big.xml decompresses past the size limit";
     });
     ASSERT_GT(peak, 0) << "wrong result in the child";
-    EXPECT_LT(peak, int64_t{300} * kMiB);
+    EXPECT_LT(peak, ::drel::testing::memory_bound_kib(300 * 1024) * 1024);
 }
 
 TEST(OpenPackage, BudgetCountsFailedReadsToo) {

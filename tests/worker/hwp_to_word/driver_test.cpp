@@ -7,6 +7,7 @@
 #include <set>
 
 #include "docx/write/docx_writer.h"
+#include "platform/zip_reader.h"
 #include "support/ir_builder.h"
 
 namespace mirn::hwp_to_word {
@@ -18,6 +19,16 @@ doc::WordDocument convert_ok(const model::HwpDocument& hwp, worker::ExportReport
     auto r = convert_hwp_to_word(hwp, report);
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
     return r ? std::move(*r) : doc::WordDocument{};
+}
+
+// One part of a written package, as text (empty when missing).
+std::string part_of(const std::vector<uint8_t>& docx, std::string_view name) {
+    auto zip = drel::platform::ZipArchive::open_borrowed(docx);
+    if (!zip) return {};
+    const auto index = zip->find(name);
+    if (!index) return {};
+    auto text = zip->read_string(*index);
+    return text ? std::move(*text) : std::string();
 }
 
 // An A4 section: 41 lines of 16 pt pitch fill a page's body.
@@ -41,10 +52,14 @@ TEST(ConversionDriver, PageSetup) {
     const Case cases[] = {
         {59528, 84188, 5668, 4252, 4252, 4252, true, 841.88f, 595.28f, 99.2f, 56.68f, 85.04f, 42.52f},
         {59528, 84188, 5668, 4252, 0, 0, false, 595.28f, 841.88f, 99.2f, 56.68f, 0.0f, 0.0f},
-        // Margins stored as negative numbers count as 0 (naver-estimate's
-        // header and footer), so the body does not start 42949672 pt down.
-        {100, 100, 0xFFFFFFF0u, 0x100, 500, 0xFFFFEF64u, false, 1.0f, 1.0f, 2.56f, 0.0f, 5.0f, 5.0f},
-        {59528, 84188, 4252, 0xFFFFEF64u, 4252, 0xFFFFEF64u, false, 595.28f, 841.88f, 42.52f, 42.52f, 42.52f, 42.52f},
+        // Margins stored as negative numbers count with their sign, as on
+        // drel's pages (naver-estimate's header and footer of -995 and
+        // -2125): the body starts above the top margin, the header at the
+        // body's edge; sums below zero are no margin.
+        {100, 100, 0xFFFFFFF0u, 0x100, 500, 0xFFFFEF64u, false, 1.0f, 1.0f, 2.4f, 0.0f, 0.0f, 0.0f},
+        {59528, 84188, 4255, uint32_t(-995), 4960, uint32_t(-2125), false, 595.28f, 841.88f, 32.6f, 32.6f, 28.35f,
+         28.35f},
+        {59528, 84188, 4252, 0xFFFFEF64u, 4252, 0xFFFFEF64u, false, 595.28f, 841.88f, 0.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         model::HwpDocument hwp = small_document();
@@ -1030,6 +1045,56 @@ TEST(ConversionDriver, DefaultTabStopOfTheFirstSection) {
         worker::ExportReport report;
         const doc::WordDocument d = convert_ok(hwp, report);
         EXPECT_FLOAT_EQ(d.settings.default_tab_stop, c.expected) << c.first;
+    }
+}
+
+// Word places endnotes (at the end of each section or of the document) by
+// the document's settings alone: the settings take the place of the first
+// section with endnotes; each section keeps its own.
+TEST(ConversionDriver, EndnotePlaceGoesToTheSettings) {
+    using P = doc::NotePosition;
+    const struct {
+        bool first_has, second_has;
+        uint8_t first_place, second_place;
+        std::optional<P> expected;
+        std::string_view xml;  // in the settings part
+    } cases[] = {
+        {true, false, 1, 0, P::SectEnd, "<w:endnotePr><w:pos w:val=\"sectEnd\"/>"},
+        {true, false, 0, 1, P::DocEnd, "<w:endnotePr><w:pos w:val=\"docEnd\"/>"},
+        {false, true, 0, 1, P::SectEnd, "<w:endnotePr><w:pos w:val=\"sectEnd\"/>"},
+        {true, true, 0, 1, P::DocEnd, "<w:endnotePr><w:pos w:val=\"docEnd\"/>"},
+        {false, false, 1, 1, std::nullopt, "<w:endnotePr></w:endnotePr>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first_has << c.second_has << int(c.first_place) << int(c.second_place));
+        model::HwpDocument hwp = small_document();
+        for (const auto& [has, place] : {std::pair{c.first_has, c.first_place}, std::pair{c.second_has, c.second_place}}) {
+            ParaBuilder b;
+            b.text("body");
+            if (has) {
+                model::Note note;
+                note.paragraphs.push_back(text_paragraph("note"));
+                b.control(make_control<model::ControlKind::Endnote>(note));
+            }
+            model::Section s = section_of({b.build()});
+            s.section_def.endnote_shape.placement = place;
+            hwp.sections.push_back(std::move(s));
+        }
+        worker::ExportReport report;
+        const doc::WordDocument d = convert_ok(hwp, report);
+        EXPECT_EQ(d.settings.endnote_pr.pos, c.expected);
+        const doc::Paragraph& brk = para_at(d.body, 0);
+        ASSERT_TRUE(brk.section);
+        const auto own = [](bool has, uint8_t place) -> std::optional<P> {
+            if (!has) return std::nullopt;
+            return place == 1 ? P::SectEnd : P::DocEnd;
+        };
+        EXPECT_EQ(brk.section->endnote_pr.pos, own(c.first_has, c.first_place));
+        EXPECT_EQ(d.final_section.endnote_pr.pos, own(c.second_has, c.second_place));
+        auto docx = tressel::docx::write_docx(d);
+        ASSERT_TRUE(docx);
+        const std::string settings = part_of(*docx, "word/settings.xml");
+        EXPECT_NE(settings.find(c.xml), std::string::npos) << settings;
     }
 }
 

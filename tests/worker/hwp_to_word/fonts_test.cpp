@@ -15,6 +15,7 @@
 #include "serializer/hwpx/package.h"
 #include "support/ir_builder.h"
 #include "word/doc/json.h"
+#include "support/temp_dir.h"
 
 namespace mirn::hwp_to_word {
 namespace {
@@ -144,7 +145,7 @@ TEST(Fonts, EmbeddedFontsFromAnHwpxPackage) {
     // with its content type.
     auto docx = tressel::docx::write_docx(*word);
     ASSERT_TRUE(docx);
-    const auto path = std::filesystem::temp_directory_path() / ("fonts-" + std::to_string(::getpid()) + ".docx");
+    const auto path = ::drel::testing::temp_root() / ("fonts-" + std::to_string(::getpid()) + ".docx");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(docx->data()),
                                                 static_cast<std::streamsize>(docx->size()));
     const std::string script =

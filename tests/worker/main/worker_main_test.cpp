@@ -17,6 +17,7 @@
 #include "platform/zip_reader.h"
 #include "platform/zip_writer.h"
 #include "support/deflate_zeros.h"
+#include "support/sanitizer.h"
 #include "worker/main/build_manifest.h"
 #include "worker/main/message_stream.h"
 #include "worker/main/worker_main.h"
@@ -398,7 +399,7 @@ TEST(WorkerInputs, ZipBombsAreRefusedWithinMemory) {
         std::string out;
         const long rss = peak_rss_kib(input, expected.first, out);
         EXPECT_GT(rss, 0) << expected.second;
-        EXPECT_LT(rss, 512 * 1024) << expected.second;
+        EXPECT_LT(rss, drel::testing::memory_bound_kib(512 * 1024)) << expected.second;
         const auto lines = drel::testing::split_lines(out);
         ASSERT_EQ(lines.size(), 2u) << expected.second;
         EXPECT_NE(lines[1].find("\"code\":\"" + expected.second + "\""), std::string::npos) << lines[1];

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf.h"
+#include "support/temp_dir.h"
 #include "word/doc/list_counter.h"
 
 using namespace tressel::doc;
@@ -198,7 +199,7 @@ TEST(ListLabelsCorpus, FiveDocuments) {
     if (!fs::is_directory(dir / "docx")) GTEST_SKIP() << "no DOCX corpus at " << dir;
     const std::string py = python_with_lxml();
     if (py.empty()) GTEST_SKIP() << "no python3 with lxml";
-    const fs::path tmp = fs::temp_directory_path() / ("tressel_lists_" + std::to_string(getpid()));
+    const fs::path tmp = ::drel::testing::temp_root() / ("tressel_lists_" + std::to_string(getpid()));
     fs::create_directories(tmp);
     size_t total_labels = 0, compared = 0, unmatched = 0, bullets = 0, skipped = 0, unexplained = 0;
     bool have_libreoffice = false;

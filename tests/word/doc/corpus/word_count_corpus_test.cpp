@@ -21,6 +21,7 @@
 #include <unicode/uchar.h>
 
 #include "base/utf.h"
+#include "support/temp_dir.h"
 #include "word/doc/spans.h"
 
 using namespace tressel::doc;
@@ -67,7 +68,7 @@ TEST(WordCountCorpus, EveryParagraphOfTheDocxCorpus) {
     if (!fs::is_directory(dir / "docx")) GTEST_SKIP() << "no DOCX corpus at " << dir;
     const std::string py = python_with_lxml();
     if (py.empty()) GTEST_SKIP() << "no python3 with lxml";
-    const fs::path out = fs::temp_directory_path() / ("tressel_word_counts_" + std::to_string(getpid()) + ".jsonl");
+    const fs::path out = ::drel::testing::temp_root() / ("tressel_word_counts_" + std::to_string(getpid()) + ".jsonl");
     std::string cmd = py + " " + TRESSEL_WORD_COUNT_EXTRACTOR;
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir / "docx"))

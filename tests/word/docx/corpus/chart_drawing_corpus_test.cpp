@@ -23,6 +23,7 @@
 #include "docx/read/package_readers.h"
 #include "docx/values.h"
 #include "support/docx_corpus.h"
+#include "support/temp_dir.h"
 #include "tools/chart_items_svg.h"
 
 namespace tressel::docx {
@@ -155,7 +156,7 @@ TEST(ChartDrawingCorpus, CorpusChartsDrawAtTheirFrames) {
                 EXPECT_EQ(labels, (std::vector<std::string>{"Category 1", "Category 2", "Category 3", "Category 4"}))
                     << where;
 
-            const fs::path svg = fs::temp_directory_path() / ("chart_drawing_" + std::to_string(::getpid()) + ".svg");
+            const fs::path svg = ::drel::testing::temp_root() / ("chart_drawing_" + std::to_string(::getpid()) + ".svg");
             const fs::path png = fs::path(svg).replace_extension(".png");
             {
                 std::ofstream out(svg, std::ios::binary);

@@ -26,6 +26,7 @@
 #include "support/docx_corpus.h"
 #include "support/minimal_docx.h"
 #include "support/office_pdf.h"
+#include "support/temp_dir.h"
 #include "tools/chart_items_svg.h"
 
 namespace tressel::docx {
@@ -127,7 +128,7 @@ TEST(ChartOffice, EveryKindConvertsWithItsWorkbook) {
     }
     const auto bytes = testing::build_minimal_docx(doc);
     ASSERT_FALSE(bytes.empty());
-    const fs::path dir = fs::temp_directory_path() / ("tressel-charts-" + std::to_string(::getpid()));
+    const fs::path dir = ::drel::testing::temp_root() / ("tressel-charts-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path docx = dir / "charts.docx";

@@ -17,6 +17,7 @@
 #include "docx/xml.h"
 #include "docx/xml_write.h"
 #include "support/docx_corpus.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(ContentControlCorpus, EveryControlReads) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
     std::string dir_name = "drel_sdt_corpus_";
     dir_name += std::to_string(::getpid());
-    const fs::path dir = fs::temp_directory_path() / dir_name;
+    const fs::path dir = ::drel::testing::temp_root() / dir_name;
     fs::create_directories(dir);
     std::string files;
     for (size_t i = 0; i < kept.size(); ++i) {

@@ -24,6 +24,7 @@
 #include "docx_roundtrip_read.h"
 #include "platform/xml_wellformed.h"
 #include "support/docx_corpus.h"
+#include "support/temp_dir.h"
 #include "word/doc/json.h"
 #include "word/doc/paragraph.h"
 #include "word/doc/serialize.h"
@@ -108,7 +109,7 @@ TEST(DocxWriterCorpus, ReadWriteReadKeepsTheModel) {
     for (const auto& e : fs::directory_iterator(docx_dir()))
         if (e.path().extension() == ".docx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    const fs::path tmp = fs::temp_directory_path() / ("docx_writer_corpus_" + std::to_string(::getpid()));
+    const fs::path tmp = ::drel::testing::temp_root() / ("docx_writer_corpus_" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     size_t checked = 0;
     size_t stories_equal = 0;

@@ -16,6 +16,7 @@
 #include "docx/package.h"
 #include "docx/write/docx_writer.h"
 #include "support/docx_corpus.h"
+#include "support/temp_dir.h"
 #include "word/doc/paragraph.h"
 
 namespace tressel::docx {
@@ -91,7 +92,7 @@ TEST(DocxWriterOffice, NoteReferencesAllExistAndTheNotesPrint) {
     if (run_command("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
     const auto printable = write_docx(notes_document(false));
     ASSERT_TRUE(printable);
-    const fs::path dir = fs::temp_directory_path() / ("tressel-lo-notes-" + std::to_string(::getpid()));
+    const fs::path dir = ::drel::testing::temp_root() / ("tressel-lo-notes-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path docx = dir / "notes.docx";

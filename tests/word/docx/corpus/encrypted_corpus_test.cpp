@@ -16,6 +16,7 @@
 
 #include "agile_encrypt.h"
 #include "docx/encrypted.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -61,7 +62,7 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
     const bool checker = run_quiet("command -v msoffcrypto-tool") == 0;
     const std::string script = (fs::path(DREL_SOURCE_DIR) / "scripts" / "check-agile-decrypt.py").string();
     const bool script_ok = run_quiet("/usr/bin/python3 -c 'import olefile, cryptography'") == 0;
-    const fs::path tmp = fs::temp_directory_path() / ("drel-enc-" + std::to_string(::getpid()));
+    const fs::path tmp = ::drel::testing::temp_root() / ("drel-enc-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
 
     struct Cipher {
@@ -139,7 +140,7 @@ TEST(EncryptedCorpus, ThreeFilesThreeCiphersTwoPasswords) {
 TEST(EncryptedCorpus, StandardFixtureIsGenuine) {
     if (run_quiet("command -v msoffcrypto-tool") != 0) GTEST_SKIP() << "msoffcrypto-tool not installed";
     const fs::path fixture = fs::path(DREL_SOURCE_DIR) / "tests" / "fixtures" / "docx" / "standard-encrypted.docx";
-    const fs::path out = fs::temp_directory_path() / ("drel-std-" + std::to_string(::getpid()) + ".docx");
+    const fs::path out = ::drel::testing::temp_root() / ("drel-std-" + std::to_string(::getpid()) + ".docx");
     EXPECT_EQ(run_quiet("msoffcrypto-tool -p 'Pässwörd1' '" + fixture.string() + "' '" + out.string() + "'"), 0);
     const auto plain = read_file(out);
     EXPECT_TRUE(open_package(plain).has_value());

@@ -20,6 +20,7 @@
 #include "support/corpus_equations.h"
 #include "support/docx_corpus.h"
 #include "support/math_notation.h"
+#include "support/temp_dir.h"
 #include "word/doc/math_ops.h"
 
 namespace tressel::docx {
@@ -43,7 +44,7 @@ doc::MList comparable(doc::MList nodes) {
 }
 
 bool xmllint_accepts(const std::string& fragments) {
-    const fs::path file = fs::temp_directory_path() / ("drel_math_corpus_" + std::to_string(::getpid()) + ".xml");
+    const fs::path file = ::drel::testing::temp_root() / ("drel_math_corpus_" + std::to_string(::getpid()) + ".xml");
     std::ofstream(file, std::ios::binary) << xml_declaration() << wrap_omml_fragment(fragments);
     const int rc = std::system(("xmllint --noout " + file.string()).c_str());
     fs::remove(file);

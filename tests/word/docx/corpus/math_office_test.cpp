@@ -26,6 +26,7 @@
 #include "platform/zip_writer.h"
 #include "support/corpus_equations.h"
 #include "support/docx_corpus.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -72,7 +73,7 @@ std::string unescape(std::string s) {
 
 class Office {
 public:
-    Office() : dir_(fs::temp_directory_path() / ("drel_math_office_" + std::to_string(::getpid()))) {
+    Office() : dir_(::drel::testing::temp_root() / ("drel_math_office_" + std::to_string(::getpid()))) {
         fs::create_directories(dir_);
     }
     ~Office() { fs::remove_all(dir_); }

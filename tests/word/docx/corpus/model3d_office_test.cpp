@@ -24,6 +24,7 @@
 #include "support/minimal_docx.h"
 #include "support/model3d_fixtures.h"
 #include "support/office_pdf.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -109,7 +110,7 @@ TEST(Model3dOffice, ThreeModelsReadBackAndConvert) {
         EXPECT_FALSE(r->office_preview);
     }
 
-    const fs::path unzip_dir = fs::temp_directory_path() / ("tressel-model3d-zip-" + std::to_string(::getpid()));
+    const fs::path unzip_dir = ::drel::testing::temp_root() / ("tressel-model3d-zip-" + std::to_string(::getpid()));
     fs::create_directories(unzip_dir);
     const fs::path docx = unzip_dir / "models.docx";
     std::ofstream(docx, std::ios::binary)

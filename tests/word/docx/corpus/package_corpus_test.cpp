@@ -21,6 +21,7 @@
 #include "platform/zip_reader.h"
 #include "platform/zip_writer.h"
 #include "support/gfxdata_fixture.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -62,7 +63,7 @@ std::string run(const std::string& cmd, int* status = nullptr) {
 // sees it (folder entries left out), the later of two equal names winning.
 // One python run for all files.
 std::map<std::string, std::map<std::string, std::string>> python_listing(const std::vector<fs::path>& files) {
-    const fs::path script = fs::temp_directory_path() / ("docx_zip_listing_" + std::to_string(::getpid()) + ".py");
+    const fs::path script = ::drel::testing::temp_root() / ("docx_zip_listing_" + std::to_string(::getpid()) + ".py");
     {
         std::ofstream out(script);
         out << "import sys,zipfile,zlib\n"
@@ -160,7 +161,7 @@ std::optional<std::string> python_docx_refusals(const std::vector<std::pair<fs::
         }
     }
     if (python.empty()) return std::nullopt;
-    const fs::path script = fs::temp_directory_path() / ("docx_open_check_" + std::to_string(::getpid()) + ".py");
+    const fs::path script = ::drel::testing::temp_root() / ("docx_open_check_" + std::to_string(::getpid()) + ".py");
     {
         std::ofstream out(script);
         out << "import sys,docx\n"
@@ -182,7 +183,7 @@ std::optional<std::string> python_docx_refusals(const std::vector<std::pair<fs::
 }
 
 TEST_F(DocxPackageCorpus, RewrittenPackagesAreCleanAndStable) {
-    const fs::path dir = fs::temp_directory_path() / ("docx_package_corpus_" + std::to_string(::getpid()));
+    const fs::path dir = ::drel::testing::temp_root() / ("docx_package_corpus_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     size_t stored_media = 0;
     std::vector<fs::path> written_files;

@@ -14,6 +14,7 @@
 #include "docx/font_table.h"
 #include "docx/package.h"
 #include "docx/write/settings_merge.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -51,7 +52,7 @@ TEST(SettingsMergeCorpus, VerdictsAndMerges) {
     for (const auto& e : fs::directory_iterator(docx_dir()))
         if (e.path().extension() == ".docx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    const fs::path tmp = fs::temp_directory_path() / ("docx_settings_" + std::to_string(::getpid()) + ".xml");
+    const fs::path tmp = ::drel::testing::temp_root() / ("docx_settings_" + std::to_string(::getpid()) + ".xml");
     size_t parts = 0, kept = 0, changed_twice = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

@@ -21,6 +21,7 @@
 #include "support/docx_corpus.h"
 #include "support/office_pdf.h"
 #include "support/smartart_package.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -75,7 +76,7 @@ TEST(SmartArtOffice, EveryLayoutConverts) {
     const std::vector<uint8_t> bytes = testing::build_minimal_docx(doc);
     ASSERT_FALSE(bytes.empty());
 
-    const fs::path dir = fs::temp_directory_path() / ("tressel-smartart-" + std::to_string(::getpid()));
+    const fs::path dir = ::drel::testing::temp_root() / ("tressel-smartart-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path docx = dir / "diagrams.docx";
     std::ofstream(docx, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -124,7 +125,7 @@ TEST(SmartArtOffice, DiagramsWrittenFromTheModelConvert) {
     }
     const auto bytes = write_docx(d);
     ASSERT_TRUE(bytes);
-    const fs::path dir = fs::temp_directory_path() / ("tressel-smartart-model-" + std::to_string(::getpid()));
+    const fs::path dir = ::drel::testing::temp_root() / ("tressel-smartart-model-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path docx = dir / "diagrams.docx";
     std::ofstream(docx, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));

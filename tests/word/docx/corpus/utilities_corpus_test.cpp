@@ -21,6 +21,7 @@
 #include "docx/xml_write.h"
 #include "support/docx_corpus.h"
 #include "support/minimal_docx.h"
+#include "support/temp_dir.h"
 #include "support/theme_context_fixture.h"
 #include "support/xml_fragment.h"
 
@@ -37,7 +38,7 @@ int run(const std::string& cmd, std::string* out = nullptr) {
 }
 
 fs::path scratch_dir(std::string_view what) {
-    fs::path dir = fs::temp_directory_path() / fmt::format("tressel-{}-{}", what, ::getpid());
+    fs::path dir = ::drel::testing::temp_root() / fmt::format("tressel-{}-{}", what, ::getpid());
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

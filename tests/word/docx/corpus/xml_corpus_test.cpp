@@ -17,6 +17,7 @@
 #include "docx/xml.h"
 #include "docx/xml_write.h"
 #include "platform/zip_reader.h"
+#include "support/temp_dir.h"
 #include "support/xml_roundtrip.h"
 
 namespace tressel::docx {
@@ -61,7 +62,7 @@ std::vector<Part> corpus_parts() {
 }
 
 bool xmllint_ok(const std::string& text, std::string& diagnostics) {
-    const fs::path tmp = fs::temp_directory_path() / ("docx_xml_corpus_" + std::to_string(::getpid()) + ".xml");
+    const fs::path tmp = ::drel::testing::temp_root() / ("docx_xml_corpus_" + std::to_string(::getpid()) + ".xml");
     {
         std::ofstream out(tmp, std::ios::binary);
         out << text;

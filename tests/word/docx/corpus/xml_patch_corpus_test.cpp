@@ -12,6 +12,7 @@
 
 #include "docx/package.h"
 #include "docx/xml_patch.h"
+#include "support/temp_dir.h"
 
 namespace tressel::docx {
 namespace {
@@ -37,7 +38,7 @@ TEST(XmlPatchCorpus, DiagramAndChartPartsReadAndOuterXmlStandsAlone) {
     for (const auto& e : fs::directory_iterator(docx_dir()))
         if (e.path().extension() == ".docx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    const fs::path dir = fs::temp_directory_path() / ("docx_outer_xml_" + std::to_string(::getpid()));
+    const fs::path dir = ::drel::testing::temp_root() / ("docx_outer_xml_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     size_t parts_read = 0, outer_written = 0;
     for (const fs::path& file : files) {

@@ -23,6 +23,7 @@
 #include "model/document.h"
 #include "parser/hwp5.h"
 #include "support/corpus.h"
+#include "support/temp_dir.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
@@ -112,7 +113,7 @@ TEST_P(DrawingCorpus, DrawingsAsTheReportSays) {
     for (const model::Section& s : hwp->sections) walk(s.paragraphs, src);
     const std::vector<uint16_t>& refs = src.refs;
 
-    const fs::path work = fs::temp_directory_path() / ("drawing-corpus-" + std::to_string(::getpid()));
+    const fs::path work = ::drel::testing::temp_root() / ("drawing-corpus-" + std::to_string(::getpid()));
     fs::create_directories(work);
     const std::string stem = fs::path(name).stem().string();
     const fs::path out = work / (stem + ".docx"), refs_path = work / (stem + ".json");

@@ -18,6 +18,7 @@
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
 #include "support/corpus.h"
+#include "support/temp_dir.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
 namespace mirn::hwp_to_word {
@@ -75,8 +76,8 @@ TEST_P(EquationCorpus, EveryEquationBecomesOfficeMath) {
     if (report.source.equations == 0) return;
     auto docx = tressel::docx::write_docx(*word);
     ASSERT_TRUE(docx);
-    const fs::path out = fs::temp_directory_path() / ("equation-corpus-" + std::to_string(::getpid()) + "-" + fs::path(name).stem().string() + ".docx");
-    const fs::path script = fs::temp_directory_path() / ("equation-corpus-count-" + std::to_string(::getpid()) + ".py");
+    const fs::path out = ::drel::testing::temp_root() / ("equation-corpus-" + std::to_string(::getpid()) + "-" + fs::path(name).stem().string() + ".docx");
+    const fs::path script = ::drel::testing::temp_root() / ("equation-corpus-count-" + std::to_string(::getpid()) + ".py");
     {
         std::ofstream o(out, std::ios::binary);
         o.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));

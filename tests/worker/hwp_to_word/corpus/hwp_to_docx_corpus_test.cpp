@@ -31,6 +31,7 @@
 #include "model/document.h"
 #include "parser/hwp5.h"
 #include "support/corpus.h"
+#include "support/temp_dir.h"
 #include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
@@ -260,7 +261,7 @@ TEST_P(HwpToDocxCorpus, ConvertsAndChecks) {
         walk(s.paragraphs, e, &body);
     }
     // One folder per process: other test runs on the machine convert the same files at the same time.
-    const fs::path work = fs::temp_directory_path() / ("hwp-to-docx-corpus-" + std::to_string(::getpid())) /
+    const fs::path work = ::drel::testing::temp_root() / ("hwp-to-docx-corpus-" + std::to_string(::getpid())) /
                           fs::path(name).filename();
     fs::remove_all(work);
     fs::create_directories(work);

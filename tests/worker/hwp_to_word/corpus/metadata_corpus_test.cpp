@@ -19,6 +19,7 @@
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
 #include "support/corpus.h"
+#include "support/temp_dir.h"
 #include "worker/hwp_to_word/context.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
 
@@ -85,7 +86,7 @@ TEST_P(MetadataCorpus, PropertiesAsTheMetadataSays) {
     }
     auto docx = tressel::docx::write_docx(*word);
     ASSERT_TRUE(docx);
-    const fs::path out = fs::temp_directory_path() / ("metadata-corpus-" + std::to_string(::getpid()) + "-" + fs::path(GetParam()).stem().string() + ".docx");
+    const fs::path out = ::drel::testing::temp_root() / ("metadata-corpus-" + std::to_string(::getpid()) + "-" + fs::path(GetParam()).stem().string() + ".docx");
     {
         std::ofstream o(out, std::ios::binary);
         o.write(reinterpret_cast<const char*>(docx->data()), static_cast<std::streamsize>(docx->size()));

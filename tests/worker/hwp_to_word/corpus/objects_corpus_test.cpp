@@ -21,6 +21,7 @@
 #include "wmf/converter/player.h"
 #include "support/corpus.h"
 #include "worker/hwp_to_word/hwp_to_word.h"
+#include "support/temp_dir.h"
 
 namespace mirn::hwp_to_word {
 namespace {
@@ -53,7 +54,7 @@ nlohmann::json check_docx(const tressel::doc::WordDocument& word, const std::str
     auto docx = tressel::docx::write_docx(word);
     EXPECT_TRUE(docx);
     if (!docx) return {};
-    const fs::path work = fs::temp_directory_path() / ("objects-corpus-" + std::to_string(::getpid())) / stem;
+    const fs::path work = ::drel::testing::temp_root() / ("objects-corpus-" + std::to_string(::getpid())) / stem;
     fs::remove_all(work);
     fs::create_directories(work);
     const fs::path out = work / (stem + ".docx");
