@@ -369,6 +369,12 @@ bool takes_no_room(const model::Control& control);
 // it: its outer margins above and below and the line's spacing below them
 // are that line's room. None otherwise.
 const model::HwpTable* table_line_table(const model::HwpParagraph& host);
+// The room, in points, a table set in a line keeps around itself: its outer
+// margins, none below zero, as drel sets the table in a cell's line.
+struct LineTableRoom {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+LineTableRoom line_table_room(const model::HwpTable& table);
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& table, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width,
                                          float body_height = 0.0f, std::optional<float> column_gap = std::nullopt,

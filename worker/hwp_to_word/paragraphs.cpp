@@ -11,6 +11,7 @@
 #include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pua_oldhangul.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -58,10 +59,10 @@ public:
             key_ = key;
             props_ = props;
         }
-        // HWP keeps the symbols of its symbol fonts at private-use code
-        // points, which a word processor shows as nothing or an empty box:
-        // the text takes the character HWP draws for them.
-        drel::base::append_utf8(buf_, drel::layout::map_bullet_symbol(c));
+        // HWP keeps the symbols of its symbol fonts and old Hangul at
+        // private-use code points, which a word processor shows as nothing
+        // or an empty box: the text takes what HWP draws for them.
+        drel::text::append_display_char(buf_, c);
         return {};
     }
 
@@ -259,18 +260,24 @@ std::optional<TableInFlow> flow_of(const HwpToWordContext& ctx, const model::Hwp
     return table_in_flow(source, host, shape, column_width(s), body_height(s), gap, &s);
 }
 
+// Whether the paragraphs converted now are a cell's own.
+bool in_cell_text(const HwpToWordContext& ctx) {
+    return ctx.paragraph_lists != 1 && ctx.paragraph_lists == ctx.cell_list;
+}
+
 // The room of the line a table set in the line takes when it is all its
-// paragraph holds, in the section's own text: the table's outer margins
-// above and below it, and the line's spacing below them. The table becomes
-// a block of its own, so empty exact-height paragraphs keep that room.
+// paragraph holds, in the section's own text or a cell's: the table's outer
+// margins above and below it, and the line's spacing below them. The table
+// becomes a block of its own, so empty exact-height paragraphs keep that room.
 std::optional<TableInFlow> line_room_of(const HwpToWordContext& ctx, const model::HwpTable& source,
                                         const model::HwpParagraph& host) {
-    if (ctx.in_header_footer || ctx.paragraph_lists != 1 || ctx.current_note) return std::nullopt;
+    if (ctx.in_header_footer || ctx.current_note) return std::nullopt;
+    if (ctx.paragraph_lists != 1 && !in_cell_text(ctx)) return std::nullopt;
     if (table_line_table(host) != &source) return std::nullopt;
     const model::LineSeg& line = host.line_segs.front();
-    const auto margin = [&](size_t i) { return std::max<int32_t>(source.outer_margin[i], 0); };
-    const int32_t below = margin(3) + std::max<int32_t>(line.line_spacing, 0);
-    return TableInFlow{static_cast<float>(margin(2)) / 100.0f, static_cast<float>(below) / 100.0f, 0.0f};
+    const LineTableRoom room = line_table_room(source);
+    const float below = room.bottom + static_cast<float>(std::max<int32_t>(line.line_spacing, 0)) / 100.0f;
+    return TableInFlow{room.top, below, 0.0f};
 }
 
 doc::Paragraph spacer(const doc::Paragraph& like, float height) {
@@ -523,19 +530,20 @@ std::optional<float> text_advance(const doc::Paragraph& p) {
 }
 
 // The start (points from the column's or cell text's start edge) of a
-// table set in the line of a paragraph with a left or right indent: the
-// paragraph's lines start after its left indent (a first line set in further
-// counts), and a centred or right-aligned line shares out the room its
-// indents leave. None without indents, or where the width the paragraph is
-// set in is unknown.
+// table set in the line of a paragraph with a left or right indent, or kept
+// within outer margins `room`: the paragraph's lines start after its left
+// indent (a first line set in further counts), a centred or right-aligned
+// line shares out the room its indents and the table with its margins leave,
+// and the table stands after its left margin. None without indents or
+// margins, or where the width the paragraph is set in is unknown.
 std::optional<float> line_table_indent(const HwpToWordContext& ctx, const model::HwpParagraph& host,
-                                       doc::Justification align, float width) {
+                                       doc::Justification align, float width, const LineTableRoom& margins = {}) {
     const auto& shapes = ctx.hwp.doc_info.para_shapes;
     if (host.para_shape_id >= shapes.size()) return std::nullopt;
     const model::ParaShape& ps = shapes[host.para_shape_id];
     const float left = first_line_start(ps);
     const float right = static_cast<float>(ps.margin_right) / 200.0f;
-    if (left <= 0.0f && right <= 0.0f) return std::nullopt;
+    if (left <= 0.0f && right <= 0.0f && margins.left <= 0.0f && margins.right <= 0.0f) return std::nullopt;
     if (ctx.in_header_footer || ctx.current_note) return std::nullopt;
     float room = 0.0f;
     if (ctx.paragraph_lists == 1 && !ctx.parallel_column && ctx.section_props.page_w > 0.0f)
@@ -543,10 +551,11 @@ std::optional<float> line_table_indent(const HwpToWordContext& ctx, const model:
     else if (ctx.paragraph_lists != 1 && ctx.paragraph_lists == ctx.cell_list)
         room = ctx.cell_text_width;
     if (!(room > 0.0f)) return std::nullopt;
-    const float free = std::max(room - left - right - width, 0.0f);
-    if (align == doc::Justification::Center) return std::max(left + free / 2.0f, 0.0f);
-    if (align == doc::Justification::Right) return std::max(left + free, 0.0f);
-    return std::max(left, 0.0f);
+    const float free = std::max(room - left - right - margins.left - width - margins.right, 0.0f);
+    const float lead = left + margins.left;
+    if (align == doc::Justification::Center) return std::max(lead + free / 2.0f, 0.0f);
+    if (align == doc::Justification::Right) return std::max(lead + free, 0.0f);
+    return std::max(lead, 0.0f);
 }
 
 Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& source, const model::HwpParagraph& host,
@@ -585,11 +594,13 @@ Result<void> place_table_blocks(HwpToWordContext& ctx, const model::HwpTable& so
     // where the paragraph's alignment puts that line: within the
     // paragraph's indents, which a word table does not take from the
     // paragraph around it (it centres or aligns in the whole column), so a
-    // table of an indented paragraph gets the indent where it starts.
+    // table of an indented paragraph gets the indent where it starts. In a
+    // cell's text it also stands within its outer margins, as drel sets it.
     if (source.common.treat_as_char && host.text.empty()) {
         const doc::Justification align = current.props.align.value_or(doc::Justification::Left);
         const bool aligned = align == doc::Justification::Center || align == doc::Justification::Right;
-        if (const auto indent = line_table_indent(ctx, host, align, table_width(*table))) {
+        const LineTableRoom margins = in_cell_text(ctx) ? line_table_room(source) : LineTableRoom{};
+        if (const auto indent = line_table_indent(ctx, host, align, table_width(*table), margins)) {
             table->props.indent = *indent;
         } else if (aligned) {
             table->props.align = align;

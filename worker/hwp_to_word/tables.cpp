@@ -491,6 +491,14 @@ const model::HwpTable* table_line_table(const model::HwpParagraph& host) {
     return table;
 }
 
+LineTableRoom line_table_room(const model::HwpTable& table) {
+    drel::layout::LayoutEngine points;
+    points.dpi = 72.0;
+    const drel::shape::InLineTableRoom room = drel::shape::in_line_table_room(points, table);
+    return LineTableRoom{static_cast<float>(room.left), static_cast<float>(room.right), static_cast<float>(room.top),
+                         static_cast<float>(room.bottom)};
+}
+
 std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::HwpParagraph& host,
                                          const model::ParaShape* host_shape, float column_width, float body_height,
                                          std::optional<float> column_gap, const doc::SectionProps* page) {

@@ -250,7 +250,7 @@ InlineSlots::InlineSlots(const LayoutEngine& engine, const model::HwpParagraph& 
     : widths(std::max<size_t>(cp.lines.size(), 1), 0.0), inner_width(inner_w) {
     for (const auto& c : p.controls) {
         double w = 0.0;
-        if (const auto* t = c.table(); t && t->common.treat_as_char) w = table_outer_width(engine, *t);
+        if (const auto* t = c.table(); t && t->common.treat_as_char) w = inline_table_width(engine, *t);
         else if (const auto* s = c.shape(); s && s->common().treat_as_char) w = engine.px(double(s->common().width));
         else if (const auto* pic = c.picture(); pic && pic->common.treat_as_char) w = engine.px(double(pic->common.width));
         else if (const auto* eq = c.equation()) w = equation_size(engine, *eq).width;
@@ -275,7 +275,15 @@ double InlineSlots::line_start(size_t k, const text::ResolvedParaStyle* ps, doub
     return content_x + ml + (k == 0 ? std::max(ind, 0.0) : std::max(-ind, 0.0));
 }
 
-double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t) { return table_outer_width(engine, t); }
+InLineTableRoom in_line_table_room(const LayoutEngine& engine, const model::HwpTable& table) {
+    auto margin = [&](size_t k) { return engine.px(double(std::max<int16_t>(table.outer_margin[k], 0))); };
+    return InLineTableRoom{margin(0), margin(1), margin(2), margin(3)};
+}
+
+double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t) {
+    const InLineTableRoom room = in_line_table_room(engine, t);
+    return room.left + table_outer_width(engine, t) + room.right;
+}
 
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table) {
     if (!table.caption || (table.caption->direction != model::CaptionDirection::Top &&
@@ -475,7 +483,7 @@ struct CellContent {
                 if (depth + 1 > kMaxTableNesting) continue;
                 const CellPath nested = extend_path(path, layout::CellPathEntry{c, 0, 0, 0});
                 if (t->common.treat_as_char) {
-                    const double w = table_outer_width(engine, *t);
+                    const double w = inline_table_width(engine, *t);
                     if (!layout::find_inline_control_position(tree, section_index, i, c, path)) {
                         TableLayoutArgs a;
                         a.section_index = section_index;
@@ -731,8 +739,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         if (a.alignment == kAlignRight) return free;
         return 0.0;
     };
+    // A table set in the line of a cell paragraph stands inside its margins
+    // where the line puts it.
+    const bool in_cell_line = !top_level && cm.treat_as_char;
+    const InLineTableRoom room = in_cell_line ? in_line_table_room(engine, table) : InLineTableRoom{};
     if (a.x) {
-        x = *a.x + (cm.treat_as_char ? 0.0 : engine.px(cm.horizontal_offset));
+        x = *a.x + (cm.treat_as_char ? room.left : engine.px(cm.horizontal_offset));
+    } else if (in_cell_line) {
+        x = a.area.x + room.left;
     } else if (!top_level) {
         const double ml = engine.px(table.outer_margin[0]);
         const double free = std::max(a.area.width - ml, 0.0);
@@ -742,7 +756,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             beside = engine.px(static_cast<double>(table.caption->width)) + engine.px(table.caption->gap);
         x = a.area.x + ml + share(free - W - beside);
     } else if (cm.treat_as_char) {
-        x = a.area.x + a.margin_left + share(a.area.width - a.margin_left - a.margin_right - W);
+        // Set in its line like a character, the table takes its outer
+        // margins left and right as part of its width and stands inside them.
+        const double ml = engine.px(std::max<int16_t>(table.outer_margin[0], 0));
+        const double mr = engine.px(std::max<int16_t>(table.outer_margin[1], 0));
+        x = a.area.x + a.margin_left + ml + share(a.area.width - a.margin_left - a.margin_right - (ml + W + mr));
     } else {
         double rx = a.area.x, rw = a.area.width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {
@@ -778,9 +796,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const bool page_square = !cm.treat_as_char && wrap == TextWrap::Square &&
                              (cm.vert_rel_to == model::VertRelTo::Paper || cm.vert_rel_to == model::VertRelTo::Page);
     if (a.x) {
-        ty = a.y;
+        ty = a.y + room.top;
     } else if (!top_level) {
-        ty = a.y + engine.px(table.outer_margin[2]) + (top_caption ? cap_extra : 0.0);
+        ty = a.y + (in_cell_line ? room.top : engine.px(table.outer_margin[2])) + (top_caption ? cap_extra : 0.0);
     } else if (!cm.treat_as_char && wrap == TextWrap::Square && cm.vert_align == model::VertAlign::Top &&
                cm.vert_rel_to == model::VertRelTo::Para) {
         // The offset places the caption and the table as one block: a top
@@ -951,13 +969,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double valign_free = std::max(H - ch, 0.0);
         const uint8_t va = static_cast<uint8_t>(caption->vertical_align);
         const double offset = va == 1 ? valign_free * 0.5 : va == 2 ? valign_free : 0.0;
+        const auto [sx, sw] = stacked_caption_span(engine, table, x, W);
         switch (caption->direction) {
             case model::CaptionDirection::Top:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, top_caption_y, path,
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, sx, sw, top_caption_y, path,
                                       a.section_index);
                 break;
             case model::CaptionDirection::Bottom:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, ty + H + g, path,
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, sx, sw, ty + H + g, path,
                                       a.section_index);
                 break;
             case model::CaptionDirection::Left:
@@ -974,6 +993,7 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     const bool vertical_caption = caption && (caption->direction == model::CaptionDirection::Top ||
                                               caption->direction == model::CaptionDirection::Bottom);
     const double cap2 = vertical_caption ? cap_extra : 0.0;
+    if (in_cell_line) return std::max(room.top + H + room.bottom + cap2, 0.0);
     if (!top_level)
         return std::max(H + engine.px(table.outer_margin[2]) + engine.px(table.outer_margin[3]) + cap2, 0.0);
     if (wrap == TextWrap::BehindText || wrap == TextWrap::InFrontOfText) return a.y;

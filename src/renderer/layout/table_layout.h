@@ -91,6 +91,15 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
 // (0 without one, for one beside the table, or for one that measures nothing).
 double stacked_caption_extent(const LayoutEngine& engine, const model::HwpTable& table);
 
+// The room a table set in a line keeps around itself: its outer margins,
+// none below zero. Documents make that line as tall as the table and its
+// top and bottom margins; what follows the table in the line stands after
+// its right margin, and in a cell's line the table stands inside all four.
+struct InLineTableRoom {
+    double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+};
+InLineTableRoom in_line_table_room(const LayoutEngine& engine, const model::HwpTable& table);
+
 // The height of a table standing in a cell paragraph: its rows, the spacing
 // between them, its outer top and bottom margins and a caption above or below.
 double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, const text::ResolvedStyleSet& styles,

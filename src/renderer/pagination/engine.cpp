@@ -122,8 +122,17 @@ bool anchored_tables_only(const HwpParagraph& p) {
 // Whether row 0 of a measured table can begin in `space` px: it fits whole,
 // or one of its single-row cells has several lines and the first of them
 // fits there with the row's padding.
-bool row_starts_in(const MeasuredTable& mt, double space) {
+// Whether a table's rows stay whole at a page end: one split by cells moves
+// a row that does not fit to the next page instead of cutting its cells'
+// lines (only a row taller than the page is cut). The other split mode cuts a
+// row between the lines of its cells.
+bool keeps_rows_whole(const model::HwpTable& t) { return t.page_break == model::TablePageBreak::CellBreak; }
+
+// Whether row 0 can begin in `space`: whole, or cut after its first lines
+// when the table's rows may be cut.
+bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole) {
     if (mt.row_heights.empty() || !(mt.row_heights[0] > space)) return true;
+    if (rows_whole) return false;
     bool several = false;
     double first_line = INFINITY, pad = 0.0;
     for (const MeasuredCell& c : mt.cells) {
@@ -1645,7 +1654,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
             return false;
         if (t.page_break == model::TablePageBreak::None || !mt || mt->row_heights.empty()) return true;
         // One whose first row cannot begin in the room left goes on whole.
-        return !row_starts_in(*mt, avail_t - current_height_ - std::max(px(voff), 0.0));
+        return !row_starts_in(*mt, avail_t - current_height_ - std::max(px(voff), 0.0), keeps_rows_whole(t));
     };
     if (moved_in_para_ && anchored && r >= th + cap) {
         // An earlier table of the paragraph went on: this one follows it.
@@ -1948,20 +1957,10 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
     auto rows_height = [&](size_t a, size_t r, double first) { return first + (off[r + 1] - off[a + 1]); };
 
     // Before the first piece: move on when even row 0 cannot start here.
-    const double space = avail_t - current_height_ - v;
-    if (rh[0] > space && column_has_items()) {
-        bool go_on = false;
-        if (multi_line(0)) {
-            double first_line = INFINITY;
-            for (const MeasuredCell& c : mt.cells)
-                if (c.row == 0 && c.row_span == 1 && !c.line_heights.empty())
-                    first_line = std::min(first_line, c.line_heights[0]);
-            go_on = space >= first_line + row_padding(0);
-        }
-        if (!go_on) {
-            leave_lines_behind(i, k, t);
-            advance();
-        }
+    const bool rows_whole = keeps_rows_whole(t);
+    if (!row_starts_in(mt, avail_t - current_height_ - v, rows_whole) && column_has_items()) {
+        leave_lines_behind(i, k, t);
+        advance();
     }
     const double hd = (mt.repeat_header && mt.has_header_cells && n > 1) ? rh[0] + sp : 0.0;
 
@@ -2034,7 +2033,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                 budget - taken - row_padding(f) - (cont || rh[f] > body_height() ? 0.0 : px(kRowCutGap));
             const double need =
                 (f == a && o > 0.0) ? rem : remaining_row_content_height(mt, f, 0.0).first;
-            const bool cut_lines = multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
+            const bool cut_lines = !rows_whole && multi_line(f) && need - s >= 10.0 && s >= 10.0 &&
                                    first_unshown_line(f, shown_before) <= s;
             const bool cut_tall = rh[f] > body_height() && s >= 10.0;
             if (cut_lines || cut_tall) {

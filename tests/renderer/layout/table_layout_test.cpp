@@ -1284,6 +1284,103 @@ TEST(SplitTable, TreatAsCharPieceStandsAtTheParagraphMargin) {
     EXPECT_NEAR(tables[0]->bbox.x, 62, 1e-6);
 }
 
+// A cell paragraph holding two tables set in its line, of 100 × 40 and
+// 60 × 20 px: documents make the line as tall as the taller table and its
+// top and bottom outer margins, and set each table inside its four margins,
+// the second after the first one's right margin. The whole table and a
+// piece of it split over pages set them alike, where the paragraph's
+// alignment puts the line's room; a negative margin counts as none.
+TEST(SplitTable, TablesInACellLineStandInsideTheirOuterMarginsInWholeTablesAndPieces) {
+    struct Case {
+        model::Margins16 margins;  // left, right, top, bottom, HWPUNIT (75 is 1 px)
+        uint8_t alignment;
+        double first_x, first_y, second_x;
+    };
+    const Case cases[] = {
+            {{300, 600, 150, 450}, kAlignLeft, 54, 102, 54 + 100 + 8 + 4},
+            {{300, 600, 150, 450}, kAlignRight, 50 + 300 - 2 * (4 + 8) - 160 + 4, 102, 50 + 300 - 8 - 60},
+            {{300, 600, 150, 450}, kAlignCenter, 50 + (300 - 24 - 160) / 2.0 + 4, 102,
+             50 + (300 - 24 - 160) / 2.0 + 4 + 100 + 8 + 4},
+            {{-300, 0, -150, 0}, kAlignLeft, 50, 100, 150},
+    };
+    for (const Case& c : cases) {
+        model::HwpTable outer = grid(1, 1, 300, 120);
+        auto& paragraph = outer.cells[0].paragraphs[0];
+        auto& line = paragraph.line_segs[0];
+        const int16_t top = std::max<int16_t>(c.margins[2], 0), bottom = std::max<int16_t>(c.margins[3], 0);
+        line.line_height = line.text_height = hu(40) + top + bottom;
+        line.baseline_distance = line.line_height * 85 / 100;
+        line.segment_width = hu(300);
+        for (double w : {100.0, 60.0}) {
+            model::HwpTable in_line = grid(1, 1, w, w == 100.0 ? 40 : 20);
+            in_line.common.treat_as_char = true;
+            in_line.outer_margin = c.margins;
+            paragraph.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(in_line)));
+        }
+        text::ResolvedParaStyle ps;
+        ps.alignment = c.alignment;
+        SplitEnv env(std::move(outer));
+        env.styles.para_styles.push_back(ps);
+        model::HwpTable* table = env.body[0].controls[0].table();
+        table->cells[0].paragraphs[0].para_shape_id = static_cast<uint16_t>(env.styles.para_styles.size() - 1);
+
+        auto nested = [&] {
+            const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+            std::vector<BoundingBox> out;
+            for (size_t k = 1; k < tables.size(); ++k) out.push_back(tables[k]->bbox);
+            return out;
+        };
+        TableLayoutArgs a;
+        a.area = BoundingBox{50, 100, 500, 800};
+        a.y = 100;
+        a.source = std::pair<uint64_t, uint64_t>{0, 0};
+        layout_table(env.engine, env.tree, env.tree.root, *table, env.styles, env.bins, a);
+        const std::vector<BoundingBox> whole = nested();
+        env.tree = layout::make_page_tree(800, 1000, 0);
+        env.piece(0, 1, false, 0, 0);
+        const std::vector<BoundingBox> piece = nested();
+
+        ASSERT_EQ(whole.size(), 2u);
+        ASSERT_EQ(piece.size(), 2u);
+        EXPECT_NEAR(whole[0].x, c.first_x, 1e-6) << int(c.alignment);
+        EXPECT_NEAR(whole[0].y, c.first_y, 1e-6) << int(c.alignment);
+        EXPECT_NEAR(whole[1].x, c.second_x, 1e-6) << int(c.alignment);
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_NEAR(piece[k].x, whole[k].x, 1e-6) << int(c.alignment) << " table " << k;
+            EXPECT_NEAR(piece[k].y, whole[k].y, 1e-6) << int(c.alignment) << " table " << k;
+        }
+    }
+}
+
+// Text after a table set in a cell paragraph's line follows the table's
+// right outer margin: a 100 px table with 4 px left and 8 px right margins
+// at the start of the line, then "나".
+TEST(TableLayout, TextAfterATableInACellLineFollowsItsRightMargin) {
+    Env env;
+    model::HwpTable outer = grid(1, 1, 300, 60);
+    model::HwpParagraph& p = outer.cells[0].paragraphs[0];
+    p.text = "나";
+    p.char_offsets = {8};  // after the table's slot
+    p.char_count = 10;
+    p.char_shapes.push_back(model::CharShapeRef{0, 0});
+    p.line_segs[0].line_height = p.line_segs[0].text_height = hu(40);
+    model::HwpTable in_line = grid(1, 1, 100, 40);
+    in_line.common.treat_as_char = true;
+    in_line.outer_margin = {300, 600, 0, 0};
+    p.controls.push_back(model::Control::make<model::ControlKind::Table>(std::move(in_line)));
+    TableLayoutArgs a;
+    a.area = BoundingBox{50, 100, 500, 800};
+    a.y = 100;
+    a.source = std::pair<uint64_t, uint64_t>{0, 0};
+    layout_table(env.engine, env.tree, env.tree.root, outer, env.styles, env.bins, a);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_NEAR(tables[1]->bbox.x, 54, 1e-6);
+    const RenderNode* run = run_with_text(env.tree.root, "나");
+    ASSERT_NE(run, nullptr) << env.dump();
+    EXPECT_NEAR(run->bbox.x, 54 + 100 + 8, 0.01);
+}
+
 // A 200 px table in a 500 px column at x 50, 10 px offset: from the near
 // edge for left, from the far edge for right and outside, past the middle
 // for centre. Set from the left (or the inside) the table also keeps its
@@ -1365,6 +1462,78 @@ TEST(SplitTable, PiecesOfAParagraphAnchoredTableKeepItsTopMargin) {
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_NEAR(tables[0]->bbox.y, 106, 1e-6) << c.start;
     }
+}
+
+// A table set in its line like a character takes its outer margins left and
+// right (8 and 4 px here) as part of its width: it stands inside them from the
+// left, right or centre of the paragraph's room, whole and split alike.
+TEST(TableLayout, TableSetAsACharacterStandsInsideItsOuterMargins) {
+    const std::vector<std::pair<uint8_t, double>> cases{{kAlignLeft, 58 + 8},
+                                                        {kAlignRight, 50 + 500 - 4 - 4 - 200},
+                                                        {kAlignCenter, 58 + 8 + (500 - 8 - 4 - 8 - 4 - 200) / 2.0}};
+    for (const auto& [alignment, x] : cases) {
+        model::HwpTable t = grid(2, 2, 100, 40);
+        t.common.treat_as_char = true;
+        t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
+        Env env;
+        TableLayoutArgs a;
+        a.area = BoundingBox{50, 100, 500, 800};
+        a.y = 100;
+        a.alignment = alignment;
+        a.margin_left = 8;
+        a.margin_right = 4;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(alignment);
+    }
+    model::HwpTable t = grid(2, 2, 100, 40);
+    t.common.treat_as_char = true;
+    t.outer_margin = {600, 300, 0, 0};
+    SplitEnv env(t);
+    env.piece(0, 1, false);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.x, 50 + 8, 1e-6) << "piece";
+}
+
+// A caption above or below that takes in the table's margins runs over the
+// table's left and right outer margins (8 and 4 px) as well, whole or split;
+// without that flag it keeps to the table's width.
+TEST(TableLayout, CaptionTakingInTheMarginsRunsOverTheOuterMargins) {
+    for (const auto direction : {model::CaptionDirection::Top, model::CaptionDirection::Bottom})
+        for (const bool include_margin : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(direction)) + (include_margin ? " with margins" : ""));
+            model::HwpTable t = grid(1, 1, 100, 40);
+            t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
+            t.caption = caption_of(direction);
+            t.caption->include_margin = include_margin;
+            const double dx = include_margin ? -8 : 0;
+            const double width = include_margin ? 112 : 100;
+            auto check = [&](const Env& env) {
+                const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+                ASSERT_EQ(tables.size(), 1u);
+                const RenderNode* run = run_with_text(env.tree.root, "캡션");
+                ASSERT_NE(run, nullptr) << env.dump();
+                EXPECT_NEAR(run->bbox.x - tables[0]->bbox.x, dx, 1e-6);
+                for (const auto* line : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
+                    if (!layout::find_render_nodes(*line, RenderNodeKind::TextRun).empty() &&
+                        run_with_text(*line, "캡션"))
+                        EXPECT_NEAR(line->bbox.width, width, 1e-6);
+            };
+            {
+                Env env;
+                TableLayoutArgs a;
+                a.area = BoundingBox{50, 100, 500, 800};
+                a.y = 100;
+                a.source = std::pair<uint64_t, uint64_t>{0, 0};
+                layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+                check(env);
+            }
+            SplitEnv env(t);
+            env.piece(0, 1, false);
+            check(env);
+        }
 }
 
 TEST(SplitTable, MissingTableDrawsNothing) {

@@ -1138,6 +1138,51 @@ TEST(PaginateSection, ContinuedRowTakesWhatItsCellStillShowsOrWhatIsLeftOfItsHei
     }
 }
 
+// The pieces of a table on 100 px pages, by page.
+std::vector<std::vector<PageItem>> table_pieces(const std::vector<model::HwpParagraph>& paras) {
+    std::vector<std::vector<PageItem>> out;
+    for (const auto& page : paginate(paras).pages) {
+        out.emplace_back();
+        for (const PageItem& it : items_of(page))
+            if (it.get_if<PageItem::Table>() || it.get_if<PageItem::PartialTable>()) out.back().push_back(it);
+    }
+    return out;
+}
+
+TEST(PaginateSection, ATableSplitByCellsMovesARowThatDoesNotFitInsteadOfCuttingIt) {
+    // Split between the lines of its cells, a row that does not fit the room
+    // left is cut there; split by cells, it goes on whole to the next page,
+    // unless it is taller than a page.
+    using P = PageItem::PartialTable;
+    using Pages = std::vector<std::vector<PageItem>>;
+    struct Case {
+        const char* name;
+        model::TablePageBreak mode;
+        std::vector<size_t> rows;  // lines of 20 px per row
+        int32_t text_lines;        // lines of text above the table
+        Pages want;
+    };
+    const auto row = model::TablePageBreak::RowBreak, cell = model::TablePageBreak::CellBreak;
+    for (const Case& c : {
+             Case{"first row cut where the table starts", row, {4}, 3, {{P{1, 0, 0, 1, false, 0.0, kCutAt40}},
+                                                                       {P{1, 0, 0, 1, true, kCutAt40, 0.0}}}},
+             Case{"first row moves on whole", cell, {4}, 3, {{}, {PageItem::Table{1, 0}}}},
+             Case{"later row cut", row, {1, 1, 4}, 0, {{P{0, 0, 0, 3, false, 0.0, kCutAt40 + 20.0}},
+                                                      {P{0, 0, 2, 3, true, kCutAt40 + 20.0, 0.0}}}},
+             Case{"later row moves on whole", cell, {1, 1, 4}, 0, {{P{0, 0, 0, 2, false, 0.0, 0.0}},
+                                                                  {P{0, 0, 2, 3, true, 0.0, 0.0}}}},
+             Case{"row taller than a page cut anyway", cell, {7}, 0, {{P{0, 0, 0, 1, false, 0.0, 100.0}},
+                                                                     {P{0, 0, 0, 1, true, 100.0, 0.0}}}},
+         }) {
+        model::HwpTable t = block_table(c.rows);
+        t.page_break = c.mode;
+        std::vector<model::HwpParagraph> paras;
+        if (c.text_lines > 0) paras.push_back(text_para(size_t(c.text_lines)));
+        paras.push_back(table_para(std::move(t), c.text_lines * 20));
+        EXPECT_EQ(table_pieces(paras), c.want) << c.name;
+    }
+}
+
 TEST(PaginateSection, FullWidthLinesPassANarrowSquarePictureAndGoBelowAWideOne) {
     // A Square picture on the paper from 60 to 90 px in the first of five
     // 20 px paragraphs whose lines span the 480 px column. 100 px wide, it

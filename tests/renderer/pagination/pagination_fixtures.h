@@ -134,7 +134,8 @@ inline model::HwpCell cell(uint16_t row, uint16_t col, size_t lines, bool header
     return c;
 }
 
-// A one-column block table whose row r holds row_lines[r] lines of 20 px.
+// A one-column block table whose row r holds row_lines[r] lines of 20 px,
+// split at a page end between the lines of its cells.
 inline model::HwpTable block_table(const std::vector<size_t>& row_lines, bool header_row = false,
                                    bool repeat_header = false) {
     model::HwpTable t;
@@ -145,7 +146,7 @@ inline model::HwpTable block_table(const std::vector<size_t>& row_lines, bool he
     t.rows = uint16_t(row_lines.size());
     t.cols = 1;
     t.repeat_header = repeat_header;
-    t.page_break = model::TablePageBreak::CellBreak;
+    t.page_break = model::TablePageBreak::RowBreak;
     for (size_t r = 0; r < row_lines.size(); ++r)
         t.cells.push_back(cell(uint16_t(r), 0, row_lines[r], header_row && r == 0));
     return t;

@@ -1623,6 +1623,59 @@ TEST(Tables, FloatingTablesKeepTheParagraphTheyAreAnchoredTo) {
     }
 }
 
+// A table set in the line of a cell paragraph that holds nothing else keeps
+// the room of that line as one in the body's text does (its top margin
+// above it, its bottom margin and the line's spacing below), and stands
+// within its outer margins as drel sets it: after its left margin, the
+// line's alignment sharing out what the table and both margins leave.
+TEST(Tables, TablesSetInACellLineKeepTheirLinesRoomAndStandWithinTheirMargins) {
+    struct Case {
+        model::Alignment align;
+        float indent;  // points from the cell text's start
+    };
+    const Case cases[] = {
+        {model::Alignment::Left, 3.0f},
+        {model::Alignment::Center, 3.0f + (300.0f - 3.0f - 200.0f - 6.0f) / 2.0f},
+        {model::Alignment::Right, 300.0f - 6.0f - 200.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        model::HwpDocument hwp = small_document();
+        model::ParaShape shape;
+        shape.alignment = c.align;
+        hwp.doc_info.para_shapes = {shape};
+        model::HwpTable in_line = grid_table(1, 1);
+        in_line.cells[0].width = 20000;
+        in_line.common.width = 20000;
+        in_line.common.height = 4000;
+        in_line.outer_margin = {300, 600, 150, 450};
+        model::HwpParagraph host =
+            ParaBuilder().para_shape(0).control(make_control<model::ControlKind::Table>(in_line)).build();
+        host.line_segs = {model::LineSeg{.line_height = 4600, .line_spacing = 600}};
+        model::HwpTable outer = grid_table(1, 1);
+        outer.cells[0].width = 30000;
+        outer.cells[0].paragraphs = {host, text_paragraph("after")};
+        Fixture fx(std::move(hwp));
+        fx.ctx.paragraph_lists = 1;  // the outer table stands in the body's text
+        auto r = convert_table_to_word(fx.ctx, outer);
+        ASSERT_TRUE(r) << r.error();
+        const doc::BlockList& blocks = r->rows.at(0).cells.at(0).blocks;
+        ASSERT_EQ(blocks.size(), 4u);
+        const auto exact = [](const doc::Paragraph& p) {
+            return p.props.line_spacing && p.props.line_spacing->rule == doc::LineSpacing::Rule::Exactly
+                       ? p.props.line_spacing->value
+                       : -1.0f;
+        };
+        EXPECT_FLOAT_EQ(exact(para_at(blocks, 0)), 1.5f);
+        const doc::Table& table = table_at(blocks, 1);
+        ASSERT_TRUE(table.props.indent);
+        EXPECT_NEAR(*table.props.indent, c.indent, 1e-3f);
+        EXPECT_FALSE(table.props.align);
+        EXPECT_FLOAT_EQ(exact(para_at(blocks, 2)), 4.5f + 6.0f);
+        EXPECT_EQ(shown(para_at(blocks, 3)), "after");
+    }
+}
+
 // A table set in the line of a paragraph that holds nothing else stands
 // within the paragraph's indents, where its alignment puts it there: a word
 // table takes no indent from the paragraph around it, so it gets the indent

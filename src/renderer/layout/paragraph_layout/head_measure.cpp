@@ -8,6 +8,7 @@
 #include "renderer/layout/layout_engine.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
 
 namespace drel::layout {
@@ -158,7 +159,9 @@ std::vector<MeasuredInlineControl> measure_inline_controls(std::span<const text:
             if (const auto* eq = c.equation(); eq && eq->common.treat_as_char) {
                 width = equation::layout_equation_control(*eq, engine.dpi).width;
             } else if (const auto* t = c.table()) {
-                width = inline_table_width_px(engine, *t);
+                // What follows it in the line stands after its right margin.
+                const shape::InLineTableRoom room = shape::in_line_table_room(engine, *t);
+                width = room.left + inline_table_width_px(engine, *t) + room.right;
             }
         }
         out.push_back(MeasuredInlineControl{entry.position, width, entry.control_index});

@@ -76,7 +76,8 @@ struct MeasuredInlineControl {
 };
 
 // The widths of a composed paragraph's inline controls: laid-out equations,
-// tables from their column widths, everything else from the stored width.
+// tables from their column widths and their left and right outer margins,
+// everything else from the stored width.
 std::vector<MeasuredInlineControl> measure_inline_controls(std::span<const text::InlineControl> controls,
                                                            const model::HwpParagraph* paragraph,
                                                            const LayoutEngine& engine);
