@@ -4,6 +4,7 @@
 
 #include "worker/hwp_to_word/hwp_to_word.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -20,7 +21,6 @@ namespace mirn::hwp_to_word {
 
 namespace {
 
-uint32_t add_sat(uint32_t a, uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
 float pt(uint32_t hwpunit) { return static_cast<float>(hwpunit) / 100.0f; }
 
 void set_up(HwpToWordContext& ctx) {
@@ -59,17 +59,22 @@ void set_page(HwpToWordContext& ctx, const model::Section& section) {
     doc::SectionProps s = default_section_props();
     s.page_w = pd.landscape ? pt(pd.height) : pt(pd.width);
     s.page_h = pd.landscape ? pt(pd.width) : pt(pd.height);
-    // A margin stored as a negative number reads as a huge unsigned one and
-    // would push the body off the page; it counts as 0, as on drel's pages.
-    auto margin = [](uint32_t v) { return v > 0x7FFFFFFFu ? 0u : v; };
-    const uint32_t top = margin(pd.margin_top), bottom = margin(pd.margin_bottom);
-    s.margin_top = pt(add_sat(top, margin(pd.margin_header)));
-    s.margin_bottom = pt(add_sat(bottom, margin(pd.margin_footer)));
-    s.margin_left = pt(margin(pd.margin_left));
-    s.margin_right = pt(margin(pd.margin_right));
-    s.header = pt(top);
-    s.footer = pt(bottom);
-    s.gutter = pt(margin(pd.margin_gutter));
+    // Margins are stored as 32-bit words; one above 2^31 is a negative
+    // margin and counts with its sign, as on drel's pages: a negative header
+    // or footer margin moves the body over the top or bottom margin, and the
+    // header or footer then stands at the body's edge.
+    auto margin = [](uint32_t v) { return int64_t(int32_t(v)); };
+    auto edge = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v, 0, 0x7FFFFFFF)); };
+    const int64_t top = margin(pd.margin_top), bottom = margin(pd.margin_bottom);
+    const uint32_t body_top = edge(top + margin(pd.margin_header));
+    const uint32_t body_bottom = edge(bottom + margin(pd.margin_footer));
+    s.margin_top = pt(body_top);
+    s.margin_bottom = pt(body_bottom);
+    s.margin_left = pt(edge(margin(pd.margin_left)));
+    s.margin_right = pt(edge(margin(pd.margin_right)));
+    s.header = pt(std::min(edge(top), body_top));
+    s.footer = pt(std::min(edge(bottom), body_bottom));
+    s.gutter = pt(edge(margin(pd.margin_gutter)));
     s.landscape = pd.landscape;
     if (def.page_start_number != 0) s.page_num_start = def.page_start_number;
     // A page-number restart in the section's first paragraph stands on the

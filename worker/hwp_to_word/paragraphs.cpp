@@ -12,6 +12,7 @@
 #include "renderer/layout/paragraph_layout/head_measure.h"
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/text_measurement.h"
+#include "renderer/pua_oldhangul.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -59,10 +60,10 @@ public:
             key_ = key;
             props_ = shared_props(key, props);
         }
-        // HWP keeps the symbols of its symbol fonts at private-use code
-        // points, which a word processor shows as nothing or an empty box:
-        // the text takes the character HWP draws for them.
-        drel::base::append_utf8(buf_, drel::layout::map_bullet_symbol(c));
+        // HWP keeps the symbols of its symbol fonts and old Hangul at
+        // private-use code points, which a word processor shows as nothing
+        // or an empty box: the text takes what HWP draws for them.
+        drel::text::append_display_char(buf_, c);
         return {};
     }
 

@@ -756,7 +756,11 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
             beside = engine.px(static_cast<double>(table.caption->width)) + engine.px(table.caption->gap);
         x = a.area.x + ml + share(free - W - beside);
     } else if (cm.treat_as_char) {
-        x = a.area.x + a.margin_left + share(a.area.width - a.margin_left - a.margin_right - W);
+        // Set in its line like a character, the table takes its outer
+        // margins left and right as part of its width and stands inside them.
+        const double ml = engine.px(std::max<int16_t>(table.outer_margin[0], 0));
+        const double mr = engine.px(std::max<int16_t>(table.outer_margin[1], 0));
+        x = a.area.x + a.margin_left + ml + share(a.area.width - a.margin_left - a.margin_right - (ml + W + mr));
     } else {
         double rx = a.area.x, rw = a.area.width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {
@@ -965,13 +969,14 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         const double valign_free = std::max(H - ch, 0.0);
         const uint8_t va = static_cast<uint8_t>(caption->vertical_align);
         const double offset = va == 1 ? valign_free * 0.5 : va == 2 ? valign_free : 0.0;
+        const auto [sx, sw] = stacked_caption_span(engine, table, x, W);
         switch (caption->direction) {
             case model::CaptionDirection::Top:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, top_caption_y, path,
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, sx, sw, top_caption_y, path,
                                       a.section_index);
                 break;
             case model::CaptionDirection::Bottom:
-                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, x, W, ty + H + g, path,
+                layout_paragraph_list(engine, tree, parent, caption->paragraphs, styles, sx, sw, ty + H + g, path,
                                       a.section_index);
                 break;
             case model::CaptionDirection::Left:

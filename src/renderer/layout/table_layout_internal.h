@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/bin_data.h"
@@ -39,6 +40,12 @@ double flow_tables_height(LayoutEngine& engine, const model::HwpParagraph& p, co
                           uint64_t depth);
 
 const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id);
+
+// Where a caption above or below a table of width `width` standing at `x`
+// runs (x, width in px): under the table, or, when the caption takes in the
+// table's margins, over its left and right outer margins as well.
+std::pair<double, double> stacked_caption_span(const LayoutEngine& engine, const model::HwpTable& table, double x,
+                                               double width);
 
 // The x of a table of width `width` (px) set against its horizontal reference
 // starting at `rx`, `rw` wide, by its alignment and offset. Set from the left,

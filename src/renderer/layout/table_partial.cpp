@@ -180,7 +180,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
     double x;
     if (cm.treat_as_char) {
-        x = a.column_x + a.para_left;
+        x = a.column_x + a.para_left + engine.px(std::max<int16_t>(table.outer_margin[0], 0));
     } else {
         double rx = a.column_x, rw = a.column_width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {
@@ -351,7 +351,8 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
         const uint8_t va = static_cast<uint8_t>(caption->vertical_align);
         const double free = std::max(H - ch, 0.0);
         const double offset = va == 1 ? free * 0.5 : va == 2 ? free : 0.0;
-        double cx = x, cy = y, width = W;
+        auto [cx, width] = stacked_caption_span(engine, table, x, W);
+        double cy = y;
         switch (caption->direction) {
             case model::CaptionDirection::Top: break;
             case model::CaptionDirection::Bottom: cy = table_y + H + host_spacing + gap; break;

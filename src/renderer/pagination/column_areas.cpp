@@ -15,7 +15,6 @@ constexpr uint32_t kI32Max = uint32_t(std::numeric_limits<int32_t>::max());
 constexpr uint8_t kZoneBreak = 2;  // a multi-column break opens a new zone
 
 int32_t clamp_i32(uint32_t v) { return int32_t(std::min(v, kI32Max)); }
-uint32_t sub_or_zero(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 
 }  // namespace
 
@@ -76,30 +75,34 @@ PageAreas column_areas(const model::PageDef& page, const model::ColumnDef& cols,
 
     uint32_t w = page.width, h = page.height;
     if (page.landscape) std::swap(w, h);
-    // A margin stored as a negative number reads as a huge unsigned one and
-    // would push the body millions of pixels off the page; it counts as 0.
-    auto margin = [](uint32_t v) { return v > kI32Max ? 0u : v; };
-    const uint32_t m_left = margin(page.margin_left), m_right = margin(page.margin_right);
-    const uint32_t m_top = margin(page.margin_top), m_bottom = margin(page.margin_bottom);
-    const uint32_t m_header = margin(page.margin_header), m_footer = margin(page.margin_footer);
-    const uint32_t m_gutter = margin(page.margin_gutter);
     a.page_width = double(w) * s;
     a.page_height = double(h) * s;
 
-    const int32_t left = clamp_i32(base::saturating_add(m_left, m_gutter));
-    const int32_t top = clamp_i32(base::saturating_add(m_top, m_header));
-    const int32_t right = clamp_i32(sub_or_zero(w, m_right));
-    const uint32_t b1 = sub_or_zero(h, m_footer);
-    const int32_t bottom = clamp_i32(sub_or_zero(b1, m_bottom));
+    // Margins are stored as 32-bit words; one above 2^31 is a negative
+    // margin (a header or footer margin that pulls the body over the top or
+    // bottom margin) and counts with its sign. Sums and differences are taken
+    // in 64 bits and each edge is kept within [0, 2^31).
+    auto margin = [](uint32_t v) { return int64_t(int32_t(v)); };
+    auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, kI32Max)); };
+    const int64_t W = clamp_i32(w), H = clamp_i32(h);
+    const int64_t m_top = margin(page.margin_top), m_bottom = margin(page.margin_bottom);
+
+    const int32_t left = edge(margin(page.margin_left) + margin(page.margin_gutter));
+    const int32_t top = edge(m_top + margin(page.margin_header));
+    const int32_t right = edge(W - margin(page.margin_right));
+    const int32_t bottom = edge(edge(H - margin(page.margin_footer)) - m_bottom);
 
     // Differences in 32-bit signed arithmetic; both operands are in [0, 2^31).
     const int32_t body_w = right - left;
     const int32_t body_h = bottom - top;
     a.body_area = Rect{left * s, top * s, body_w * s, body_h * s};
 
-    const int32_t top_only = clamp_i32(m_top);
-    a.header_area = Rect{left * s, top_only * s, a.body_area.width, (top - top_only) * s};
-    const int32_t f = clamp_i32(sub_or_zero(h, m_bottom)) - bottom;
+    // The header area reaches from the top margin down to the body, the
+    // footer area from the body down to the bottom margin; a negative header
+    // or footer margin leaves an empty area at the body's edge.
+    const int32_t header_y = std::min(edge(m_top), top);
+    a.header_area = Rect{left * s, header_y * s, a.body_area.width, (top - header_y) * s};
+    const int32_t f = std::max(edge(H - m_bottom), bottom) - bottom;
     a.footer_area = Rect{left * s, bottom * s, a.body_area.width, f * s};
     a.footnote_area = Rect{};
 

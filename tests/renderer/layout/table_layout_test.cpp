@@ -1464,6 +1464,78 @@ TEST(SplitTable, PiecesOfAParagraphAnchoredTableKeepItsTopMargin) {
     }
 }
 
+// A table set in its line like a character takes its outer margins left and
+// right (8 and 4 px here) as part of its width: it stands inside them from the
+// left, right or centre of the paragraph's room, whole and split alike.
+TEST(TableLayout, TableSetAsACharacterStandsInsideItsOuterMargins) {
+    const std::vector<std::pair<uint8_t, double>> cases{{kAlignLeft, 58 + 8},
+                                                        {kAlignRight, 50 + 500 - 4 - 4 - 200},
+                                                        {kAlignCenter, 58 + 8 + (500 - 8 - 4 - 8 - 4 - 200) / 2.0}};
+    for (const auto& [alignment, x] : cases) {
+        model::HwpTable t = grid(2, 2, 100, 40);
+        t.common.treat_as_char = true;
+        t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
+        Env env;
+        TableLayoutArgs a;
+        a.area = BoundingBox{50, 100, 500, 800};
+        a.y = 100;
+        a.alignment = alignment;
+        a.margin_left = 8;
+        a.margin_right = 4;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, x, 1e-6) << int(alignment);
+    }
+    model::HwpTable t = grid(2, 2, 100, 40);
+    t.common.treat_as_char = true;
+    t.outer_margin = {600, 300, 0, 0};
+    SplitEnv env(t);
+    env.piece(0, 1, false);
+    const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NEAR(tables[0]->bbox.x, 50 + 8, 1e-6) << "piece";
+}
+
+// A caption above or below that takes in the table's margins runs over the
+// table's left and right outer margins (8 and 4 px) as well, whole or split;
+// without that flag it keeps to the table's width.
+TEST(TableLayout, CaptionTakingInTheMarginsRunsOverTheOuterMargins) {
+    for (const auto direction : {model::CaptionDirection::Top, model::CaptionDirection::Bottom})
+        for (const bool include_margin : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(direction)) + (include_margin ? " with margins" : ""));
+            model::HwpTable t = grid(1, 1, 100, 40);
+            t.outer_margin = {600, 300, 0, 0};  // 8 px left, 4 px right
+            t.caption = caption_of(direction);
+            t.caption->include_margin = include_margin;
+            const double dx = include_margin ? -8 : 0;
+            const double width = include_margin ? 112 : 100;
+            auto check = [&](const Env& env) {
+                const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+                ASSERT_EQ(tables.size(), 1u);
+                const RenderNode* run = run_with_text(env.tree.root, "캡션");
+                ASSERT_NE(run, nullptr) << env.dump();
+                EXPECT_NEAR(run->bbox.x - tables[0]->bbox.x, dx, 1e-6);
+                for (const auto* line : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine))
+                    if (!layout::find_render_nodes(*line, RenderNodeKind::TextRun).empty() &&
+                        run_with_text(*line, "캡션"))
+                        EXPECT_NEAR(line->bbox.width, width, 1e-6);
+            };
+            {
+                Env env;
+                TableLayoutArgs a;
+                a.area = BoundingBox{50, 100, 500, 800};
+                a.y = 100;
+                a.source = std::pair<uint64_t, uint64_t>{0, 0};
+                layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+                check(env);
+            }
+            SplitEnv env(t);
+            env.piece(0, 1, false);
+            check(env);
+        }
+}
+
 TEST(SplitTable, MissingTableDrawsNothing) {
     SplitEnv env(grid(2, 1));
     PartialTableArgs a;

@@ -114,14 +114,33 @@ TEST(ColumnAreas, MarginsLargerThanPaperGiveNegativeBody) {
     EXPECT_LT(a.body_area.height, 0.0);
 }
 
-TEST(ColumnAreas, NegativeStoredMarginsCountAsZero) {
-    // Header and footer margins of -995 and -2125 as the file stores them.
+TEST(ColumnAreas, NegativeStoredMarginsCountWithTheirSign) {
+    // Header and footer margins of -995 and -2125 as the file stores them:
+    // the body starts 995 above the top margin and ends 2125 below the
+    // bottom margin's edge of the footer, and both areas are empty.
     model::PageDef d = a4();
     d.margin_header = uint32_t(-995);
     d.margin_footer = uint32_t(-2125);
     const PageAreas a = column_areas(d, model::ColumnDef{}, 96.0);
-    EXPECT_NEAR(a.body_area.y, 5668 * 96.0 / 7200, 1e-9);
-    EXPECT_NEAR(a.body_area.height, (84186 - 4252 - 5668) * 96.0 / 7200, 1e-9);
+    const double s = 96.0 / 7200;
+    EXPECT_NEAR(a.body_area.y, (5668 - 995) * s, 1e-9);
+    EXPECT_NEAR(a.body_area.height, (84186 + 2125 - 4252 - (5668 - 995)) * s, 1e-9);
+    EXPECT_NEAR(a.header_area.y, a.body_area.y, 1e-9);
+    EXPECT_EQ(a.header_area.height, 0.0);
+    EXPECT_NEAR(a.footer_area.y, a.body_area.y + a.body_area.height, 1e-9);
+    EXPECT_EQ(a.footer_area.height, 0.0);
+}
+
+TEST(ColumnAreas, MarginSumsBelowZeroKeepTheBodyOnThePaper) {
+    // A negative left margin and a header margin larger than the top margin
+    // in magnitude would put the body's edge off the paper.
+    model::PageDef d = a4();
+    d.margin_left = uint32_t(-500);
+    d.margin_header = uint32_t(-6000);
+    const PageAreas a = column_areas(d, model::ColumnDef{}, 96.0);
+    EXPECT_EQ(a.body_area.x, 0.0);
+    EXPECT_EQ(a.body_area.y, 0.0);
+    EXPECT_NEAR(a.body_area.width, (59528 - 8504) * 96.0 / 7200, 1e-9);
     EXPECT_EQ(a.header_area.height, 0.0);
 }
 

@@ -52,10 +52,14 @@ TEST(ConversionDriver, PageSetup) {
     const Case cases[] = {
         {59528, 84188, 5668, 4252, 4252, 4252, true, 841.88f, 595.28f, 99.2f, 56.68f, 85.04f, 42.52f},
         {59528, 84188, 5668, 4252, 0, 0, false, 595.28f, 841.88f, 99.2f, 56.68f, 0.0f, 0.0f},
-        // Margins stored as negative numbers count as 0 (naver-estimate's
-        // header and footer), so the body does not start 42949672 pt down.
-        {100, 100, 0xFFFFFFF0u, 0x100, 500, 0xFFFFEF64u, false, 1.0f, 1.0f, 2.56f, 0.0f, 5.0f, 5.0f},
-        {59528, 84188, 4252, 0xFFFFEF64u, 4252, 0xFFFFEF64u, false, 595.28f, 841.88f, 42.52f, 42.52f, 42.52f, 42.52f},
+        // Margins stored as negative numbers count with their sign, as on
+        // drel's pages (naver-estimate's header and footer of -995 and
+        // -2125): the body starts above the top margin, the header at the
+        // body's edge; sums below zero are no margin.
+        {100, 100, 0xFFFFFFF0u, 0x100, 500, 0xFFFFEF64u, false, 1.0f, 1.0f, 2.4f, 0.0f, 0.0f, 0.0f},
+        {59528, 84188, 4255, uint32_t(-995), 4960, uint32_t(-2125), false, 595.28f, 841.88f, 32.6f, 32.6f, 28.35f,
+         28.35f},
+        {59528, 84188, 4252, 0xFFFFEF64u, 4252, 0xFFFFEF64u, false, 595.28f, 841.88f, 0.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         model::HwpDocument hwp = small_document();

@@ -259,18 +259,22 @@ TEST(ParagraphText, ControlCharactersNeverReachTheWordText) {
     EXPECT_EQ(fx.report.source.textCharacters, 5u);
 }
 
-// Symbol-font characters (private-use codes) become the symbols HWP draws
-// for them, in the text as in bullets; other private-use codes stay.
-TEST(ParagraphText, SymbolFontCharactersBecomeTheirSymbols) {
+// Private-use characters become what HWP draws for them, in the text as in
+// bullets: symbol-font codes their symbols, old Hangul its jamo; codes drawn
+// as they are stay.
+TEST(ParagraphText, PrivateUseCharactersBecomeWhatIsDrawn) {
     const struct {
-        char32_t code, expected;
+        char32_t code;
+        const char* expected;
     } cases[] = {
-        {0xF06D, 0x25CF},   // a bullet of the symbol range
-        {0xF0A7, 0x25AA},   // small square
-        {0xF0FC, 0x2714},   // check mark
-        {0xF02B1, 0x2460},  // circled one, beyond the basic plane
-        {0xF021, 0xF021},   // nothing drawn instead
-        {0xE000, 0xE000},
+        {0xF06D, "\u25CF"},               // a bullet of the symbol range
+        {0xF0A7, "\u25AA"},               // small square
+        {0xF0FC, "\u2714"},               // check mark
+        {0xF02B1, "\u2460"},              // circled one, beyond the basic plane
+        {0xE0BC, "\u115F\u1161\u11AE"},  // an old-Hangul syllable
+        {0xF012B, "(인)"},                 // the seal mark
+        {0xF081C, ""},                     // never drawn
+        {0xF021, "\uF021"},               // nothing drawn instead
     };
     for (const auto& c : cases) {
         std::string text = "a";
@@ -280,7 +284,7 @@ TEST(ParagraphText, SymbolFontCharactersBecomeTheirSymbols) {
         auto blocks = convert_paragraphs_to_word(fx.ctx, list);
         ASSERT_TRUE(blocks);
         std::string expected = "a";
-        drel::base::append_utf8(expected, c.expected);
+        expected += c.expected;
         EXPECT_EQ(para_at(*blocks, 0).text, expected) << std::hex << static_cast<uint32_t>(c.code);
         EXPECT_EQ(fx.report.source.textCharacters, 2u);
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "renderer/layout/shape_layout/shape_internal.h"
 
@@ -73,18 +75,27 @@ void detail::layout_group(ShapeContext& ctx, RenderNode& parent, const model::Gr
                           const BoundingBox& box, const ShapeSource& source) {
     RenderNode node = ctx.tree.make_node(layout::GroupNode{source_location(ctx, source)}, box);
     const TextBoxContinuations none;
+    // A member's matrix carries one scale and rotation pair for every group
+    // level above it and maps its frame to the outermost group's frame, also
+    // inside a group that is itself a member: members are placed from the
+    // outermost group's origin, not from the box of the group they are in.
+    const auto [gx, gy] = ctx.outer_group_origin.value_or(std::pair{box.x, box.y});
+    const auto outer = std::exchange(ctx.outer_group_origin, std::nullopt);
     for (const model::ShapeObject& member : group.children) {
         const model::ShapeComponent& c = member.component();
         const model::Matrix& m = c.matrix;
+        if (member.get_if<model::GroupShape>()) ctx.outer_group_origin = std::pair{gx, gy};
         if (std::abs(m.b) > 1e-6 || std::abs(m.d) > 1e-6) {
-            layout_transformed_shape(ctx, node, member, box.x, box.y, source);
-            continue;
+            layout_transformed_shape(ctx, node, member, gx, gy, source);
+        } else {
+            const BoundingBox member_box{gx + group_frame_px(ctx.engine, m.c), gy + group_frame_px(ctx.engine, m.f),
+                                         group_frame_px(ctx.engine, c.org_width * std::abs(m.a)),
+                                         group_frame_px(ctx.engine, c.org_height * std::abs(m.e))};
+            layout_shape_object(ctx, node, member, member_box, source, none);
         }
-        const BoundingBox member_box{box.x + group_frame_px(ctx.engine, m.c), box.y + group_frame_px(ctx.engine, m.f),
-                                     group_frame_px(ctx.engine, c.org_width * std::abs(m.a)),
-                                     group_frame_px(ctx.engine, c.org_height * std::abs(m.e))};
-        layout_shape_object(ctx, node, member, member_box, source, none);
+        ctx.outer_group_origin.reset();
     }
+    ctx.outer_group_origin = outer;
     parent.children.push_back(std::move(node));
 }
 

@@ -48,6 +48,9 @@ struct ShapeContext {
     size_t section_index = 0;
     uint16_t outline_numbering_id = 0;
     unsigned depth = 0;  // groups and text boxes entered so far
+    // Set for a group that is a member of another group: the origin (px) of
+    // the outermost group's box, whose frame its members' matrices map to.
+    std::optional<std::pair<double, double>> outer_group_origin;
 
     // The same context over another style set.
     ShapeContext with_styles(const text::ResolvedStyleSet& other) const {

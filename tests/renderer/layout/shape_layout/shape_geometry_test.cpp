@@ -295,6 +295,27 @@ TEST(ShapeGroups, MembersLandAtTheirComputedOffsets) {
               "  #2 Rectangle [106 68 96 96] stroke=#000000 w=1 src=0/3/1\n");
 }
 
+// A member of a group inside a group has its matrix reach through both
+// levels to the outer group's frame (the nested group at 7200 and its member
+// at 7200 as well lie at the same x): it stands from the outer group's origin.
+TEST(ShapeGroups, MembersOfANestedGroupStandInTheOuterGroupsFrame) {
+    model::ShapeObject nested = group({member_rect(1, 0, 0, 1, 7200, 3600)});
+    auto& c = nested.component();
+    c.matrix = model::Matrix{1, 0, 7200, 0, 1, 0};
+    c.org_width = 14400;
+    c.org_height = 14400;
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root, group({std::move(nested), member_rect(1, 0, 0, 1, 0, 0)}),
+                        BoundingBox{10, 20, 300, 200}, kSource, {});
+    EXPECT_EQ(env.dump(),
+              "#1 Group [10 20 300 200] src=0/3/1\n"
+              "  #2 Group [106 20 192 192] src=0/3/1\n"
+              "    #3 Rectangle [106 68 96 96] stroke=#000000 w=1 src=0/3/1\n"
+              "  #4 Rectangle [10 20 96 96] stroke=#000000 w=1 src=0/3/1\n");
+    EXPECT_FALSE(ctx.outer_group_origin);
+}
+
 TEST(ShapeGroups, MirroredMemberKeepsAPositiveWidth) {
     Env env;
     auto ctx = env.ctx();
