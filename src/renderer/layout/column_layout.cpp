@@ -1025,7 +1025,7 @@ private:
         if (!para || c >= para->controls.size()) return;
         const std::string label = control_code_label(para->controls[c]);
         if (label.empty()) return;
-        const uint64_t pos = ParagraphUnits(para).control_position(c);
+        const uint64_t pos = engine_.paragraph_units.get(para)->control_position(c);
         bool shown = false;
         walk_render_nodes(column, [&](const RenderNode& n, int) {
             if (const auto* r = n.as<TextRunNode>(); r && r->marker.kind == TextRunMarker::Kind::ControlCode &&

@@ -46,7 +46,8 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
     // 1. The counters step for the paragraph's head, which is not drawn here.
     (void)build_paragraph_head_text(engine.numbering, cp, p, ctx.styles, ctx.outline_numbering_id);
 
-    const ParagraphUnits units(&p);
+    const auto kept_units = engine.paragraph_units.get(&p);
+    const ParagraphUnits& units = *kept_units;
     const std::u32string& chars = units.chars();
     const size_t n = chars.size();
 
