@@ -19,7 +19,7 @@
 #include "base/utf.h"
 #include "model/document.h"
 #include "parser/hwp5.h"
-#include "renderer/layout/paragraph_layout/head_text.h"
+#include "renderer/pua_oldhangul.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void print_paragraphs(const std::vector<model::HwpParagraph>& paragraphs, int de
                 });
                 if (deleted) continue;
             }
-            drel::base::append_utf8(line, drel::layout::map_bullet_symbol(c));
+            drel::text::append_display_char(line, c);
         }
         std::printf("%s\n", line.c_str());
         for (const model::Control& control : p.controls) {

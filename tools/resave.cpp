@@ -15,7 +15,12 @@
 //                         and its pages also with those of the source.
 //                         Between formats, what a reader keeps as it was
 //                         read (record payloads, kept streams and parts) is
-//                         left out of the model comparison.
+//                         left out of the model comparison. With
+//                         --regenerate, HWP 5 from HWP 5, the kept tails of
+//                         paragraph headers, section definitions and text
+//                         box list headers are compared as the writer writes
+//                         them (counts and link ids rebuilt, an absent tail
+//                         as the default one).
 //   --streams FILE        list OUT's streams (path, size, CRC-32 of the bytes
 //                         as stored) for an independent checker
 //
@@ -247,13 +252,22 @@ int check(const Options& o, DocumentCore& in_core, std::span<const uint8_t> in_b
     }
     // Regenerated, the source was compared without its kept forms: so is
     // the file read back, whose reader keeps them again.
-    std::optional<drel::model::HwpDocument> regenerated;
+    // Sections written from the model (HWP 5 from HWP 5) are compared in the
+    // form the writer gives them: the kept header tails it rebuilds from the
+    // decoded fields or fills with their defaults.
+    std::optional<drel::model::HwpDocument> regenerated, regenerated_source;
     if (o.regenerate) {
         regenerated = out_core->document;
         serializer::drop_kept_forms(*regenerated, *o.regenerate);
+        if (*o.regenerate == serializer::KeptForms::All && same_format && !hwpx_out) {
+            regenerated_source = reference->document;
+            drel::cli::normalise_written_from_model(*regenerated_source);
+            drel::cli::normalise_written_from_model(*regenerated);
+        }
     }
     const auto model_diffs = drel::cli::compare_models(
-        reference->document, regenerated ? *regenerated : out_core->document, compare);
+        regenerated_source ? *regenerated_source : reference->document, regenerated ? *regenerated : out_core->document,
+        compare);
     fmt::print("model: {}{}\n", model_diffs.size(), model_diffs.size() >= compare.limit ? " or more" : "");
     constexpr size_t kShownDiffs = 1000;
     for (size_t i = 0; i < model_diffs.size() && i < kShownDiffs; ++i)

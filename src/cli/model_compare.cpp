@@ -683,6 +683,61 @@ void normalise_paragraph(HwpParagraph& p, const BinDataNumbering& n) {
 
 }  // namespace
 
+namespace {
+
+// The tail of a paragraph header past its first 12 bytes as the HWP 5 writer
+// writes it, with the counts it takes from the paragraph's lists (runs,
+// range tags, line segments: the lists themselves are compared) left 0. A
+// header that ends before the instance id gets a zero one.
+void written_para_header_extra(HwpParagraph& p) {
+    Bytes extra(10, 0);
+    if (p.raw_extra.size() >= 10) {
+        extra.resize(6);
+        extra.insert(extra.end(), p.raw_extra.begin() + 6, p.raw_extra.end());
+    }
+    p.raw_extra = ByteSlice(std::move(extra));
+}
+
+// A section definition's tail as written: a definition read without one
+// gets ten zero bytes; the extended master-page count at bytes 2-5 is
+// rebuilt from the master pages (compared themselves).
+void written_section_def_tail(SectionDef& d) {
+    if (d.raw_tail.empty()) d.raw_tail.assign(10, 0);
+    if (d.raw_tail.size() >= 6) std::fill(d.raw_tail.begin() + 2, d.raw_tail.begin() + 6, uint8_t{0});
+}
+
+// A text box list header's tail as written: the link ids (compared as
+// fields) then what follows them; a box read without a tail, or linked
+// with one too short to hold the ids, gets the ids and five zero bytes.
+void written_text_box_tail(DrawText& t) {
+    const bool linked = t.link_id != 0 || t.next_link_id != 0;
+    if (t.raw.size() >= 8) std::fill(t.raw.begin(), t.raw.begin() + 8, uint8_t{0});
+    else if (linked || t.raw.empty()) t.raw.assign(13, 0);
+}
+
+void written_shape_tails(ShapeObject& s) {
+    if (auto* d = s.drawing(); d && d->text_box) written_text_box_tail(*d->text_box);
+    if (auto* g = s.get_if<GroupShape>())
+        for (auto& child : g->children) written_shape_tails(child);
+}
+
+}  // namespace
+
+void normalise_written_from_model(model::HwpDocument& doc) {
+    auto visit = [](HwpParagraph& p) {
+        written_para_header_extra(p);
+        for (auto& c : p.controls) {
+            if (auto* def = c.section_def()) written_section_def_tail(*def);
+            if (auto* shape = c.shape()) written_shape_tails(*shape);
+        }
+    };
+    for (auto& s : doc.sections) {
+        written_section_def_tail(s.section_def);
+        model::for_each_paragraph_deep(s.paragraphs, visit);
+        for (auto& mp : s.section_def.master_pages) model::for_each_paragraph_deep(mp.paragraphs, visit);
+    }
+}
+
 void normalise_across_formats(model::HwpDocument& doc) {
     using namespace model;
     const BinDataNumbering n(doc);

@@ -90,6 +90,15 @@ std::string fmt_model_difference(const ModelDifference& d);
 //     one not held is the first repeated, as the HWP 5 writer writes it.
 void normalise_across_formats(model::HwpDocument& doc);
 
+// Brings a document into the form the HWP 5 writer gives it when it writes
+// the sections from the model: the kept byte tails of paragraph headers,
+// section definitions and text box list headers as the writer writes them,
+// the values it rebuilds from decoded fields (counts, link ids, the extended
+// master-page count) left 0 and an absent tail as the default tail. Applied
+// to a source and to the file written from it, only what the writer did not
+// write as it was read differs.
+void normalise_written_from_model(model::HwpDocument& doc);
+
 // The fields that hold what a reader kept as it was read (record payloads,
 // whole streams, undecoded bytes) or that only one format fills in, by
 // name; a document written in another format cannot have them as they were.

@@ -24,14 +24,19 @@ uint32_t page_count(const DocumentCore& core) {
     return total == 0 ? 1 : total;
 }
 
+void drop_kept_pages(DocumentCore& core) {
+    core.page_render_cache.clear();
+    core.layout_engine.paragraph_units.clear();
+}
+
 void set_show_paragraph_marks(DocumentCore& core, bool on) {
     core.show_para_marks = on;
-    core.page_render_cache.clear();
+    drop_kept_pages(core);
 }
 
 void set_show_control_codes(DocumentCore& core, bool on) {
     core.show_control_codes = on;
-    core.page_render_cache.clear();
+    drop_kept_pages(core);
 }
 
 std::string render_page_svg_unwrap(DocumentCore& core, uint32_t page) {

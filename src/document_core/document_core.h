@@ -64,7 +64,13 @@ struct DocumentCore {
     std::vector<DocumentEvent> events;  // queued by editing commands, emptied by begin/end_batch
     std::vector<LineLayoutCheck> line_layout_checks;
     double dpi = 96.0;
-    layout::LayoutEngine layout_engine = layout::create_layout_engine(96.0);
+    // Keeps the position spaces of the paragraphs it lays out in pieces until
+    // the pages are dropped (drop_kept_pages).
+    layout::LayoutEngine layout_engine = [] {
+        layout::LayoutEngine e = layout::create_layout_engine(96.0);
+        e.paragraph_units.keep(true);
+        return e;
+    }();
     // Pages drawn since the pages or the render options last changed; emptied
     // by pagination, by the render-option setters and by a section's recomposition.
     PageRenderCache page_render_cache;
@@ -93,6 +99,11 @@ DocumentCore new_empty_document();
 
 // The sum of the sections' page counts, at least 1.
 uint32_t page_count(const DocumentCore& core);
+
+// Drops what was kept of the pages drawn: their render trees and the
+// paragraph data laid out for them. Whatever changes the pages, the
+// paragraphs or how they are drawn calls it.
+void drop_kept_pages(DocumentCore& core);
 
 // Render options: store the value and drop cached page renders.
 void set_show_paragraph_marks(DocumentCore& core, bool on);

@@ -49,7 +49,7 @@ void for_each_section_list(model::Section& section, F&& f) {
 }  // namespace
 
 std::expected<void, DocumentCoreError> paginate_core(DocumentCore& core) {
-    core.page_render_cache.clear();
+    drop_kept_pages(core);
     PaginationFields fields{core.document,          core.composed,         core.styles,
                             core.dpi,               core.pagination,       core.measured_sections,
                             core.dirty_sections,    core.dirty_paragraphs,

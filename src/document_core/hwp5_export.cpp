@@ -34,7 +34,7 @@ std::expected<std::string, DocumentCoreError> create_blank_document(DocumentCore
     core.dirty_paragraphs.clear();
     core.para_column_index.clear();
     core.pagination.clear();
-    core.page_render_cache.clear();
+    drop_kept_pages(core);
     core.source_format = SourceFormat::Hwp5;
     core.line_layout_checks = build_line_layout_checks(core.document.sections, false);
     if (auto paged = paginate_core(core); !paged) return std::unexpected(std::move(paged.error()));

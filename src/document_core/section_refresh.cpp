@@ -10,7 +10,7 @@ namespace drel::core {
 void recompose_section(DocumentCore& core, size_t s) {
     auto& sections = core.document.sections;
     if (s >= sections.size()) return;
-    core.page_render_cache.clear();
+    drop_kept_pages(core);
     if (core.composed.size() < sections.size()) core.composed.resize(sections.size());
     core.composed[s] = text::compose_paragraphs(sections[s].paragraphs);
     if (core.dirty_sections.size() < sections.size()) core.dirty_sections.resize(sections.size(), true);

@@ -60,25 +60,24 @@ std::optional<std::u16string_view> pua_to_jamo(char32_t c) {
     return std::u16string_view(detail::pua_jamo().data() + starts[base], starts[base + 1] - starts[base]);
 }
 
+bool append_display_char(std::string& out, char32_t c) {
+    if (c == kDroppedMark) return true;
+    if (c == kSealMark) {
+        out += "(인)";
+        return true;
+    }
+    // Symbol-font codes become the symbols paragraph heads show for them.
+    const char32_t mapped = layout::map_bullet_symbol(c);
+    if (auto jamo = pua_to_jamo(mapped)) {
+        append_jamo(out, *jamo);
+        return true;
+    }
+    base::append_utf8(out, mapped);
+    return mapped != c;
+}
+
 std::optional<std::string> convert_pua_old_hangul(std::string_view text) {
-    return convert(text, [](char32_t c, std::string& piece) {
-        if (c == kDroppedMark) return true;
-        if (c == kSealMark) {
-            piece = "(인)";
-            return true;
-        }
-        // Symbol-font codes become the symbols paragraph heads show for them.
-        const char32_t mapped = layout::map_bullet_symbol(c);
-        if (auto jamo = pua_to_jamo(mapped)) {
-            append_jamo(piece, *jamo);
-            return true;
-        }
-        if (mapped != c) {
-            base::append_utf8(piece, mapped);
-            return true;
-        }
-        return false;
-    });
+    return convert(text, [](char32_t c, std::string& piece) { return append_display_char(piece, c); });
 }
 
 std::string pua_display_text(std::string_view text) {

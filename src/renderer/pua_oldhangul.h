@@ -17,6 +17,12 @@ inline constexpr size_t kPuaTableSize = 5660;
 // private-use code point; nothing for any other code point.
 std::optional<std::u16string_view> pua_to_jamo(char32_t c);
 
+// Appends the text drawn for one stored character: nothing for U+F081C,
+// "(인)" for U+F012B, the Unicode symbol of a symbol-font bullet code, the
+// jamo of an old-Hangul private-use character, or the character itself.
+// Returns whether what it appended differs from the character.
+bool append_display_char(std::string& out, char32_t c);
+
 // Converts text for drawing: U+F081C is dropped, U+F012B becomes "(인)",
 // symbol-font bullet codes become their Unicode symbols and old-Hangul
 // private-use characters become jamo. Returns nothing when no character

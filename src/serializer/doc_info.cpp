@@ -376,7 +376,9 @@ std::expected<Buffer, std::string> style_payload(const model::Style& s) {
     texts.put(s.english_name, "English name");
     write_u8(b, s.kind);
     write_u8(b, s.next_style_id);
-    write_i16(b, s.lang_id == 0 ? int16_t{1042} : s.lang_id);
+    // Every id as held, 0 included: the record has a place for it and a
+    // reader takes it as it is.
+    write_i16(b, s.lang_id);
     write_u16(b, s.para_shape_id);
     write_u16(b, s.char_shape_id);
     write_u16(b, 0);

@@ -217,5 +217,61 @@ TEST(ModelCompare, UnstoredLinesBetweenFormats) {
     EXPECT_FALSE(compare_models(a, b, {}).empty());
 }
 
+// Sections written from the model: the kept header tails compare in the form
+// the writer gives them (its defaults for an absent tail, the values it
+// rebuilds from decoded fields); any other byte of a tail still differs.
+TEST(ModelCompare, TailsAsWrittenFromTheModel) {
+    using Edit = std::function<void(model::HwpDocument&)>;
+    auto text_box = [](model::HwpDocument& d, model::Bytes raw, uint32_t link) {
+        model::RectangleShape r;
+        r.drawing.text_box.emplace();
+        r.drawing.text_box->raw = std::move(raw);
+        r.drawing.text_box->link_id = link;
+        model::GroupShape g;
+        g.children.push_back(model::ShapeObject{r});
+        first(d).controls.push_back(Control::make<ControlKind::Shape>(model::ShapeObject{g}));
+    };
+    auto section_tail = [](model::HwpDocument& d, model::Bytes tail) {
+        model::SectionDef def;
+        def.raw_tail = tail;
+        d.sections[0].section_def.raw_tail = tail;
+        first(d).controls.push_back(Control::make<ControlKind::SectionDef>(def));
+    };
+    model::Bytes header_tail(10, 0);
+    header_tail[4] = 3;  // three line segments
+    model::Bytes instance = header_tail;
+    instance[6] = 0x2A;
+    model::Bytes extended(10, 0);
+    extended[2] = 1;
+    model::Bytes linked_tail(13, 0);
+    linked_tail[0] = 5;
+    model::Bytes box_tail(13, 0);
+    box_tail[10] = 1;
+    const struct {
+        const char* name;
+        Edit source, written;
+        bool same;
+    } cases[] = {
+        {"header counts", [](auto&) {}, [&](auto& d) { first(d).raw_extra = header_tail; }, true},
+        {"header instance id", [](auto&) {}, [&](auto& d) { first(d).raw_extra = instance; }, false},
+        {"section tail default", [&](auto& d) { section_tail(d, {}); }, [&](auto& d) { section_tail(d, model::Bytes(10, 0)); }, true},
+        {"section tail page count", [&](auto& d) { section_tail(d, {}); }, [&](auto& d) { section_tail(d, extended); }, true},
+        {"section tail byte", [&](auto& d) { section_tail(d, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}); },
+         [&](auto& d) { section_tail(d, model::Bytes(10, 0)); }, false},
+        {"text box tail default", [&](auto& d) { text_box(d, {}, 0); }, [&](auto& d) { text_box(d, model::Bytes(13, 0), 0); }, true},
+        {"text box link ids", [&](auto& d) { text_box(d, {}, 5); }, [&](auto& d) { text_box(d, linked_tail, 5); }, true},
+        {"text box tail byte", [&](auto& d) { text_box(d, {}, 0); }, [&](auto& d) { text_box(d, box_tail, 0); }, false},
+    };
+    for (const auto& c : cases) {
+        model::HwpDocument a = with_paragraph(), b = with_paragraph();
+        c.source(a);
+        c.written(b);
+        EXPECT_FALSE(compare_models(a, b, {}).empty()) << c.name;
+        normalise_written_from_model(a);
+        normalise_written_from_model(b);
+        EXPECT_EQ(compare_models(a, b, {}).empty(), c.same) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace drel::cli

@@ -39,7 +39,7 @@ namespace {
 // version appends are written, with the values the reader assumes), the
 // rebuilt one is a prefix of the source (bytes after the fields the model
 // keeps: ID_MAPPINGS counts 17 and 18, NUMBERING levels past 7, PARA_SHAPE
-// and BULLET tails), or a STYLE whose language id 0 is written as 1042.
+// and BULLET tails).
 std::string unexplained(std::span<const uint8_t> source, std::span<const uint8_t> rebuilt) {
     auto records_a = parser::read_records(source);
     auto records_b = parser::read_records(rebuilt);
@@ -58,17 +58,6 @@ std::string unexplained(std::span<const uint8_t> source, std::span<const uint8_t
         if (std::equal(pa.begin(), pa.end(), pb.begin(), pb.end())) continue;
         const size_t n = std::min(pa.size(), pb.size());
         if (std::equal(pa.begin(), pa.begin() + n, pb.begin())) continue;
-        if (a.tag_id == parser::tags::STYLE && pa.size() == pb.size()) {
-            // Two texts, kind and next style, then the language id.
-            const size_t name = 2 + 2 * size_t(pa[0] | pa[1] << 8);
-            const size_t lang = name + 2 + 2 * size_t(pa[name] | pa[name + 1] << 8) + 2;
-            std::vector<uint8_t> fixed(pa.begin(), pa.end());
-            if (lang + 2 <= fixed.size() && fixed[lang] == 0 && fixed[lang + 1] == 0) {
-                fixed[lang] = 1042 & 0xFF;
-                fixed[lang + 1] = 1042 >> 8;
-                if (std::equal(fixed.begin(), fixed.end(), pb.begin())) continue;
-            }
-        }
         out += fmt::format("record {} (tag {}): {} vs {} bytes; ", i, a.tag_id, pa.size(), pb.size());
     }
     return out;
@@ -273,17 +262,13 @@ std::optional<std::pair<size_t, size_t>> first_control(const model::Section& s, 
 // The resave tool's regenerated check (what a developer runs on a file)
 // compares the fields the writer writes: the kept forms it drops from the
 // source before writing are not counted against the file read back, whose
-// reader keeps them again. What it reports is only what the writer writes
-// by rule: a style's language 0 as 1042, the line-segment count of a
-// paragraph the loader laid out, the default tail of an older section
-// definition and of a text box's list header.
+// reader keeps them again, and the kept header tails are compared as the
+// writer writes them. Every document agrees: no model difference, exit 0.
 TEST(Hwp5WriteCorpus, ResaveRegeneratedCheckComparesWrittenFields) {
     DREL_REQUIRE_CORPUS();
     const std::filesystem::path out = ::drel::testing::temp_root() /
                                       fmt::format("drel-resave-{}.hwp", ::getpid());
     const std::filesystem::path log = out.string() + ".log";
-    const std::vector<std::string_view> by_rule = {"styles[].lang_id", "paragraphs[].raw_extra", "raw_tail",
-                                                   "text_box.raw"};
     expect_corpus_clean({"hwp5"}, [&](const std::filesystem::path& path) -> std::string {
         if (!core::load_document(read_file(path))) return {};
         const std::string cmd = fmt::format("'{}' '{}' '{}' --regenerate --check >'{}' 2>&1", DREL_RESAVE,
@@ -294,13 +279,10 @@ TEST(Hwp5WriteCorpus, ResaveRegeneratedCheckComparesWrittenFields) {
         bool model_seen = false;
         while (std::getline(in, line)) {
             if (line.starts_with("model: ")) model_seen = true;
-            const size_t at = line.find(": expected=");
-            if (!model_seen || !line.starts_with("  ") || at == std::string::npos) continue;
-            const std::string cls = cli::field_class(std::string_view(line).substr(2, at - 2));
-            if (std::none_of(by_rule.begin(), by_rule.end(), [&](std::string_view r) { return cls.ends_with(r); }))
+            if (model_seen && line.starts_with("  ") && line.find(": expected=") != std::string::npos)
                 out_text += line.substr(2) + "; ";
         }
-        if (!model_seen) out_text += fmt::format("no model comparison (exit status {}); ", rc);
+        if (!model_seen || rc != 0) out_text += fmt::format("exit status {}; ", rc);
         return out_text;
     });
     std::filesystem::remove(out);

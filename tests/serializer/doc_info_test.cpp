@@ -124,6 +124,22 @@ model::HwpDocument sample_tables() {
     return doc;
 }
 
+// A style read with language 0 reads back with 0 from the stream the writer
+// builds, beside one of another language.
+TEST(DocInfoWriter, StyleLanguageZeroReadsBack) {
+    model::HwpDocument doc = sample_tables();
+    doc.doc_info.styles[0].lang_id = 0;
+    doc.doc_info.styles.push_back(doc.doc_info.styles[0]);
+    doc.doc_info.styles.back().lang_id = 1042;
+    auto stream = serialize_doc_info(doc);
+    ASSERT_TRUE(stream) << stream.error().detail;
+    auto parsed = parser::parse_doc_info(*stream);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->doc_info.styles.size(), doc.doc_info.styles.size());
+    EXPECT_EQ(parsed->doc_info.styles[0].lang_id, 0);
+    EXPECT_EQ(parsed->doc_info.styles.back().lang_id, 1042);
+}
+
 // Builders write what the reader reads back.
 TEST(DocInfoWriter, EveryRecordReadsBackAsItsFields) {
     const model::HwpDocument doc = sample_tables();
@@ -365,11 +381,14 @@ TEST(DocInfoWriter, KeptStreamAndPayloads) {
 }
 
 TEST(DocInfoWriter, StyleLanguageAndOverlongTexts) {
-    model::Style s;
-    s.lang_id = 0;
-    const Bytes p = *style_payload(s);
-    EXPECT_EQ(p.size(), 14u);
-    EXPECT_EQ(p[6] | p[7] << 8, 1042);
+    // Each language id is written as held; 0 is a stored value too.
+    for (const int16_t lang : {int16_t{0}, int16_t{1042}, int16_t{1033}, int16_t{-1}}) {
+        model::Style s;
+        s.lang_id = lang;
+        const Bytes p = *style_payload(s);
+        EXPECT_EQ(p.size(), 14u);
+        EXPECT_EQ(static_cast<int16_t>(p[6] | p[7] << 8), lang);
+    }
     model::HwpDocument doc = sample_tables();
     doc.doc_info.styles[0].name = std::string(70000, 'a');
     auto stream = serialize_doc_info(doc);

@@ -22,6 +22,7 @@
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/picture_footnote.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/layout/wrapped_text.h"
 #include "renderer/pagination/control_position.h"
@@ -708,7 +709,7 @@ private:
         if (table && table->common.treat_as_char) {
             // Kept at the top of a page or column too, as for a text line.
             if (!st.host_text && ps && ps->spacing_before > 0) y1 += ps->spacing_before;
-            if (table->outer_margin[2] > 0) y1 += engine_.px(table->outer_margin[2]);
+            y1 += shape::in_line_table_room(engine_, *table).top;
         } else if (!at_top && ps && ps->spacing_before > 0) {
             y1 += ps->spacing_before;
         }
@@ -1026,7 +1027,7 @@ private:
         if (!para || c >= para->controls.size()) return;
         const std::string label = control_code_label(para->controls[c]);
         if (label.empty()) return;
-        const uint64_t pos = ParagraphUnits(para).control_position(c);
+        const uint64_t pos = engine_.paragraph_units.get(para)->control_position(c);
         bool shown = false;
         walk_render_nodes(column, [&](const RenderNode& n, int) {
             if (const auto* r = n.as<TextRunNode>(); r && r->marker.kind == TextRunMarker::Kind::ControlCode &&
@@ -1066,7 +1067,8 @@ private:
     // others: the row of tables is aligned as a whole like the paragraph's
     // text, the tables stand one after another with their outer margins and
     // rest on the line's bottom. The first table of the line fixes its top
-    // (`y`, below the table's own top margin).
+    // (`y`, below the table's own top margin). `x` and `y` give the corner of
+    // the table's room in the line; the table stands inside its margins there.
     struct StoredTableRow {
         const ColumnState::TableRow* row = nullptr;
         double x = 0.0;
@@ -1104,7 +1106,7 @@ private:
             row.top = y - (first ? engine_.px(std::max<int16_t>(first->outer_margin[2], 0)) : 0.0);
             for (size_t k : members) {
                 const auto* t = para.controls[k].table();
-                row.x[k] = total + engine_.px(std::max<int16_t>(t->outer_margin[0], 0));
+                row.x[k] = total;  // the table stands inside its margins from there
                 total += width_of(*t);
                 row.height = std::max(row.height, height_of(k, *t) + engine_.px(std::max<int16_t>(t->outer_margin[2], 0)));
             }
@@ -1118,7 +1120,7 @@ private:
         StoredTableRow out;
         out.row = &it->second;
         out.x = it->second.x.count(c) ? it->second.x.at(c) : st.box.x;
-        out.y = it->second.top + it->second.height - height_of(c, *t);
+        out.y = it->second.top + it->second.height - height_of(c, *t) - shape::in_line_table_room(engine_, *t).top;
         out.last = c == members.back();
         return out;
     }
@@ -1134,7 +1136,8 @@ private:
             if (auto pos = find_inline_control_position(tree_, ctx_.section_index, p, k, CellPath{});
                 pos && has_table_node(column, p, k)) {
                 const auto* m = ctx_.measured_table(p, k);
-                st.cursor = std::max(st.cursor, pos->y + (m ? m->total_height : engine_.px(double(t->common.height))));
+                st.cursor = std::max(st.cursor, pos->y + shape::in_line_table_room(engine_, *t).top +
+                                                    (m ? m->total_height : engine_.px(double(t->common.height))));
                 continue;
             }
             TableRequest req;

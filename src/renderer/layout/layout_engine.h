@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "renderer/layout/paragraph_layout/numbering.h"
+#include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/render_tree.h"
 
 namespace drel::model {
@@ -59,6 +60,9 @@ struct LayoutEngine {
     NumberingState numbering;
     // Head texts of numbered paragraphs inside table cells, by paragraph identity.
     std::unordered_map<const model::HwpParagraph*, std::string> cell_heads;
+    // Position spaces of the paragraphs set in pieces (off unless the
+    // paragraphs' owner turns it on).
+    ParagraphUnitsStore paragraph_units;
     std::set<std::pair<uint32_t, bool>> suppressed_header_footer;  // (page index, is header)
     std::unordered_set<size_t> pagination_paragraphs;
     std::optional<ActiveField> active_field;

@@ -957,7 +957,9 @@ TEST(PaginateSection, FirstPieceOfAParagraphTableLeavesItsTopMargin) {
         t.outer_margin[3] = int16_t(c.margin_px * kPx);
         const PaginationResult r = paginate({table_para(std::move(t))});
         ASSERT_GE(r.pages.size(), 2u);
-        const auto* first = items_of(r.pages[0])[0].get_if<PageItem::PartialTable>();
+        const std::vector<PageItem> items = items_of(r.pages[0]);
+        ASSERT_FALSE(items.empty()) << c.margin_px;
+        const auto* first = items[0].get_if<PageItem::PartialTable>();
         ASSERT_TRUE(first) << c.margin_px;
         EXPECT_EQ(first->end_row, c.rows) << c.margin_px;
     }

@@ -178,6 +178,38 @@ TEST(ParagraphRuns, LongParagraphOfAlternatingRunsConvertsInOnePass) {
     EXPECT_LT(seconds, 60.0);
 }
 
+// The character shapes of a long paragraph are found in one walk over its
+// runs (reading every run for each character took minutes for the 100 000
+// runs here); runs out of order keep the shape the paragraph gives each
+// character, that of the last run in order starting at or before it.
+TEST(ParagraphRuns, CharacterShapesOfManyRunsInOnePassAndOutOfOrder) {
+    model::HwpDocument hwp = small_document();
+    model::CharShape larger = hwp.doc_info.char_shapes.at(0);
+    larger.base_size = 1200;
+    hwp.doc_info.char_shapes.push_back(larger);
+    Fixture fx(std::move(hwp));
+    constexpr uint32_t kWords = 100'000;
+    ParaBuilder b;
+    for (uint32_t i = 0; i < kWords; ++i) b.char_shape(i * 3, i % 2).text("ab ");
+    std::vector<model::HwpParagraph> list{b.build(),
+                                          ParaBuilder().text("abcd").char_shape(2, 1).char_shape(0, 0).build()};
+    const auto started = std::chrono::steady_clock::now();
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(blocks);
+    const doc::Paragraph& many = para_at(*blocks, 0);
+    ASSERT_EQ(many.runs.size(), kWords);
+    for (size_t i = 0; i < many.runs.size(); ++i) {
+        EXPECT_EQ(many.runs[i].props->size, i % 2 ? 12.0f : 10.0f) << "run " << i;
+        if (i > 1) break;
+    }
+    EXPECT_EQ(many.runs.back().props->size, 12.0f);
+    const doc::Paragraph& unordered = para_at(*blocks, 1);
+    ASSERT_EQ(unordered.runs.size(), 1u);
+    EXPECT_EQ(unordered.runs[0].props->size, 10.0f);
+    EXPECT_LT(seconds, 20.0);
+}
+
 // A justified paragraph keeps HWP's spaces on its last line only, unless
 // every stored line begins between words: then the word processor can break
 // where HWP did, and does so with HWP's spaces on every line. HCR Batang's
@@ -227,18 +259,22 @@ TEST(ParagraphText, ControlCharactersNeverReachTheWordText) {
     EXPECT_EQ(fx.report.source.textCharacters, 5u);
 }
 
-// Symbol-font characters (private-use codes) become the symbols HWP draws
-// for them, in the text as in bullets; other private-use codes stay.
-TEST(ParagraphText, SymbolFontCharactersBecomeTheirSymbols) {
+// Private-use characters become what HWP draws for them, in the text as in
+// bullets: symbol-font codes their symbols, old Hangul its jamo; codes drawn
+// as they are stay.
+TEST(ParagraphText, PrivateUseCharactersBecomeWhatIsDrawn) {
     const struct {
-        char32_t code, expected;
+        char32_t code;
+        const char* expected;
     } cases[] = {
-        {0xF06D, 0x25CF},   // a bullet of the symbol range
-        {0xF0A7, 0x25AA},   // small square
-        {0xF0FC, 0x2714},   // check mark
-        {0xF02B1, 0x2460},  // circled one, beyond the basic plane
-        {0xF021, 0xF021},   // nothing drawn instead
-        {0xE000, 0xE000},
+        {0xF06D, "\u25CF"},               // a bullet of the symbol range
+        {0xF0A7, "\u25AA"},               // small square
+        {0xF0FC, "\u2714"},               // check mark
+        {0xF02B1, "\u2460"},              // circled one, beyond the basic plane
+        {0xE0BC, "\u115F\u1161\u11AE"},  // an old-Hangul syllable
+        {0xF012B, "(인)"},                 // the seal mark
+        {0xF081C, ""},                     // never drawn
+        {0xF021, "\uF021"},               // nothing drawn instead
     };
     for (const auto& c : cases) {
         std::string text = "a";
@@ -248,7 +284,7 @@ TEST(ParagraphText, SymbolFontCharactersBecomeTheirSymbols) {
         auto blocks = convert_paragraphs_to_word(fx.ctx, list);
         ASSERT_TRUE(blocks);
         std::string expected = "a";
-        drel::base::append_utf8(expected, c.expected);
+        expected += c.expected;
         EXPECT_EQ(para_at(*blocks, 0).text, expected) << std::hex << static_cast<uint32_t>(c.code);
         EXPECT_EQ(fx.report.source.textCharacters, 2u);
     }

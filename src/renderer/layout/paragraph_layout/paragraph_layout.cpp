@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "base/numeric.h"
 #include "base/utf.h"
@@ -10,6 +11,7 @@
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/number_formats.h"
@@ -133,13 +135,32 @@ struct Marker {
     double width = 0.0;
 };
 
+// Whether the items of `list` stand in position order.
+template <class T>
+bool in_position_order(const std::vector<T>& list) {
+    return std::is_sorted(list.begin(), list.end(), [](const T& a, const T& b) { return a.position < b.position; });
+}
+
+// The indices [first, last) of the items of `list` that may lie in [lo, hi):
+// those that do when the list is in position order, else all of them.
+template <class T>
+std::pair<size_t, size_t> position_range(const std::vector<T>& list, bool ordered, uint64_t lo, uint64_t hi) {
+    if (!ordered) return {0, list.size()};
+    const auto before = [](const T& t, uint64_t p) { return t.position < p; };
+    const auto first = std::lower_bound(list.begin(), list.end(), lo, before);
+    const auto last = std::lower_bound(first, list.end(), hi, before);
+    return {static_cast<size_t>(first - list.begin()), static_cast<size_t>(last - list.begin())};
+}
+
 class ParagraphLayouter {
 public:
     struct Line;
     ParagraphLayouter(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, const text::ComposedParagraph& cp,
-                      const text::ResolvedStyleSet& styles, const BoundingBox& area, const ParagraphLayoutOptions& opt)
+                      const text::ResolvedStyleSet& styles, const BoundingBox& area, const ParagraphLayoutOptions& opt,
+                      std::shared_ptr<const ParagraphUnits> units)
         : engine_(engine), tree_(tree), parent_(parent), cp_(cp), styles_(styles), area_(area), opt_(opt),
-          src_(opt.source), ps_(para_values(styles, cp.para_shape_id)), units_(opt.source) {}
+          src_(opt.source), ps_(para_values(styles, cp.para_shape_id)), units_ptr_(std::move(units)),
+          units_(*units_ptr_) {}
 
     double run(double y, size_t start_line, size_t end_line);
 
@@ -150,6 +171,8 @@ private:
     void build_control_lines();
     void build_labels();
     void build_inline_tabs();
+    void note_shapes();
+    void build_markers();
     double place_note_number(double y);
     double empty_paragraph_line(double y);
 
@@ -174,7 +197,7 @@ private:
     double x_of(const Line& ln, uint64_t pos) const;
     void apply_pending_tab(Line& ln, double width);
     void note_tab_after(Line& ln, const std::string& text, const text::TextStyle& st);
-    bool entry_belongs_to_line(const Entry& e, size_t k, const std::vector<bool>& line_has_runs) const;
+    bool entry_belongs_to_line(const Entry& e, size_t k) const;
     std::optional<std::pair<double, double>> stored_line_box(size_t k) const;
     void inline_table(Line& ln, Entry& e, const model::HwpTable& table, double y);
     FormObjectNode form_node(const model::FormObject& form, size_t control_index) const;
@@ -189,15 +212,28 @@ private:
     const ParagraphLayoutOptions& opt_;
     const model::HwpParagraph* src_;
     ParaValues ps_;
-    ParagraphUnits units_;
+    std::shared_ptr<const ParagraphUnits> units_ptr_;
+    const ParagraphUnits& units_;
 
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_;  // in position order
     std::vector<NoteMark> marks_;
     std::vector<Label> labels_;
-    std::vector<std::optional<size_t>> control_line_;
+    bool marks_ordered_ = false, labels_ordered_ = false;
+    // The field ranges of click-here fields, and the bookmarks' slots.
+    std::vector<size_t> click_fields_;
+    struct Slot {
+        uint64_t position = 0;
+    };
+    std::vector<Slot> bookmarks_;
+    bool bookmarks_ordered_ = false;
+    // Shapes (and text-box shapes) among the objects of every line, and the
+    // (line, text box) of the shapes only their own line holds, ascending.
+    bool shape_every_line_ = false, text_box_every_line_ = false;
+    std::vector<std::pair<size_t, bool>> own_line_shapes_;
+    // The stored line of each control, when the composed lines are the stored ones.
+    const std::vector<size_t>* control_line_ = nullptr;
     std::vector<text::InlineTab> inline_tabs_;
     std::vector<size_t> line_first_char_;  // first character of each composed line
-    std::vector<bool> line_has_runs_;
     // The stored layout set rows of this paragraph in pieces beside objects:
     // every line stands in its own stored segment.
     bool pieces_ = false;
@@ -231,6 +267,9 @@ public:
         std::vector<double> widths;
         std::vector<std::pair<uint64_t, double>> positions;
         uint64_t u16_cursor = 0;
+        // The labels and note marks that may stand in the line, from the
+        // first of them, and which of them are placed.
+        size_t label_first = 0, mark_first = 0;
         std::vector<bool> label_placed;
         std::vector<bool> mark_placed;
         std::vector<Entry*> entries;  // the line's inline objects
@@ -320,14 +359,21 @@ void ParagraphLayouter::build_head(size_t start_line) {
 
 void ParagraphLayouter::build_control_lines() {
     if (!src_ || src_->line_segs.size() != cp_.lines.size()) return;
-    control_line_.resize(src_->controls.size());
-    for (size_t c = 0; c < src_->controls.size(); ++c) {
-        const uint64_t pos = units_.control_position(c);
-        size_t line = 0;
-        for (size_t s = 0; s < src_->line_segs.size(); ++s)
-            if (uint64_t(uint32_t(src_->line_segs[s].text_start)) <= pos) line = s;
-        control_line_[c] = line;
+    control_line_ = &units_.control_lines();
+}
+
+void ParagraphLayouter::build_markers() {
+    if (!src_) return;
+    for (size_t r = 0; r < src_->field_ranges.size(); ++r) {
+        const auto& fr = src_->field_ranges[r];
+        if (fr.control_idx >= src_->controls.size()) continue;
+        const model::Field* f = src_->controls[fr.control_idx].field();
+        if (f && f->field_type == model::FieldType::ClickHere) click_fields_.push_back(r);
     }
+    if (!engine_.show_control_codes) return;
+    for (size_t c = 0; c < src_->controls.size(); ++c)
+        if (src_->controls[c].kind() == ControlKind::Bookmark) bookmarks_.push_back(Slot{units_.control_position(c)});
+    bookmarks_ordered_ = in_position_order(bookmarks_);
 }
 
 void ParagraphLayouter::build_labels() {
@@ -336,6 +382,28 @@ void ParagraphLayouter::build_labels() {
         std::string label = control_code_label(src_->controls[c]);
         if (!label.empty()) labels_.push_back(Label{units_.control_position(c), std::move(label)});
     }
+}
+
+void ParagraphLayouter::note_shapes() {
+    for (const Entry& e : entries_) {
+        const auto* shape = e.control ? e.control->shape() : nullptr;
+        if (!shape) continue;
+        const bool text_box = shape->drawing() && shape->drawing()->text_box;
+        // A shape belongs to every line unless its stored line holds no runs.
+        bool every = true;
+        size_t line = 0;
+        if (control_line_ && e.control_index < control_line_->size()) {
+            line = (*control_line_)[e.control_index];
+            every = line < cp_.lines.size() && !cp_.lines[line].runs.empty();
+        }
+        if (every) {
+            shape_every_line_ = true;
+            text_box_every_line_ |= text_box;
+        } else {
+            own_line_shapes_.emplace_back(line, text_box);
+        }
+    }
+    std::sort(own_line_shapes_.begin(), own_line_shapes_.end());
 }
 
 void ParagraphLayouter::build_inline_tabs() {
@@ -445,12 +513,12 @@ double ParagraphLayouter::x_of(const Line& ln, uint64_t pos) const {
     return list.back().second;
 }
 
-bool ParagraphLayouter::entry_belongs_to_line(const Entry& e, size_t k, const std::vector<bool>& has_runs) const {
-    if (e.control_index >= control_line_.size() || !control_line_[e.control_index]) return true;
-    const size_t line = *control_line_[e.control_index];
+bool ParagraphLayouter::entry_belongs_to_line(const Entry& e, size_t k) const {
+    if (!control_line_ || e.control_index >= control_line_->size()) return true;
+    const size_t line = (*control_line_)[e.control_index];
     if (line == k) return true;
     const bool is_table = e.control && e.control->kind() == ControlKind::Table;
-    return !is_table && line < has_runs.size() && has_runs[line];
+    return !is_table && line < cp_.lines.size() && !cp_.lines[line].runs.empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -526,8 +594,9 @@ double ParagraphLayouter::measure_run_width(const text::ComposedRun& r, const te
     } else {
         w = text::measure_text_width(shown_text(r), st);
     }
-    for (const auto& m : marks_)
-        if (m.position >= lo && m.position < hi) {
+    const auto [first, last] = position_range(marks_, marks_ordered_, lo, hi);
+    for (size_t j = first; j < last; ++j)
+        if (const NoteMark& m = marks_[j]; m.position >= lo && m.position < hi) {
             text::TextStyle ms = st;
             ms.font_size = note_mark_size(st.font_size);
             ms.superscript = ms.subscript = false;
@@ -580,11 +649,11 @@ double ParagraphLayouter::measure_content(Line& ln) {
 // Placing runs
 
 void ParagraphLayouter::place_labels_before(Line& ln, uint64_t position) {
-    for (size_t i = 0; i < labels_.size(); ++i) {
-        const Label& l = labels_[i];
-        if (ln.label_placed[i] || l.position < ln.u16_start || l.position >= ln.u16_end || l.position > position)
+    for (size_t j = 0; j < ln.label_placed.size(); ++j) {
+        const Label& l = labels_[ln.label_first + j];
+        if (ln.label_placed[j] || l.position < ln.u16_start || l.position >= ln.u16_end || l.position > position)
             continue;
-        ln.label_placed[i] = true;
+        ln.label_placed[j] = true;
         text::TextStyle st = ln.styles.empty() ? text::resolve_text_style(styles_, 0, 0) : ln.styles.front();
         for (size_t r = 0; r < ln.styles.size() && r < ln.run_lo.size(); ++r)
             if (ln.run_lo[r] <= l.position && l.position < ln.run_hi[r]) st = ln.styles[r];
@@ -669,7 +738,11 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         const auto positions = text::compute_char_positions(shown, ps);
         const size_t tab0 = units_.tabs_before(first);
         std::vector<text::InlineTab> tabs;
-        if (tab0 < inline_tabs_.size()) tabs.assign(inline_tabs_.begin() + std::ptrdiff_t(tab0), inline_tabs_.end());
+        // The run's own TABs take the inline tabs from its first one on.
+        const size_t own = static_cast<size_t>(std::count(shown.begin(), shown.end(), '\t'));
+        if (tab0 < inline_tabs_.size())
+            tabs.assign(inline_tabs_.begin() + std::ptrdiff_t(tab0),
+                        inline_tabs_.begin() + std::ptrdiff_t(std::min(inline_tabs_.size(), tab0 + own)));
         st.tab_leaders = text::tab_leader_segments(shown, positions, ps, tabs);
     }
 
@@ -741,10 +814,10 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         cut_byte = end_byte;
     };
     const bool can_split = !r.char_overlap && shown.size() == r.text.size();
-    for (size_t m = 0; m < marks_.size(); ++m) {
-        const NoteMark& mk = marks_[m];
-        if (ln.mark_placed[m] || mk.position < ln.run_lo[i] || mk.position >= ln.run_hi[i]) continue;
-        ln.mark_placed[m] = true;
+    for (size_t j = 0; j < ln.mark_placed.size(); ++j) {
+        const NoteMark& mk = marks_[ln.mark_first + j];
+        if (ln.mark_placed[j] || mk.position < ln.run_lo[i] || mk.position >= ln.run_hi[i]) continue;
+        ln.mark_placed[j] = true;
         size_t at = can_split ? units_.chars_before(mk.position, first, first + count) : count;
         if (at > cut_char) {
             size_t byte = cut_byte, c = cut_char;
@@ -858,8 +931,11 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
             ln.x += e.width;
             return;
         }
+        // The table's room in the line: its outer margins around it, the
+        // room no higher than the line's top (the table stands inside).
         const double h = engine_.px(static_cast<double>(table->common.height));
-        const double y = std::max(baseline_y + engine_.px(table->outer_margin[3]) - h, ln.top);
+        const shape::InLineTableRoom room = shape::in_line_table_room(engine_, *table);
+        const double y = std::max(baseline_y + engine_.px(table->outer_margin[3]) - h - room.top, ln.top);
         record(ln.x, y);
         inline_table(ln, e, *table, y);
         ln.x += e.width;
@@ -1045,10 +1121,9 @@ void ParagraphLayouter::place_markers(Line& ln) {
     };
     auto in_line = [&](uint64_t pos) { return pos >= ln.u16_start && pos < ln.u16_end; };
     const bool codes = engine_.show_control_codes;
-    for (const auto& fr : src_->field_ranges) {
-        if (fr.control_idx >= src_->controls.size()) continue;
+    for (const size_t r : click_fields_) {
+        const auto& fr = src_->field_ranges[r];
         const model::Field* f = src_->controls[fr.control_idx].field();
-        if (!f || f->field_type != model::FieldType::ClickHere) continue;
         const uint64_t start = units_.control_position(fr.control_idx);
         const uint64_t end = units_.gap_before(fr.end_char_idx);
         const double xs = x_of(ln, units_.gap_before(fr.start_char_idx));
@@ -1070,10 +1145,12 @@ void ParagraphLayouter::place_markers(Line& ln) {
             add("[누름틀 끝]", small(kFieldMarkColor), x_of(ln, end), TextRunMarker{TextRunMarker::Kind::FieldEnd, 0},
                 std::nullopt);
     }
-    if (codes)
-        for (size_t c = 0; c < src_->controls.size(); ++c)
-            if (src_->controls[c].kind() == ControlKind::Bookmark && in_line(units_.control_position(c)))
-                add("[책갈피]", small(kLabelColor), x_of(ln, units_.control_position(c)), TextRunMarker{}, std::nullopt);
+    if (codes) {
+        const auto [first, last] = position_range(bookmarks_, bookmarks_ordered_, ln.u16_start, ln.u16_end);
+        for (size_t b = first; b < last; ++b)
+            if (in_line(bookmarks_[b].position))
+                add("[책갈피]", small(kLabelColor), x_of(ln, bookmarks_[b].position), TextRunMarker{}, std::nullopt);
+    }
     if (markers.empty()) return;
     std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.x < b.x; });
     double shift = 0.0;
@@ -1159,16 +1236,22 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         spacing = spacing_for_font(ps_, largest);
     }
 
-    // The line's inline objects.
-    for (auto& e : entries_)
-        if (entry_belongs_to_line(e, k, line_has_runs_)) ln.entries.push_back(&e);
-    bool has_shape = false, has_text_box_shape = false, has_table_in_line = false;
+    // The line's inline objects: those of the paragraph that belong to it
+    // and stand in its share of the position space (every use of them below
+    // looks at those alone).
+    {
+        const auto [first, last] = position_range(entries_, true, ln.u16_start, ln.u16_end);
+        for (size_t i = first; i < last; ++i)
+            if (entry_belongs_to_line(entries_[i], k)) ln.entries.push_back(&entries_[i]);
+    }
+    bool has_shape = shape_every_line_, has_text_box_shape = text_box_every_line_, has_table_in_line = false;
+    for (auto it = std::lower_bound(own_line_shapes_.begin(), own_line_shapes_.end(), std::make_pair(k, false));
+         it != own_line_shapes_.end() && it->first == k; ++it) {
+        has_shape = true;
+        has_text_box_shape |= it->second;
+    }
     for (const Entry* e : ln.entries) {
         if (!e->control) continue;
-        if (const auto* s = e->control->shape()) {
-            has_shape = true;
-            if (s->drawing() && s->drawing()->text_box) has_text_box_shape = true;
-        }
         if (const auto* t = e->control->table(); t && t->common.treat_as_char && e->position >= ln.u16_start &&
                                                 e->position < ln.u16_end)
             has_table_in_line = true;
@@ -1336,8 +1419,14 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
     }
 
     // Runs, objects, labels.
-    ln.label_placed.assign(labels_.size(), false);
-    ln.mark_placed.assign(marks_.size(), false);
+    {
+        const auto [lf, ll] = position_range(labels_, labels_ordered_, ln.u16_start, ln.u16_end);
+        const auto [mf, ml] = position_range(marks_, marks_ordered_, ln.u16_start, ln.u16_end);
+        ln.label_first = lf;
+        ln.label_placed.assign(ll - lf, false);
+        ln.mark_first = mf;
+        ln.mark_placed.assign(ml - mf, false);
+    }
     ln.positions.emplace_back(ln.u16_start, ln.x);
     if (!cl.runs.empty()) {
         for (size_t i = 0; i < cl.runs.size(); ++i) {
@@ -1409,9 +1498,12 @@ double ParagraphLayouter::run(double y, size_t start_line, size_t end_line) {
     build_control_lines();
     build_labels();
     build_inline_tabs();
-    for (const auto& l : cp_.lines) line_has_runs_.push_back(!l.runs.empty());
+    marks_ordered_ = in_position_order(marks_);
+    labels_ordered_ = in_position_order(labels_);
+    note_shapes();
+    build_markers();
     pieces_ = src_ && src_->line_segs.size() == cp_.lines.size() &&
-              (opt_.follow_stored_segments || text::has_row_pieces(src_->line_segs));
+              (opt_.follow_stored_segments || units_.has_row_pieces());
 
     const size_t count = cp_.lines.size();
     end_line = std::min(end_line, count);
@@ -1466,7 +1558,13 @@ double layout_paragraph(LayoutEngine& engine, RenderTree& tree, RenderNode& pare
                         const text::ComposedParagraph& composed, const text::ResolvedStyleSet& styles,
                         const BoundingBox& area, double y, size_t start_line, size_t end_line,
                         const ParagraphLayoutOptions& options) {
-    ParagraphLayouter layouter(engine, tree, parent, composed, styles, area, options);
+    // A piece of the paragraph (one page or column of it): its other pieces
+    // read the same position space.
+    const bool piece = start_line > 0 || end_line < composed.lines.size();
+    std::shared_ptr<const ParagraphUnits> units = piece ? engine.paragraph_units.get(options.source)
+                                                        : engine.paragraph_units.find(options.source);
+    if (!units) units = std::make_shared<const ParagraphUnits>(options.source);
+    ParagraphLayouter layouter(engine, tree, parent, composed, styles, area, options, std::move(units));
     return layouter.run(y, start_line, end_line);
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/utf.h"
+#include "model/paragraph.h"
 #include "renderer/pagination/control_position.h"
+#include "renderer/pagination/line_metrics.h"
 
 namespace drel::layout {
 
@@ -43,12 +45,8 @@ ParagraphUnits::ParagraphUnits(const model::HwpParagraph* p) {
         if (p->char_offsets[i] <= p->char_offsets[i - 1]) stored = false;
 
     starts_.resize(n + 1);
-    ends_.resize(n);
     if (stored) {
-        for (size_t i = 0; i < n; ++i) {
-            starts_[i] = p->char_offsets[i];
-            ends_[i] = starts_[i] + base::utf16_units(chars_[i]);
-        }
+        for (size_t i = 0; i < n; ++i) starts_[i] = p->char_offsets[i];
     } else {
         // Rebuild: controls and counted closing marks take 8 units before the
         // character they precede.
@@ -60,10 +58,9 @@ ParagraphUnits::ParagraphUnits(const model::HwpParagraph* p) {
             u += 8 * uint64_t(slots_before[i]);
             starts_[i] = u;
             u += base::utf16_units(chars_[i]);
-            ends_[i] = u;
         }
     }
-    starts_[n] = n > 0 ? ends_[n - 1] : 0;
+    starts_[n] = n > 0 ? char_end(n - 1) : 0;
 
     // Control slots: after the character before them, after the earlier
     // controls and counted closing marks that stand at the same place.
@@ -83,14 +80,36 @@ ParagraphUnits::ParagraphUnits(const model::HwpParagraph* p) {
         if (is_object(p->controls[c])) object_chars_.push_back(control_chars_[c]);
     std::sort(object_chars_.begin(), object_chars_.end());
 
-    tab_prefix_.resize(n + 1);
-    size_t tabs = 0;
-    for (size_t i = 0; i < n; ++i) {
-        tab_prefix_[i] = tabs;
-        if (chars_[i] == U'\t') ++tabs;
+    for (size_t i = 0; i < n; ++i)
+        if (chars_[i] == U'\t') tab_chars_.push_back(i);
+
+    const auto& segs = p->line_segs;
+    const auto text_start = [&](size_t s) { return uint64_t(uint32_t(segs[s].text_start)); };
+    bool ascending = true;
+    for (size_t s = 1; s < segs.size() && ascending; ++s) ascending = text_start(s - 1) <= text_start(s);
+    control_lines_.assign(p->controls.size(), 0);
+    for (size_t c = 0; c < p->controls.size(); ++c) {
+        const uint64_t pos = controls_[c];
+        size_t line = 0;
+        if (ascending) {
+            // The segments starting at or before pos are a prefix.
+            size_t lo = 0, hi = segs.size();
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (text_start(mid) <= pos) lo = mid + 1;
+                else hi = mid;
+            }
+            line = lo > 0 ? lo - 1 : 0;
+        } else {
+            for (size_t s = 0; s < segs.size(); ++s)
+                if (text_start(s) <= pos) line = s;
+        }
+        control_lines_[c] = line;
     }
-    tab_prefix_[n] = tabs;
+    row_pieces_ = text::has_row_pieces(segs);
 }
+
+uint64_t ParagraphUnits::char_end(size_t i) const { return starts_[i] + base::utf16_units(chars_[i]); }
 
 uint64_t ParagraphUnits::char_position(size_t i) const {
     if (starts_.empty()) return i;
@@ -100,8 +119,8 @@ uint64_t ParagraphUnits::char_position(size_t i) const {
 uint64_t ParagraphUnits::gap_before(size_t i) const {
     if (starts_.empty()) return i;
     if (i == 0) return 0;
-    const size_t n = ends_.size();
-    return i <= n ? ends_[i - 1] : starts_[n];
+    const size_t n = chars_.size();
+    return i <= n ? char_end(i - 1) : starts_[n];
 }
 
 uint64_t ParagraphUnits::control_position(size_t c) const {
@@ -118,12 +137,45 @@ size_t ParagraphUnits::chars_before(uint64_t pos, size_t first, size_t end) cons
 }
 
 size_t ParagraphUnits::tabs_before(size_t i) const {
-    if (tab_prefix_.empty()) return 0;
-    return tab_prefix_[std::min(i, tab_prefix_.size() - 1)];
+    return static_cast<size_t>(std::lower_bound(tab_chars_.begin(), tab_chars_.end(), i) - tab_chars_.begin());
 }
 
 size_t ParagraphUnits::objects_before(size_t i) const {
     return static_cast<size_t>(std::lower_bound(object_chars_.begin(), object_chars_.end(), i) - object_chars_.begin());
+}
+
+void ParagraphUnitsStore::keep(bool on) {
+    on_ = on;
+    if (!on) kept_.clear();
+}
+
+ParagraphUnitsStore::Shape ParagraphUnitsStore::shape_of(const model::HwpParagraph& p) {
+    return Shape{p.text.size(), p.char_offsets.size(), p.controls.size(), p.field_ranges.size(), p.line_segs.size()};
+}
+
+std::shared_ptr<const ParagraphUnits> ParagraphUnitsStore::find(const model::HwpParagraph* paragraph) {
+    if (!paragraph) return nullptr;
+    for (size_t i = kept_.size(); i-- > 0;) {
+        if (kept_[i].paragraph != paragraph) continue;
+        if (!(kept_[i].shape == shape_of(*paragraph))) {
+            kept_.erase(kept_.begin() + std::ptrdiff_t(i));
+            return nullptr;
+        }
+        const auto at = kept_.begin() + std::ptrdiff_t(i);
+        std::rotate(at, at + 1, kept_.end());
+        return kept_.back().units;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const ParagraphUnits> ParagraphUnitsStore::get(const model::HwpParagraph* paragraph) {
+    if (auto kept = find(paragraph)) return kept;
+    auto units = std::make_shared<const ParagraphUnits>(paragraph);
+    if (on_ && paragraph) {
+        if (kept_.size() >= kKept) kept_.erase(kept_.begin());
+        kept_.push_back(Kept{paragraph, shape_of(*paragraph), units});
+    }
+    return units;
 }
 
 }  // namespace drel::layout

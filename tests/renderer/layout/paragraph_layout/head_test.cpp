@@ -207,5 +207,70 @@ TEST(ParagraphUnits, PositionsOfCharactersAndControls) {
     EXPECT_EQ(rebuilt.char_position(2), 11u);
 }
 
+TEST(ParagraphUnits, TabsAndTheStoredLineOfEachControl) {
+    // "a\tb\tc" with a control before b and one before c: their slots begin
+    // where the TABs end, at 2 and 19.
+    model::HwpParagraph p;
+    p.text = "a\tb\tc";
+    p.char_offsets = {0, 1, 17, 18, 34};
+    p.controls.push_back(model::Control::make<model::ControlKind::Bookmark>(model::Bookmark{"1"}));
+    p.controls.push_back(model::Control::make<model::ControlKind::Bookmark>(model::Bookmark{"2"}));
+    for (const uint32_t start : {0u, 2u, 19u}) {
+        model::LineSeg seg;
+        seg.text_start = start;
+        p.line_segs.push_back(seg);
+    }
+    struct Case {
+        size_t i, tabs;
+    };
+    const ParagraphUnits units(&p);
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{4, 2}, Case{9, 2}}) EXPECT_EQ(units.tabs_before(c.i), c.tabs) << c.i;
+    ASSERT_EQ(units.control_position(0), 2u);
+    ASSERT_EQ(units.control_position(1), 19u);
+    // Each slot opens the line whose text starts there.
+    EXPECT_EQ(units.control_lines(), (std::vector<size_t>{1, 2}));
+    // Segments out of order: the last one starting at or before the slot.
+    p.line_segs[1].text_start = 30;
+    EXPECT_EQ(ParagraphUnits(&p).control_lines(), (std::vector<size_t>{0, 2}));
+    p.line_segs.clear();
+    EXPECT_EQ(ParagraphUnits(&p).control_lines(), (std::vector<size_t>{0, 0}));
+}
+
+TEST(ParagraphUnitsStore, KeepsSpacesOnlyWhenOnAndNeverAStaleOne) {
+    std::vector<model::HwpParagraph> paras(ParagraphUnitsStore::kKept + 1);
+    for (size_t i = 0; i < paras.size(); ++i) paras[i].text = std::string(i + 1, 'a');
+
+    ParagraphUnitsStore off;
+    EXPECT_EQ(off.get(&paras[0])->char_count(), 1u);
+    EXPECT_EQ(off.find(&paras[0]), nullptr);
+
+    ParagraphUnitsStore store;
+    store.keep(true);
+    const auto first = store.get(&paras[0]);
+    EXPECT_EQ(store.get(&paras[0]), first);
+    EXPECT_EQ(store.find(nullptr), nullptr);
+    // A copy holds none of them: its paragraphs are not these.
+    ParagraphUnitsStore copy = store;
+    EXPECT_TRUE(copy.keeping());
+    EXPECT_EQ(copy.find(&paras[0]), nullptr);
+
+    // A paragraph changed under the store is built afresh.
+    paras[0].text = "abc";
+    EXPECT_EQ(store.find(&paras[0]), nullptr);
+    EXPECT_EQ(store.get(&paras[0])->char_count(), 3u);
+
+    // At most kKept are kept: the one used longest ago goes first.
+    for (size_t i = 1; i < paras.size(); ++i) store.get(&paras[i]);
+    EXPECT_EQ(store.find(&paras[0]), nullptr);
+    EXPECT_NE(store.find(&paras[1]), nullptr);
+    EXPECT_NE(store.find(&paras.back()), nullptr);
+
+    store.clear();
+    EXPECT_EQ(store.find(&paras[1]), nullptr);
+    store.get(&paras[1]);
+    store.keep(false);
+    EXPECT_EQ(store.find(&paras[1]), nullptr);
+}
+
 }  // namespace
 }  // namespace drel::layout

@@ -784,5 +784,62 @@ TEST(ParagraphLayout, LinesBelowTheAreaStayInOrder) {
     EXPECT_GT(lines[2]->bbox.y, f.parent.bbox.y + f.parent.bbox.height);
 }
 
+// Laid out in pieces (one per page it spans), a paragraph shows what it
+// shows laid out at once, whether the engine keeps its position space for
+// the later pieces or builds it for each: marks, labels, markers, tabs and
+// objects land on the same lines at the same places.
+TEST(ParagraphLayout, PiecesOfAParagraphMatchWithTheSpaceKeptOrBuiltEachTime) {
+    // Eight lines of "ab\tc d "; the slots of a bookmark, a footnote and a
+    // click-here field (over line 6) open lines 2, 5 and 6.
+    std::string text;
+    std::vector<size_t> starts;
+    std::vector<uint32_t> offsets;
+    uint32_t u = 0;
+    for (size_t k = 0; k < 8; ++k) {
+        starts.push_back(base::char_count(text));
+        if (k == 2 || k == 5 || k == 6) u += 8;
+        for (const char c : std::string("ab\tc d ")) {
+            text += c;
+            offsets.push_back(u);
+            u += 1;
+        }
+    }
+    model::HwpParagraph p = paragraph(text, starts, offsets);
+    p.controls.push_back(model::Control::make<model::ControlKind::Bookmark>(model::Bookmark{"b"}));
+    model::Note note;
+    note.number = 1;
+    p.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+    model::Field field;
+    field.field_type = model::FieldType::ClickHere;
+    p.controls.push_back(model::Control::make<model::ControlKind::Field>(field));
+    p.field_ranges.push_back(model::FieldRange{48, 52, 2});
+    const text::ComposedParagraph cp = text::compose_paragraph(p);
+    ASSERT_EQ(cp.lines.size(), 8u);
+
+    auto lay_in_pieces = [&](bool keep, std::vector<std::pair<size_t, size_t>> pieces) {
+        Fixture f;
+        f.engine.show_control_codes = true;
+        f.engine.paragraph_units.keep(keep);
+        ParagraphLayoutOptions opt;
+        opt.section_index = 0;
+        opt.source = &p;
+        opt.bin_data = std::span<const model::BinDataContent>{};
+        std::string out;
+        for (const auto& [first, end] : pieces) {
+            RenderNode column = f.tree.make_node(ColumnNode{0}, f.parent.bbox);
+            layout_paragraph(f.engine, f.tree, column, cp, f.styles, column.bbox, column.bbox.y, first, end, opt);
+            out += dump_render_node(column);
+        }
+        EXPECT_EQ(f.engine.paragraph_units.find(&p) != nullptr, keep);
+        return out;
+    };
+    const std::vector<std::pair<size_t, size_t>> pages = {{0, 3}, {3, 5}, {5, 8}};
+    const std::string built = lay_in_pieces(false, pages);
+    EXPECT_EQ(lay_in_pieces(true, pages), built);
+    EXPECT_NE(built.find("[책갈피]"), std::string::npos);
+    EXPECT_NE(built.find("[누름틀 시작]"), std::string::npos);
+    EXPECT_NE(built.find("1)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace drel::layout
