@@ -758,9 +758,9 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     } else if (cm.treat_as_char) {
         // Set in its line like a character, the table takes its outer
         // margins left and right as part of its width and stands inside them.
-        const double ml = engine.px(std::max<int16_t>(table.outer_margin[0], 0));
-        const double mr = engine.px(std::max<int16_t>(table.outer_margin[1], 0));
-        x = a.area.x + a.margin_left + ml + share(a.area.width - a.margin_left - a.margin_right - (ml + W + mr));
+        const InLineTableRoom line = in_line_table_room(engine, table);
+        x = a.area.x + a.margin_left + line.left +
+            share(a.area.width - a.margin_left - a.margin_right - (line.left + W + line.right));
     } else {
         double rx = a.area.x, rw = a.area.width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {

@@ -180,7 +180,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
     double x;
     if (cm.treat_as_char) {
-        x = a.column_x + a.para_left + engine.px(std::max<int16_t>(table.outer_margin[0], 0));
+        x = a.column_x + a.para_left + in_line_table_room(engine, table).left;
     } else {
         double rx = a.column_x, rw = a.column_width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {
