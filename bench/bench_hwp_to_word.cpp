@@ -4,8 +4,10 @@
 // in under 0.5 s; the drawings of the whole corpus adding under 1 s, measured
 // against the same documents with every drawing control replaced by one
 // that converts to nothing; a 3000 x 3000 pt fill of a conical gradient over
-// a tiled picture painted and encoded in under 1 s). Times are CPU seconds of
-// this thread.
+// a tiled picture painted and encoded in under 1 s; one paragraph of
+// 2,560,000 characters whose words alternate between two character shapes
+// converted and written in under 10 s with a heap peak under 100 bytes a
+// character). Times are CPU seconds of this thread.
 //   bench_hwp_to_word [CORPUS_DIR]
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_heap.h"
 #include "bench_support.h"
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
@@ -63,6 +66,60 @@ double paint_benchmark() {
                 raster ? raster->width : 0, raster ? raster->height : 0, spent, painted, spent - painted,
                 png ? png->size() : 0);
     return png ? spent : 1e9;
+}
+
+// One section of one paragraph of `words` times "abc " and "def ", the
+// two words in character shapes of their own: a run per word in the word
+// document, as long text whose spaces are widened has.
+model::HwpDocument long_paragraph_document(uint32_t words) {
+    model::HwpDocument d;
+    d.doc_info.font_faces.resize(7);
+    for (auto& list : d.doc_info.font_faces) list.push_back(model::FontFace{});
+    for (auto& list : d.doc_info.font_faces) list.back().name = "Bench Face";
+    model::CharShape cs;
+    cs.base_size = 1000;
+    cs.rel_sizes.fill(100);
+    cs.ratios.fill(100);
+    cs.shade_color = 0xFFFFFFFF;
+    d.doc_info.char_shapes.push_back(cs);
+    cs.base_size = 1200;
+    d.doc_info.char_shapes.push_back(cs);
+    d.doc_info.para_shapes.push_back(model::ParaShape{});
+    model::HwpParagraph p;
+    for (uint32_t i = 0; i < words; ++i) {
+        p.char_shapes.push_back(model::CharShapeRef{i * 4, i % 2});
+        p.text += i % 2 ? "def " : "abc ";
+    }
+    for (uint32_t i = 0; i < words * 4; ++i) p.char_offsets.push_back(i);
+    model::Section section;
+    section.paragraphs.push_back(std::move(p));
+    d.sections.push_back(std::move(section));
+    return d;
+}
+
+// Converted and written with the heap counted: true within the targets.
+bool long_paragraph_benchmark() {
+    constexpr uint32_t kWords = 640'000;
+    const model::HwpDocument hwp = long_paragraph_document(kWords);
+    const double t = drel::bench::thread_cpu_seconds();
+    const int64_t live = drel::bench::heap_live.load();
+    drel::bench::heap_peak.store(live);
+    drel::bench::heap_counting.store(true);
+    size_t bytes = 0;
+    {
+        mirn::worker::ExportReport report;
+        auto word = mirn::hwp_to_word::convert_hwp_to_word(hwp, report);
+        if (word)
+            if (auto docx = tressel::docx::write_docx(*word)) bytes = docx->size();
+    }
+    drel::bench::heap_counting.store(false);
+    const double spent = drel::bench::thread_cpu_seconds() - t;
+    const double peak = double(drel::bench::heap_peak.load() - live);
+    const double chars = double(kWords) * 4;
+    std::printf("one paragraph of %.0f characters in %u runs: converted and written in %.3f s, heap peak %.1f MiB "
+                "(%.1f bytes a character), %zu DOCX bytes (targets < 10 s, < 100 bytes a character)\n",
+                chars, kWords, spent, peak / (1 << 20), peak / chars, bytes);
+    return bytes > 0 && spent < 10.0 && peak / chars < 100.0;
 }
 
 }  // namespace
@@ -132,5 +189,6 @@ int main(int argc, char** argv) {
     std::printf("corpus drawings: conversion %.3f s with them, %.3f s without: %.3f s for the drawings (target < 1 s)\n",
                 with / 3, without / 3, drawings);
     const double paint = paint_benchmark();
-    return total <= 5.0 && largest < 0.5 && drawings < 1.0 && paint < 1.0 ? 0 : 1;
+    const bool long_paragraph = long_paragraph_benchmark();
+    return total <= 5.0 && largest < 0.5 && drawings < 1.0 && paint < 1.0 && long_paragraph ? 0 : 1;
 }

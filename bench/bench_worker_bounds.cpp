@@ -8,7 +8,8 @@
 // worker's allowances documents just within them; HWP 5 to DOCX with record
 // streams just within and just past their allowance, with as many
 // paragraphs as the snapshot takes and as its records can hold, and with
-// tables of as many cells as the record allowance takes and past it; HWP 3
+// tables of as many cells as the record allowance takes and past it, and
+// with one paragraph of 640,000 and of 2,560,000 characters; HWP 3
 // to DOCX with as many paragraphs as the snapshot takes, as its body
 // allowance takes and past it.
 #include <fcntl.h>
@@ -142,6 +143,23 @@ std::vector<uint8_t> hwp5_paragraphs(size_t count) {
         record(section, 68, 1, run);
         record(section, 69, 1, line);
     }
+    return hwp5_file(section);
+}
+
+// An HWP 5 file of one paragraph of `words` times "abc def ": a long text
+// whose words and spaces may take runs of their own in the word document.
+std::vector<uint8_t> hwp5_long_paragraph(size_t words) {
+    std::vector<uint8_t> section, header, text;
+    put_u32(header, static_cast<uint32_t>(words * 8 + 1));
+    header.resize(22, 0);
+    for (size_t i = 0; i < words; ++i)
+        for (const char c : std::string_view("abc def ")) put_u16(text, static_cast<uint16_t>(c));
+    put_u16(text, 13);
+    std::vector<uint8_t> run(8, 0), line(36, 0);
+    record(section, 66, 0, header);
+    record(section, 67, 1, text);
+    record(section, 68, 1, run);
+    record(section, 69, 1, line);
     return hwp5_file(section);
 }
 
@@ -319,6 +337,8 @@ int main(int argc, char** argv) {
         {"DOCX: 20,000 ordinary paragraphs", [] { return docx_with_body(ordinary_paragraphs(20'000)); }},
         {"HWP 5: 56,000 paragraphs", [] { return hwp5_paragraphs(56'000); }, false},
         {"HWP 5: 60,000 paragraphs", [] { return hwp5_paragraphs(60'000); }, false},
+        {"HWP 5: one paragraph of 80,000 words", [] { return hwp5_long_paragraph(80'000); }, false},
+        {"HWP 5: one paragraph of 320,000 words", [] { return hwp5_long_paragraph(320'000); }, false},
         {"HWP 5: 100,000 bare paragraphs", [] { return hwp5_bare_paragraphs(100'000); }, false},
         {"HWP 5: 640,000 bare paragraphs", [] { return hwp5_bare_paragraphs(640'000); }, false},
         {"HWP 5: 4 tables of 60,000 cells", [] { return hwp5_table_cells(4, 60'000); }, false},

@@ -248,7 +248,11 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat forma
     z_stream zs{};
     deflateInit2(&zs, level, Z_DEFLATED, format == InflateFormat::Raw ? -MAX_WBITS : MAX_WBITS, 9,
                  Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(input.size())) + 16);
+    // The buffer starts at a part of the worst case and grows as needed:
+    // markup compresses many times over, and a buffer of the input's size
+    // would hold as much again as a large input.
+    const size_t bound = deflateBound(&zs, static_cast<uLong>(input.size())) + 16;
+    std::vector<uint8_t> out(std::min(bound, std::max<size_t>(65'536, input.size() / 16)));
     const uint8_t* in_ptr = input.data();
     size_t in_left = input.size();
     size_t produced = 0;
@@ -269,7 +273,55 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat forma
     }
     deflateEnd(&zs);
     out.resize(produced);
+    if (out.capacity() - produced > 65'536) out.shrink_to_fit();
     return out;
+}
+
+struct DeflateStream::State {
+    z_stream zs{};
+};
+
+DeflateStream::DeflateStream(InflateFormat format, int level) : state_(std::make_unique<State>()) {
+    // The parameters of deflate(), so that the two give the same bytes.
+    deflateInit2(&state_->zs, level, Z_DEFLATED, format == InflateFormat::Raw ? -MAX_WBITS : MAX_WBITS, 9,
+                 Z_DEFAULT_STRATEGY);
+    out_.resize(65'536);
+}
+
+DeflateStream::~DeflateStream() { deflateEnd(&state_->zs); }
+
+void DeflateStream::push(std::span<const uint8_t> input) { run(input, false); }
+
+std::vector<uint8_t> DeflateStream::finish() {
+    run({}, true);
+    out_.resize(produced_);
+    if (out_.capacity() - produced_ > 65'536) out_.shrink_to_fit();
+    return std::move(out_);
+}
+
+void DeflateStream::run(std::span<const uint8_t> input, bool last) {
+    z_stream& zs = state_->zs;
+    const uint8_t* in_ptr = input.data();
+    size_t in_left = input.size();
+    for (;;) {
+        if (zs.avail_in == 0 && in_left > 0) {
+            zs.next_in = const_cast<Bytef*>(in_ptr);
+            zs.avail_in = static_cast<uInt>(std::min<size_t>(in_left, UINT_MAX));
+            in_ptr += zs.avail_in;
+            in_left -= zs.avail_in;
+        }
+        if (produced_ == out_.size()) out_.resize(out_.size() * 2);
+        zs.next_out = out_.data() + produced_;
+        zs.avail_out = static_cast<uInt>(std::min<size_t>(out_.size() - produced_, UINT_MAX));
+        const uInt before = zs.avail_out;
+        const int rc = ::deflate(&zs, last && in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        produced_ += before - zs.avail_out;
+        if (rc == Z_STREAM_END) return;
+        // Without the last piece, deflate is done with this one once it has
+        // taken all of it and left room in the buffer (nothing more to give).
+        if (!last && in_left == 0 && zs.avail_in == 0 && zs.avail_out > 0) return;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) return;
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,5 +78,28 @@ std::expected<Inflated, std::string> inflate_streaming(std::span<const uint8_t> 
 
 // Compresses with the best ratio, raw deflate or zlib-wrapped.
 std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat format, int level = 9);
+
+// deflate() over input handed in pieces, for data too large to hold whole:
+// the bytes finish() gives are those deflate() gives for all the pieces
+// joined, and only the compressed bytes are held meanwhile.
+class DeflateStream {
+public:
+    explicit DeflateStream(InflateFormat format, int level = 9);
+    ~DeflateStream();
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    void push(std::span<const uint8_t> input);
+    // The compressed stream; nothing may be pushed afterwards.
+    std::vector<uint8_t> finish();
+
+private:
+    void run(std::span<const uint8_t> input, bool last);
+
+    struct State;
+    std::unique_ptr<State> state_;
+    std::vector<uint8_t> out_;
+    size_t produced_ = 0;
+};
 
 }  // namespace drel::base

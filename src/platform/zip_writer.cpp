@@ -23,8 +23,8 @@ uint16_t method_code(ZipMethod m) { return m == ZipMethod::Stored ? 0 : 8; }
 
 }  // namespace
 
-uint32_t zip_crc32(std::span<const uint8_t> data) {
-    uLong crc = crc32(0L, Z_NULL, 0);
+uint32_t zip_crc32(std::span<const uint8_t> data, uint32_t before) {
+    uLong crc = before;
     size_t pos = 0;
     while (pos < data.size()) {
         size_t n = std::min<size_t>(data.size() - pos, 1u << 30);

@@ -53,6 +53,8 @@ private:
 };
 
 // CRC-32 (the ZIP and PNG checksum) of bytes.
-uint32_t zip_crc32(std::span<const uint8_t> data);
+// The CRC-32 of data; given the CRC of the bytes before, that of the two
+// joined.
+uint32_t zip_crc32(std::span<const uint8_t> data, uint32_t before = 0);
 
 }  // namespace drel::platform

@@ -194,5 +194,22 @@ TEST(Inflate, MeasuresWhileTheThreadsRoomGrows) {
     }).join();
 }
 
+// Pieces of any sizes give the bytes of one call over the whole input.
+TEST(Inflate, DeflateInPiecesGivesTheBytesOfOneCall) {
+    std::vector<uint8_t> plain = text_bytes(3'000'000);
+    for (size_t i = 0; i < plain.size(); i += 7919) plain[i] = static_cast<uint8_t>(i * 31);
+    for (const int level : {1, 6, 9}) {
+        const std::vector<uint8_t> whole = deflate(plain, InflateFormat::Raw, level);
+        for (const size_t piece : {size_t{1} << 20, size_t{65'536}, size_t{1'000'003}, plain.size()}) {
+            DeflateStream stream(InflateFormat::Raw, level);
+            for (size_t at = 0; at < plain.size(); at += piece)
+                stream.push(std::span(plain).subspan(at, std::min(piece, plain.size() - at)));
+            EXPECT_TRUE(stream.finish() == whole) << level << " " << piece;
+        }
+    }
+    DeflateStream none(InflateFormat::Raw, 6);
+    EXPECT_TRUE(none.finish() == deflate({}, InflateFormat::Raw, 6));
+}
+
 }  // namespace
 }  // namespace drel::base

@@ -366,7 +366,11 @@ std::expected<std::vector<uint8_t>, DocxError> write_zip_package(std::span<const
         const std::string lower = ascii_lower(part.name);
         const bool picture = lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg") ||
                              lower.ends_with(".gif") || lower.ends_with(".webp");
-        zip.add(part.name, part.bytes, picture ? ZipMethod::Stored : ZipMethod::Deflated);
+        if (part.deflated_from)
+            zip.add_precompressed(part.name, part.bytes, ZipMethod::Deflated, part.deflated_from->first,
+                                  part.deflated_from->second);
+        else
+            zip.add(part.name, part.bytes, picture ? ZipMethod::Stored : ZipMethod::Deflated);
     }
     auto out = zip.finish();
     if (!out) return std::unexpected(DocxError::zip_invalid(zip_layer_text(ZipFault::Unsupported, out.error())));

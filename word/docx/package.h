@@ -159,6 +159,9 @@ std::string fnv_hash_id(const T& value) {
 struct PackageEntry {
     std::string_view name;
     std::span<const uint8_t> bytes;
+    // Set when `bytes` are the part already deflated (raw, at the level of
+    // the package writer): the CRC-32 and the size of the part itself.
+    std::optional<std::pair<uint32_t, uint64_t>> deflated_from;
 };
 
 struct PackageWriteOptions {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "base/utf.h"
@@ -57,7 +58,7 @@ public:
         if (!buf_.empty() && key != key_) close_piece();
         if (buf_.empty()) {
             key_ = key;
-            props_ = props;
+            props_ = shared_props(key, props);
         }
         // HWP keeps the symbols of its symbol fonts and old Hangul at
         // private-use code points, which a word processor shows as nothing
@@ -88,6 +89,15 @@ public:
     }
 
 private:
+    // The properties of a piece, held once for every piece of the same key
+    // and value: a paragraph whose words and spaces alternate between two
+    // keys then holds two values, not one per run.
+    doc::RunProps shared_props(uint64_t key, const doc::CharProps& props) {
+        auto [it, added] = seen_.try_emplace(key);
+        if (added || !(it->second == props)) it->second = doc::RunProps(props);
+        return it->second;
+    }
+
     // Ends the piece being collected (the model drops any object
     // placeholder, U+FFFC, from it).
     void close_piece() {
@@ -100,9 +110,37 @@ private:
     doc::Paragraph& p_;
     std::string buf_;
     uint64_t key_ = 0;
-    doc::CharProps props_;
-    std::string text_;              // the closed pieces' text
-    std::vector<doc::Run> pieces_;  // their lengths and properties
+    doc::RunProps props_;
+    std::string text_;                                  // the closed pieces' text
+    std::vector<doc::Run> pieces_;                      // their lengths and properties
+    std::unordered_map<uint64_t, doc::RunProps> seen_;  // by key, the last value given
+};
+
+// The character shape of each character of a paragraph, asked in order:
+// one walk over runs sorted by their start, where asking the paragraph for
+// every character would read all its runs each time. Runs out of order,
+// or characters asked out of order, are answered by the paragraph itself.
+class CharShapeCursor {
+public:
+    explicit CharShapeCursor(const model::HwpParagraph& p)
+        : p_(p), sorted_(std::is_sorted(p.char_shapes.begin(), p.char_shapes.end(),
+                                        [](const auto& a, const auto& b) { return a.start < b.start; })) {}
+
+    uint32_t id_at(size_t char_index) {
+        const auto& runs = p_.char_shapes;
+        if (runs.empty()) return 0;
+        const uint32_t at = p_.utf16_position_of_char(char_index);
+        if (!sorted_ || at < last_) return p_.char_shape_id_at(char_index).value_or(0);
+        last_ = at;
+        while (next_ < runs.size() && runs[next_].start <= at) ++next_;
+        return next_ == 0 ? runs.front().char_shape_id : runs[next_ - 1].char_shape_id;
+    }
+
+private:
+    const model::HwpParagraph& p_;
+    bool sorted_;
+    size_t next_ = 0;
+    uint32_t last_ = 0;
 };
 
 // The objects where a span begins, in order, and where it ends, last first
@@ -920,8 +958,9 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
         return {};
     };
 
+    CharShapeCursor shapes(src);
     for (size_t f = 0; f <= n; ++f) {
-        const uint32_t id = src.char_shapes.empty() ? 0 : src.char_shape_id_at(f).value_or(0);
+        const uint32_t id = shapes.id_at(f);
         const size_t slot = (f < n && text.chars[f] < 0x80) ? 1 : 0;
         std::optional<uint32_t> revision, control_revision;
         if (!marks.empty()) {

@@ -61,6 +61,7 @@ Output word_to_hwpx(std::span<const uint8_t> input, ExportReport& report, Messag
     auto output = directions.save_hwpx(**mapped);
     if (!output) return fail("HWPX_WRITE_FAILED");
     if (auto announced = emit_progress(stream, "verify"); !announced) return std::unexpected(announced.error());
+    if (auto bounded = check_output_bounds(*output); !bounded) return std::unexpected(std::move(bounded.error()));
     auto reopened = directions.parse_document(*output);
     if (!reopened) return fail("HWPX_REOPEN_FAILED");
     {
@@ -113,9 +114,14 @@ Output hwp_to_docx(const Request& request, std::span<const uint8_t> input, Expor
         output = std::move(*written);
     }
     if (auto announced = emit_progress(stream, "verify"); !announced) return std::unexpected(announced.error());
+    // An output past the delivery bounds is refused before it is reopened:
+    // the reader's own bounds are no larger, and its refusal would call a
+    // sound package one that does not reopen.
+    if (auto bounded = check_output_bounds(output); !bounded) return std::unexpected(std::move(bounded.error()));
     {
         auto reopened = directions.read_docx(output, nullptr);
-        if (!reopened) return fail("DOCX_REOPEN_FAILED");
+        if (!reopened)
+            return fail(reopened.error() == DocxReadFailure::OverLimit ? kDocxReaderLimit : "DOCX_REOPEN_FAILED");
         auto output_snapshot = roundtrip::build_native_snapshot(*reopened);
         if (!output_snapshot) return std::unexpected(std::move(output_snapshot.error()));
         report.output = output_snapshot->counts;
@@ -149,10 +155,14 @@ Output convert_input(const Request& request, std::span<const uint8_t> input, Exp
     return word_to_hwpx(input, report, stream, directions);
 }
 
+std::expected<void, std::string> check_output_bounds(std::span<const uint8_t> output) {
+    if (output.size() > kOutputLimit) return fail("OUTPUT_LIMIT");
+    return guard_package(output, GuardMode::Output);
+}
+
 std::expected<void, std::string> deliver_output(std::span<const uint8_t> output, ExportReport& report,
                                                 MessageStream& stream) {
-    if (output.size() > kOutputLimit) return fail("OUTPUT_LIMIT");
-    if (auto guarded = guard_package(output, GuardMode::Output); !guarded) return guarded;
+    if (auto bounded = check_output_bounds(output); !bounded) return bounded;
     record_check(report, "package-reopen", true);
     record_check(report, "document-only", true);
     if (auto limited = check_report_limit(report); !limited) return limited;

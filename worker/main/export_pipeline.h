@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "word/doc/document.h"
@@ -25,6 +26,11 @@ namespace mirn::worker {
 
 inline constexpr uint64_t kOutputLimit = 104'857'600;
 
+// The code of a written DOCX that is sound but goes past a bound of the DOCX
+// reader the export reopens it with to check it. (A DOCX input that does not
+// read, for whatever reason, is "INVALID_WORD_DOCUMENT".)
+inline constexpr std::string_view kDocxReaderLimit = "DOCX_READER_LIMIT";
+
 // A document of the HWP family as a direction holds it: the pipeline only
 // passes it back to the direction and releases it.
 class HwpDocumentHandle {
@@ -33,8 +39,14 @@ public:
 };
 using HwpHandle = std::unique_ptr<HwpDocumentHandle>;
 
+// Why the DOCX reader gave no document: the package is unsound, or it goes
+// past one of the reader's bounds (entries, part sizes, XML elements or
+// nesting), which a sound package may do.
+enum class DocxReadFailure : uint8_t { Unreadable, OverLimit };
+
 // The operations of the two directions. Readers and writers answer nothing
-// on failure (their errors are dropped; the pipeline has its own codes);
+// on failure (their errors are dropped; the pipeline has its own codes), but
+// the DOCX reader tells a package over its bounds from an unsound one;
 // converters and the layout builder answer their failure text, which ends
 // the export unchanged.
 class ExportDirections {
@@ -46,8 +58,8 @@ public:
     // entities dropped from the text) is recorded there as report items.
     // What the writer leaves out of a package it writes becomes "left-out"
     // items of the report (record_left_out_item).
-    virtual std::optional<tressel::doc::WordDocument> read_docx(std::span<const uint8_t> bytes,
-                                                                ExportReport* source) = 0;
+    virtual std::expected<tressel::doc::WordDocument, DocxReadFailure> read_docx(std::span<const uint8_t> bytes,
+                                                                                 ExportReport* source) = 0;
     virtual std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document,
                                                            ExportReport& report) = 0;
 
@@ -87,6 +99,11 @@ std::expected<void, std::string> run_export(const std::vector<std::string>& args
 std::expected<std::vector<uint8_t>, std::string> convert_input(const Request& request, std::span<const uint8_t> input,
                                                                ExportReport& report, MessageStream& stream,
                                                                ExportDirections& directions);
+
+// The output limit and the output guard: run on a written package before it
+// is reopened, so that an output too large to deliver is refused as such
+// rather than as a package that does not reopen, and again by deliver_output.
+std::expected<void, std::string> check_output_bounds(std::span<const uint8_t> output);
 
 // The common end of every export: the output limit and the output guard,
 // the "package-reopen" and "document-only" checks, the report limit, the

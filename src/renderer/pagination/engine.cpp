@@ -1917,6 +1917,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
     const double margin_top = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
     const double margin_bottom = own_margins ? px(std::max<int16_t>(t.outer_margin[3], 0)) : 0.0;
+    // A table set in its line like a character starts one top margin below
+    // the line's top; its pieces go on from the column top.
+    const double line_margin_top = cm.treat_as_char ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
 
     // Largest top + bottom padding and smallest first line of a row's
     // single-row cells.
@@ -2003,7 +2006,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                                   (at_start ? v : 0.0),
                               0.0) -
                      (at_start ? sb2 : 0.0);
-            budget = std::max(budget - margin_top - margin_bottom, 0.0);
+            budget = std::max(budget - margin_top - margin_bottom - (at_start ? line_margin_top : 0.0), 0.0);
         } else {
             budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }

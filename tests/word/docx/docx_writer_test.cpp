@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1808,6 +1809,73 @@ TEST(DocxWriterStory, EnclosedCharactersAsSixRuns) {
         EXPECT_EQ(body.find("separate"), std::string::npos);
         EXPECT_EQ(body.find("ignored"), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace tressel::docx
+
+namespace tressel::docx {
+namespace {
+
+// A paragraph of `words` words whose formats alternate word by word: one run
+// per word, as long text converted with widened spaces has.
+doc::Paragraph alternating_paragraph(size_t words) {
+    doc::Paragraph p = doc::new_paragraph();
+    CharProps plain, bold;
+    plain.size = 10;
+    bold.size = 10;
+    bold.bold = true;
+    for (size_t i = 0; i < words; ++i) {
+        const std::string word = i % 3 == 2 ? "x&y " : "word ";
+        p.text += word;
+        p.runs.push_back({word.size(), i % 2 ? bold : plain});
+    }
+    return p;
+}
+
+std::set<const CharProps*> distinct_props(const doc::Paragraph& p) {
+    std::set<const CharProps*> seen;
+    for (const auto& r : p.runs) seen.insert(&r.props.get());
+    return seen;
+}
+
+// The main document is compressed while it is written; the package is the
+// one the whole parts give, byte for byte, in the body and in table cells.
+TEST(DocxWriterPackage, AMainDocumentCompressedAsItIsWrittenIsThePackageOfTheWholeParts) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Table t;
+    t.grid = {200.0f};
+    doc::Row row;
+    doc::Cell cell;
+    cell.blocks = blocks_of({alternating_paragraph(12000)});
+    row.cells.push_back(std::move(cell));
+    t.rows.push_back(std::move(row));
+    d.body = blocks_of({alternating_paragraph(30000), para("between")});
+    d.body.push_back(doc::make_block(std::move(t)));
+    for (int i = 0; i < 3000; ++i) d.body.push_back(doc::make_block(para("paragraph " + std::to_string(i))));
+
+    WriteReport report;
+    const auto parts = build_docx_parts(d, DocxPackageKind::Document, report);
+    ASSERT_TRUE(parts);
+    std::vector<PackageEntry> entries;
+    size_t document_size = 0;
+    for (const auto& p : *parts) {
+        if (p.name == "word/document.xml") document_size = p.bytes.size();
+        entries.push_back({p.name, std::span(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size())});
+    }
+    EXPECT_GT(document_size, 3u << 20);  // handed on in several pieces
+    const auto whole = write_zip_package(entries);
+    ASSERT_TRUE(whole);
+    const auto written = write_docx(d);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written == *whole);
+
+    // Read back, runs of equal properties among their neighbours share them.
+    const auto back = read_docx(*written);
+    ASSERT_TRUE(back);
+    const auto& first = std::get<doc::Paragraph>(back->body.at(0)->v);
+    EXPECT_EQ(first.runs.size(), 30000u);
+    EXPECT_EQ(distinct_props(first).size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "platform/zip_writer.h"
+
 #include "model/control.h"
 #include "model/document.h"
 #include "word/doc/document.h"
@@ -195,6 +199,83 @@ TEST(LibraryDirections, ColumnsChangedOnThePageComeBack) {
     EXPECT_EQ(columns, (std::vector<uint16_t>{1, 2}));
     ASSERT_FALSE(paragraphs.empty());
     EXPECT_NE(paragraphs.back().text.find("two columns"), std::string::npos);
+}
+
+// A long paragraph whose words alternate between two formats converts,
+// writes and reopens; its runs hold the two formats once each, not a copy
+// per run, on both sides of the package.
+TEST(LibraryDirections, ALongParagraphOfAlternatingFormatsReopensWithItsFormatsShared) {
+    using namespace hwp_to_word::testing;
+    drel::model::HwpDocument hwp = small_document();
+    drel::model::CharShape larger = hwp.doc_info.char_shapes.at(0);
+    larger.base_size = 1200;
+    hwp.doc_info.char_shapes.push_back(larger);
+    constexpr uint32_t kWords = 20'000;
+    ParaBuilder b;
+    for (uint32_t i = 0; i < kWords; ++i) b.char_shape(i * 5, i % 2).text("word ");
+    std::vector<drel::model::HwpParagraph> paragraphs;
+    paragraphs.push_back(b.build());
+    hwp.sections.push_back(section_of(std::move(paragraphs)));
+
+    auto distinct = [](const doc::Paragraph& p) {
+        std::set<const doc::CharProps*> seen;
+        for (const auto& r : p.runs) seen.insert(&r.props.get());
+        return seen.size();
+    };
+    auto longest = [](const doc::WordDocument& w) -> const doc::Paragraph* {
+        const doc::Paragraph* found = nullptr;
+        for (const auto& block : w.body)
+            if (const auto* p = block ? std::get_if<doc::Paragraph>(&block->v) : nullptr)
+                if (!found || p->text.size() > found->text.size()) found = p;
+        return found;
+    };
+    LibraryDirections directions;
+    const HeldHwpDocument held(std::move(hwp));
+    worker::ExportReport report;
+    const auto word = directions.convert_hwp_to_word(held, report);
+    ASSERT_TRUE(word) << word.error();
+    const doc::Paragraph* mapped = longest(*word);
+    ASSERT_NE(mapped, nullptr);
+    ASSERT_GE(mapped->runs.size(), kWords);
+    EXPECT_LE(distinct(*mapped), 4u);
+    const auto bytes = directions.write_docx(*word, report);
+    ASSERT_TRUE(bytes);
+    const auto read = directions.read_docx(*bytes, nullptr);
+    ASSERT_TRUE(read);
+    const doc::Paragraph* reopened = longest(*read);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->text, mapped->text);
+    EXPECT_EQ(reopened->runs.size(), mapped->runs.size());
+    EXPECT_LE(distinct(*reopened), 4u);
+}
+
+// A sound package past a bound of the reader is told from an unsound one.
+TEST(LibraryDirections, APackagePastTheReadersBoundsIsToldFromAnUnsoundOne) {
+    auto package = [](size_t depth) {
+        std::string body;
+        for (size_t i = 0; i < depth; ++i) body += "<w:sdt><w:sdtContent>";
+        body += "<w:p/>";
+        for (size_t i = 0; i < depth; ++i) body += "</w:sdtContent></w:sdt>";
+        drel::platform::ZipWriter zip(6);
+        zip.add("_rels/.rels",
+                std::string_view("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                 "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"));
+        const std::string document =
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + body +
+            "</w:body></w:document>";
+        zip.add("word/document.xml", std::string_view(document));
+        return zip.finish().value();
+    };
+    LibraryDirections directions;
+    EXPECT_TRUE(directions.read_docx(package(10), nullptr));
+    const auto deep = directions.read_docx(package(200), nullptr);
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), worker::DocxReadFailure::OverLimit);
+    const std::string_view junk = "PK not a package";
+    const auto unsound = directions.read_docx(std::vector<uint8_t>(junk.begin(), junk.end()), nullptr);
+    ASSERT_FALSE(unsound);
+    EXPECT_EQ(unsound.error(), worker::DocxReadFailure::Unreadable);
 }
 
 }  // namespace

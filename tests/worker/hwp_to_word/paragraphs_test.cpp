@@ -178,6 +178,38 @@ TEST(ParagraphRuns, LongParagraphOfAlternatingRunsConvertsInOnePass) {
     EXPECT_LT(seconds, 60.0);
 }
 
+// The character shapes of a long paragraph are found in one walk over its
+// runs (reading every run for each character took minutes for the 100 000
+// runs here); runs out of order keep the shape the paragraph gives each
+// character, that of the last run in order starting at or before it.
+TEST(ParagraphRuns, CharacterShapesOfManyRunsInOnePassAndOutOfOrder) {
+    model::HwpDocument hwp = small_document();
+    model::CharShape larger = hwp.doc_info.char_shapes.at(0);
+    larger.base_size = 1200;
+    hwp.doc_info.char_shapes.push_back(larger);
+    Fixture fx(std::move(hwp));
+    constexpr uint32_t kWords = 100'000;
+    ParaBuilder b;
+    for (uint32_t i = 0; i < kWords; ++i) b.char_shape(i * 3, i % 2).text("ab ");
+    std::vector<model::HwpParagraph> list{b.build(),
+                                          ParaBuilder().text("abcd").char_shape(2, 1).char_shape(0, 0).build()};
+    const auto started = std::chrono::steady_clock::now();
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(blocks);
+    const doc::Paragraph& many = para_at(*blocks, 0);
+    ASSERT_EQ(many.runs.size(), kWords);
+    for (size_t i = 0; i < many.runs.size(); ++i) {
+        EXPECT_EQ(many.runs[i].props->size, i % 2 ? 12.0f : 10.0f) << "run " << i;
+        if (i > 1) break;
+    }
+    EXPECT_EQ(many.runs.back().props->size, 12.0f);
+    const doc::Paragraph& unordered = para_at(*blocks, 1);
+    ASSERT_EQ(unordered.runs.size(), 1u);
+    EXPECT_EQ(unordered.runs[0].props->size, 10.0f);
+    EXPECT_LT(seconds, 20.0);
+}
+
 // A justified paragraph keeps HWP's spaces on its last line only, unless
 // every stored line begins between words: then the word processor can break
 // where HWP did, and does so with HWP's spaces on every line. HCR Batang's

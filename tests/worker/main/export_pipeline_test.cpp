@@ -71,6 +71,8 @@ public:
 
     std::optional<doc::WordDocument> docx_input = word_with_text("hello");
     std::optional<doc::WordDocument> docx_output = word_with_text("hello");
+    // How a DOCX read that gives no document fails.
+    DocxReadFailure input_failure = DocxReadFailure::Unreadable, output_failure = DocxReadFailure::Unreadable;
     std::optional<std::vector<uint8_t>> written = package();
     bool parse_input = true, parse_output = true;
     std::optional<std::string> measured_failure;
@@ -81,12 +83,15 @@ public:
     std::function<void(ExportReport&)> on_convert;  // runs in the conversion that fills the request's report
     std::function<void(ExportReport&)> on_write;    // runs in the DOCX write
 
-    std::optional<doc::WordDocument> read_docx(std::span<const uint8_t> bytes, ExportReport* source) override {
+    std::expected<doc::WordDocument, DocxReadFailure> read_docx(std::span<const uint8_t> bytes,
+                                                                ExportReport* source) override {
         const bool output = is_output(bytes);
         calls.push_back(output ? "read_docx(output)" : "read_docx(input)");
         // Only the input's read records into the request's report.
         EXPECT_EQ(source != nullptr, !output);
-        return output ? docx_output : docx_input;
+        const auto& read = output ? docx_output : docx_input;
+        if (!read) return std::unexpected(output ? output_failure : input_failure);
+        return *read;
     }
     std::optional<std::vector<uint8_t>> write_docx(const doc::WordDocument&, ExportReport& report) override {
         calls.push_back("write_docx");
@@ -300,10 +305,22 @@ TEST(ExportPipeline, FailuresBecomeThePipelinesCodes) {
         {"the DOCX writer fails", false, [](FakeDirections& f) { f.written.reset(); }, "DOCX_WRITE_FAILED", 3},
         {"the DOCX output does not reopen", false, [](FakeDirections& f) { f.docx_output.reset(); },
          "DOCX_REOPEN_FAILED", 4},
+        {"the DOCX output is past a bound of the reader", false,
+         [](FakeDirections& f) {
+             f.docx_output.reset();
+             f.output_failure = DocxReadFailure::OverLimit;
+         },
+         "DOCX_READER_LIMIT", 4},
         {"the reopened DOCX does not snapshot", false, [&](FakeDirections& f) { f.docx_output = orphan; },
          "SNAPSHOT_ORPHAN_PART", 4},
         {"the DOCX input does not read", true, [](FakeDirections& f) { f.docx_input.reset(); }, "INVALID_WORD_DOCUMENT",
          1},
+        {"the DOCX input is past a bound of the reader", true,
+         [](FakeDirections& f) {
+             f.docx_input.reset();
+             f.input_failure = DocxReadFailure::OverLimit;
+         },
+         "INVALID_WORD_DOCUMENT", 1},
         {"a DOCX input that is no ZIP is never read", true, [](FakeDirections&) {}, "INVALID_WORD_DOCUMENT", 1,
          testing::bytes_of("not a package")},
         {"the source does not snapshot", true, [&](FakeDirections& f) { f.docx_input = orphan; },
@@ -417,6 +434,28 @@ TEST(ExportPipeline, OutputLimit) {
     EXPECT_EQ(o.code, "OUTPUT_LIMIT");
     EXPECT_EQ(o.error_at, 4u);  // after the four stages, before any report
     EXPECT_EQ(o.checked, "");
+}
+
+// An output that cannot be delivered is refused for what it is, before the
+// reader (whose bounds are no larger) would call it one that does not reopen.
+TEST(ExportPipeline, AnOutputPastTheDeliveryBoundsIsNeverReopened) {
+    drel::platform::ZipWriter zip;
+    zip.add("mirn/session.json", std::string_view("{}"));
+    const std::vector<uint8_t> private_part = zip.finish().value();
+    for (const bool word : {false, true}) {
+        for (const auto& [output, code] : {std::pair{package(kOutputLimit + 1), std::string("OUTPUT_LIMIT")},
+                                           std::pair{private_part, std::string("PRIVATE_METADATA")}}) {
+            FakeDirections f;
+            f.written = output;
+            f.docx_output.reset();  // a reopen would fail otherwise
+            f.parse_output = false;
+            const Outcome o = run(f, word ? RequestFields::word() : RequestFields{}, word ? kZipInput : kHwpInput,
+                                  "error:" + code);
+            EXPECT_EQ(o.code, code) << word;
+            EXPECT_EQ(o.error_at, 4u) << word;
+            EXPECT_EQ(f.calls.back(), word ? "save_hwpx" : "write_docx") << code;
+        }
+    }
 }
 
 }  // namespace

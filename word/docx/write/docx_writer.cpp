@@ -661,10 +661,11 @@ void write_media_parts(const DocxWriteContext& ctx, PartList& list) {
     }
 }
 
-}  // namespace
-
-std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::WordDocument& caller_doc,
-                                                                    DocxPackageKind kind, WriteReport& report) {
+// The ordered part list; with a stream, the main document's text goes to it
+// as it is written, and its part holds only the text written last.
+std::expected<std::vector<PackagePart>, DocxError> build_parts(const doc::WordDocument& caller_doc,
+                                                               DocxPackageKind kind, WriteReport& report,
+                                                               PartStream* stream) {
     // Unpaired complex-field markers would damage the file: a copy without them.
     std::optional<doc::WordDocument> fixed;
     const doc::WordDocument* dp = &caller_doc;
@@ -721,11 +722,15 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     // Main document.
     ctx.story = "body";
     std::string document = root_start_tag("w:document");
+    ctx.stream = stream;
+    ctx.streamed_text = &document;
     write_page_background(ctx, document, main_rels);
     document.append("<w:body>");
     write_blocks(ctx, document, d.body, main_rels, true, 0);
     write_sect_pr(ctx, document, d.final_section, main_rels);
     document.append("</w:body></w:document>");
+    ctx.stream = nullptr;
+    ctx.streamed_text = nullptr;
 
     // Headers and footers.
     for (size_t i = 0; i < ctx.header_footer_parts.size(); ++i) {
@@ -967,15 +972,35 @@ std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::W
     return parts;
 }
 
+}  // namespace
+
+std::expected<std::vector<PackagePart>, DocxError> build_docx_parts(const doc::WordDocument& doc,
+                                                                    DocxPackageKind kind, WriteReport& report) {
+    return build_parts(doc, kind, report, nullptr);
+}
+
 std::expected<DocxWriteResult, DocxError> write_docx_with_report(const doc::WordDocument& d, DocxPackageKind kind) {
     DocxWriteResult result;
-    auto parts = build_docx_parts(d, kind, result.report);
+    // The main document is compressed while it is written: a long document's
+    // markup is many times its text, and held whole it would be the largest
+    // thing in memory.
+    const PackageWriteOptions options;
+    PartStream stream(options.level);
+    auto parts = build_parts(d, kind, result.report, &stream);
     if (!parts) return std::unexpected(parts.error());
+    std::vector<uint8_t> document;
     std::vector<PackageEntry> entries;
     entries.reserve(parts->size());
-    for (const auto& p : *parts)
+    for (auto& p : *parts) {
+        if (p.name == "word/document.xml") {
+            stream.take(p.bytes);
+            document = stream.deflate.finish();
+            entries.push_back({p.name, document, std::pair{stream.crc, stream.size}});
+            continue;
+        }
         entries.push_back({p.name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size())});
-    auto bytes = write_zip_package(entries);
+    }
+    auto bytes = write_zip_package(entries, options);
     if (!bytes) return std::unexpected(bytes.error());
     result.bytes = std::move(*bytes);
     return result;

@@ -24,6 +24,7 @@
 #include "docx/write/drawing_story.h"
 #include "docx/write/fragment_check.h"
 #include "docx/xml_write.h"
+#include "platform/zip_writer.h"
 #include "word/doc/math_ops.h"
 #include "word/doc/model_ops.h"
 #include "word/doc/paragraph.h"
@@ -906,6 +907,7 @@ void write_paragraph(DocxWriteContext& ctx, std::string& out, const doc::Paragra
         }
         out.append("</w:r>");
         close_revision_wrappers(ctx, out, sp);
+        ctx.hand_on(out);
         k = e;
     }
     close_link();
@@ -1031,6 +1033,14 @@ bool control_ends_at_paragraph_end(const doc::Paragraph& p, uint64_t end_offset)
 
 void DocxWriteContext::left_out(std::string_view kind, std::string_view reason) {
     if (report) report->add(kind, story, reason);
+}
+
+void PartStream::take(std::string& text) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    crc = drel::platform::zip_crc32(bytes, crc);
+    size += bytes.size();
+    deflate.push(bytes);
+    text.clear();
 }
 
 void DocxWriteContext::note_issues(PropIssues& issues) {
@@ -1378,6 +1388,7 @@ void write_blocks(DocxWriteContext& ctx, std::string& out, const doc::BlockList&
         }
         if (toc && i == toc->second) out.append(kControlClose);
         for (uint32_t k = 0; k < pl.closes[i]; ++k) out.append(kControlClose);
+        ctx.hand_on(out);
     }
     if (toc) {
         ctx.toc_first_entry = ctx.toc_last_entry = false;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/inflate.h"
 #include "docx/embedded_parts.h"
 #include "docx/error.h"
 #include "docx/write/package_parts.h"
@@ -49,6 +50,19 @@ struct NestedStories {
 struct TextBoxLink {
     uint32_t id = 0;   // the chain's text-box id
     uint32_t seq = 0;  // 0 for the box that holds the text
+};
+
+// A part handed on to compression while it is written, so that a large part
+// is never held whole: the compressed bytes so far with the CRC-32 and size
+// of the text they hold.
+struct PartStream {
+    explicit PartStream(int level) : deflate(drel::base::InflateFormat::Raw, level) {}
+    // Compresses the text and empties it.
+    void take(std::string& text);
+
+    drel::base::DeflateStream deflate;
+    uint32_t crc = 0;
+    uint64_t size = 0;
 };
 
 struct DocxWriteContext {
@@ -115,8 +129,19 @@ struct DocxWriteContext {
     std::set<std::string, std::less<>> kept_parts_written;  // source names of the kept parts copied
     bool glossary_replaced = false;  // the glossary is written from the model
 
+    // The text of the part being streamed (the main document while write_docx
+    // writes it) and where it goes; none when parts are built whole.
+    const std::string* streamed_text = nullptr;
+    PartStream* stream = nullptr;
+
     void left_out(std::string_view kind, std::string_view reason);
     void note_issues(PropIssues& issues);
+    // Between runs and blocks: hands the text written so far on to the stream
+    // once there is enough of it, when `out` is the streamed part.
+    void hand_on(std::string& out) {
+        constexpr size_t kStreamPiece = 1 << 20;
+        if (stream && &out == streamed_text && out.size() >= kStreamPiece) stream->take(out);
+    }
 };
 
 // The note number a reference writes (note_number_at its position), adding the

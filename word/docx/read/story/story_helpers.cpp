@@ -20,11 +20,25 @@ constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
 constexpr size_t kMaxCompareDepth = 256;
 constexpr size_t kMaxFontNameBytes = 256;
 
+// How many runs before the last one a new run looks at for properties it
+// can share: enough for text whose words and spaces alternate between a few
+// formats, which would otherwise hold one copy of its properties per run.
+constexpr size_t kSharedPropsLookBack = 3;
+
 void grow_last_run(doc::Paragraph& p, uint64_t len, const doc::CharProps& props) {
-    if (!p.runs.empty() && p.runs.back().props == props)
+    if (!p.runs.empty() && p.runs.back().props == props) {
         p.runs.back().len += len;
-    else
-        p.runs.push_back(doc::Run{len, doc::RunProps(props)});
+        return;
+    }
+    const size_t n = p.runs.size();
+    for (size_t back = 2; back <= kSharedPropsLookBack + 1 && back <= n; ++back) {
+        const doc::RunProps& earlier = p.runs[n - back].props;
+        if (earlier == props) {
+            p.runs.push_back(doc::Run{len, earlier});
+            return;
+        }
+    }
+    p.runs.push_back(doc::Run{len, doc::RunProps(props)});
 }
 
 bool is_range_mark(std::string_view name) {
