@@ -446,15 +446,15 @@ float column_width(const doc::SectionProps& s) {
 
 float body_height(const doc::SectionProps& s) { return s.page_h - s.margin_top - s.margin_bottom; }
 
-// Word rows of an HWP table may split over a page only where HWP cuts a
-// row's cells: in a table that lets its cells be cut, or, beside other
-// columns, in a row the authoring program's own layout shows cut (one too
-// tall for the room left in its column, in a table that breaks between
-// rows): kept whole, a word row moves on to the next column, pushing what
-// follows it there over the page.
-bool row_may_split(const model::HwpTable& t, uint32_t r, bool beside_columns) {
-    return t.page_break == model::TablePageBreak::CellBreak ||
-           (beside_columns && t.page_break == model::TablePageBreak::RowBreak && hwp_cut_row(t, r));
+// Word rows of an HWP table may split over a page where HWP cuts a row's
+// cells: in a table that breaks within rows (the authoring program cuts a
+// row at whatever line reaches the page foot), and, in a table that breaks
+// between rows, in a row its own layout shows cut (one taller than the
+// room a page gives). A row of a table breaking between rows moves whole to
+// the next page or column.
+bool row_may_split(const model::HwpTable& t, uint32_t r) {
+    return t.page_break == model::TablePageBreak::RowBreak ||
+           (t.page_break == model::TablePageBreak::CellBreak && hwp_cut_row(t, r));
 }
 
 bool takes_no_room(const model::Control& control) {
@@ -579,7 +579,7 @@ std::optional<TableInFlow> table_in_flow(const model::HwpTable& t, const model::
     // A word row that may not split moves whole to the next column where
     // it runs past a column's foot, where drel breaks it: beside other
     // columns a table of one such row is left floating.
-    if (column_gap && t.rows <= 1 && (t.rows == 0 || !row_may_split(t, 0, true))) return std::nullopt;
+    if (column_gap && t.rows <= 1 && (t.rows == 0 || !row_may_split(t, 0))) return std::nullopt;
     if (unshifted < 0.0f || unshifted + width > column_width + reach) return std::nullopt;
     // The paragraph's spacing after follows the table. Its spacing before
     // is left out, as HWP leaves it out where a paragraph begins a column
@@ -772,10 +772,9 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     } restore{ctx, ctx.table};
     ctx.table = &addresses;
     std::vector<std::vector<uint32_t>> sources(t.rows);
-    const bool beside_columns = !restore.outer && ctx.section_props.columns.count > 1 && !ctx.parallel_column;
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
-        row.props.cant_split = !row_may_split(t, r, beside_columns);
+        row.props.cant_split = !row_may_split(t, r);
         uint32_t c = 0;
         while (c < t.cols) {
             const uint32_t i = index.at(r, c);

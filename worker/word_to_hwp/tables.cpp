@@ -333,7 +333,9 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     t.common.width_rel_to = model::SizeRelTo::Absolute;
     t.common.height_rel_to = model::SizeRelTo::Absolute;
     t.common.text_wrap = model::TextWrap::Square;
-    t.page_break = all_cant_split ? model::TablePageBreak::RowBreak : model::TablePageBreak::CellBreak;
+    // Rows that may split are HWP's table breaking within rows; rows kept
+    // whole, one breaking only between rows.
+    t.page_break = all_cant_split ? model::TablePageBreak::CellBreak : model::TablePageBreak::RowBreak;
     t.repeat_header = any_header;
     t.rows = *row_count;
     t.cols = *col_count;

@@ -22,6 +22,7 @@
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/picture_footnote.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/layout/wrapped_text.h"
 #include "renderer/pagination/control_position.h"
@@ -706,7 +707,7 @@ private:
         double y1 = y0;
         if (table && table->common.treat_as_char) {
             if (!st.host_text && !at_top && ps && ps->spacing_before > 0) y1 += ps->spacing_before;
-            if (table->outer_margin[2] > 0) y1 += engine_.px(table->outer_margin[2]);
+            y1 += shape::in_line_table_room(engine_, *table).top;
         } else if (!at_top && ps && ps->spacing_before > 0) {
             y1 += ps->spacing_before;
         }
@@ -1064,7 +1065,8 @@ private:
     // others: the row of tables is aligned as a whole like the paragraph's
     // text, the tables stand one after another with their outer margins and
     // rest on the line's bottom. The first table of the line fixes its top
-    // (`y`, below the table's own top margin).
+    // (`y`, below the table's own top margin). `x` and `y` give the corner of
+    // the table's room in the line; the table stands inside its margins there.
     struct StoredTableRow {
         const ColumnState::TableRow* row = nullptr;
         double x = 0.0;
@@ -1102,7 +1104,7 @@ private:
             row.top = y - (first ? engine_.px(std::max<int16_t>(first->outer_margin[2], 0)) : 0.0);
             for (size_t k : members) {
                 const auto* t = para.controls[k].table();
-                row.x[k] = total + engine_.px(std::max<int16_t>(t->outer_margin[0], 0));
+                row.x[k] = total;  // the table stands inside its margins from there
                 total += width_of(*t);
                 row.height = std::max(row.height, height_of(k, *t) + engine_.px(std::max<int16_t>(t->outer_margin[2], 0)));
             }
@@ -1116,7 +1118,7 @@ private:
         StoredTableRow out;
         out.row = &it->second;
         out.x = it->second.x.count(c) ? it->second.x.at(c) : st.box.x;
-        out.y = it->second.top + it->second.height - height_of(c, *t);
+        out.y = it->second.top + it->second.height - height_of(c, *t) - shape::in_line_table_room(engine_, *t).top;
         out.last = c == members.back();
         return out;
     }
@@ -1132,7 +1134,8 @@ private:
             if (auto pos = find_inline_control_position(tree_, ctx_.section_index, p, k, CellPath{});
                 pos && has_table_node(column, p, k)) {
                 const auto* m = ctx_.measured_table(p, k);
-                st.cursor = std::max(st.cursor, pos->y + (m ? m->total_height : engine_.px(double(t->common.height))));
+                st.cursor = std::max(st.cursor, pos->y + shape::in_line_table_room(engine_, *t).top +
+                                                    (m ? m->total_height : engine_.px(double(t->common.height))));
                 continue;
             }
             TableRequest req;

@@ -8,6 +8,7 @@
 #include "renderer/layout/paragraph_layout/head_text.h"
 #include "renderer/layout/paragraph_layout/paragraph_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/text_measurement.h"
 
 namespace drel::layout {
@@ -52,8 +53,12 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
 
     std::vector<InlineTable> tables;
     for (size_t c = 0; c < p.controls.size(); ++c)
-        if (const auto* t = p.controls[c].table(); t && t->common.treat_as_char)
-            tables.push_back(InlineTable{c, t, units.control_position(c), inline_table_width_px(engine, *t)});
+        if (const auto* t = p.controls[c].table(); t && t->common.treat_as_char) {
+            // The table takes its room in the line: its width and its left and right margins.
+            const shape::InLineTableRoom room = shape::in_line_table_room(engine, *t);
+            tables.push_back(InlineTable{c, t, units.control_position(c),
+                                         room.left + inline_table_width_px(engine, *t) + room.right});
+        }
 
     // Text pieces: the text between the tables' slots.
     std::vector<std::pair<size_t, size_t>> pieces;
@@ -191,7 +196,10 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         }
         const text::MeasuredTable* m = ctx.measured_table(r.para_index, t.control_index);
         const double height = m ? m->total_height : engine.px(static_cast<double>(t.table->common.height));
-        const double ty = std::max(y, y + b1 + engine.px(t.table->outer_margin[3]) - height);
+        // The table's room: its outer margins around it, no higher than the
+        // line's top; the table stands inside.
+        const double ty = std::max(y, y + b1 + engine.px(t.table->outer_margin[3]) - height -
+                                          shape::in_line_table_room(engine, *t.table).top);
         TableRequest req;
         req.para_index = r.para_index;
         req.control_index = t.control_index;

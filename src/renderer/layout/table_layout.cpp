@@ -739,10 +739,10 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
         if (a.alignment == kAlignRight) return free;
         return 0.0;
     };
-    // A table set in the line of a cell paragraph stands inside its margins
-    // where the line puts it.
+    // A table set in a line like a character stands inside its outer
+    // margins where the line puts it, in a cell's line or the body's.
     const bool in_cell_line = !top_level && cm.treat_as_char;
-    const InLineTableRoom room = in_cell_line ? in_line_table_room(engine, table) : InLineTableRoom{};
+    const InLineTableRoom room = cm.treat_as_char ? in_line_table_room(engine, table) : InLineTableRoom{};
     if (a.x) {
         x = *a.x + (cm.treat_as_char ? room.left : engine.px(cm.horizontal_offset));
     } else if (in_cell_line) {
@@ -758,9 +758,8 @@ double layout_table(LayoutEngine& engine, RenderTree& tree, RenderNode& parent, 
     } else if (cm.treat_as_char) {
         // Set in its line like a character, the table takes its outer
         // margins left and right as part of its width and stands inside them.
-        const double ml = engine.px(std::max<int16_t>(table.outer_margin[0], 0));
-        const double mr = engine.px(std::max<int16_t>(table.outer_margin[1], 0));
-        x = a.area.x + a.margin_left + ml + share(a.area.width - a.margin_left - a.margin_right - (ml + W + mr));
+        x = a.area.x + a.margin_left + room.left +
+            share(a.area.width - a.margin_left - a.margin_right - (room.left + W + room.right));
     } else {
         double rx = a.area.x, rw = a.area.width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {

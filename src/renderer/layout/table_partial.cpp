@@ -133,6 +133,11 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
     const bool last_piece_of_table = a.end_row >= R && a.split_end_content_limit <= 0;
     const double margin_below = own_margins && last_piece_of_table ? engine.px(table.outer_margin[3]) : 0.0;
     if (own_margins) y += engine.px(std::max<int16_t>(table.outer_margin[2], 0));
+    // A table set in its line like a character stands inside its room there:
+    // its first piece one top margin below the line's top, every piece one
+    // left margin in.
+    const InLineTableRoom room = cm.treat_as_char ? in_line_table_room(engine, table) : InLineTableRoom{};
+    if (!a.is_continuation && a.start_row == 0 && a.split_start_content_offset <= 0) y += room.top;
     if (R != 0 && C > kMaxTableGridSlots / R) return y;
 
     const double o = a.split_start_content_offset, limit = a.split_end_content_limit;
@@ -180,7 +185,7 @@ double layout_partial_table(LayoutEngine& engine, RenderTree& tree, RenderNode& 
 
     double x;
     if (cm.treat_as_char) {
-        x = a.column_x + a.para_left + engine.px(std::max<int16_t>(table.outer_margin[0], 0));
+        x = a.column_x + a.para_left + room.left;
     } else {
         double rx = a.column_x, rw = a.column_width;
         if (cm.horz_rel_to == model::HorzRelTo::Para) {

@@ -119,17 +119,15 @@ bool anchored_tables_only(const HwpParagraph& p) {
     return any;
 }
 
-// Whether row 0 of a measured table can begin in `space` px: it fits whole,
-// or one of its single-row cells has several lines and the first of them
-// fits there with the row's padding.
 // Whether a table's rows stay whole at a page end: one split by cells moves
 // a row that does not fit to the next page instead of cutting its cells'
 // lines (only a row taller than the page is cut). The other split mode cuts a
 // row between the lines of its cells.
 bool keeps_rows_whole(const model::HwpTable& t) { return t.page_break == model::TablePageBreak::CellBreak; }
 
-// Whether row 0 can begin in `space`: whole, or cut after its first lines
-// when the table's rows may be cut.
+// Whether row 0 of a measured table can begin in `space` px: it fits whole,
+// or, when the table's rows may be cut, one of its single-row cells has
+// several lines and the first of them fits there with the row's padding.
 bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole) {
     if (mt.row_heights.empty() || !(mt.row_heights[0] > space)) return true;
     if (rows_whole) return false;
@@ -1919,6 +1917,9 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                              cm.vert_rel_to == model::VertRelTo::Para && cm.vert_align == model::VertAlign::Top;
     const double margin_top = own_margins ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
     const double margin_bottom = own_margins ? px(std::max<int16_t>(t.outer_margin[3], 0)) : 0.0;
+    // A table set in its line like a character starts one top margin below
+    // the line's top; its pieces go on from the column top.
+    const double line_margin_top = cm.treat_as_char ? px(std::max<int16_t>(t.outer_margin[2], 0)) : 0.0;
 
     // Largest top + bottom padding and smallest first line of a row's
     // single-row cells.
@@ -2005,7 +2006,7 @@ bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const Measure
                                   (at_start ? v : 0.0),
                               0.0) -
                      (at_start ? sb2 : 0.0);
-            budget = std::max(budget - margin_top - margin_bottom, 0.0);
+            budget = std::max(budget - margin_top - margin_bottom - (at_start ? line_margin_top : 0.0), 0.0);
         } else {
             budget = std::max(avail(), 0.0) - hd - margin_top - margin_bottom;
         }

@@ -1536,6 +1536,43 @@ TEST(TableLayout, CaptionTakingInTheMarginsRunsOverTheOuterMargins) {
         }
 }
 
+// A body table set in its line like a character stands inside its room
+// there, as one in a cell's line does: one left margin (8 px) in from the
+// slot the line gives it and one top margin (6 px) below the line's top.
+// Split, its first piece starts one top margin below the line's top and a
+// piece that goes on starts at the column's top; each stands one left
+// margin in.
+TEST(TableLayout, BodyTableSetInALineStandsInsideItsRoomWholeOrSplit) {
+    model::HwpTable t = grid(2, 2, 100, 40);
+    t.common.treat_as_char = true;
+    t.outer_margin = {600, 300, 450, 150};  // 8, 4, 6 and 2 px
+    {
+        Env env;
+        TableLayoutArgs a;
+        a.area = BoundingBox{50, 100, 500, 800};
+        a.x = 70;
+        a.y = 100;
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, a);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, 70 + 8, 1e-6) << "in a line";
+        EXPECT_NEAR(tables[0]->bbox.y, 100 + 6, 1e-6) << "in a line";
+    }
+    struct Piece {
+        uint64_t start, end;
+        bool continuation;
+        double y;
+    };
+    for (const Piece& c : {Piece{0, 1, false, 100 + 6}, Piece{1, 2, true, 100}}) {
+        SplitEnv env(t);
+        env.piece(c.start, c.end, c.continuation);
+        const auto tables = layout::find_render_nodes(env.tree.root, RenderNodeKind::Table);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(tables[0]->bbox.x, 50 + 8, 1e-6) << c.start;
+        EXPECT_NEAR(tables[0]->bbox.y, c.y, 1e-6) << c.start;
+    }
+}
+
 TEST(SplitTable, MissingTableDrawsNothing) {
     SplitEnv env(grid(2, 1));
     PartialTableArgs a;

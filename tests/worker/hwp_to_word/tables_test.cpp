@@ -147,7 +147,7 @@ TEST(Tables, CellAndRowProperties) {
     // it moves whole, see TablesHwpMovesWholeAreKeptOnOnePage).
     t.common.treat_as_char = false;
     t.repeat_header = true;
-    t.page_break = model::TablePageBreak::CellBreak;
+    t.page_break = model::TablePageBreak::RowBreak;
     t.cells[0].border_fill_id = 2;
     t.cells[0].is_header = true;
     t.cells[1].border_fill_id = 3;
@@ -1498,14 +1498,14 @@ TEST(Tables, TopAndBottomTablesFlowInTheirColumn) {
     // (a word row moves whole to the next column); one whose row may split
     // goes in the flow.
     model::HwpTable one_row = top_and_bottom();
-    one_row.page_break = model::TablePageBreak::RowBreak;
+    one_row.page_break = model::TablePageBreak::CellBreak;
     EXPECT_FALSE(table_in_flow(one_row, alone(one_row), &plain, 481.88f, 0.0f, 22.68f));
     EXPECT_TRUE(table_in_flow(one_row, alone(one_row), &plain, 481.88f));
-    one_row.page_break = model::TablePageBreak::CellBreak;
+    one_row.page_break = model::TablePageBreak::RowBreak;
     EXPECT_TRUE(table_in_flow(one_row, alone(one_row), &plain, 481.88f, 0.0f, 22.68f));
     // So does one whose row the stored lines show HWP cutting: its cell's
     // text begins again at the top of the next column.
-    one_row.page_break = model::TablePageBreak::RowBreak;
+    one_row.page_break = model::TablePageBreak::CellBreak;
     model::HwpParagraph& cell_text = one_row.cells[0].paragraphs.at(0);
     cell_text.line_segs = {model::LineSeg{.vertical_pos = 40000, .line_height = 1000},
                            model::LineSeg{.vertical_pos = 0, .line_height = 1000}};
@@ -1513,10 +1513,10 @@ TEST(Tables, TopAndBottomTablesFlowInTheirColumn) {
 }
 
 // A row of a table that breaks between rows may split where HWP's stored
-// lines show it cut, beside other columns (a word row kept whole would move
-// on to the next column); it then grows with its text. In a single column,
-// or uncut, it stays whole with its set height.
-TEST(Tables, RowsHwpCutBesideColumnsMaySplit) {
+// lines show it cut (a row taller than the room a page or column gives);
+// it then grows with its text. Uncut, it stays whole with its set height,
+// in one column as beside others.
+TEST(Tables, RowsHwpCutMaySplit) {
     struct Case {
         const char* name;
         uint16_t columns;
@@ -1525,13 +1525,14 @@ TEST(Tables, RowsHwpCutBesideColumnsMaySplit) {
     const Case cases[] = {
         {"cut beside columns", 2, true, false, false},
         {"uncut beside columns", 2, false, true, true},
-        {"cut in one column", 1, true, true, true},
+        {"cut in one column", 1, true, false, false},
+        {"uncut in one column", 1, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model::HwpTable t = grid_table(1, 1);
         t.common.treat_as_char = false;
-        t.page_break = model::TablePageBreak::RowBreak;
+        t.page_break = model::TablePageBreak::CellBreak;
         t.cells[0].height = 30000;
         model::HwpParagraph& text = t.cells[0].paragraphs.at(0);
         text.line_segs = {model::LineSeg{.vertical_pos = 20000, .line_height = 1000}};
@@ -1832,7 +1833,7 @@ TEST(Tables, TablesRunningPastThePageFootFlowWithTheText) {
     const model::ParaShape plain;
     const auto long_table = [](uint32_t height) {
         model::HwpTable t = top_and_bottom();
-        t.page_break = model::TablePageBreak::RowBreak;
+        t.page_break = model::TablePageBreak::CellBreak;
         t.common.height = height;
         return t;
     };
@@ -1926,8 +1927,8 @@ TEST(Tables, TablesHwpMovesWholeAreKeptOnOnePage) {
         {true, model::TablePageBreak::CellBreak, true, true},
         {true, model::TablePageBreak::RowBreak, true, true},
         {false, model::TablePageBreak::None, true, true},
-        {false, model::TablePageBreak::RowBreak, true, false},
-        {false, model::TablePageBreak::CellBreak, false, false},
+        {false, model::TablePageBreak::RowBreak, false, false},
+        {false, model::TablePageBreak::CellBreak, true, false},
     };
     for (const auto& k : cases) {
         model::HwpTable t = grid_table(3, 2);

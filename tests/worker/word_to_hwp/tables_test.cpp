@@ -68,7 +68,7 @@ TEST(Tables, OneCellWithDefaults) {
     EXPECT_EQ(t.common.horz_align, model::HorzAlign::Left);
     EXPECT_TRUE(t.common.flow_with_text);
     EXPECT_EQ(t.padding, (std::array<int16_t, 4>{540, 540, 0, 0}));
-    EXPECT_EQ(t.page_break, model::TablePageBreak::CellBreak);
+    EXPECT_EQ(t.page_break, model::TablePageBreak::RowBreak);
     EXPECT_FALSE(t.repeat_header);
     EXPECT_EQ(t.rows, 1);
     EXPECT_EQ(t.cols, 1);
@@ -164,7 +164,7 @@ TEST(Tables, GridLimitsSplittingAndSpacing) {
     const doc::RowProps keep{.cant_split = true};
     Conversion all;
     EXPECT_EQ(convert(all, table({10.0f}, {row({cell()}, keep), row({cell()}, keep)})).t.page_break,
-              model::TablePageBreak::RowBreak);
+              model::TablePageBreak::CellBreak);
     Conversion mixed;
     EXPECT_EQ(convert(mixed, table({10.0f}, {row({cell()}, keep), row({cell()})})).failure,
               gap("MIXED_ROW_SPLIT_MAPPING"));
@@ -271,18 +271,18 @@ TEST(Tables, TablesThatMayBreakOverAPageAreSetBetweenLines) {
         model::TablePageBreak page_break;
         bool repeat_header;
     } cases[] = {
-        {"one row that may not split", rows_of(1, keep, false), false, true, model::TablePageBreak::RowBreak, false},
-        {"one row that may split", rows_of(1, {}, false), false, false, model::TablePageBreak::CellBreak, false},
+        {"one row that may not split", rows_of(1, keep, false), false, true, model::TablePageBreak::CellBreak, false},
+        {"one row that may split", rows_of(1, {}, false), false, false, model::TablePageBreak::RowBreak, false},
         {"rows that may not split, kept together", rows_of(3, keep, true), false, true,
-         model::TablePageBreak::RowBreak, false},
-        {"rows that may not split", rows_of(3, keep, false), false, false, model::TablePageBreak::RowBreak, false},
+         model::TablePageBreak::CellBreak, false},
+        {"rows that may not split", rows_of(3, keep, false), false, false, model::TablePageBreak::CellBreak, false},
         {"one paragraph not kept with the next", std::move(one_cell_loose), false, false,
-         model::TablePageBreak::RowBreak, false},
-        {"rows that may split, kept together", rows_of(3, {}, true), false, false, model::TablePageBreak::CellBreak,
+         model::TablePageBreak::CellBreak, false},
+        {"rows that may split, kept together", rows_of(3, {}, true), false, false, model::TablePageBreak::RowBreak,
          false},
         {"a long table with a header row", rows_of(60, header, false, 20.0f), false, false,
-         model::TablePageBreak::RowBreak, true},
-        {"a long table in a cell", rows_of(60, {}, false, 20.0f), true, true, model::TablePageBreak::CellBreak, false},
+         model::TablePageBreak::CellBreak, true},
+        {"a long table in a cell", rows_of(60, {}, false, 20.0f), true, true, model::TablePageBreak::RowBreak, false},
     };
     for (const auto& k : cases) {
         Conversion c;

@@ -11,6 +11,7 @@
 #include "renderer/layout/layout_context.h"
 #include "renderer/layout/object_hooks.h"
 #include "renderer/layout/paragraph_layout/head_measure.h"
+#include "renderer/layout/table_layout.h"
 #include "renderer/layout/paragraph_layout/paragraph_units.h"
 #include "renderer/layout/text_measurement.h"
 #include "renderer/number_formats.h"
@@ -930,8 +931,11 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
             ln.x += e.width;
             return;
         }
+        // The table's room in the line: its outer margins around it, the
+        // room no higher than the line's top (the table stands inside).
         const double h = engine_.px(static_cast<double>(table->common.height));
-        const double y = std::max(baseline_y + engine_.px(table->outer_margin[3]) - h, ln.top);
+        const shape::InLineTableRoom room = shape::in_line_table_room(engine_, *table);
+        const double y = std::max(baseline_y + engine_.px(table->outer_margin[3]) - h - room.top, ln.top);
         record(ln.x, y);
         inline_table(ln, e, *table, y);
         ln.x += e.width;

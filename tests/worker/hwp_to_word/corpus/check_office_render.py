@@ -98,8 +98,7 @@ TEXT_EXCEPTIONS = {
         "heights, it flows the last four onto page 2)",
     "hwpx/hwpxlib__err20230818-connectlines-nested.hwpx":
         READING_ORDER + "the long table's cells break their lines elsewhere in LibreOffice 7.4, so its rows take "
-        "other heights and are cut at other lines over the five pages (pdftotext reads a cut row's parts with the "
-        "page each stands on): the long description cell lets HWP break Hangul within words (breakNonLatinWord "
+        "other heights, and as the table breaks only between rows, other rows move on to each of the six pages: the long description cell lets HWP break Hangul within words (breakNonLatinWord "
         "KEEP_WORD), LibreOffice breaks it only between words (no DOCX setting moves it, see "
         "err20240626-no-manifest); the narrow cells of allowed values hold runs without spaces longer than a line, "
         "which HWP fills up to the last character that fits and LibreOffice breaks after a '/' or ':' that Hangul "
@@ -153,11 +152,8 @@ TEXT_EXCEPTIONS = {
         "line out (142 of the file's one-row cells are stored lower than their lines with it), so rows whose "
         "cells' lines outgrow their stored "
         "height (\"2003년부터 2006년까지\", 3 lines of 11 pt text 17.6 pt apart in a row stored 41.9 pt high) stand "
-        "6.6 pt higher, and page 3 keeps two lines fewer under its table. The 30 pages are equal only as "
-        "LibreOffice leaves its page 27 blank: the one-cell table of \"[주문]\", taller than a page, breaks between "
-        "rows, and the DOCX keeps its row whole, which LibreOffice moves on to the next page before it cuts it, "
-        "where HWP cut it below the text before it, as its stored lines show; letting that row split gives 28 pages "
-        "and 0.9680 (31 and 0.9559 with drel's widths for 굴림). A two-column table that drel cuts over a page, its "
+        "6.6 pt higher, and page 3 keeps two lines fewer under its table. The page count "
+        "follows (see PAGE_CAUSES). A two-column table that drel cuts over a page, its "
         "header row repeated, stands whole on one page in LibreOffice (the 12 characters of that header once less)",
     "hwp5/pyhwp__table-position.hwp":
         READING_ORDER + "the floating tables, set from the left, right or centre of their paragraph, column, page "
@@ -183,7 +179,9 @@ TEXT_EXCEPTIONS = {
         "paragraphs keep it as spacing after them, and stand within 1 pt): the same DOCX with those paragraphs' "
         "characters raised by hand by 5.5 pt (w:position) reads 0.9883. No DOCX form sets a paragraph's text "
         "higher within its exact lines but raising the characters, which a converter reading the DOCX back "
-        "takes for raised text",
+        "takes for raised text. The one-row table of the \"결론\" heading, which breaks within rows, stands at the "
+        "top of page 4 in drel as in the file's stored lines; the text before it ending higher in LibreOffice, "
+        "it starts that row at the foot of page 3 and cuts it there",
     "hwpx/pyhwpx__exam-form-2col.hwpx":
         READING_ORDER + "LibreOffice 7.4 leaves out the letter spacing of the last character of every text portion, "
         "and no DOCX form keeps it (a hand-made DOCX shows it: ten H at -2 pt followed by a run of other properties "
@@ -237,6 +235,13 @@ PAGE_CAUSES = {
                                          "w:endnotePr, compatibility mode 11, 12, 14 or none, or the text ended "
                                          "by a continuous section break, and the DOCX LibreOffice itself writes "
                                          "from it, all give the endnote a page of its own (2 pages, ratio 0.5909)",
+    "hwp5/hwplib__realworld-168034-19tables-1.6MB.hwp":
+        "28 pages where drel, as the file's stored lines, makes 30: the narrower face LibreOffice draws for 굴림 "
+        "(see the text note) gives its lines more words and its cells fewer lines; the tables break within rows, "
+        "as HWP cuts them (the one-cell table of \"[주문]\", taller than a page, below the text before it), and "
+        "so does LibreOffice, the shorter rows filling its pages further (kept whole, that row went on to a page "
+        "of its own, leaving the page before it blank, and the counts met at 30 by that; with drel's widths for "
+        "굴림, built for the measurement, 31)",
     "hwpx/hwpxlib__err20250523-project-plan-linux.hwpx":
         "a table in front of the text: HWP and drel run the paragraphs after its anchor on under it; a word table "
         "has no such wrap (a floating one keeps the text off its rows), so LibreOffice sets the 75 empty paragraphs "
