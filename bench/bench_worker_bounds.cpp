@@ -119,6 +119,17 @@ void record(std::vector<uint8_t>& out, uint16_t tag, uint16_t level, const std::
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
+// The records of a paragraph of `text` under `header` with one
+// character-shape run and one line segment.
+void text_paragraph_records(std::vector<uint8_t>& section, const std::vector<uint8_t>& header,
+                            const std::vector<uint8_t>& text) {
+    const std::vector<uint8_t> run(8, 0), line(36, 0);
+    record(section, 66, 0, header);
+    record(section, 67, 1, text);
+    record(section, 68, 1, run);
+    record(section, 69, 1, line);
+}
+
 // An HWP 5 file of `count` paragraphs of 100 Hangul syllables each, with a
 // character-shape run and a line segment apiece: about 290 bytes of records
 // a paragraph once decompressed.
@@ -137,11 +148,7 @@ std::vector<uint8_t> hwp5_paragraphs(size_t count) {
             put_u16(text, static_cast<uint16_t>(0xAC00 + (x >> 16) % 11172));
         }
         put_u16(text, 13);
-        std::vector<uint8_t> run(8, 0), line(36, 0);
-        record(section, 66, 0, header);
-        record(section, 67, 1, text);
-        record(section, 68, 1, run);
-        record(section, 69, 1, line);
+        text_paragraph_records(section, header, text);
     }
     return hwp5_file(section);
 }
@@ -155,11 +162,7 @@ std::vector<uint8_t> hwp5_long_paragraph(size_t words) {
     for (size_t i = 0; i < words; ++i)
         for (const char c : std::string_view("abc def ")) put_u16(text, static_cast<uint16_t>(c));
     put_u16(text, 13);
-    std::vector<uint8_t> run(8, 0), line(36, 0);
-    record(section, 66, 0, header);
-    record(section, 67, 1, text);
-    record(section, 68, 1, run);
-    record(section, 69, 1, line);
+    text_paragraph_records(section, header, text);
     return hwp5_file(section);
 }
 

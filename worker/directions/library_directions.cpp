@@ -36,14 +36,11 @@ const drel::model::HwpDocument& held_document(const worker::HwpDocumentHandle& h
     return static_cast<const HeldHwpDocument&>(handle).document;
 }
 
-std::expected<tressel::doc::WordDocument, worker::DocxReadFailure> LibraryDirections::read_docx(
-    std::span<const uint8_t> bytes, worker::ExportReport* source) {
+std::optional<tressel::doc::WordDocument> LibraryDirections::read_docx(std::span<const uint8_t> bytes,
+                                                                       worker::ExportReport* source) {
     tressel::docx::ReadReport warnings;  // recoverable problems; the export has its own checks
     auto read = tressel::docx::read_docx_with_report(bytes, warnings);
-    if (!read)
-        return std::unexpected(read.error().kind == tressel::docx::DocxError::Kind::LimitExceeded
-                                   ? worker::DocxReadFailure::OverLimit
-                                   : worker::DocxReadFailure::Unreadable);
+    if (!read) return std::nullopt;
     // A reference to an entity nothing defines stands for no text; the text
     // around it is carried without it, and the report says where.
     if (source)

@@ -27,7 +27,7 @@ const drel::model::HwpDocument& held_document(const worker::HwpDocumentHandle& h
 
 class LibraryDirections final : public worker::ExportDirections {
 public:
-    std::expected<tressel::doc::WordDocument, worker::DocxReadFailure> read_docx(std::span<const uint8_t> bytes,
+    std::optional<tressel::doc::WordDocument> read_docx(std::span<const uint8_t> bytes,
                                                         worker::ExportReport* source) override;
     std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document,
                                                    worker::ExportReport& report) override;

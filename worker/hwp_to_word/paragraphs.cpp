@@ -586,7 +586,7 @@ std::optional<float> line_table_indent(const HwpToWordContext& ctx, const model:
     float room = 0.0f;
     if (ctx.paragraph_lists == 1 && !ctx.parallel_column && ctx.section_props.page_w > 0.0f)
         room = column_width(ctx.section_props);
-    else if (ctx.paragraph_lists != 1 && ctx.paragraph_lists == ctx.cell_list)
+    else if (in_cell_text(ctx))
         room = ctx.cell_text_width;
     if (!(room > 0.0f)) return std::nullopt;
     const float free = std::max(room - left - right - margins.left - width - margins.right, 0.0f);

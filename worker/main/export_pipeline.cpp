@@ -121,7 +121,7 @@ Output hwp_to_docx(const Request& request, std::span<const uint8_t> input, Expor
     {
         auto reopened = directions.read_docx(output, nullptr);
         if (!reopened)
-            return fail(reopened.error() == DocxReadFailure::OverLimit ? kDocxReaderLimit : "DOCX_REOPEN_FAILED");
+            return fail("DOCX_REOPEN_FAILED");
         auto output_snapshot = roundtrip::build_native_snapshot(*reopened);
         if (!output_snapshot) return std::unexpected(std::move(output_snapshot.error()));
         report.output = output_snapshot->counts;

@@ -26,11 +26,6 @@ namespace mirn::worker {
 
 inline constexpr uint64_t kOutputLimit = 104'857'600;
 
-// The code of a written DOCX that is sound but goes past a bound of the DOCX
-// reader the export reopens it with to check it. (A DOCX input that does not
-// read, for whatever reason, is "INVALID_WORD_DOCUMENT".)
-inline constexpr std::string_view kDocxReaderLimit = "DOCX_READER_LIMIT";
-
 // A document of the HWP family as a direction holds it: the pipeline only
 // passes it back to the direction and releases it.
 class HwpDocumentHandle {
@@ -39,14 +34,8 @@ public:
 };
 using HwpHandle = std::unique_ptr<HwpDocumentHandle>;
 
-// Why the DOCX reader gave no document: the package is unsound, or it goes
-// past one of the reader's bounds (entries, part sizes, XML elements or
-// nesting), which a sound package may do.
-enum class DocxReadFailure : uint8_t { Unreadable, OverLimit };
-
 // The operations of the two directions. Readers and writers answer nothing
-// on failure (their errors are dropped; the pipeline has its own codes), but
-// the DOCX reader tells a package over its bounds from an unsound one;
+// on failure (their errors are dropped; the pipeline has its own codes);
 // converters and the layout builder answer their failure text, which ends
 // the export unchanged.
 class ExportDirections {
@@ -58,8 +47,8 @@ public:
     // entities dropped from the text) is recorded there as report items.
     // What the writer leaves out of a package it writes becomes "left-out"
     // items of the report (record_left_out_item).
-    virtual std::expected<tressel::doc::WordDocument, DocxReadFailure> read_docx(std::span<const uint8_t> bytes,
-                                                                                 ExportReport* source) = 0;
+    virtual std::optional<tressel::doc::WordDocument> read_docx(std::span<const uint8_t> bytes,
+                                                                ExportReport* source) = 0;
     virtual std::optional<std::vector<uint8_t>> write_docx(const tressel::doc::WordDocument& document,
                                                            ExportReport& report) = 0;
 

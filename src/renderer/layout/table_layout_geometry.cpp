@@ -143,9 +143,8 @@ double table_x_in_reference(const LayoutEngine& engine, const model::HwpTable& t
 std::pair<double, double> stacked_caption_span(const LayoutEngine& engine, const model::HwpTable& table, double x,
                                                double width) {
     if (!table.caption || !table.caption->include_margin) return {x, width};
-    const double ml = engine.px(std::max<int16_t>(table.outer_margin[0], 0));
-    const double mr = engine.px(std::max<int16_t>(table.outer_margin[1], 0));
-    return {x - ml, width + ml + mr};
+    const InLineTableRoom room = in_line_table_room(engine, table);
+    return {x - room.left, width + room.left + room.right};
 }
 
 const text::ResolvedParaStyle* para_style(const text::ResolvedStyleSet& styles, uint16_t id) {

@@ -119,17 +119,15 @@ bool anchored_tables_only(const HwpParagraph& p) {
     return any;
 }
 
-// Whether row 0 of a measured table can begin in `space` px: it fits whole,
-// or one of its single-row cells has several lines and the first of them
-// fits there with the row's padding.
 // Whether a table's rows stay whole at a page end: one split by cells moves
 // a row that does not fit to the next page instead of cutting its cells'
 // lines (only a row taller than the page is cut). The other split mode cuts a
 // row between the lines of its cells.
 bool keeps_rows_whole(const model::HwpTable& t) { return t.page_break == model::TablePageBreak::CellBreak; }
 
-// Whether row 0 can begin in `space`: whole, or cut after its first lines
-// when the table's rows may be cut.
+// Whether row 0 of a measured table can begin in `space` px: it fits whole,
+// or, when the table's rows may be cut, one of its single-row cells has
+// several lines and the first of them fits there with the row's padding.
 bool row_starts_in(const MeasuredTable& mt, double space, bool rows_whole) {
     if (mt.row_heights.empty() || !(mt.row_heights[0] > space)) return true;
     if (rows_whole) return false;

@@ -249,34 +249,5 @@ TEST(LibraryDirections, ALongParagraphOfAlternatingFormatsReopensWithItsFormatsS
     EXPECT_LE(distinct(*reopened), 4u);
 }
 
-// A sound package past a bound of the reader is told from an unsound one.
-TEST(LibraryDirections, APackagePastTheReadersBoundsIsToldFromAnUnsoundOne) {
-    auto package = [](size_t depth) {
-        std::string body;
-        for (size_t i = 0; i < depth; ++i) body += "<w:sdt><w:sdtContent>";
-        body += "<w:p/>";
-        for (size_t i = 0; i < depth; ++i) body += "</w:sdtContent></w:sdt>";
-        drel::platform::ZipWriter zip(6);
-        zip.add("_rels/.rels",
-                std::string_view("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                                 "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"));
-        const std::string document =
-            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + body +
-            "</w:body></w:document>";
-        zip.add("word/document.xml", std::string_view(document));
-        return zip.finish().value();
-    };
-    LibraryDirections directions;
-    EXPECT_TRUE(directions.read_docx(package(10), nullptr));
-    const auto deep = directions.read_docx(package(200), nullptr);
-    ASSERT_FALSE(deep);
-    EXPECT_EQ(deep.error(), worker::DocxReadFailure::OverLimit);
-    const std::string_view junk = "PK not a package";
-    const auto unsound = directions.read_docx(std::vector<uint8_t>(junk.begin(), junk.end()), nullptr);
-    ASSERT_FALSE(unsound);
-    EXPECT_EQ(unsound.error(), worker::DocxReadFailure::Unreadable);
-}
-
 }  // namespace
 }  // namespace mirn::directions

@@ -3,24 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "docx/write/docx_writer.h"
-#include "platform/zip_reader.h"
 #include "support/ir_builder.h"
+#include "support/package_part.h"
 #include "worker/roundtrip/note_marks.h"
 
 namespace mirn::hwp_to_word {
 namespace {
 
 using namespace testing;
-
-// One part of a written package, as text (empty when missing).
-std::string part_of(const std::vector<uint8_t>& docx, std::string_view name) {
-    auto zip = drel::platform::ZipArchive::open_borrowed(docx);
-    if (!zip) return {};
-    const auto index = zip->find(name);
-    if (!index) return {};
-    auto text = zip->read_string(*index);
-    return text ? std::move(*text) : std::string();
-}
 
 Result<std::optional<doc::InlineObject>> dispatch(Fixture& fx, model::Control c) {
     return convert_control_to_word(fx.ctx, c);

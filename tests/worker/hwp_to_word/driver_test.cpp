@@ -7,8 +7,8 @@
 #include <set>
 
 #include "docx/write/docx_writer.h"
-#include "platform/zip_reader.h"
 #include "support/ir_builder.h"
+#include "support/package_part.h"
 
 namespace mirn::hwp_to_word {
 namespace {
@@ -19,16 +19,6 @@ doc::WordDocument convert_ok(const model::HwpDocument& hwp, worker::ExportReport
     auto r = convert_hwp_to_word(hwp, report);
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
     return r ? std::move(*r) : doc::WordDocument{};
-}
-
-// One part of a written package, as text (empty when missing).
-std::string part_of(const std::vector<uint8_t>& docx, std::string_view name) {
-    auto zip = drel::platform::ZipArchive::open_borrowed(docx);
-    if (!zip) return {};
-    const auto index = zip->find(name);
-    if (!index) return {};
-    auto text = zip->read_string(*index);
-    return text ? std::move(*text) : std::string();
 }
 
 // An A4 section: 41 lines of 16 pt pitch fill a page's body.

@@ -10,8 +10,8 @@
 #include "docx/write/docx_writer.h"
 #include "parser/hwp5.h"
 #include "parser/hwpx/hwpx_fixture.h"
-#include "platform/zip_reader.h"
 #include "support/ir_builder.h"
+#include "support/package_part.h"
 
 namespace mirn::hwp_to_word {
 namespace {
@@ -50,15 +50,6 @@ model::HwpDocument read_package(const std::string& header, const std::string& se
     auto hwp = drel::parser::parse_document(bytes);
     EXPECT_TRUE(hwp.has_value());
     return hwp ? std::move(*hwp) : model::HwpDocument{};
-}
-
-std::string part_of(const std::vector<uint8_t>& docx, std::string_view name) {
-    auto zip = drel::platform::ZipArchive::open_borrowed(docx);
-    if (!zip) return {};
-    const auto index = zip->find(name);
-    if (!index) return {};
-    auto text = zip->read_string(*index);
-    return text ? std::move(*text) : std::string();
 }
 
 // The body's runs as "text" for plain runs, "+text" for inserted and

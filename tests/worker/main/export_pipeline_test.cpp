@@ -72,7 +72,6 @@ public:
     std::optional<doc::WordDocument> docx_input = word_with_text("hello");
     std::optional<doc::WordDocument> docx_output = word_with_text("hello");
     // How a DOCX read that gives no document fails.
-    DocxReadFailure input_failure = DocxReadFailure::Unreadable, output_failure = DocxReadFailure::Unreadable;
     std::optional<std::vector<uint8_t>> written = package();
     bool parse_input = true, parse_output = true;
     std::optional<std::string> measured_failure;
@@ -83,14 +82,14 @@ public:
     std::function<void(ExportReport&)> on_convert;  // runs in the conversion that fills the request's report
     std::function<void(ExportReport&)> on_write;    // runs in the DOCX write
 
-    std::expected<doc::WordDocument, DocxReadFailure> read_docx(std::span<const uint8_t> bytes,
+    std::optional<doc::WordDocument> read_docx(std::span<const uint8_t> bytes,
                                                                 ExportReport* source) override {
         const bool output = is_output(bytes);
         calls.push_back(output ? "read_docx(output)" : "read_docx(input)");
         // Only the input's read records into the request's report.
         EXPECT_EQ(source != nullptr, !output);
         const auto& read = output ? docx_output : docx_input;
-        if (!read) return std::unexpected(output ? output_failure : input_failure);
+        if (!read) return std::nullopt;
         return *read;
     }
     std::optional<std::vector<uint8_t>> write_docx(const doc::WordDocument&, ExportReport& report) override {
@@ -305,22 +304,10 @@ TEST(ExportPipeline, FailuresBecomeThePipelinesCodes) {
         {"the DOCX writer fails", false, [](FakeDirections& f) { f.written.reset(); }, "DOCX_WRITE_FAILED", 3},
         {"the DOCX output does not reopen", false, [](FakeDirections& f) { f.docx_output.reset(); },
          "DOCX_REOPEN_FAILED", 4},
-        {"the DOCX output is past a bound of the reader", false,
-         [](FakeDirections& f) {
-             f.docx_output.reset();
-             f.output_failure = DocxReadFailure::OverLimit;
-         },
-         "DOCX_READER_LIMIT", 4},
         {"the reopened DOCX does not snapshot", false, [&](FakeDirections& f) { f.docx_output = orphan; },
          "SNAPSHOT_ORPHAN_PART", 4},
         {"the DOCX input does not read", true, [](FakeDirections& f) { f.docx_input.reset(); }, "INVALID_WORD_DOCUMENT",
          1},
-        {"the DOCX input is past a bound of the reader", true,
-         [](FakeDirections& f) {
-             f.docx_input.reset();
-             f.input_failure = DocxReadFailure::OverLimit;
-         },
-         "INVALID_WORD_DOCUMENT", 1},
         {"a DOCX input that is no ZIP is never read", true, [](FakeDirections&) {}, "INVALID_WORD_DOCUMENT", 1,
          testing::bytes_of("not a package")},
         {"the source does not snapshot", true, [&](FakeDirections& f) { f.docx_input = orphan; },
