@@ -244,18 +244,16 @@ std::expected<Inflated, std::string> inflate_streaming(std::span<const uint8_t> 
     return result;
 }
 
-std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat format, int level) {
-    z_stream zs{};
-    deflateInit2(&zs, level, Z_DEFLATED, format == InflateFormat::Raw ? -MAX_WBITS : MAX_WBITS, 9,
-                 Z_DEFAULT_STRATEGY);
-    // The buffer starts at a part of the worst case and grows as needed:
-    // markup compresses many times over, and a buffer of the input's size
-    // would hold as much again as a large input.
-    const size_t bound = deflateBound(&zs, static_cast<uLong>(input.size())) + 16;
-    std::vector<uint8_t> out(std::min(bound, std::max<size_t>(65'536, input.size() / 16)));
+namespace {
+
+// Feeds `input` to the stream, its output going on at out[produced] (the
+// buffer doubling as needed). With `last`, the stream is finished; without,
+// it returns once deflate has taken all of the input and has nothing more
+// to give.
+void deflate_into(z_stream& zs, std::vector<uint8_t>& out, size_t& produced, std::span<const uint8_t> input,
+                  bool last) {
     const uint8_t* in_ptr = input.data();
     size_t in_left = input.size();
-    size_t produced = 0;
     for (;;) {
         if (zs.avail_in == 0 && in_left > 0) {
             zs.next_in = const_cast<Bytef*>(in_ptr);
@@ -266,11 +264,28 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat forma
         if (produced == out.size()) out.resize(out.size() * 2);
         zs.next_out = out.data() + produced;
         zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
-        uInt before = zs.avail_out;
-        int rc = ::deflate(&zs, in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        const uInt before = zs.avail_out;
+        const int rc = ::deflate(&zs, last && in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
         produced += before - zs.avail_out;
-        if (rc == Z_STREAM_END) break;
+        if (rc == Z_STREAM_END) return;
+        if (!last && in_left == 0 && zs.avail_in == 0 && zs.avail_out > 0) return;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) return;
     }
+}
+
+}  // namespace
+
+std::vector<uint8_t> deflate(std::span<const uint8_t> input, InflateFormat format, int level) {
+    z_stream zs{};
+    deflateInit2(&zs, level, Z_DEFLATED, format == InflateFormat::Raw ? -MAX_WBITS : MAX_WBITS, 9,
+                 Z_DEFAULT_STRATEGY);
+    // The buffer starts at a part of the worst case and grows as needed:
+    // markup compresses many times over, and a buffer of the input's size
+    // would hold as much again as a large input.
+    const size_t bound = deflateBound(&zs, static_cast<uLong>(input.size())) + 16;
+    std::vector<uint8_t> out(std::min(bound, std::max<size_t>(65'536, input.size() / 16)));
+    size_t produced = 0;
+    deflate_into(zs, out, produced, input, true);
     deflateEnd(&zs);
     out.resize(produced);
     if (out.capacity() - produced > 65'536) out.shrink_to_fit();
@@ -300,28 +315,7 @@ std::vector<uint8_t> DeflateStream::finish() {
 }
 
 void DeflateStream::run(std::span<const uint8_t> input, bool last) {
-    z_stream& zs = state_->zs;
-    const uint8_t* in_ptr = input.data();
-    size_t in_left = input.size();
-    for (;;) {
-        if (zs.avail_in == 0 && in_left > 0) {
-            zs.next_in = const_cast<Bytef*>(in_ptr);
-            zs.avail_in = static_cast<uInt>(std::min<size_t>(in_left, UINT_MAX));
-            in_ptr += zs.avail_in;
-            in_left -= zs.avail_in;
-        }
-        if (produced_ == out_.size()) out_.resize(out_.size() * 2);
-        zs.next_out = out_.data() + produced_;
-        zs.avail_out = static_cast<uInt>(std::min<size_t>(out_.size() - produced_, UINT_MAX));
-        const uInt before = zs.avail_out;
-        const int rc = ::deflate(&zs, last && in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        produced_ += before - zs.avail_out;
-        if (rc == Z_STREAM_END) return;
-        // Without the last piece, deflate is done with this one once it has
-        // taken all of it and left room in the buffer (nothing more to give).
-        if (!last && in_left == 0 && zs.avail_in == 0 && zs.avail_out > 0) return;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) return;
-    }
+    deflate_into(state_->zs, out_, produced_, input, last);
 }
 
 namespace {
