@@ -15,6 +15,7 @@
 #include "renderer/height_measurer.h"
 #include "renderer/pagination/column_areas.h"
 #include "renderer/pagination/list_column_flow.h"
+#include "renderer/pagination/model_access.h"
 #include "renderer/style_resolver.h"
 
 namespace drel::core {
@@ -205,19 +206,40 @@ bool table_needs_repair(const model::HwpTable& t) {
     if (t.common.height == 0 || !t.raw_ctrl_data.empty()) return false;
     return t.common.treat_as_char || t.common.text_wrap == model::TextWrap::TopAndBottom;
 }
+// Block objects whose extent the lines after their paragraph stack below:
+// those placed from their paragraph. One placed on the page or paper stands
+// where its offset puts it on that page, not that far below its paragraph.
 bool block_table_extent(const model::HwpTable& t) {
     return !t.common.treat_as_char && t.common.text_wrap == model::TextWrap::TopAndBottom && t.common.height != 0 &&
-           t.raw_ctrl_data.empty();
+           t.raw_ctrl_data.empty() && t.common.vert_rel_to == model::VertRelTo::Para;
 }
 bool block_picture_extent(const model::Picture& p) {
-    return !p.common.treat_as_char && p.common.text_wrap == model::TextWrap::TopAndBottom && p.common.height != 0;
+    return !p.common.treat_as_char && p.common.text_wrap == model::TextWrap::TopAndBottom && p.common.height != 0 &&
+           p.common.vert_rel_to == model::VertRelTo::Para;
+}
+
+// How far below its paragraph's top a picture or drawing object keeps the
+// next paragraph: one set top-and-bottom, and one set square, whose side
+// the lines composed here (each as wide as the column) cannot run beside.
+std::optional<int64_t> object_extent_below(const model::Control& c) {
+    const model::CommonObjAttr* cm = nullptr;
+    if (const model::Picture* pic = c.picture()) {
+        if (block_picture_extent(*pic)) return int64_t(pic->common.height) + pic->common.vertical_offset;
+        cm = &pic->common;
+    } else if (const model::ShapeObject* sh = c.shape()) {
+        cm = &sh->common();
+    }
+    if (!cm || cm->treat_as_char || cm->text_wrap != model::TextWrap::Square ||
+        cm->vert_rel_to != model::VertRelTo::Para || cm->height == 0)
+        return std::nullopt;
+    return int64_t(cm->height) + cm->vertical_offset;
 }
 
 void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, double dpi) {
     auto& paras = sec.paragraphs;
     const model::ColumnDef* start = text::section_start_columns(paras);
     const text::PageAreas areas = text::column_areas(sec.section_def.page_def, start ? *start : model::ColumnDef{}, dpi);
-    const double width = areas.columns.empty() ? areas.body_area.width : areas.columns.front().width;
+    const double width = start ? text::list_column_width(*start, areas.body_area.width, dpi) : areas.body_area.width;
 
     // Where the stored layout starts a new page or column, before composing.
     std::vector<std::vector<bool>> breaks(paras.size());
@@ -262,7 +284,7 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
     for (const HwpParagraph& p : paras)
         for (const model::Control& c : p.controls) {
             if (const model::HwpTable* t = c.table(); t && table_needs_repair(*t)) objects = true;
-            if (const model::Picture* pic = c.picture(); pic && block_picture_extent(*pic)) objects = true;
+            if (object_extent_below(c)) objects = true;
         }
     if (!objects) return;
 
@@ -273,24 +295,25 @@ void compose_section(model::Section& sec, const text::ResolvedStyleSet& styles, 
         HwpParagraph& p = paras[i];
         const auto& flags = breaks[i];
         if (!flags.empty() && flags[0]) g = 0;
+        // A block table stands at its paragraph's top and the paragraph's
+        // lines below it, as pages lay it out.
+        int64_t table_extent = 0;
+        for (const model::Control& c : p.controls)
+            if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
+                table_extent = std::max<int64_t>(table_extent, int64_t(t->common.height) + t->common.vertical_offset +
+                                                                   t->outer_margin[2] + t->outer_margin[3]);
+        g += table_extent;
         int64_t advance = 0;
         for (size_t k = 0; k < p.line_segs.size(); ++k) {
             model::LineSeg& s = p.line_segs[k];
-            if (k < flags.size() && flags[k]) g = 0;
+            if (k > 0 && k < flags.size() && flags[k]) g = 0;
             s.vertical_pos = int32_t(std::clamp<int64_t>(g, INT32_MIN, INT32_MAX));
             const bool text = s.text_height >= 1 && s.text_height <= s.line_height;
             g += int64_t(s.line_spacing) + (text ? s.text_height : s.line_height);
             advance += int64_t(s.line_height) + s.line_spacing;
         }
-        for (const model::Control& c : p.controls) {
-            int64_t extent = -1;
-            if (const model::HwpTable* t = c.table(); t && block_table_extent(*t))
-                extent = int64_t(t->common.height) + t->common.vertical_offset + t->outer_margin[2] +
-                         t->outer_margin[3];
-            else if (const model::Picture* pic = c.picture(); pic && block_picture_extent(*pic))
-                extent = int64_t(pic->common.height) + pic->common.vertical_offset;
-            if (extent >= 0 && advance < extent) g += extent - advance;
-        }
+        for (const model::Control& c : p.controls)
+            if (const auto extent = object_extent_below(c); extent && advance < *extent) g += *extent - advance;
     }
 }
 
@@ -530,6 +553,8 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st) {
                 x += std::max(rw - w, 0.0) * 0.5;
             else if (cm->horz_align == model::HorzAlign::Right || cm->horz_align == model::HorzAlign::Outside)
                 x += std::max(rw - w, 0.0);
+            else  // set from the left, the object stands its left outer margin beside its offset
+                x += px(drel::text::ir::left_set_margin(*cm), st.dpi);
             const int64_t left = hwp(x - col.x) - cm->margins[0];
             const int64_t right = hwp(x - col.x + w) + cm->margins[1];
             // The wider free piece; none when neither holds a few letters.
@@ -558,9 +583,20 @@ void set_beside_square_objects(model::Section& sec, const Stacking& st) {
                 const int64_t width = b - from - std::max<int64_t>(hwp(mr), 0);
                 if (width < 1) break;
                 text::reflow_paragraph(q, px(double(width), st.dpi), st.styles, st.dpi);
-                for (model::LineSeg& seg : q.line_segs) {
-                    seg.column_start = int32_t(from);
-                    seg.segment_width = int32_t(width);
+                // Only the lines beside the object run in its side; the ones
+                // below it take the column's width again.
+                const int64_t wide_from = std::max<int64_t>(hwp(ml), 0);
+                const int64_t wide = col_w - wide_from - std::max<int64_t>(hwp(mr), 0);
+                size_t beside = 0;
+                while (beside < q.line_segs.size() && q.line_segs[beside].vertical_pos < bottom) ++beside;
+                if (beside < q.line_segs.size() && wide > width)
+                    text::reflow_paragraph_beside(q, px(double(width), st.dpi), beside, px(double(wide), st.dpi),
+                                                  st.styles, st.dpi);
+                for (size_t n = 0; n < q.line_segs.size(); ++n) {
+                    model::LineSeg& seg = q.line_segs[n];
+                    const bool below = n >= beside && wide > width;
+                    seg.column_start = int32_t(below ? wide_from : from);
+                    seg.segment_width = int32_t(below ? wide : width);
                 }
                 text::restack_line_segs(paras, paras.size(), k + 1);
             }

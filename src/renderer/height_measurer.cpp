@@ -140,7 +140,7 @@ const std::vector<double>& Measurer::text_entries(const std::vector<HwpParagraph
         for (size_t k = 0; k < n; ++k) {
             const HwpParagraph& p = paras[k];
             const ParaRule rule = para_rule(styles_, p.para_shape_id);
-            const double before = (rule.has_style && k > 0) ? rule.before : 0.0;
+            const double before = rule.has_style ? rule.before : 0.0;
             const double after = (rule.has_style && k + 1 < n) ? rule.after : 0.0;
             const bool last_para = k + 1 == n;
             const size_t start = e.heights.size();
@@ -260,7 +260,7 @@ std::pair<double, double> Measurer::paddings(const HwpCell& c, const HwpTable& t
     return {px(int16_t(pad[2]), dpi_), px(int16_t(pad[3]), dpi_)};
 }
 
-// Steps B3.1 to B3.5: the height a single cell asks of its rows.
+// The height a single cell asks of its rows.
 double Measurer::required_height(const HwpCell& c, const HwpTable& t, size_t depth) {
     const auto [top, bottom] = paddings(c, t);
     double content = 0.0;
@@ -346,19 +346,19 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
     std::vector<double> rh(rows, 0.0);
     std::vector<double> required(rows, 0.0);
 
-    // B2: declared heights of single-row cells.
+    // Declared heights of single-row cells.
     for (const HwpCell& c : t.cells) {
         if (c.row_span == 1 && c.row < rows && int32_t(c.height) >= 0)
             rh[c.row] = std::max(rh[c.row], px(int32_t(c.height), dpi_));
     }
-    // B3: content of single-row cells.
+    // Content of single-row cells.
     for (const HwpCell& c : t.cells) {
         if (c.row_span != 1 || c.row >= rows) continue;
         const double r = required_height(c, t, depth);
         required[c.row] = std::max(required[c.row], r);
         rh[c.row] = std::max(rh[c.row], r);
     }
-    // B4: declared heights of multi-row cells.
+    // Declared heights of multi-row cells.
     struct Span {
         size_t row, span;
         double h;
@@ -399,7 +399,7 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
         const double share = std::max(e.h - s, 0.0) / double(z.size());
         for (size_t i : z) rh[i] = share;
     }
-    // B5: content of multi-row cells.
+    // Content of multi-row cells.
     for (const HwpCell& c : t.cells) {
         if (c.row_span <= 1 || size_t(c.row) + c.row_span > rows) continue;
         double r = required_height(c, t, depth);
@@ -409,12 +409,12 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
         const double s = range_sum(c.row, c.row + c.row_span);
         if (r > s) rh[c.row + c.row_span - 1] += r - s;
     }
-    // B6: rows nobody gave a height.
+    // Rows nobody gave a height.
     for (double& h : rh)
         if (h <= 0.0) h = px(400, dpi_);
 
     const double sp = px(int16_t(t.cell_spacing), dpi_);
-    // B7: fit the last row to the declared height.
+    // Fit the last row to the declared height.
     if (!t.common.treat_as_char && rows > 1 && t.common.height != 0 &&
         std::all_of(t.cells.begin(), t.cells.end(),
                     [](const HwpCell& c) { return c.row_span == 1 && int32_t(c.height) >= 0; })) {
@@ -422,7 +422,7 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
         const double target = px(t.common.height, dpi_) - double(rows - 1) * sp - s;
         if (target > 0.0 && target < rh[rows - 1] && target >= required[rows - 1]) rh[rows - 1] = target;
     }
-    // B8: table height. An in-line table's declared height is its laid-out
+    // Table height. An in-line table's declared height is its laid-out
     // size, to which the rows are scaled; one that leaves the rows less than
     // half of what their cells hold does not describe them (its writer
     // stored no laid-out size, e.g. the sum of the rows' least heights) and
@@ -435,20 +435,20 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
         for (double& h : rh) h *= f;
         height = declared;
     }
-    // B9: row offsets.
+    // Row offsets.
     mt.row_offsets.assign(rows + 1, 0.0);
     if (rows > 0) mt.row_offsets[1] = rh[0];
     for (size_t i = 2; i <= rows; ++i) mt.row_offsets[i] = mt.row_offsets[i - 1] + rh[i - 1] + sp;
     mt.row_heights = std::move(rh);
 
-    // B10: caption.
+    // Caption.
     double gap = 0.0;
     if (t.caption && (t.caption->direction == model::CaptionDirection::Top ||
                       t.caption->direction == model::CaptionDirection::Bottom)) {
         mt.caption_height = measure_caption_height(dpi_, &*t.caption, styles_);
         gap = px(int16_t(t.caption->gap), dpi_);
     }
-    // B11: cells, with nested tables counted in their content.
+    // Cells, with nested tables counted in their content.
     for (const HwpCell& c : t.cells) {
         if (c.row < rows) mt.cells.push_back(cell(c, t, depth));
     }
@@ -463,7 +463,7 @@ MeasuredTable Measurer::table(const HwpTable& t, size_t para_index, size_t contr
                 if (const HwpTable* nested = ir::table(c)) sum += nested_total(*nested, depth + 1);
         mc.content_height = std::max(mc.content_height, sum);
     }
-    // B12.
+    // The table's total height, its caption included.
     mt.total_height = height + mt.caption_height + (mt.caption_height > 0.0 ? gap : 0.0);
     mt.cell_spacing = sp;
     mt.repeat_header = t.repeat_header;

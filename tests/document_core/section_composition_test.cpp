@@ -100,6 +100,94 @@ TEST(ComposeSections, ParagraphsAreSetInTheWidthOfTheirColumns) {
     EXPECT_EQ(widths, (std::vector<int32_t>{600 * kPx, 300 * kPx, 300 * kPx, 8980, 4490, 4490}));
 }
 
+TEST(ComposeSections, UnevenColumnsComposeInTheNarrowestColumn) {
+    // Columns of 200 and 400 px, the narrow one second: lines composed once
+    // must fit either column, so they take the narrow one's width.
+    model::HwpParagraph p = text_para(1);
+    p.line_segs.clear();
+    model::ColumnDef cd = columns(2);
+    cd.same_width = false;
+    cd.explicit_widths = true;
+    cd.widths = {400, 200};
+    cd.gaps = {0, 0};
+    p.controls.push_back(control<model::ControlKind::ColumnDef>(cd));
+    std::vector<model::Section> secs{one_section({p})};
+    compose_sections(secs, styles(), kDpi);
+    ASSERT_FALSE(secs[0].paragraphs[0].line_segs.empty());
+    EXPECT_EQ(secs[0].paragraphs[0].line_segs[0].segment_width, 200 * kPx);
+}
+
+TEST(ComposeSections, TopAndBottomPictureHoldsBackTheLinesBelowItsParagraphOnlyWhenPlacedFromIt) {
+    // A picture 2000 high, 6000 down: from its paragraph the next paragraph
+    // starts below it; from the page or the paper it stands at that place of
+    // the page, and the paragraph after its own follows it directly.
+    for (const auto rel : {model::VertRelTo::Para, model::VertRelTo::Page, model::VertRelTo::Paper}) {
+        model::Picture pic;
+        pic.common.text_wrap = model::TextWrap::TopAndBottom;
+        pic.common.vert_rel_to = rel;
+        pic.common.vertical_offset = 6000;
+        pic.common.width = 3000;
+        pic.common.height = 2000;
+        std::vector<model::HwpParagraph> paras{text_para(0, 0, "word"), text_para(0, 0, "word")};
+        paras[0].controls.push_back(control<model::ControlKind::Picture>(pic));
+        paras[0].char_offsets = {8, 9, 10, 11};
+        std::vector<model::Section> secs{one_section(std::move(paras))};
+        compose_sections(secs, styles(), kDpi);
+        const auto& out = secs[0].paragraphs;
+        ASSERT_FALSE(out[0].line_segs.empty());
+        ASSERT_FALSE(out[1].line_segs.empty());
+        const int32_t next = out[1].line_segs[0].vertical_pos;
+        if (rel == model::VertRelTo::Para)
+            EXPECT_GE(next, 8000);
+        else
+            EXPECT_LT(next, 2000) << int(rel);
+    }
+}
+
+TEST(ComposeSections, ComposedLinesGoBelowASquareObjectOfTheirParagraph) {
+    // Lines composed as wide as the column cannot run beside a square
+    // picture or box 2000 high, 6000 below their paragraph's top: the next
+    // paragraph starts below it.
+    model::Picture pic;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.vertical_offset = 6000;
+    pic.common.width = 3000;
+    pic.common.height = 2000;
+    model::RectangleShape box;
+    box.common = pic.common;
+    for (const model::Control& object :
+         {control<model::ControlKind::Picture>(pic), control<model::ControlKind::Shape>(model::ShapeObject{box})}) {
+        std::vector<model::HwpParagraph> paras{text_para(0, 0, "word"), text_para(0, 0, "word")};
+        paras[0].controls.push_back(object);
+        paras[0].char_offsets = {8, 9, 10, 11};
+        std::vector<model::Section> secs{one_section(std::move(paras))};
+        compose_sections(secs, styles(), kDpi);
+        ASSERT_FALSE(secs[0].paragraphs[1].line_segs.empty());
+        EXPECT_GE(secs[0].paragraphs[1].line_segs[0].vertical_pos, 8000) << int(object.kind());
+    }
+}
+
+TEST(ComposeSections, BlockTableStandsAboveTheLinesOfItsParagraph) {
+    // Lines composed again around a top-and-bottom table 3000 high: the
+    // table's paragraph has its line below the table, and the next paragraph
+    // follows that line directly (the table's room is counted once).
+    model::HwpTable t = block_table({1});
+    t.common.height = 3000;
+    std::vector<model::HwpParagraph> paras{text_para(0, 0, "word"), text_para(0, 0, "word"), text_para(0, 0, "word")};
+    paras[1].controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+    paras[1].char_offsets = {8, 9, 10, 11};
+    std::vector<model::Section> secs{one_section(std::move(paras))};
+    compose_sections(secs, styles(), kDpi);
+    const auto& out = secs[0].paragraphs;
+    for (const auto& p : out) ASSERT_EQ(p.line_segs.size(), 1u);
+    const model::LineSeg& first = out[0].line_segs[0];
+    const model::LineSeg& host = out[1].line_segs[0];
+    const int32_t first_end = first.vertical_pos + first.text_height + first.line_spacing;
+    EXPECT_EQ(host.vertical_pos, first_end + 3000);
+    EXPECT_EQ(out[2].line_segs[0].vertical_pos, host.vertical_pos + host.text_height + host.line_spacing);
+}
+
 // A list in a cell or box whose paragraphs lost their lines (the HWP 5 export
 // clears them): the composed ones follow the paragraph before them, with its
 // spacing after and their own spacing before, as stored lists stack; the
@@ -327,6 +415,43 @@ TEST(ComposeBuiltDocument, TextBesideSquareObjects) {
         }
     }
     EXPECT_TRUE(below);
+}
+
+// Only the lines beside a square picture run in its side: a paragraph that
+// starts beside the picture (left in the column, 300 of 480 px, 60 px tall,
+// its outer margins 10 px around) and runs on below it takes the column's
+// width again from the first line below the picture's bottom margin.
+TEST(ComposeBuiltDocument, LinesBelowASquareObjectRunAcrossTheColumnAgain) {
+    model::Picture pic;
+    pic.common.treat_as_char = false;
+    pic.common.text_wrap = model::TextWrap::Square;
+    pic.common.vert_rel_to = model::VertRelTo::Para;
+    pic.common.horz_rel_to = model::HorzRelTo::Column;
+    pic.common.width = 300 * kPx;
+    pic.common.height = 60 * kPx;
+    pic.common.horizontal_offset = -10 * kPx;  // the picture itself at the column's left edge
+    pic.common.margins = {uint16_t(10 * kPx), uint16_t(10 * kPx), 0, uint16_t(10 * kPx)};
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word ";
+    model::HwpParagraph host = built_para(words);
+    host.controls.push_back(control<model::ControlKind::Picture>(pic));
+    model::HwpDocument doc;
+    model::Section sec = one_section({});
+    sec.section_def.page_def = page(1000, 480);
+    sec.paragraphs.push_back(std::move(host));
+    doc.sections.push_back(std::move(sec));
+    compose_built_document(doc);
+
+    const auto& segs = doc.sections[0].paragraphs[0].line_segs;
+    size_t beside = 0, below = 0;
+    for (const model::LineSeg& seg : segs) {
+        const bool side = seg.vertical_pos < 70 * kPx;
+        (side ? beside : below) += 1;
+        EXPECT_EQ(seg.column_start, side ? 310 * kPx : 0) << seg.vertical_pos;
+        EXPECT_EQ(seg.segment_width, side ? 170 * kPx : 480 * kPx) << seg.vertical_pos;
+    }
+    EXPECT_GT(beside, 1u);
+    EXPECT_GT(below, 1u);
 }
 
 }  // namespace

@@ -133,9 +133,11 @@ struct SegmentRule {
 // Fills lines from the token list.
 class LineFiller {
 public:
+    // Lines from the `narrow_lines`-th on have `widen` more room.
     LineFiller(const std::vector<LineToken>& tokens, const std::u32string& chars, int64_t avail_first,
-               int64_t avail_other, double tab_step)
-        : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), step_(tab_step) {
+               int64_t avail_other, double tab_step, size_t narrow_lines = SIZE_MAX, int64_t widen = 0)
+        : tokens_(tokens), chars_(chars), avail_first_(avail_first), avail_other_(avail_other), step_(tab_step),
+          narrow_lines_(narrow_lines), widen_(widen) {
         for (size_t k = 1; k < tokens_.size() && sorted_; ++k) sorted_ = tokens_[k - 1].start <= tokens_[k].start;
     }
 
@@ -156,7 +158,9 @@ private:
         double m;
     };
 
-    int64_t avail() const { return first_line_ ? avail_first_ : avail_other_; }
+    int64_t avail() const {
+        return (first_line_ ? avail_first_ : avail_other_) + (lines_.size() >= narrow_lines_ ? widen_ : 0);
+    }
 
     void emit(size_t a, size_t b, double font) {
         lines_.push_back({a, b, font});
@@ -235,7 +239,7 @@ private:
             while (start < chars_.size() && chars_[start] == U' ') ++start;
             s_ = start;
             x_ = carried_width(t);
-            if (x_ + w <= avail_other_ + 15) {
+            if (x_ + w <= avail() + 15) {
                 x_ += w;
                 m_ = fs;
                 cand_ = Candidate{tok.end, x_, fs};
@@ -306,7 +310,7 @@ private:
                 emit(s_, cut->index, fs);
                 s_ = cut->index;
                 x_ = x_ + u - cut->x;
-                a = avail_other_;
+                a = avail();
                 sc.reset();
             }
         }
@@ -318,6 +322,8 @@ private:
     const std::u32string& chars_;
     int64_t avail_first_, avail_other_;
     double step_;
+    size_t narrow_lines_;
+    int64_t widen_;
     std::vector<LineEntry> lines_;
     size_t s_ = 0;
     int64_t x_ = 0;
@@ -420,6 +426,11 @@ std::optional<LineToken> measure_inline_control(const model::HwpParagraph& p, co
 }
 
 void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleSet& styles, double dpi) {
+    reflow_paragraph_beside(p, width, SIZE_MAX, width, styles, dpi);
+}
+
+void reflow_paragraph_beside(model::HwpParagraph& p, double width, size_t narrow_lines, double wide_width,
+                             const ResolvedStyleSet& styles, double dpi) {
     p.line_segs_reflowed = true;
     if (!(dpi > 0)) dpi = 96;
     SegmentRule rule;
@@ -590,7 +601,8 @@ void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleS
     }
     while (next_control < control_tokens.size()) tokens.push_back(std::move(control_tokens[next_control++]));
 
-    LineFiller filler(tokens, chars, avail_first, avail_other, tab_step);
+    const int64_t widen = narrow_lines == SIZE_MAX ? 0 : std::max<int64_t>(units(wide_width) - units(width), 0);
+    LineFiller filler(tokens, chars, avail_first, avail_other, tab_step, narrow_lines, widen);
     std::vector<LineEntry> lines = filler.run();
     if (head_size && !lines.empty()) lines.front().font = std::max(lines.front().font, *head_size);
     // The paragraph's end mark stands on the last line in the char shape in
@@ -608,6 +620,7 @@ void reflow_paragraph(model::HwpParagraph& p, double width, const ResolvedStyleS
     segs.reserve(lines.size());
     for (size_t li = 0; li < lines.size(); ++li) {
         model::LineSeg seg = rule.make(lines[li].font > 0 ? lines[li].font : base_size);
+        if (li >= narrow_lines && widen > 0) seg.segment_width = base::to_i32(wide_width * 7200.0 / dpi);
         const size_t start = lines[li].start;
         if (li == 0) {
             seg.text_start = 0;

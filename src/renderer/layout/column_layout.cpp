@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -222,6 +223,11 @@ struct ColumnState {
     // last item ended a paragraph whose last line has one, this is how far
     // below the stored end of that paragraph the cursor stands (px).
     double unapplied_negative_spacing = 0.0;
+    // Right after a top-and-bottom table (or its last piece): where the text
+    // flow would stand without the table (px), its paragraph's lines and
+    // spacing included.
+    std::optional<double> flow_without_table;
+    std::optional<double> below_table;  // the same, as the item being laid out found it
     // A full-width picture below the cursor (top, bottom): lines reaching into it go below it.
     std::optional<std::pair<double, double>> band;
     BoundingBox box;
@@ -303,6 +309,7 @@ public:
             }
 
             if (!inline_object_item(item)) st.unapplied_negative_spacing = 0.0;
+            st.below_table = std::exchange(st.flow_without_table, std::nullopt);
             std::visit([&](const auto& v) { dispatch(v, column, st, last, paper); }, item.value);
             st.seen_paras.insert(p);
             after_item(item, st);
@@ -513,9 +520,11 @@ private:
     // layout set in another column: its positions go back up inside the
     // range (or it has no stored lines to tell). Only then are lines composed
     // for another width left out; a narrower line of one column is set
-    // beside an object and stays.
+    // beside an object and stays. Lines drel composed itself were all set in
+    // one width that fits every column of the zone: none belongs elsewhere.
     static bool spans_columns(const model::HwpParagraph* p, size_t start, size_t end) {
-        if (!p || p->line_segs_reflowed || p->line_segs.empty()) return true;
+        if (p && p->line_segs_reflowed) return false;
+        if (!p || p->line_segs.empty()) return true;
         end = std::min(end, p->line_segs.size());
         for (size_t k = start + 1; k < end; ++k)
             if (p->line_segs[k].vertical_pos < p->line_segs[k - 1].vertical_pos) return true;
@@ -542,6 +551,32 @@ private:
         if (last || para.line_segs.empty()) return;
         const int32_t ls = para.line_segs.back().line_spacing;
         if (ls < 0) st.unapplied_negative_spacing = engine_.px(-double(ls));
+    }
+
+    // The y a paragraph's first line is laid from, its spacing before still
+    // to come. Right below a top-and-bottom table the line stands at the
+    // table's bottom: the spacing before lies in the room the table took,
+    // unless it reaches further down from where the text stood without it.
+    double first_line_from(const ColumnState& st, const text::ResolvedParaStyle* ps) const {
+        if (!st.below_table || !ps || ps->spacing_before <= 0) return st.cursor;
+        return std::min(st.cursor, std::max(st.cursor - ps->spacing_before, *st.below_table));
+    }
+
+    // Where the flow stands below paragraph p without its top-and-bottom
+    // table: from the paragraph's top `top`, its spacing before, the stored
+    // lines of the layout it begins in and its spacing after.
+    double flow_end_without_table(const model::HwpParagraph& para, const text::ResolvedParaStyle* ps, double top) const {
+        double h = ps ? std::max(ps->spacing_before, 0.0) + std::max(ps->spacing_after, 0.0) : 0.0;
+        const auto& segs = para.line_segs;
+        for (size_t k = 0; k < segs.size(); ++k) {
+            if (k > 0 && segs[k].vertical_pos < segs[k - 1].vertical_pos) break;
+            h += engine_.px(double(segs[k].line_height) + std::max(segs[k].line_spacing, 0));
+        }
+        return top + h;
+    }
+
+    static bool block_table(const model::HwpTable& t) {
+        return !t.common.treat_as_char && t.common.text_wrap == TextWrap::TopAndBottom && !text::ir::over_text(t.common);
     }
 
     void advance_for(const model::HwpParagraph& para) {
@@ -612,6 +647,7 @@ private:
             st.para_start[p] = start_y;
             const size_t lines = use ? use->lines.size() : para->line_segs.size();
             BodyParagraphRequest req = body_request(st, p, use, 0, lines, last);
+            req.y = first_line_from(st, ps);
             if (!st.seen_paras.count(p)) req.keep_clear = keep_clear_of(st, p, start_y);
             st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_, req);
             note_unapplied_spacing(st, *para, last);
@@ -679,6 +715,7 @@ private:
         }
         const text::ComposedParagraph* use = with_head ? &*with_head : cp;
         BodyParagraphRequest req = body_request(st, p, use, it.start_line, it.end_line, last);
+        if (it.start_line == 0) req.y = first_line_from(st, para_style_of(ctx_.styles, para->para_shape_id));
         if (it.start_line == 0 && !st.seen_paras.count(p)) req.keep_clear = keep_clear_of(st, p, st.cursor);
         st.cursor = layout_body_paragraph(engine_, tree_, column, ctx_, req);
         if (use && it.end_line >= use->lines.size()) note_unapplied_spacing(st, *para, last);
@@ -707,8 +744,10 @@ private:
 
         double y1 = y0;
         if (table && table->common.treat_as_char) {
-            // Kept at the top of a page or column too, as for a text line.
-            if (!st.host_text && ps && ps->spacing_before > 0) y1 += ps->spacing_before;
+            // Kept at the top of a page or column too, as for a text line;
+            // only the paragraph's first item in the column stands below it
+            // (a table after its own paragraph's lines or tables does not).
+            if (!st.seen_paras.count(p) && ps && ps->spacing_before > 0) y1 += ps->spacing_before;
             y1 += shape::in_line_table_room(engine_, *table).top;
         } else if (!at_top && ps && ps->spacing_before > 0) {
             y1 += ps->spacing_before;
@@ -855,7 +894,7 @@ private:
                     else if (s.line_spacing < 0) cur = y1 + std::max(engine_.px(double(s.line_spacing) + s.line_height), 0.0);
                 }
                 if (ps && ps->spacing_after > 0) cur += ps->spacing_after;
-                if (table->outer_margin[3] > 0) cur += engine_.px(table->outer_margin[3]);
+                cur += shape::in_line_table_room(engine_, *table).bottom;
                 // The stored line of the table holds the table as the document
                 // measured it; when our rows come out a little shorter, the text
                 // below still starts under that line (a short way only: two line
@@ -868,7 +907,7 @@ private:
                     // table's own when lines before it were laid out above.
                     const int32_t base = below_lines ? s.vertical_pos : segs.front().vertical_pos;
                     const double stored_end = P + engine_.px(double(s.vertical_pos) - base + s.line_height);
-                    const double drawn_end = yt + std::max(engine_.px(table->outer_margin[3]), 0.0);
+                    const double drawn_end = yt + shape::in_line_table_room(engine_, *table).bottom;
                     const double short_by = stored_end - drawn_end;
                     if (short_by > 0 && short_by <= engine_.px(2.0 * std::max(s.line_spacing, 0) + 1000.0))
                         cur += short_by;
@@ -888,6 +927,7 @@ private:
         } else {
             st.cursor = yt;
             if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
+            if (block_table(*table) && !paper_top_bottom) st.flow_without_table = flow_end_without_table(*para, ps, P);
             // A paragraph-anchored table already stands between its outer
             // margins; the host line's spacing does not come on top.
             const bool own_margins =
@@ -1206,7 +1246,11 @@ private:
                                          it.start_row, it.end_row, it.is_continuation, it.split_start_content_offset,
                                          it.split_end_content_limit, L, ctx_.measured_table(p, c));
         if (ps && ps->spacing_after > 0) st.cursor += ps->spacing_after;
-        if (cm.treat_as_char && table->outer_margin[3] > 0) st.cursor += engine_.px(table->outer_margin[3]);
+        if (cm.treat_as_char) st.cursor += shape::in_line_table_room(engine_, *table).bottom;
+        // A piece that goes on from an earlier page or column has none of its
+        // paragraph's lines above it here.
+        if (block_table(*table))
+            st.flow_without_table = it.is_continuation ? y0 : flow_end_without_table(*para, ps, y0);
         if (!cm.treat_as_char && cm.text_wrap == TextWrap::Square &&
             (!ctx_.wrap_around.empty() || table_has_side_text(*table, *para))) {
             const auto* m = ctx_.measured_table(p, c);
@@ -1229,6 +1273,16 @@ private:
         return yp;
     }
 
+    // Moves the column's nodes from `from` on to the page's objects behind the
+    // text, so that they go under every line of the page, the ones laid out
+    // before them as well.
+    void send_behind(RenderNode& column, size_t from, int32_t z_order) {
+        if (from >= column.children.size()) return;
+        for (size_t k = from; k < column.children.size(); ++k)
+            objects_.push_back(PageLevelObject{std::move(column.children[k]), 0, z_order});
+        column.children.erase(column.children.begin() + static_cast<std::ptrdiff_t>(from), column.children.end());
+    }
+
     void dispatch(const text::PageItem::Shape& it, RenderNode& column, ColumnState& st, bool,
                   const BoundingBox& paper) {
         const size_t p = it.para_index, c = it.control_index;
@@ -1249,8 +1303,10 @@ private:
         if (cm.vert_rel_to == model::VertRelTo::Para || cm.horz_rel_to == model::HorzRelTo::Column ||
             cm.horz_rel_to == model::HorzRelTo::Para) {
             BoundingBox para_box{st.box.x, anchor, st.box.width, st.box.height - (anchor - st.box.y)};
+            const size_t before = column.children.size();
             double yp = layout_floating_picture(engine_, tree_, column, *pic, para_box, st.box, geo_.body, paper, ctx_,
                                                 alignment, anchor, p, c);
+            if (cm.text_wrap == TextWrap::BehindText) send_behind(column, before, cm.z_order);
             if (cm.horz_rel_to == model::HorzRelTo::Column) {
                 double w = object_size_px(engine_, cm, st.box, geo_.body, paper).first;
                 double left = place_in_span(st.box.x, st.box.width, w, engine_.px(cm.horizontal_offset),
@@ -1343,8 +1399,10 @@ private:
                 bool in_column = (cm.horz_rel_to == model::HorzRelTo::Column || cm.horz_rel_to == model::HorzRelTo::Para) &&
                                  cm.vert_rel_to == model::VertRelTo::Para;
                 if (in_column) {
+                    const size_t before = column.children.size();
                     layout_shape_control(engine_, tree_, column, ctx_.paragraphs, r.p, r.c, ctx_, st.box, geo_.body,
                                          paper, r.anchor, r.alignment, continuations);
+                    if (!cm.treat_as_char && cm.text_wrap == TextWrap::BehindText) send_behind(column, before, cm.z_order);
                 } else {
                     RenderNode temp = tree_.make_node(ColumnNode{0}, paper);
                     layout_shape_control(engine_, tree_, temp, ctx_.paragraphs, r.p, r.c, ctx_, st.box, geo_.body,
@@ -1413,10 +1471,13 @@ private:
                 const size_t from = i < starts.size() ? starts[i] : paras.size();
                 const size_t to = i + 1 < starts.size() ? starts[i + 1] : paras.size();
                 if (from < to)
-                    out[chain[i]] = std::vector<model::HwpParagraph>(paras.begin() + static_cast<std::ptrdiff_t>(from),
-                                                                     paras.begin() + static_cast<std::ptrdiff_t>(to));
+                    out[chain[i]] = TextBoxPart{
+                        std::vector<model::HwpParagraph>(paras.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         paras.begin() + static_cast<std::ptrdiff_t>(to)),
+                        r.p, r.c, from};
                 else if (i > 0)
-                    out[chain[i]] = rectangle_text_box(chain[i].first, chain[i].second)->paragraphs;
+                    out[chain[i]] = TextBoxPart{rectangle_text_box(chain[i].first, chain[i].second)->paragraphs,
+                                                chain[i].first, chain[i].second, 0};
             }
         }
     }
@@ -1426,7 +1487,7 @@ private:
         std::set<std::pair<size_t, size_t>> routed;
         route_chains_by_link(recs, out, routed);
         struct Candidate { size_t p, c; int32_t w; };
-        struct Overflow { size_t p, c; std::vector<model::HwpParagraph> paras; int32_t w; };
+        struct Overflow { size_t p, c, from; std::vector<model::HwpParagraph> paras; int32_t w; };
         std::vector<Candidate> candidates;
         std::vector<Overflow> overflows;
         for (const auto& r : recs) {
@@ -1448,7 +1509,7 @@ private:
                 const auto& q = paras[k];
                 if (q.line_segs.empty()) continue;
                 if (q.line_segs[0].segment_width != wf && q.line_segs[0].vertical_pos < b) {
-                    overflows.push_back({r.p, r.c, std::vector<model::HwpParagraph>(paras.begin() + k, paras.end()),
+                    overflows.push_back({r.p, r.c, k, std::vector<model::HwpParagraph>(paras.begin() + k, paras.end()),
                                          q.line_segs[0].segment_width});
                     break;
                 }
@@ -1466,7 +1527,7 @@ private:
             size_t best = 0;
             for (size_t k = 1; k < candidates.size(); ++k)
                 if (std::abs(int64_t(candidates[k].w) - o.w) < std::abs(int64_t(candidates[best].w) - o.w)) best = k;
-            out[{candidates[best].p, candidates[best].c}] = std::move(o.paras);
+            out[{candidates[best].p, candidates[best].c}] = TextBoxPart{std::move(o.paras), o.p, o.c, o.from};
             candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
         }
         return out;

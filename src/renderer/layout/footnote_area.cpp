@@ -102,8 +102,10 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                 const auto& cl = cp.lines[li];
                 const double lh = engine.px(cl.line_height);
                 const double bl = engine.px(cl.baseline_distance);
-                RenderNode line = tree.make_node(TextLineNode{std::nullopt, std::nullopt, lh, bl, std::nullopt},
-                                                 BoundingBox{area.x, y, area.width, lh});
+                // The paragraph's line li, set across the whole area.
+                RenderNode line = tree.make_node(
+                    TextLineNode{std::nullopt, std::nullopt, lh, bl, TextLineSegment{uint32_t(li), 0.0, area.width}},
+                    BoundingBox{area.x, y, area.width, lh});
                 double x = area.x;
                 if (li == 0) {
                     text::TextStyle st = text::resolve_text_style(ctx.styles, char_shape, 0);
@@ -114,6 +116,9 @@ RenderNode layout_footnote_area(LayoutEngine& engine, RenderTree& tree, const st
                     run.section_index = i;
                     run.para_index = note_para_index(k);
                     run.text = number;
+                    // A note's own number stands in the place its number
+                    // control holds at the text's start; an added one has none.
+                    if (own_number) run.char_offset = 0;
                     run.baseline = bl;
                     line.children.push_back(tree.make_node(std::move(run), BoundingBox{x, y, w, lh}));
                     x += w;

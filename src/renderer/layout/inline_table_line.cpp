@@ -196,10 +196,9 @@ double layout_inline_table_line(LayoutEngine& engine, RenderTree& tree, RenderNo
         }
         const text::MeasuredTable* m = ctx.measured_table(r.para_index, t.control_index);
         const double height = m ? m->total_height : engine.px(static_cast<double>(t.table->common.height));
-        // The table's room: its outer margins around it, no higher than the
-        // line's top; the table stands inside.
-        const double ty = std::max(y, y + b1 + engine.px(t.table->outer_margin[3]) - height -
-                                          shape::in_line_table_room(engine, *t.table).top);
+        // The table stands inside its room, which stands on the baseline as
+        // a character of its height does.
+        const double ty = shape::in_line_table_room_top(engine, *t.table, height, y, y + b1);
         TableRequest req;
         req.para_index = r.para_index;
         req.control_index = t.control_index;

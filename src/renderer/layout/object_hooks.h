@@ -17,8 +17,18 @@
 
 namespace drel::layout {
 
+// The paragraphs a box that continues a chain of linked text boxes shows,
+// and where they are kept: in the text box of control `control_index` of
+// paragraph `para_index`, from its paragraph `first_para` on.
+struct TextBoxPart {
+    std::vector<model::HwpParagraph> paragraphs;
+    size_t para_index = 0;
+    size_t control_index = 0;
+    size_t first_para = 0;
+};
+
 // Linked text-box paragraphs routed to the box that continues a chain.
-using TextBoxContinuations = std::map<std::pair<size_t, size_t>, std::vector<model::HwpParagraph>>;
+using TextBoxContinuations = std::map<std::pair<size_t, size_t>, TextBoxPart>;
 
 struct TableRequest {
     size_t para_index = 0;

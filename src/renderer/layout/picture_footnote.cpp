@@ -255,7 +255,10 @@ std::pair<double, double> compute_object_position(double dpi, const model::Commo
                             : c.horz_rel_to == model::HorzRelTo::Para   ? para_area
                                                                         : page_area;
     const double ox = c.horizontal_offset * dpi / 7200.0;
-    const double x = place_along(hr.x, hr.width, width, ox, h_center(c.horz_align), h_far(c.horz_align));
+    // Set from the left, the object keeps its left outer margin beside the
+    // point its offset names.
+    const double x = place_along(hr.x, hr.width, width, ox, h_center(c.horz_align), h_far(c.horz_align)) +
+                     text::ir::left_set_margin(c) * dpi / 7200.0;
     double base, extent;
     if (c.vert_rel_to == model::VertRelTo::Para) {
         base = y;

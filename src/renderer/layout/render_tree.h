@@ -48,6 +48,10 @@ struct CellPathEntry {
     uint64_t cell_index = 0;
     uint64_t para_index = 0;       // paragraph inside the cell or text box
     uint8_t text_direction = 0;    // non-zero for vertical text
+    // A step into a member of a grouped object: 1 + the member's place in
+    // the group's members taken in order, each inner group before its own
+    // members; 0 for a step into anything else.
+    uint32_t group_member = 0;
 
     bool operator==(const CellPathEntry&) const = default;
 };

@@ -36,6 +36,9 @@ double lay_cell_paragraph_lines(LayoutEngine& engine, RenderTree& tree, RenderNo
     opt.last_para_of_cell = call.last_paragraph;
     opt.source = call.source;
     opt.bin_data = call.bin_data;
+    // The cell's first paragraph keeps its spacing before at the cell's top,
+    // where the stored layout sets its first line.
+    opt.keep_spacing_at_top = call.para_index == 0;
     // A line in a cell is never narrower than 1440 HWPUNIT (a fifth of an
     // inch), however narrow the cell: the stored layout sets such lines
     // that wide from the cell's content edge.
@@ -276,8 +279,16 @@ double InlineSlots::line_start(size_t k, const text::ResolvedParaStyle* ps, doub
 }
 
 InLineTableRoom in_line_table_room(const LayoutEngine& engine, const model::HwpTable& table) {
-    auto margin = [&](size_t k) { return engine.px(double(std::max<int16_t>(table.outer_margin[k], 0))); };
-    return InLineTableRoom{margin(0), margin(1), margin(2), margin(3)};
+    const text::ir::InLineTableMargins m = text::ir::in_line_table_margins(table);
+    return InLineTableRoom{engine.px(double(m.left)), engine.px(double(m.right)), engine.px(double(m.top)),
+                           engine.px(double(m.bottom))};
+}
+
+double in_line_table_room_top(const LayoutEngine& engine, const model::HwpTable& table, double height,
+                              double line_top, double baseline_y) {
+    const InLineTableRoom room = in_line_table_room(engine, table);
+    const double extent = room.top + height + room.bottom;
+    return std::max(line_top, baseline_y - 0.85 * extent);
 }
 
 double inline_table_width(const LayoutEngine& engine, const model::HwpTable& t) {

@@ -100,6 +100,14 @@ struct InLineTableRoom {
 };
 InLineTableRoom in_line_table_room(const LayoutEngine& engine, const model::HwpTable& table);
 
+// The top of a table's room in a line of text (`height` the table's own):
+// the room stands in the line as a character of its height does, 85 % of it
+// above the baseline and the rest below, as documents store such lines (a
+// line as tall as the room has its baseline at 85 % of it); it reaches no
+// higher than the line's top.
+double in_line_table_room_top(const LayoutEngine& engine, const model::HwpTable& table, double height,
+                              double line_top, double baseline_y);
+
 // The height of a table standing in a cell paragraph: its rows, the spacing
 // between them, its outer top and bottom margins and a caption above or below.
 double nested_table_height(LayoutEngine& engine, const model::HwpTable& table, const text::ResolvedStyleSet& styles,

@@ -292,7 +292,7 @@ double measure_cell_content_height(LayoutEngine& engine, std::span<const text::C
         const auto& p = paragraphs[i];
         const auto& cp = composed[i];
         const text::ResolvedParaStyle* s = para_style(styles, p.para_shape_id);
-        const double before = (s && i > 0) ? s->spacing_before : 0.0;
+        const double before = s ? s->spacing_before : 0.0;
         const double after = (s && i + 1 < n) ? s->spacing_after : 0.0;
         double lines = 0.0;
         if (!cp.lines.empty()) {
@@ -441,7 +441,7 @@ std::vector<std::pair<uint64_t, uint64_t>> cell_line_ranges(LayoutEngine& engine
         const auto& p = paragraphs[i];
         const auto& cp = composed[i];
         const text::ResolvedParaStyle* s = para_style(styles, p.para_shape_id);
-        const double before = (s && i > 0) ? s->spacing_before : 0.0;
+        const double before = s ? s->spacing_before : 0.0;
         const double after = (s && i + 1 < composed.size()) ? s->spacing_after : 0.0;
         const uint64_t m = cp.lines.size();
         auto line_h = [&](size_t k) {

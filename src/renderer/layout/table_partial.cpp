@@ -54,7 +54,7 @@ double window_content_height(const LayoutEngine& engine, std::span<const model::
         const auto& lines = composed[i].lines;
         const bool first_shown = !seen;
         seen = true;
-        if (s && start == 0 && (spacing_before_needs_earlier ? !first_shown : i > 0)) sum += s->spacing_before;
+        if (s && start == 0 && (!spacing_before_needs_earlier || !first_shown)) sum += s->spacing_before;
         for (uint64_t k = start; k < end && k < lines.size(); ++k) {
             sum += engine.px(lines[k].line_height);
             if (!(i + 1 == paragraphs.size() && k + 1 == lines.size())) sum += engine.px(lines[k].line_spacing);
@@ -482,7 +482,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
         const double t_h = has_table ? flow_tables_height(engine, p, styles, 1) : 0.0;
         // The paragraph's share of the cell's content, counted as the line windows count it.
         auto full_height = [&] {
-            const double before = (ps && i > 0) ? ps->spacing_before : 0.0;
+            const double before = ps ? ps->spacing_before : 0.0;
             const double after = (ps && i + 1 < n) ? ps->spacing_after : 0.0;
             double h = before + after;
             if (cp.lines.empty()) h += engine.px(400);
@@ -523,7 +523,7 @@ void layout_split_cell_content(LayoutEngine& engine, RenderTree& tree, RenderNod
                 // The lines beside the paragraph's tables are cut where they
                 // stand in the content, as those of any other paragraph.
                 const size_t m = cp.lines.size();
-                double top = content_pos + ((ps && i > 0) ? ps->spacing_before : 0.0);
+                double top = content_pos + (ps ? ps->spacing_before : 0.0);
                 from = to = m;
                 for (size_t k = 0; k < m; ++k) {
                     const double h = engine.px(cp.lines[k].line_height);

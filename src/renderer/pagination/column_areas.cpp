@@ -18,35 +18,40 @@ int32_t clamp_i32(uint32_t v) { return int32_t(std::min(v, kI32Max)); }
 
 }  // namespace
 
+std::vector<ColumnExtent> listed_column_extents(const model::ColumnDef& cols, double width, double dpi) {
+    const size_t n = cols.column_count <= 1 ? 1 : cols.column_count;
+    std::vector<ColumnExtent> out;
+    if (n == 1 || cols.same_width || cols.widths.size() < n) return out;
+    double k = dpi / 7200.0;
+    if (cols.explicit_widths) {
+        double total = 0.0;
+        for (uint16_t v : cols.widths) total += v;
+        for (uint16_t v : cols.gaps) total += v;
+        k = total > 0.0 ? width / total : 1.0;
+    }
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        out.push_back(ColumnExtent{cols.widths[i] * k, i < cols.gaps.size() ? cols.gaps[i] * k : 0.0});
+    return out;
+}
+
 std::vector<Rect> column_rects(const Rect& body, const model::ColumnDef& cols, double dpi) {
-    const double s = dpi / 7200.0;
     std::vector<Rect> out;
     const size_t n = cols.column_count <= 1 ? 1 : cols.column_count;
     if (n == 1) {
         out.push_back(body);
-    } else if (cols.same_width || cols.widths.size() < n) {
+    } else if (const std::vector<ColumnExtent> listed = listed_column_extents(cols, body.width, dpi); listed.empty()) {
         const double g = double(int16_t(cols.spacing)) * dpi / 7200.0;
         const double c = (body.width - double(n - 1) * g) / double(n);
         out.reserve(n);
         for (size_t i = 0; i < n; ++i)
             out.push_back(Rect{body.x + double(i) * (c + g), body.y, c, body.height});
     } else {
-        // Listed widths: relative weights scaled to the body width when the
-        // reader found an explicit width list, else lengths.
-        double k = s;
-        if (cols.explicit_widths) {
-            double total = 0.0;
-            for (uint16_t v : cols.widths) total += v;
-            for (uint16_t v : cols.gaps) total += v;
-            k = total > 0.0 ? body.width / total : 1.0;
-        }
         double x = body.x;
         out.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            const double width = cols.widths[i] * k;
-            const double gap = i < cols.gaps.size() ? cols.gaps[i] * k : 0.0;
-            out.push_back(Rect{x, body.y, width, body.height});
-            x += width + gap;
+        for (const ColumnExtent& e : listed) {
+            out.push_back(Rect{x, body.y, e.width, body.height});
+            x += e.width + e.gap;
         }
     }
     // Right to left: the first column stands at the body's right edge, the

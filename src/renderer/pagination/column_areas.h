@@ -45,6 +45,16 @@ struct PageAreas {
 // to left. Never empty.
 std::vector<Rect> column_rects(const Rect& body, const model::ColumnDef& columns, double dpi);
 
+// The columns of a definition that lists their own widths, set in `width`
+// (at `dpi`, in its unit): each column's width and the gap after it, first
+// column first. The listed values are relative weights scaled to `width`
+// when the reader found an explicit width list, else lengths in HWPUNIT.
+// Empty for one column, equal columns or a list shorter than the count.
+struct ColumnExtent {
+    double width = 0.0, gap = 0.0;
+};
+std::vector<ColumnExtent> listed_column_extents(const model::ColumnDef& columns, double width, double dpi);
+
 // The columns a section's text starts in: the column definition of its first
 // paragraph; else the first one of a paragraph that opens no new zone (a
 // definition in a paragraph with a multi-column break starts that zone

@@ -320,7 +320,7 @@ private:
     std::optional<PictureBand> picture_band_;
     bool neg_pending_ = false;
     // Height the paragraph's tables that are not treat-as-char added in the
-    // current column (C13), kept out of the C14 cap.
+    // current column by its controls, kept out of the in-line table cap.
     double block_tables_height_ = 0.0;
     // A paragraph whose text lines stayed in the column its table left
     // (leave_lines_behind): the table's pieces place no lines of it again.
@@ -796,7 +796,7 @@ std::expected<PaginationResult, PaginationError> Paginator::run() {
     return std::move(result_);
 }
 
-// Steps C1 to C15 for paragraph i. Returns false when the paragraph was set
+// Places paragraph i. Returns false when the paragraph was set
 // beside a wrapped object instead of being placed.
 bool Paginator::paragraph(size_t i) {
     const HwpParagraph& p = paras_[i];
@@ -807,7 +807,7 @@ bool Paginator::paragraph(size_t i) {
     const ResolvedParaStyle* style = para_style(p);
     const auto& segs = p.line_segs;
 
-    // C1: hide blank lines at the bottom of a page.
+    // Hide blank lines at the bottom of a page.
     if (hide_empty_) {
         if (page_at_ + 1 != hidden_pages_) {
             hidden_count_ = 0;
@@ -821,7 +821,7 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    // C2: a pending negative-spacing group ends here.
+    // A pending negative-spacing group ends here.
     if (neg_pending_ && !block) {
         if (!(style && style->line_spacing_type == kFixedSpacing)) {
             if (neg_x_ > neg_y_) current_height_ += neg_x_ - neg_y_;
@@ -829,10 +829,10 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    // C3: column break.
+    // Column break.
     if (p.break_type == 4 && (column_has_items() || (parallel_ && !pages_.empty()))) column_break();
 
-    // C4: multi-column break opens a new zone.
+    // Multi-column break opens a new zone.
     if (p.break_type == 2) {
         finish_column();
         balance_zone();
@@ -890,13 +890,13 @@ bool Paginator::paragraph(size_t i) {
         stored_move_at_ = {page_at_, column_index_};
     }
 
-    // C5: page break.
+    // Page break.
     if ((p.break_type == 3 || p.break_type == 1 || (style && style->page_break_before)) && column_has_items())
         break_page();
 
     follow_stored_column(i);
 
-    // C6: a full-page picture behind the text.
+    // A full-page picture behind the text.
     bool background = false;
     {
         bool first_case = false, second_case = false;
@@ -943,7 +943,7 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    // C7 and C8: a block-table paragraph that does not fit moves on.
+    // A block-table paragraph that does not fit moves on.
     const auto tac_tables = inline_tables(p.controls);
     {
         const double d = (block && !tac_tables.empty()) ? tac_table_block_height(i, h) : h;
@@ -966,11 +966,11 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    // C9.
+    // Open the page and take the stored base of its positions.
     ensure_page();
     if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
 
-    // C10: follow the stored bottom of the previous paragraph.
+    // Follow the stored bottom of the previous paragraph.
     // The stored bottom belongs to the column the previous paragraph ended
     // in: a column that has just started (the previous paragraph ended in the
     // column before, whose stored positions run on from the page's base) does
@@ -1014,7 +1014,7 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    // C11: paragraphs that flow beside a square-wrapped object.
+    // Paragraphs that flow beside a square-wrapped object.
     if (anchor_) {
         bool objects = false;
         for (const model::Control& c : p.controls)
@@ -1049,10 +1049,10 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    // C12: text.
+    // Text.
     if (!block && !background) place_text(i, h);
 
-    // C13 to C15: controls.
+    // Controls.
     const double c0 = current_height_;
     const size_t pages_before = page_at_;
     place_controls(i, h, c0);
@@ -1085,7 +1085,7 @@ bool Paginator::paragraph(size_t i) {
         }
     }
 
-    // C14 and C15.
+    // In-line tables and what the stored lines say of them.
     const bool inline_handled = !tac_tables.empty() && h > 0.0 && !page_started;
     if (inline_handled) adjust_for_inline_tables(i, h, c0);
     if (inline_handled && !segs.empty()) {
@@ -1101,7 +1101,7 @@ bool Paginator::paragraph(size_t i) {
     return true;
 }
 
-// C7: the height of a paragraph with a block table and treat-as-char tables.
+// The height of a paragraph with a block table and treat-as-char tables.
 double Paginator::tac_table_block_height(size_t i, double) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
@@ -1118,7 +1118,7 @@ double Paginator::tac_table_block_height(size_t i, double) {
             e += mt->total_height - mt->caption_height;
             if (mt->caption_height > 0.0 && t->caption) e -= px(int16_t(t->caption->gap));
         }
-        e += px(t->outer_margin[2]);
+        e += px(ir::in_line_table_margins(*t).top);
         const size_t line = ci < lines.size() && lines[ci] != kNoLine ? lines[ci] : k;
         if (auto it = row_height.find(line); it != row_height.end()) {
             if (e > it->second) {
@@ -1139,13 +1139,14 @@ double Paginator::tac_table_block_height(size_t i, double) {
     return d;
 }
 
-// C12.
+// A paragraph's text: whole, split by lines, or in the pieces the stored
+// layout already set in columns.
 void Paginator::place_text(size_t i, double h) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
     const auto& segs = p.line_segs;
 
-    // C12.1: lines that the stored layout already spread over columns.
+    // Lines that the stored layout already spread over columns.
     if (column_count_ >= 2 && !parallel_ && !p.line_segs_reflowed) {
         std::vector<size_t> cuts;
         for (size_t k = 1; k < segs.size(); ++k)
@@ -1169,7 +1170,7 @@ void Paginator::place_text(size_t i, double h) {
         }
     }
 
-    // C12.2: the whole paragraph.
+    // The whole paragraph.
     const double r = std::max(avail(), 0.0);
     double tl = segs.empty() ? 0.0 : px(segs.back().line_spacing);
     if (h + current_height_ > r && h * 0.5 > r - current_height_) tl = 0.0;
@@ -1180,8 +1181,12 @@ void Paginator::place_text(size_t i, double h) {
         return;
     }
 
-    // C12.3: split by lines.
-    if ((current_height_ >= r || m->line_heights[0] > std::max(r - current_height_, 0.0)) && column_has_items())
+    // Split by lines. A paragraph kept together goes whole to the
+    // next column when it fits there; only one taller than a column splits.
+    const ResolvedParaStyle* style = para_style(p);
+    const bool kept_whole = style && style->keep_lines && h - tl <= avail() + 0.5;
+    if ((current_height_ >= r || m->line_heights[0] > std::max(r - current_height_, 0.0) || kept_whole) &&
+        column_has_items())
         advance();
     size_t s = 0;
     for (;;) {
@@ -1194,6 +1199,16 @@ void Paginator::place_text(size_t i, double h) {
             running += m->line_heights[j] + m->line_spacings[j];
             e = j + 1;
         }
+        // Widow and orphan control: no paragraph's last line alone at the
+        // top of a column (the line before it goes along), and no first
+        // line alone at the foot of one (the paragraph goes on whole).
+        if (style && style->widow_orphan && e < lines) {
+            if (lines - e == 1 && e - s >= 2) --e;
+            if (s == 0 && e == 1 && column_has_items()) {
+                advance();
+                continue;
+            }
+        }
         const double piece = (s == 0 ? m->spacing_before : 0.0) + advances(i, s, e) +
                              (e == lines ? m->spacing_after : 0.0);
         if (s == 0 && e == lines) {
@@ -1204,7 +1219,7 @@ void Paginator::place_text(size_t i, double h) {
                 advance();
                 continue;
             }
-            // The paragraph may have moved to a new column after C9: its
+            // The paragraph may have moved to a new column once the page was opened: its
             // stored position is the new column's base.
             if (!vpos_base_ && !segs.empty()) vpos_base_ = segs.front().vertical_pos;
             items_.push_back(PageItem::FullParagraph{i});
@@ -1222,7 +1237,7 @@ void Paginator::place_text(size_t i, double h) {
     }
 }
 
-// C13.
+// The controls of paragraph i: tables, objects and notes.
 void Paginator::place_controls(size_t i, double h, double c0) {
     const HwpParagraph& p = paras_[i];
     block_tables_height_ = 0.0;
@@ -1256,7 +1271,8 @@ void Paginator::place_controls(size_t i, double h, double c0) {
                 block_tables_height_ += std::max(current_height_ - before, 0.0);
         } else if (const model::ShapeObject* s = ir::shape(c)) {
             if (place_object(k, ir::shape_common(*s).treat_as_char) &&
-                ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom)
+                (ir::shape_common(*s).text_wrap == model::TextWrap::TopAndBottom ||
+                 (ir::shape_common(*s).text_wrap == model::TextWrap::Square && paras_[i].line_segs_reflowed)))
                 place_against_lines(i, ir::shape_common(*s), h, c0);
             if (const model::DrawText* tb = ir::shape_text_box(*s)) {
                 for (size_t tp = 0; tp < tb->paragraphs.size(); ++tp) {
@@ -1312,7 +1328,9 @@ bool Paginator::place_against_lines(size_t i, const model::CommonObjAttr& cm, do
     if (!(top < lines) || !(bottom > top)) return false;
     const double para_top = c0 - h;
     double text = h;
-    if (top_bottom) {
+    // Lines drel composed itself are as wide as the column: beside a square
+    // object they cannot run, and go below it as around a top-and-bottom one.
+    if (top_bottom || paras_[i].line_segs_reflowed) {
         text = m->spacing_before + lines_around(i, 0, m->line_heights.size(), top, bottom) + m->spacing_after;
     } else {
         const HwpParagraph& p = paras_[i];
@@ -1408,10 +1426,13 @@ void Paginator::place_picture(size_t i, size_t k, const model::Picture& pic, dou
     }
     (void)k;
     if (place_against_lines(i, cm, h, c0)) return;
+    // A picture placed on the page or the paper stands at its own place
+    // there: lines drel composed do not make room for it in the flow.
+    if (cm.vert_rel_to != model::VertRelTo::Para && p.line_segs_reflowed) return;
     current_height_ += px(cm.height) + m_top + m_bottom;
 }
 
-// C14: a line of treat-as-char tables takes what the stored lines say.
+// A line of treat-as-char tables takes what the stored lines say.
 void Paginator::adjust_for_inline_tables(size_t i, double h, double c0) {
     const HwpParagraph& p = paras_[i];
     const MeasuredParagraph* m = measured(i);
@@ -1433,7 +1454,7 @@ void Paginator::adjust_for_inline_tables(size_t i, double h, double c0) {
         if (row == rows.end()) row = rows.insert(rows.end(), Row{line, rows.size()});
         const MeasuredTable* mt = measured_table(i, ci);
         row->table = std::max(row->table, mt ? mt->total_height : 0.0);
-        row->margin = std::max(row->margin, px(t->outer_margin[2]));
+        row->margin = std::max(row->margin, px(ir::in_line_table_margins(*t).top));
     }
     double sum = 0.0;
     double margins = 0.0;
@@ -1474,14 +1495,14 @@ void Paginator::table_cell_footnotes(size_t i, size_t k, const HwpTable& t) {
 }
 
 // Table control k of paragraph i. Returns true when the table took part in
-// the column flow (steps A8 to A10).
+// the column flow (moved whole or split).
 bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, double c0) {
     const HwpParagraph& p = paras_[i];
     const auto& segs = p.line_segs;
     const auto& cm = t.common;
     const MeasuredParagraph* m = measured(i);
 
-    // A1 to A3: tables that take no height.
+    // Tables that take no height.
     if (cm.text_wrap == model::TextWrap::BehindText || cm.text_wrap == model::TextWrap::InFrontOfText) {
         items_.push_back(PageItem::Shape{i, k});
         return false;
@@ -1506,7 +1527,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         return false;
     }
 
-    // A4: body height and caption part.
+    // Body height and caption part.
     const MeasuredTable* mt = measured_table(i, k);
     const bool vertical_caption = t.caption && (t.caption->direction == model::CaptionDirection::Top ||
                                                 t.caption->direction == model::CaptionDirection::Bottom);
@@ -1528,7 +1549,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         if (!(th > 0.0)) th = default_table_height_;
     }
 
-    // A5: footnotes inside the table and the room they leave.
+    // Footnotes inside the table and the room they leave.
     double fn = 0.0;
     size_t fn_count = 0;
     for (const model::HwpCell& c : t.cells)
@@ -1544,7 +1565,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     const double avail_t =
         std::max(body_height() - fn_total - (fn_total > 0.0 ? fn_gap_ : 0.0) - zone_y_offset_, 0.0);
 
-    // A6: spacings around the table.
+    // Spacings around the table.
     double sb = m ? m->spacing_before : 0.0;
     const double sa = m ? m->spacing_after : 0.0;
     // A treat-as-char table keeps its spacing before at the top of a column,
@@ -1559,7 +1580,10 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     const size_t line = control_segment_index(p, k);
     if (cm.treat_as_char) {
         if (line < segs.size() && segs[line].line_spacing > 0) ls = px(segs[line].line_spacing);
-        extra = sa + sb + px(t.outer_margin[2]) + ls;
+        // The line holds the table inside its room: both margins count, as
+        // layout moves on below the bottom one.
+        const ir::InLineTableMargins room = ir::in_line_table_margins(t);
+        extra = sa + sb + px(room.top) + px(room.bottom) + ls;
     } else if (top_bottom && para_rel) {
         // A table set between the lines of its paragraph keeps its outer
         // margins above and below it; the host line's spacing lies under the
@@ -1578,7 +1602,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
     double z = 0.0;
     if (top_bottom && para_rel && voff != 0 && m && !p.text.empty() && !earlier_table) z = advances(i, 0, lines);
 
-    // A7: the height the table needs.
+    // The height the table needs.
     const auto tacs = inline_tables(p.controls);
     double aB;
     if (is_table_below_text(t, p)) {
@@ -1613,7 +1637,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         aB = th + extra;
     }
 
-    // A8: treat-as-char tables move whole.
+    // Treat-as-char tables move whole.
     if (cm.treat_as_char) {
         if (!(avail_t + 0.5 >= current_height_ + aB) && column_has_items()) advance();
         place_table_paragraph(i, k, t, aB, cap, th, extra, sb2, z, c0);
@@ -1621,7 +1645,7 @@ bool Paginator::place_table(size_t i, size_t k, const HwpTable& t, double h, dou
         return true;
     }
 
-    // A9: other tables fit, move whole or split.
+    // Other tables fit, move whole or split.
     double df = aB;
     if (top_bottom && para_rel && voff != 0) {
         // The offset is measured from the top of the paragraph, whose text
@@ -1715,7 +1739,7 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
     for (size_t ci = 0; ci < p.controls.size(); ++ci)
         if (ci != k && ir::table(p.controls[ci])) (ci < k ? earlier_table : later_table) = true;
 
-    // B1: lines before the table.
+    // Lines before the table.
     size_t L = 0;
     bool found = false;
     if (tac && has_visible_text(p.text)) {
@@ -1745,7 +1769,7 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         }
     }
 
-    // B2: the table.
+    // The table.
     items_.push_back(PageItem::Table{i, k});
     const bool top_bottom = cm.text_wrap == model::TextWrap::TopAndBottom;
     const bool para_rel = cm.vert_rel_to == model::VertRelTo::Para;
@@ -1767,7 +1791,7 @@ void Paginator::place_table_paragraph(size_t i, size_t k, const HwpTable& t, dou
         current_height_ += aB + cap;
     }
 
-    // B3: lines after the table.
+    // Lines after the table.
     size_t w;
     if (tac) {
         w = (line_feeds > 0 && L > 0) ? lines : std::max<size_t>(L, 1);
@@ -1901,7 +1925,7 @@ void Paginator::place_lines(size_t i, size_t s) {
     }
 }
 
-// A10: split a table by rows. Returns false when it stopped on the guard.
+// Split a table by rows. Returns false when it stopped on the guard.
 bool Paginator::split_table(size_t i, size_t k, const HwpTable& t, const MeasuredTable& mt, double avail_t,
                             double v, double cap, double sb2, double bc, bool caption_on_top) {
     const auto& rh = mt.row_heights;

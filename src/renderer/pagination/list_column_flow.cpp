@@ -50,7 +50,10 @@ double stacked_list_height(std::span<const model::HwpParagraph> paras, double dp
 }
 
 double list_column_width(const model::ColumnDef& def, double width, double dpi) {
-    return std::max(text::column_rects(text::Rect{0.0, 0.0, width, 0.0}, def, dpi).front().width, 1.0);
+    double narrowest = width;
+    for (const text::Rect& r : text::column_rects(text::Rect{0.0, 0.0, width, 0.0}, def, dpi))
+        narrowest = std::min(narrowest, r.width);
+    return std::max(narrowest, 1.0);
 }
 
 std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagraph> paras, double height, double dpi,

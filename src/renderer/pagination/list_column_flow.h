@@ -56,7 +56,8 @@ std::optional<ListColumnFlow> list_column_flow(std::span<const model::HwpParagra
 double stacked_list_height(std::span<const model::HwpParagraph> paras, double dpi, const ResolvedStyleSet* styles);
 
 // The width a list `width` px wide sets the paragraphs of a column
-// definition in: its first column's.
+// definition in: its narrowest column's, so that lines composed once fit
+// whichever column they land in.
 double list_column_width(const model::ColumnDef& def, double width, double dpi);
 
 }  // namespace drel::text

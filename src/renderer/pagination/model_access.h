@@ -3,6 +3,8 @@
 // pagination and header/footer placement. Each returns null when the control
 // is of another kind.
 
+#include <algorithm>
+
 #include "model/control.h"
 #include "model/paragraph.h"
 #include "model/shape.h"
@@ -35,6 +37,26 @@ inline const model::Field* field(const model::Control& c) { return c.field(); }
 inline bool over_text(const model::CommonObjAttr& c) {
     return !c.treat_as_char &&
            (c.text_wrap == model::TextWrap::BehindText || c.text_wrap == model::TextWrap::InFrontOfText);
+}
+
+// How far right of the point its offset names an object set from the left
+// (aligned left or inside) stands, in HWPUNIT: its left outer margin, as a
+// table keeps its own; a margin stored negative counts as none. 0 for an
+// object aligned otherwise.
+inline int32_t left_set_margin(const model::CommonObjAttr& c) {
+    if (c.horz_align != model::HorzAlign::Left && c.horz_align != model::HorzAlign::Inside) return 0;
+    return std::max<int16_t>(static_cast<int16_t>(c.margins[0]), 0);
+}
+
+// The room a table set in a line keeps around itself, in HWPUNIT: its outer
+// margins, none below zero. Documents make that line as tall as the table
+// and its top and bottom margins; pagination and layout both take this room.
+struct InLineTableMargins {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+inline InLineTableMargins in_line_table_margins(const model::HwpTable& t) {
+    auto m = [&](size_t k) { return int32_t(t.outer_margin[k] > 0 ? t.outer_margin[k] : 0); };
+    return InLineTableMargins{m(0), m(1), m(2), m(3)};
 }
 
 // Placement of any drawing object.

@@ -83,6 +83,7 @@ struct Flow {
     LayoutEngine engine = create_layout_engine(96);
     RenderTree tree = make_page_tree(800, 1000, 0);
     double height = 800;
+    std::vector<PageLevelObject> objects;
 
     RenderNode run() {
         composed.clear();
@@ -97,7 +98,7 @@ struct Flow {
         page.areas.body_area = {100, 100, 200, height};
         page.areas.columns.push_back({100, 100, 200, height});
         RenderNode body = tree.make_node(BodyNode{}, BoundingBox{100, 100, 200, height});
-        std::vector<PageLevelObject> objects;
+        objects.clear();
         layout_column_items(engine, tree, body, objects, page, ctx, page_geometry(page.areas));
         return body;
     }
@@ -466,6 +467,38 @@ TEST(ColumnFlowPosition, FullWidthLinesRunOnBesideANarrowSquarePicture) {
     EXPECT_NEAR(line->bbox.y, 100 + 4800 * kPx, 1e-9) << dump_render_node_line(*line);
 }
 
+// A picture set against its paragraph and column: behind the text it goes to
+// the page's objects drawn under the text (its paragraph's lines were laid out
+// before it); otherwise it stays in the column, drawn after those lines.
+TEST(ColumnFlowPosition, PictureBehindTheTextIsDrawnUnderTheLinesLaidOutBeforeIt) {
+    for (const auto wrap : {model::TextWrap::BehindText, model::TextWrap::InFrontOfText, model::TextWrap::Square}) {
+        Flow f;
+        model::HwpParagraph host = text_paragraph(0);
+        model::Control pic = paper_picture(wrap, 750, 0, 3000, 3000);
+        pic.picture()->common.vert_rel_to = model::VertRelTo::Para;
+        pic.picture()->common.horz_rel_to = model::HorzRelTo::Column;
+        pic.picture()->common.z_order = 7;
+        host.controls.push_back(std::move(pic));
+        host.char_offsets = {8};
+        f.paragraphs = {host};
+        f.items = {text::PageItem::FullParagraph{0}, text::PageItem::Shape{0, 0}};
+        const RenderNode body = f.run();
+        const RenderNode& column = body.children.at(0);
+        size_t in_column = 0;
+        for (const auto& n : column.children) in_column += n.is(RenderNodeKind::Image);
+        const bool behind = wrap == model::TextWrap::BehindText;
+        ASSERT_TRUE(first_of(body, RenderNodeKind::TextLine, 0)) << dump_render_node(column);
+        EXPECT_EQ(in_column, behind ? 0u : 1u) << int(wrap) << dump_render_node(column);
+        ASSERT_EQ(f.objects.size(), behind ? 1u : 0u) << int(wrap);
+        if (!behind) continue;
+        EXPECT_EQ(f.objects[0].layer, 0);
+        EXPECT_EQ(f.objects[0].z_order, 7);
+        EXPECT_TRUE(f.objects[0].node.is(RenderNodeKind::Image)) << dump_render_node(f.objects[0].node);
+        EXPECT_NEAR(f.objects[0].node.bbox.x, 110.0, 1e-9);
+        EXPECT_NEAR(f.objects[0].node.bbox.y, 100.0, 1e-9);
+    }
+}
+
 TEST(ColumnFlowPosition, FirstPieceOfAParagraphsSecondTableStartsBelowTheFirstTable) {
     // A paragraph with two paragraph-anchored tables, the second 75 HWPUNIT
     // below the paragraph's top: pagination cut the second table's first
@@ -516,6 +549,55 @@ TEST(ColumnFlowPosition, TableWhoseLineStandsAboveItsParagraphsFloatingObjectIsN
         const RenderNode* table = first_of(body, RenderNodeKind::Table, 1);
         ASSERT_TRUE(table) << dump_render_tree(f.tree);
         EXPECT_NEAR(table->bbox.y, table_y, 1e-9) << start;
+    }
+}
+
+TEST(ColumnFlowPosition, ParagraphBelowATopAndBottomTableStartsAtItsBottomWithoutItsSpacingBefore) {
+    // A two-row table (40 px) below its empty host line (1000 + 600), then
+    // a paragraph with spacing before: its line stands at the table's bottom,
+    // the spacing lying in the room the table took, unless the spacing,
+    // counted from where the flow would stand without the table, reaches
+    // further down. A piece going on from an earlier page has the flow at the
+    // column top.
+    struct Case {
+        bool continued;
+        double spacing_before;
+        double line_y;
+    };
+    const double host_end = 100 + 1600 * kPx;
+    for (const Case& c : std::vector<Case>{{false, 0.0, 140.0},
+                                           {false, 10.0, 140.0},
+                                           {false, 30.0, host_end + 30.0},
+                                           {true, 10.0, 140.0},
+                                           {true, 50.0, 150.0}}) {
+        Flow f;
+        text::ResolvedParaStyle spaced = f.styles.para_styles.at(0);
+        spaced.spacing_before = c.spacing_before;
+        f.styles.para_styles.push_back(spaced);
+        model::HwpParagraph host;
+        host.controls.push_back(model::Control::make<model::ControlKind::Table>(paragraph_table(2, 1500)));
+        host.line_segs.push_back(segment(0, 1000, 600));
+        model::HwpParagraph next = text_paragraph(3000);
+        next.para_shape_id = 1;
+        f.paragraphs = {host, next};
+        if (c.continued) {
+            text::PageItem::PartialTable piece;
+            piece.para_index = 0;
+            piece.control_index = 0;
+            piece.start_row = 0;
+            piece.end_row = 2;
+            piece.is_continuation = true;
+            f.items = {piece, text::PageItem::FullParagraph{1}};
+        } else {
+            f.items = {text::PageItem::Table{0, 0}, text::PageItem::FullParagraph{1}};
+        }
+        const RenderNode body = f.run();
+        const RenderNode* table = first_of(body, RenderNodeKind::Table, 0);
+        const RenderNode* line = first_of(body, RenderNodeKind::TextLine, 1);
+        ASSERT_TRUE(table && line) << dump_render_tree(f.tree);
+        EXPECT_NEAR(table->bbox.y + table->bbox.height, 140.0, 1e-9) << dump_render_node_line(*table);
+        EXPECT_NEAR(line->bbox.y, c.line_y, 1e-9)
+            << (c.continued ? "piece" : "table") << " " << c.spacing_before << ": " << dump_render_node_line(*line);
     }
 }
 

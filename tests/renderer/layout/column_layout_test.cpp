@@ -112,6 +112,41 @@ TEST(InlineTableLine, ATallTableRestsOnTheBaselineButNotAboveTheLineTop) {
     EXPECT_GE(cursor, 150.0);
 }
 
+TEST(InlineTableLine, ATableStandsOnTheBaselineAsACharacterOfItsRoomsHeight) {
+    // Documents store a line as tall as a table's room (the table and its
+    // outer margins) with its baseline at 85 % of it: the room stands 85 %
+    // above the baseline. A 10 px table with a 2 px bottom margin on a 40 px
+    // line whose baseline is at 34 px: its 12 px room reaches 10.2 px above
+    // the baseline, so the table stands at 100 + 34 - 10.2. A 49.33 px table
+    // with 2 px margins fills its 53.33 px line (baseline at 45.33 px) and
+    // stands one top margin below the line's top.
+    struct Case {
+        int32_t table_hu, top_hu, bottom_hu, line_hu, baseline_hu;
+        double y;
+    };
+    for (const Case& c : {Case{750, 0, 150, 3000, 2550, 100 + 34 - 10.2}, Case{3700, 150, 150, 4000, 3400, 102.0}}) {
+        ColumnFixture f;
+        f.paragraphs.push_back(text_table_text(2250));
+        model::HwpTable& t = *f.paragraphs[0].controls[0].table();
+        t.common.height = uint32_t(c.table_hu);
+        t.cells[0].height = uint32_t(c.table_hu);
+        t.outer_margin[2] = int16_t(c.top_hu);
+        t.outer_margin[3] = int16_t(c.bottom_hu);
+        f.paragraphs[0].line_segs[0].line_height = c.line_hu;
+        f.paragraphs[0].line_segs[0].baseline_distance = c.baseline_hu;
+        const SectionContext ctx = f.ctx();
+        InlineTableLineRequest req;
+        req.column = f.column.bbox;
+        req.cursor = 100;
+        layout_inline_table_line(f.engine, f.tree, f.column, ctx, req);
+        const RenderNode* table = nullptr;
+        for (const auto& n : f.column.children)
+            if (n.is(RenderNodeKind::Table)) table = &n;
+        ASSERT_NE(table, nullptr);
+        EXPECT_NEAR(table->bbox.y, c.y, 1e-6) << c.table_hu << "\n" << dump_render_node(f.column);
+    }
+}
+
 TEST(WrappedText, ParagraphsBesideTheObjectWithinItsSpan) {
     ColumnFixture f;
     // Paragraph 0 holds the object; 1 lies 0.9 px above its top, 2 exactly at its end.
@@ -598,6 +633,54 @@ TEST(ColumnCursor, TreatAsCharTablesSharingAStoredLineStandSideBySide) {
         const std::vector<std::pair<double, double>> want{
             {left, 100.0}, {left + 80, 100.0}, {left, 120.0}, {left + 80, 120.0}};
         EXPECT_EQ(placed, want) << dump_render_node(body);
+    }
+}
+
+TEST(ColumnCursor, EachParagraphOfInlineTablesStandsBelowItsOwnSpacingBefore) {
+    // 80 x 20 px treat-as-char tables under a 10 px spacing before. Two
+    // paragraphs of one table each: the second stands below the first and its
+    // own spacing (100 + 10 + 20 + 10). One paragraph of two tables on two
+    // lines: its second table follows the first directly (100 + 10 + 20).
+    struct Case {
+        bool two_paragraphs;
+        double second_top;
+    };
+    for (const Case& c : {Case{true, 140.0}, Case{false, 130.0}}) {
+        FlowFixture f;
+        f.styles.para_styles[0].spacing_before = 10.0;
+        auto seg_at = [](int32_t vpos, uint32_t start) {
+            model::LineSeg seg;
+            seg.text_start = start;
+            seg.vertical_pos = vpos;
+            seg.line_height = 1500;
+            seg.baseline_distance = 1275;
+            seg.segment_width = 15000;
+            return seg;
+        };
+        auto table_para = [&](int32_t vpos) {
+            model::HwpParagraph p;
+            p.controls.push_back(model::Control::make<model::ControlKind::Table>(small_table(6000, 1500)));
+            p.line_segs.push_back(seg_at(vpos, 0));
+            return p;
+        };
+        if (c.two_paragraphs) {
+            f.paragraphs = {table_para(750), table_para(3000)};
+            f.items = {text::PageItem::Table{0, 0}, text::PageItem::Table{1, 0}};
+        } else {
+            model::HwpParagraph p = table_para(750);
+            p.controls.push_back(model::Control::make<model::ControlKind::Table>(small_table(6000, 1500)));
+            p.line_segs.push_back(seg_at(2250, 8));
+            f.paragraphs = {p};
+            f.items = {text::PageItem::Table{0, 0}, text::PageItem::Table{0, 1}};
+        }
+        const RenderNode body = f.run();
+        std::vector<double> tops;
+        for (const auto& n : body.children.at(0).children)
+            if (n.is(RenderNodeKind::Table)) tops.push_back(n.bbox.y);
+        ASSERT_EQ(tops.size(), 2u) << dump_render_node(body);
+        EXPECT_NEAR(tops[0], 110.0, 1e-6) << dump_render_node(body);
+        EXPECT_NEAR(tops[1], c.second_top, 1e-6) << "two paragraphs " << c.two_paragraphs << "\n"
+                                                 << dump_render_node(body);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document_core/section_composition.h"
 #include "renderer/layout/paginated_page.h"
 #include "renderer/layout/render_tree_dump.h"
 
@@ -91,6 +92,45 @@ TEST(ColumnZones, ThreeZonesOnAPageShowEveryColumnAtItsStoredPlace) {
             EXPECT_NEAR(std::get<3>(got[i]), std::get<3>(want[i]), 1.0) << int(type) << " para " << std::get<0>(got[i]);
         }
     }
+}
+
+TEST(ColumnZones, ComposedLinesShowInEveryColumnOfUnevenWidths) {
+    // Paragraphs without stored lines in columns of 160 and 480 px: drel
+    // composes them once, in a width that fits both columns, and every
+    // composed line is drawn, the wide column's as well, none wider than
+    // its column.
+    std::vector<model::HwpParagraph> paras;
+    for (int k = 0; k < 8; ++k) {
+        model::HwpParagraph p;
+        for (int w = 0; w < 40; ++w) p.text += "가나다 ";
+        for (uint32_t i = 0; i < 160; ++i) p.char_offsets.push_back(i);
+        p.char_shapes.push_back(model::CharShapeRef{0, 0});
+        paras.push_back(std::move(p));
+    }
+    const model::ColumnDef cd = columns(2, 0, {12000, 36000});
+    paras[0].controls.push_back(column_control(cd));
+    paras[0].char_offsets.clear();
+    for (uint32_t i = 0; i < 160; ++i) paras[0].char_offsets.push_back(i + 8);
+    std::vector<model::Section> sections(1);
+    sections[0].section_def.page_def.width = 48000;
+    sections[0].section_def.page_def.height = 30000;
+    sections[0].paragraphs = paras;
+    core::compose_sections(sections, ten_px_styles(), 96.0);
+    size_t composed = 0;
+    for (const auto& p : sections[0].paragraphs) composed += p.line_segs.size();
+
+    const Laid laid = paginate_and_lay(sections[0].paragraphs, cd);
+    ASSERT_GE(laid.pages.size(), 1u);
+    size_t drawn = 0, in_wide = 0;
+    for (const RenderTree& page : laid.pages)
+        for (const auto& [para, x, y, width] : body_lines(page)) {
+            ++drawn;
+            const bool wide = x >= 12000 * kPx - 1.0;
+            in_wide += wide ? 1 : 0;
+            EXPECT_LE(x + width, (wide ? 48000 : 12000) * kPx + 1.0) << "para " << para;
+        }
+    EXPECT_GT(in_wide, 0u);
+    EXPECT_EQ(drawn, composed);
 }
 
 }  // namespace

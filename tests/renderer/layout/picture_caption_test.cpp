@@ -3,10 +3,13 @@
 
 #include "renderer/layout/picture_footnote.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "base/utf.h"
 
+#include "renderer/layout/footnote_area.h"
 #include "renderer/layout/shape_layout/shape_fixture.h"
 #include "renderer/layout/table_cell_content.h"
 #include "renderer/layout/table_layout_internal.h"
@@ -105,6 +108,30 @@ TEST(PictureLayout, InlinePictureWiderThanARightAlignedAreaStartsAtItsLeft) {
     const auto [x, y] = compute_object_position(96, c, 150, 30, para, para, para, para, 12, kAlignRight);
     EXPECT_DOUBLE_EQ(x, 40);
     EXPECT_DOUBLE_EQ(y, 12);
+}
+
+// A floating object set from the left stands its left outer margin (8 px)
+// beside the point its offset (10 px) names; set from the right or the centre
+// it stands where its width puts it. The margins do not move it vertically.
+TEST(PictureLayout, FloatingObjectSetFromTheLeftKeepsItsLeftOuterMargin) {
+    const std::vector<std::pair<model::HorzAlign, double>> cases{{model::HorzAlign::Left, 68},
+                                                                 {model::HorzAlign::Inside, 68},
+                                                                 {model::HorzAlign::Right, 340},
+                                                                 {model::HorzAlign::Outside, 340},
+                                                                 {model::HorzAlign::Center, 210}};
+    for (const auto& [align, want] : cases) {
+        model::CommonObjAttr c;
+        c.horz_rel_to = model::HorzRelTo::Column;
+        c.vert_rel_to = model::VertRelTo::Para;
+        c.horz_align = align;
+        c.horizontal_offset = static_cast<int32_t>(hu(10));
+        c.vertical_offset = static_cast<int32_t>(hu(5));
+        c.margins = {600, 300, 750, 0};  // 8 px left, 4 px right, 10 px top
+        const BoundingBox column{50, 100, 500, 800};
+        const auto [x, y] = compute_object_position(96, c, 200, 40, column, column, column, column, 120, kAlignLeft);
+        EXPECT_NEAR(x, want, 1e-9) << int(align);
+        EXPECT_NEAR(y, 125, 1e-9) << int(align);
+    }
 }
 
 // ---- Pictures with captions --------------------------------------------------------
@@ -263,6 +290,50 @@ TEST(NoteMarks, MarkFollowsTheCharacterBeforeTheNote) {
     marked[0].children.push_back(tree.make_node(layout::FootnoteMarkerNode{}, BoundingBox{50, 100, 5, 16}));
     add_note_reference_marks(tree, marked, p);
     EXPECT_EQ(marked[0].children.size(), 1u);
+}
+
+// Every line of a footnote stands for its paragraph's stored line (the first
+// paragraph's lines too, which the area sets itself); a note's own number
+// stands in the place of its number control, an added number in none.
+TEST(NoteMarks, FootnoteLinesNameTheirStoredLineAndTheNumberItsPlace) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<uint32_t> offsets;
+        bool own_number;
+    };
+    for (const Case& c : {Case{"own number", " abcdef", {0, 8, 9, 10, 11, 12, 13}, true},
+                          Case{"added number", "abcdef", {0, 1, 2, 3, 4, 5}, false}}) {
+        model::HwpParagraph first = paragraph(c.text, {segment(1000, 600), segment(1000, 600, c.offsets[4])});
+        first.char_offsets = c.offsets;
+        if (c.own_number) {
+            model::AutoNumber n;
+            n.number_type = model::NumberType::Footnote;
+            first.controls.push_back(model::Control::make<model::ControlKind::AutoNumber>(n));
+        }
+        model::Note note;
+        note.number = 1;
+        note.paragraphs = {first, paragraph("ghi")};
+        model::HwpParagraph body = paragraph("x");
+        body.controls.push_back(model::Control::make<model::ControlKind::Footnote>(note));
+        const std::vector<model::HwpParagraph> paras{body};
+        Env env;
+        const RenderNode area = layout::layout_footnote_area(
+            env.engine, env.tree, {text::FootnoteRef(text::FootnoteRef::Body{0, 0, 1})}, env.section(paras),
+            BoundingBox{0, 0, 600, 800}, BoundingBox{0, 700, 600, 100}, model::NoteShape{});
+        std::vector<uint32_t> lines;
+        for (const auto* n : layout::find_render_nodes(area, RenderNodeKind::TextLine)) {
+            const auto* tl = n->as<layout::TextLineNode>();
+            ASSERT_TRUE(tl->segment) << c.name;
+            lines.push_back(tl->segment->line_index);
+        }
+        EXPECT_EQ(lines, (std::vector<uint32_t>{0, 1, 0})) << c.name;
+        const auto runs = layout::find_render_nodes(area, RenderNodeKind::TextRun);
+        ASSERT_FALSE(runs.empty());
+        const auto* number = runs.front()->as<layout::TextRunNode>();
+        EXPECT_EQ(number->text, "1)") << c.name;
+        EXPECT_EQ(number->char_offset, c.own_number ? std::optional<uint64_t>(0) : std::nullopt) << c.name;
+    }
 }
 
 // ---- Vertical cell text -------------------------------------------------------------

@@ -283,6 +283,39 @@ TEST(TableLayout, LinesOfACellTooNarrowForTheirMarginsStartAtItsContentEdge) {
     }
 }
 
+// A cell's first paragraph keeps its spacing before at the cell's top, as the
+// stored layout sets its first line there; the content it centres counts it.
+// Lines 1000 HWPUNIT (13.33 px) high, spacing 600 (8 px) between them; 10 px
+// before each paragraph.
+TEST(TableLayout, FirstParagraphOfACellKeepsItsSpacingBefore) {
+    const double line = 1000.0 / 75, gap = 8.0;
+    const std::vector<std::pair<model::VertAlign, double>> cases{
+        {model::VertAlign::Top, 0.0},
+        // Content: 10 + line + gap + 10 + line.
+        {model::VertAlign::Center, (120 - (10 + line + gap + 10 + line)) / 2}};
+    for (const auto& [align, shift] : cases) {
+        Env env;
+        text::ResolvedParaStyle ps;
+        ps.spacing_before = 10;
+        env.styles.para_styles.push_back(ps);
+        model::HwpTable t = grid(1, 1, 200, 120);
+        t.cells[0].vertical_align = align;
+        model::HwpParagraph a = text_paragraph("A"), b = text_paragraph("B");
+        a.line_segs[0].line_spacing = b.line_segs[0].line_spacing = 600;
+        a.para_shape_id = b.para_shape_id = uint16_t(env.styles.para_styles.size() - 1);
+        t.cells[0].paragraphs = {a, b};
+        TableLayoutArgs args;
+        args.area = BoundingBox{50, 60, 400, 800};
+        args.y = 60;
+        args.source = std::pair<uint64_t, uint64_t>{0, 0};
+        layout_table(env.engine, env.tree, env.tree.root, t, env.styles, env.bins, args);
+        const auto lines = layout::find_render_nodes(env.tree.root, RenderNodeKind::TextLine);
+        ASSERT_EQ(lines.size(), 2u) << int(align);
+        EXPECT_NEAR(lines[0]->bbox.y, 60 + shift + 10, 1e-6) << int(align);
+        EXPECT_NEAR(lines[1]->bbox.y, 60 + shift + 10 + line + gap + 10, 1e-6) << int(align);
+    }
+}
+
 TEST(TableLayout, CellsWithoutBorderFillAddNoEdges) {
     Env env;
     model::HwpTable t = grid(1, 2, 100, 40);

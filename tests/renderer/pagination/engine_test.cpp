@@ -70,6 +70,59 @@ TEST(PaginateSection, LineTallerThanPageStillTakesOnePiece) {
     EXPECT_EQ(items_of(r.pages[1])[0], PageItem(PageItem::PartialParagraph{0, 1, 2}));
 }
 
+// A paragraph kept together goes whole to the next page where it would
+// split; one taller than a page splits all the same.
+TEST(PaginateSection, ParagraphKeptTogetherMovesWholeUnlessTallerThanAPage) {
+    text::ResolvedStyleSet st = styles();
+    st.para_styles.push_back(st.para_styles[0]);
+    st.para_styles[1].keep_lines = true;
+    const struct {
+        uint16_t shape;
+        size_t lines;
+        PageItem first_on_page_one_of_para_one;
+        size_t pages;
+    } cases[] = {
+        {0, 4, PageItem::PartialParagraph{1, 0, 2}, 2},
+        {1, 4, PageItem::FullParagraph{0}, 2},
+        {1, 12, PageItem::PartialParagraph{1, 0, 2}, 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras{text_para(3), text_para(c.lines, 60)};
+        paras[1].para_shape_id = c.shape;
+        auto r = paginate_section(kDpi, paras, measure(paras, st), page(), one_column(), 0, st, false);
+        ASSERT_TRUE(r.has_value());
+        ASSERT_EQ(r->pages.size(), c.pages) << c.shape << "/" << c.lines;
+        EXPECT_EQ(items_of(r->pages[0]).back(), c.first_on_page_one_of_para_one) << c.shape << "/" << c.lines;
+    }
+}
+
+// Widow and orphan control: a paragraph's last line does not stand alone
+// at the top of a page, nor its first at the foot of one.
+TEST(PaginateSection, WidowAndOrphanLinesGoOnWithTheirParagraph) {
+    text::ResolvedStyleSet st = styles();
+    st.para_styles.push_back(st.para_styles[0]);
+    st.para_styles[1].widow_orphan = true;
+    const struct {
+        const char* what;
+        uint16_t shape;
+        size_t before, lines;
+        PageItem last_on_page_one;
+    } cases[] = {
+        {"uncontrolled", 0, 2, 4, PageItem::PartialParagraph{1, 0, 3}},
+        {"a widow", 1, 2, 4, PageItem::PartialParagraph{1, 0, 2}},
+        {"an orphan", 1, 4, 3, PageItem::FullParagraph{0}},
+        {"a widow leaving an orphan", 1, 3, 3, PageItem::FullParagraph{0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<model::HwpParagraph> paras{text_para(c.before), text_para(c.lines, int32_t(c.before) * 20)};
+        paras[1].para_shape_id = c.shape;
+        auto r = paginate_section(kDpi, paras, measure(paras, st), page(), one_column(), 0, st, false);
+        ASSERT_TRUE(r.has_value());
+        ASSERT_EQ(r->pages.size(), 2u) << c.what;
+        EXPECT_EQ(items_of(r->pages[0]).back(), c.last_on_page_one) << c.what;
+    }
+}
+
 TEST(PaginateSection, PageBreakBeforeFirstParagraphMakesNoEmptyPage) {
     std::vector<model::HwpParagraph> paras{text_para(1), text_para(1)};
     paras[0].break_type = 3;
@@ -786,6 +839,54 @@ TEST(PaginateSection, LinesBesideASquarePictureTakeNoRoomBelowIt) {
     }
 }
 
+TEST(PaginateSection, ComposedLinesGoBelowASquareBox) {
+    // Five 20 px lines as wide as the column and a Square box 100 px tall
+    // at their paragraph's top. Lines drel composed itself cannot run beside
+    // the box and stand below it (200 px: the next paragraph goes to page 2
+    // of 140 px pages, as the page layout sets them); the stored lines of a
+    // file keep their place and the next paragraph fits page 1.
+    for (const bool reflowed : {true, false}) {
+        model::HwpParagraph host = text_para(5, 0, "abcde");
+        host.line_segs_reflowed = reflowed;
+        model::RectangleShape box;
+        box.common.text_wrap = model::TextWrap::Square;
+        box.common.vert_rel_to = model::VertRelTo::Para;
+        box.common.vert_align = model::VertAlign::Top;
+        box.common.width = 170 * kPx;
+        box.common.height = 100 * kPx;
+        host.controls.push_back(control<model::ControlKind::Shape>(model::ShapeObject{box}));
+        const std::vector<model::HwpParagraph> paras{host, text_para(1, 100)};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(140));
+        EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, reflowed ? size_t{1} : size_t{0}})) << reflowed;
+    }
+}
+
+TEST(PaginateSection, ASquarePictureOnThePageTakesNoRoomFromComposedLines) {
+    // A Square picture 150 px tall placed on the page, anchored in a
+    // paragraph drel composed: it stands at its place of the page and the
+    // next line still fits the 140 px page. Stored lines keep the room the
+    // flow gave such a picture so far.
+    for (const bool reflowed : {true, false}) {
+        model::HwpParagraph host = text_para(1, 0, "a");
+        host.line_segs_reflowed = reflowed;
+        model::Picture pic;
+        pic.common.text_wrap = model::TextWrap::Square;
+        pic.common.vert_rel_to = model::VertRelTo::Page;
+        pic.common.horz_rel_to = model::HorzRelTo::Page;
+        pic.common.vert_align = model::VertAlign::Top;
+        pic.common.vertical_offset = 60 * kPx;
+        pic.common.horizontal_offset = 300 * kPx;
+        pic.common.width = 100 * kPx;
+        pic.common.height = 150 * kPx;
+        host.controls.push_back(control<model::ControlKind::Picture>(std::move(pic)));
+        model::HwpParagraph next = text_para(1, 20);
+        next.line_segs_reflowed = reflowed;
+        const std::vector<model::HwpParagraph> paras{host, next};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(140));
+        EXPECT_EQ(first_pages(r, 2), (std::vector<size_t>{0, reflowed ? size_t{0} : size_t{1}})) << reflowed;
+    }
+}
+
 TEST(PaginateSection, ParallelColumnsRunOnInTheirOwnColumnAndStartRowsBelowTheDeepest) {
     // Two parallel columns on 100 px pages. The first column of the first
     // row holds six 20 px paragraphs: five on page 1, the sixth goes on in
@@ -1001,6 +1102,36 @@ TEST(PaginateSection, TreatAsCharTableTakesTheSpacingOfTheLineItStandsOn) {
     next.line_segs[0] = seg(70, 40);
     std::vector<model::HwpParagraph> paras{host, next};
     EXPECT_EQ(first_pages(paginate(paras), 2), (std::vector<size_t>{0, 1}));
+}
+
+TEST(PaginateSection, TreatAsCharTableTakesItsRoomWithNoMarginBelowZero) {
+    // A 40 px treat-as-char table, then one of 60 px with outer margins: its
+    // line holds the table and both margins, none below zero, as layout
+    // draws it. With a -10 px top margin it ends at 100 px: it fits a 100 px
+    // page and goes on to the next from a 95 px one; a 5 px bottom margin
+    // takes it to 105 px, a -5 px one leaves it at 100 px.
+    struct Case {
+        int32_t top_px, bottom_px, page_px;
+        std::vector<size_t> pages;
+    };
+    for (const Case& c : {Case{-10, 0, 95, {0, 1}}, Case{-10, 0, 100, {0, 0}}, Case{0, 5, 100, {0, 1}},
+                          Case{0, -5, 100, {0, 0}}}) {
+        auto host = [](model::HwpTable t, int32_t vpos_px, int32_t height_px) {
+            t.common.treat_as_char = true;
+            model::HwpParagraph p;
+            p.line_segs.push_back(seg(vpos_px, height_px, 0, 0, 200));
+            p.char_count = 9;
+            p.controls.push_back(control<model::ControlKind::Table>(std::move(t)));
+            return p;
+        };
+        model::HwpTable framed = block_table({1, 1, 1});
+        framed.outer_margin[2] = int16_t(c.top_px * kPx);
+        framed.outer_margin[3] = int16_t(c.bottom_px * kPx);
+        const int32_t line_px = 60 + std::max(c.top_px, 0) + std::max(c.bottom_px, 0);
+        std::vector<model::HwpParagraph> paras{host(block_table({1, 1}), 0, 40), host(std::move(framed), 40, line_px)};
+        const PaginationResult r = paginate(paras, measure(paras, styles()), false, page(c.page_px));
+        EXPECT_EQ(first_pages(r, 2), c.pages) << c.top_px << " " << c.bottom_px << " " << c.page_px;
+    }
 }
 
 TEST(PaginateSection, TreatAsCharTableOnALineOfItsOwnTakesThatLine) {

@@ -770,7 +770,17 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         ln.node.children.push_back(tree_.make_node(std::move(rect), BoundingBox{box_x, ln.top, box_w, ln.height}));
     }
     if (src_ && count > 0) {
-        const double per_char = box_w / double(count);
+        // A highlight covers its own characters: its edges are where the
+        // characters at its ends stand in the run (a run drawn from another
+        // text, or of overlapped characters, shares its width out evenly).
+        const bool by_text = !r.char_overlap && base::char_count(shown) == count;
+        auto edge = [&](size_t k) {
+            if (k == 0) return 0.0;
+            if (k >= count) return width;
+            if (!by_text) return width * double(k) / double(count);
+            const std::string_view head = std::string_view(shown).substr(0, base::utf8_offset_of_char(shown, k));
+            return std::clamp(text::measure_text_width(head, st), 0.0, width);
+        };
         const uint64_t lo = units_.char_position(first), hi = units_.gap_before(first + count);
         for (const auto& tag : src_->range_tags) {
             if ((tag.tag >> 24) != 2) continue;
@@ -780,8 +790,9 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
             if (b <= a) continue;
             RectangleNode rect;
             rect.style.fill_color = tag.tag & 0xFFFFFFu;
-            ln.node.children.push_back(tree_.make_node(
-                std::move(rect), BoundingBox{box_x + per_char * double(a), ln.top, per_char * double(b - a), ln.height}));
+            const double x0 = run_x + edge(a), x1 = run_x + edge(b);
+            ln.node.children.push_back(
+                tree_.make_node(std::move(rect), BoundingBox{x0, ln.top, std::max(x1 - x0, 0.0), ln.height}));
         }
     }
 
@@ -844,6 +855,15 @@ void ParagraphLayouter::place_plain_run(Line& ln, size_t i) {
         ln.node.children.push_back(tree_.make_node(std::move(fm), BoundingBox{ln.x, ln.top, mw, ln.height}));
         ln.x += mw;
         mark_widths += mw;
+    }
+    // Spaces hanging past the end of a justified line carry no underline or
+    // strikeout: the decoration ends with the line's last word.
+    const size_t hanging = i < ln.trailing_spaces.size() ? ln.trailing_spaces[i] : 0;
+    if (hanging > 0 && can_split && (st.underline_type != 0 || st.strikeout) && count - hanging >= cut_char) {
+        if (count - hanging > cut_char) emit_text(count - hanging, shown.size() - hanging, false);
+        st.underline_type = 0;
+        st.strikeout = false;
+        st.extra_word_spacing = 0.0;
     }
     if (cut_byte < (r.char_overlap ? r.text.size() : shown.size()) || cut_char == 0)
         emit_text(count, r.char_overlap ? r.text.size() : shown.size(), true);
@@ -931,11 +951,10 @@ void ParagraphLayouter::place_entry(Line& ln, Entry& e) {
             ln.x += e.width;
             return;
         }
-        // The table's room in the line: its outer margins around it, the
-        // room no higher than the line's top (the table stands inside).
+        // The table stands inside its room, which stands on the baseline as
+        // a character of its height does.
         const double h = engine_.px(static_cast<double>(table->common.height));
-        const shape::InLineTableRoom room = shape::in_line_table_room(engine_, *table);
-        const double y = std::max(baseline_y + engine_.px(table->outer_margin[3]) - h - room.top, ln.top);
+        const double y = shape::in_line_table_room_top(engine_, *table, h, ln.top, baseline_y);
         record(ln.x, y);
         inline_table(ln, e, *table, y);
         ln.x += e.width;
@@ -1363,19 +1382,18 @@ double ParagraphLayouter::lay_line(size_t k, double y, size_t range_start, size_
         else if (n >= 2 && w > ln.avail && !has_tab)
             ln.extra_char = (ln.avail - w) / double(n);
     } else {
-        // Trailing spaces not under an underline or strikeout are not stretched.
+        // Spaces after the line's last word are not stretched: they hang
+        // past the line's end, underlined or struck out or not.
         size_t total_spaces = 0, trailing = 0;
         bool counting_trailing = true;
         ln.trailing_spaces.assign(cl.runs.size(), 0);
         for (size_t i = cl.runs.size(); i-- > 0;) {
-            const auto& st = ln.styles[i];
-            const bool flagged = st.underline_type != 0 || st.strikeout;
             std::u32string chars;
             size_t pos = 0;
             while (pos < cl.runs[i].text.size()) chars.push_back(base::decode_utf8(cl.runs[i].text, pos));
             for (size_t j = chars.size(); j-- > 0;) {
                 if (chars[j] == U' ') {
-                    if (counting_trailing && !flagged) {
+                    if (counting_trailing) {
                         ++trailing;
                         ++ln.trailing_spaces[i];
                     } else {

@@ -19,6 +19,16 @@ struct Pt {
     double x = 0.0, y = 0.0;
 };
 
+// The members of a group, those of its inner groups included.
+uint32_t members_at_all_depths(const model::GroupShape& group) {
+    uint32_t n = 0;
+    for (const model::ShapeObject& member : group.children) {
+        ++n;
+        if (const auto* inner = member.get_if<model::GroupShape>()) n += members_at_all_depths(*inner);
+    }
+    return n;
+}
+
 Pt apply(const model::Matrix& m, double x, double y) { return Pt{m.a * x + m.b * y + m.c, m.d * x + m.e * y + m.f}; }
 
 // A group-frame point in px, from the group box origin.
@@ -81,17 +91,23 @@ void detail::layout_group(ShapeContext& ctx, RenderNode& parent, const model::Gr
     // outermost group's origin, not from the box of the group they are in.
     const auto [gx, gy] = ctx.outer_group_origin.value_or(std::pair{box.x, box.y});
     const auto outer = std::exchange(ctx.outer_group_origin, std::nullopt);
+    // Members are numbered on from the group's own number (0 for the
+    // outermost group), an inner group's members right after it.
+    uint32_t next = source.group_member;
     for (const model::ShapeObject& member : group.children) {
+        ShapeSource member_source = source;
+        member_source.group_member = ++next;
+        if (const auto* inner = member.get_if<model::GroupShape>()) next += members_at_all_depths(*inner);
         const model::ShapeComponent& c = member.component();
         const model::Matrix& m = c.matrix;
         if (member.get_if<model::GroupShape>()) ctx.outer_group_origin = std::pair{gx, gy};
         if (std::abs(m.b) > 1e-6 || std::abs(m.d) > 1e-6) {
-            layout_transformed_shape(ctx, node, member, gx, gy, source);
+            layout_transformed_shape(ctx, node, member, gx, gy, member_source);
         } else {
             const BoundingBox member_box{gx + group_frame_px(ctx.engine, m.c), gy + group_frame_px(ctx.engine, m.f),
                                          group_frame_px(ctx.engine, c.org_width * std::abs(m.a)),
                                          group_frame_px(ctx.engine, c.org_height * std::abs(m.e))};
-            layout_shape_object(ctx, node, member, member_box, source, none);
+            layout_shape_object(ctx, node, member, member_box, member_source, none);
         }
         ctx.outer_group_origin.reset();
     }

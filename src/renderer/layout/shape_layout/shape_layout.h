@@ -32,6 +32,7 @@ using layout::LayoutEngine;
 using layout::RenderNode;
 using layout::RenderTree;
 using layout::TextBoxContinuations;
+using layout::TextBoxPart;
 
 // Deepest nesting of groups and text boxes in one another that is laid out;
 // deeper objects are left out.
@@ -66,6 +67,10 @@ struct ShapeSource {
     size_t para_index = 0;
     size_t control_index = 0;
     CellPath cell_path;
+    uint32_t group_member = 0;  // a member of a grouped object: as in CellPathEntry
+    // The place of the first paragraph shown in the list that keeps it: not
+    // 0 for a linked box that shows a later part of its chain's text.
+    size_t first_para = 0;
 };
 
 // ---- placement -----------------------------------------------------------

@@ -27,7 +27,7 @@ CellPath box_path(const ShapeSource& source, size_t para, uint8_t direction = 0)
     } else {
         path.root_para_index = source.para_index;
     }
-    path.entries->push_back(CellPathEntry{source.control_index, 0, para, direction});
+    path.entries->push_back(CellPathEntry{source.control_index, 0, source.first_para + para, direction, source.group_member});
     return path;
 }
 
@@ -41,7 +41,7 @@ double lay_text(ShapeContext& ctx, RenderNode& parent, const text::ComposedParag
                 size_t end_line = SIZE_MAX) {
     layout::ParagraphLayoutOptions opt;
     opt.section_index = ctx.section_index;
-    opt.para_index = para;
+    opt.para_index = source.first_para + para;
     opt.cell_path = box_path(source, para);
     opt.last_para_of_cell = last;
     opt.first_line_extra_x = first_line_extra;
@@ -305,9 +305,12 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
     if (!continuations.empty()) {
         auto it = continuations.find({source.para_index, source.control_index});
         if (it != continuations.end()) {
-            const std::vector<model::HwpParagraph>& paras = it->second;
+            const std::vector<model::HwpParagraph>& paras = it->second.paragraphs;
+            // The lines name the paragraphs where the chain keeps them.
+            ShapeSource kept{it->second.para_index, it->second.control_index, CellPath{}};
+            kept.first_para = it->second.first_para;
             if (direction != 0) {
-                layout_vertical_text_box(ctx, shape_node, paras, valign, inner, direction, source);
+                layout_vertical_text_box(ctx, shape_node, paras, valign, inner, direction, kept);
                 return;
             }
             const std::vector<text::ComposedParagraph> composed = text::compose_paragraphs(paras);
@@ -317,7 +320,7 @@ void layout_text_box_content(ShapeContext& outer, RenderNode& shape_node, const 
                                        ? running
                                        : std::max(running, inner.y + first_vpos_px(engine, paras[i]));
                 running = lay_text(ctx, shape_node, composed[i], paras[i],
-                                   BoundingBox{inner.x, top, inner.width, inner.height}, top, i, source,
+                                   BoundingBox{inner.x, top, inner.width, inner.height}, top, i, kept,
                                    i + 1 == paras.size(), 0.0);
             }
             return;

@@ -128,7 +128,7 @@ std::optional<double> layout_text_box_table(ShapeContext& ctx, RenderNode& paren
     } else {
         box_para_path.root_para_index = source.para_index;
     }
-    box_para_path.entries->push_back(CellPathEntry{source.control_index, 0, r.box_para, 0});
+    box_para_path.entries->push_back(CellPathEntry{source.control_index, 0, r.box_para, 0, source.group_member});
 
     for (size_t k = 0; k < table.cells.size(); ++k) {
         const model::HwpCell& cell = table.cells[k];

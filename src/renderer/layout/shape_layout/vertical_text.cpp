@@ -206,7 +206,7 @@ void layout_vertical_text_box(ShapeContext& ctx, RenderNode& parent, std::span<c
             run.para_shape_id = gl.para_shape_id;
             run.ends_paragraph = gl.ends_paragraph;
             run.section_index = ctx.section_index;
-            run.para_index = gl.para;
+            run.para_index = source.first_para + gl.para;
             run.cell_path.entries.emplace();
             if (source.cell_path.entries) {
                 *run.cell_path.entries = *source.cell_path.entries;
@@ -214,7 +214,7 @@ void layout_vertical_text_box(ShapeContext& ctx, RenderNode& parent, std::span<c
             } else {
                 run.cell_path.root_para_index = source.para_index;
             }
-            run.cell_path.entries->push_back(CellPathEntry{source.control_index, 0, gl.para, direction});
+            run.cell_path.entries->push_back(CellPathEntry{source.control_index, 0, source.first_para + gl.para, direction, source.group_member});
             run.char_offset = gl.char_index;
             run.border_fill_id = gl.char_shape_id < ctx.styles.char_styles.size()
                                      ? ctx.styles.char_styles[gl.char_shape_id].border_fill_id

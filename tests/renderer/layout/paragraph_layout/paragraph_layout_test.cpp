@@ -125,6 +125,42 @@ TEST(ParagraphLayout, JustificationLeavesTrailingSpacesAndNeverHalvesASpace) {
     EXPECT_GE(run->style.extra_word_spacing, -0.5 * space - 1e-9);
 }
 
+TEST(ParagraphLayout, TrailingSpacesOfAJustifiedLineNeverStretchUnderlinedOrNot) {
+    // "aa bb " wraps before "cc": its one space between the words takes the
+    // whole stretch, "bb" ends flush right, and the trailing space hangs past
+    // the line without its underline or strikeout.
+    struct Case {
+        uint8_t underline;
+        bool strikeout;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}}) {
+        Fixture f(kJustify);
+        f.styles.char_styles[0].underline_type = c.underline;
+        f.styles.char_styles[0].strikeout = c.strikeout;
+        f.lay(paragraph("aa bb cc", {0, 6}));
+        const auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const double line_right = lines[0]->bbox.x + lines[0]->bbox.width;
+        EXPECT_NEAR(right_edge_of_text(*lines[0]), line_right, 0.5) << dump_render_node(*lines[0]);
+        const auto runs = runs_of(*lines[0]);
+        ASSERT_FALSE(runs.empty());
+        text::TextStyle plain = runs.front()->as<TextRunNode>()->style;
+        plain.extra_word_spacing = plain.extra_char_spacing = 0;
+        const double space = text::measure_text_width(" ", plain);
+        const double words = text::measure_text_width("aa bb", plain);
+        EXPECT_NEAR(runs.front()->as<TextRunNode>()->style.extra_word_spacing, lines[0]->bbox.width - words, 0.5)
+            << "underline " << int(c.underline) << " strikeout " << c.strikeout;
+        for (const auto* r : runs) {
+            const auto* run = r->as<TextRunNode>();
+            if (run->style.underline_type == 0 && !run->style.strikeout) continue;
+            EXPECT_LE(r->bbox.x + r->bbox.width, line_right + 0.5) << dump_render_node(*lines[0]);
+        }
+        double drawn = 0.0;
+        for (const auto* r : runs) drawn = std::max(drawn, r->bbox.x + r->bbox.width);
+        EXPECT_NEAR(drawn, line_right + space, 0.5) << dump_render_node(*lines[0]);
+    }
+}
+
 TEST(ParagraphLayout, DistributeStretchesEveryLineAndSplitAllButTheLast) {
     for (uint8_t align : {kDistribute, kSplit}) {
         Fixture f(align);
@@ -233,6 +269,33 @@ TEST(ParagraphLayout, HighlightCoversItsShareOfTheShadedWidth) {
     const auto* run = runs_of(line).front();
     EXPECT_NEAR(rects[0]->bbox.width, run->bbox.width / 2, 1e-9);
     EXPECT_NEAR(rects[0]->bbox.x, run->bbox.x + run->bbox.width / 4, 1e-9);
+}
+
+// A highlight stands over its own characters where they are narrower or wider
+// than the run's others: over the two leading spaces of "  가나 다", and over
+// "가나" after them.
+TEST(ParagraphLayout, HighlightStandsOverItsOwnCharacters) {
+    struct Case {
+        uint32_t start, end;
+        const char* before;
+        const char* through;
+    };
+    const Case cases[] = {{0, 2, "", "  "}, {2, 4, "  ", "  가나"}, {3, 6, "  가", "  가나 다"}};
+    for (const Case& c : cases) {
+        Fixture f;
+        model::HwpParagraph p = paragraph("  가나 다");
+        p.range_tags.push_back(model::RangeTag{c.start, c.end, (2u << 24) | 0x00FF00});
+        f.lay(p);
+        const RenderNode& line = *f.lines()[0];
+        const auto rects = find_render_nodes(line, RenderNodeKind::Rectangle);
+        ASSERT_EQ(rects.size(), 1u) << c.start;
+        const auto* run = runs_of(line).front();
+        const auto& style = run->as<TextRunNode>()->style;
+        const double x0 = run->bbox.x + text::measure_text_width(c.before, style);
+        const double x1 = run->bbox.x + text::measure_text_width(c.through, style);
+        EXPECT_NEAR(rects[0]->bbox.x, x0, 1e-9) << c.start;
+        EXPECT_NEAR(rects[0]->bbox.x + rects[0]->bbox.width, x1, 1e-9) << c.start;
+    }
 }
 
 model::Control picture_control(uint32_t width, uint32_t height) {

@@ -1,6 +1,8 @@
 // Drawing-object geometry and groups, asserted through the render-tree dump.
 #include <array>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -365,6 +367,35 @@ TEST(ShapeGroups, RotatedRectangleWithTextBoxIsCentredOnItsTransformedCentre) {
     EXPECT_NEAR(node.bbox.x, 10 + 30 - 50, 0.02);
     EXPECT_NEAR(node.bbox.y, 10 + 50 - 20, 0.02);
     EXPECT_NEAR(node.bbox.width, 100, 0.02);
+}
+
+// The path of a line in a member's text box names the member: 1 + its place
+// among the group's members taken in order, an inner group before its own
+// members (a rotated member as well); a box outside a group names none.
+TEST(ShapeGroups, TextBoxLinesNameTheMemberTheyAreIn) {
+    auto boxed = [](model::ShapeObject shape, const char* text) {
+        shape.drawing()->text_box = text_box({paragraph(text)});
+        return shape;
+    };
+    const double c = std::cos(M_PI / 2), s = std::sin(M_PI / 2);
+    model::ShapeObject nested = group({boxed(member_rect(1, 0, 0, 1, 0, 0), "b"), member_rect(1, 0, 0, 1, 0, 0),
+                                       boxed(member_rect(1, 0, 0, 1, 0, 7200), "c")});
+    nested.component().org_width = nested.component().org_height = 14400;
+    Env env;
+    auto ctx = env.ctx();
+    layout_shape_object(ctx, env.tree.root,
+                        group({boxed(member_rect(1, 0, 0, 1, 0, 0), "a"), std::move(nested),
+                               boxed(member_rect(c, -s, s, c, 0, 0, 100, 40), "d")}),
+                        BoundingBox{0, 0, 300, 200}, kSource, {});
+    layout_shape_object(ctx, env.tree.root, boxed(rectangle(100, 40), "e"), BoundingBox{0, 0, 100, 40}, kSource, {});
+    std::map<std::string, uint32_t> member;
+    for (const auto* n : layout::find_render_nodes(env.tree.root, RenderNodeKind::TextRun)) {
+        const auto* run = n->as<layout::TextRunNode>();
+        ASSERT_TRUE(run->cell_path.entries && run->cell_path.entries->size() == 1) << run->text;
+        EXPECT_EQ(run->cell_path.entries->back().control_index, 1u) << run->text;
+        member[run->text] = run->cell_path.entries->back().group_member;
+    }
+    EXPECT_EQ(member, (std::map<std::string, uint32_t>{{"a", 1}, {"b", 3}, {"c", 5}, {"d", 6}, {"e", 0}}));
 }
 
 TEST(ShapeGroups, RotatedCurveDrawsEverySegmentByItsType) {

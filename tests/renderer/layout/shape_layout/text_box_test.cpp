@@ -290,7 +290,7 @@ TEST(TextBox, LinkedTextContinuesInTheSecondBox) {
     paras[0].controls[1].shape()->common().vertical_offset = hu(150);
 
     TextBoxContinuations continuations;
-    continuations[{0, 1}] = {paragraph("second", 0, 20000)};
+    continuations[{0, 1}] = TextBoxPart{{paragraph("second", 0, 20000)}, 0, 0, 1};
     Env env;
     const BoundingBox column{0, 0, 400, 600};
     const auto section = env.section(paras);
@@ -304,6 +304,13 @@ TEST(TextBox, LinkedTextContinuesInTheSecondBox) {
     EXPECT_EQ(env.tree.root.children[1].bbox.y, 150.0);
     const auto lines = layout::find_render_nodes(env.tree.root.children[1], RenderNodeKind::TextLine);
     EXPECT_EQ(lines.at(0)->bbox.y, 150.0);
+    // The second box's line names the paragraph where the chain keeps it:
+    // the first box's second paragraph.
+    EXPECT_EQ(lines.at(0)->as<layout::TextLineNode>()->para_index, 1u);
+    const auto runs = layout::find_render_nodes(env.tree.root.children[1], RenderNodeKind::TextRun);
+    const auto& path = runs.at(0)->as<layout::TextRunNode>()->cell_path;
+    EXPECT_EQ(path.root_para_index, 0u);
+    EXPECT_EQ(path.entries, (std::vector<CellPathEntry>{CellPathEntry{0, 0, 1, 0}}));
 }
 
 // A paragraph "X", a plain space, the page auto number's place, "Y": the
@@ -346,7 +353,7 @@ TEST(TextBox, PageNumberFillsTheMarkCharacter) {
 
 TEST(TextBox, ContinuationReplacesTheBoxesOwnText) {
     TextBoxContinuations continuations;
-    continuations[{4, 2}] = {paragraph("flowed")};
+    continuations[{4, 2}] = TextBoxPart{{paragraph("flowed")}, 4, 2, 0};
     Env env;
     env.engine.current_page_number = 3;
     auto shape = box_with({paragraph("own")});
