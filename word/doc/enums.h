@@ -15,13 +15,21 @@ template <class E>
 struct EnumNames;
 
 template <class E>
-constexpr std::string_view enum_name(E e) {
-    return EnumNames<E>::v[static_cast<std::size_t>(e)];
-}
-
-template <class E>
 constexpr std::size_t enum_count() {
     return std::size(EnumNames<E>::v);
+}
+
+// Whether the code of `e` is a member of its table. A model built from
+// foreign data can hold any code of the underlying type.
+template <class E>
+constexpr bool enum_known(E e) {
+    return static_cast<std::size_t>(e) < enum_count<E>();
+}
+
+// The JSON string of `e`; empty for a code outside its table.
+template <class E>
+constexpr std::string_view enum_name(E e) {
+    return enum_known(e) ? EnumNames<E>::v[static_cast<std::size_t>(e)] : std::string_view{};
 }
 
 #define TRESSEL_ENUM_NAMES(E, ...)                                    \

@@ -49,6 +49,9 @@ Json j(T v) {
 template <class E>
     requires std::is_enum_v<E>
 Json j(E e) {
+    // A code outside the table is written as its number, so that documents
+    // holding different such codes still serialise differently.
+    if (!enum_known(e)) return json_u64(static_cast<uint64_t>(static_cast<std::underlying_type_t<E>>(e)));
     return Json(std::string(enum_name(e)));
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "word/doc/enums.h"
+#include "word/doc/json.h"
+#include "word/doc/serialize.h"
 
 using namespace tressel::doc;
 
@@ -120,4 +122,25 @@ TEST(WordEnumNames, NumberFormatNamesReadBack) {
     EXPECT_EQ(parse_num_fmt("custom"), NumFmt::Decimal);
     EXPECT_EQ(parse_num_fmt(""), NumFmt::Decimal);
     EXPECT_EQ(parse_num_fmt("koreanDigital2"), NumFmt::KoreanDigital2);
+}
+
+// A model built from foreign data can hold any code of an enumeration's type:
+// such a code has no name, and the JSON form writes it as its number, so two
+// such codes still give two forms.
+TEST(WordEnumNames, CodesPastTheTableHaveNoNameAndSerialiseAsTheirNumber) {
+    EXPECT_TRUE(enum_known(Justification::Left));
+    EXPECT_FALSE(enum_known(static_cast<Justification>(enum_count<Justification>())));
+    EXPECT_EQ(enum_name(static_cast<Justification>(183)), "");
+    EXPECT_EQ(enum_name(static_cast<PresetDash>(255)), "");
+    auto form = [](Justification j) {
+        ParaProps p;
+        p.align = j;
+        std::string out;
+        write_json(out, serialize_para_props(p));
+        return out;
+    };
+    EXPECT_NE(form(Justification::Left).find("\"left\""), std::string::npos) << form(Justification::Left);
+    EXPECT_NE(form(static_cast<Justification>(183)).find(":183"), std::string::npos)
+        << form(static_cast<Justification>(183));
+    EXPECT_NE(form(static_cast<Justification>(183)), form(static_cast<Justification>(184)));
 }

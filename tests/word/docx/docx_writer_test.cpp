@@ -1179,6 +1179,24 @@ TEST(DocxWriterGlossary, BuildingBlocksWithTheirOwnStylesAndNumbering) {
     EXPECT_NE(parts.at("word/_rels/glossary1.xml.rels").find("Target=\"glossaryNumbering1.xml\""), std::string::npos);
 }
 
+// The writer compares the glossary with the one read through the JSON form
+// of its blocks; codes past their tables must not stop that.
+TEST(DocxWriterGlossary, BlocksHoldingCodesPastTheirTablesStillWrite) {
+    doc::WordDocument d = doc::new_word_document();
+    doc::Paragraph p = para("cover text");
+    p.props.align = static_cast<doc::Justification>(183);
+    doc::BuildingBlock b;
+    b.name = "Cover";
+    b.blocks = blocks_of({p});
+    d.glossary = {b};
+    auto parts = parts_of(d);
+    ASSERT_TRUE(parts.contains("word/glossary1.xml"));
+    auto other = d.glossary;
+    std::get<doc::Paragraph>(doc::make_unique_block(other[0].blocks[0]).v).props.align =
+        static_cast<doc::Justification>(184);
+    EXPECT_NE(glossary_fingerprint(other), glossary_fingerprint(d.glossary));
+}
+
 TEST(DocxWriterParagraph, RangeMarksAheadOfTheControlsThatOpenAParagraph) {
     doc::WordDocument d = doc::new_word_document();
     doc::ContentControl c;

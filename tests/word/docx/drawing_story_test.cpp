@@ -286,6 +286,55 @@ TEST(DrawingStoryKeptParts, InvalidPartNamesAreNotCopied) {
 }
 
 
+// A kept XML part is copied only when it is well formed (in UTF-8, with or
+// without its byte order mark, or in UTF-16 after one); one that is not is
+// left out and reported, and a part that relates to it is copied without
+// that relationship. Parts that are not XML are copied as they are.
+TEST(DrawingStoryKeptParts, IllFormedXmlPartsAreNotCopied) {
+    constexpr std::string_view kCustomXml = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
+    const std::string utf16 = std::string("\xFF\xFE<\0r\0/\0>\0", 10);
+    struct Case {
+        std::string name, type, bytes;
+        bool written;
+    } cases[] = {
+        {"customXml/item9.xml", "application/xml", "<root/>", true},
+        {"customXml/item9.xml", "application/xml", "\xEF\xBB\xBF<root/>", true},
+        {"customXml/item9.xml", "application/xml", utf16, true},
+        {"customXml/item9.xml", "application/xml", "<root", false},
+        {"customXml/item9.xml", "application/xml", "<a><b></a>", false},
+        {"customXml/item9.xml", "application/xml", "<a/><b/>", false},
+        {"customXml/item9.dat", "application/vnd.test+xml", "<a x=1/>", false},
+        {"customXml/item9.bin", "application/octet-stream", "<a x=1/>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.bytes);
+        doc::WordDocument d = doc::new_word_document();
+        EmbeddedPartsManifest manifest;
+        manifest[c.name].content_type = c.type;
+        d.side_data[c.name] = shared_bytes(c.bytes);
+        // A sound root relating to the case's part.
+        manifest["customXml/item8.xml"].content_type = "application/xml";
+        manifest["customXml/item8.xml"].relationships.push_back({"rId1", std::string(kCustomXml), c.name, false});
+        d.side_data["customXml/item8.xml"] = shared_bytes("<sound/>");
+        d.side_data["tressel:customXml.roots"] =
+            shared_bytes("D\t" + std::string(kCustomXml) + "\tcustomXml/item8.xml\n");
+        d.side_data[std::string(kEmbeddedPartsKey)] = shared_bytes(write_embedded_parts_manifest(manifest));
+        WriteReport report;
+        const auto parts = parts_of(d, &report);
+        ASSERT_TRUE(parts.contains("customXml/item8.xml"));
+        EXPECT_EQ(parts.contains(c.name), c.written);
+        EXPECT_EQ(mentions(report, "is not well-formed XML"), !c.written);
+        const auto rels = parts.find("customXml/_rels/item8.xml.rels");
+        const bool related = rels != parts.end() && rels->second.find(c.name.substr(10)) != std::string::npos;
+        EXPECT_EQ(related, c.written);
+        // The root itself, ill formed, is not written either.
+        d.side_data["tressel:customXml.roots"] = shared_bytes("D\t" + std::string(kCustomXml) + "\t" + c.name + "\n");
+        WriteReport alone;
+        EXPECT_EQ(parts_of(d, &alone).contains(c.name), c.written);
+        EXPECT_EQ(mentions(alone, "is not well-formed XML"), !c.written);
+    }
+}
+
 // A one-level bullet list whose level shows picture bullet 3, an image of
 // the numbering part.
 std::optional<doc::WordDocument> picture_bullet_document() {

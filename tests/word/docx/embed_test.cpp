@@ -36,6 +36,9 @@ struct Kept {
              {"rIdGone", std::string(kImageType), "word/media/gone.png", false},
              {"rIdWeb", "http://example.com/rel", "http://example.com/", true}}};
         ctx.kept_manifest["word/media/image1.emf"] = {"", {}};
+        // An XML part that is not well formed.
+        doc.side_data["word/media/broken.xml"] = bytes("<a><b></a>");
+        ctx.kept_manifest["word/media/broken.xml"] = {"application/xml", {}};
         ctx.document = &doc;
         ctx.report = &report;
     }
@@ -120,11 +123,15 @@ TEST(EmbeddedObjects, ObjectsLeftOut) {
     doc::Embedded absent_target = ole_object();
     absent_target.refs[1].target = "word/media/absent.png";
     doc::Embedded unreferenced{"<w:object/>", ole.refs};
+    // Nothing of the object is copied when one of its parts can't be.
+    doc::Embedded ill_formed = ole_object();
+    ill_formed.refs[1].target = "word/media/broken.xml";
     const Case cases[] = {
         {"exactly the budget", ole, ole.xml.size(), true, nullptr, 2},
         {"one byte over the budget", ole, ole.xml.size() - 1, false, "too much embedded-object markup", 0},
         {"a referenced id without its relationship", missing, 0, false, "parts are missing", 0},
         {"a referenced part that is not kept", absent_target, 0, false, "parts are missing", 0},
+        {"a referenced part that is not well-formed XML", ill_formed, 0, false, "parts are missing", 0},
         {"markup that does not parse", {"<w:object/><w:object/>", ole.refs}, 0, false, nullptr, 0},
         {"no id referenced: the parts still come", unreferenced, 0, true, nullptr, 2},
         {"an external target", {R"(<w:object r:id="rIdE"/>)", {{"rIdE", "x", "https://example.com/a", true}}}, 0, true, nullptr, 0},

@@ -167,6 +167,76 @@ TEST(StoryMarkers, BookmarksCommentsPermissionsAndBlockMarkers) {
     EXPECT_EQ(std::get<doc::obj::BookmarkEnd>(p.objects[5].v).name, "top");
 }
 
+// A comment given by its reference alone, with no range (as some writers
+// give a comment on a point), is anchored there; a reference after the
+// comment's range, or to a comment the document lacks, adds nothing.
+TEST(StoryMarkers, CommentWithoutRangeIsAnchoredAtItsReference) {
+    StoryFixture f;
+    f.add_related("rC", "comments", "comments.xml", "w:comments",
+                  "<w:comment w:id=\"1\" w:author=\"A\"><w:p><w:r><w:t>point</w:t></w:r></w:p></w:comment>"
+                  "<w:comment w:id=\"2\" w:author=\"A\"><w:p><w:r><w:t>range</w:t></w:r></w:p></w:comment>");
+    const auto& doc = f.read(
+        "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:commentReference w:id=\"1\"/></w:r><w:r><w:t>b</w:t></w:r>"
+        "<w:commentRangeStart w:id=\"2\"/><w:r><w:t>c</w:t></w:r><w:commentRangeEnd w:id=\"2\"/>"
+        "<w:r><w:commentReference w:id=\"2\"/></w:r><w:r><w:commentReference w:id=\"9\"/></w:r></w:p>");
+    ASSERT_EQ(doc.comments.size(), 2u);
+    const doc::Paragraph& p = para(doc.body, 0);
+    EXPECT_EQ(doc::paragraph_visible_text(p), "abc");
+    ASSERT_EQ(p.objects.size(), 4u);
+    EXPECT_EQ(std::get<doc::obj::CommentStart>(p.objects[0].v).id, 1u);
+    EXPECT_EQ(std::get<doc::obj::CommentEnd>(p.objects[1].v).id, 1u);
+    EXPECT_EQ(std::get<doc::obj::CommentStart>(p.objects[2].v).id, 2u);
+    EXPECT_EQ(std::get<doc::obj::CommentEnd>(p.objects[3].v).id, 2u);
+    // Both objects of the point stand between "a" and "b".
+    EXPECT_EQ(doc::object_placeholder_offsets(p.text), (std::vector<uint64_t>{1, 4, 8, 12}));
+}
+
+// Tracked changes the model does not give on their element (a row or cell
+// inserted, deleted or merged, custom XML marks inserted or deleted) are
+// still tracked changes of the document.
+TEST(StoryRevisions, RowCellAndCustomXmlMarksAreTrackedChanges) {
+    using K = doc::RevisionKind;
+    const auto mark = [](std::string_view who) {
+        return " w:id=\"1\" w:author=\"" + std::string(who) + "\" w:date=\"2020-01-01T00:00:00Z\"";
+    };
+    const auto cell = [](std::string_view pr, std::string_view text) {
+        return "<w:tc><w:tcPr>" + std::string(pr) + "</w:tcPr><w:p><w:r><w:t>" + std::string(text) +
+               "</w:t></w:r></w:p></w:tc>";
+    };
+    const std::string table_head = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>";
+    struct Case {
+        const char* what;
+        std::string body;
+        K kind;
+    };
+    const std::vector<Case> cases = {
+        {"row deleted", table_head + "<w:tr><w:trPr><w:del" + mark("A") + "/></w:trPr>" + cell("", "a") + "</w:tr></w:tbl><w:p/>",
+         K::Deletion},
+        {"row inserted", table_head + "<w:tr><w:trPr><w:ins" + mark("A") + "/></w:trPr>" + cell("", "a") + "</w:tr></w:tbl><w:p/>",
+         K::Insertion},
+        {"cell inserted", table_head + "<w:tr>" + cell("<w:cellIns" + mark("A") + "/>", "a") + "</w:tr></w:tbl><w:p/>",
+         K::Insertion},
+        {"cell deleted", table_head + "<w:tr>" + cell("<w:cellDel" + mark("A") + "/>", "a") + "</w:tr></w:tbl><w:p/>",
+         K::Deletion},
+        {"cell merged", table_head + "<w:tr>" + cell("<w:cellMerge" + mark("A") + " w:vMerge=\"rest\"/>", "a") +
+                            "</w:tr></w:tbl><w:p/>",
+         K::Formatting},
+        {"custom XML inserted", "<w:p><w:customXmlInsRangeStart" + mark("A") +
+                                    "/><w:r><w:t>a</w:t></w:r><w:customXmlInsRangeEnd w:id=\"1\"/></w:p>",
+         K::Insertion},
+        {"custom XML deleted", "<w:p><w:customXmlDelRangeStart" + mark("A") +
+                                   "/><w:r><w:t>a</w:t></w:r><w:customXmlDelRangeEnd w:id=\"1\"/></w:p>",
+         K::Deletion},
+    };
+    for (const Case& c : cases) {
+        StoryFixture f;
+        const auto& doc = f.read(c.body);
+        ASSERT_EQ(doc.revisions.size(), 1u) << c.what;
+        EXPECT_EQ(doc.revisions[0].author, "A") << c.what;
+        EXPECT_EQ(doc.revisions[0].kind, c.kind) << c.what;
+    }
+}
+
 TEST(StoryRevisions, EqualChangesShareOneEntry) {
     StoryFixture f;
     const auto& doc = f.read(

@@ -1,6 +1,7 @@
 // The block readers of the stories: block lists with their block-level
 // content controls and markers, tables, sections, and the revision list.
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,18 @@ namespace tressel::docx {
 namespace {
 
 constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";
+
+// Tracked changes of a row or cell (inserted, deleted or merged) are not
+// modelled on it, but the document keeps the tracked change each of `marks`
+// found in `props` records; the mark itself is reported as `what`.
+void keep_tracked_marks(StoryReader& reader, const XmlElement& props,
+                        std::initializer_list<std::pair<const char*, doc::RevisionKind>> marks, std::string_view what) {
+    for (const auto& [mark, kind] : marks)
+        if (const XmlElement* m = xml_find_child(props, mark)) {
+            reader.revision_of(*m, kind);
+            reader.dropped(what);
+        }
+}
 
 // Appends objects at the end of a paragraph, each with no formatting.
 void append_objects(doc::Paragraph& p, std::vector<doc::InlineObject>& objects) {
@@ -268,7 +281,9 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
             }
         }
         if (const XmlElement* pr = xml_find_child(*ur.element, "w:trPr"))
-            if (xml_find_child(*pr, "w:ins") || xml_find_child(*pr, "w:del")) dropped("tracked row insertion or deletion");
+            keep_tracked_marks(*this, *pr,
+                               {{"w:ins", doc::RevisionKind::Insertion}, {"w:del", doc::RevisionKind::Deletion}},
+                               "tracked row insertion or deletion");
         if (const XmlElement* ex = xml_find_child(*ur.element, "w:tblPrEx"))
             row.props.exceptions = read_table_properties(theme(), *ex);
         std::vector<WrappedTableItem> cells;
@@ -284,9 +299,11 @@ doc::Table StoryReader::read_table(const XmlElement& tbl, size_t depth) {
                 CellPropsRead r = read_cell_properties(theme(), *pr);
                 cell.props = std::move(r.props);
                 continues = r.continues_horizontal_merge;
-                if (xml_find_child(*pr, "w:cellIns") || xml_find_child(*pr, "w:cellDel") ||
-                    xml_find_child(*pr, "w:cellMerge"))
-                    dropped("tracked cell insertion, deletion or merge");
+                keep_tracked_marks(*this, *pr,
+                                   {{"w:cellIns", doc::RevisionKind::Insertion},
+                                    {"w:cellDel", doc::RevisionKind::Deletion},
+                                    {"w:cellMerge", doc::RevisionKind::Formatting}},
+                                   "tracked cell insertion, deletion or merge");
                 if (const XmlElement* change = xml_find_child(*pr, "w:tcPrChange")) {
                     doc::PropChange<doc::CellProps> pc;
                     pc.rev = revision_of(*change, doc::RevisionKind::Formatting);

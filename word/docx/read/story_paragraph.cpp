@@ -141,6 +141,7 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
             const auto id = xml_attr_int(*c, "w:id");
             if (!id || *id < 0 || *id > UINT32_MAX) continue;
             const auto cid = static_cast<uint32_t>(*id);
+            story_.scope().comment_ranges.insert(cid);
             if (name == "w:commentRangeStart")
                 marker({doc::obj::CommentStart{cid}});
             else
@@ -171,6 +172,13 @@ void ParagraphReader::content(const XmlElement& parent, const RunFrame& frame, s
                    name == "w:sdtEndPr" || name == "w:smartTagPr" || name == "w:customXmlPr") {
             // Properties read elsewhere.
         } else if (name.starts_with("w:customXml") && (name.ends_with("RangeStart") || name.ends_with("RangeEnd"))) {
+            // The marks are not modelled, but the document keeps the tracked
+            // change a range start records.
+            if (name.ends_with("RangeStart"))
+                story_.revision_of(*c, name.find("Ins") != std::string_view::npos ||
+                                               name.find("MoveTo") != std::string_view::npos
+                                           ? doc::RevisionKind::Insertion
+                                           : doc::RevisionKind::Deletion);
             story_.dropped("tracked changes of custom XML marks");
         } else {
             opaque(*c, name, run_props(nullptr, frame), true);
@@ -285,9 +293,18 @@ void ParagraphReader::run(const XmlElement& r, const RunFrame& frame, size_t dep
                 for (const XmlNode& m : chosen->children) wrapper.children.push_back(m);
                 run(wrapper, frame, depth + 2);
             }
+        } else if (name == "w:commentReference") {
+            // A comment without a range of its own (how some writers give a
+            // comment on a point) is anchored at its reference, as a range
+            // that starts and ends there.
+            const auto id = xml_attr_int(*c, "w:id");
+            if (!id || *id < 0 || *id > UINT32_MAX) continue;
+            const auto cid = static_cast<uint32_t>(*id);
+            if (!story_.doc().comments.contains(cid) || !story_.scope().comment_ranges.insert(cid).second) continue;
+            marker({doc::obj::CommentStart{cid}});
+            marker({doc::obj::CommentEnd{cid}});
         } else if (name == "w:rPr" || name == "w:lastRenderedPageBreak" || name == "w:annotationRef" ||
-                   name == "w:separator" || name == "w:continuationSeparator" || name == "w:commentReference" ||
-                   name == "w:continuationNotice") {
+                   name == "w:separator" || name == "w:continuationSeparator" || name == "w:continuationNotice") {
             // Marks the model gives elsewhere (comment ranges, special notes) or not at all.
         } else if (name == "w:ruby") {
             ruby(*c, frame, depth + 1);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -48,6 +49,7 @@ struct PartScope {
     std::vector<OpenField> fields;
     std::optional<std::string> move_name;
     std::map<std::string, std::string> bookmarks;  // id -> name
+    std::set<uint32_t> comment_ranges;             // ids of the comment ranges and points met
     std::optional<uint32_t> own_note;              // the story id of the note being read
     // VML shape types met so far in the part, by id (into the part's tree,
     // which lives while the part is read).

@@ -231,7 +231,7 @@ std::string_view compound_word(doc::LineCompound c) {
 }
 
 void write_preset_dash(std::string& out, doc::PresetDash d) {
-    const XmlAttribute val[] = {{"val", std::string(doc::enum_name(d))}};
+    const XmlAttribute val[] = {{"val", std::string(checked_enum_name(d, nullptr, "dash"))}};
     write_xml_empty_element(out, "a:prstDash", val);
 }
 
@@ -494,7 +494,7 @@ void write_horizontal_rule(DocxWriteContext& ctx, std::string& out, const doc::o
         a.push_back({"strokeweight", shortest(w) + "pt"});
     }
     if (rule.no_shade) a.push_back({"o:hrnoshade", "t"});
-    if (rule.align) a.push_back({"o:hralign", std::string(doc::enum_name(*rule.align))});
+    if (rule.align) a.push_back({"o:hralign", std::string(checked_enum_name(*rule.align, nullptr, "rule alignment"))});
     if (rule.percent && std::isfinite(*rule.percent) && *rule.percent >= 0) a.push_back({"o:hrpct", shortest(*rule.percent)});
     out.append("<w:pict>");
     if (solid && solid->transparency > 0) {

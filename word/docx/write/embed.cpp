@@ -11,6 +11,7 @@
 #include "docx/read/kept_parts.h"
 #include "docx/write/drawing_writers.h"
 #include "docx/xml_write.h"
+#include "platform/xml_wellformed.h"
 
 namespace tressel::docx {
 
@@ -25,6 +26,45 @@ const doc::SideBytes* side_bytes(const DocxWriteContext& ctx, std::string_view n
     const auto& m = ctx.document->side_data;
     const auto it = m.find(std::string(name));
     return it == m.end() ? nullptr : &it->second;
+}
+
+// A kept part that is XML by its content type or its name. The reader keeps
+// such parts as bytes, without reading them.
+bool is_xml_part(std::string_view name, std::string_view content_type) {
+    const std::string type = ascii_lower_text(content_type);
+    const std::string lower = ascii_lower_text(name);
+    return type.ends_with("xml") || lower.ends_with(".xml") || lower.ends_with(".rels");
+}
+
+// Whether the bytes are a well-formed XML document, in UTF-8 (with or
+// without its byte order mark) or in UTF-16 after its byte order mark.
+bool is_well_formed_xml(std::span<const uint8_t> bytes) {
+    auto text = [](std::span<const uint8_t> b) {
+        return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+    };
+    if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+        std::vector<uint8_t> le(bytes.begin() + 2, bytes.end());
+        if (bytes[0] == 0xFE)
+            for (size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+        const auto utf8 = drel::base::utf16le_to_utf8_strict(le);
+        return utf8 && drel::platform::xml_check_well_formed(*utf8).has_value();
+    }
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
+    return drel::platform::xml_check_well_formed(text(bytes)).has_value();
+}
+
+// A kept XML part that is not well formed would make the whole package
+// unreadable: it is left out (once noted) instead of copied.
+bool kept_part_sound(DocxWriteContext& ctx, std::string_view name) {
+    const auto entry = ctx.kept_manifest.find(name);
+    const auto* bytes = side_bytes(ctx, name);
+    if (entry == ctx.kept_manifest.end() || !bytes || !*bytes) return true;
+    if (!is_xml_part(name, entry->second.content_type)) return true;
+    if (const auto it = ctx.kept_xml_sound.find(name); it != ctx.kept_xml_sound.end()) return it->second;
+    const bool sound = is_well_formed_xml(**bytes);
+    ctx.kept_xml_sound.emplace(std::string(name), sound);
+    if (!sound) ctx.left_out("kept part", fmt::format("\"{}\" is not well-formed XML", name));
+    return sound;
 }
 
 bool is_rel_attr(std::string_view name) { return (name.size() >= 2 && name.starts_with("r:")) || name == "o:relid"; }
@@ -184,6 +224,7 @@ std::optional<std::string> copy_kept_part(DocxWriteContext& ctx, std::string_vie
             ctx.left_out("kept part", fmt::format("\"{}\" is not a valid part name", name));
         return std::nullopt;
     }
+    if (!kept_part_sound(ctx, name)) return std::nullopt;
     const std::string written = allocate_part_name(ctx, name);
     rename.emplace(std::string(name), written);
     std::vector<std::string> work = {std::string(name)};
@@ -207,6 +248,8 @@ std::optional<std::string> copy_kept_part(DocxWriteContext& ctx, std::string_vie
             } else if (!kept_part_available(ctx, r.target)) {
                 if (!is_keepable_part_name(r.target))
                     ctx.left_out("kept relationship", fmt::format("\"{}\" is not a valid part name", r.target));
+                continue;
+            } else if (!kept_part_sound(ctx, r.target)) {
                 continue;
             } else {
                 to = allocate_part_name(ctx, r.target);
@@ -404,7 +447,7 @@ std::optional<XmlElement> write_embedded_object(DocxWriteContext& ctx, const doc
     }
     for (const auto& id : referenced) {
         const bool found = std::any_of(object.refs.begin(), object.refs.end(), [&](const doc::EmbeddedRef& r) {
-            return r.id == id && (r.external || kept_part_available(ctx, r.target) ||
+            return r.id == id && (r.external || (kept_part_available(ctx, r.target) && kept_part_sound(ctx, r.target)) ||
                                   (ctx.media_names.contains(r.target) && ctx.document->media.contains(r.target)));
         });
         if (!found) {

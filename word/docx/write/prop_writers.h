@@ -33,9 +33,8 @@ std::string rgb_hex(const doc::Rgb& c);
 // lies outside the table.
 template <class E>
 std::string_view checked_enum_name(E e, PropIssues* issues, std::string_view what) {
-    const auto i = static_cast<size_t>(e);
-    if (i < doc::enum_count<E>()) return doc::EnumNames<E>::v[i];
-    if (issues) issues->add(std::string(what) + " code " + std::to_string(i) + " outside its table");
+    if (doc::enum_known(e)) return doc::enum_name(e);
+    if (issues) issues->add(std::string(what) + " code " + std::to_string(static_cast<size_t>(e)) + " outside its table");
     return doc::EnumNames<E>::v[0];
 }
 

@@ -127,6 +127,7 @@ struct DocxWriteContext {
     uint32_t equation_number = 0;  // the last number given to a numbered equation row
     std::map<uint32_t, TextBoxLink> textbox_links;
     std::set<std::string, std::less<>> kept_parts_written;  // source names of the kept parts copied
+    std::map<std::string, bool, std::less<>> kept_xml_sound;  // source name: whether its XML is well formed
     bool glossary_replaced = false;  // the glossary is written from the model
 
     // The text of the part being streamed (the main document while write_docx
