@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "renderer/pagination/column_areas.h"
 #include "worker/hwp_to_word/context.h"
 
 namespace mirn::hwp_to_word {
@@ -98,6 +99,22 @@ doc::InlineObject ruby_of(const HwpToWordContext& ctx, const model::Dutmal& d) {
     return {std::move(r)};
 }
 
+// Columns of their own widths, as drel lays them out in the text width;
+// Word takes each column's width and the space after it in points (none
+// after the last). Equal columns keep Word's even split.
+void set_column_widths(doc::SectionProps& s, const model::ColumnDef& c) {
+    s.columns.widths.clear();
+    const double text = double(s.page_w) - s.margin_left - s.margin_right - s.gutter;
+    if (!(text > 0.0)) return;
+    const std::vector<drel::text::ColumnExtent> listed = drel::text::listed_column_extents(c, text, 72.0);
+    double total = 0.0;
+    for (size_t i = 0; i < listed.size(); ++i) total += listed[i].width + (i + 1 < listed.size() ? listed[i].gap : 0.0);
+    if (!(total > 0.0)) return;
+    for (size_t i = 0; i < listed.size(); ++i)
+        s.columns.widths.emplace_back(static_cast<float>(listed[i].width),
+                                      static_cast<float>(i + 1 < listed.size() ? listed[i].gap : 0.0));
+}
+
 }  // namespace
 
 Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContext& ctx, const model::Control& control) {
@@ -116,6 +133,7 @@ Result<std::optional<doc::InlineObject>> convert_control_to_word(HwpToWordContex
                 static_cast<float>(std::max<int16_t>(static_cast<int16_t>(c.spacing), 0)) / 100.0f;
             // Word's separator is a plain line: whether one is drawn is all that carries over.
             ctx.section_props.columns.separator = c.separator_type != 0 && ctx.section_props.columns.count > 1;
+            set_column_widths(ctx.section_props, c);
             return Out{};
         }
         case K::Shape: {

@@ -880,6 +880,13 @@ Result<void> convert_one_paragraph(HwpToWordContext& ctx, const model::HwpParagr
     apply_paragraph_line_spacing(ctx, src, para.props, in_cell);
     if (src.style_id < ctx.hwp.doc_info.styles.size()) para.props.style = "HwpStyle" + std::to_string(src.style_id);
     if (src.break_type == 3) para.props.page_break_before = true;
+    // A paragraph shape that begins its paragraphs on a new page (bit 19 of
+    // its first attribute word) does so in the body's flow; HWP breaks no
+    // page within a cell, a box, a note, a header or a footer.
+    if (const auto& shapes = ctx.hwp.doc_info.para_shapes;
+        src.para_shape_id < shapes.size() && ((shapes[src.para_shape_id].attr1 >> 19) & 1) != 0 && !in_cell &&
+        !ctx.table && !ctx.in_header_footer && !ctx.in_text_box && !ctx.current_note)
+        para.props.page_break_before = true;
 
     const DecodedText text = decode(src.text);
     const size_t n = text.chars.size();

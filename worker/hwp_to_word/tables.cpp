@@ -457,6 +457,22 @@ bool row_may_split(const model::HwpTable& t, uint32_t r) {
            (t.page_break == model::TablePageBreak::CellBreak && hwp_cut_row(t, r));
 }
 
+// Whether a table set between lines that may not split goes over a page:
+// HWP moves such a table whole to the next page, but one taller than a
+// page (its rows as tall as they were stored, or as their laid-out text
+// needs, whichever is more) it cuts at the page foot and goes on with on
+// the next, as a table breaking within rows.
+bool cut_over_pages(const model::HwpTable& t, float body_height) {
+    if (t.common.treat_as_char || t.page_break != model::TablePageBreak::None || !(body_height > 0.0f)) return false;
+    std::vector<int64_t> rows = text_row_heights(t);
+    for (const model::HwpCell& c : t.cells)
+        if (c.row_span == 1 && c.row < rows.size() && static_cast<int32_t>(c.height) > 0)
+            rows[c.row] = std::max<int64_t>(rows[c.row], c.height);
+    const int64_t height = std::accumulate(rows.begin(), rows.end(), int64_t{0}) +
+                           int64_t{std::max<int16_t>(t.cell_spacing, 0)} * std::max<int64_t>(int64_t{t.rows} - 1, 0);
+    return std::max<int64_t>(height, t.common.height) > static_cast<int64_t>(body_height * 100.0f);
+}
+
 bool takes_no_room(const model::Control& control) {
     switch (control.kind()) {
         case model::ControlKind::SectionDef:
@@ -772,9 +788,10 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     } restore{ctx, ctx.table};
     ctx.table = &addresses;
     std::vector<std::vector<uint32_t>> sources(t.rows);
+    const bool cut = cut_over_pages(t, ctx.section_props.page_h > 0.0f ? body_height(ctx.section_props) : 0.0f);
     for (uint32_t r = 0; r < t.rows; ++r) {
         doc::Row row;
-        row.props.cant_split = !row_may_split(t, r);
+        row.props.cant_split = !cut && !row_may_split(t, r);
         uint32_t c = 0;
         while (c < t.cols) {
             const uint32_t i = index.at(r, c);
@@ -833,10 +850,10 @@ Result<doc::Table> convert_table_to_word(HwpToWordContext& ctx, const model::Hwp
     if (floating_rows_keep_heights(t, body)) keep_set_row_heights(out, t, body);
     if (ctx.in_text_box) give_up_row_borders(out, t, sources);
     // HWP never breaks a table set as a character over a page, nor one that
-    // may not split: it moves it whole to the next page. The word table is
-    // kept on one page so: no row splits, and every paragraph of every row
-    // but the last keeps with the next.
-    if (t.common.treat_as_char || t.page_break == model::TablePageBreak::None) {
+    // may not split and fits on a page: it moves it whole to the next page.
+    // The word table is kept on one page so: no row splits, and every
+    // paragraph of every row but the last keeps with the next.
+    if (t.common.treat_as_char || (t.page_break == model::TablePageBreak::None && !cut)) {
         for (size_t r = 0; r < out.rows.size(); ++r) {
             out.rows[r].props.cant_split = true;
             if (r + 1 == out.rows.size()) break;

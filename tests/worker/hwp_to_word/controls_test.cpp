@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "docx/write/docx_writer.h"
+#include "renderer/pagination/column_areas.h"
 #include "support/ir_builder.h"
 #include "support/package_part.h"
 #include "worker/roundtrip/note_marks.h"
@@ -40,6 +41,49 @@ TEST(Controls, ColumnsAndGaps) {
         EXPECT_FLOAT_EQ(fx.ctx.section_props.columns.space, c.space);
         EXPECT_EQ(fx.ctx.section_props.columns.separator, c.separator) << int(c.separator_type);
     }
+}
+
+TEST(Controls, ColumnsOfTheirOwnWidths) {
+    // Listed widths and gaps are shares of the text width (here 400 pt);
+    // equal columns, a second definition of equal columns after them and a
+    // list shorter than the count keep Word's even split.
+    Fixture fx;
+    fx.ctx.section_props.page_w = 500.0f;
+    fx.ctx.section_props.margin_left = 60.0f;
+    fx.ctx.section_props.margin_right = 40.0f;
+    fx.ctx.section_props.gutter = 0.0f;
+    model::ColumnDef def;
+    def.column_count = 2;
+    def.same_width = false;
+    def.explicit_widths = true;
+    def.widths = {1000, 2600};
+    def.gaps = {400, 0};
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::ColumnDef>(def)));
+    const std::vector<doc::PointF> want{{100.0f, 40.0f}, {260.0f, 0.0f}};
+    EXPECT_EQ(fx.ctx.section_props.columns.widths, want);
+    model::ColumnDef short_list = def;
+    short_list.column_count = 3;
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::ColumnDef>(short_list)));
+    EXPECT_TRUE(fx.ctx.section_props.columns.widths.empty());
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::ColumnDef>(def)));
+    model::ColumnDef even;
+    even.column_count = 2;
+    even.same_width = true;
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::ColumnDef>(even)));
+    EXPECT_TRUE(fx.ctx.section_props.columns.widths.empty());
+    // A gap listed after the last column takes its share of the text width
+    // as drel lays the columns out; Word gets none after the last column.
+    model::ColumnDef trailing = def;
+    trailing.gaps = {400, 400};
+    ASSERT_TRUE(dispatch(fx, make_control<model::ControlKind::ColumnDef>(trailing)));
+    const auto drawn = drel::text::column_rects(drel::text::Rect{0.0, 0.0, 400.0, 0.0}, trailing, 72.0);
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(fx.ctx.section_props.columns.widths.size(), 2u);
+    EXPECT_FLOAT_EQ(fx.ctx.section_props.columns.widths[0].first, float(drawn[0].width));
+    EXPECT_FLOAT_EQ(fx.ctx.section_props.columns.widths[0].second, float(drawn[1].x - drawn[0].width));
+    EXPECT_FLOAT_EQ(fx.ctx.section_props.columns.widths[1].first, float(drawn[1].width));
+    EXPECT_EQ(fx.ctx.section_props.columns.widths[1].second, 0.0f);
+    EXPECT_NEAR(drawn[0].width, 1000.0 * 400 / 4400, 1e-9);
 }
 
 TEST(Controls, AutoNumbersAndHyperlinks) {

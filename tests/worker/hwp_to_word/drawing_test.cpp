@@ -981,26 +981,33 @@ TEST(Placement, AlignedObjectsWithAnOffsetGetTheirPosition) {
         bool in_text_box;
         std::optional<doc::AnchorAlign> h_align, v_align;
         float x, y;
+        uint16_t margin_left;
     };
     using R = model::HorzRelTo;
     using VR = model::VertRelTo;
     // A4, margins 85 / 85 / 56.7 / 56.7, two columns 200 pt wide; the object
     // is 60 x 30 pt; the paragraph's indents are 20 pt left and 10 pt right.
+    // Set from the left, an object of the body stands its left outer margin
+    // (9.07 pt) further in; set from the right, or in a text box, it does not.
     const Case cases[] = {
-        {R::Column, H::Center, 2000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 90.0f, 0.0f},
-        {R::Column, H::Right, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 130.0f, 0.0f},
-        {R::Column, H::Center, 0, VR::Para, V::Top, 0, false, doc::AnchorAlign::Center, std::nullopt, 0.0f, 0.0f},
-        {R::Column, H::Inside, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 10.0f, 0.0f},
-        {R::Page, H::Outside, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 355.3f, 0.0f},
-        {R::Paper, H::Center, -1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 257.65f, 0.0f},
-        {R::Para, H::Right, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 120.0f, 0.0f},
-        {R::Para, H::Left, 500, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 25.0f, 0.0f},
-        {R::Para, H::Center, 0, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 75.0f, 0.0f},
-        {R::Paper, H::Left, 0, VR::Paper, V::Bottom, 2000, false, std::nullopt, std::nullopt, 0.0f, 791.9f},
-        {R::Paper, H::Left, 0, VR::Page, V::Center, 1000, false, std::nullopt, std::nullopt, 0.0f, 359.25f},
-        {R::Paper, H::Left, 0, VR::Page, V::Center, 0, false, std::nullopt, doc::AnchorAlign::Center, 0.0f, 0.0f},
+        {R::Column, H::Center, 2000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 90.0f, 0.0f, 0},
+        {R::Column, H::Right, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 130.0f, 0.0f, 0},
+        {R::Column, H::Center, 0, VR::Para, V::Top, 0, false, doc::AnchorAlign::Center, std::nullopt, 0.0f, 0.0f, 0},
+        {R::Column, H::Inside, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 10.0f, 0.0f, 0},
+        {R::Page, H::Outside, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 355.3f, 0.0f, 0},
+        {R::Paper, H::Center, -1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 257.65f, 0.0f, 0},
+        {R::Para, H::Right, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 120.0f, 0.0f, 0},
+        {R::Para, H::Left, 500, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 25.0f, 0.0f, 0},
+        {R::Para, H::Center, 0, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 75.0f, 0.0f, 0},
+        {R::Paper, H::Left, 0, VR::Paper, V::Bottom, 2000, false, std::nullopt, std::nullopt, 0.0f, 791.9f, 0},
+        {R::Paper, H::Left, 0, VR::Page, V::Center, 1000, false, std::nullopt, std::nullopt, 0.0f, 359.25f, 0},
+        {R::Paper, H::Left, 0, VR::Page, V::Center, 0, false, std::nullopt, doc::AnchorAlign::Center, 0.0f, 0.0f, 0},
         {R::Column, H::Center, 2000, VR::Paper, V::Bottom, 2000, true, doc::AnchorAlign::Center, doc::AnchorAlign::End,
-         20.0f, 20.0f},
+         20.0f, 20.0f, 0},
+        {R::Column, H::Left, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 19.07f, 0.0f, 907},
+        {R::Para, H::Left, 500, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 34.07f, 0.0f, 907},
+        {R::Column, H::Right, 1000, VR::Para, V::Top, 0, false, std::nullopt, std::nullopt, 130.0f, 0.0f, 907},
+        {R::Column, H::Left, 1000, VR::Para, V::Top, 0, true, std::nullopt, std::nullopt, 10.0f, 0.0f, 907},
     };
     for (const Case& c : cases) {
         model::HwpDocument d = small_document();
@@ -1023,6 +1030,7 @@ TEST(Placement, AlignedObjectsWithAnOffsetGetTheirPosition) {
         r.common().vert_rel_to = c.v_rel;
         r.common().vert_align = c.v;
         r.common().vertical_offset = c.v_offset;
+        r.common().margins[0] = c.margin_left;
         const uint16_t shape_id = static_cast<uint16_t>(fx.hwp.doc_info.para_shapes.size() - 1);
         model::HwpParagraph para = ParaBuilder().para_shape(shape_id).control(make_control<model::ControlKind::Shape>(r)).build();
         const doc::obj::Shape* shape = nullptr;

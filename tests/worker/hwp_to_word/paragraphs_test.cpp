@@ -303,6 +303,31 @@ TEST(ParagraphText, EmptyListsAndParagraphs) {
     EXPECT_EQ(para_at(*blocks, 0).props.page_break_before, true);
 }
 
+model::HwpParagraph table_paragraph_of(model::HwpTable t) {
+    return ParaBuilder().control(make_control<model::ControlKind::Table>(std::move(t))).build();
+}
+
+// A paragraph shape may begin each of its paragraphs on a new page: so it
+// does in the body, not in a cell (HWP breaks no page within one).
+TEST(ParagraphText, ParaShapeBreaksThePageBefore) {
+    model::HwpDocument hwp = small_document();
+    hwp.doc_info.para_shapes.push_back(hwp.doc_info.para_shapes[0]);
+    hwp.doc_info.para_shapes[1].attr1 |= 1u << 19;
+    Fixture fx(hwp);
+    model::HwpParagraph breaking = text_paragraph("b");
+    breaking.para_shape_id = 1;
+    model::HwpTable t = grid_table(1, 1);
+    t.cells[0].paragraphs[0].para_shape_id = 1;
+    std::vector<model::HwpParagraph> list{text_paragraph("a"), breaking, table_paragraph_of(std::move(t))};
+    auto blocks = convert_paragraphs_to_word(fx.ctx, list);
+    ASSERT_TRUE(blocks);
+    ASSERT_GE(blocks->size(), 3u);
+    EXPECT_FALSE(para_at(*blocks, 0).props.page_break_before.value_or(false));
+    EXPECT_EQ(para_at(*blocks, 1).props.page_break_before, true);
+    const auto& table = std::get<doc::Table>((*blocks)[2]->v);
+    EXPECT_FALSE(para_at(table.rows[0].cells[0].blocks, 0).props.page_break_before.value_or(false));
+}
+
 // An empty paragraph is as high as the char shape it holds, so its mark
 // takes that shape (the shape in effect at the paragraph's end).
 TEST(ParagraphText, MarkTakesTheCharShapeAtTheEnd) {

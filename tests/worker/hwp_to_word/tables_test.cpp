@@ -1947,6 +1947,47 @@ TEST(Tables, TablesHwpMovesWholeAreKeptOnOnePage) {
     }
 }
 
+// A table that may not split but is taller than a page is cut at the page
+// foot and goes on on the next: kept on one page, a word processor would
+// break it anyway, and a converter reading the DOCX back would set it as a
+// character, cut at the foot of a page with the rows below it lost. Its
+// rows may split and nothing keeps it together. Heights from the rows'
+// stored heights or from their laid-out lines.
+TEST(Tables, TableNeverSplitTallerThanAPageGoesOver) {
+    const struct {
+        const char* name;
+        int32_t row_height, line_foot;
+        bool over;
+    } cases[] = {
+        {"fits", 20000, 0, false},
+        {"stored rows taller than the page", 30000, 0, true},
+        {"lines taller than the stored rows", 1000, 30000, true},
+    };
+    for (const auto& k : cases) {
+        model::HwpTable t = grid_table(3, 2);
+        t.common.treat_as_char = false;
+        t.page_break = model::TablePageBreak::None;
+        for (model::HwpCell& c : t.cells) {
+            c.height = static_cast<uint32_t>(k.row_height);
+            if (k.line_foot > 0)
+                for (model::HwpParagraph& p : c.paragraphs)
+                    p.line_segs = {model::LineSeg{.vertical_pos = k.line_foot - 1000, .line_height = 1000}};
+        }
+        Fixture fx;
+        fx.ctx.section_props.page_w = 595.28f;
+        fx.ctx.section_props.page_h = 841.89f;
+        fx.ctx.section_props.margin_top = fx.ctx.section_props.margin_bottom = 56.7f;
+        auto r = convert_table_to_word(fx.ctx, t);
+        ASSERT_TRUE(r) << k.name;
+        for (size_t row = 0; row < r->rows.size(); ++row) {
+            EXPECT_EQ(r->rows[row].props.cant_split, !k.over) << k.name;
+            for (const doc::Cell& c : r->rows[row].cells)
+                EXPECT_EQ(para_at(c.blocks, 0).props.keep_next.value_or(false), !k.over && row + 1 < r->rows.size())
+                    << k.name << " row " << row;
+        }
+    }
+}
+
 TEST(Tables, LongTables) {
     // 200 000 positions over 200 000 cells: a scan of the cell list per
     // position would not finish.

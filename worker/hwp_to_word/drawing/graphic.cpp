@@ -8,6 +8,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "renderer/pagination/model_access.h"
 #include "worker/hwp_to_word/drawing/drawing.h"
 
 namespace mirn::hwp_to_word {
@@ -407,6 +408,9 @@ void place_aligned_with_offset(const HwpToWordContext& ctx, const model::CommonO
     } else {
         resolve(f.h_align, f.x, reference_w, hwp_pt(a.width), false);
     }
+    // Set from the left, the object stands its left outer margin beside the
+    // point its offset names, as drel lays it out.
+    if (!f.h_align) f.x += static_cast<float>(drel::text::ir::left_set_margin(a)) / 100.0f;
     float reference_h = 0;
     if (f.v_rel == doc::RelativeFrom::Page) reference_h = s.page_h;
     else if (f.v_rel == doc::RelativeFrom::Margin) reference_h = body_h;
