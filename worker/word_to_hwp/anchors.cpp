@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "renderer/pagination/model_access.h"
 #include "word/doc/serialize.h"
 #include "worker/word_to_hwp/lengths.h"
 #include "worker/word_to_hwp/property_checks.h"
@@ -84,7 +85,8 @@ model::TextWrap text_wrap(doc::WrapKind wrap) {
 }  // namespace
 
 Result<model::CommonObjAttr> convert_drawing_anchor_to_hwp(WordToHwpContext& ctx, float width_pt, float height_pt,
-                                                           const doc::Float& placement, std::string_view source_id) {
+                                                           const doc::Float& placement, std::string_view source_id,
+                                                           bool offset_is_object) {
     static const doc::Json kDefaultPlacement = doc::serialize_float(doc::Float{});
     if (auto gate = check_json_props_mapped(ctx.report, doc::serialize_float(placement), kDefaultPlacement,
                                             kCarriedPlacementKeys, source_id);
@@ -131,6 +133,15 @@ Result<model::CommonObjAttr> convert_drawing_anchor_to_hwp(WordToHwpContext& ctx
     c.horz_align = horizontal_align(placement.h_align);
     c.vertical_offset = *y;
     c.horizontal_offset = *x;
+    // Word's offset names where the object itself stands; set from the left,
+    // HWP stands the object its left outer margin beyond the offset, so the
+    // offset gives that margin back.
+    c.margins = margins;
+    if (offset_is_object && !c.treat_as_char) {
+        const int32_t left = drel::text::ir::left_set_margin(c);
+        if (c.horizontal_offset < std::numeric_limits<int32_t>::min() + left) return fail("INVALID_DIMENSION");
+        c.horizontal_offset -= left;
+    }
     c.width = static_cast<uint32_t>(width);
     c.height = *height;
     c.width_rel_to = model::SizeRelTo::Absolute;
@@ -139,7 +150,6 @@ Result<model::CommonObjAttr> convert_drawing_anchor_to_hwp(WordToHwpContext& ctx
     c.instance_id = *instance;
     c.text_wrap = text_wrap(placement.wrap);
     c.text_flow = static_cast<uint8_t>(placement.wrap_text);
-    c.margins = margins;
     c.description = placement.alt.text;
     return c;
 }

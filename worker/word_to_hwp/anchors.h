@@ -26,7 +26,12 @@ namespace mirn::word_to_hwp {
 // "OBJECT_LIMIT" when instance ids are used up, "Z_ORDER_RANGE" for a
 // z-order past the signed 32-bit range. Takes one instance id once the
 // size and offsets are known; the id is not given back on a later failure.
+// Word's horizontal offset names where the object itself stands; an object
+// set from the left stands its left outer margin beyond HWP's offset, so
+// that offset is Word's less the margin, unless `offset_is_object` is false
+// (a form object, which stands at its offset).
 Result<model::CommonObjAttr> convert_drawing_anchor_to_hwp(WordToHwpContext& ctx, float width_pt, float height_pt,
-                                                           const doc::Float& placement, std::string_view source_id);
+                                                           const doc::Float& placement, std::string_view source_id,
+                                                           bool offset_is_object = true);
 
 }  // namespace mirn::word_to_hwp

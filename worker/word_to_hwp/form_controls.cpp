@@ -255,7 +255,7 @@ Result<std::optional<model::FormObject>> convert_form_control_to_hwp(WordToHwpCo
         return refuse(ctx, source_id, "FORM_FRAME_MAPPING");
 
     // Placement.
-    auto common = convert_drawing_anchor_to_hwp(ctx, shape->w, shape->h, placement, source_id);
+    auto common = convert_drawing_anchor_to_hwp(ctx, shape->w, shape->h, placement, source_id, false);
     if (!common) return std::unexpected(common.error());
 
     // The story paragraph.

@@ -617,7 +617,8 @@ Result<model::HwpParagraph> convert_paragraph_content_to_hwp(WordToHwpContext& c
                     narrowed = without_space_widening(
                         ctx, w.style, props,
                         std::string_view(text).substr(run_end - para.runs[run_index].len, para.runs[run_index].len));
-                auto r = convert_run_to_hwp(ctx, w.style, narrowed ? *narrowed : props, source_id);
+                auto r = convert_run_to_hwp(ctx, w.style, narrowed ? *narrowed : props, source_id,
+                                            narrowed.has_value());
                 if (!r) return std::unexpected(std::move(r.error()));
                 run = std::move(*r);
                 converted_run = run_index;

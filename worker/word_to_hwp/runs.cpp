@@ -136,7 +136,8 @@ Result<uint32_t> convert_run_properties_to_hwp(WordToHwpContext& ctx, const std:
 }
 
 Result<ConvertedRun> convert_run_to_hwp(WordToHwpContext& ctx, const std::optional<std::string>& para_style,
-                                        const doc::CharProps& props, std::string_view source_id) {
+                                        const doc::CharProps& props, std::string_view source_id,
+                                        bool half_em_space) {
     static const doc::Json kEmpty = doc::Json::object();
     // 1-2: every set property is one the char shape carries.
     if (auto checked = check_json_props_mapped(ctx.report, doc::serialize_char_props(props), kEmpty,
@@ -223,6 +224,7 @@ Result<ConvertedRun> convert_run_to_hwp(WordToHwpContext& ctx, const std::option
     c.text_color = color_value(e.color);
     c.shade_color = e.shading ? hwp_color(*e.shading) : e.highlight ? hwp_color(*e.highlight) : 0xFFFFFFFFu;
     c.use_kerning = e.kern > 0.0f && e.kern <= e.size;
+    c.use_font_space = !half_em_space;
     c.italic = e.italic;
     c.bold = e.bold;
     c.underline_type = e.underline == doc::UnderlineStyle::None ? 0 : 1;

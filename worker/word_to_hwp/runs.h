@@ -29,9 +29,13 @@ tressel::docx::EffectiveRunProps effective_run(const WordToHwpContext& ctx, cons
 // paragraph style's.
 Result<uint32_t> convert_run_properties_to_hwp(WordToHwpContext& ctx, const std::optional<std::string>& para_style,
                                                const doc::CharProps& props, std::string_view source_id);
-// The same, with the effective properties it resolved.
+// The same, with the effective properties it resolved. A space takes the
+// font's own width, as Word gives it, unless `half_em_space`: then it is
+// HWP's half-em space (how a run of spaces the HWP to DOCX direction
+// widened to HWP's width comes back).
 Result<ConvertedRun> convert_run_to_hwp(WordToHwpContext& ctx, const std::optional<std::string>& para_style,
-                                        const doc::CharProps& props, std::string_view source_id);
+                                        const doc::CharProps& props, std::string_view source_id,
+                                        bool half_em_space = false);
 
 // The face id of a font in one of the seven language slots, bound to the
 // font's embedded face for (name, bold, italic) when the document embeds

@@ -144,11 +144,29 @@ Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& s
                                   bool& hidden_on_first_page, const doc::HeaderSet* previous,
                                   decltype(WordToHwpMappers::convert_story_to_hwp) convert_story,
                                   SectionPageNumber& number) {
+    // Word shows a section's even-page story only where the document sets
+    // even and odd pages apart, and then the default story stands on odd
+    // pages alone, even pages without a story of their own showing nothing;
+    // even pages that name the default story show what odd pages show, one
+    // story for both, as HWP gives it. Without the setting the default story
+    // stands on every page and the even story on none: it is left
+    // unconverted (and so refused as a story nothing shows) unless it shows
+    // nothing anyway.
+    const bool apart = ctx.word.settings.even_and_odd_headers;
+    const auto shown = [&](const doc::HeaderSet& s) {
+        doc::HeaderSet out = s;
+        if (!apart || out.even == out.default_) out.even.reset();
+        return out;
+    };
+    const doc::HeaderSet own_set = shown(set);
+    const bool default_everywhere = !apart || (set.even && set.even == set.default_);
+    if (!apart && set.even && shows_nothing(story_blocks(ctx, set.even))) ctx.referenced_stories.insert(*set.even);
     // The section's page number, as our HWP to DOCX conversion puts it at
-    // the end of the default story; it stands on every page, so not where
-    // even pages have a story of their own.
+    // the end of the default story; it stands on every page, so only where
+    // the default story does.
     std::optional<model::PageNumberPos> position;
-    if (const doc::BlockList* own = story_blocks(ctx, set.default_); own && !own->empty() && !number.taken && !set.even)
+    if (const doc::BlockList* own = story_blocks(ctx, own_set.default_);
+        own && !own->empty() && !number.taken && default_everywhere)
         if (const auto* last = std::get_if<doc::Paragraph>(&own->back()->v))
             position = page_number_position(*last, footer, ctx.page_number_format);
     if (position) number.taken = true;
@@ -159,21 +177,21 @@ Status header_footer_set_controls(WordToHwpContext& ctx, const doc::HeaderSet& s
     // HWP keeps a section's header or footer in the sections after it until
     // one of them gives another: the stories the section before named
     // already stand on this section's pages (and so does its page number).
-    if (previous && previous->default_ == set.default_ && previous->even == set.even) {
-        if (set.default_) ctx.referenced_stories.insert(*set.default_);
-        if (set.even) ctx.referenced_stories.insert(*set.even);
+    if (previous && shown(*previous).default_ == own_set.default_ && shown(*previous).even == own_set.even) {
+        if (own_set.default_) ctx.referenced_stories.insert(*own_set.default_);
+        if (own_set.even) ctx.referenced_stories.insert(*own_set.even);
         return {};
     }
     if (position) number.control = *position;
-    if (set.default_) {
-        const auto apply = set.even ? model::HeaderFooterApply::Odd : model::HeaderFooterApply::Both;
-        if (auto added = append_header_footer(ctx, *set.default_, footer, apply, section_id, controls, convert_story,
-                                              position.has_value());
+    if (own_set.default_) {
+        const auto apply = default_everywhere ? model::HeaderFooterApply::Both : model::HeaderFooterApply::Odd;
+        if (auto added = append_header_footer(ctx, *own_set.default_, footer, apply, section_id, controls,
+                                              convert_story, position.has_value());
             !added)
             return added;
     }
-    if (set.even)
-        return append_header_footer(ctx, *set.even, footer, model::HeaderFooterApply::Even, section_id, controls,
+    if (own_set.even)
+        return append_header_footer(ctx, *own_set.even, footer, model::HeaderFooterApply::Even, section_id, controls,
                                     convert_story, false);
     return {};
 }

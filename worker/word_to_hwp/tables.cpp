@@ -350,9 +350,10 @@ Result<model::HwpParagraph> convert_table_to_hwp(WordToHwpContext& ctx, const do
     // the page at its foot), so only a table kept on one page stays a
     // character; any other is set between the lines of its paragraph, at
     // the paragraph's top, in its column, and breaks between rows or within
-    // them as its rows allow. Tables in cells, notes, boxes, headers and
-    // footers stay characters.
-    const bool between_lines = !ctx.cell_context && ctx.stories_in_progress.empty() &&
+    // them as its rows allow. So is a table in a cell: set as a character,
+    // it would move whole past the page foot where its row breaks. Tables
+    // in notes, boxes, headers and footers stay characters.
+    const bool between_lines = ctx.stories_in_progress.empty() &&
                                !(all_cant_split && rows_keep_with_next(ctx, table, style));
     if (between_lines) {
         t.common.treat_as_char = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -480,31 +481,130 @@ TEST(WorkerExport, DocxWithNotesToHwpx) {
     EXPECT_EQ(endnotes, 1u);
 }
 
-// A reference to an entity nothing defines, in the text of a DOCX input,
-// is dropped from the text and recorded as a report item naming the part.
-TEST(WorkerExport, UndefinedEntityIsDroppedAndReported) {
+// Word shows a section's even-page header only where the document sets even
+// and odd pages apart, and the default header then stands on odd pages
+// alone. A DOCX whose even header would show on no page is refused rather
+// than given an HWP header on even pages; the others keep Word's pages.
+TEST(WorkerExport, EvenPageHeadersFollowTheDocumentSetting) {
+    using Apply = drel::model::HeaderFooterApply;
+    struct Case {
+        const char* what;
+        bool apart;
+        bool even_story;
+        std::string expect;
+        std::vector<Apply> applies;
+    };
+    const std::vector<Case> cases = {
+        {"even header, pages not set apart", false, true, "error:EXPORT_MAPPER_GAP:UNREFERENCED_STORY_MAPPING", {}},
+        {"even header, pages set apart", true, true, "success", {Apply::Odd, Apply::Even}},
+        {"default header alone, pages set apart", true, false, "success", {Apply::Odd}},
+        {"default header alone", false, false, "success", {Apply::Both}},
+    };
+    for (const Case& c : cases) {
+        tressel::doc::WordDocument word = tressel::doc::new_word_document();
+        word.body = {tressel::doc::make_block(word_to_hwp::testing::text_paragraph("Body"))};
+        word.settings.even_and_odd_headers = c.apart;
+        word.final_section.headers.default_ = tressel::doc::add_story_part(
+            word, tressel::doc::StoryKind::Header, {tressel::doc::make_block(word_to_hwp::testing::text_paragraph("Odd"))});
+        if (c.even_story)
+            word.final_section.headers.even = tressel::doc::add_story_part(
+                word, tressel::doc::StoryKind::Header,
+                {tressel::doc::make_block(word_to_hwp::testing::text_paragraph("Even"))});
+        const auto docx = tressel::docx::write_docx(word);
+        ASSERT_TRUE(docx) << c.what;
+        const RequestRun r = run_request(RequestFields::word().text(*docx), *docx, c.expect);
+        EXPECT_EQ(r.checked, "") << c.what;
+        if (c.expect != "success") continue;
+        const auto reopened = drel::parser::parse_document(artifact_of(r.run.out));
+        ASSERT_TRUE(reopened) << c.what;
+        std::vector<Apply> applies;
+        for (const auto& control : reopened->sections.at(0).paragraphs.at(0).controls)
+            if (control.kind() == drel::model::ControlKind::Header) applies.push_back(control.header_footer()->apply);
+        EXPECT_EQ(applies, c.applies) << c.what;
+    }
+}
+
+// Our DOCX of one paragraph "Body", with text replaced in its parts and
+// parts added (name, content type, relationship type of the main part).
+std::vector<uint8_t> patched_docx(const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& edits,
+                                  const std::vector<std::array<std::string, 4>>& added = {}) {
     tressel::doc::WordDocument word = tressel::doc::new_word_document();
-    word.body.clear();
-    word.body.push_back(tressel::doc::make_block(word_to_hwp::testing::text_paragraph("UndefinedHere")));
+    word.body = {tressel::doc::make_block(word_to_hwp::testing::text_paragraph("Body"))};
     const auto written = tressel::docx::write_docx(word);
-    ASSERT_TRUE(written);
+    EXPECT_TRUE(written);
+    if (!written) return {};
     auto zip = drel::platform::ZipArchive::open_borrowed(*written);
-    ASSERT_TRUE(zip);
+    EXPECT_TRUE(zip);
     drel::platform::ZipWriter out;
     for (size_t i = 0; i < zip->entry_count(); ++i) {
         auto data = zip->read(i);
-        ASSERT_TRUE(data);
+        EXPECT_TRUE(data);
         std::string text(data->begin(), data->end());
-        if (zip->entry_name(i) == "word/document.xml") {
-            const size_t at = text.find("UndefinedHere");
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, 13, "Undefined&nbsp;Here");
+        const std::string name(zip->entry_name(i));
+        for (const auto& [part, change] : edits) {
+            if (part != name) continue;
+            const size_t at = text.find(change.first);
+            EXPECT_NE(at, std::string::npos) << part << ": " << change.first;
+            if (at != std::string::npos) text.replace(at, change.first.size(), change.second);
         }
-        out.add(zip->entry_name(i), text);
+        for (const auto& [part, body, type, rel] : added) {
+            if (name == "[Content_Types].xml")
+                text.replace(text.rfind("</Types>"), 8, "<Override PartName=\"/" + part + "\" ContentType=\"" + type +
+                                                            "\"/></Types>");
+            if (name == "word/_rels/document.xml.rels")
+                text.replace(text.rfind("</Relationships>"), 16,
+                             "<Relationship Id=\"rIdAdded\" Type=\"" + rel + "\" Target=\"" + part.substr(5) +
+                                 "\"/></Relationships>");
+        }
+        out.add(name, text);
     }
-    const auto docx = out.finish();
-    ASSERT_TRUE(docx);
-    const RequestRun r = run_request(RequestFields::word().text(*docx), *docx, "success");
+    for (const auto& [part, body, type, rel] : added) out.add(part, body);
+    auto docx = out.finish();
+    EXPECT_TRUE(docx);
+    return docx ? *docx : std::vector<uint8_t>{};
+}
+
+// Review records the word model holds only in part still refuse the
+// export: a comment given by its reference alone, with no range, and
+// tracked changes of a table row or cell.
+TEST(WorkerExport, ReviewRecordsWithoutRangesAreRefused) {
+    const std::string W = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const std::string change = " w:id=\"5\" w:author=\"A\" w:date=\"2020-01-01T00:00:00Z\"";
+    const auto table = [&](const std::string& row_pr, const std::string& cell_pr) {
+        return "<w:body><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" + row_pr +
+               "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + cell_pr +
+               "</w:tcPr><w:p><w:r><w:t>Row</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> docx;
+    };
+    const std::vector<Case> cases = {
+        {"a comment on a point",
+         patched_docx({{"word/document.xml", {"Body</w:t>", "Body</w:t></w:r><w:r><w:commentReference w:id=\"0\"/>"}}},
+                      {{"word/comments.xml",
+                        "<w:comments " + W + "><w:comment w:id=\"0\" w:author=\"A\"><w:p><w:r><w:t>Note</w:t></w:r>"
+                        "</w:p></w:comment></w:comments>",
+                        "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml",
+                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments"}})},
+        {"a deleted row", patched_docx({{"word/document.xml", {"<w:body>", table("<w:trPr><w:del" + change + "/></w:trPr>", "")}}})},
+        {"an inserted row", patched_docx({{"word/document.xml", {"<w:body>", table("<w:trPr><w:ins" + change + "/></w:trPr>", "")}}})},
+        {"an inserted cell", patched_docx({{"word/document.xml", {"<w:body>", table("", "<w:cellIns" + change + "/>")}}})},
+    };
+    for (const Case& c : cases) {
+        const RequestRun r =
+            run_request(RequestFields::word().text(c.docx), c.docx, "error:EXPORT_MAPPER_GAP:REVIEW_RECORD_MAPPING");
+        EXPECT_EQ(r.checked, "") << c.what;
+    }
+}
+
+// A reference to an entity nothing defines, in the text of a DOCX input,
+// is dropped from the text and recorded as a report item naming the part.
+TEST(WorkerExport, UndefinedEntityIsDroppedAndReported) {
+    const std::vector<uint8_t> docx =
+        patched_docx({{"word/document.xml", {"Body</w:t>", "Undefined&nbsp;Here</w:t>"}}});
+    ASSERT_FALSE(docx.empty());
+    const RequestRun r = run_request(RequestFields::word().text(docx), docx, "success");
     EXPECT_EQ(r.checked, "");
     ASSERT_EQ(r.run.status, 0) << r.run.out;
     const auto report = nlohmann::json::parse(drel::testing::split_lines(r.run.out)[4])["report"];

@@ -228,3 +228,49 @@ TEST(DrawingAnchor, PlainFailures) {
 
 }  // namespace
 }  // namespace mirn::word_to_hwp
+
+namespace mirn::word_to_hwp {
+namespace {
+
+// Word's offset names where the object itself stands, its wrap distance
+// around it; HWP stands an object set from the left its left outer margin
+// beyond the offset, so the offset gives that margin back. Set from the
+// right or the centre, or in line, the offset is Word's own.
+TEST(DrawingAnchor, OffsetSetFromTheLeftGivesTheLeftOuterMarginBack) {
+    using A = doc::AnchorAlign;
+    const struct {
+        const char* name;
+        std::optional<A> align;
+        doc::WrapKind wrap;
+        float x, dist, effect_left;
+        int32_t offset;
+        uint16_t margin_left;
+    } cases[] = {
+        {"offset", std::nullopt, doc::WrapKind::Square, 36.5f, 9.0f, 0.0f, 2750, 900},
+        {"offset with effect", std::nullopt, doc::WrapKind::Square, 36.5f, 9.0f, 1.0f, 2650, 1000},
+        {"behind, at the edge", std::nullopt, doc::WrapKind::BehindText, 0.0f, 9.0f, 0.0f, -900, 900},
+        {"start", A::Start, doc::WrapKind::Square, 0.0f, 9.0f, 0.0f, -900, 900},
+        {"inside", A::Inside, doc::WrapKind::Square, 0.0f, 9.0f, 0.0f, -900, 900},
+        {"no distance", std::nullopt, doc::WrapKind::Square, 36.5f, 0.0f, 0.0f, 3650, 0},
+        {"centre", A::Center, doc::WrapKind::Square, 36.5f, 9.0f, 0.0f, 3650, 900},
+        {"end", A::End, doc::WrapKind::Square, 36.5f, 9.0f, 0.0f, 3650, 900},
+        {"outside", A::Outside, doc::WrapKind::Square, 36.5f, 9.0f, 0.0f, 3650, 900},
+        {"in line", std::nullopt, doc::WrapKind::Inline, 36.5f, 9.0f, 0.0f, 3650, 900},
+    };
+    for (const auto& k : cases) {
+        Conversion c;
+        doc::Float f = floating();
+        f.h_align = k.align;
+        f.wrap = k.wrap;
+        f.x = k.x;
+        f.dist = k.dist;
+        f.effect[0] = k.effect_left;
+        const auto got = convert_drawing_anchor_to_hwp(c.ctx(), 10, 10, f, "d");
+        ASSERT_TRUE(got) << k.name << ": " << got.error();
+        EXPECT_EQ(got->horizontal_offset, k.offset) << k.name;
+        EXPECT_EQ(got->margins[0], k.margin_left) << k.name;
+    }
+}
+
+}  // namespace
+}  // namespace mirn::word_to_hwp

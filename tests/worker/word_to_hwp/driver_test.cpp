@@ -348,6 +348,7 @@ TEST_F(ConversionDriver, HeadersAndFootersLeadTheFirstParagraph) {
     word.parts[11] = {};
     word.parts[20] = {};
     word.parts[21] = {};
+    word.settings.even_and_odd_headers = true;
     word.final_section.headers.default_ = 10;
     word.final_section.headers.even = 11;
     word.final_section.footers.default_ = 20;
@@ -393,12 +394,26 @@ TEST_F(ConversionDriver, DefaultHeaderAloneAppliesToBothPages) {
     report = {};
     word.final_section.footers = {};
     word.final_section.headers.even = 4;
+    word.settings.even_and_odd_headers = true;
     const auto even_only = convert(word);
     ASSERT_TRUE(even_only.has_value()) << even_only.error();
     const auto& even_controls = even_only->sections[0].paragraphs[0].controls;
     ASSERT_EQ(even_controls.size(), 2u);
     EXPECT_EQ(even_controls[1].kind(), model::ControlKind::Header);
     EXPECT_EQ(even_controls[1].header_footer()->apply, model::HeaderFooterApply::Even);
+}
+
+// Without even and odd pages set apart Word shows the even-page story on no
+// page: a story of text there is refused as one that nothing shows.
+TEST_F(ConversionDriver, EvenStoryWithoutEvenPagesApartIsRefused) {
+    doc::WordDocument word = document_of({"x"});
+    word.parts[4].blocks = {doc::make_block(doc::paragraph_from_text("odd", {}))};
+    word.parts[5].blocks = {doc::make_block(doc::paragraph_from_text("even", {}))};
+    word.final_section.headers = {.default_ = 4, .even = 5};
+    const auto got = convert(word);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error(), "EXPORT_MAPPER_GAP:UNREFERENCED_STORY_MAPPING");
+    EXPECT_EQ(report.items.back(), (ReportItem{"document", "story", "blocked", "UNREFERENCED_STORY_MAPPING"}));
 }
 
 // A first-page story without a title page has no HWP form. (A title page

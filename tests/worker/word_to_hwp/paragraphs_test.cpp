@@ -109,19 +109,21 @@ TEST(ParagraphContent, RunsAndHyperlinks) {
 
 // A run of spaces whose spacing takes in the widening to HWP's half-em
 // space (as the HWP to DOCX direction writes it) comes back without it, as
-// HWP sets the space that wide itself; text runs keep their spacing.
+// HWP sets the space that wide itself; text runs keep their spacing, and
+// their spaces the font's own width, as Word gives them.
 TEST(ParagraphContent, SpaceRunsGiveUpTheirWideningToHalfAnEm) {
     const struct {
         const char* name;
         const char* text;
         float spacing;   // points, HCR Batang at 10 pt: its space widens by 2 pt
         int8_t percent;  // the char shape's spacing
+        bool half_em;    // the run's spaces are HWP's half-em ones
     } cases[] = {
-        {"the widening alone", "  ", 2.0f, 0},
-        {"the widening over a spacing of its own", " ", 3.0f, 10},
-        {"the widening over a negative spacing", " ", 1.7f, -3},
-        {"text keeps its spacing", "x", 2.0f, 20},
-        {"spaces with text", "x ", 2.0f, 20},
+        {"the widening alone", "  ", 2.0f, 0, true},
+        {"the widening over a spacing of its own", " ", 3.0f, 10, true},
+        {"the widening over a negative spacing", " ", 1.7f, -3, true},
+        {"text keeps its spacing", "x", 2.0f, 20, false},
+        {"spaces with text", "x ", 2.0f, 20, false},
     };
     for (const auto& c : cases) {
         Conversion conv;
@@ -145,6 +147,8 @@ TEST(ParagraphContent, SpaceRunsGiveUpTheirWideningToHalfAnEm) {
         };
         EXPECT_EQ(shape_at(0).spacings[0], 0) << c.name;
         EXPECT_EQ(shape_at(1).spacings[0], c.percent) << c.name;
+        EXPECT_TRUE(shape_at(0).use_font_space) << c.name;
+        EXPECT_EQ(shape_at(1).use_font_space, !c.half_em) << c.name;
         // No shape of the widened run is left over unused.
         for (const auto& shape : shapes)
             EXPECT_TRUE(shape.spacings[0] == 0 || shape.spacings[0] == c.percent) << c.name;

@@ -159,8 +159,10 @@ TEST(Sections, Columns) {
 }
 
 TEST(Sections, HeadersAndFooters) {
-    const auto controls_of = [](doc::HeaderSet set, bool footer, bool title_page, std::string* failure) {
+    const auto controls_of = [](doc::HeaderSet set, bool footer, bool title_page, std::string* failure,
+                                bool even_and_odd = true) {
         Conversion c;
+        c.word.settings.even_and_odd_headers = even_and_odd;
         for (const uint32_t id : {1u, 2u, 3u}) c.word.parts[id].blocks = {doc::make_block(text_paragraph("story"))};
         std::vector<model::Control> controls;
         bool hidden = false;
@@ -181,12 +183,55 @@ TEST(Sections, HeadersAndFooters) {
     EXPECT_EQ(both[0].kind(), model::ControlKind::Footer);
     EXPECT_EQ(both[0].header_footer()->apply, A::Odd);
     EXPECT_EQ(both[1].header_footer()->apply, A::Even);
-    const auto only = controls_of({.default_ = 1}, false, false, nullptr);
+    const auto only = controls_of({.default_ = 1}, false, false, nullptr, false);
     EXPECT_EQ(only.at(0).header_footer()->apply, A::Both);
+    // Even pages naming the default story: one story on every page, as the
+    // source had it (its text once, where two controls would hold it twice).
+    const auto shared = controls_of({.default_ = 1, .even = 1}, true, false, nullptr);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].header_footer()->apply, A::Both);
 
     std::string failure;
     controls_of({.first = 3}, true, false, &failure);
     EXPECT_EQ(failure, gap("FIRST_PAGE_HEADER_MAPPING"));  // a first-page story without a title page
+}
+
+// Word shows the even-page story only where the document sets even and odd
+// pages apart; then the default story stands on odd pages alone.
+TEST(Sections, EvenPagesApartOnlyWithTheDocumentSetting) {
+    using A = model::HeaderFooterApply;
+    struct Case {
+        const char* what;
+        bool apart;
+        doc::HeaderSet set;
+        std::vector<A> applies;
+        bool even_referenced;
+    };
+    const std::vector<Case> cases = {
+        {"default and even, set apart", true, {.default_ = 1, .even = 2}, {A::Odd, A::Even}, true},
+        {"default alone, set apart: even pages show nothing", true, {.default_ = 1}, {A::Odd}, false},
+        {"default and even, not set apart: the even story shows nowhere", false, {.default_ = 1, .even = 2},
+         {A::Both}, false},
+        {"even alone, not set apart", false, {.even = 2}, {}, false},
+        {"an empty even story, not set apart, shows nothing anyway", false, {.default_ = 1, .even = 3}, {A::Both},
+         true},
+    };
+    for (const Case& c : cases) {
+        Conversion conv;
+        conv.word.settings.even_and_odd_headers = c.apart;
+        conv.word.parts[1].blocks = {doc::make_block(text_paragraph("odd"))};
+        conv.word.parts[2].blocks = {doc::make_block(text_paragraph("even"))};
+        conv.word.parts[3].blocks = {doc::make_block(text_paragraph(""))};
+        std::vector<model::Control> controls;
+        bool hidden = false;
+        ASSERT_TRUE(convert_header_footer_set_to_hwp(conv.ctx(), c.set, false, false, "s0", controls, hidden))
+            << c.what;
+        std::vector<A> applies;
+        for (const model::Control& control : controls) applies.push_back(control.header_footer()->apply);
+        EXPECT_EQ(applies, c.applies) << c.what;
+        EXPECT_EQ(conv.ctx().referenced_stories.contains(c.set.even.value_or(0)), c.even_referenced)
+            << c.what;
+    }
 }
 
 // A distinct first page shows the section's story or nothing: HWP says the
@@ -404,6 +449,7 @@ TEST(Sections, FirstPageStoriesOfAHiddenPageNumber) {
     // own keeps it as text, and so does a set after one that took it.
     for (const bool even : {true, false}) {
         Conversion conv;
+        conv.word.settings.even_and_odd_headers = even;
         conv.word.parts[1].blocks = own;
         conv.word.parts[3].blocks = story({text_paragraph("even")});
         std::vector<model::Control> controls;

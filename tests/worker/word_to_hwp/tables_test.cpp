@@ -282,7 +282,9 @@ TEST(Tables, TablesThatMayBreakOverAPageAreSetBetweenLines) {
          false},
         {"a long table with a header row", rows_of(60, header, false, 20.0f), false, false,
          model::TablePageBreak::CellBreak, true},
-        {"a long table in a cell", rows_of(60, {}, false, 20.0f), true, true, model::TablePageBreak::RowBreak, false},
+        {"a long table in a cell", rows_of(60, {}, false, 20.0f), true, false, model::TablePageBreak::RowBreak, false},
+        {"rows in a cell that may not split, kept together", rows_of(3, keep, true), true, true,
+         model::TablePageBreak::CellBreak, false},
     };
     for (const auto& k : cases) {
         Conversion c;
